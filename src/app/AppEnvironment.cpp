@@ -1,0 +1,26 @@
+#include "AppEnvironment.h"
+
+#include "platform/AppConstants.h"
+
+#include <QCoreApplication>
+#include <QQuickStyle>
+
+namespace AppEnvironment {
+
+void configureProcessEnvironment()
+{
+    // Qt Multimedia's default GStreamer backend cannot decode our media with Debian's packages.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+void configureApplication()
+{
+    QCoreApplication::setApplicationName(QString::fromLatin1(AppConstants::appName));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(AppConstants::bundleIdentifier));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(AppConstants::appVersion));
+    // Our views draw their own look; the Basic style takes customisation without warnings.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+} // namespace AppEnvironment

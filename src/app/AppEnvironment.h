@@ -1,0 +1,11 @@
+#pragma once
+
+// Process-wide set-up shared by the program and the tests, so both run the same way.
+namespace AppEnvironment {
+
+// Before the application object exists: media backend and Quick Controls style.
+void configureProcessEnvironment();
+// After the application object exists: names used by QStandardPaths and the settings files.
+void configureApplication();
+
+} // namespace AppEnvironment

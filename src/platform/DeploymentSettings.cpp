@@ -1,0 +1,89 @@
+#include "DeploymentSettings.h"
+
+#include "AppConstants.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace {
+
+QUrl pick(const char *envVar, const QJsonObject &file, const QString &fileKey, const QUrl &fallback)
+{
+    const QString env = qEnvironmentVariable(envVar);
+    if (!env.isEmpty()) {
+        const QUrl url(env, QUrl::StrictMode);
+        if (url.isValid() && !url.host().isEmpty())
+            return url;
+        qInfo("Deployment: ignoring invalid %s", envVar);
+    }
+    const QString fromFile = file.value(fileKey).toString();
+    if (!fromFile.isEmpty()) {
+        const QUrl url(fromFile, QUrl::StrictMode);
+        if (url.isValid() && !url.host().isEmpty())
+            return url;
+        qInfo("Deployment: ignoring invalid %s in the config file", qPrintable(fileKey));
+    }
+    return fallback;
+}
+
+} // namespace
+
+DeploymentSettings DeploymentSettings::builtIn()
+{
+    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(standinHttpPort);
+    return DeploymentSettings{
+        QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(standinWebSocketPort)),
+        QUrl(http),
+        QUrl(http + QStringLiteral("/configdb")),
+        QUrl(http + QStringLiteral("/analytics")),
+    };
+}
+
+QString DeploymentSettings::defaultConfigFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QString::fromLatin1(AppConstants::bundleIdentifier) +
+           QStringLiteral("/deployment.json");
+}
+
+DeploymentSettings DeploymentSettings::current()
+{
+    return load(defaultConfigFilePath());
+}
+
+DeploymentSettings DeploymentSettings::load(const QString &configFilePath)
+{
+    QJsonObject file;
+    QFile f(configFilePath);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+        if (doc.isObject())
+            file = doc.object();
+        else
+            qInfo("Deployment: %s is not a JSON object; using built-in values",
+                  qPrintable(configFilePath));
+    }
+    const DeploymentSettings defaults = builtIn();
+    return DeploymentSettings{
+        pick("LANTERNFOX_CHAT_WS_URL", file, QStringLiteral("chatWebSocket"), defaults.chatWebSocketBase),
+        pick("LANTERNFOX_BACKEND_URL", file, QStringLiteral("backend"), defaults.backendBase),
+        pick("LANTERNFOX_CONFIG_DB_URL", file, QStringLiteral("configDatabase"),
+             defaults.configDatabaseBase),
+        pick("LANTERNFOX_ANALYTICS_URL", file, QStringLiteral("analytics"), defaults.analyticsBase),
+    };
+}
+
+QUrl DeploymentSettings::join(const QUrl &base, const QString &path)
+{
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    QString tail = path;
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    url.setPath(basePath + QLatin1Char('/') + tail);
+    return url;
+}

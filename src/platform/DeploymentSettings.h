@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Where the outside services live. Read from environment variables, then from
+// "deployment.json" in the app's XDG config folder; what neither sets points at the local
+// stand-in backend on 127.0.0.1, which `make run` starts.
+//   LANTERNFOX_CHAT_WS_URL       chat WebSocket base (the client adds "/prod/")
+//   LANTERNFOX_BACKEND_URL       HTTPS backend base (uploads, image generation)
+//   LANTERNFOX_CONFIG_DB_URL     configuration database base
+//   LANTERNFOX_ANALYTICS_URL     analytics intake base
+struct DeploymentSettings {
+    QUrl chatWebSocketBase;
+    QUrl backendBase;
+    QUrl configDatabaseBase;
+    QUrl analyticsBase;
+
+    static constexpr quint16 standinHttpPort = 18400;
+    static constexpr quint16 standinWebSocketPort = 18401;
+
+    static DeploymentSettings builtIn();
+    // Reads the environment and the config file on every call; cheap enough for start-up.
+    static DeploymentSettings current();
+    // The same with an explicit file path, for tests.
+    static DeploymentSettings load(const QString &configFilePath);
+    static QString defaultConfigFilePath();
+
+    // base + path, with exactly one slash between them.
+    static QUrl join(const QUrl &base, const QString &path);
+};

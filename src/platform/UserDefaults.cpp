@@ -1,0 +1,376 @@
+#include "UserDefaults.h"
+
+#include "AppConstants.h"
+#include "FileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QStandardPaths>
+#include <optional>
+
+namespace {
+
+const QString kInt = QStringLiteral("$int");
+const QString kDouble = QStringLiteral("$double");
+const QString kData = QStringLiteral("$data");
+const QString kDate = QStringLiteral("$date");
+const QString kDict = QStringLiteral("$dict");
+
+std::optional<QJsonValue> encode(const QVariant &value);
+
+std::optional<QJsonValue> encodeList(const QVariantList &list)
+{
+    QJsonArray array;
+    for (const QVariant &item : list) {
+        const auto encoded = encode(item);
+        if (!encoded)
+            return std::nullopt;
+        array.append(*encoded);
+    }
+    return QJsonValue(array);
+}
+
+std::optional<QJsonValue> encode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return QJsonValue(value.toString());
+    case QMetaType::Bool:
+        return QJsonValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return QJsonValue(QJsonObject{{kInt, QJsonValue(value.toLongLong())}});
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QJsonValue(QJsonObject{{kDouble, value.toDouble()}});
+    case QMetaType::QByteArray:
+        return QJsonValue(
+            QJsonObject{{kData, QString::fromLatin1(value.toByteArray().toBase64())}});
+    case QMetaType::QDateTime:
+        return QJsonValue(QJsonObject{{kDate, QJsonValue(value.toDateTime().toMSecsSinceEpoch())}});
+    case QMetaType::QStringList: {
+        QVariantList list;
+        for (const QString &s : value.toStringList())
+            list.append(s);
+        return encodeList(list);
+    }
+    case QMetaType::QVariantList:
+        return encodeList(value.toList());
+    case QMetaType::QVariantMap: {
+        QJsonObject dict;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const auto encoded = encode(it.value());
+            if (!encoded)
+                return std::nullopt;
+            dict.insert(it.key(), *encoded);
+        }
+        return QJsonValue(QJsonObject{{kDict, dict}});
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QVariant> decode(const QJsonValue &json)
+{
+    if (json.isString())
+        return QVariant(json.toString());
+    if (json.isBool())
+        return QVariant(json.toBool());
+    if (json.isArray()) {
+        QVariantList list;
+        for (const QJsonValue &item : json.toArray()) {
+            const auto decoded = decode(item);
+            if (!decoded)
+                return std::nullopt;
+            list.append(*decoded);
+        }
+        return QVariant(list);
+    }
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject object = json.toObject();
+    if (object.size() != 1)
+        return std::nullopt;
+    const QString tag = object.begin().key();
+    const QJsonValue inner = object.begin().value();
+    if (tag == kInt && inner.isDouble())
+        return QVariant(inner.toInteger());
+    if (tag == kDouble && inner.isDouble())
+        return QVariant(inner.toDouble());
+    if (tag == kData && inner.isString())
+        return QVariant(QByteArray::fromBase64(inner.toString().toLatin1()));
+    if (tag == kDate && inner.isDouble())
+        return QVariant(QDateTime::fromMSecsSinceEpoch(inner.toInteger()));
+    if (tag == kDict && inner.isObject()) {
+        QVariantMap map;
+        const QJsonObject dict = inner.toObject();
+        for (auto it = dict.begin(); it != dict.end(); ++it) {
+            const auto decoded = decode(it.value());
+            if (!decoded)
+                return std::nullopt;
+            map.insert(it.key(), *decoded);
+        }
+        return QVariant(map);
+    }
+    return std::nullopt;
+}
+
+bool isInteger(const QVariant &v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::UInt ||
+           t == QMetaType::Long || t == QMetaType::Short;
+}
+
+QString domainPath(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QString::fromLatin1(AppConstants::bundleIdentifier) +
+           QLatin1Char('/') + name + QStringLiteral(".json");
+}
+
+struct Registry {
+    QMutex mutex;
+    UserDefaults *standard = nullptr;
+    QHash<QString, UserDefaults *> suites;
+    QSet<QString> unavailable;
+    std::shared_ptr<FileWriter> writer;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+std::shared_ptr<FileWriter> currentWriter(Registry &r)
+{
+    return r.writer ? r.writer : FileWriter::standard();
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString &filePath, std::shared_ptr<FileWriter> writer,
+                           QObject *parent)
+    : QObject(parent), m_path(filePath),
+      m_writer(writer ? std::move(writer) : FileWriter::standard())
+{
+    load();
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (!r.standard)
+        r.standard = new UserDefaults(domainPath(QString::fromLatin1(AppConstants::bundleIdentifier)),
+                                      currentWriter(r));
+    return *r.standard;
+}
+
+UserDefaults *UserDefaults::suite(const QString &name)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (auto *existing = r.suites.value(name))
+        return existing;
+    if (r.unavailable.contains(name))
+        return nullptr;
+    const QString path = domainPath(name);
+    const std::shared_ptr<FileWriter> writer = currentWriter(r);
+    // A suite that cannot be created or written cannot be opened.
+    if (!QFileInfo(path).isFile()) {
+        const QByteArray empty = QJsonDocument(QJsonObject{{QStringLiteral("values"), QJsonObject()}})
+                                     .toJson(QJsonDocument::Compact);
+        if (!writer->writeFile(path, empty)) {
+            r.unavailable.insert(name);
+            return nullptr;
+        }
+    }
+    auto *domain = new UserDefaults(path, writer);
+    r.suites.insert(name, domain);
+    return domain;
+}
+
+UserDefaults *UserDefaults::settingsSuiteIfAvailable()
+{
+    return suite(AppConstants::settingsSuiteName());
+}
+
+UserDefaults &UserDefaults::settingsSuite()
+{
+    if (auto *s = settingsSuiteIfAvailable())
+        return *s;
+    return standard();
+}
+
+void UserDefaults::setWriterForNewDomains(std::shared_ptr<FileWriter> writer)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.writer = std::move(writer);
+}
+
+void UserDefaults::resetForTesting()
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    delete r.standard;
+    r.standard = nullptr;
+    qDeleteAll(r.suites);
+    r.suites.clear();
+    r.unavailable.clear();
+    r.writer.reset();
+}
+
+void UserDefaults::load()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qInfo("UserDefaults: cannot read %s; starting empty", qPrintable(m_path));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonValue values = doc.isObject() ? doc.object().value(QStringLiteral("values"))
+                                             : QJsonValue();
+    if (error.error != QJsonParseError::NoError || !values.isObject()) {
+        // Keep the damaged file for inspection and start empty.
+        const QString aside = m_path + QStringLiteral(".damaged-") +
+                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+        QFile::rename(m_path, aside);
+        qInfo("UserDefaults: damaged settings file kept aside as %s", qPrintable(aside));
+        return;
+    }
+    const QJsonObject object = values.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (const auto decoded = decode(it.value()))
+            m_values.insert(it.key(), *decoded);
+    }
+}
+
+bool UserDefaults::persistLocked()
+{
+    QJsonObject values;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+        if (const auto encoded = encode(it.value()))
+            values.insert(it.key(), *encoded);
+    }
+    const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), values}};
+    m_lastWriteOk = m_writer->writeFile(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return m_lastWriteOk;
+}
+
+bool UserDefaults::contains(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+QVariant UserDefaults::value(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
+}
+
+QStringList UserDefaults::keys() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.keys();
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_values.remove(key))
+            return;
+        persistLocked();
+    }
+    emit valueChanged(key);
+}
+
+bool UserDefaults::setValue(const QString &key, const QVariant &value)
+{
+    const auto encoded = encode(value);
+    if (!encoded)
+        return false;
+    {
+        QMutexLocker lock(&m_mutex);
+        // Keep one canonical form in memory, as a re-read would give it.
+        m_values.insert(key, decode(*encoded).value_or(QVariant()));
+        persistLocked();
+    }
+    emit valueChanged(key);
+    return true;
+}
+
+bool UserDefaults::lastWriteSucceeded() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastWriteOk;
+}
+
+QString UserDefaults::string(const QString &key, const QString &fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
+}
+
+bool UserDefaults::boolean(const QString &key, bool fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+}
+
+qint64 UserDefaults::integer(const QString &key, qint64 fallback) const
+{
+    const QVariant v = value(key);
+    return isInteger(v) ? v.toLongLong() : fallback;
+}
+
+double UserDefaults::number(const QString &key, double fallback) const
+{
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::Double || isInteger(v))
+        return v.toDouble();
+    return fallback;
+}
+
+QByteArray UserDefaults::data(const QString &key, const QByteArray &fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : fallback;
+}
+
+QDateTime UserDefaults::date(const QString &key, const QDateTime &fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : fallback;
+}
+
+QVariantList UserDefaults::array(const QString &key, const QVariantList &fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QVariantList ? v.toList() : fallback;
+}
+
+QVariantMap UserDefaults::dictionary(const QString &key, const QVariantMap &fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : fallback;
+}

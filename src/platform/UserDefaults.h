@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class FileWriter;
+
+// A settings domain: a typed key-value store kept as one JSON file in the XDG config
+// folder and written whole, atomically, on every change. Values are strings, bools,
+// 64-bit integers, doubles, data (QByteArray), dates and arrays and dictionaries of these.
+// A read of a missing key or of a value of another type gives the caller's default.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // The process's standard domain.
+    static UserDefaults &standard();
+    // A named suite, or nullptr when its file cannot be created or written.
+    static UserDefaults *suite(const QString &name);
+    // The app's settings suite ("group23." + bundle id), or nullptr when it cannot be opened.
+    static UserDefaults *settingsSuiteIfAvailable();
+    // The settings suite, or the standard domain when the suite cannot be opened.
+    static UserDefaults &settingsSuite();
+
+    // Tests: the writer later-opened domains use, and forgetting every cached domain.
+    static void setWriterForNewDomains(std::shared_ptr<FileWriter> writer);
+    static void resetForTesting();
+
+    UserDefaults(const QString &filePath, std::shared_ptr<FileWriter> writer,
+                 QObject *parent = nullptr);
+
+    QString filePath() const { return m_path; }
+
+    bool contains(const QString &key) const;
+    QVariant value(const QString &key) const;
+    QStringList keys() const;
+    void remove(const QString &key);
+    // Accepts the types listed above; anything else is refused and returns false.
+    bool setValue(const QString &key, const QVariant &value);
+
+    QString string(const QString &key, const QString &fallback = {}) const;
+    bool boolean(const QString &key, bool fallback = false) const;
+    qint64 integer(const QString &key, qint64 fallback = 0) const;
+    double number(const QString &key, double fallback = 0.0) const;
+    QByteArray data(const QString &key, const QByteArray &fallback = {}) const;
+    QDateTime date(const QString &key, const QDateTime &fallback = {}) const;
+    QVariantList array(const QString &key, const QVariantList &fallback = {}) const;
+    QVariantMap dictionary(const QString &key, const QVariantMap &fallback = {}) const;
+
+    // Whether the last write reached the file.
+    bool lastWriteSucceeded() const;
+
+signals:
+    void valueChanged(const QString &key);
+
+private:
+    void load();
+    bool persistLocked();
+
+    QString m_path;
+    std::shared_ptr<FileWriter> m_writer;
+    mutable QMutex m_mutex;
+    QVariantMap m_values;
+    bool m_lastWriteOk = true;
+};

@@ -1,0 +1,104 @@
+#include "TestEnvironment.h"
+
+#include "platform/ComputerName.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/NotificationCenter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+class TestPlatformBasics : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    void notificationsReachObserversSynchronously()
+    {
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        QList<QVariantMap> seen;
+        auto *context = new QObject;
+        center.addObserver(Notifications::milestoneReviewReached, context,
+                           [&](const Notification &n) { seen.append(n.userInfo); });
+        center.post(Notifications::triggerPendingMessage);
+        center.post(Notifications::milestoneReviewReached, {{Notifications::milestoneKey, 100}});
+        QCOMPARE(seen.size(), 1); // synchronous, and only for its name
+        QCOMPARE(seen.first().value("milestone").toInt(), 100);
+
+        delete context; // gone with its context
+        center.post(Notifications::milestoneReviewReached);
+        QCOMPARE(seen.size(), 1);
+    }
+
+    void postFromAWorkerIsDeliveredOnTheMainThread()
+    {
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        QThread *deliveredOn = nullptr;
+        QObject context;
+        center.addObserver("X", &context,
+                           [&](const Notification &) { deliveredOn = QThread::currentThread(); });
+        QThread *worker = QThread::create([&] { center.post("X"); });
+        worker->start();
+        worker->wait();
+        delete worker;
+        QTRY_VERIFY(deliveredOn != nullptr);
+        QCOMPARE(deliveredOn, qApp->thread());
+    }
+
+    void deploymentDefaultsPointAtTheLocalStandIn()
+    {
+        const DeploymentSettings d = DeploymentSettings::load("/nonexistent/deployment.json");
+        QCOMPARE(d.chatWebSocketBase.host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(d.chatWebSocketBase.scheme(), QStringLiteral("ws"));
+        QCOMPARE(d.backendBase.port(), int(DeploymentSettings::standinHttpPort));
+        QCOMPARE(DeploymentSettings::join(d.backendBase, "/prod/upload").toString(),
+                 QStringLiteral("http://127.0.0.1:18400/prod/upload"));
+        QCOMPARE(DeploymentSettings::join(QUrl("http://h:1/a/"), "b").toString(),
+                 QStringLiteral("http://h:1/a/b"));
+    }
+
+    void deploymentReadsEnvironmentBeforeFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deployment.json");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"backend\":\"https://files.example:8443\",\"analytics\":\"not a url\"}");
+        f.close();
+        qputenv("LANTERNFOX_CHAT_WS_URL", "wss://chat.example");
+        const DeploymentSettings d = DeploymentSettings::load(path);
+        qunsetenv("LANTERNFOX_CHAT_WS_URL");
+        QCOMPARE(d.chatWebSocketBase.toString(), QStringLiteral("wss://chat.example"));
+        QCOMPARE(d.backendBase.toString(), QStringLiteral("https://files.example:8443"));
+        QCOMPARE(d.analyticsBase, DeploymentSettings::builtIn().analyticsBase);
+    }
+
+    void computerName_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        const QString host = QSysInfo::machineHostName();
+        QTest::newRow("quoted") << QByteArray("PRETTY_HOSTNAME=\"Ada's Laptop\"\n") << "Ada's Laptop";
+        QTest::newRow("plain") << QByteArray("CHASSIS=laptop\nPRETTY_HOSTNAME=Box\n") << "Box";
+        QTest::newRow("empty") << QByteArray("PRETTY_HOSTNAME=\n") << host;
+        QTest::newRow("absent") << QByteArray("CHASSIS=vm\n") << host;
+    }
+
+    void computerName()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("machine-info"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        QCOMPARE(ComputerName::fromMachineInfo(f.fileName()), expected);
+        QCOMPARE(ComputerName::fromMachineInfo(dir.filePath("missing")), QSysInfo::machineHostName());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestPlatformBasics)
+#include "tst_PlatformBasics.moc"

@@ -1,0 +1,178 @@
+#include "TestEnvironment.h"
+
+#include "platform/AppConstants.h"
+#include "platform/FileWriter.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+class FailingWriter : public FileWriter {
+public:
+    bool fail = true;
+    bool writeFile(const QString &path, const QByteArray &data) override
+    {
+        return fail ? false : FileWriter::writeFile(path, data);
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestUserDefaults : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        if (qEnvironmentVariableIsSet("USERDEFAULTS_CHILD"))
+            return;
+        UserDefaults::resetForTesting();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .removeRecursively();
+    }
+
+    void typedValuesSurviveANewInstance()
+    {
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123);
+        {
+            UserDefaults &d = UserDefaults::standard();
+            QVERIFY(d.setValue("s", QStringLiteral("text")));
+            QVERIFY(d.setValue("b", true));
+            QVERIFY(d.setValue("i", qint64(9007199254740993LL)));
+            QVERIFY(d.setValue("d", 2.5));
+            QVERIFY(d.setValue("data", QByteArray("\x00\x01\xff", 3)));
+            QVERIFY(d.setValue("date", when));
+            QVERIFY(d.setValue("list", QVariantList{QStringLiteral("a"), 1, true}));
+            QVERIFY(d.setValue("dict", QVariantMap{{"k", QVariantList{2.5}}}));
+            QVERIFY(!d.setValue("bad", QVariant::fromValue(QPoint(1, 2))));
+        }
+        UserDefaults::resetForTesting();
+        UserDefaults &d = UserDefaults::standard();
+        QCOMPARE(d.string("s"), QStringLiteral("text"));
+        QCOMPARE(d.boolean("b"), true);
+        QCOMPARE(d.integer("i"), qint64(9007199254740993LL));
+        QCOMPARE(d.number("d"), 2.5);
+        QCOMPARE(d.data("data"), QByteArray("\x00\x01\xff", 3));
+        QCOMPARE(d.date("date"), when);
+        QCOMPARE(d.array("list"), (QVariantList{QStringLiteral("a"), qint64(1), true}));
+        QCOMPARE(d.dictionary("dict").value("k").toList().value(0).toDouble(), 2.5);
+        QVERIFY(!d.contains("bad"));
+        d.remove("s");
+        QVERIFY(!d.contains("s"));
+    }
+
+    void wrongTypedReadsGiveTheDefault()
+    {
+        UserDefaults &d = UserDefaults::standard();
+        d.setValue("str", QStringLiteral("1"));
+        d.setValue("num", 3.5);
+        d.setValue("int", 7);
+        QCOMPARE(d.integer("str", -1), qint64(-1));
+        QCOMPARE(d.boolean("int", true), true);
+        QCOMPARE(d.string("num", "x"), QStringLiteral("x"));
+        QCOMPARE(d.integer("num", -1), qint64(-1));
+        QCOMPARE(d.number("int"), 7.0); // numbers read as doubles
+        QCOMPARE(d.array("str", {1}), QVariantList{1});
+        QCOMPARE(d.integer("missing", 42), qint64(42));
+    }
+
+    void valuesSurviveANewProcess()
+    {
+        // The file alone carries the values: a second process reads what this one wrote.
+        if (qEnvironmentVariableIsSet("USERDEFAULTS_CHILD"))
+            QSKIP("child");
+        UserDefaults::standard().setValue("shared", QStringLiteral("across"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("USERDEFAULTS_CHILD", "1");
+        env.insert("LANTERNFOX_TEST_INHERIT_XDG", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"childReads"});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    void childReads()
+    {
+        if (!qEnvironmentVariableIsSet("USERDEFAULTS_CHILD"))
+            QSKIP("run by valuesSurviveANewProcess");
+        QCOMPARE(UserDefaults::standard().string("shared"), QStringLiteral("across"));
+    }
+
+    void damagedFileIsKeptAsideAndDomainStartsEmpty()
+    {
+        const QString path = UserDefaults::standard().filePath();
+        UserDefaults::resetForTesting();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{ not json");
+        f.close();
+
+        UserDefaults &d = UserDefaults::standard();
+        QVERIFY(d.keys().isEmpty());
+        const QStringList aside = QFileInfo(path).dir().entryList({"*.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(QFileInfo(path).dir().filePath(aside.first())), QByteArray("{ not json"));
+        QVERIFY(d.setValue("after", true)); // still usable
+        UserDefaults::resetForTesting();
+        QCOMPARE(UserDefaults::standard().boolean("after"), true);
+    }
+
+    void failedWriteLeavesThePreviousFileWhole()
+    {
+        auto writer = std::make_shared<FailingWriter>();
+        writer->fail = false;
+        UserDefaults d(QDir::temp().filePath("ud-fail.json"), writer);
+        QVERIFY(d.setValue("a", 1));
+        const QByteArray before = readAll(d.filePath());
+        QVERIFY(!before.isEmpty());
+        writer->fail = true;
+        d.setValue("b", 2);
+        QVERIFY(!d.lastWriteSucceeded());
+        QCOMPARE(readAll(d.filePath()), before);
+        QCOMPARE(d.integer("b"), qint64(2)); // kept in memory for the next write
+        writer->fail = false;
+        d.setValue("c", 3);
+        UserDefaults reread(d.filePath(), writer);
+        QCOMPARE(reread.integer("b"), qint64(2));
+        QFile::remove(d.filePath());
+    }
+
+    void suiteThatCannotBeOpenedFallsBackToStandard()
+    {
+        auto writer = std::make_shared<FailingWriter>();
+        UserDefaults::setWriterForNewDomains(writer);
+        QVERIFY(UserDefaults::settingsSuiteIfAvailable() == nullptr);
+        QCOMPARE(&UserDefaults::settingsSuite(), &UserDefaults::standard());
+
+        UserDefaults::resetForTesting();
+        UserDefaults *suite = UserDefaults::settingsSuiteIfAvailable();
+        QVERIFY(suite);
+        QVERIFY(suite != &UserDefaults::standard());
+        QVERIFY(suite->filePath().endsWith(AppConstants::settingsSuiteName() + ".json"));
+    }
+
+    void suiteWhosePathIsAFolderCannotBeOpened()
+    {
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             "/" + AppConstants::bundleIdentifier + "/blocked.json";
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(UserDefaults::suite("blocked") == nullptr);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestUserDefaults)
+#include "tst_UserDefaults.moc"

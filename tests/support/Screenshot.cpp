@@ -1,0 +1,45 @@
+#include "Screenshot.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace TestSupport {
+
+static QString targetPath(const QString &name)
+{
+    QString dir = qEnvironmentVariable("LANTERNFOX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QStringLiteral("/lanternfox-screenshots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+QString saveScreenshot(QQuickWindow *window, const QString &name)
+{
+    if (!window)
+        return {};
+    const QImage image = window->grabWindow();
+    const QString path = targetPath(name);
+    return image.save(path) ? path : QString();
+}
+
+QString saveScreenshot(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return {};
+    const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+    if (!result)
+        return {};
+    bool ready = false;
+    QObject::connect(result.data(), &QQuickItemGrabResult::ready, [&ready] { ready = true; });
+    if (!QTest::qWaitFor([&ready] { return ready; }, 5000))
+        return {};
+    const QString path = targetPath(name);
+    return result->image().save(path) ? path : QString();
+}
+
+} // namespace TestSupport

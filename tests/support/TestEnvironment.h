@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace TestSupport {
+
+// Gives a test process fresh XDG data, config, cache and runtime folders, the headless
+// platform, and counts Qt warnings raised outside test functions (those fail the run).
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString root() const { return m_dir.path(); }
+    // Combines the test result with warnings seen outside test functions.
+    int finish(int testResult);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Call in every test's init(): any Qt or QML warning fails the current test function.
+inline void failOnAnyWarning()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".?")));
+}
+
+// Sets up what every GUI-capable test process needs after the application exists.
+void prepareApplication();
+
+} // namespace TestSupport
+
+#define LANTERNFOX_TEST_MAIN(TestClass)                                                            \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestSupport::TestEnvironment environment;                                                  \
+        QApplication app(argc, argv);                                                              \
+        TestSupport::prepareApplication();                                                         \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return environment.finish(QTest::qExec(&tc, argc, argv));                                  \
+    }
