@@ -32,9 +32,9 @@ QUrl pick(const char *envVar, const QJsonObject &file, const QString &fileKey, c
 
 DeploymentSettings DeploymentSettings::builtIn()
 {
-    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(standinHttpPort);
+    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(standinPort);
     return DeploymentSettings{
-        QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(standinWebSocketPort)),
+        QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(standinPort)),
         QUrl(http),
         QUrl(http + QStringLiteral("/configdb")),
         QUrl(http + QStringLiteral("/analytics")),

@@ -16,8 +16,8 @@ struct DeploymentSettings {
     QUrl configDatabaseBase;
     QUrl analyticsBase;
 
-    static constexpr quint16 standinHttpPort = 18400;
-    static constexpr quint16 standinWebSocketPort = 18401;
+    // The stand-in serves every endpoint, the chat socket included, on one port.
+    static constexpr quint16 standinPort = 18400;
 
     static DeploymentSettings builtIn();
     // Reads the environment and the config file on every call; cheap enough for start-up.
