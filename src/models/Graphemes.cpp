@@ -2,7 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
-namespace Graphemes {
+namespace Graphemes
+{
 
 qsizetype count(const QString &text)
 {

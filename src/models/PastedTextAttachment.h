@@ -18,10 +18,10 @@ struct PastedTextAttachment {
     QDateTime createdAt{};
 
     // A card whose counts are computed from content, as every creator must make them.
-    static PastedTextAttachment fromContent(const QString &content,
-                                            const QString &title = QString::fromLatin1(defaultTitle),
-                                            const QUuid &id = QUuid::createUuid(),
-                                            const QDateTime &createdAt = QDateTime::currentDateTime());
+    static PastedTextAttachment
+    fromContent(const QString &content, const QString &title = QString::fromLatin1(defaultTitle),
+                const QUuid &id = QUuid::createUuid(),
+                const QDateTime &createdAt = QDateTime::currentDateTime());
 
     // Unicode word segments that hold a letter or digit; whitespace and punctuation are not
     // words. Han and kana text counts one word per segment the finder gives (no dictionary).

@@ -2,7 +2,8 @@
 
 #include "Graphemes.h"
 
-namespace PastedTextConfiguration {
+namespace PastedTextConfiguration
+{
 
 bool shouldConvertPasteToAttachment(const QString &paste)
 {

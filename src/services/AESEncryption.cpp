@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Fixed by the backend protocol: 32 ASCII bytes of key, 16 of IV.
 constexpr char key[] = "pzk5072----wuf-6419-nib--roj----";
@@ -38,10 +39,9 @@ std::optional<QString> AESEncryption::encrypt(const QString &text) const
         return std::nullopt;
 
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
-    if (!context ||
-        EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key),
-                           reinterpret_cast<const unsigned char *>(iv)) != 1)
+    if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
+                                       reinterpret_cast<const unsigned char *>(key),
+                                       reinterpret_cast<const unsigned char *>(iv)) != 1)
         return std::nullopt;
 
     QByteArray cipher(plain.size() + blockSize, '\0');

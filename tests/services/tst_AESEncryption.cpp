@@ -6,7 +6,8 @@
 #include <QtConcurrent>
 #include <openssl/evp.h>
 
-namespace {
+namespace
+{
 
 // The protocol's key and IV, written out independently of the code under test.
 const QByteArray keyHex = "707a6b353037322d2d2d2d7775662d363431392d6e69622d2d726f6a2d2d2d2d";
@@ -39,7 +40,8 @@ QByteArray decrypt(const QByteArray &cipher)
 
 } // namespace
 
-class TestAESEncryption : public QObject {
+class TestAESEncryption : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
@@ -51,12 +53,15 @@ private slots:
         QTest::addColumn<int>("cipherBytes");
         // Made once with: printf '%s' INPUT | openssl enc -aes-256-cbc -K <key> -iv <iv>
         //                 -nosalt -base64 -A
-        QTest::newRow("empty: one block of padding") << QString() << "gpJ3wQPARgcbCCeZ4mX5Rw==" << 16;
-        QTest::newRow("15 bytes") << "abcdefghijklmno" << "p4v2XOssuztiAVoFxn+1pw==" << 16;
+        QTest::newRow("empty: one block of padding")
+            << QString() << "gpJ3wQPARgcbCCeZ4mX5Rw==" << 16;
+        QTest::newRow("15 bytes") << "abcdefghijklmno"
+                                  << "p4v2XOssuztiAVoFxn+1pw==" << 16;
         QTest::newRow("16 bytes: a full padding block")
-            << "abcdefghijklmnop" << "97v2Tw8CtUkyEPb/SP07M43mJKNKw3Yj+gA2jNw6XJA=" << 32;
-        QTest::newRow("17 bytes")
-            << "abcdefghijklmnopq" << "97v2Tw8CtUkyEPb/SP07M5XyUgHUsqykRmek+f+9eFI=" << 32;
+            << "abcdefghijklmnop"
+            << "97v2Tw8CtUkyEPb/SP07M43mJKNKw3Yj+gA2jNw6XJA=" << 32;
+        QTest::newRow("17 bytes") << "abcdefghijklmnopq"
+                                  << "97v2Tw8CtUkyEPb/SP07M5XyUgHUsqykRmek+f+9eFI=" << 32;
         QTest::newRow("10 two-byte characters count as 20 bytes")
             << QStringLiteral("\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00f1\u00e7\u00e9")
             << "3BYjdgNJyvKQhxxpE0KODNedLvTF1FPlGlOcwhrdBRE=" << 32;
@@ -99,12 +104,11 @@ private slots:
     void encryptsFromManyThreadsAtOnce()
     {
         const QList<QString> inputs(200, QStringLiteral("abcdefghijklmnopq"));
-        const QList<std::optional<QString>> results =
-            QtConcurrent::blockingMapped(inputs, [](const QString &text) {
-                return AESEncryption::shared().encrypt(text);
-            });
+        const QList<std::optional<QString>> results = QtConcurrent::blockingMapped(
+            inputs, [](const QString &text) { return AESEncryption::shared().encrypt(text); });
         for (const std::optional<QString> &result : results)
-            QCOMPARE(result, std::optional<QString>("97v2Tw8CtUkyEPb/SP07M5XyUgHUsqykRmek+f+9eFI="));
+            QCOMPARE(result,
+                     std::optional<QString>("97v2Tw8CtUkyEPb/SP07M5XyUgHUsqykRmek+f+9eFI="));
     }
 };
 
