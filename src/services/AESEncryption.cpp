@@ -16,7 +16,7 @@ constexpr char iv[] = "8361-qel--dav-47";
 static_assert(sizeof(key) - 1 == 32 && sizeof(iv) - 1 == 16);
 
 constexpr int blockSize = 16;
-// EVP takes int lengths; long inputs go through in pieces.
+// EVP takes int lengths; long inputs go through in chunks.
 constexpr qsizetype chunkSize = 1 << 20;
 
 struct CipherContextDeleter {

@@ -85,7 +85,7 @@ private slots:
 
     void longInputRoundTrips()
     {
-        // Several megabytes go through the cipher in pieces; the pieces must chain.
+        // Several megabytes go through the cipher in chunks; the chunks must chain.
         QString input;
         for (int i = 0; input.size() < 3 * 1024 * 1024 + 5; ++i)
             input += QString::number(i) + QStringLiteral("\u00e9 ");
