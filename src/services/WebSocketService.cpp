@@ -11,7 +11,8 @@
 #include <optional>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // How long a closed socket may take to finish its closing handshake before it is cut off.
 constexpr int kCloseGraceMs = 5000;
@@ -49,7 +50,8 @@ bool WebSocketService::isUsableAddress(const QString &address)
 
 QString WebSocketService::chatEndpointAddress()
 {
-    return DeploymentSettings::join(DeploymentSettings::current().chatWebSocketBase, QStringLiteral("/prod/"))
+    return DeploymentSettings::join(DeploymentSettings::current().chatWebSocketBase,
+                                    QStringLiteral("/prod/"))
         .toString();
 }
 
@@ -81,17 +83,21 @@ void WebSocketService::open()
 
     // Every handler runs for this socket only while it is the current one: retire() cuts
     // them off, and post() drops what was queued before that.
-    QObject::connect(socket, &QWebSocket::connected, this, [this] { post([this] { handleOpened(); }); });
-    QObject::connect(socket, &QWebSocket::disconnected, this, [this] { post([this] { handleLost(); }); });
+    QObject::connect(socket, &QWebSocket::connected, this,
+                     [this] { post([this] { handleOpened(); }); });
+    QObject::connect(socket, &QWebSocket::disconnected, this,
+                     [this] { post([this] { handleLost(); }); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [this](QAbstractSocket::SocketError) { post([this] { handleLost(); }); });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                      [this](const QString &text) { deliver(text.toUtf8()); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &bytes) {
-        // Binary frames count when they are UTF-8 text; anything else is dropped unseen.
-        if (const std::optional<QString> text = strictUtf8(bytes))
-            deliver(text->toUtf8());
-    });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
+                     [this](const QByteArray &bytes) {
+                         // Binary frames count when they are UTF-8 text; anything else is dropped
+                         // unseen.
+                         if (const std::optional<QString> text = strictUtf8(bytes))
+                             deliver(text->toUtf8());
+                     });
     socket->open(QUrl(m_url, QUrl::StrictMode));
 }
 

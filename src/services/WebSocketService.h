@@ -28,7 +28,8 @@ class QWebSocket;
 //              onDisconnected ran (once per connection)
 //
 // A handshake that never finishes stays Opening: owners keep their own time-out.
-class WebSocketService : public QObject {
+class WebSocketService : public QObject
+{
     Q_OBJECT
 public:
     enum class State { Closed, Opening, Open, Failed };
@@ -38,8 +39,8 @@ public:
     ~WebSocketService() override;
 
     std::function<void(const WSIncomingEvent &)> onEvent; // once per received frame, in order
-    std::function<void()> onConnected;                   // the current connection opened
-    std::function<void()> onDisconnected;                // it closed, failed or never opened
+    std::function<void()> onConnected;                    // the current connection opened
+    std::function<void()> onDisconnected;                 // it closed, failed or never opened
 
     // Closes any current connection as disconnect() does, remembers the address and opens a
     // new connection to it. An address that is empty, not valid in strict parsing, not ws://

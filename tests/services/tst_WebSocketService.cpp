@@ -17,7 +17,8 @@
 
 using Fault = StandinChatBackend::Fault;
 
-namespace {
+namespace
+{
 
 // An owner that writes down everything the service tells it.
 struct Owner {
@@ -64,7 +65,8 @@ struct Owner {
     }
     bool ended() const
     {
-        return !events.isEmpty() && (events.last().type == "complete" || events.last().type == "error");
+        return !events.isEmpty() &&
+               (events.last().type == "complete" || events.last().type == "error");
     }
 };
 
@@ -77,9 +79,11 @@ WSRequestPayload samplePayload(const QString &prompt, bool webSearch = false)
 {
     WSRequestMessage withFile;
     withFile.role = "user";
-    withFile.itemsContent = QList<WSContentItem>{WSContentItem::forMedia("https://files.example.com/a.png"),
-                                                 WSContentItem::forText("look at this")};
-    return WSRequestPayload::make({withFile, WSRequestMessage{"assistant", QString("It is a fox."), {}},
+    withFile.itemsContent =
+        QList<WSContentItem>{WSContentItem::forMedia("https://files.example.com/a.png"),
+                             WSContentItem::forText("look at this")};
+    return WSRequestPayload::make({withFile,
+                                   WSRequestMessage{"assistant", QString("It is a fox."), {}},
                                    WSRequestMessage::userText(prompt)},
                                   "dudava-opus-4-7", webSearch, "8C1D-USER");
 }
@@ -95,7 +99,10 @@ struct Backend {
         if (chat)
             chat->setChunkInterval(0);
     }
-    int lastConnectionId() const { return chat->connections().isEmpty() ? 0 : chat->connections().last().id; }
+    int lastConnectionId() const
+    {
+        return chat->connections().isEmpty() ? 0 : chat->connections().last().id;
+    }
 };
 
 bool openOwner(Owner &owner, const Backend &backend)
@@ -106,7 +113,8 @@ bool openOwner(Owner &owner, const Backend &backend)
 
 } // namespace
 
-class TestWebSocketService : public QObject {
+class TestWebSocketService : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
@@ -124,7 +132,8 @@ private slots:
         Backend backend;
         QVERIFY(backend.chat);
         Owner owner;
-        const WSRequestPayload payload = samplePayload("Ünïcödé 🦊 \"quoted\" / slash\nsecond line", webSearch);
+        const WSRequestPayload payload =
+            samplePayload("Ünïcödé 🦊 \"quoted\" / slash\nsecond line", webSearch);
         // Sending from onConnected, and swapping the callback from inside itself, as the chat
         // engine does when it puts its previous handler back.
         const auto previous = owner.service.onConnected;
@@ -179,8 +188,10 @@ private slots:
             << Fault::BinaryFrames << QStringList{"chunk*", "complete"};
         QTest::newRow("binary frame that is not UTF-8 is dropped")
             << Fault::NonUtf8BinaryFrame << QStringList{"chunk*", "complete"};
-        QTest::newRow("JSON array becomes the error event") << Fault::UnreadableFrame << QStringList{"error"};
-        QTest::newRow("unknown type is delivered") << Fault::UnknownEventType << QStringList{"usage", "chunk*", "complete"};
+        QTest::newRow("JSON array becomes the error event")
+            << Fault::UnreadableFrame << QStringList{"error"};
+        QTest::newRow("unknown type is delivered")
+            << Fault::UnknownEventType << QStringList{"usage", "chunk*", "complete"};
         QTest::newRow("backend error") << Fault::ErrorEvent << QStringList{"error"};
     }
 
@@ -212,15 +223,19 @@ private slots:
         Owner owner;
         QVERIFY(openOwner(owner, backend));
         const int id = backend.lastConnectionId();
-        QVERIFY(backend.chat->sendBinary(id, QByteArray("\xc3\x28", 2)));            // not UTF-8: dropped
-        QVERIFY(backend.chat->sendBinary(id, "{\"type\":\"chunk\",\"content\":\"é\"}")); // UTF-8: delivered
-        QVERIFY(backend.chat->sendText(id, "[{\"type\":\"chunk\"}]"));                 // array: error event
-        QVERIFY(backend.chat->sendText(id, "{\"type\":\"complete\",\"done\":\"yes\"}")); // wrong type: error event
-        QVERIFY(backend.chat->sendText(id, "{\"type\":\"complete\",\"content\":null,\"requestId\":7}"));
+        QVERIFY(backend.chat->sendBinary(id, QByteArray("\xc3\x28", 2))); // not UTF-8: dropped
+        QVERIFY(backend.chat->sendBinary(
+            id, "{\"type\":\"chunk\",\"content\":\"é\"}"));            // UTF-8: delivered
+        QVERIFY(backend.chat->sendText(id, "[{\"type\":\"chunk\"}]")); // array: error event
+        QVERIFY(backend.chat->sendText(
+            id, "{\"type\":\"complete\",\"done\":\"yes\"}")); // wrong type: error event
+        QVERIFY(
+            backend.chat->sendText(id, "{\"type\":\"complete\",\"content\":null,\"requestId\":7}"));
         QTRY_COMPARE(owner.events.size(), 4);
         QCOMPARE(owner.types(), (QStringList{"chunk", "error", "error", "complete"}));
         QCOMPARE(owner.events.at(0).content, std::optional<QString>(QString::fromUtf8("é")));
-        QCOMPARE(owner.events.at(2).error, std::optional<QString>("Unexpected response from server."));
+        QCOMPARE(owner.events.at(2).error,
+                 std::optional<QString>("Unexpected response from server."));
         QVERIFY(!owner.events.at(3).content.has_value());
     }
 
@@ -297,7 +312,8 @@ private slots:
         QCOMPARE(owner.service.state(), WebSocketService::State::Failed);
         QTest::qWait(100);
         QCOMPARE(owner.disconnected, 1);
-        const QStringList expected = fault == Fault::CloseMidStream ? QStringList{"chunk*"} : QStringList{};
+        const QStringList expected =
+            fault == Fault::CloseMidStream ? QStringList{"chunk*"} : QStringList{};
         QCOMPARE(owner.foldedTypes(), expected);
 
         // reconnect() after a loss opens a fresh connection to the remembered address.

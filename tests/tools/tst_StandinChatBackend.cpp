@@ -13,7 +13,8 @@
 using Fault = StandinChatBackend::Fault;
 Q_DECLARE_METATYPE(StandinChatBackend::Fault)
 
-namespace {
+namespace
+{
 
 QByteArray payloadJson(const QString &prompt, bool webSearch = false)
 {
@@ -31,7 +32,8 @@ QByteArray payloadJson(const QString &prompt, bool webSearch = false)
 
 QString envelope(const QByteArray &payload, const QString &action = "dudavaMessageNew")
 {
-    const QJsonObject e{{"action", action}, {"body", QString::fromLatin1(StandinCrypto::encryptToBase64(payload))}};
+    const QJsonObject e{{"action", action},
+                        {"body", QString::fromLatin1(StandinCrypto::encryptToBase64(payload))}};
     return QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
 }
 
@@ -47,8 +49,10 @@ struct Client {
 
     Client()
     {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &t) { take(t.toUtf8(), false); });
-        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray &b) { take(b, true); });
+        QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                         [this](const QString &t) { take(t.toUtf8(), false); });
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                         [this](const QByteArray &b) { take(b, true); });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] {
             disconnected = true;
             tokens << QStringLiteral("closed:%1").arg(int(socket.closeCode()));
@@ -73,7 +77,8 @@ struct Client {
     bool open(const StandinServer &server)
     {
         socket.open(QUrl(server.webSocketBase().toString() + "/prod/"));
-        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; },
+                               5000);
     }
     // Tokens with runs of "chunk" folded into "chunk*".
     QStringList folded() const
@@ -96,7 +101,8 @@ struct Client {
 
 } // namespace
 
-class TestStandinChatBackend : public QObject {
+class TestStandinChatBackend : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
@@ -116,7 +122,8 @@ private slots:
 
         QCOMPARE(chat->requests().size(), 1);
         QCOMPARE(chat->requests().first().payloadJson, payload);
-        QCOMPARE(chat->requests().first().lastUserText, QString("First line\nsecond line with ünïcödé 🦊"));
+        QCOMPARE(chat->requests().first().lastUserText,
+                 QString("First line\nsecond line with ünïcödé 🦊"));
         QCOMPARE(client.folded(), (QStringList{"chunk*", "complete"}));
 
         QString streamed;
@@ -130,8 +137,9 @@ private slots:
         QCOMPARE(complete.value("done").toBool(), true);
         QVERIFY(!complete.contains("citations"));
         // Markdown that quotes the prompt and has every block kind the viewer draws.
-        for (const char *piece : {"> First line\n> second line with ünïcödé 🦊\n", "## ", "\n- Model: `dudava-sonnet-4-6`",
-                                  "\n1. ", "\n```cpp\n", "\n| Field | Value |\n|---|---|\n", "](https://"})
+        for (const char *piece : {"> First line\n> second line with ünïcödé 🦊\n", "## ",
+                                  "\n- Model: `dudava-sonnet-4-6`", "\n1. ", "\n```cpp\n",
+                                  "\n| Field | Value |\n|---|---|\n", "](https://"})
             QVERIFY2(streamed.contains(QString::fromUtf8(piece)), piece);
     }
 
@@ -195,7 +203,8 @@ private slots:
             chat->queueRequestFault(fault);
         Client client;
         QVERIFY(client.open(server));
-        const QString prompt = byMarker ? "please " + StandinChatBackend::markerFor(fault) + " now" : "plain";
+        const QString prompt =
+            byMarker ? "please " + StandinChatBackend::markerFor(fault) + " now" : "plain";
         client.socket.sendTextMessage(envelope(payloadJson(prompt)));
         QTRY_VERIFY(client.finished());
         QTest::qWait(50); // nothing may follow the end
@@ -204,7 +213,8 @@ private slots:
         QCOMPARE(chat->requests().first().fault, fault);
         if (fault == Fault::ErrorEvent || fault == Fault::RequestTooLarge)
             QCOMPARE(client.events.first().value("error").toString(),
-                     fault == Fault::ErrorEvent ? QString("model overloaded") : QString("request_too_large"));
+                     fault == Fault::ErrorEvent ? QString("model overloaded")
+                                                : QString("request_too_large"));
 
         // The queued fault was used up: the next request is answered normally.
         if (!client.disconnected && fault != Fault::UnreadableFrame) {
@@ -228,7 +238,9 @@ private slots:
         QTRY_VERIFY(!client.tokens.isEmpty());
         // An answer of dozens of frames 200 ms apart cannot be complete yet.
         QCOMPARE(client.tokens.size(), 1);
-        QVERIFY(StandinChatBackend::chunksOf(StandinChatBackend::answerFor(chat->requests().first().payload)).size() > 10);
+        QVERIFY(StandinChatBackend::chunksOf(
+                    StandinChatBackend::answerFor(chat->requests().first().payload))
+                    .size() > 10);
     }
 
     void noReplyLeavesTheConnectionOpenAndSilent()
@@ -238,7 +250,8 @@ private slots:
         auto *chat = server.module<StandinChatBackend>();
         Client client;
         QVERIFY(client.open(server));
-        client.socket.sendTextMessage(envelope(payloadJson("hello " + StandinChatBackend::markerFor(Fault::NoReply))));
+        client.socket.sendTextMessage(
+            envelope(payloadJson("hello " + StandinChatBackend::markerFor(Fault::NoReply))));
         QTRY_COMPARE(chat->requests().size(), 1);
         QTest::qWait(100);
         QVERIFY(client.tokens.isEmpty());
@@ -291,7 +304,8 @@ private slots:
             // The prompt ends its own connection and spoils the next handshake.
             Client asking;
             QVERIFY(asking.open(*server));
-            asking.socket.sendTextMessage(envelope(payloadJson(StandinChatBackend::markerFor(fault))));
+            asking.socket.sendTextMessage(
+                envelope(payloadJson(StandinChatBackend::markerFor(fault))));
             QTRY_COMPARE(asking.tokens, QStringList{"closed:1011"});
         } else {
             chat->queueConnectionFault(fault);
@@ -349,17 +363,23 @@ private slots:
     {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not json") << "hello" << "envelope is not a JSON object";
-        QTest::newRow("wrong action") << envelope(payloadJson("x"), "sendMessage") << "wrong action";
-        QTest::newRow("body not base64") << "{\"action\":\"dudavaMessageNew\",\"body\":\"%%%\"}" << "body does not decrypt";
+        QTest::newRow("not json") << "hello"
+                                  << "envelope is not a JSON object";
+        QTest::newRow("wrong action")
+            << envelope(payloadJson("x"), "sendMessage") << "wrong action";
+        QTest::newRow("body not base64") << "{\"action\":\"dudavaMessageNew\",\"body\":\"%%%\"}"
+                                         << "body does not decrypt";
         QTest::newRow("body not a payload") << envelope("[1]") << "payload is not a JSON object";
         QJsonObject noToken = QJsonDocument::fromJson(payloadJson("x")).object();
         noToken.insert("encoded_string", "other");
-        QTest::newRow("wrong token") << envelope(QJsonDocument(noToken).toJson(QJsonDocument::Compact)) << "wrong client token";
+        QTest::newRow("wrong token")
+            << envelope(QJsonDocument(noToken).toJson(QJsonDocument::Compact))
+            << "wrong client token";
         QJsonObject noModel = QJsonDocument::fromJson(payloadJson("x")).object();
         noModel.remove("model");
-        QTest::newRow("missing model") << envelope(QJsonDocument(noModel).toJson(QJsonDocument::Compact))
-                                       << "member model missing or of the wrong type";
+        QTest::newRow("missing model")
+            << envelope(QJsonDocument(noModel).toJson(QJsonDocument::Compact))
+            << "member model missing or of the wrong type";
     }
 
     void rejectsWhatIsNotARequest()

@@ -10,7 +10,8 @@
 
 STANDIN_MODULE(StandinChatBackend);
 
-namespace {
+namespace
+{
 
 using Fault = StandinChatBackend::Fault;
 
@@ -57,15 +58,17 @@ QString payloadProblem(const QJsonObject &payload)
     const auto needs = [&](const char *key, QJsonValue::Type type) -> QString {
         return payload.value(QLatin1String(key)).type() == type
                    ? QString()
-                   : QStringLiteral("member %1 missing or of the wrong type").arg(QLatin1String(key));
+                   : QStringLiteral("member %1 missing or of the wrong type")
+                         .arg(QLatin1String(key));
     };
-    for (const QString &problem : {needs("messages", QJsonValue::Array), needs("model", QJsonValue::String),
-                                   needs("web_search", QJsonValue::Bool), needs("user_id", QJsonValue::String),
-                                   needs("device_name", QJsonValue::String),
-                                   needs("encoded_string", QJsonValue::String)})
+    for (const QString &problem :
+         {needs("messages", QJsonValue::Array), needs("model", QJsonValue::String),
+          needs("web_search", QJsonValue::Bool), needs("user_id", QJsonValue::String),
+          needs("device_name", QJsonValue::String), needs("encoded_string", QJsonValue::String)})
         if (!problem.isEmpty())
             return problem;
-    if (payload.value(QStringLiteral("encoded_string")).toString() != QLatin1String(StandinChatBackend::clientToken))
+    if (payload.value(QStringLiteral("encoded_string")).toString() !=
+        QLatin1String(StandinChatBackend::clientToken))
         return QStringLiteral("wrong client token");
     for (const QJsonValue &message : payload.value(QStringLiteral("messages")).toArray()) {
         const QJsonObject m = message.toObject();
@@ -92,10 +95,14 @@ QJsonObject lastUserMessage(const QJsonObject &payload)
 QStringList attachmentUrls(const QJsonObject &payload)
 {
     QStringList urls;
-    for (const QJsonValue &item : lastUserMessage(payload).value(QStringLiteral("content")).toArray()) {
+    for (const QJsonValue &item :
+         lastUserMessage(payload).value(QStringLiteral("content")).toArray()) {
         const QJsonObject o = item.toObject();
         if (o.value(QStringLiteral("type")).toString() == QLatin1String("media_content"))
-            urls << o.value(QStringLiteral("media_content")).toObject().value(QStringLiteral("url")).toString();
+            urls << o.value(QStringLiteral("media_content"))
+                        .toObject()
+                        .value(QStringLiteral("url"))
+                        .toString();
     }
     return urls;
 }
@@ -240,14 +247,16 @@ QString StandinChatBackend::answerFor(const QJsonObject &payload)
     const QStringList lines = prompt.isEmpty() ? QStringList{QStringLiteral("(no text)")}
                                                : prompt.split(QLatin1Char('\n'));
     for (const QString &line : lines)
-        quote += (line.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + line) + QLatin1Char('\n');
+        quote += (line.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + line) +
+                 QLatin1Char('\n');
 
     QString a;
     a += QStringLiteral("## Stand-in answer\n\nYou wrote:\n\n") + quote;
     a += QStringLiteral("\n### What arrived\n\n");
     a += QStringLiteral("- Model: `%1`\n").arg(model);
     a += QStringLiteral("- Messages in the request: %1\n").arg(messageCount);
-    a += QStringLiteral("- Web search: %1\n").arg(webSearch ? QStringLiteral("on") : QStringLiteral("off"));
+    a += QStringLiteral("- Web search: %1\n")
+             .arg(webSearch ? QStringLiteral("on") : QStringLiteral("off"));
     a += QStringLiteral("- Attachments: %1\n").arg(urls.size());
     for (const QString &url : urls)
         a += QStringLiteral("  - <%1>\n").arg(url);
@@ -256,10 +265,12 @@ QString StandinChatBackend::answerFor(const QJsonObject &payload)
     a += QStringLiteral("\n```cpp\n// The prompt's size as the stand-in counted it\n"
                         "const int promptCharacters = %1;\n```\n")
              .arg(prompt.size());
-    a += QStringLiteral("\n| Field | Value |\n|---|---|\n| model | %1 |\n| characters | %2 |\n| lines | %3 |\n")
-             .arg(model.isEmpty() ? QStringLiteral("(none)") : model)
-             .arg(prompt.size())
-             .arg(prompt.isEmpty() ? 0 : lines.size());
+    a +=
+        QStringLiteral(
+            "\n| Field | Value |\n|---|---|\n| model | %1 |\n| characters | %2 |\n| lines | %3 |\n")
+            .arg(model.isEmpty() ? QStringLiteral("(none)") : model)
+            .arg(prompt.size())
+            .arg(prompt.isEmpty() ? 0 : lines.size());
     a += QStringLiteral("\nRead more on [the stand-in's page](https://example.com/standin).");
     return a;
 }
@@ -343,11 +354,12 @@ void StandinChatBackend::onFrame(int connectionId, const QByteArray &frame, bool
     const auto reject = [&](const QString &reason) {
         m_rejected.append(RejectedFrame{connectionId, frame, reason});
         emit frameRejected(int(m_rejected.size() - 1));
-        sendFrames(connectionId,
-                   {{eventFrame(QStringLiteral("error"),
-                                {{QStringLiteral("error"), QStringLiteral("invalid_request: ") + reason}}),
-                     false}},
-                   0, false);
+        sendFrames(
+            connectionId,
+            {{eventFrame(QStringLiteral("error"),
+                         {{QStringLiteral("error"), QStringLiteral("invalid_request: ") + reason}}),
+              false}},
+            0, false);
     };
     if (binary)
         return reject(QStringLiteral("binary frame"));
@@ -360,7 +372,8 @@ void StandinChatBackend::onFrame(int connectionId, const QByteArray &frame, bool
         return reject(QStringLiteral("wrong action"));
     if (!e.value(QStringLiteral("body")).isString())
         return reject(QStringLiteral("body is not a string"));
-    const auto plain = StandinCrypto::decryptBase64(e.value(QStringLiteral("body")).toString().toLatin1());
+    const auto plain =
+        StandinCrypto::decryptBase64(e.value(QStringLiteral("body")).toString().toLatin1());
     if (!plain)
         return reject(QStringLiteral("body does not decrypt"));
     const QJsonDocument payloadDoc = QJsonDocument::fromJson(*plain, &parseError);
@@ -400,11 +413,13 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
 
     Frames lead;
     if (webSearch)
-        lead.append({eventFrame(QStringLiteral("status"), {{QStringLiteral("status"), QStringLiteral("searching")}}), false});
+        lead.append({eventFrame(QStringLiteral("status"),
+                                {{QStringLiteral("status"), QStringLiteral("searching")}}),
+                     false});
     Frames chunks;
     for (const QString &piece : chunksOf(full))
-        chunks.append({eventFrame(QStringLiteral("chunk"),
-                                  {{QStringLiteral("content"), piece}, {QStringLiteral("done"), false}}),
+        chunks.append({eventFrame(QStringLiteral("chunk"), {{QStringLiteral("content"), piece},
+                                                            {QStringLiteral("done"), false}}),
                        false});
     QJsonObject completeMembers{{QStringLiteral("content"), full}, {QStringLiteral("done"), true}};
     const QList<QJsonObject> citations = citationsFor(request.payload);
@@ -414,7 +429,8 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
             array.append(c);
         completeMembers.insert(QStringLiteral("citations"), array);
     }
-    const QPair<QByteArray, bool> complete{eventFrame(QStringLiteral("complete"), completeMembers), false};
+    const QPair<QByteArray, bool> complete{eventFrame(QStringLiteral("complete"), completeMembers),
+                                           false};
     const Frames normal = lead + chunks + Frames{complete};
 
     switch (fault) {
@@ -431,9 +447,12 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
         return sendFrames(connectionId, lead + chunks.mid(0, qMax<qsizetype>(1, chunks.size() / 2)),
                           m_chunkInterval, true);
     case Fault::UnreadableFrame:
-        return sendFrames(connectionId, {{QByteArrayLiteral("[\"not\",\"an\",\"event\"]"), false}}, 0, false);
+        return sendFrames(connectionId, {{QByteArrayLiteral("[\"not\",\"an\",\"event\"]"), false}},
+                          0, false);
     case Fault::NonUtf8BinaryFrame:
-        return sendFrames(connectionId, Frames{{QByteArray("\xff\xfe{\"type\":\"chunk\"}\xc3", 19), true}} + normal,
+        return sendFrames(connectionId,
+                          Frames{{QByteArray("\xff\xfe{\"type\":\"chunk\"}\xc3", 19), true}} +
+                              normal,
                           m_chunkInterval, false);
     case Fault::BinaryFrames: {
         Frames binary = normal;
@@ -443,28 +462,31 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
     }
     case Fault::ErrorEvent:
     case Fault::RequestTooLarge: {
-        const QString text = fault == Fault::ErrorEvent ? m_errorText : QStringLiteral("request_too_large");
+        const QString text =
+            fault == Fault::ErrorEvent ? m_errorText : QStringLiteral("request_too_large");
         return sendFrames(connectionId,
-                          {{eventFrame(QStringLiteral("error"),
-                                       {{QStringLiteral("error"), text}, {QStringLiteral("done"), true}}),
+                          {{eventFrame(QStringLiteral("error"), {{QStringLiteral("error"), text},
+                                                                 {QStringLiteral("done"), true}}),
                             false}},
                           0, false);
     }
     case Fault::SlowStream:
         return sendFrames(connectionId, normal, m_slowChunkInterval, false);
     case Fault::UnknownEventType:
-        return sendFrames(connectionId,
-                          Frames{{eventFrame(QStringLiteral("usage"),
-                                             {{QStringLiteral("content"), QStringLiteral("tokens: 42")}}),
-                                  false}} + normal,
-                          m_chunkInterval, false);
+        return sendFrames(
+            connectionId,
+            Frames{{eventFrame(QStringLiteral("usage"),
+                               {{QStringLiteral("content"), QStringLiteral("tokens: 42")}}),
+                    false}} +
+                normal,
+            m_chunkInterval, false);
     case Fault::NoReply:
         return;
     }
 }
 
-void StandinChatBackend::sendFrames(int connectionId, QList<QPair<QByteArray, bool>> frames, int interval,
-                                    bool closeAtEnd)
+void StandinChatBackend::sendFrames(int connectionId, QList<QPair<QByteArray, bool>> frames,
+                                    int interval, bool closeAtEnd)
 {
     QWebSocket *socket = socketOf(connectionId);
     if (!socket)
@@ -485,7 +507,8 @@ void StandinChatBackend::sendFrames(int connectionId, QList<QPair<QByteArray, bo
     // One frame per tick; the timers die with the socket.
     auto queue = std::make_shared<QList<QPair<QByteArray, bool>>>(std::move(frames));
     auto step = std::make_shared<std::function<void()>>();
-    *step = [this, connectionId, socket, queue, interval, closeAtEnd, sendOne, weakStep = std::weak_ptr(step)] {
+    *step = [this, connectionId, socket, queue, interval, closeAtEnd, sendOne,
+             weakStep = std::weak_ptr(step)] {
         if (queue->isEmpty()) {
             if (closeAtEnd)
                 closeFromServer(connectionId, kFaultCloseCode);

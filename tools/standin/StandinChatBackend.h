@@ -16,7 +16,8 @@ class QWebSocket;
 // code, records the request and streams a Markdown answer that quotes the last user message.
 // Faults are scripted per connection or per request, by the control calls below or by a
 // marker word ("#fault-…") in the last user message, so a person can try them by hand.
-class StandinChatBackend : public StandinModule {
+class StandinChatBackend : public StandinModule
+{
     Q_OBJECT
 public:
     static constexpr const char *path = "/prod/";
@@ -25,18 +26,18 @@ public:
 
     enum class Fault {
         None,
-        RefuseHandshake,      // HTTP 403 to the upgrade
-        StallHandshake,       // TCP accepted, the upgrade never answered
+        RefuseHandshake,       // HTTP 403 to the upgrade
+        StallHandshake,        // TCP accepted, the upgrade never answered
         CloseBeforeFirstChunk, // close (1011) after the request (and "status"), before any chunk
-        CloseMidStream,       // close (1011) after about half of the chunks
-        UnreadableFrame,      // one text frame holding a JSON array, then nothing
-        NonUtf8BinaryFrame,   // a binary frame of invalid UTF-8 first, then the normal answer
-        BinaryFrames,         // the normal answer, every frame sent as binary UTF-8
-        ErrorEvent,           // one "error" event with errorText(), then nothing
-        RequestTooLarge,      // one "error" event with "request_too_large", then nothing
-        SlowStream,           // the normal answer with slowChunkInterval() between frames
-        UnknownEventType,     // an event of type "usage" first, then the normal answer
-        NoReply,              // the request is recorded and never answered
+        CloseMidStream,        // close (1011) after about half of the chunks
+        UnreadableFrame,       // one text frame holding a JSON array, then nothing
+        NonUtf8BinaryFrame,    // a binary frame of invalid UTF-8 first, then the normal answer
+        BinaryFrames,          // the normal answer, every frame sent as binary UTF-8
+        ErrorEvent,            // one "error" event with errorText(), then nothing
+        RequestTooLarge,       // one "error" event with "request_too_large", then nothing
+        SlowStream,            // the normal answer with slowChunkInterval() between frames
+        UnknownEventType,      // an event of type "usage" first, then the normal answer
+        NoReply,               // the request is recorded and never answered
     };
     Q_ENUM(Fault)
 
@@ -46,7 +47,7 @@ public:
         QByteArray frame;       // the envelope text as received
         QByteArray payloadJson; // the decrypted body, byte for byte
         QJsonObject payload;
-        QString lastUserText;   // text of the last "user" message (string or "text" items)
+        QString lastUserText;      // text of the last "user" message (string or "text" items)
         Fault fault = Fault::None; // the fault this request was answered with
     };
     // A frame the stand-in could not take as a request (answered with an "error" event).
