@@ -1,1 +1,2 @@
 target_link_libraries(tst_StandinServer PRIVATE standin)
+target_link_libraries(tst_StandinConfigDatabase PRIVATE standin)

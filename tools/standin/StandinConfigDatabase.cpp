@@ -239,26 +239,29 @@ void StandinConfigDatabase::prune()
 void StandinConfigDatabase::setTree(const QJsonValue &tree)
 {
     m_tree = pruned(tree);
-    notifyStreams(QString(), "put", m_tree);
+    notifyStreams(QString(), "put", m_tree, {QString()});
 }
 
 void StandinConfigDatabase::put(const QString &path, const QJsonValue &data)
 {
     const QString p = normalisedPath(path);
     m_tree = withValue(m_tree, segmentsOf(p), 0, pruned(data));
-    notifyStreams(p, "put", pruned(data));
+    notifyStreams(p, "put", pruned(data), {p});
 }
 
 void StandinConfigDatabase::patch(const QString &path, const QJsonObject &data)
 {
     const QString p = normalisedPath(path);
-    for (auto it = data.begin(); it != data.end(); ++it)
+    QStringList touched;
+    for (auto it = data.begin(); it != data.end(); ++it) {
         m_tree = withValue(m_tree, segmentsOf(p) + segmentsOf(it.key()), 0, pruned(it.value()));
-    notifyStreams(p, "patch", data);
+        touched.append(normalisedPath(p + QLatin1Char('/') + it.key()));
+    }
+    notifyStreams(p, "patch", data, touched);
 }
 
 void StandinConfigDatabase::notifyStreams(const QString &changedPath, const QByteArray &event,
-                                          const QJsonValue &data)
+                                          const QJsonValue &data, const QStringList &touched)
 {
     prune();
     for (const Stream &stream : std::as_const(m_streams)) {
@@ -268,9 +271,14 @@ void StandinConfigDatabase::notifyStreams(const QString &changedPath, const QByt
             const QString relative =
                 QLatin1Char('/') + normalisedPath(changedPath.mid(stream.path.size()));
             writeEvent(stream.responder, event, putEvent(relative, data));
-        } else if (isAtOrBelow(stream.path, changedPath)) {
-            writeEvent(stream.responder, "put", putEvent(QStringLiteral("/"), valueAt(stream.path)));
+            continue;
         }
+        // A write above the stream: its new value, when the write reached it.
+        const bool reached = std::any_of(touched.begin(), touched.end(), [&](const QString &t) {
+            return isAtOrBelow(stream.path, t) || isAtOrBelow(t, stream.path);
+        });
+        if (reached)
+            writeEvent(stream.responder, "put", putEvent(QStringLiteral("/"), valueAt(stream.path)));
     }
 }
 
@@ -307,6 +315,8 @@ void StandinConfigDatabase::endStreams(const QString &path, const QByteArray &ev
             continue;
         if (cut) {
             stream.responder->abort();
+        } else if (event.isEmpty()) {
+            stream.responder->close();
         } else {
             writeEvent(stream.responder, event,
                        event == "cancel" ? "\"Permission denied\"" : "\"credential is no longer valid\"");
@@ -329,6 +339,11 @@ void StandinConfigDatabase::revokeAuth(const QString &path)
 void StandinConfigDatabase::dropStreams(const QString &path)
 {
     endStreams(path, QByteArray(), true);
+}
+
+void StandinConfigDatabase::closeStreams(const QString &path)
+{
+    endStreams(path, QByteArray(), false);
 }
 
 void StandinConfigDatabase::holdStreams(const QString &path)

@@ -43,6 +43,7 @@ public:
     void cancelStreams(const QString &path = QString());   // "cancel", then the end
     void revokeAuth(const QString &path = QString());      // "auth_revoked", then the end
     void dropStreams(const QString &path = QString());     // connection cut, no event
+    void closeStreams(const QString &path = QString());    // a clean end, no event
     // New streams at or below `path` open but send nothing until released.
     void holdStreams(const QString &path);
     void releaseHeldStreams();
@@ -74,7 +75,8 @@ private:
 
     void handle(const StandinHttpRequest &request, StandinHttpResponder *responder);
     void openStream(const QString &path, StandinHttpResponder *responder);
-    void notifyStreams(const QString &changedPath, const QByteArray &event, const QJsonValue &data);
+    void notifyStreams(const QString &changedPath, const QByteArray &event, const QJsonValue &data,
+                       const QStringList &touched);
     void endStreams(const QString &path, const QByteArray &event, bool cut);
     static void writeEvent(StandinHttpResponder *responder, const QByteArray &event,
                            const QByteArray &data);

@@ -1,0 +1,2 @@
+target_link_libraries(tst_RealtimeDatabaseClient PRIVATE standin)
+target_link_libraries(tst_RemoteConfigurationService PRIVATE standin)
