@@ -36,7 +36,8 @@ AdvertConfiguration AdvertConfiguration::decode(const QJsonObject &object)
     return c;
 }
 
-std::optional<AdvertContent> AdvertConfiguration::content(const std::optional<QString> &regionCode) const
+std::optional<AdvertContent>
+AdvertConfiguration::content(const std::optional<QString> &regionCode) const
 {
     if (regionCode) {
         if (auto specific = firstListing(adverts, normalised(*regionCode)))

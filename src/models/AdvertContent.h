@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QJsonObject>
+#include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 

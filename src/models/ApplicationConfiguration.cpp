@@ -7,7 +7,8 @@ ApplicationConfiguration ApplicationConfiguration::decode(const QJsonObject &obj
     using namespace RemoteValue;
     ApplicationConfiguration c;
     c.identifier = text(object.value(QLatin1String("identifier"))).value_or(QString());
-    c.isAnalyticsEnabled = boolean(object.value(QLatin1String("isAnalyticsEnabled"))).value_or(false);
+    c.isAnalyticsEnabled =
+        boolean(object.value(QLatin1String("isAnalyticsEnabled"))).value_or(false);
     if (const auto version = text(object.value(QLatin1String("minimumRequiredVersion")))) {
         const QString trimmed = version->trimmed();
         if (!trimmed.isEmpty())

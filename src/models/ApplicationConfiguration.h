@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -31,7 +31,10 @@ public:
     // Field by field, each falling back to its default; never fails.
     static ApplicationConfiguration decode(const QJsonObject &object);
 
-    QString minimumRequiredVersionText() const { return minimumRequiredVersion.value_or(QString()); }
+    QString minimumRequiredVersionText() const
+    {
+        return minimumRequiredVersion.value_or(QString());
+    }
     bool hasMinimumRequiredVersion() const { return minimumRequiredVersion.has_value(); }
 
     bool operator==(const ApplicationConfiguration &) const = default;

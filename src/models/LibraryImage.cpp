@@ -30,8 +30,8 @@ QList<LibraryImage> LibraryImage::decodeList(const QJsonValue &value)
             continue;
         if (!QUrl(*url, QUrl::StrictMode).isValid())
             continue;
-        images.append(LibraryImage{QStringLiteral("library_%1_%2").arg(position).arg(urlHashDigits(*url)),
-                                   *prompt, *url});
+        images.append(LibraryImage{
+            QStringLiteral("library_%1_%2").arg(position).arg(urlHashDigits(*url)), *prompt, *url});
     }
     return images;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
 #include <QJsonValue>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 

@@ -9,8 +9,12 @@ namespace {
 ModelConfig builtIn(const char *id, const char *displayName, const char *shortName,
                     const char *summary, qint64 sortOrder)
 {
-    return ModelConfig{QString::fromLatin1(id), QString::fromLatin1(displayName),
-                       QString::fromLatin1(shortName), QString::fromLatin1(summary), true, sortOrder};
+    return ModelConfig{QString::fromLatin1(id),
+                       QString::fromLatin1(displayName),
+                       QString::fromLatin1(shortName),
+                       QString::fromLatin1(summary),
+                       true,
+                       sortOrder};
 }
 
 QVariantList toVariantList(const QList<ModelConfig> &models)
@@ -26,13 +30,13 @@ QVariantList toVariantList(const QList<ModelConfig> &models)
 
 ModelConfigurations ModelConfigurations::standard()
 {
-    return ModelConfigurations{
-        {builtIn("dudava-opus-4-7", "Dudava Opus 4.7", "Opus 4.7", "Most capable for complex tasks", 0),
-         builtIn("dudava-sonnet-4-6", "Dudava Sonnet 4.6", "Sonnet 4.6",
-                 "Balanced speed and intelligence", 1),
-         builtIn("dudava-haiku-4-5", "Dudava Haiku 4.5", "Haiku 4.5",
-                 "Fastest for everyday questions", 2)},
-        standardDefaultModelID};
+    return ModelConfigurations{{builtIn("dudava-opus-4-7", "Dudava Opus 4.7", "Opus 4.7",
+                                        "Most capable for complex tasks", 0),
+                                builtIn("dudava-sonnet-4-6", "Dudava Sonnet 4.6", "Sonnet 4.6",
+                                        "Balanced speed and intelligence", 1),
+                                builtIn("dudava-haiku-4-5", "Dudava Haiku 4.5", "Haiku 4.5",
+                                        "Fastest for everyday questions", 2)},
+                               standardDefaultModelID};
 }
 
 ModelConfigurations ModelConfigurations::decode(const QJsonObject &object)
@@ -40,7 +44,8 @@ ModelConfigurations ModelConfigurations::decode(const QJsonObject &object)
     using namespace RemoteValue;
     ModelConfigurations result;
     // A blank default would name no model at all.
-    const QString defaultID = text(object.value(QLatin1String("defaultModelID"))).value_or(QString());
+    const QString defaultID =
+        text(object.value(QLatin1String("defaultModelID"))).value_or(QString());
     result.defaultModelID = defaultID.trimmed().isEmpty() ? standardDefaultModelID : defaultID;
 
     // Only an object of entries is accepted; its keys are names, not positions.
@@ -88,9 +93,9 @@ QList<ModelConfig> ModelConfigurations::enabledModels() const
     QList<ModelConfig> enabled;
     std::copy_if(models.begin(), models.end(), std::back_inserter(enabled),
                  [](const ModelConfig &m) { return m.isEnabled; });
-    std::stable_sort(enabled.begin(), enabled.end(), [](const ModelConfig &a, const ModelConfig &b) {
-        return a.sortOrder < b.sortOrder;
-    });
+    std::stable_sort(
+        enabled.begin(), enabled.end(),
+        [](const ModelConfig &a, const ModelConfig &b) { return a.sortOrder < b.sortOrder; });
     return enabled;
 }
 

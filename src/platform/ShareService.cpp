@@ -63,7 +63,8 @@ QUrl ShareService::mailUrl(const QString &recipient, const QString &subject, con
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
-bool ShareService::composeMail(const QString &body, const QString &subject, const QString &recipient)
+bool ShareService::composeMail(const QString &body, const QString &subject,
+                               const QString &recipient)
 {
     const QUrl url = mailUrl(recipient, subject, body);
     return url.isValid() && m_opener(url);

@@ -286,8 +286,7 @@ void RealtimeDatabaseClient::onStreamFinished(Handle handle)
     Observer *observer = find(handle);
     if (!observer || !observer->reply)
         return;
-    const int status =
-        observer->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = observer->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (refusal(status)) {
         stop(observer, StopReason::Refused);
         return;

@@ -16,7 +16,8 @@ RemoteConfigurationService *sharedInstance = nullptr;
 RemoteConfigurationService &RemoteConfigurationService::shared()
 {
     if (!sharedInstance)
-        sharedInstance = new RemoteConfigurationService(DeploymentSettings::current().configDatabaseBase);
+        sharedInstance =
+            new RemoteConfigurationService(DeploymentSettings::current().configDatabaseBase);
     return *sharedInstance;
 }
 
@@ -35,8 +36,7 @@ void RemoteConfigurationService::resetSharedForTesting()
 
 RemoteConfigurationService::RemoteConfigurationService(const QUrl &databaseBase, QObject *parent,
                                                        Clock clock)
-    : QObject(parent),
-      m_client(new RealtimeDatabaseClient(databaseBase, this)),
+    : QObject(parent), m_client(new RealtimeDatabaseClient(databaseBase, this)),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
     m_lastSyncTime = m_clock();
@@ -50,7 +50,8 @@ RemoteConfigurationService::~RemoteConfigurationService()
     for (const PendingLibraryRead &pending : std::as_const(m_pendingLibraryReads)) {
         if (pending.hasContext && !pending.context)
             continue;
-        QObject *target = pending.hasContext ? pending.context.data() : QCoreApplication::instance();
+        QObject *target =
+            pending.hasContext ? pending.context.data() : QCoreApplication::instance();
         QTimer::singleShot(0, target, [done = pending.done] { done({}); });
     }
     if (sharedInstance == this)
@@ -69,8 +70,8 @@ void RemoteConfigurationService::startObservers()
     observe(modelConfigurationsNode, &RemoteConfigurationService::processModelConfig);
 }
 
-void RemoteConfigurationService::observe(const QString &node,
-                                         void (RemoteConfigurationService::*process)(const QJsonValue &))
+void RemoteConfigurationService::observe(
+    const QString &node, void (RemoteConfigurationService::*process)(const QJsonValue &))
 {
     // The client belongs to this object and is gone with it, so no arrival outlives it.
     m_observerHandles.append(m_client->observeValue(
@@ -127,8 +128,8 @@ void RemoteConfigurationService::processModelConfig(const QJsonValue &value)
 
 void RemoteConfigurationService::processAdvertConfig(const QJsonValue &value)
 {
-    m_advertConfig = value.isObject() ? AdvertConfiguration::decode(value.toObject())
-                                      : AdvertConfiguration();
+    m_advertConfig =
+        value.isObject() ? AdvertConfiguration::decode(value.toObject()) : AdvertConfiguration();
     emit advertConfigChanged();
     emit changed();
     touchSyncTime();
@@ -140,9 +141,9 @@ void RemoteConfigurationService::retrieveLibraryImages(QObject *context, Library
     m_pendingLibraryReads.append(PendingLibraryRead{id, context, context != nullptr, done});
     m_client->read(nodePath(libraryImagesPath), this,
                    [this, id](const RealtimeDatabaseClient::ReadResult &result) {
-                       const auto it = std::find_if(
-                           m_pendingLibraryReads.begin(), m_pendingLibraryReads.end(),
-                           [id](const PendingLibraryRead &p) { return p.id == id; });
+                       const auto it =
+                           std::find_if(m_pendingLibraryReads.begin(), m_pendingLibraryReads.end(),
+                                        [id](const PendingLibraryRead &p) { return p.id == id; });
                        if (it == m_pendingLibraryReads.end())
                            return;
                        const PendingLibraryRead pending = *it;
@@ -158,7 +159,8 @@ QUrl RemoteConfigurationService::storePageUrl(const QString &identifier)
 {
     if (identifier.isEmpty())
         return {};
-    const QUrl url(QStringLiteral("https://") + storeWebHost + QStringLiteral("/app/id") + identifier,
+    const QUrl url(QStringLiteral("https://") + storeWebHost + QStringLiteral("/app/id") +
+                       identifier,
                    QUrl::StrictMode);
     if (!url.isValid() || url.host() != storeWebHost)
         return {};

@@ -33,8 +33,8 @@ class RemoteConfigurationService : public QObject {
     Q_PROPERTY(AdvertConfiguration advertConfig READ advertConfig NOTIFY advertConfigChanged)
     Q_PROPERTY(bool isDataLoaded READ isDataLoaded NOTIFY isDataLoadedChanged)
     Q_PROPERTY(QDateTime lastSyncTime READ lastSyncTime NOTIFY lastSyncTimeChanged)
-    Q_PROPERTY(QString activeEnvironmentName READ activeEnvironmentName NOTIFY
-                   activeEnvironmentChanged)
+    Q_PROPERTY(
+        QString activeEnvironmentName READ activeEnvironmentName NOTIFY activeEnvironmentChanged)
     // The store page of the program, or empty while no usable identifier is configured.
     Q_PROPERTY(QUrl appShareLink READ appShareLink NOTIFY applicationConfigChanged)
 
@@ -42,7 +42,8 @@ public:
     using Clock = std::function<QDateTime()>;
     using LibraryImagesHandler = std::function<void(const QList<LibraryImage> &images)>;
 
-    static inline const QString applicationConfigurationNode = QStringLiteral("ApplicationConfiguration");
+    static inline const QString applicationConfigurationNode =
+        QStringLiteral("ApplicationConfiguration");
     static inline const QString advertConfigurationNode = QStringLiteral("AdvertConfiguration");
     static inline const QString modelConfigurationsNode = QStringLiteral("ModelConfigurations");
     static inline const QString libraryImagesPath = QStringLiteral("LibraryImages/Images");
@@ -110,7 +111,8 @@ private:
 
     void startObservers();
     void cleanupObservers();
-    void observe(const QString &node, void (RemoteConfigurationService::*process)(const QJsonValue &));
+    void observe(const QString &node,
+                 void (RemoteConfigurationService::*process)(const QJsonValue &));
     QString nodePath(const QString &node) const;
     void processApplicationConfig(const QJsonValue &value);
     void processAdvertConfig(const QJsonValue &value);

@@ -64,8 +64,8 @@ QStringList ids(const QList<ModelConfig> &models)
 
 AdvertContent advert(const QString &title, const QStringList &countries)
 {
-    return AdvertContent{QString(), QStringLiteral("https://img.example/") + title, title, QString(),
-                         countries};
+    return AdvertContent{QString(), QStringLiteral("https://img.example/") + title, title,
+                         QString(), countries};
 }
 
 } // namespace
@@ -86,13 +86,14 @@ private slots:
 
     void serverEnvironmentSpellings()
     {
-        QCOMPARE(allServerEnvironments(), (QList<ServerEnvironment>{ServerEnvironment::Development,
-                                                                    ServerEnvironment::Published,
-                                                                    ServerEnvironment::Web}));
+        QCOMPARE(allServerEnvironments(),
+                 (QList<ServerEnvironment>{ServerEnvironment::Development,
+                                           ServerEnvironment::Published, ServerEnvironment::Web}));
         QCOMPARE(defaultServerEnvironment, ServerEnvironment::Web);
         for (ServerEnvironment e : allServerEnvironments())
             QCOMPARE(serverEnvironmentFromRawValue(serverEnvironmentRawValue(e)), e);
-        QCOMPARE(serverEnvironmentRawValue(ServerEnvironment::Published), QStringLiteral("Published"));
+        QCOMPARE(serverEnvironmentRawValue(ServerEnvironment::Published),
+                 QStringLiteral("Published"));
         QVERIFY(!serverEnvironmentFromRawValue("web"));
         QVERIFY(!serverEnvironmentFromRawValue(" Web"));
         QVERIFY(!serverEnvironmentFromRawValue(""));
@@ -116,16 +117,20 @@ private slots:
         QTest::newRow("text sign only") << json("'-'") << qint64(0);
         QTest::newRow("text empty") << json("''") << qint64(0);
         QTest::newRow("text non-ASCII digit") << QJsonValue(QString(QChar(0x0663))) << qint64(0);
-        QTest::newRow("text max") << json("'9223372036854775807'") << std::numeric_limits<qint64>::max();
-        QTest::newRow("text min") << json("'-9223372036854775808'") << std::numeric_limits<qint64>::min();
+        QTest::newRow("text max") << json("'9223372036854775807'")
+                                  << std::numeric_limits<qint64>::max();
+        QTest::newRow("text min") << json("'-9223372036854775808'")
+                                  << std::numeric_limits<qint64>::min();
         QTest::newRow("text beyond range") << json("'9223372036854775808'") << qint64(0);
-        QTest::newRow("largest integer") << json("9223372036854775807") << std::numeric_limits<qint64>::max();
+        QTest::newRow("largest integer")
+            << json("9223372036854775807") << std::numeric_limits<qint64>::max();
         QTest::newRow("huge number") << json("1e19") << qint64(0);
         QTest::newRow("huge negative number") << json("-1e300") << qint64(0);
         QTest::newRow("big but in range") << json("4e18") << qint64(4000000000000000000);
         QTest::newRow("infinity") << QJsonValue(inf) << qint64(0);
         QTest::newRow("minus infinity") << QJsonValue(-inf) << qint64(0);
-        QTest::newRow("not a number") << QJsonValue(std::numeric_limits<double>::quiet_NaN()) << qint64(0);
+        QTest::newRow("not a number")
+            << QJsonValue(std::numeric_limits<double>::quiet_NaN()) << qint64(0);
         QTest::newRow("bool") << json("true") << qint64(0);
         QTest::newRow("null") << json("null") << qint64(0);
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(0);
@@ -159,28 +164,31 @@ private slots:
 
         const ApplicationConfiguration defaults;
         QTest::newRow("empty node") << QJsonObject() << defaults;
-        QTest::newRow("every field") << object("{'identifier':'6740213958','isAnalyticsEnabled':true,"
-                                               "'minimumRequiredVersion':'2.1','additionalResourcesURL':"
-                                               "'https://x.example/apps','supportContactEmail':'s@x.example',"
-                                               "'contextMessageLimit':20,'showContextToggle':true}")
-                                     << ApplicationConfiguration{"6740213958", true, "2.1",
-                                                                 "https://x.example/apps", "s@x.example",
-                                                                 20, true};
-        QTest::newRow("wrong kinds") << object("{'identifier':5,'isAnalyticsEnabled':'true',"
-                                               "'minimumRequiredVersion':2.1,'additionalResourcesURL':[],"
-                                               "'supportContactEmail':{},'contextMessageLimit':'10',"
-                                               "'showContextToggle':2}")
-                                     << defaults;
-        QTest::newRow("nulls") << object("{'identifier':null,'isAnalyticsEnabled':null,"
-                                         "'minimumRequiredVersion':null,'contextMessageLimit':null}")
+        QTest::newRow("every field")
+            << object("{'identifier':'6740213958','isAnalyticsEnabled':true,"
+                      "'minimumRequiredVersion':'2.1','additionalResourcesURL':"
+                      "'https://x.example/apps','supportContactEmail':'s@x.example',"
+                      "'contextMessageLimit':20,'showContextToggle':true}")
+            << ApplicationConfiguration{"6740213958",  true, "2.1", "https://x.example/apps",
+                                        "s@x.example", 20,   true};
+        QTest::newRow("wrong kinds")
+            << object("{'identifier':5,'isAnalyticsEnabled':'true',"
+                      "'minimumRequiredVersion':2.1,'additionalResourcesURL':[],"
+                      "'supportContactEmail':{},'contextMessageLimit':'10',"
+                      "'showContextToggle':2}")
+            << defaults;
+        QTest::newRow("nulls") << object(
+                                      "{'identifier':null,'isAnalyticsEnabled':null,"
+                                      "'minimumRequiredVersion':null,'contextMessageLimit':null}")
                                << defaults;
         ApplicationConfiguration numericBools;
         numericBools.isAnalyticsEnabled = true;
-        QTest::newRow("bools as 1 and 0") << object("{'isAnalyticsEnabled':1,'showContextToggle':0}")
-                                          << numericBools;
+        QTest::newRow("bools as 1 and 0")
+            << object("{'isAnalyticsEnabled':1,'showContextToggle':0}") << numericBools;
         ApplicationConfiguration trimmed;
         trimmed.minimumRequiredVersion = QStringLiteral("2.1");
-        QTest::newRow("version trimmed") << object("{'minimumRequiredVersion':'  2.1 \\n'}") << trimmed;
+        QTest::newRow("version trimmed")
+            << object("{'minimumRequiredVersion':'  2.1 \\n'}") << trimmed;
         QTest::newRow("version blank") << object("{'minimumRequiredVersion':'  \\n '}") << defaults;
         ApplicationConfiguration limit;
         limit.contextMessageLimit = 10;
@@ -204,13 +212,15 @@ private slots:
         const ModelConfigurations standard = ModelConfigurations::standard();
         QCOMPARE(standard.defaultModelID, QStringLiteral("dudava-sonnet-4-6"));
         QCOMPARE(standard.models.size(), 3);
-        QCOMPARE(standard.models.at(0), (ModelConfig{"dudava-opus-4-7", "Dudava Opus 4.7", "Opus 4.7",
-                                                     "Most capable for complex tasks", true, 0}));
+        QCOMPARE(standard.models.at(0),
+                 (ModelConfig{"dudava-opus-4-7", "Dudava Opus 4.7", "Opus 4.7",
+                              "Most capable for complex tasks", true, 0}));
         QCOMPARE(standard.models.at(1),
                  (ModelConfig{"dudava-sonnet-4-6", "Dudava Sonnet 4.6", "Sonnet 4.6",
                               "Balanced speed and intelligence", true, 1}));
-        QCOMPARE(standard.models.at(2), (ModelConfig{"dudava-haiku-4-5", "Dudava Haiku 4.5", "Haiku 4.5",
-                                                     "Fastest for everyday questions", true, 2}));
+        QCOMPARE(standard.models.at(2),
+                 (ModelConfig{"dudava-haiku-4-5", "Dudava Haiku 4.5", "Haiku 4.5",
+                              "Fastest for everyday questions", true, 2}));
         QCOMPARE(ids(standard.enabledModels()),
                  (QStringList{"dudava-opus-4-7", "dudava-sonnet-4-6", "dudava-haiku-4-5"}));
         QCOMPARE(standard.defaultModel()->id, QStringLiteral("dudava-sonnet-4-6"));
@@ -224,23 +234,28 @@ private slots:
         const QStringList builtIn{"dudava-opus-4-7", "dudava-sonnet-4-6", "dudava-haiku-4-5"};
         const QString sonnet = QStringLiteral("dudava-sonnet-4-6");
 
-        QTest::newRow("no models, default kept") << object("{'defaultModelID':'x'}") << builtIn << "x";
-        QTest::newRow("models as a list") << object("{'models':[{'id':'a'},{'id':'b'}]}") << builtIn << sonnet;
+        QTest::newRow("no models, default kept")
+            << object("{'defaultModelID':'x'}") << builtIn << "x";
+        QTest::newRow("models as a list")
+            << object("{'models':[{'id':'a'},{'id':'b'}]}") << builtIn << sonnet;
         QTest::newRow("models as text") << object("{'models':'a'}") << builtIn << sonnet;
-        QTest::newRow("no entry has an id")
-            << object("{'defaultModelID':'b','models':{'a':{'name':'a'},'b':{'id':''},'c':{'id':7},'d':5}}")
-            << builtIn << "b";
+        QTest::newRow("no entry has an id") << object("{'defaultModelID':'b','models':{'a':{'name':"
+                                                      "'a'},'b':{'id':''},'c':{'id':7},'d':5}}")
+                                            << builtIn << "b";
         QTest::newRow("invalid entries skipped")
             << object("{'models':{'a':{'id':'one'},'b':null,'c':{'id':''},'d':{'id':'two'}}}")
             << QStringList{"one", "two"} << sonnet;
         QTest::newRow("keys in natural order")
             << object("{'models':{'m10':{'id':'ten'},'m2':{'id':'two'},'M1':{'id':'one'}}}")
             << QStringList{"one", "two", "ten"} << sonnet;
-        QTest::newRow("default missing") << object("{'models':{'a':{'id':'a'}}}") << QStringList{"a"} << sonnet;
-        QTest::newRow("default not text") << object("{'defaultModelID':5,'models':{'a':{'id':'a'}}}")
-                                          << QStringList{"a"} << sonnet;
-        QTest::newRow("default blank") << object("{'defaultModelID':'  ','models':{'a':{'id':'a'}}}")
-                                       << QStringList{"a"} << sonnet;
+        QTest::newRow("default missing")
+            << object("{'models':{'a':{'id':'a'}}}") << QStringList{"a"} << sonnet;
+        QTest::newRow("default not text")
+            << object("{'defaultModelID':5,'models':{'a':{'id':'a'}}}") << QStringList{"a"}
+            << sonnet;
+        QTest::newRow("default blank")
+            << object("{'defaultModelID':'  ','models':{'a':{'id':'a'}}}") << QStringList{"a"}
+            << sonnet;
         QTest::newRow("default empty") << object("{'defaultModelID':'','models':{'a':{'id':'a'}}}")
                                        << QStringList{"a"} << sonnet;
         QTest::newRow("default given") << object("{'defaultModelID':'a','models':{'a':{'id':'a'}}}")
@@ -263,23 +278,35 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("entry");
         QTest::addColumn<ModelConfig>("expected");
-        QTest::newRow("only an id") << object("{'id':'m'}") << ModelConfig{"m", "m", "m", "", true, 0};
-        QTest::newRow("every field")
-            << object("{'id':'m','displayName':'Model','shortName':'M','summary':'Fast','isEnabled':false,"
-                      "'sortOrder':4}")
-            << ModelConfig{"m", "Model", "M", "Fast", false, 4};
-        QTest::newRow("names of another kind") << object("{'id':'m','displayName':1,'shortName':null,'summary':[]}")
-                                               << ModelConfig{"m", "m", "m", "", true, 0};
-        QTest::newRow("id not trimmed") << object("{'id':' m '}") << ModelConfig{" m ", " m ", " m ", "", true, 0};
-        QTest::newRow("sortOrder 2") << object("{'id':'m','sortOrder':2}") << ModelConfig{"m", "m", "m", "", true, 2};
-        QTest::newRow("sortOrder 2.9") << object("{'id':'m','sortOrder':2.9}") << ModelConfig{"m", "m", "m", "", true, 2};
-        QTest::newRow("sortOrder text 2") << object("{'id':'m','sortOrder':'2'}") << ModelConfig{"m", "m", "m", "", true, 2};
-        QTest::newRow("sortOrder text +2") << object("{'id':'m','sortOrder':'+2'}") << ModelConfig{"m", "m", "m", "", true, 2};
-        QTest::newRow("sortOrder text space 2") << object("{'id':'m','sortOrder':' 2'}") << ModelConfig{"m", "m", "m", "", true, 0};
-        QTest::newRow("sortOrder huge") << object("{'id':'m','sortOrder':1e300}") << ModelConfig{"m", "m", "m", "", true, 0};
-        QTest::newRow("enabled 0") << object("{'id':'m','isEnabled':0}") << ModelConfig{"m", "m", "m", "", false, 0};
-        QTest::newRow("enabled 2") << object("{'id':'m','isEnabled':2}") << ModelConfig{"m", "m", "m", "", true, 0};
-        QTest::newRow("enabled text false") << object("{'id':'m','isEnabled':'false'}") << ModelConfig{"m", "m", "m", "", true, 0};
+        QTest::newRow("only an id")
+            << object("{'id':'m'}") << ModelConfig{"m", "m", "m", "", true, 0};
+        QTest::newRow("every field") << object("{'id':'m','displayName':'Model','shortName':'M','"
+                                               "summary':'Fast','isEnabled':false,"
+                                               "'sortOrder':4}")
+                                     << ModelConfig{"m", "Model", "M", "Fast", false, 4};
+        QTest::newRow("names of another kind")
+            << object("{'id':'m','displayName':1,'shortName':null,'summary':[]}")
+            << ModelConfig{"m", "m", "m", "", true, 0};
+        QTest::newRow("id not trimmed")
+            << object("{'id':' m '}") << ModelConfig{" m ", " m ", " m ", "", true, 0};
+        QTest::newRow("sortOrder 2")
+            << object("{'id':'m','sortOrder':2}") << ModelConfig{"m", "m", "m", "", true, 2};
+        QTest::newRow("sortOrder 2.9")
+            << object("{'id':'m','sortOrder':2.9}") << ModelConfig{"m", "m", "m", "", true, 2};
+        QTest::newRow("sortOrder text 2")
+            << object("{'id':'m','sortOrder':'2'}") << ModelConfig{"m", "m", "m", "", true, 2};
+        QTest::newRow("sortOrder text +2")
+            << object("{'id':'m','sortOrder':'+2'}") << ModelConfig{"m", "m", "m", "", true, 2};
+        QTest::newRow("sortOrder text space 2")
+            << object("{'id':'m','sortOrder':' 2'}") << ModelConfig{"m", "m", "m", "", true, 0};
+        QTest::newRow("sortOrder huge")
+            << object("{'id':'m','sortOrder':1e300}") << ModelConfig{"m", "m", "m", "", true, 0};
+        QTest::newRow("enabled 0")
+            << object("{'id':'m','isEnabled':0}") << ModelConfig{"m", "m", "m", "", false, 0};
+        QTest::newRow("enabled 2")
+            << object("{'id':'m','isEnabled':2}") << ModelConfig{"m", "m", "m", "", true, 0};
+        QTest::newRow("enabled text false")
+            << object("{'id':'m','isEnabled':'false'}") << ModelConfig{"m", "m", "m", "", true, 0};
     }
 
     void modelEntryFields()
@@ -296,11 +323,13 @@ private slots:
     void modelLookups()
     {
         ModelConfigurations list;
-        list.models = {model("a", 5), model("off", 0, false), model("b", 5), model("c", 1), model("a", 0)};
+        list.models = {model("a", 5), model("off", 0, false), model("b", 5), model("c", 1),
+                       model("a", 0)};
         list.defaultModelID = QStringLiteral("b");
-        QCOMPARE(ids(list.enabledModels()), (QStringList{"a", "c", "a", "b"})); // stable on equal order
+        QCOMPARE(ids(list.enabledModels()),
+                 (QStringList{"a", "c", "a", "b"})); // stable on equal order
         QCOMPARE(list.enabledModels().at(2).sortOrder, qint64(5));
-        QCOMPARE(list.model("a")->sortOrder, qint64(5));                        // the first of two
+        QCOMPARE(list.model("a")->sortOrder, qint64(5)); // the first of two
         QVERIFY(!list.model("A"));
         QCOMPARE(list.defaultModel()->id, QStringLiteral("b"));
         list.defaultModelID = QStringLiteral("missing");
@@ -320,13 +349,15 @@ private slots:
                       "{'advertTitle':'a','advertImageURL':'i','countries':['US']}]}")
             << QStringList{"b", "a"};
         QTest::newRow("object in natural key order")
-            << object("{'adverts':{'item10':{'advertTitle':'ten','advertImageURL':'i','countries':['all']},"
+            << object("{'adverts':{'item10':{'advertTitle':'ten','advertImageURL':'i','countries':["
+                      "'all']},"
                       "'item2':{'advertTitle':'two','advertImageURL':'i','countries':['all']},"
                       "'item1':{'advertTitle':'one','advertImageURL':'i','countries':['all']},"
                       "'note':'not an advert'}}")
             << QStringList{"one", "two", "ten"};
         QTest::newRow("holes in a list are skipped")
-            << object("{'adverts':[null,{'advertTitle':'a','advertImageURL':'i','countries':['all']},7,"
+            << object("{'adverts':[null,{'advertTitle':'a','advertImageURL':'i','countries':['all']"
+                      "},7,"
                       "{'advertTitle':'b','advertImageURL':'i','countries':['all']}]}")
             << QStringList{"a", "b"};
         QTest::newRow("unusable adverts dropped")
@@ -359,26 +390,27 @@ private slots:
         QVERIFY(!defaults.showAdvert);
         QVERIFY(defaults.advertButtonText.isEmpty());
 
-        const AdvertConfiguration c = AdvertConfiguration::decode(
-            object("{'showHeadings':0,'showTextButton':1,'showAdvert':true,'advertButtonText':'Try',"
-                   "'adverts':[{'advertActionURL':'https://a.example','advertImageURL':'https://i.example/a.png',"
-                   "'advertTitle':'T','advertSubTitle':'S','countries':['US','all']}]}"));
+        const AdvertConfiguration c = AdvertConfiguration::decode(object(
+            "{'showHeadings':0,'showTextButton':1,'showAdvert':true,'advertButtonText':'Try',"
+            "'adverts':[{'advertActionURL':'https://a.example','advertImageURL':'https://i.example/"
+            "a.png',"
+            "'advertTitle':'T','advertSubTitle':'S','countries':['US','all']}]}"));
         QVERIFY(!c.showHeadings);
         QVERIFY(c.showTextButton);
         QVERIFY(c.showAdvert);
         QCOMPARE(c.advertButtonText, QStringLiteral("Try"));
-        QCOMPARE(c.adverts.first(), (AdvertContent{"https://a.example", "https://i.example/a.png", "T", "S",
-                                                   QStringList{"US", "all"}}));
+        QCOMPARE(c.adverts.first(), (AdvertContent{"https://a.example", "https://i.example/a.png",
+                                                   "T", "S", QStringList{"US", "all"}}));
 
-        const AdvertConfiguration wrong = AdvertConfiguration::decode(
-            object("{'showHeadings':'no','showTextButton':2,'showAdvert':'true','advertButtonText':3}"));
+        const AdvertConfiguration wrong = AdvertConfiguration::decode(object(
+            "{'showHeadings':'no','showTextButton':2,'showAdvert':'true','advertButtonText':3}"));
         QCOMPARE(wrong, AdvertConfiguration());
     }
 
     void advertForRegion_data()
     {
         QTest::addColumn<QList<AdvertContent>>("adverts");
-        QTest::addColumn<QVariant>("region"); // invalid: no region
+        QTest::addColumn<QVariant>("region");  // invalid: no region
         QTest::addColumn<QString>("expected"); // title, empty: none
 
         const QList<AdvertContent> allThenDe{advert("A", {"all"}), advert("B", {" DE "})};
@@ -386,14 +418,19 @@ private slots:
         QTest::newRow("region trimmed and any case") << allThenDe << QVariant(" De\n") << "B";
         QTest::newRow("other region falls back to all") << allThenDe << QVariant("fr") << "A";
         QTest::newRow("no region gives all") << allThenDe << QVariant() << "A";
-        QTest::newRow("ALL in capitals") << QList<AdvertContent>{advert("A", {"ALL "})} << QVariant() << "A";
-        QTest::newRow("nothing fits") << QList<AdvertContent>{advert("B", {"DE"})} << QVariant("fr") << "";
+        QTest::newRow("ALL in capitals")
+            << QList<AdvertContent>{advert("A", {"ALL "})} << QVariant() << "A";
+        QTest::newRow("nothing fits")
+            << QList<AdvertContent>{advert("B", {"DE"})} << QVariant("fr") << "";
         QTest::newRow("empty region matches a blank country")
-            << QList<AdvertContent>{advert("A", {"all"}), advert("C", {"  "})} << QVariant(" ") << "C";
+            << QList<AdvertContent>{advert("A", {"all"}), advert("C", {"  "})} << QVariant(" ")
+            << "C";
         QTest::newRow("first of two matches")
-            << QList<AdvertContent>{advert("A", {"US"}), advert("B", {"us"})} << QVariant("US") << "A";
+            << QList<AdvertContent>{advert("A", {"US"}), advert("B", {"us"})} << QVariant("US")
+            << "A";
         QTest::newRow("later country of an advert")
-            << QList<AdvertContent>{advert("A", {"all"}), advert("B", {"CA", "US"})} << QVariant("us") << "B";
+            << QList<AdvertContent>{advert("A", {"all"}), advert("B", {"CA", "US"})}
+            << QVariant("us") << "B";
     }
 
     void advertForRegion()
@@ -407,7 +444,8 @@ private slots:
             c.content(region.isValid() ? std::optional<QString>(region.toString()) : std::nullopt);
         QCOMPARE(found ? found->advertTitle : QString(), expected);
         const QVariant fromView = c.contentFor(region);
-        QCOMPARE(fromView.isValid() ? fromView.value<AdvertContent>().advertTitle : QString(), expected);
+        QCOMPARE(fromView.isValid() ? fromView.value<AdvertContent>().advertTitle : QString(),
+                 expected);
     }
 
     void libraryImages_data()
@@ -417,8 +455,10 @@ private slots:
         QTest::addColumn<QList<int>>("expectedPositions");
 
         QTest::newRow("list, third lacks a prompt")
-            << json("[{'prompt':'a','url':'https://x.example/a.jpg'},{'prompt':'b','url':'https://x.example/b.jpg'},"
-                    "{'url':'https://x.example/c.jpg'},{'prompt':'d','url':'https://x.example/d.jpg'}]")
+            << json("[{'prompt':'a','url':'https://x.example/a.jpg'},{'prompt':'b','url':'https://"
+                    "x.example/b.jpg'},"
+                    "{'url':'https://x.example/c.jpg'},{'prompt':'d','url':'https://x.example/"
+                    "d.jpg'}]")
             << QStringList{"a", "b", "d"} << QList<int>{0, 1, 3};
         QTest::newRow("object in natural key order")
             << json("{'item10':{'prompt':'ten','url':'https://x.example/10'},"
@@ -426,14 +466,16 @@ private slots:
                     "'item1':{'prompt':'one','url':'https://x.example/1'}}")
             << QStringList{"one", "two", "ten"} << QList<int>{0, 1, 2};
         QTest::newRow("holes skipped, positions count kept entries")
-            << json("[{'prompt':'a','url':'https://x.example/a'},null,'x',{'prompt':'b','url':'https://x.example/b'}]")
+            << json("[{'prompt':'a','url':'https://x.example/"
+                    "a'},null,'x',{'prompt':'b','url':'https://x.example/b'}]")
             << QStringList{"a", "b"} << QList<int>{0, 1};
         QTest::newRow("prompt and url kept as delivered")
             << json("[{'prompt':' a cat \\n','url':'https://x.example/a%20b.jpg'}]")
             << QStringList{" a cat \n"} << QList<int>{0};
         QTest::newRow("rejected entries")
             << json("[{'prompt':'  \\n','url':'https://x.example/a'},{'prompt':'a','url':''},"
-                    "{'prompt':'a','url':'not a url'},{'prompt':'a','url':5},{'prompt':3,'url':'https://x.example'},"
+                    "{'prompt':'a','url':'not a "
+                    "url'},{'prompt':'a','url':5},{'prompt':3,'url':'https://x.example'},"
                     "{'prompt':'ok','url':'https://x.example/ok'}]")
             << QStringList{"ok"} << QList<int>{5};
         QTest::newRow("missing node") << json("null") << QStringList() << QList<int>();
@@ -461,14 +503,17 @@ private slots:
 
     void libraryIdsFollowTheUrl()
     {
-        const QList<LibraryImage> images = LibraryImage::decodeList(
-            json("[{'prompt':'a','url':'https://x.example/1'},{'prompt':'b','url':'https://x.example/2'},"
-                 "{'prompt':'c','url':'https://x.example/1'}]"));
+        const QList<LibraryImage> images =
+            LibraryImage::decodeList(json("[{'prompt':'a','url':'https://x.example/"
+                                          "1'},{'prompt':'b','url':'https://x.example/2'},"
+                                          "{'prompt':'c','url':'https://x.example/1'}]"));
         QCOMPARE(images.size(), 3);
         const auto suffix = [](const QString &id) { return id.section(QLatin1Char('_'), 2); };
         QCOMPARE(suffix(images[0].id), suffix(images[2].id));
         QVERIFY(suffix(images[0].id) != suffix(images[1].id));
-        QCOMPARE(images[0], LibraryImage::decodeList(json("[{'prompt':'a','url':'https://x.example/1'}]")).first());
+        QCOMPARE(
+            images[0],
+            LibraryImage::decodeList(json("[{'prompt':'a','url':'https://x.example/1'}]")).first());
     }
 
     void recordsReadFromQml()
@@ -478,14 +523,17 @@ private slots:
         list.models[0].isEnabled = false;
         QJSValue fn = engine.evaluate(QStringLiteral(
             "(function(c) { return c.enabledModels.length + ':' + c.enabledModels[0].id + ':' +"
-            " c.enabledModels[0].displayName + ':' + c.modelFor('dudava-haiku-4-5').shortName; })"));
+            " c.enabledModels[0].displayName + ':' + c.modelFor('dudava-haiku-4-5').shortName; "
+            "})"));
         const QJSValue result = fn.call({engine.toScriptValue(list)});
-        QCOMPARE(result.toString(), QStringLiteral("2:dudava-sonnet-4-6:Dudava Sonnet 4.6:Haiku 4.5"));
+        QCOMPARE(result.toString(),
+                 QStringLiteral("2:dudava-sonnet-4-6:Dudava Sonnet 4.6:Haiku 4.5"));
 
         ApplicationConfiguration app;
         app.minimumRequiredVersion = QStringLiteral("2.1");
-        QJSValue appFn = engine.evaluate(QStringLiteral(
-            "(function(c) { return c.hasMinimumRequiredVersion + ':' + c.minimumRequiredVersion; })"));
+        QJSValue appFn =
+            engine.evaluate(QStringLiteral("(function(c) { return c.hasMinimumRequiredVersion + "
+                                           "':' + c.minimumRequiredVersion; })"));
         QCOMPARE(appFn.call({engine.toScriptValue(app)}).toString(), QStringLiteral("true:2.1"));
     }
 };

@@ -17,14 +17,23 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("body only") << "" << "" << "https://x.example/app/id1"
-                                   << QByteArray("mailto:?body=https%3A%2F%2Fx.example%2Fapp%2Fid1");
-        QTest::newRow("all parts") << "help@x.example" << "Hi there" << "a"
-                                   << QByteArray("mailto:help@x.example?subject=Hi%20there&body=a");
+        QTest::newRow("body only")
+            << ""
+            << ""
+            << "https://x.example/app/id1"
+            << QByteArray("mailto:?body=https%3A%2F%2Fx.example%2Fapp%2Fid1");
+        QTest::newRow("all parts")
+            << "help@x.example"
+            << "Hi there"
+            << "a" << QByteArray("mailto:help@x.example?subject=Hi%20there&body=a");
         QTest::newRow("reserved characters stay text")
-            << "" << "a&b=c" << "1+1#2?\n\xC3\xA9"
+            << ""
+            << "a&b=c"
+            << "1+1#2?\n\xC3\xA9"
             << QByteArray("mailto:?subject=a%26b%3Dc&body=1%2B1%232%3F%0A%C3%A9");
-        QTest::newRow("nothing") << "" << "" << "" << QByteArray("mailto:");
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "" << QByteArray("mailto:");
     }
 
     void mailLinks()
@@ -51,7 +60,8 @@ private slots:
             return false; // no mail program
         });
         QVERIFY(!share.composeMail(QStringLiteral("text"), QStringLiteral("s")));
-        QCOMPARE(opened, QList<QUrl>{ShareService::mailUrl(QString(), QStringLiteral("s"), QStringLiteral("text"))});
+        QCOMPARE(opened, QList<QUrl>{ShareService::mailUrl(QString(), QStringLiteral("s"),
+                                                           QStringLiteral("text"))});
     }
 
     void copyTextReplacesTheClipboard()

@@ -49,7 +49,10 @@ struct Values {
     {
         return [this](const QJsonValue &v) { seen.append(v); };
     }
-    QJsonValue last() const { return seen.isEmpty() ? QJsonValue(QJsonValue::Undefined) : seen.last(); }
+    QJsonValue last() const
+    {
+        return seen.isEmpty() ? QJsonValue(QJsonValue::Undefined) : seen.last();
+    }
 };
 
 } // namespace
@@ -151,8 +154,10 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("reason");
         QTest::addColumn<int>("valuesBefore");
-        QTest::newRow("cancel") << "cancel" << int(RealtimeDatabaseClient::StopReason::Cancelled) << 1;
-        QTest::newRow("auth_revoked") << "auth_revoked" << int(RealtimeDatabaseClient::StopReason::AuthRevoked) << 1;
+        QTest::newRow("cancel") << "cancel" << int(RealtimeDatabaseClient::StopReason::Cancelled)
+                                << 1;
+        QTest::newRow("auth_revoked")
+            << "auth_revoked" << int(RealtimeDatabaseClient::StopReason::AuthRevoked) << 1;
         QTest::newRow("refused") << "401" << int(RealtimeDatabaseClient::StopReason::Refused) << 0;
     }
 
@@ -193,7 +198,8 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("put not JSON") << QByteArray("put") << QByteArray("{not json");
         QTest::newRow("put without path") << QByteArray("put") << QByteArray("{\"data\":1}");
-        QTest::newRow("patch with a scalar") << QByteArray("patch") << QByteArray("{\"path\":\"/\",\"data\":5}");
+        QTest::newRow("patch with a scalar")
+            << QByteArray("patch") << QByteArray("{\"path\":\"/\",\"data\":5}");
     }
 
     void unreadableEventsRestartTheStream()
@@ -233,16 +239,18 @@ private slots:
         Fixture f(QStringLiteral("auth=secret-token"));
         f.db->setRequiredAuth(QStringLiteral("secret-token"));
         QCOMPARE(f.client->urlFor(QStringLiteral("/Web//Node/")).toString(),
-                 f.server.httpBase().toString() + QStringLiteral("/configdb/Web/Node.json?auth=secret-token"));
+                 f.server.httpBase().toString() +
+                     QStringLiteral("/configdb/Web/Node.json?auth=secret-token"));
         Values values;
         f.client->observeValue(QStringLiteral("Web/Node"), values.handler());
         QTRY_COMPARE(values.seen.size(), 1);
         bool read = false;
-        f.client->read(QStringLiteral("Web/Other"), nullptr, [&](const RealtimeDatabaseClient::ReadResult &r) {
-            QVERIFY(r.ok);
-            QCOMPARE(r.value, json("{'k':'v'}"));
-            read = true;
-        });
+        f.client->read(QStringLiteral("Web/Other"), nullptr,
+                       [&](const RealtimeDatabaseClient::ReadResult &r) {
+                           QVERIFY(r.ok);
+                           QCOMPARE(r.value, json("{'k':'v'}"));
+                           read = true;
+                       });
         QTRY_VERIFY(read);
 
         f.db->setRequiredAuth(QStringLiteral("rotated"));
@@ -259,7 +267,8 @@ private slots:
         int calls = 0;
         RealtimeDatabaseClient::Handle self = 0;
         Values other;
-        const auto otherHandle = f.client->observeValue(QStringLiteral("Web/Other"), other.handler());
+        const auto otherHandle =
+            f.client->observeValue(QStringLiteral("Web/Other"), other.handler());
         QTRY_COMPARE(other.seen.size(), 1);
         self = f.client->observeValue(QStringLiteral("Web/Node"), [&](const QJsonValue &) {
             ++calls;
@@ -303,12 +312,14 @@ private slots:
         else if (fault == QLatin1String("hang"))
             f.db->hangNextReads();
         else if (fault == QLatin1String("down"))
-            f.client = std::make_unique<RealtimeDatabaseClient>(QUrl(QStringLiteral("http://127.0.0.1:1/configdb")));
+            f.client = std::make_unique<RealtimeDatabaseClient>(
+                QUrl(QStringLiteral("http://127.0.0.1:1/configdb")));
         else if (!fault.isEmpty())
             f.db->failNextReads(fault.toInt());
 
         QList<RealtimeDatabaseClient::ReadResult> results;
-        f.client->read(path, this, [&](const RealtimeDatabaseClient::ReadResult &r) { results.append(r); });
+        f.client->read(path, this,
+                       [&](const RealtimeDatabaseClient::ReadResult &r) { results.append(r); });
         QVERIFY(results.isEmpty()); // never from inside read()
         QTRY_COMPARE(results.size(), 1);
         QCOMPARE(results.first().ok, ok);
@@ -339,7 +350,8 @@ private slots:
     {
         Fixture f;
         bool called = false;
-        f.client->observeValue(QStringLiteral("Web/Node"), [&](const QJsonValue &) { called = true; });
+        f.client->observeValue(QStringLiteral("Web/Node"),
+                               [&](const QJsonValue &) { called = true; });
         QTRY_VERIFY(called);
         f.db->hangNextReads();
         f.client->read(QStringLiteral("Web/Other"), nullptr, [&](const auto &) { called = true; });

@@ -83,7 +83,8 @@ private slots:
         QCOMPARE(s.activeEnvironment(), ServerEnvironment::Web);
         QCOMPARE(s.observerHandles().size(), 3);
         QTRY_COMPARE(f.db->openStreamCount(), 3);
-        for (const char *node : {"ApplicationConfiguration", "AdvertConfiguration", "ModelConfigurations"})
+        for (const char *node :
+             {"ApplicationConfiguration", "AdvertConfiguration", "ModelConfigurations"})
             QCOMPARE(f.db->streamRequestCount(QStringLiteral("Web/") + QLatin1String(node)), 1);
     }
 
@@ -109,7 +110,8 @@ private slots:
         QCOMPARE(s.modelConfig().defaultModel()->displayName, QStringLiteral("Dudava Sonnet 4.6"));
         QVERIFY(s.advertConfig().showAdvert);
         QCOMPARE(s.advertConfig().adverts.size(), 3);
-        QCOMPARE(s.advertConfig().adverts.last().countries, QStringList{"all"}); // "ad10" after "ad2"
+        QCOMPARE(s.advertConfig().adverts.last().countries,
+                 QStringList{"all"}); // "ad10" after "ad2"
         QCOMPARE(s.advertConfig().content(QStringLiteral("de"))->advertTitle,
                  QStringLiteral("Translate anything on screen"));
         QCOMPARE(s.lastSyncTime(), clockStart.addSecs(3)); // creation, then three arrivals
@@ -169,7 +171,8 @@ private slots:
         QCOMPARE(adverts.size(), 3);
 
         f.db->put(QStringLiteral("Web/ModelConfigurations/models/opus/isEnabled"), json("false"));
-        QTRY_COMPARE(enabledIDs(s.modelConfig()), (QStringList{"dudava-sonnet-4-6", "dudava-haiku-4-5"}));
+        QTRY_COMPARE(enabledIDs(s.modelConfig()),
+                     (QStringList{"dudava-sonnet-4-6", "dudava-haiku-4-5"}));
     }
 
     void anArrivalThatChangesNothingIsAnnounced()
@@ -197,11 +200,12 @@ private slots:
     {
         QTest::addColumn<QJsonValue>("web");
         QTest::newRow("nodes missing") << json("{'Other':1}");
-        QTest::newRow("nodes of other kinds")
-            << json("{'ApplicationConfiguration':[1,2],'ModelConfigurations':{'models':[{'id':'a'}]},"
-                    "'AdvertConfiguration':'none'}");
-        QTest::newRow("scalars") << json("{'ApplicationConfiguration':5,'ModelConfigurations':[{'id':'a'}],"
-                                         "'AdvertConfiguration':true}");
+        QTest::newRow("nodes of other kinds") << json(
+            "{'ApplicationConfiguration':[1,2],'ModelConfigurations':{'models':[{'id':'a'}]},"
+            "'AdvertConfiguration':'none'}");
+        QTest::newRow("scalars") << json(
+            "{'ApplicationConfiguration':5,'ModelConfigurations':[{'id':'a'}],"
+            "'AdvertConfiguration':true}");
     }
 
     void oddNodesGiveDefaults()
@@ -226,7 +230,8 @@ private slots:
     void changingTheEnvironmentRestartsTheObservers()
     {
         Fixture f;
-        f.db->put(QStringLiteral("Published/ApplicationConfiguration/identifier"), json("'published-id'"));
+        f.db->put(QStringLiteral("Published/ApplicationConfiguration/identifier"),
+                  json("'published-id'"));
         RemoteConfigurationService &s = f.start();
         QTRY_VERIFY(s.isDataLoaded());
         QTRY_COMPARE(f.db->openStreamCount(QStringLiteral("Web")), 3);
@@ -246,7 +251,8 @@ private slots:
             QVERIFY(!s.observerHandles().contains(handle));
         QTRY_COMPARE(f.db->openStreamCount(QStringLiteral("Published")), 3);
         QTRY_COMPARE(f.db->openStreamCount(QStringLiteral("Web")), 0);
-        QCOMPARE(s.applicationConfig().identifier, QStringLiteral("6740213958")); // kept until arrival
+        QCOMPARE(s.applicationConfig().identifier,
+                 QStringLiteral("6740213958")); // kept until arrival
 
         f.db->releaseHeldStreams();
         QTRY_COMPARE(s.applicationConfig().identifier, QStringLiteral("published-id"));
@@ -301,7 +307,8 @@ private slots:
         RemoteConfigurationService &s = f.start();
         f.db->hangNextReads(2);
         QList<QList<LibraryImage>> answers;
-        s.retrieveLibraryImages(this, [&](const QList<LibraryImage> &images) { answers.append(images); });
+        s.retrieveLibraryImages(this,
+                                [&](const QList<LibraryImage> &images) { answers.append(images); });
         auto *gone = new QObject;
         bool goneCalled = false;
         s.retrieveLibraryImages(gone, [&](const QList<LibraryImage> &) { goneCalled = true; });
@@ -356,9 +363,12 @@ private slots:
             QQuickItem *root = host.loadText(QStringLiteral(
                 "import QtQuick\nimport Lanternfox\nItem {\n"
                 "  property bool loaded: RemoteConfigurationService.isDataLoaded\n"
-                "  property string support: RemoteConfigurationService.applicationConfig.supportContactEmail\n"
-                "  property int models: RemoteConfigurationService.modelConfig.enabledModels.length\n"
-                "  property string firstModel: RemoteConfigurationService.modelConfig.enabledModels[0].shortName\n"
+                "  property string support: "
+                "RemoteConfigurationService.applicationConfig.supportContactEmail\n"
+                "  property int models: "
+                "RemoteConfigurationService.modelConfig.enabledModels.length\n"
+                "  property string firstModel: "
+                "RemoteConfigurationService.modelConfig.enabledModels[0].shortName\n"
                 "  property bool advert: RemoteConfigurationService.advertConfig.showAdvert\n"
                 "  property string link: RemoteConfigurationService.appShareLink\n"
                 "}\n"));
@@ -367,11 +377,13 @@ private slots:
             QCOMPARE(root->property("firstModel").toString(), QStringLiteral("Opus 4.7"));
             QTRY_VERIFY(root->property("loaded").toBool());
             QTRY_VERIFY(root->property("advert").toBool());
-            QCOMPARE(root->property("support").toString(), QStringLiteral("support@lanternfox.example"));
+            QCOMPARE(root->property("support").toString(),
+                     QStringLiteral("support@lanternfox.example"));
             QVERIFY(root->property("link").toString().endsWith(QLatin1String("/app/id6740213958")));
             QCOMPARE(&RemoteConfigurationService::shared(), &RemoteConfigurationService::shared());
 
-            f.db->put(QStringLiteral("Web/ModelConfigurations/models/opus/isEnabled"), json("false"));
+            f.db->put(QStringLiteral("Web/ModelConfigurations/models/opus/isEnabled"),
+                      json("false"));
             QTRY_COMPARE(root->property("models").toInt(), 2);
             QCOMPARE(root->property("firstModel").toString(), QStringLiteral("Sonnet 4.6"));
         }

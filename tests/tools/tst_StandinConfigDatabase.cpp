@@ -60,7 +60,7 @@ private slots:
         leaf.text.clear();
 
         db->patch("E/N", json("{'a':5}").toObject()); // above the leaf, but not reaching it
-        db->put("E/M", json("3"));                     // beside both
+        db->put("E/M", json("3"));                    // beside both
         db->put("E/N/s/x", json("2"));
         QTRY_COMPARE(leaf.text, sse("put", "{'path':'/x','data':2}"));
         QTRY_COMPARE(node.text, sse("patch", "{'path':'/','data':{'a':5}}") +
@@ -70,17 +70,21 @@ private slots:
 
         // Writes over HTTP, as the REST protocol has them.
         QNetworkRequest patch(QUrl(base + "/E/N/s.json"));
-        std::unique_ptr<QNetworkReply> patched(nam.sendCustomRequest(patch, "PATCH", QByteArray("{\"y\":1}")));
+        std::unique_ptr<QNetworkReply> patched(
+            nam.sendCustomRequest(patch, "PATCH", QByteArray("{\"y\":1}")));
         QTRY_COMPARE(leaf.text, sse("patch", "{'path':'/','data':{'y':1}}"));
-        std::unique_ptr<QNetworkReply> deleted(nam.deleteResource(QNetworkRequest(QUrl(base + "/E/N.json"))));
+        std::unique_ptr<QNetworkReply> deleted(
+            nam.deleteResource(QNetworkRequest(QUrl(base + "/E/N.json"))));
         QTRY_VERIFY(deleted->isFinished());
-        QTRY_COMPARE(node.text, sse("patch", "{'path':'/s','data':{'y':1}}") + sse("put", "{'path':'/','data':null}"));
+        QTRY_COMPARE(node.text, sse("patch", "{'path':'/s','data':{'y':1}}") +
+                                    sse("put", "{'path':'/','data':null}"));
         QCOMPARE(db->valueAt("E"), json("{'M':3}"));
         QCOMPARE(db->openStreamCount("E"), 2);
 
         db->cancelStreams("E/N/s");
         QTRY_VERIFY(leaf.reply->isFinished());
-        QVERIFY(leaf.text.endsWith(sse("put", "{'path':'/','data':null}") + sse("cancel", "'Permission denied'")));
+        QVERIFY(leaf.text.endsWith(sse("put", "{'path':'/','data':null}") +
+                                   sse("cancel", "'Permission denied'")));
         QCOMPARE(db->openStreamCount(), 1);
     }
 
@@ -96,8 +100,9 @@ private slots:
             std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(QUrl(base + path))));
             if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
                 return QString("unfinished");
-            return QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' ' +
-                   QString::fromUtf8(reply->readAll());
+            return QString::number(
+                       reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) +
+                   ' ' + QString::fromUtf8(reply->readAll());
         };
         QCOMPARE(get("/A.json"), QString("200 [1,null,3]"));
         QCOMPARE(get("/A/2.json"), QString("200 3"));

@@ -144,7 +144,8 @@ QJsonValue StandinConfigDatabase::valueAt(const QString &path) const
     return valueIn(m_tree, segmentsOf(path));
 }
 
-void StandinConfigDatabase::handle(const StandinHttpRequest &request, StandinHttpResponder *responder)
+void StandinConfigDatabase::handle(const StandinHttpRequest &request,
+                                   StandinHttpResponder *responder)
 {
     QString path = request.path.mid(pathPrefix.size());
     if (!path.endsWith(QLatin1String(".json"))) {
@@ -190,7 +191,8 @@ void StandinConfigDatabase::handle(const StandinHttpRequest &request, StandinHtt
     if (request.method == "PUT" || request.method == "PATCH") {
         const auto body = parseBody(request.body);
         if (!body || (request.method == "PATCH" && !body->isObject())) {
-            responder->respondJson(400, "{\"error\":\"Invalid data; couldn't parse JSON object.\"}");
+            responder->respondJson(400,
+                                   "{\"error\":\"Invalid data; couldn't parse JSON object.\"}");
             return;
         }
         if (request.method == "PUT")
@@ -278,7 +280,8 @@ void StandinConfigDatabase::notifyStreams(const QString &changedPath, const QByt
             return isAtOrBelow(stream.path, t) || isAtOrBelow(t, stream.path);
         });
         if (reached)
-            writeEvent(stream.responder, "put", putEvent(QStringLiteral("/"), valueAt(stream.path)));
+            writeEvent(stream.responder, "put",
+                       putEvent(QStringLiteral("/"), valueAt(stream.path)));
     }
 }
 
@@ -319,7 +322,8 @@ void StandinConfigDatabase::endStreams(const QString &path, const QByteArray &ev
             stream.responder->close();
         } else {
             writeEvent(stream.responder, event,
-                       event == "cancel" ? "\"Permission denied\"" : "\"credential is no longer valid\"");
+                       event == "cancel" ? "\"Permission denied\""
+                                         : "\"credential is no longer valid\"");
             stream.responder->close();
         }
     }

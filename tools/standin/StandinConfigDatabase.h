@@ -40,10 +40,10 @@ public:
     void setKeepAliveInterval(int milliseconds); // 0: none; 30 s by default
 
     // Stream faults, for every open stream at or below `path` ("" for all).
-    void cancelStreams(const QString &path = QString());   // "cancel", then the end
-    void revokeAuth(const QString &path = QString());      // "auth_revoked", then the end
-    void dropStreams(const QString &path = QString());     // connection cut, no event
-    void closeStreams(const QString &path = QString());    // a clean end, no event
+    void cancelStreams(const QString &path = QString()); // "cancel", then the end
+    void revokeAuth(const QString &path = QString());    // "auth_revoked", then the end
+    void dropStreams(const QString &path = QString());   // connection cut, no event
+    void closeStreams(const QString &path = QString());  // a clean end, no event
     // New streams at or below `path` open but send nothing until released.
     void holdStreams(const QString &path);
     void releaseHeldStreams();
