@@ -4,6 +4,7 @@
 #include "platform/ShareService.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QJSEngine>
 #include <QTimer>
 
@@ -159,10 +160,12 @@ QUrl RemoteConfigurationService::storePageUrl(const QString &identifier)
 {
     if (identifier.isEmpty())
         return {};
-    const QUrl url(QStringLiteral("https://") + storeWebHost + QStringLiteral("/app/id") +
-                       identifier,
-                   QUrl::StrictMode);
-    if (!url.isValid() || url.host() != storeWebHost)
+    // The store's page lives under the deployment's store address; an identifier that is
+    // not one plain path segment makes no link.
+    const QUrl base = DeploymentSettings::current().storeBase;
+    const QUrl url = DeploymentSettings::join(base, QStringLiteral("app/id") + identifier);
+    if (!url.isValid() || url.host() != base.host() ||
+        identifier.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]"))))
         return {};
     return url;
 }

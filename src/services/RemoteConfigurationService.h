@@ -47,8 +47,6 @@ public:
     static inline const QString advertConfigurationNode = QStringLiteral("AdvertConfiguration");
     static inline const QString modelConfigurationsNode = QStringLiteral("ModelConfigurations");
     static inline const QString libraryImagesPath = QStringLiteral("LibraryImages/Images");
-    // The web host of the store whose page the share link points at.
-    static inline const QString storeWebHost = QStringLiteral("apps.apple.com");
 
     // The one instance, created on first use against DeploymentSettings' database.
     static RemoteConfigurationService &shared();

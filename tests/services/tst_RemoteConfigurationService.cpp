@@ -342,7 +342,7 @@ private slots:
         QVERIFY(opened.isEmpty());
 
         QTRY_VERIFY(s.isDataLoaded());
-        const QString link = QStringLiteral("https://apps.apple.com/app/id6740213958");
+        const QString link = QStringLiteral("http://127.0.0.1:18400/store/app/id6740213958");
         QCOMPARE(s.appShareLink(), QUrl(link));
         QVERIFY(s.copyAppLink());
         QCOMPARE(QGuiApplication::clipboard()->text(), link);
