@@ -9,11 +9,51 @@ Item {
 
     // Distance of the bubble's centre from the control's edge.
     property real verticalOffset: 19
-    readonly property bool showing: TooltipController.visible
-                                    && TooltipController.anchorWindow === overlay.Window.window
+    // Whether the bubble is (or is fading towards being) shown in this window.
+    readonly property bool showing: internal.showing
+
+    // Show and hide are handled on the controller's change so that whether to fade is read
+    // together with the new visibility (a control that vanished hides at once).
+    function sync() {
+        const show = TooltipController.visible
+                     && TooltipController.anchorWindow === overlay.Window.window;
+        if (show === internal.showing)
+            return;
+        internal.showing = show;
+        fade.stop();
+        if (TooltipController.animated) {
+            fadeOpacity.to = show ? 1 : 0;
+            fadeScale.to = show ? 1 : 0.98;
+            fadeOpacity.duration = show ? 80 : 60;
+            fadeScale.duration = fadeOpacity.duration;
+            fade.start();
+        } else {
+            bubble.opacity = show ? 1 : 0;
+            bubble.scale = show ? 1 : 0.98;
+        }
+    }
 
     anchors.fill: parent
     enabled: false
+
+    QtObject {
+        id: internal
+        property bool showing: false
+    }
+
+    Connections {
+        target: TooltipController
+        function onChanged() {
+            overlay.sync();
+        }
+    }
+    Component.onCompleted: overlay.sync()
+
+    ParallelAnimation {
+        id: fade
+        NumberAnimation { id: fadeOpacity; target: bubble; property: "opacity"; easing.type: Easing.OutQuad }
+        NumberAnimation { id: fadeScale; target: bubble; property: "scale"; easing.type: Easing.OutQuad }
+    }
 
     TooltipBubble {
         id: bubble
@@ -31,28 +71,6 @@ Item {
         opacity: 0
         scale: 0.98
         visible: bubble.opacity > 0
-
-        states: State {
-            name: "shown"
-            when: overlay.showing
-            PropertyChanges {
-                target: bubble
-                opacity: 1
-                scale: 1
-            }
-        }
-        transitions: [
-            Transition {
-                to: "shown"
-                enabled: TooltipController.animated
-                NumberAnimation { properties: "opacity,scale"; duration: 80; easing.type: Easing.OutQuad }
-            },
-            Transition {
-                from: "shown"
-                enabled: TooltipController.animated
-                NumberAnimation { properties: "opacity,scale"; duration: 60; easing.type: Easing.OutQuad }
-            }
-        ]
     }
 
     component TooltipBubble: Item {

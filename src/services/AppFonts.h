@@ -44,6 +44,7 @@ public:
     QString family() const;
     bool bundledFontsLoaded() const { return !m_fontIds.isEmpty(); }
 
+    Q_INVOKABLE int weight(const QString &face) const { return weightOf(face); }
     // The font for a face at a size in points; an unknown face gives the regular weight.
     Q_INVOKABLE QFont font(const QString &face, qreal size) const;
 

@@ -13,6 +13,11 @@ InstantTooltipModifier::InstantTooltipModifier(QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &InstantTooltipModifier::delayElapsed);
+    // A control being destroyed reports the pointer leaving just before it goes. Hiding one
+    // turn later lets the removal itself take the bubble, without the fade.
+    m_leave.setSingleShot(true);
+    m_leave.setInterval(0);
+    connect(&m_leave, &QTimer::timeout, this, &InstantTooltipModifier::leave);
 }
 
 InstantTooltipModifier::~InstantTooltipModifier()
@@ -83,14 +88,23 @@ void InstantTooltipModifier::setHovering(bool hovering)
     }
     stopWaiting();
     if (hovering) {
+        if (m_leave.isActive()) {
+            m_leave.stop();
+            leave();
+        }
         // Seconds to whole milliseconds, cut rather than rounded.
         const double ms = std::floor(m_delay * 1000.0);
         const double capped = std::min(ms, double(std::numeric_limits<int>::max()));
         m_timer.start(std::chrono::milliseconds(static_cast<qint64>(capped)));
         emit waitingChanged();
     } else {
-        setShowTooltip(false, true);
+        m_leave.start();
     }
+}
+
+void InstantTooltipModifier::leave()
+{
+    setShowTooltip(false, true);
 }
 
 void InstantTooltipModifier::delayElapsed()
@@ -119,6 +133,7 @@ void InstantTooltipModifier::setShowTooltip(bool show, bool animated)
 void InstantTooltipModifier::disappear()
 {
     stopWaiting();
+    m_leave.stop();
     setShowTooltip(false, false);
 }
 

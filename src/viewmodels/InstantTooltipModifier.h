@@ -59,6 +59,7 @@ signals:
 
 private:
     void delayElapsed();
+    void leave();
     void setShowTooltip(bool show, bool animated);
     void disappear();
     void stopWaiting();
@@ -70,6 +71,7 @@ private:
     bool m_hovering = false;
     bool m_showTooltip = false;
     QTimer m_timer;
+    QTimer m_leave;
     QString m_id;
     QList<QMetaObject::Connection> m_anchorConnections;
 };

@@ -14,7 +14,8 @@ class TestAppFonts : public QObject {
 
     static bool bundled()
     {
-        return QFile::exists(AppFonts::defaultDirectory() + QStringLiteral("/GoogleSansFlex-Regular.ttf"));
+        return QFile::exists(AppFonts::defaultDirectory() +
+                             QStringLiteral("/GoogleSansFlex-Regular.ttf"));
     }
 
 private slots:
@@ -50,7 +51,8 @@ private slots:
     void bundledFilesAreLoadedAtStart()
     {
         if (!bundled())
-            QSKIP("fonts not fetched (scripts/install-deps.sh); the fallback test covers this build");
+            QSKIP(
+                "fonts not fetched (scripts/install-deps.sh); the fallback test covers this build");
         QVERIFY(AppFonts::instance()->bundledFontsLoaded());
         QCOMPARE(AppFonts::instance()->family(), QStringLiteral("Google Sans Flex"));
         QVERIFY(QFile::exists(AppFonts::defaultDirectory() + QStringLiteral("/OFL.txt")));
@@ -110,9 +112,9 @@ private slots:
     void qmlTextTakesTheFace()
     {
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(QStringLiteral(
-            "import QtQuick\nimport Lanternfox\nText { text: \"Hi\"; "
-            "font: AppFonts.font(\"GoogleSansFlex120pt-SemiBold\", 18) }"));
+        QQuickItem *root = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nText { text: \"Hi\"; "
+                           "font: AppFonts.font(\"GoogleSansFlex120pt-SemiBold\", 18) }"));
         QVERIFY2(root, qPrintable(host.lastError()));
         const QFont font = root->property("font").value<QFont>();
         QCOMPARE(font.weight(), 600);

@@ -71,7 +71,8 @@ private slots:
             QCOMPARE(dark, ColorResource::value(name, AppearanceMode::Dark));
             const QColor light = ColorResource::value(name, AppearanceMode::Light);
             // Text on accent fills stays white and the backdrop black in both modes.
-            const bool fixed = name == QLatin1String("miscWhite") || name == QLatin1String("miscBlack");
+            const bool fixed =
+                name == QLatin1String("miscWhite") || name == QLatin1String("miscBlack");
             QVERIFY2((light != dark) != fixed, qPrintable(name));
         }
     }
@@ -125,7 +126,8 @@ private slots:
         QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Light);
         QCOMPARE(root->property("dark").toBool(), false);
         for (const QString &name : ColorResource::colorNames()) {
-            const QColor bound = root->property(("c_" + name).toLatin1().constData()).value<QColor>();
+            const QColor bound =
+                root->property(("c_" + name).toLatin1().constData()).value<QColor>();
             QCOMPARE(bound, ColorResource::value(name, AppearanceMode::Light));
         }
     }

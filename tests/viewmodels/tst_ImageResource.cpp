@@ -75,8 +75,9 @@ private slots:
                 for (int group = 1; group <= 3 && name.isEmpty(); ++group)
                     name = match.captured(group);
                 ++references;
-                QVERIFY2(ImageResource::contains(name),
-                         qPrintable(QStringLiteral("%1 names unknown image \"%2\"").arg(path, name)));
+                QVERIFY2(
+                    ImageResource::contains(name),
+                    qPrintable(QStringLiteral("%1 names unknown image \"%2\"").arg(path, name)));
             }
         }
         QVERIFY(references > 0);
@@ -127,10 +128,11 @@ private slots:
     void appIconDrawsItsImage()
     {
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(QStringLiteral(
-            "import QtQuick\nimport Lanternfox\nRectangle { color: \"white\"\n"
-            "  AppIcon { objectName: \"cross\"; name: \"CrossIcon\"; color: \"#ff0000\"; width: 32; height: 32 }\n"
-            "  AppIcon { objectName: \"blank\"; x: 40; width: 32; height: 32 }\n}"),
+        QQuickItem *root = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nRectangle { color: \"white\"\n"
+                           "  AppIcon { objectName: \"cross\"; name: \"CrossIcon\"; color: "
+                           "\"#ff0000\"; width: 32; height: 32 }\n"
+                           "  AppIcon { objectName: \"blank\"; x: 40; width: 32; height: 32 }\n}"),
             QSize(80, 40));
         QVERIFY2(root, qPrintable(host.lastError()));
         auto *cross = host.find<AppIcon>(QStringLiteral("cross"));

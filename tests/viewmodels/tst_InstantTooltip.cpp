@@ -16,9 +16,8 @@ struct Scene {
     {
         window.resize(600, 400);
         window.show();
-        QVERIFY_EXPOSED();
+        exposed = QTest::qWaitForWindowExposed(&window);
     }
-    void QVERIFY_EXPOSED() { exposed = QTest::qWaitForWindowExposed(&window); }
 
     QQuickItem *addItem(QQuickItem *parent, QRectF geometry)
     {
@@ -27,9 +26,9 @@ struct Scene {
         item->setSize(geometry.size());
         return item;
     }
-    InstantTooltipModifier *addTooltip(QQuickItem *anchor, const QString &text, double delay,
-                                       InstantTooltipPlacement::Value placement =
-                                           InstantTooltipPlacement::Top)
+    InstantTooltipModifier *
+    addTooltip(QQuickItem *anchor, const QString &text, double delay,
+               InstantTooltipPlacement::Value placement = InstantTooltipPlacement::Top)
     {
         auto *m = new InstantTooltipModifier(anchor);
         m->setAnchor(anchor);
@@ -88,7 +87,7 @@ private slots:
         QCOMPARE(shows.count(), 1);
 
         tip->setHovering(false);
-        QVERIFY(!tip->showTooltip());
+        QTRY_VERIFY(!tip->showTooltip());
         QVERIFY(!controller()->isVisible());
         QVERIFY(controller()->isAnimated());
         // The bubble keeps its text while it fades out.
@@ -118,6 +117,21 @@ private slots:
         QCOMPARE(layer.count(), 0);
     }
 
+    void leavingAndComingBackHidesAndWaitsAgain()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        auto *tip = scene.addTooltip(scene.addItem(nullptr, {10, 10, 40, 20}), "Again", 0.05);
+        tip->setHovering(true);
+        QTRY_VERIFY(tip->showTooltip());
+        tip->setHovering(false);
+        tip->setHovering(true); // within the same turn
+        QVERIFY(!tip->showTooltip());
+        QVERIFY(!controller()->isVisible());
+        QVERIFY(tip->isWaiting());
+        QTRY_VERIFY(tip->showTooltip());
+    }
+
     void zeroDelayShowsOnTheNextTurn()
     {
         Scene scene;
@@ -139,14 +153,14 @@ private slots:
         Scene scene;
         QVERIFY(scene.exposed);
         auto *first = scene.addTooltip(scene.addItem(nullptr, {10, 10, 40, 20}), "First", 0.02);
-        auto *second = scene.addTooltip(scene.addItem(nullptr, {100, 10, 40, 20}), "Second",
-                                        0.05, InstantTooltipPlacement::Bottom);
+        auto *second = scene.addTooltip(scene.addItem(nullptr, {100, 10, 40, 20}), "Second", 0.05,
+                                        InstantTooltipPlacement::Bottom);
         first->setHovering(true);
         QTRY_VERIFY(first->showTooltip());
 
         first->setHovering(false);
         second->setHovering(true);
-        QVERIFY(!controller()->isVisible());
+        QTRY_VERIFY(!controller()->isVisible());
         QVERIFY(controller()->isAnimated());
         QTRY_VERIFY(second->showTooltip());
         QCOMPARE(controller()->text(), QStringLiteral("Second"));
@@ -226,10 +240,10 @@ private slots:
         QCOMPARE(controller()->text(), QStringLiteral("B"));
 
         bTip->setHovering(false);
-        QCOMPARE(controller()->text(), QStringLiteral("A"));
+        QTRY_COMPARE(controller()->text(), QStringLiteral("A"));
         QVERIFY(controller()->isVisible());
         aTip->setHovering(false);
-        QCOMPARE(controller()->text(), QStringLiteral("Panel"));
+        QTRY_COMPARE(controller()->text(), QStringLiteral("Panel"));
     }
 
     void treeOrder()
