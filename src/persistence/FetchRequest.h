@@ -29,14 +29,24 @@ public:
         return *this;
     }
 
+    // Leave binary values in the file until a row's value is first read (for callers that
+    // only look at the other attributes). Reads give the same values either way.
+    FetchRequest &deferringBinaryValues()
+    {
+        m_deferBinary = true;
+        return *this;
+    }
+
     Filter filter() const { return m_filter; }
     const QUuid &value() const { return m_value; }
     const QList<QUuid> &values() const { return m_values; }
     bool sortsNewestFirst() const { return m_newestFirst; }
+    bool defersBinaryValues() const { return m_deferBinary; }
 
 private:
     Filter m_filter = Filter::All;
     QUuid m_value;
     QList<QUuid> m_values;
     bool m_newestFirst = false;
+    bool m_deferBinary = false;
 };

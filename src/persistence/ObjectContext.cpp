@@ -88,12 +88,30 @@ qint64 storeOrder(const StoreRowState &s)
     return s.rowid > 0 ? s.rowid : insertedOrderBase + s.insertOrder;
 }
 
-QString columnList(const StoreModel::Entity &e)
+QString columnList(const StoreModel::Entity &e, const QList<int> &attributes)
 {
     QStringList names;
-    for (const auto &a : e.attributes)
-        names.append(a.name);
+    for (int i : attributes)
+        names.append(e.attributes.at(i).name);
     return names.join(QStringLiteral(", "));
+}
+
+QList<int> allAttributes(const StoreModel::Entity &e)
+{
+    QList<int> indices;
+    for (int i = 0; i < e.attributes.size(); ++i)
+        indices.append(i);
+    return indices;
+}
+
+QList<int> attributesOfType(const StoreModel::Entity &e, bool binary)
+{
+    QList<int> indices;
+    for (int i = 0; i < e.attributes.size(); ++i) {
+        if ((e.attributes.at(i).type == Type::Binary) == binary)
+            indices.append(i);
+    }
+    return indices;
 }
 
 } // namespace
@@ -120,7 +138,10 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
     const int projectIndex = entity.indexOf(QStringLiteral("projectID"));
     const int dateIndex = entity.indexOf(QStringLiteral("createdAt"));
 
-    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(columnList(entity), entity.name);
+    const bool defer = request.defersBinaryValues();
+    const QList<int> selected = defer ? attributesOfType(entity, false) : allAttributes(entity);
+    QString sql =
+        QStringLiteral("SELECT rowid, %1 FROM %2").arg(columnList(entity, selected), entity.name);
     switch (request.filter()) {
     case FetchRequest::Filter::All:
         break;
@@ -160,7 +181,6 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
     const QHash<qint64, StatePtr> &changed = m_changed[int(kind)];
     const QList<StatePtr> &inserted = m_inserted[int(kind)];
     QList<StatePtr> result;
-    const int attributeCount = int(entity.attributes.size());
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -173,8 +193,11 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         auto state = std::make_shared<StoreRowState>();
         state->entity = kind;
         state->rowid = rowid;
-        for (int i = 0; i < attributeCount; ++i)
-            state->values[i] = columnValue(stmt, i + 1, entity.attributes.at(i).type);
+        state->binaryDeferred = defer;
+        for (int c = 0; c < selected.size(); ++c) {
+            const int i = selected.at(c);
+            state->values[i] = columnValue(stmt, c + 1, entity.attributes.at(i).type);
+        }
         result.append(std::move(state));
     }
     if (changed.isEmpty() && inserted.isEmpty())
@@ -243,8 +266,11 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
     case Status::Discarded:
         return;
     case Status::Inserted:
+        state->values[attribute] = value;
+        return;
     case Status::Updated:
         state->values[attribute] = value;
+        state->changedAttributes |= 1u << attribute;
         return;
     case Status::Clean:
         break;
@@ -257,14 +283,45 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
         if (pending->status == Status::Deleted)
             return;
         pending->values[attribute] = value;
+        pending->changedAttributes |= 1u << attribute;
         state->values[attribute] = value;
         return;
     }
-    if (state->values[attribute] == value)
+    const bool unread =
+        state->binaryDeferred &&
+        m_model->entity(state->entity).attributes.at(attribute).type == Type::Binary;
+    if (!unread && state->values[attribute] == value)
         return; // no change
     state->values[attribute] = value;
+    state->changedAttributes |= 1u << attribute;
     state->status = Status::Updated;
     changed.insert(state->rowid, state);
+}
+
+void ObjectContext::loadDeferredValues(StoreRowState &state)
+{
+    if (!state.binaryDeferred)
+        return;
+    state.binaryDeferred = false;
+    if (state.rowid <= 0 || !m_db || !m_db->isOpen())
+        return;
+    const StoreModel::Entity &entity = m_model->entity(state.entity);
+    const QList<int> binary = attributesOfType(entity, true);
+    if (binary.isEmpty())
+        return;
+    sqlite3_stmt *stmt = m_db->statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                             .arg(columnList(entity, binary), entity.name));
+    if (!stmt)
+        return;
+    SqliteDatabase::Reset reset(stmt);
+    sqlite3_bind_int64(stmt, 1, state.rowid);
+    if (sqlite3_step(stmt) != SQLITE_ROW)
+        return;
+    for (int c = 0; c < binary.size(); ++c) {
+        const int i = binary.at(c);
+        if (!(state.changedAttributes & (1u << i))) // a pending value wins over the file's
+            state.values[i] = columnValue(stmt, c, Type::Binary);
+    }
 }
 
 void ObjectContext::remove(const StoreRow &row)
@@ -309,7 +366,9 @@ bool ObjectContext::checkRequired(QString *error) const
         const auto check = [&](const StoreRowState &s) {
             for (int i = 0; i < entity.attributes.size(); ++i) {
                 const StoreModel::Attribute &a = entity.attributes.at(i);
-                if (!a.optional && !s.values[i].isValid()) {
+                const bool unread = s.binaryDeferred && a.type == Type::Binary &&
+                                    !(s.changedAttributes & (1u << i));
+                if (!a.optional && !unread && !s.values[i].isValid()) {
                     *error = QStringLiteral("%1.%2 is a required value.").arg(entity.name, a.name);
                     return false;
                 }
@@ -366,6 +425,7 @@ bool ObjectContext::save()
     }
     for (int i = 0; i < storeEntityCount; ++i) {
         for (const StatePtr &s : std::as_const(m_changed[i])) {
+            s->changedAttributes = 0;
             if (s->status == Status::Updated)
                 s->status = Status::Clean;
         }
@@ -384,20 +444,26 @@ bool ObjectContext::writePending(QList<std::pair<StatePtr, qint64>> *newRowids, 
         const int n = int(entity.attributes.size());
         if (m_changed[kind].isEmpty() && m_inserted[kind].isEmpty())
             continue;
-        QStringList assignments, placeholders;
-        for (int i = 0; i < n; ++i) {
-            assignments.append(
-                QStringLiteral("%1 = ?%2").arg(entity.attributes.at(i).name).arg(i + 1));
+        QStringList placeholders;
+        for (int i = 0; i < n; ++i)
             placeholders.append(QStringLiteral("?%1").arg(i + 1));
-        }
         const QString deleteSql =
             QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(entity.name);
-        const QString updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                      .arg(entity.name, assignments.join(QStringLiteral(", ")))
-                                      .arg(n + 1);
-        const QString insertSql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(entity.name, columnList(entity), placeholders.join(QStringLiteral(", ")));
+        // An update writes only the attributes that changed.
+        const auto updateSql = [&](quint32 mask) {
+            QStringList assignments;
+            for (int i = 0; i < n; ++i) {
+                if (mask & (1u << i))
+                    assignments.append(
+                        QStringLiteral("%1 = ?%2").arg(entity.attributes.at(i).name).arg(i + 1));
+            }
+            return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                .arg(entity.name, assignments.join(QStringLiteral(", ")))
+                .arg(n + 1);
+        };
+        const QString insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(entity.name, columnList(entity, allAttributes(entity)),
+                                           placeholders.join(QStringLiteral(", ")));
 
         const auto run = [&](sqlite3_stmt *stmt) {
             if (sqlite3_step(stmt) != SQLITE_DONE) {
@@ -406,8 +472,10 @@ bool ObjectContext::writePending(QList<std::pair<StatePtr, qint64>> *newRowids, 
             }
             return true;
         };
-        const auto bindAll = [&](sqlite3_stmt *stmt, const StoreRowState &s) {
+        const auto bindAll = [&](sqlite3_stmt *stmt, const StoreRowState &s, quint32 mask) {
             for (int i = 0; i < n; ++i) {
+                if (!(mask & (1u << i)))
+                    continue;
                 if (!bindValue(stmt, i + 1, entity.attributes.at(i).type, s.values[i])) {
                     *error = m_db->lastError();
                     return false;
@@ -418,11 +486,14 @@ bool ObjectContext::writePending(QList<std::pair<StatePtr, qint64>> *newRowids, 
 
         for (const StatePtr &s : std::as_const(m_changed[kind])) {
             const bool isDelete = s->status == Status::Deleted;
-            sqlite3_stmt *stmt = m_db->statement(isDelete ? deleteSql : updateSql, error);
+            if (!isDelete && s->changedAttributes == 0)
+                continue;
+            sqlite3_stmt *stmt =
+                m_db->statement(isDelete ? deleteSql : updateSql(s->changedAttributes), error);
             if (!stmt)
                 return false;
             SqliteDatabase::Reset reset(stmt);
-            if (!isDelete && !bindAll(stmt, *s))
+            if (!isDelete && !bindAll(stmt, *s, s->changedAttributes))
                 return false;
             sqlite3_bind_int64(stmt, isDelete ? 1 : n + 1, s->rowid);
             if (!run(stmt))
@@ -433,7 +504,7 @@ bool ObjectContext::writePending(QList<std::pair<StatePtr, qint64>> *newRowids, 
             if (!stmt)
                 return false;
             SqliteDatabase::Reset reset(stmt);
-            if (!bindAll(stmt, *s) || !run(stmt))
+            if (!bindAll(stmt, *s, ~0u) || !run(stmt))
                 return false;
             newRowids->append({s, sqlite3_last_insert_rowid(m_db->handle())});
         }

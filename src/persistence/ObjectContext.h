@@ -75,6 +75,7 @@ private:
     std::optional<QList<StatePtr>> fetchStates(StoreEntity entity, const FetchRequest &request);
     StatePtr insertState(StoreEntity entity);
     void setValue(const StatePtr &state, int attribute, const QVariant &value);
+    void loadDeferredValues(StoreRowState &state);
     bool checkRequired(QString *error) const;
     // Inside the open transaction; the rowids of new rows count only once it commits.
     bool writePending(QList<std::pair<StatePtr, qint64>> *newRowids, QString *error);

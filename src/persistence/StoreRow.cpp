@@ -52,6 +52,8 @@ QDateTime StoreRow::dateValue(int attribute) const
 
 std::optional<QByteArray> StoreRow::binaryValue(int attribute) const
 {
+    if (m_state->binaryDeferred)
+        m_context->loadDeferredValues(*m_state);
     const QVariant &v = m_state->values[attribute];
     if (!v.isValid())
         return std::nullopt;

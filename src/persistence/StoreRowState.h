@@ -23,5 +23,7 @@ struct StoreRowState {
     qint64 rowid = 0;       // 0 while the row is not in the file
     qint64 insertOrder = 0; // order among pending inserts
     Status status = Status::Clean;
+    bool binaryDeferred = false;   // binary values not read from the file yet
+    quint32 changedAttributes = 0; // bit per attribute changed since the last save
     std::array<QVariant, maxAttributes> values{};
 };
