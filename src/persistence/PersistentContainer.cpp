@@ -13,9 +13,11 @@ bool PersistentContainer::loadStore(QString *error)
 {
     if (!m_db.open(m_location, error))
         return false;
-    bool ok = true;
-    if (m_location != inMemoryLocation()) {
-        // Reading the journal mode is also the first read of the file's header.
+    // The tables are read (and checked) before anything is written, so that a file that
+    // does not fit is left exactly as it was.
+    bool created = false;
+    bool ok = checkTables(&created, error);
+    if (ok && m_location != inMemoryLocation()) {
         sqlite3_stmt *stmt = m_db.statement(QStringLiteral("PRAGMA journal_mode=WAL"), error);
         if (!stmt) {
             ok = false;
@@ -29,13 +31,27 @@ bool PersistentContainer::loadStore(QString *error)
         }
         ok = ok && m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
     }
-    ok = ok && prepareTables(error);
+    if (ok && created)
+        ok = createTables(error);
     if (!ok)
         m_db.close();
     return ok;
 }
 
-bool PersistentContainer::prepareTables(QString *error)
+bool PersistentContainer::createTables(QString *error)
+{
+    QString statements = QStringLiteral("BEGIN;");
+    for (const StoreModel::Entity &entity : m_model.entities())
+        statements += entity.createTableStatement() + QLatin1Char(';');
+    statements += QStringLiteral("COMMIT;");
+    if (!m_db.exec(statements, error)) {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+bool PersistentContainer::checkTables(bool *isEmpty, QString *error)
 {
     QStringList tables;
     {
@@ -56,17 +72,9 @@ bool PersistentContainer::prepareTables(QString *error)
         }
     }
 
-    if (tables.isEmpty()) {
-        QString statements = QStringLiteral("BEGIN;");
-        for (const StoreModel::Entity &entity : m_model.entities())
-            statements += entity.createTableStatement() + QLatin1Char(';');
-        statements += QStringLiteral("COMMIT;");
-        if (!m_db.exec(statements, error)) {
-            m_db.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+    *isEmpty = tables.isEmpty();
+    if (tables.isEmpty())
         return true;
-    }
 
     // An existing file must hold every entity's table with exactly its attributes.
     for (const StoreModel::Entity &entity : m_model.entities()) {

@@ -30,7 +30,9 @@ public:
     ObjectContext &viewContext() { return m_context; }
 
 private:
-    bool prepareTables(QString *error);
+    // Whether the file's tables fit the model; an empty file fits and reports isEmpty.
+    bool checkTables(bool *isEmpty, QString *error);
+    bool createTables(QString *error);
 
     QString m_name;
     StoreModel m_model;
