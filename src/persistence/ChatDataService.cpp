@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 ChatDataService &ChatDataService::shared()
 {
@@ -42,7 +43,11 @@ ChatDataService::decodeMessages(const std::optional<QByteArray> &data)
             return std::nullopt;
         stored.append(std::move(*message));
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    // Cards read back are created now; most chats have none, so ask the clock only for them.
+    const bool hasCards = std::any_of(stored.cbegin(), stored.cend(), [](const StorableMessage &m) {
+        return !m.pastedTexts.isEmpty();
+    });
+    const QDateTime now = hasCards ? QDateTime::currentDateTime() : QDateTime();
     QList<ChatMessage> messages;
     messages.reserve(stored.size());
     for (const StorableMessage &message : std::as_const(stored))

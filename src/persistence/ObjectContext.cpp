@@ -157,8 +157,9 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         sql += QStringLiteral(" WHERE id IN (SELECT value FROM json_each(?1))");
         break;
     }
-    sql += request.sortsNewestFirst() ? QStringLiteral(" ORDER BY createdAt DESC, rowid")
-                                      : QStringLiteral(" ORDER BY rowid");
+    // Rows come in store order; sorting happens below on the handles, because SQLite would
+    // sort whole records, conversations included, in its temporary storage.
+    sql += QStringLiteral(" ORDER BY rowid");
 
     sqlite3_stmt *stmt = m_db->statement(sql);
     if (!stmt)
@@ -200,7 +201,8 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         }
         result.append(std::move(state));
     }
-    if (changed.isEmpty() && inserted.isEmpty())
+    const bool pending = !changed.isEmpty() || !inserted.isEmpty();
+    if (!pending && !request.sortsNewestFirst())
         return result;
 
     const auto matches = [&](const StoreRowState &s) {
@@ -219,13 +221,15 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         }
         return false;
     };
-    for (const StatePtr &s : changed) {
-        if (s->status == Status::Updated && matches(*s))
-            result.append(s);
-    }
-    for (const StatePtr &s : inserted) {
-        if (matches(*s))
-            result.append(s);
+    if (pending) {
+        for (const StatePtr &s : changed) {
+            if (s->status == Status::Updated && matches(*s))
+                result.append(s);
+        }
+        for (const StatePtr &s : inserted) {
+            if (matches(*s))
+                result.append(s);
+        }
     }
     if (request.sortsNewestFirst()) {
         std::stable_sort(result.begin(), result.end(),

@@ -30,6 +30,7 @@ bool PersistentContainer::loadStore(QString *error)
             }
         }
         ok = ok && m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
+        ok = ok && m_db.exec(QStringLiteral("PRAGMA mmap_size=1073741824"), error);
     }
     if (ok && created)
         ok = createTables(error);
