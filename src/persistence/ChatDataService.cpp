@@ -113,18 +113,14 @@ void ChatDataService::deleteSession(const QUuid &id)
 
 QList<RecentChat> ChatDataService::loadAllSessions() const
 {
-    auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
         FetchRequest::all().newestFirst());
     QList<RecentChat> chats;
     if (!rows)
         return chats;
     chats.reserve(rows->size());
-    // Each row's stored bytes go as soon as its chat is decoded, so that the raw and the
-    // decoded forms of every chat are not held at once.
-    while (!rows->isEmpty()) {
-        chats.append(recentChat(rows->first()));
-        rows->removeFirst();
-    }
+    for (const CDChatSession &row : *rows)
+        chats.append(recentChat(row));
     return chats;
 }
 
