@@ -56,9 +56,9 @@ struct PocketSphinxRecognizer::Decoder {
         const QByteArray lm = pathIn(modelDirectory, languageModel);
         const QByteArray dict = pathIn(modelDirectory, dictionary);
         // The decoder logs every step to stderr unless told otherwise.
-        config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm",
-                             lm.constData(), "-dict", dict.constData(), "-logfn", "/dev/null",
-                             nullptr);
+        config =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
         if (config)
             ps = ps_init(config);
         return ps != nullptr;

@@ -36,9 +36,8 @@ SystemSettingsOpener::Opener &openerSlot()
 bool openDesktopSoundSettings()
 {
     const QStringList command = SystemSettingsOpener::soundSettingsCommand(
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP"), [](const QString &program) {
-            return !QStandardPaths::findExecutable(program).isEmpty();
-        });
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+        [](const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
     if (command.isEmpty())
         return false;
     return QProcess::startDetached(command.first(), command.mid(1));

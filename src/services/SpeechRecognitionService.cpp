@@ -43,7 +43,8 @@ SpeechRecognitionService::SpeechRecognitionService(Backends backends, QObject *p
         connect(m_recognizer.get(), &SpeechRecognizer::failed, this,
                 &SpeechRecognitionService::handleFailure, Qt::QueuedConnection);
     }
-    connect(m_audio.get(), &AudioInput::interrupted, this, &SpeechRecognitionService::stopRecording);
+    connect(m_audio.get(), &AudioInput::interrupted, this,
+            &SpeechRecognitionService::stopRecording);
 }
 
 SpeechRecognitionService::~SpeechRecognitionService()
@@ -80,33 +81,35 @@ void SpeechRecognitionService::startRecording(UpdateHandler onUpdate)
 
 void SpeechRecognitionService::requestAuthorizationIfNeeded(std::function<void(bool)> completion)
 {
-    // Answers may come on any thread and after this service is gone.
+    // Answers may come on any thread, and after this service is gone: each goes to the main
+    // thread first, where a call queued for a deleted service is dropped.
     QPointer<SpeechRecognitionService> self(this);
-    auto permissions = m_permissions;
-    permissions->requestSpeechRecognition([self, permissions, completion](
-                                              MediaAuthorization speech) {
+    m_permissions->requestSpeechRecognition([self, completion](MediaAuthorization speech) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self, [self, completion, speech] { self->requestMicrophone(speech, completion); },
+            Qt::QueuedConnection);
+    });
+}
+
+void SpeechRecognitionService::requestMicrophone(MediaAuthorization speech,
+                                                 std::function<void(bool)> completion)
+{
+    // Asked whatever the speech answer was.
+    QPointer<SpeechRecognitionService> self(this);
+    m_permissions->requestMicrophone([self, completion, speech](bool granted) {
         if (!self)
             return;
         QMetaObject::invokeMethod(
             self,
-            [self, permissions, completion, speech] {
-                // The microphone is asked whatever the speech answer was.
-                permissions->requestMicrophone([self, completion, speech](bool microphone) {
-                    if (!self)
-                        return;
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, completion, speech, microphone] {
-                            const bool available =
-                                speech == MediaAuthorization::Authorized && microphone;
-                            if (self->m_isAvailable != available) {
-                                self->m_isAvailable = available;
-                                emit self->isAvailableChanged();
-                            }
-                            completion(available);
-                        },
-                        Qt::QueuedConnection);
-                });
+            [self, completion, speech, granted] {
+                const bool available = speech == MediaAuthorization::Authorized && granted;
+                if (self->m_isAvailable != available) {
+                    self->m_isAvailable = available;
+                    emit self->isAvailableChanged();
+                }
+                completion(available);
             },
             Qt::QueuedConnection);
     });
@@ -132,9 +135,8 @@ void SpeechRecognitionService::beginRecording(UpdateHandler onUpdate)
     // A failed start may have left a tap behind.
     m_audio->removeTap();
     SpeechRecognizer *recognizer = m_recognizer.get();
-    m_audio->installTap([recognizer, token](const QByteArray &pcm) {
-        recognizer->appendAudio(token, pcm);
-    });
+    m_audio->installTap(
+        [recognizer, token](const QByteArray &pcm) { recognizer->appendAudio(token, pcm); });
 
     // A failed start leaves tap and task until the next start or stop.
     postRecording(m_audio->start());

@@ -63,7 +63,9 @@ signals:
     void isAvailableChanged();
 
 private:
+    // Speech recognition, then the microphone; completion gets the new isAvailable.
     void requestAuthorizationIfNeeded(std::function<void(bool)> completion);
+    void requestMicrophone(MediaAuthorization speech, std::function<void(bool)> completion);
     void beginRecording(UpdateHandler onUpdate);
     void handleResult(quint64 token, const QString &text, bool isFinal);
     void handleFailure(quint64 token);

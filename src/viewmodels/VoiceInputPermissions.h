@@ -16,8 +16,8 @@ class VoiceInputPermissions : public QObject
     Q_OBJECT
     QML_ELEMENT
     // Presents the "Permission Required" alert.
-    Q_PROPERTY(bool showPermissionAlert READ showPermissionAlert WRITE setShowPermissionAlert
-                   NOTIFY showPermissionAlertChanged)
+    Q_PROPERTY(bool showPermissionAlert READ showPermissionAlert WRITE setShowPermissionAlert NOTIFY
+                   showPermissionAlertChanged)
     // The English text of the missing permission; the alert shows it looked up.
     Q_PROPERTY(QString permissionAlertMessage READ permissionAlertMessage NOTIFY
                    permissionAlertMessageChanged)
