@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "QmlTestHost.h"
 #include "viewmodels/AudioWaveformModel.h"
 
 #include <QApplication>
@@ -92,6 +93,42 @@ private slots:
         model.advance();
         QCOMPARE(model.phase(), 0);
         QCOMPARE(model.barOpacities(), QList<qreal>{0.95});
+    }
+
+    void barsFollowTheModelInQml()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Row {\n"
+            "    property alias wave: model\n"
+            "    AudioWaveformModel { id: model; barCount: 12 }\n"
+            "    Repeater {\n"
+            "        model: wave.barCount\n"
+            "        Rectangle {\n"
+            "            objectName: \"bar\" + index; width: 2\n"
+            "            height: wave.barHeights[index]; opacity: wave.barOpacities[index]\n"
+            "        }\n"
+            "    }\n"
+            "}\n",
+            QSize(200, 40));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *model = root->property("wave").value<AudioWaveformModel *>();
+        QVERIFY(model);
+        // Repeated bars are items of the row, not its object children.
+        auto bar = [root](int index) -> QQuickItem * {
+            for (QQuickItem *item : root->childItems()) {
+                if (item->objectName() == QStringLiteral("bar%1").arg(index))
+                    return item;
+            }
+            return nullptr;
+        };
+        QVERIFY(bar(3) && bar(8));
+        QCOMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 0));
+        model->advance();
+        QCOMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 1));
+        QCOMPARE(bar(3)->opacity(), 0.95);
+        QCOMPARE(bar(8)->opacity(), 0.25);
     }
 };
 
