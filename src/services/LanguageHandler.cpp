@@ -186,10 +186,15 @@ QString LanguageHandler::preferredLanguageCode(const QStringList &systemLanguage
     return kEnglish;
 }
 
-QString LanguageHandler::preferredSystemLanguageCode()
+QStringList LanguageHandler::systemLanguages()
 {
     const std::optional<QStringList> &forced = systemLanguagesOverride();
-    return shared().preferredLanguageCode(forced ? *forced : QLocale::system().uiLanguages());
+    return forced ? *forced : QLocale::system().uiLanguages();
+}
+
+QString LanguageHandler::preferredSystemLanguageCode()
+{
+    return shared().preferredLanguageCode(systemLanguages());
 }
 
 void LanguageHandler::attachEngine(QQmlEngine *engine)

@@ -66,6 +66,8 @@ public:
     QString preferredLanguageCode(const QStringList &systemLanguages) const;
     // The same for the system's preferred languages and the shipped tables.
     static QString preferredSystemLanguageCode();
+    // The system's preferred languages, in its order ("de-AT", "en", ...).
+    static QStringList systemLanguages();
 
     // An engine to retranslate on every switch (engines of shown Quick windows are found
     // without this).
