@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace
 {
@@ -148,5 +149,8 @@ int main(int argc, char **argv)
     const auto loaded = service.loadSession(longId);
     line("loadSession of the 1,000-turn chat", ms(t),
          QStringLiteral("%1 turns").arg(loaded->messages.size()));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory: %.0f MB\n", double(usage.ru_maxrss) / 1024.0);
     return 0;
 }
