@@ -18,8 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 double us(qint64 nanoseconds)
 {

@@ -2,8 +2,7 @@
 
 #include <QVariantList>
 
-namespace
-{
+namespace {
 
 QString idText(const QUuid &id)
 {

@@ -11,8 +11,7 @@
 // The turns of the open chat, oldest first, as the message list shows them. Owned and changed
 // only by its chat session; every change names the rows it touches, so a growing reply
 // refreshes its own row and nothing else. Main thread only.
-class ChatMessageListModel : public QAbstractListModel
-{
+class ChatMessageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The chat session owns its messages.")

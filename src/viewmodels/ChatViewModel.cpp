@@ -19,8 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 QString idText(const std::optional<QUuid> &id)
 {

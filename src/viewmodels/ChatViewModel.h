@@ -41,8 +41,7 @@ class WebSocketService;
 // Two rules keep one reply's events out of another: stopStreaming() closes the connection
 // (events carry no request id, so nothing else could tell a stopped answer from the next
 // one), and at most one connection wait exists; starting a wait or ending a reply cancels it.
-class ChatViewModel : public QObject
-{
+class ChatViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 

@@ -16,6 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "services/AnalyticsManager.h"
 #include "services/DudavaUsageManager.h"
+#include "services/LanguageHandler.h"
 #include "services/MilestoneReviewManager.h"
 #include "services/RemoteConfigurationService.h"
 #include "services/ReviewRequester.h"
@@ -34,8 +35,7 @@
 using Fault = StandinChatBackend::Fault;
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 QJsonObject appConfig(qint64 contextLimit = 0, bool showToggle = false)
 {
@@ -192,8 +192,7 @@ std::optional<RecentChat> reloadFromDisk(const QUuid &id)
 
 } // namespace
 
-class TestChatViewModel : public QObject
-{
+class TestChatViewModel : public QObject {
     Q_OBJECT
 private slots:
     void init()
@@ -505,6 +504,7 @@ private slots:
     void handshakeThatNeverFinishesGivesUpAfterTheWait()
     {
         Fixture f(300ms);
+        LanguageHandler::shared().setLanguage("de");
         QVERIFY(f.dropIdleConnection());
         f.chat->setStandingFault(Fault::StallHandshake);
         QElapsedTimer clock;
@@ -514,8 +514,11 @@ private slots:
         QVERIFY(clock.elapsed() >= 3 * 300);
         QCOMPARE(f.chat->stalledHandshakes(), 3);
         QCOMPARE(f.chat->requests().size(), 0);
-        QCOMPARE(f.vm->messages().at(1).content, ChatViewModel::connectionLostText);
         QVERIFY(!f.vm->isWaitingForConnection());
+        // Looked up in the interface language when it goes into the turn.
+        QCOMPARE(f.vm->messages().at(1).content,
+                 QString("Verbindung unterbrochen. Bitte versuche es erneut."));
+        LanguageHandler::resetForTesting();
     }
 
     void staleWaitDoesNotEndANewerOne()
