@@ -1,1 +1,2 @@
 target_link_libraries(tst_AnalyticsManager PRIVATE standin)
+target_link_libraries(tst_AttachmentPreparationService PRIVATE PkgConfig::LIBHEIF)
