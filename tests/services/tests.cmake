@@ -1,2 +1,3 @@
 target_link_libraries(tst_AnalyticsManager PRIVATE standin)
 target_link_libraries(tst_AttachmentPreparationService PRIVATE PkgConfig::LIBHEIF)
+target_link_libraries(tst_AttachmentUploadService PRIVATE standin)
