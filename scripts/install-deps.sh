@@ -15,8 +15,8 @@ PACKAGES=(
   qml6-module-qtmultimedia qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-models
   libcmark-gfm-dev libcmark-gfm-extensions-dev
+  libssl-dev openssl libsqlite3-dev libicu-dev
   libpoppler-qt6-dev libheif-dev qt6-image-formats-plugins
-  libssl-dev openssl libsqlite3-dev
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-dejavu-core
   ffmpeg sox espeak-ng

@@ -218,9 +218,9 @@ AttachmentPreparationService::Result AttachmentPreparationService::prepareFileFo
                                   QLatin1Char('-') + upperUuid().left(8) +
                                   QStringLiteral("-converted.jpg");
     const QString convertedPath = QDir::tempPath() + QLatin1Char('/') + convertedName;
-    if (!writer.writeFile(convertedPath, *jpeg))
-        return AttachmentUploadError::systemError(
-            QStringLiteral("The converted image \"%1\" could not be saved.").arg(convertedName));
+    QString writeError;
+    if (!writer.writeFileExplaining(convertedPath, *jpeg, writeError))
+        return AttachmentUploadError::systemError(writeError);
     return PreparedAttachmentFile{QUrl::fromLocalFile(convertedPath), QStringLiteral("image/jpeg"),
                                   deletingExtension(originalFileName) + QStringLiteral(".jpg"),
                                   true};

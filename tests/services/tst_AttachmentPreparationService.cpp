@@ -25,7 +25,11 @@ namespace
 class RefusingWriter : public FileWriter
 {
 public:
-    bool writeFile(const QString &, const QByteArray &) override { return false; }
+    bool writeFileExplaining(const QString &, const QByteArray &, QString &error) override
+    {
+        error = QStringLiteral("No space left on device");
+        return false;
+    }
 };
 
 QByteArray encode(const QImage &image, const char *format, int quality = -1)
@@ -485,7 +489,7 @@ private slots:
             Service::prepare(write("scan.tif", encode(gradient(8, 8), "tiff")), refusing);
         QVERIFY(!result.ok());
         QCOMPARE(result.error().errorCase(), Case::systemError);
-        QVERIFY(result.error().localizedDescription().contains("-converted.jpg"));
+        QCOMPARE(result.error().localizedDescription(), QStringLiteral("No space left on device"));
     }
 
     void jpegLadder()
