@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -78,8 +79,15 @@ quint64 AttachmentPreparationService::prepareInBackground(const QUrl &chosenFile
 {
     const quint64 token = ++m_lastToken;
     std::shared_ptr<FileWriter> writer = m_writer;
-    QtConcurrent::run(&utilityPool(), [chosenFile, writer] { return prepare(chosenFile, *writer); })
-        .then(this, [this, token](const Result &result) { emit prepared(token, result); });
+    // A watcher reports through the event loop even when the work is already done, so the
+    // caller has always stored the token before its result arrives.
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, token] {
+        watcher->deleteLater();
+        emit prepared(token, watcher->future().result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &utilityPool(), [chosenFile, writer] { return prepare(chosenFile, *writer); }));
     return token;
 }
 
@@ -214,9 +222,8 @@ AttachmentPreparationService::Result AttachmentPreparationService::prepareFileFo
     if (jpeg->isEmpty())
         return AttachmentUploadError::Case::unsupportedImageFormat;
 
-    const QString convertedName = deletingExtension(QFileInfo(path).fileName()) +
-                                  QLatin1Char('-') + upperUuid().left(8) +
-                                  QStringLiteral("-converted.jpg");
+    const QString convertedName = deletingExtension(QFileInfo(path).fileName()) + QLatin1Char('-') +
+                                  upperUuid().left(8) + QStringLiteral("-converted.jpg");
     const QString convertedPath = QDir::tempPath() + QLatin1Char('/') + convertedName;
     QString writeError;
     if (!writer.writeFileExplaining(convertedPath, *jpeg, writeError))

@@ -138,8 +138,8 @@ quint64 AttachmentUploadService::upload(const QUrl &fileURL, const QString &mime
     m_token = ++m_lastToken;
     m_fileURL = fileURL;
     m_mimeType = mimeType;
-    m_fileName = !displayFileName.isEmpty() ? displayFileName
-                                            : QFileInfo(fileURL.toLocalFile()).fileName();
+    m_fileName =
+        !displayFileName.isEmpty() ? displayFileName : QFileInfo(fileURL.toLocalFile()).fileName();
     m_publicUrl.clear();
     m_bytesSent = 0;
 
@@ -180,8 +180,8 @@ void AttachmentUploadService::onPresignFinished()
         return finish(*failure);
     const int status = httpStatus(reply);
     if (status == 0)
-        return finish(AttachmentUploadError::presignRequestFailed(
-            QString::fromLatin1(presignFailureText)));
+        return finish(
+            AttachmentUploadError::presignRequestFailed(QString::fromLatin1(presignFailureText)));
     const ParsedPresignResponse parsed = parsePresignResponse(reply->readAll());
     if (status < 200 || status > 299 || !parsed.success)
         return finish(AttachmentUploadError::presignRequestFailed(

@@ -48,8 +48,8 @@ bool PromptEnhancer::enhance(const QString &inputText)
     socket->onConnected = [this, socket, prompt] {
         if (m_socket != socket)
             return;
-        const QString model = m_modelProvider ? m_modelProvider()
-                                              : ModelConfigurations::standardDefaultModelID;
+        const QString model =
+            m_modelProvider ? m_modelProvider() : ModelConfigurations::standardDefaultModelID;
         socket->send(WSRequestPayload::make(
             {WSRequestMessage::userText(QString::fromLatin1(instruction) + prompt)}, model, false,
             AnalyticsManager::shared().stableDistinctID()));

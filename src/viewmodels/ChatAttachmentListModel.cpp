@@ -34,10 +34,10 @@ QVariant ChatAttachmentListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ChatAttachmentListModel::roleNames() const
 {
-    return {{IdRole, "attachmentId"},       {PublicURLRole, "publicURL"},
-            {FileNameRole, "fileName"},     {MimeTypeRole, "mimeType"},
-            {LocalFileURLRole, "localFileURL"}, {FileSizeRole, "fileSize"},
-            {IsPDFRole, "isPDF"},           {IsPendingRole, "isPending"}};
+    return {
+        {IdRole, "attachmentId"},   {PublicURLRole, "publicURL"},       {FileNameRole, "fileName"},
+        {MimeTypeRole, "mimeType"}, {LocalFileURLRole, "localFileURL"}, {FileSizeRole, "fileSize"},
+        {IsPDFRole, "isPDF"},       {IsPendingRole, "isPending"}};
 }
 
 void ChatAttachmentListModel::append(const ChatAttachment &attachment)

@@ -106,7 +106,8 @@ void ComposerAttachmentsModel::onPrepared(quint64 token,
     m_pending = pending;
     m_attachments->append(pending);
     emit attachmentsChanged();
-    m_uploadToken = m_uploader->upload(m_prepared.fileURL, m_prepared.mimeType, m_prepared.fileName);
+    m_uploadToken =
+        m_uploader->upload(m_prepared.fileURL, m_prepared.mimeType, m_prepared.fileName);
 }
 
 void ComposerAttachmentsModel::onUploaded(quint64 token,
@@ -191,8 +192,9 @@ void ComposerAttachmentsModel::handlePastedText(const QString &text)
 {
     if (m_pastedTexts->items().size() >= maxPastedTexts) {
         setPastedTextLimitAlert(
-            localized(QStringLiteral(
-                          "You can attach up to %d pasted texts. Remove one before pasting another."))
+            localized(
+                QStringLiteral(
+                    "You can attach up to %d pasted texts. Remove one before pasting another."))
                 .replace(QLatin1String("%d"), QString::number(maxPastedTexts)));
         return;
     }

@@ -31,8 +31,8 @@ class ComposerAttachmentsModel : public QObject
     QML_UNCREATABLE("The chat session owns the composer's attachments.")
     Q_PROPERTY(ChatAttachmentListModel *attachments READ attachmentsModel CONSTANT)
     Q_PROPERTY(PastedTextListModel *pastedTextAttachments READ pastedTextAttachmentsModel CONSTANT)
-    Q_PROPERTY(bool isUploadingAttachment READ isUploadingAttachment NOTIFY
-                   isUploadingAttachmentChanged)
+    Q_PROPERTY(
+        bool isUploadingAttachment READ isUploadingAttachment NOTIFY isUploadingAttachmentChanged)
     // A string, or undefined when there is none; the composer writes undefined to clear it.
     Q_PROPERTY(QVariant attachmentUploadError READ attachmentUploadErrorValue WRITE
                    setAttachmentUploadErrorValue NOTIFY attachmentUploadErrorChanged)

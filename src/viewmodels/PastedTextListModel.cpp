@@ -32,12 +32,9 @@ QVariant PastedTextListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PastedTextListModel::roleNames() const
 {
-    return {{IdRole, "cardId"},
-            {TitleRole, "title"},
-            {ContentRole, "content"},
-            {CharacterCountRole, "characterCount"},
-            {WordCountRole, "wordCount"},
-            {LineCountRole, "lineCount"},
+    return {{IdRole, "cardId"},           {TitleRole, "title"},
+            {ContentRole, "content"},     {CharacterCountRole, "characterCount"},
+            {WordCountRole, "wordCount"}, {LineCountRole, "lineCount"},
             {CreatedAtRole, "createdAt"}};
 }
 

@@ -188,25 +188,35 @@ private slots:
         QCOMPARE(AttachmentUploadError::presignRequestFailed(QStringLiteral("No quota"))
                      .localizedDescription(),
                  QStringLiteral("No quota"));
-        QCOMPARE(AttachmentUploadError::systemError(QStringLiteral("Disk full"))
-                     .localizedDescription(),
-                 QStringLiteral("Disk full"));
+        QCOMPARE(
+            AttachmentUploadError::systemError(QStringLiteral("Disk full")).localizedDescription(),
+            QStringLiteral("Disk full"));
     }
 
     void resolvesTypeFromTheNameOnly_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type"); // empty: unsupported
-        QTest::newRow("jpg upper case") << "PHOTO.JPG" << "image/jpeg";
-        QTest::newRow("png") << "a.png" << "image/png";
-        QTest::newRow("heic lower-cased") << "a.HEIC" << "image/heif";
-        QTest::newRow("heif") << "a.heif" << "image/heif";
-        QTest::newRow("webp") << "a.webp" << "image/webp";
-        QTest::newRow("pdf") << "a.pdf" << "application/pdf";
-        QTest::newRow("plain text") << "notes.txt" << "text/plain";
-        QTest::newRow("no extension") << "README" << "";
-        QTest::newRow("hidden file") << ".jpg" << "";
-        QTest::newRow("unknown extension") << "data.zzq" << "";
+        QTest::newRow("jpg upper case") << "PHOTO.JPG"
+                                        << "image/jpeg";
+        QTest::newRow("png") << "a.png"
+                             << "image/png";
+        QTest::newRow("heic lower-cased") << "a.HEIC"
+                                          << "image/heif";
+        QTest::newRow("heif") << "a.heif"
+                              << "image/heif";
+        QTest::newRow("webp") << "a.webp"
+                              << "image/webp";
+        QTest::newRow("pdf") << "a.pdf"
+                             << "application/pdf";
+        QTest::newRow("plain text") << "notes.txt"
+                                    << "text/plain";
+        QTest::newRow("no extension") << "README"
+                                      << "";
+        QTest::newRow("hidden file") << ".jpg"
+                                     << "";
+        QTest::newRow("unknown extension") << "data.zzq"
+                                           << "";
     }
     void resolvesTypeFromTheNameOnly()
     {
@@ -333,7 +343,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("accepted");
         const QByteArray pdf = pdfWithPages(1);
-        QTest::newRow("text at 10 MiB") << "a.txt" << QByteArray(Service::imageByteLimit, 'a') << true;
+        QTest::newRow("text at 10 MiB")
+            << "a.txt" << QByteArray(Service::imageByteLimit, 'a') << true;
         QTest::newRow("text over 10 MiB")
             << "a.txt" << QByteArray(Service::imageByteLimit + 1, 'a') << false;
         QTest::newRow("pdf at 25 MiB") << "a.pdf" << padded(pdf, Service::pdfByteLimit) << true;
@@ -369,7 +380,8 @@ private slots:
         QCOMPARE(over.value().fileName, QStringLiteral("over.jpg"));
         QCOMPARE(ImageFileReader::pixelSize(over.value().fileURL.toLocalFile()),
                  std::optional<QSize>(QSize(7999, 2)));
-        QVERIFY(Service::imageExceedsDimensionLimit(write("tall.png", encode(gradient(2, 8000), "png"))));
+        QVERIFY(Service::imageExceedsDimensionLimit(
+            write("tall.png", encode(gradient(2, 8000), "png"))));
     }
 
     void otherImageFormatsBecomeJpeg_data()
@@ -390,7 +402,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expectedName);
         const QUrl url = write(name, bytes);
-        QCOMPARE(ImageFileReader::pixelSize(url.toLocalFile()), std::optional<QSize>(QSize(48, 32)));
+        QCOMPARE(ImageFileReader::pixelSize(url.toLocalFile()),
+                 std::optional<QSize>(QSize(48, 32)));
         const Service::Result result = prepare(url);
         QVERIFY(result.ok());
         QCOMPARE(result.value().mimeType, QStringLiteral("image/jpeg"));
@@ -437,10 +450,10 @@ private slots:
             << "empty.png" << QByteArray() << "The selected file appears to be corrupted.";
         QTest::newRow("png with damaged data")
             << "broken.png" << brokenPng << "The selected file appears to be corrupted.";
-        QTest::newRow("not a pdf")
-            << "fake.pdf" << QByteArray("not a pdf") << "The selected file appears to be corrupted.";
-        QTest::newRow("tiff that does not decode")
-            << "bad.tiff" << QByteArray("II*\0garbage", 11) << "The selected file appears to be corrupted.";
+        QTest::newRow("not a pdf") << "fake.pdf" << QByteArray("not a pdf")
+                                   << "The selected file appears to be corrupted.";
+        QTest::newRow("tiff that does not decode") << "bad.tiff" << QByteArray("II*\0garbage", 11)
+                                                   << "The selected file appears to be corrupted.";
     }
     void refusedFiles()
     {

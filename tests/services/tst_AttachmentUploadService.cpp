@@ -90,25 +90,29 @@ private slots:
         QTest::addColumn<QVariant>("publicUrl");
         const QVariant none;
         const QString failure = QStringLiteral("Unable to prepare file upload.");
-        QTest::newRow("typed")
-            << QByteArray("{\"success\":true,\"message\":\"ok\",\"data\":{\"presignedUrl\":\"https://s/p\","
-                          "\"objectKey\":\"k\",\"publicUrl\":\"https://s/f\"}}")
-            << true << QVariant("ok") << QVariant("https://s/p") << QVariant("https://s/f");
+        QTest::newRow("typed") << QByteArray("{\"success\":true,\"message\":\"ok\",\"data\":{"
+                                             "\"presignedUrl\":\"https://s/p\","
+                                             "\"objectKey\":\"k\",\"publicUrl\":\"https://s/f\"}}")
+                               << true << QVariant("ok") << QVariant("https://s/p")
+                               << QVariant("https://s/f");
         QTest::newRow("no keys at all") << QByteArray("{}") << false << none << none << none;
         QTest::newRow("null values")
             << QByteArray("{\"success\":null,\"message\":null,\"data\":null}") << false << none
             << none << none;
         QTest::newRow("body string read when success is not a bool")
             << QByteArray("{\"success\":\"yes\",\"body\":\"{\\\"success\\\":true,\\\"data\\\":"
-                          "{\\\"presignedUrl\\\":\\\"https://s/p\\\",\\\"publicUrl\\\":\\\"https://s/f\\\"}}\"}")
+                          "{\\\"presignedUrl\\\":\\\"https://s/p\\\",\\\"publicUrl\\\":\\\"https://"
+                          "s/f\\\"}}\"}")
             << true << none << QVariant("https://s/p") << QVariant("https://s/f");
         QTest::newRow("body string ignored when the envelope decodes")
             << QByteArray("{\"body\":\"{\\\"success\\\":true}\"}") << false << none << none << none;
         QTest::newRow("success as a number")
-            << QByteArray("{\"success\":1,\"message\":\"m\",\"data\":{\"publicUrl\":\"https://s/f\"}}")
+            << QByteArray(
+                   "{\"success\":1,\"message\":\"m\",\"data\":{\"publicUrl\":\"https://s/f\"}}")
             << false << QVariant("m") << none << QVariant("https://s/f");
         QTest::newRow("address of the wrong type")
-            << QByteArray("{\"success\":true,\"data\":{\"presignedUrl\":5,\"publicUrl\":\"https://s/f\"}}")
+            << QByteArray(
+                   "{\"success\":true,\"data\":{\"presignedUrl\":5,\"publicUrl\":\"https://s/f\"}}")
             << true << none << none << QVariant("https://s/f");
         QTest::newRow("array") << QByteArray("[1,2]") << false << QVariant(failure) << none << none;
         QTest::newRow("not json") << QByteArray("<html>") << false << QVariant(failure) << none
@@ -138,10 +142,11 @@ private slots:
         const QString remote = QStringLiteral("https://api.example.org/prod/upload");
         const QString local = QStringLiteral("http://127.0.0.1:18400/prod/upload");
         QTest::newRow("https") << "https://bucket.example.org/k?sig=1" << remote << true;
-        QTest::newRow("http to a remote backend") << "http://bucket.example.org/k" << remote << false;
+        QTest::newRow("http to a remote backend")
+            << "http://bucket.example.org/k" << remote << false;
         QTest::newRow("http with the local stand-in") << "http://127.0.0.1:5/k" << local << true;
-        QTest::newRow("http with localhost")
-            << "http://localhost:5/k" << "http://localhost:1/prod/upload" << true;
+        QTest::newRow("http with localhost") << "http://localhost:5/k"
+                                             << "http://localhost:1/prod/upload" << true;
         QTest::newRow("file") << "file:///home/user/.bashrc" << local << false;
         QTest::newRow("file with a host") << "file://host/etc/passwd" << remote << false;
         QTest::newRow("no host") << "https:///k" << remote << false;
@@ -180,8 +185,9 @@ private slots:
         QCOMPARE(m_uploads->presignRequests().size(), 1);
         const StandinUploads::PresignRequest presign = m_uploads->presignRequests().first();
         QCOMPARE(presign.contentType, QByteArray("application/json"));
-        QCOMPARE(presign.body,
-                 QByteArray("{\"fileName\":\"Quarterly report.pdf\",\"fileType\":\"application/pdf\"}"));
+        QCOMPARE(
+            presign.body,
+            QByteArray("{\"fileName\":\"Quarterly report.pdf\",\"fileType\":\"application/pdf\"}"));
         QCOMPARE(m_uploads->putRequests().size(), 1);
         QCOMPARE(m_uploads->putRequests().first().contentType, QByteArray("application/pdf"));
         QVERIFY(m_uploads->putRequests().first().accepted);
@@ -251,7 +257,8 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        m_service->setUploadEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1/prod/upload").arg(port)));
+        m_service->setUploadEndpoint(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/prod/upload").arg(port)));
         m_service->upload(write("a.txt", "a"), "text/plain");
         AttachmentUploadService::Result result = awaitResult();
         QCOMPARE(result.error().errorCase(), Case::systemError);
@@ -265,7 +272,8 @@ private slots:
         m_service->upload(file, "text/plain");
         const AttachmentUploadService::Result result = awaitResult();
         QCOMPARE(result.error().errorCase(), Case::systemError);
-        QCOMPARE(result.error().localizedDescription(), QStringLiteral("No such file or directory"));
+        QCOMPARE(result.error().localizedDescription(),
+                 QStringLiteral("No such file or directory"));
         QCOMPARE(m_uploads->putRequests().size(), 0);
     }
 

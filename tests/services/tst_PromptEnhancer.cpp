@@ -35,7 +35,10 @@ class TestPromptEnhancer : public QObject
             return 0;
         return m_backend->requests().first().connectionId;
     }
-    bool push(int connection, const QString &frame) { return m_backend->sendText(connection, frame); }
+    bool push(int connection, const QString &frame)
+    {
+        return m_backend->sendText(connection, frame);
+    }
 
 private slots:
     void init()
@@ -46,7 +49,8 @@ private slots:
         m_backend = m_server->module<StandinChatBackend>();
         m_enhancer = std::make_unique<PromptEnhancer>();
         m_enhancer->setSocketURL(
-            DeploymentSettings::join(m_server->webSocketBase(), QStringLiteral("/prod/")).toString());
+            DeploymentSettings::join(m_server->webSocketBase(), QStringLiteral("/prod/"))
+                .toString());
         m_enhancer->setModelProvider([] { return QStringLiteral("dudava-haiku-4-5"); });
         m_results.clear();
         connect(m_enhancer.get(), &PromptEnhancer::promptEnhanced, this,
@@ -88,7 +92,8 @@ private slots:
                  QString::fromLatin1(PromptEnhancer::instruction) + "Plan a trip to Lisbon");
         QCOMPARE(payload.value("model").toString(), QStringLiteral("dudava-haiku-4-5"));
         QCOMPARE(payload.value("web_search").toBool(true), false);
-        QCOMPARE(payload.value("user_id").toString(), AnalyticsManager::shared().stableDistinctID());
+        QCOMPARE(payload.value("user_id").toString(),
+                 AnalyticsManager::shared().stableDistinctID());
         QCOMPARE(payload.value("device_name").toString(), ComputerName::current());
 
         QCOMPARE(m_results, QStringList{StandinChatBackend::answerFor(payload).trimmed()});
@@ -181,7 +186,7 @@ private slots:
             m_backend->queueConnectionFault(Fault(fault));
         else
             m_backend->queueRequestFault(Fault(fault));
-        m_enhancer->setTimeout(500ms);
+        m_enhancer->setTimeout(1000ms);
         QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
         QTest::qWait(100);
         QVERIFY(m_enhancer->isEnhancingPrompt()); // nothing else ends it

@@ -233,14 +233,17 @@ private slots:
 
     void uploadedFileGoesWithTheNextTurn()
     {
-        QSignalSpy uploading(m_model.get(), &ComposerAttachmentsModel::isUploadingAttachmentChanged);
+        QSignalSpy uploading(m_model.get(),
+                             &ComposerAttachmentsModel::isUploadingAttachmentChanged);
         m_model->setAttachmentUploadError(QStringLiteral("an old error"));
         const QByteArray bytes("meeting notes\n");
+        m_uploads->queueFault(Fault::HoldPresign); // to look at the pending entry
         m_model->uploadAttachmentFile(write("notes.txt", bytes));
         QVERIFY(m_model->isUploadingAttachment());
         QCOMPARE(m_model->attachmentUploadError(), std::nullopt);
 
-        QTRY_COMPARE(m_model->attachments().size(), 1);
+        QVERIFY(waitForHeldRequest());
+        QCOMPARE(m_model->attachments().size(), 1);
         const ChatAttachment pending = m_model->attachments().first();
         QVERIFY(pending.publicURL.isEmpty());
         QCOMPARE(pending.fileName, QStringLiteral("notes.txt"));
@@ -250,6 +253,7 @@ private slots:
         QCOMPARE(QFileInfo(copy).absolutePath(), AttachmentPreparationService::attachmentsFolder());
         QVERIFY(!m_model->hasSendableContent());
 
+        m_uploads->releaseHeld();
         QVERIFY(waitUntilIdle());
         QCOMPARE(uploading.count(), 2);
         QCOMPARE(m_model->attachments().size(), 1);
@@ -274,7 +278,8 @@ private slots:
         const QJsonObject wire = WSRequestMessage::fromChatMessage(turn).toJsonObject();
         const QJsonArray content = wire.value("content").toArray();
         QCOMPARE(content.size(), 2);
-        QCOMPARE(content.at(0).toObject().value("type").toString(), QStringLiteral("media_content"));
+        QCOMPARE(content.at(0).toObject().value("type").toString(),
+                 QStringLiteral("media_content"));
         QCOMPARE(content.at(0).toObject().value("media_content").toObject().value("url").toString(),
                  uploaded.publicURL);
         QCOMPARE(get(uploaded.publicURL), bytes);
@@ -282,13 +287,16 @@ private slots:
 
     void convertedImageIsDeletedOnceUploaded()
     {
+        m_uploads->queueFault(Fault::HoldPresign);
         m_model->uploadAttachmentFile(write("scan.tiff", tiffBytes()));
-        QTRY_COMPARE(m_model->attachments().size(), 1);
+        QVERIFY(waitForHeldRequest());
+        QCOMPARE(m_model->attachments().size(), 1);
         const ChatAttachment pending = m_model->attachments().first();
         QCOMPARE(pending.fileName, QStringLiteral("scan.jpg"));
         QCOMPARE(pending.mimeType, std::optional<QString>("image/jpeg"));
         const QString converted = QUrl(*pending.localFileURL).toLocalFile();
         QVERIFY(converted.endsWith("-converted.jpg"));
+        m_uploads->releaseHeld();
         QVERIFY(waitUntilIdle());
         const ChatAttachment uploaded = m_model->attachments().first();
         QVERIFY(!uploaded.publicURL.isEmpty());
@@ -302,7 +310,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unsupported type") << "README" << int(Fault::None) << "Unsupported file type.";
+        QTest::newRow("unsupported type")
+            << "README" << int(Fault::None) << "Unsupported file type.";
         QTest::newRow("failing presign")
             << "a.txt" << int(Fault::PresignRefused) << "Upload quota exceeded.";
         QTest::newRow("failing put")

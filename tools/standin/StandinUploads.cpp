@@ -102,9 +102,10 @@ void StandinUploads::handlePresign(const StandinHttpRequest &request,
 
     if (!record.contentType.startsWith("application/json") || record.fileName.isEmpty() ||
         record.fileType.isEmpty()) {
-        responder->respondJson(400, json({{QStringLiteral("success"), false},
-                                          {QStringLiteral("message"),
-                                           QStringLiteral("fileName and fileType are required.")}}));
+        responder->respondJson(400,
+                               json({{QStringLiteral("success"), false},
+                                     {QStringLiteral("message"),
+                                      QStringLiteral("fileName and fileType are required.")}}));
         return;
     }
     const Fault fault = takeFault(record.fileName);
@@ -144,8 +145,8 @@ void StandinUploads::answerPresign(const StandinHttpRequest &request,
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
             c != QLatin1Char('-'))
             c = QLatin1Char('_');
-    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/') +
-                        safeName;
+    const QString key =
+        QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/') + safeName;
     const QString signature = QString::number(QRandomGenerator::global()->generate64(), 16);
     m_objects.insert(key, StoredObject{fileName, fileType, {}, false});
     m_uploads.insert(key, Upload{signature, fault});
@@ -164,8 +165,9 @@ void StandinUploads::answerPresign(const StandinHttpRequest &request,
         const QJsonObject inner{{QStringLiteral("success"), true},
                                 {QStringLiteral("message"), QStringLiteral("ok")},
                                 {QStringLiteral("data"), data}};
-        responder->respondJson(200, json({{QStringLiteral("success"), QStringLiteral("true")},
-                                          {QStringLiteral("body"), QString::fromUtf8(json(inner))}}));
+        responder->respondJson(200,
+                               json({{QStringLiteral("success"), QStringLiteral("true")},
+                                     {QStringLiteral("body"), QString::fromUtf8(json(inner))}}));
         return;
     }
     responder->respondJson(200, json({{QStringLiteral("success"), true},
