@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <libheif/heif.h>
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -13,6 +14,9 @@ bool looksLikeHeif(const QByteArray &head)
 {
     if (head.size() < 12)
         return false;
+    // Once, before the first use from any worker thread.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { heif_init(nullptr); });
     const heif_filetype_result kind =
         heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
