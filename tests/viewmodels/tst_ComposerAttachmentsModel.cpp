@@ -1,3 +1,4 @@
+#include "QmlTestHost.h"
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -227,6 +229,44 @@ private slots:
         // Editing the turn puts its cards back.
         m_model->setPastedTextAttachments(turn.pastedTexts);
         QCOMPARE(m_model->pastedTextAttachments(), turn.pastedTexts);
+    }
+
+    void viewsBindToTheListsAndTexts()
+    {
+        TestSupport::QmlTestHost host;
+        QQmlEngine::setObjectOwnership(m_model.get(), QQmlEngine::CppOwnership);
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item {\n"
+            "  required property ComposerAttachmentsModel composer\n"
+            "  property int cards: composer.pastedTextAttachments.count\n"
+            "  property int files: composer.attachments.count\n"
+            "  property string error: composer.attachmentUploadError === undefined ? \"none\"\n"
+            "                                                                : "
+            "composer.attachmentUploadError\n"
+            "  property string alert: composer.pastedTextLimitAlert ?? \"none\"\n"
+            "  Repeater { id: list; model: composer.pastedTextAttachments\n"
+            "    Item { required property string title; required property int characterCount;\n"
+            "           objectName: \"card \" + title + \" \" + characterCount } }\n"
+            "  function clearError() { composer.attachmentUploadError = undefined }\n"
+            "}\n",
+            QSize(100, 100), {{"composer", QVariant::fromValue(m_model.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QCOMPARE(root->property("error").toString(), QStringLiteral("none"));
+        QCOMPARE(root->property("files").toInt(), 0);
+
+        m_model->handlePastedText(QStringLiteral("hello"));
+        QCOMPARE(root->property("cards").toInt(), 1);
+        const QList<QQuickItem *> children = root->childItems();
+        QVERIFY(std::any_of(children.cbegin(), children.cend(), [](QQuickItem *item) {
+            return item->objectName() == QStringLiteral("card Pasted Text 5");
+        }));
+
+        m_model->setAttachmentUploadError(QStringLiteral("Please wait"));
+        QCOMPARE(root->property("error").toString(), QStringLiteral("Please wait"));
+        QMetaObject::invokeMethod(root, "clearError");
+        QCOMPARE(m_model->attachmentUploadError(), std::nullopt);
+        QCOMPARE(root->property("error").toString(), QStringLiteral("none"));
     }
 
     // --- uploads ---------------------------------------------------------------------------
