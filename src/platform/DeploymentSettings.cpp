@@ -38,6 +38,7 @@ DeploymentSettings DeploymentSettings::builtIn()
         QUrl(http),
         QUrl(http + QStringLiteral("/configdb")),
         QUrl(http + QStringLiteral("/analytics")),
+        QUrl(http + QStringLiteral("/store")),
     };
 }
 
@@ -72,6 +73,7 @@ DeploymentSettings DeploymentSettings::load(const QString &configFilePath)
         pick("LANTERNFOX_CONFIG_DB_URL", file, QStringLiteral("configDatabase"),
              defaults.configDatabaseBase),
         pick("LANTERNFOX_ANALYTICS_URL", file, QStringLiteral("analytics"), defaults.analyticsBase),
+        pick("LANTERNFOX_STORE_URL", file, QStringLiteral("store"), defaults.storeBase),
     };
 }
 

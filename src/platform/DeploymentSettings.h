@@ -10,11 +10,13 @@
 //   LANTERNFOX_BACKEND_URL       HTTPS backend base (uploads, image generation)
 //   LANTERNFOX_CONFIG_DB_URL     configuration database base
 //   LANTERNFOX_ANALYTICS_URL     analytics intake base
+//   LANTERNFOX_STORE_URL         the app store's web pages (share link, review page)
 struct DeploymentSettings {
     QUrl chatWebSocketBase;
     QUrl backendBase;
     QUrl configDatabaseBase;
     QUrl analyticsBase;
+    QUrl storeBase;
 
     // The stand-in serves every endpoint, the chat socket included, on one port.
     static constexpr quint16 standinPort = 18400;

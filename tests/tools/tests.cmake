@@ -1,1 +1,1 @@
-target_link_libraries(tst_StandinServer PRIVATE standin)
+# Every test links the stand-in already (tests/CMakeLists.txt); add per-test extras here.

@@ -84,7 +84,7 @@ private slots:
         QVERIFY(server.listen());
         QString echoedPath;
         server.addWebSocketRoute(
-            "/prod/",
+            "/echo/",
             [&](QWebSocket *socket, const StandinHttpRequest &request) {
                 echoedPath = request.path;
                 connect(socket, &QWebSocket::textMessageReceived, socket,
@@ -96,13 +96,13 @@ private slots:
         bool failed = false;
         connect(&client, &QWebSocket::textMessageReceived, [&](const QString &m) { received << m; });
         connect(&client, &QWebSocket::disconnected, [&] { failed = true; });
-        client.open(QUrl(server.webSocketBase().toString() + "/prod/"));
+        client.open(QUrl(server.webSocketBase().toString() + "/echo/"));
         switch (StandinServer::UpgradeDecision(decision)) {
         case StandinServer::UpgradeDecision::Accept:
             QTRY_COMPARE(client.state(), QAbstractSocket::ConnectedState);
             client.sendTextMessage("hello");
             QTRY_COMPARE(received, QStringList{"HELLO"});
-            QCOMPARE(echoedPath, QStringLiteral("/prod/"));
+            QCOMPARE(echoedPath, QStringLiteral("/echo/"));
             break;
         case StandinServer::UpgradeDecision::Refuse:
             QTRY_VERIFY(failed);
