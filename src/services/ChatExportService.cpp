@@ -109,6 +109,10 @@ QTextCharFormat charFormat(PieceStyle style, const QString &family)
     font.setWeight(style == PieceStyle::title   ? QFont::Bold
                    : style == PieceStyle::label ? QFont::DemiBold
                                                 : QFont::Normal);
+    // No cosmetic shaping: the font's ligatures would make text copied or searched in the
+    // PDF differ from what was written ("tt" in "https" came out as one glyph). Scripts
+    // that need shaping still get it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     QTextCharFormat format;
     format.setFont(font);
     // The desktop's secondary label colour on white.
