@@ -9,12 +9,15 @@
 #include "models/WSRequestMessage.h"
 #include "models/WSRequestPayload.h"
 #include "viewmodels/ChatMessageListModel.h"
+#include "viewmodels/ComposerAttachmentsModel.h"
+#include "services/SpeechRecognitionService.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -22,9 +25,9 @@
 #include <functional>
 #include <optional>
 
+class PromptEnhancer;
 class QTimer;
 class RemoteConfigurationService;
-class SpeechRecognitionService;
 class WebSocketService;
 
 // One open chat: its turns, what the composer holds, the reply in flight and the link to the
@@ -89,6 +92,9 @@ class ChatViewModel : public QObject {
     // The stored chat's id and the open chat's project, "" when none.
     Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
     Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
+    // The composer's files and cards with their list models; their state is mirrored above.
+    Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
+    Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
 
 public:
     // Request texts and limits, as the backend expects them.
@@ -142,7 +148,6 @@ public:
     bool contextEnabled() const { return m_contextEnabled; }
     void setContextEnabled(bool enabled);
     const QList<ChatAttachment> &attachments() const { return m_attachments; }
-    void setAttachments(const QList<ChatAttachment> &attachments);
     const QList<PastedTextAttachment> &pastedTextAttachments() const
     {
         return m_pastedTextAttachments;
@@ -173,8 +178,9 @@ public:
 
     QString socketURL() const { return m_socketURL; }
     WebSocketService *webSocketService() const { return m_webSocketService; }
-    // Dictation is not wired in yet: always none.
-    SpeechRecognitionService *speechService() const { return nullptr; }
+    SpeechRecognitionService *speechService() const { return m_speechService; }
+    ComposerAttachmentsModel *composerAttachments() const { return m_composer; }
+    PromptEnhancer *promptEnhancer() const { return m_promptEnhancer; }
 
     std::optional<QUuid> activeChatID() const { return m_activeChatID; }
     QDateTime activeChatCreatedAt() const { return m_activeChatCreatedAt; }
@@ -234,6 +240,20 @@ public:
     // QML: the deleted chat's id, "" when none.
     Q_INVOKABLE QString deleteCurrentChatText();
     Q_INVOKABLE void setInputText(const QString &text);
+
+    // --- composer ------------------------------------------------------------------------------
+    // A long paste becomes a card (at most 3, each cut to 10,000 characters).
+    Q_INVOKABLE void handlePastedText(const QString &text);
+    Q_INVOKABLE void removePastedTextAttachment(const QString &id);
+    // Prepares and uploads a chosen file; returns at once.
+    Q_INVOKABLE void uploadAttachmentFile(const QUrl &fileURL);
+    // Removes the attachment; a running upload is cancelled first.
+    void removeAttachment(const ChatAttachment &attachment);
+    Q_INVOKABLE void removeAttachment(const QString &id);
+    // Rewrites the composer text; ignored when it is blank, a reply streams or a rewrite runs.
+    Q_INVOKABLE void enhancePrompt();
+    // Stops a running dictation, or starts one whose transcripts replace the composer text.
+    Q_INVOKABLE void toggleVoiceInput();
     std::optional<QUuid> currentChatID() const { return m_activeChatID; }
     std::optional<QUuid> currentProjectID() const { return m_activeProjectID; }
 
@@ -277,6 +297,8 @@ signals:
 private:
     RemoteConfigurationService &remoteConfiguration() const;
     void bumpInputTextVersion();
+    void wireComposer();
+    void setAttachments(const QList<ChatAttachment> &attachments);
     void setInputTextAndBump(const QString &text);
     void setChatTitle(const QString &title);
     void setEditingUserMessageID(const std::optional<QUuid> &id);
@@ -350,6 +372,9 @@ private:
     std::optional<int> m_lastStreamInsertIndex;
     int m_streamRetryCount = 0;
     std::optional<QString> m_pastedTextLimitAlert;
+    ComposerAttachmentsModel *m_composer;
+    PromptEnhancer *m_promptEnhancer;
+    SpeechRecognitionService *m_speechService;
 
     QPointer<RemoteConfigurationService> m_remoteConfiguration;
     std::chrono::milliseconds m_connectionWait;
