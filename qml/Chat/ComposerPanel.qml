@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Lanternfox
@@ -106,6 +108,7 @@ Item {
                     clip: true
                     model: panel.viewModel.pastedTextAttachments
                     delegate: Rectangle {
+                        id: card
                         required property var modelData
                         width: cards.width
                         height: 50
@@ -117,21 +120,21 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 48
                             Text {
-                                text: qsTr(modelData.title)
+                                text: qsTr(card.modelData.title)
                                 font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
                                 color: ColorResource.slateLight
                             }
                             Text {
                                 width: parent.width
                                 elide: Text.ElideRight
-                                text: modelData.content.replace(/\s+/g, " ")
+                                text: card.modelData.content.replace(/\s+/g, " ")
                                 font: AppFonts.font("GoogleSansFlex120pt-Regular", 11)
                                 color: ColorResource.cloudMedium
                             }
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: composer.selectedPastedAttachment = modelData
+                            onClicked: composer.selectedPastedAttachment = card.modelData
                         }
                         AppIcon {
                             objectName: "removeCard"
@@ -145,7 +148,7 @@ Item {
                             MouseArea {
                                 anchors.fill: parent
                                 anchors.margins: -4
-                                onClicked: composer.removePastedText(modelData.id)
+                                onClicked: composer.removePastedText(card.modelData.id)
                             }
                         }
                     }

@@ -63,12 +63,11 @@ Item {
         anchors.fill: parent
         visible: tile.showsImage
         source: !tile.showsImage ? "" : tile.localSource !== "" ? tile.localSource : tile.attachment.publicURL
-        sourceSize: Qt.size(144, 144)
+        sourceSize.width: 144
+        sourceSize.height: 144
         asynchronous: true
         autoTransform: true
         fillMode: Image.PreserveAspectCrop
-        layer.enabled: true
-        layer.effect: null
         clip: true
     }
 

@@ -451,10 +451,10 @@ private slots:
             "import QtQuick\nimport Lanternfox\nimport Lanternfox\n"
             "Item { property alias composer: p\n"
             "  property var vm; property var net; property var main\n"
-            "  ComposerPanel { id: p; objectName: 'panel'; y: 330; width: 640;"
+            "  ComposerPanel { id: p; objectName: 'panel'; y: 290; width: 640;"
             " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n"
             "  InstantTooltipOverlay { anchors.fill: parent }\n}\n",
-            QSize(720, 560),
+            QSize(720, 620),
             {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
              {"net", QVariant::fromValue<QObject *>(m_network.get())},
              {"main", QVariant::fromValue<QObject *>(m_main.get())}});
