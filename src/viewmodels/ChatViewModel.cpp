@@ -342,6 +342,9 @@ void ChatViewModel::abandonReplyInFlight()
         return;
     cancelConnectionWait();
     m_webSocketService->disconnect();
+    const int row = streamingRow();
+    if (row >= 0)
+        m_messages->setStreaming(row, false);
 }
 
 void ChatViewModel::startNewChat(const std::optional<QUuid> &projectID)
@@ -371,7 +374,9 @@ void ChatViewModel::loadChat(const RecentChat &chat)
 {
     abandonReplyInFlight();
     setActiveChatID(chat.id);
-    m_activeChatCreatedAt = chat.createdAt;
+    // A row without a creation time could never be saved, and would hold up every later save.
+    m_activeChatCreatedAt =
+        chat.createdAt.isValid() ? chat.createdAt : QDateTime::currentDateTime();
     setActiveProjectID(chat.projectID);
     m_messages->setMessages(chat.messages);
     setInputTextAndBump(QString());
@@ -383,6 +388,12 @@ void ChatViewModel::loadChat(const RecentChat &chat)
     setSelectedResponseStyles(QString());
     setEditingUserMessageID(std::nullopt);
     setIsEnhancingPrompt(false);
+}
+
+void ChatViewModel::loadChat(const QVariant &chat)
+{
+    if (chat.canConvert<RecentChat>())
+        loadChat(chat.value<RecentChat>());
 }
 
 void ChatViewModel::persistCurrentSessionIfNeeded()
@@ -719,13 +730,13 @@ int ChatViewModel::insertPlaceholder(std::optional<int> insertIndex)
 void ChatViewModel::streamAssistantResponse(const QList<ChatMessage> &history,
                                             std::optional<int> insertIndex)
 {
+    // One reply at a time: one still in flight ends here, and its connection with it.
+    abandonReplyInFlight();
     DudavaUsageManager::shared().recordQuery();
     const WSRequestPayload request = buildRequest(history);
     m_lastStreamPayload = request;
     m_lastStreamInsertIndex = insertIndex;
     m_streamRetryCount = 0;
-    // A wait left from an earlier reply must not send into this one.
-    cancelConnectionWait();
     insertPlaceholder(insertIndex);
     if (m_webSocketService->isConnected()) {
         m_webSocketService->send(request);

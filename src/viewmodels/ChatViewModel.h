@@ -200,6 +200,8 @@ public:
     Q_INVOKABLE void startNewChat(const QString &projectID);
     // Puts a stored chat into the session.
     void loadChat(const RecentChat &chat);
+    // QML: a QVariant holding a RecentChat (as chatSaved carries it); anything else is ignored.
+    Q_INVOKABLE void loadChat(const QVariant &chat);
 
     // --- turns ---------------------------------------------------------------------------------
     // Turns the composer's content into a user turn (or applies a pending edit), saves and

@@ -484,6 +484,40 @@ private slots:
         QCOMPARE(f.completed, 1);
     }
 
+    // Other ways a reply is left before its end: its later events must not reach the next one.
+    void interruptedReplyStaysOutOfTheNext_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("new chat") << "new chat";
+        QTest::newRow("another chat opened") << "open";
+        QTest::newRow("regenerated while streaming") << "regenerate";
+    }
+    void interruptedReplyStaysOutOfTheNext()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.chat->setChunkInterval(30);
+        QVERIFY(f.send("First question"));
+        QTRY_VERIFY(!f.vm->messages().at(1).content.isEmpty());
+        const int firstConnection = f.chat->requests().first().connectionId;
+        if (how == "new chat") {
+            f.vm->startNewChat();
+        } else if (how == "open") {
+            f.openStored({user("Old"), assistant("Old answer")});
+        } else {
+            QVERIFY(f.vm->regenerateAssistantResponse(f.vm->messages().at(1).id));
+            QCOMPARE(f.vm->messages().size(), 2); // the reply in flight was replaced
+        }
+        if (how != "regenerate")
+            QVERIFY(f.send("Second question"));
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(f.chat->requests().size(), 2);
+        QCOMPARE(f.vm->messages().last().content, f.answerTo(1));
+        for (const ChatMessage &m : f.vm->messages())
+            QVERIFY(!m.isStreaming);
+        QTRY_COMPARE(f.chat->connection(firstConnection)->closeCode, std::optional<int>(1000));
+    }
+
     void refusedConnectionThenServerComesUp()
     {
         Fixture f;
