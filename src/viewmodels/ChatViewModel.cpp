@@ -53,6 +53,7 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
     : QObject(parent), m_messages(new ChatMessageListModel(this)),
       m_socketURL(options.socketURL.value_or(WebSocketService::chatEndpointAddress())),
       m_webSocketService(new WebSocketService(this)),
+      m_speechService(new SpeechRecognitionService(this)),
       m_activeChatCreatedAt(QDateTime::currentDateTime()),
       m_remoteConfiguration(options.remoteConfiguration), m_connectionWait(options.connectionWait),
       m_connectionWaitTimer(new QTimer(this))
@@ -66,6 +67,10 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
             });
     connect(&remoteConfiguration(), &RemoteConfigurationService::modelConfigChanged, this,
             &ChatViewModel::resolvedModelConfigChanged);
+
+    // Views bound to the session refresh when dictation starts or stops.
+    connect(m_speechService, &SpeechRecognitionService::isRecordingChanged, this,
+            &ChatViewModel::isRecordingChanged);
 
     m_connectionWaitTimer->setSingleShot(true);
     connect(m_connectionWaitTimer, &QTimer::timeout, this, &ChatViewModel::connectionWaitTimedOut);
@@ -641,6 +646,20 @@ QString ChatViewModel::deleteCurrentChatText()
 void ChatViewModel::setInputText(const QString &text)
 {
     setInputTextAndBump(text);
+}
+
+void ChatViewModel::toggleVoiceInput()
+{
+    if (m_speechService->isRecording()) {
+        m_speechService->stopRecording();
+    } else {
+        m_speechService->startRecording(
+            [self = QPointer<ChatViewModel>(this)](const QString &transcript) {
+                if (self)
+                    self->setInputTextAndBump(transcript);
+            });
+    }
+    emit isRecordingChanged();
 }
 
 // --- the request ---------------------------------------------------------------------------

@@ -13,6 +13,9 @@
 #include "persistence/ProjectDataService.h"
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/ScriptedAudioInput.h"
+#include "platform/ScriptedMediaPermissionProvider.h"
+#include "platform/ScriptedSpeechRecognizer.h"
 #include "platform/UserDefaults.h"
 #include "services/AnalyticsManager.h"
 #include "services/DudavaUsageManager.h"
@@ -1008,6 +1011,41 @@ private slots:
         options.remoteConfiguration = f.config.get();
         ChatViewModel other(options);
         QCOMPARE(other.selectedModelID(), selected);
+    }
+
+    void dictationWritesTheComposer()
+    {
+        ScriptedSpeechRecognizer *recognizer = nullptr;
+        SpeechRecognitionService::setBackendFactory([&] {
+            SpeechRecognitionService::Backends backends;
+            auto scripted = std::make_unique<ScriptedSpeechRecognizer>();
+            recognizer = scripted.get();
+            backends.recognizer = std::move(scripted);
+            backends.audioInput = std::make_unique<ScriptedAudioInput>();
+            backends.permissions = std::make_shared<ScriptedMediaPermissionProvider>();
+            return backends;
+        });
+        Fixture f;
+        SpeechRecognitionService::setBackendFactory({});
+        QVERIFY(recognizer);
+        QVERIFY(!f.vm->isRecording());
+        QSignalSpy recording(f.vm.get(), &ChatViewModel::isRecordingChanged);
+        f.vm->setComposerText("typed first");
+        const quint64 version = f.vm->inputTextVersion();
+
+        f.vm->toggleVoiceInput();
+        QTRY_VERIFY(f.vm->isRecording());
+        QVERIFY(recording.size() >= 2); // the call, then the flag itself
+        recognizer->sendPartial(recognizer->lastToken(), "Hello");
+        QTRY_COMPARE(f.vm->inputText(), QString("Hello"));
+        recognizer->sendPartial(recognizer->lastToken(), "Hello there");
+        QTRY_COMPARE(f.vm->inputTextVersion(), version + 2);
+        QCOMPARE(f.vm->inputText(), QString("Hello there"));
+
+        f.vm->toggleVoiceInput();
+        QTRY_VERIFY(!f.vm->isRecording());
+        QVERIFY(f.send(f.vm->inputText()));
+        QCOMPARE(f.vm->messages().first().content, QString("Hello there"));
     }
 
     void createdFromQml()
