@@ -17,8 +17,7 @@
 #include <mutex>
 #include <poppler-qt6.h>
 
-namespace
-{
+namespace {
 
 const QString pdfType = QStringLiteral("application/pdf");
 

@@ -18,8 +18,7 @@
 // The steps are static and share nothing, so they run on any thread. prepareInBackground()
 // runs them on a low-priority worker and hands the result back on this object's thread,
 // tagged with the token it returned.
-class AttachmentPreparationService : public QObject
-{
+class AttachmentPreparationService : public QObject {
     Q_OBJECT
 public:
     using Result = AttachmentResult<PreparedAttachmentFile>;

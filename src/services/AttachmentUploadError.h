@@ -8,8 +8,7 @@
 // Why an attachment could not be prepared or uploaded, with the English text the composer
 // shows (it looks the text up itself). systemError carries a file or network error's own
 // description.
-class AttachmentUploadError
-{
+class AttachmentUploadError {
 public:
     enum class Case {
         presignRequestFailed,
@@ -41,15 +40,13 @@ private:
 };
 
 // A value or the error that stopped it.
-template <typename T> class AttachmentResult
-{
+template <typename T> class AttachmentResult {
 public:
     AttachmentResult(T value) : m_state(std::move(value)) {}
     AttachmentResult(AttachmentUploadError error) : m_state(std::move(error)) {}
     AttachmentResult(AttachmentUploadError::Case errorCase)
         : m_state(AttachmentUploadError(errorCase))
-    {
-    }
+    {}
 
     bool ok() const { return std::holds_alternative<T>(m_state); }
     const T &value() const { return std::get<T>(m_state); }

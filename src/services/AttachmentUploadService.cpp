@@ -11,8 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace
-{
+namespace {
 
 std::optional<QString> stringAt(const QJsonObject &object, QLatin1String key)
 {
@@ -92,8 +91,7 @@ AttachmentUploadService::AttachmentUploadService(QObject *parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)),
       m_endpoint(DeploymentSettings::join(DeploymentSettings::current().backendBase,
                                           QString::fromLatin1(uploadPath)))
-{
-}
+{}
 
 AttachmentUploadService::~AttachmentUploadService()
 {

@@ -26,8 +26,7 @@ struct ParsedPresignResponse {
 // Uploads one prepared file: POST {"fileName", "fileType"} to "<backend>/prod/upload" for a
 // presigned address, then PUT the bytes there. One upload at a time: starting another
 // cancels the one still running. A cancelled upload reports nothing. Main thread only.
-class AttachmentUploadService : public QObject
-{
+class AttachmentUploadService : public QObject {
     Q_OBJECT
 public:
     using Result = AttachmentResult<ChatAttachment>;

@@ -7,8 +7,7 @@
 #include <memory>
 #include <mutex>
 
-namespace
-{
+namespace {
 
 bool looksLikeHeif(const QByteArray &head)
 {
@@ -109,8 +108,7 @@ QImage readWithQt(QImageReader &reader)
 
 } // namespace
 
-namespace ImageFileReader
-{
+namespace ImageFileReader {
 
 std::optional<QSize> pixelSize(const QString &path)
 {

@@ -8,8 +8,7 @@
 
 // Reads image files of every format the Qt image plugins know, and HEIC/HEIF through libheif
 // (Qt has no HEIF plugin on Linux). Safe to use from worker threads.
-namespace ImageFileReader
-{
+namespace ImageFileReader {
 
 // Largest decoded image accepted, in megabytes (Qt's own default stops at 128).
 inline constexpr int allocationLimitMB = 1024;

@@ -14,8 +14,7 @@
 // lives only while one rewrite runs. Nothing of it enters the conversation. An enhancement
 // ends with the first answer, an error event, the connection's end, close(), or 60 s after
 // it started; only a non-empty answer is reported. Main thread only.
-class PromptEnhancer : public QObject
-{
+class PromptEnhancer : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The chat session owns its prompt enhancer.")

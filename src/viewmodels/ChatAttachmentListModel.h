@@ -8,8 +8,7 @@
 
 // The composer's attachments as rows for the views. Changed through the owner's operations
 // only, row by row.
-class ChatAttachmentListModel : public QAbstractListModel
-{
+class ChatAttachmentListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the composer's attachments.")

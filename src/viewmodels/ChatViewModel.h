@@ -8,9 +8,9 @@
 #include "models/WSIncomingEvent.h"
 #include "models/WSRequestMessage.h"
 #include "models/WSRequestPayload.h"
+#include "services/SpeechRecognitionService.h"
 #include "viewmodels/ChatMessageListModel.h"
 #include "viewmodels/ComposerAttachmentsModel.h"
-#include "services/SpeechRecognitionService.h"
 
 #include <QDateTime>
 #include <QList>
@@ -95,6 +95,8 @@ class ChatViewModel : public QObject {
     // The composer's files and cards with their list models; their state is mirrored above.
     Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
+    // The dictation's recording flag, announced as a change of the session.
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
 
 public:
     // Request texts and limits, as the backend expects them.
@@ -181,6 +183,7 @@ public:
     SpeechRecognitionService *speechService() const { return m_speechService; }
     ComposerAttachmentsModel *composerAttachments() const { return m_composer; }
     PromptEnhancer *promptEnhancer() const { return m_promptEnhancer; }
+    bool isRecording() const { return m_speechService->isRecording(); }
 
     std::optional<QUuid> activeChatID() const { return m_activeChatID; }
     QDateTime activeChatCreatedAt() const { return m_activeChatCreatedAt; }
@@ -206,6 +209,8 @@ public:
     Q_INVOKABLE void startNewChat(const QString &projectID);
     // Puts a stored chat into the session.
     void loadChat(const RecentChat &chat);
+    // QML: a QVariant holding a RecentChat (as chatSaved carries it); anything else is ignored.
+    Q_INVOKABLE void loadChat(const QVariant &chat);
 
     // --- turns ---------------------------------------------------------------------------------
     // Turns the composer's content into a user turn (or applies a pending edit), saves and
@@ -252,10 +257,12 @@ public:
     Q_INVOKABLE void removeAttachment(const QString &id);
     // Rewrites the composer text; ignored when it is blank, a reply streams or a rewrite runs.
     Q_INVOKABLE void enhancePrompt();
-    // Stops a running dictation, or starts one whose transcripts replace the composer text.
-    Q_INVOKABLE void toggleVoiceInput();
     std::optional<QUuid> currentChatID() const { return m_activeChatID; }
     std::optional<QUuid> currentProjectID() const { return m_activeProjectID; }
+
+    // Starts a dictation whose every transcript replaces the composer text, or stops the
+    // running one.
+    Q_INVOKABLE void toggleVoiceInput();
 
     // --- the request -------------------------------------------------------------------------
     // The request that a reply to this history would send now: selected turns, style message,
@@ -289,6 +296,7 @@ signals:
     void pastedTextLimitAlertChanged();
     void currentChatIDChanged();
     void currentProjectIDChanged();
+    void isRecordingChanged();
     // The same moments as the callbacks, for views. `chat` holds a RecentChat.
     void chatSaved(const QVariant &chat);
     void assistantResponseCompleted();
@@ -363,6 +371,7 @@ private:
     QString m_selectedModelID = defaultModelID;
     QString m_socketURL;
     WebSocketService *m_webSocketService;
+    SpeechRecognitionService *m_speechService;
     std::optional<QUuid> m_activeChatID;
     QDateTime m_activeChatCreatedAt;
     std::optional<QUuid> m_activeProjectID;
@@ -374,7 +383,6 @@ private:
     std::optional<QString> m_pastedTextLimitAlert;
     ComposerAttachmentsModel *m_composer;
     PromptEnhancer *m_promptEnhancer;
-    SpeechRecognitionService *m_speechService;
 
     QPointer<RemoteConfigurationService> m_remoteConfiguration;
     std::chrono::milliseconds m_connectionWait;

@@ -24,8 +24,7 @@
 // and PUT; on success the pending entry is replaced by the uploaded attachment (a new id,
 // the public address). An upload that is cancelled for any reason takes its pending entry
 // with it, so no entry without an address is ever left behind for a send.
-class ComposerAttachmentsModel : public QObject
-{
+class ComposerAttachmentsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The chat session owns the composer's attachments.")

@@ -7,8 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The pasted-text cards waiting in the composer, as rows for the views.
-class PastedTextListModel : public QAbstractListModel
-{
+class PastedTextListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the composer's attachments.")

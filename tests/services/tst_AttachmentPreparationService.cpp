@@ -19,11 +19,9 @@
 using Service = AttachmentPreparationService;
 using Case = AttachmentUploadError::Case;
 
-namespace
-{
+namespace {
 
-class RefusingWriter : public FileWriter
-{
+class RefusingWriter : public FileWriter {
 public:
     bool writeFileExplaining(const QString &, const QByteArray &, QString &error) override
     {
@@ -130,8 +128,7 @@ QByteArray readAll(const QUrl &url)
 
 } // namespace
 
-class TestAttachmentPreparationService : public QObject
-{
+class TestAttachmentPreparationService : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;

@@ -15,8 +15,7 @@ using Fault = StandinUploads::Fault;
 using Case = AttachmentUploadError::Case;
 using namespace std::chrono_literals;
 
-class TestAttachmentUploadService : public QObject
-{
+class TestAttachmentUploadService : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;

@@ -15,8 +15,7 @@
 using Fault = StandinChatBackend::Fault;
 using namespace std::chrono_literals;
 
-class TestPromptEnhancer : public QObject
-{
+class TestPromptEnhancer : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> m_server;

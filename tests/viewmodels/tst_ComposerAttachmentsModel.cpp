@@ -24,8 +24,7 @@
 
 using Fault = StandinUploads::Fault;
 
-namespace
-{
+namespace {
 
 QByteArray tiffBytes()
 {
@@ -48,8 +47,7 @@ QString repeated(const QString &unit, int times)
 
 } // namespace
 
-class TestComposerAttachmentsModel : public QObject
-{
+class TestComposerAttachmentsModel : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;

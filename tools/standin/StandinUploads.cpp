@@ -8,8 +8,7 @@
 
 STANDIN_MODULE(StandinUploads);
 
-namespace
-{
+namespace {
 
 QByteArray json(const QJsonObject &object)
 {

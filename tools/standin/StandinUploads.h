@@ -17,8 +17,7 @@
 //
 // Faults apply to one upload, chosen when its presign request arrives: a queued fault first,
 // else a marker word ("#fault-…") in the file name, so a person can try them by hand.
-class StandinUploads : public StandinModule
-{
+class StandinUploads : public StandinModule {
     Q_OBJECT
 public:
     static constexpr const char *presignPath = "/prod/upload";
