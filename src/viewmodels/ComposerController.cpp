@@ -534,7 +534,7 @@ void ComposerController::plusButtonClicked()
         setShowStyleMenu(false);
         setShowModelMenu(false);
     } else {
-        mainViewModel()->projectViewModel()->reloadProjects();
+        mainViewModel()->projectViewModel()->loadProjects();
     }
     setShowPlusMenu(!m_showPlusMenu);
 }
@@ -579,7 +579,7 @@ void ComposerController::assignCurrentChatToProject(const QUuid &projectID)
     if (m_viewModel)
         m_viewModel->assignCurrentChat(projectID);
     MainViewModel *main = mainViewModel();
-    main->projectViewModel()->reloadProjects();
+    main->projectViewModel()->loadProjects();
     main->projectViewModel()->loadChatsForSelectedProject();
     main->loadRecentChats();
 }

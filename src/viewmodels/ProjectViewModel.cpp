@@ -2,6 +2,17 @@
 
 #include "persistence/ProjectDataService.h"
 
+#include <QVariantMap>
+
+namespace {
+
+QString idText(const std::optional<QUuid> &id)
+{
+    return id ? id->toString(QUuid::WithoutBraces) : QString();
+}
+
+} // namespace
+
 ProjectViewModel::ProjectViewModel(QObject *parent) : QObject(parent) {}
 
 void ProjectViewModel::setShowMoveChatDialog(bool show)
@@ -16,48 +27,83 @@ void ProjectViewModel::setShowMoveChatDialog(bool show)
 void ProjectViewModel::setProjects(const QList<Project> &projects)
 {
     m_projects = projects;
-    emit projectsChanged();
     emit changed();
-}
-
-void ProjectViewModel::reloadProjects()
-{
-    setProjects(ProjectDataService::shared().loadAllProjects());
+    emit projectsChanged();
 }
 
 void ProjectViewModel::setSelectedProject(const std::optional<Project> &project)
 {
     m_selectedProject = project;
-    emit selectedProjectChanged();
     emit changed();
+    emit selectedProjectChanged();
+}
+
+void ProjectViewModel::setChatToMove(const std::optional<RecentChat> &chat)
+{
+    m_chatToMove = chat;
+    emit changed();
+    emit chatToMoveChanged();
 }
 
 void ProjectViewModel::loadChatsForSelectedProject()
 {
-    m_projectChats = m_selectedProject
-                         ? ProjectDataService::shared().loadChats(m_selectedProject->id)
-                         : QList<RecentChat>{};
-    emit projectChatsChanged();
+    m_projectChats = m_selectedProject ? ProjectDataService::shared().loadChats(m_selectedProject->id)
+                                       : QList<RecentChat>();
     emit changed();
+    emit projectChatsChanged();
 }
 
-QVariantMap ProjectViewModel::projectMap(const Project &project)
+void ProjectViewModel::loadProjects()
 {
-    return {{QStringLiteral("id"), project.id.toString(QUuid::WithoutBraces)},
-            {QStringLiteral("name"), project.name},
-            {QStringLiteral("createdAt"), project.createdAt},
-            {QStringLiteral("chatCount"), project.chatCount}};
+    setProjects(ProjectDataService::shared().loadAllProjects());
 }
 
-QVariantList ProjectViewModel::projectList() const
+void ProjectViewModel::assignChat(const QUuid &chatID, const QUuid &projectID)
 {
-    QVariantList list;
-    for (const Project &project : m_projects)
-        list.append(projectMap(project));
-    return list;
+    ProjectDataService::shared().assignChat(chatID, projectID);
+    setShowMoveChatDialog(false);
+    setChatToMove(std::nullopt);
+    loadChatsForSelectedProject();
+    loadProjects();
+}
+
+void ProjectViewModel::assignChat(const QString &chatID, const QString &projectID)
+{
+    const QUuid chat(chatID);
+    const QUuid project(projectID);
+    if (chat.isNull() || project.isNull())
+        return;
+    assignChat(chat, project);
+}
+
+void ProjectViewModel::dismissMoveChatDialog()
+{
+    setShowMoveChatDialog(false);
+    setChatToMove(std::nullopt);
+}
+
+QVariantList ProjectViewModel::projectRows() const
+{
+    QVariantList rows;
+    for (const Project &project : m_projects) {
+        rows.append(QVariantMap{{QStringLiteral("id"), project.id.toString(QUuid::WithoutBraces)},
+                                {QStringLiteral("name"), project.name},
+                                {QStringLiteral("chatCount"), project.chatCount}});
+    }
+    return rows;
 }
 
 QString ProjectViewModel::selectedProjectIDText() const
 {
-    return m_selectedProject ? m_selectedProject->id.toString(QUuid::WithoutBraces) : QString();
+    return idText(m_selectedProject ? std::optional<QUuid>(m_selectedProject->id) : std::nullopt);
+}
+
+QString ProjectViewModel::chatToMoveIDText() const
+{
+    return idText(m_chatToMove ? std::optional<QUuid>(m_chatToMove->id) : std::nullopt);
+}
+
+QString ProjectViewModel::chatToMoveProjectIDText() const
+{
+    return idText(m_chatToMove ? m_chatToMove->projectID : std::nullopt);
 }
