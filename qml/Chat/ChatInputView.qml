@@ -2,34 +2,12 @@ import QtQuick
 import Lanternfox
 
 // The message composer of the chat screen; the panel holds its parts and ComposerController
-// its rules.
-Item {
+// its rules. The chat screen keeps one at a time (its two places are loaded, not hidden), so
+// one composer answers the pending-message notification.
+ComposerPanel {
     id: input
     objectName: "chatInputView"
 
-    property ChatViewModel viewModel
-    // English; looked up when shown.
-    property string placeholder
-    property int maxAttachmentCount: 3
-    property int maxInputCharacters: 5000
-    // Reachability; without one the composer takes the network as up.
-    property NetowrkChecker networkChecker: null
-    readonly property ComposerController controller: loader.item ? loader.item.controller : null
-
-    implicitHeight: loader.item ? loader.item.implicitHeight : 56
+    // Reachability is set by the chat screen; without one the composer takes the network as up.
     height: implicitHeight
-
-    Loader {
-        id: loader
-        width: parent.width
-        active: input.viewModel !== null
-        sourceComponent: ComposerPanel {
-            width: loader.width
-            viewModel: input.viewModel
-            networkChecker: input.networkChecker
-            placeholder: input.placeholder
-            maxAttachmentCount: input.maxAttachmentCount
-            maxInputCharacters: input.maxInputCharacters
-        }
-    }
 }

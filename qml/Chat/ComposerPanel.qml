@@ -11,7 +11,7 @@ import Lanternfox
 Item {
     id: panel
 
-    required property ChatViewModel viewModel
+    property ChatViewModel viewModel
     property NetowrkChecker networkChecker: null
     property MainViewModel mainViewModel: null
     // English; looked up when shown.

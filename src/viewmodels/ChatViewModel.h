@@ -381,12 +381,13 @@ private:
     std::optional<int> m_lastStreamInsertIndex;
     int m_streamRetryCount = 0;
     std::optional<QString> m_pastedTextLimitAlert;
-    ComposerAttachmentsModel *m_composer;
-    PromptEnhancer *m_promptEnhancer;
 
     QPointer<RemoteConfigurationService> m_remoteConfiguration;
     std::chrono::milliseconds m_connectionWait;
     // The one pending connection wait: its time-out, and the request it sends on opening.
     QTimer *m_connectionWaitTimer;
     std::optional<WSRequestPayload> m_waitingPayload;
+    // Made after the connection wait's timer; see the constructor.
+    ComposerAttachmentsModel *m_composer;
+    PromptEnhancer *m_promptEnhancer;
 };
