@@ -157,6 +157,7 @@ Item {
             }
 
             Column {
+                objectName: "suggestionList"
                 width: parent.width
                 Repeater {
                     model: empty.suggestions

@@ -62,12 +62,12 @@ ProjectDialogFrame {
 
         // The picker's items, listed under it.
         Column {
+            objectName: "moveTargets"
             width: parent.width
             Repeater {
                 model: dialog.availableProjects
                 ProjectPopoverActionRow {
                     required property var modelData
-                    objectName: "moveTarget_" + modelData.name
                     width: parent.width
                     title: modelData.name
                     icon: modelData.id === dialog.selectedProjectID ? "checkmark" : "folder"
