@@ -53,6 +53,7 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
     : QObject(parent), m_messages(new ChatMessageListModel(this)),
       m_socketURL(options.socketURL.value_or(WebSocketService::chatEndpointAddress())),
       m_webSocketService(new WebSocketService(this)),
+      m_speechService(new SpeechRecognitionService(this)),
       m_activeChatCreatedAt(QDateTime::currentDateTime()),
       m_remoteConfiguration(options.remoteConfiguration), m_connectionWait(options.connectionWait),
       m_connectionWaitTimer(new QTimer(this))
@@ -66,6 +67,10 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
             });
     connect(&remoteConfiguration(), &RemoteConfigurationService::modelConfigChanged, this,
             &ChatViewModel::resolvedModelConfigChanged);
+
+    // Views bound to the session refresh when dictation starts or stops.
+    connect(m_speechService, &SpeechRecognitionService::isRecordingChanged, this,
+            &ChatViewModel::isRecordingChanged);
 
     m_connectionWaitTimer->setSingleShot(true);
     connect(m_connectionWaitTimer, &QTimer::timeout, this, &ChatViewModel::connectionWaitTimedOut);
@@ -342,6 +347,9 @@ void ChatViewModel::abandonReplyInFlight()
         return;
     cancelConnectionWait();
     m_webSocketService->disconnect();
+    const int row = streamingRow();
+    if (row >= 0)
+        m_messages->setStreaming(row, false);
 }
 
 void ChatViewModel::startNewChat(const std::optional<QUuid> &projectID)
@@ -371,7 +379,9 @@ void ChatViewModel::loadChat(const RecentChat &chat)
 {
     abandonReplyInFlight();
     setActiveChatID(chat.id);
-    m_activeChatCreatedAt = chat.createdAt;
+    // A row without a creation time could never be saved, and would hold up every later save.
+    m_activeChatCreatedAt =
+        chat.createdAt.isValid() ? chat.createdAt : QDateTime::currentDateTime();
     setActiveProjectID(chat.projectID);
     m_messages->setMessages(chat.messages);
     setInputTextAndBump(QString());
@@ -383,6 +393,12 @@ void ChatViewModel::loadChat(const RecentChat &chat)
     setSelectedResponseStyles(QString());
     setEditingUserMessageID(std::nullopt);
     setIsEnhancingPrompt(false);
+}
+
+void ChatViewModel::loadChat(const QVariant &chat)
+{
+    if (chat.canConvert<RecentChat>())
+        loadChat(chat.value<RecentChat>());
 }
 
 void ChatViewModel::persistCurrentSessionIfNeeded()
@@ -632,6 +648,20 @@ void ChatViewModel::setInputText(const QString &text)
     setInputTextAndBump(text);
 }
 
+void ChatViewModel::toggleVoiceInput()
+{
+    if (m_speechService->isRecording()) {
+        m_speechService->stopRecording();
+    } else {
+        m_speechService->startRecording(
+            [self = QPointer<ChatViewModel>(this)](const QString &transcript) {
+                if (self)
+                    self->setInputTextAndBump(transcript);
+            });
+    }
+    emit isRecordingChanged();
+}
+
 // --- the request ---------------------------------------------------------------------------
 
 QString ChatViewModel::buildFinalContent(const QString &typedText,
@@ -719,13 +749,13 @@ int ChatViewModel::insertPlaceholder(std::optional<int> insertIndex)
 void ChatViewModel::streamAssistantResponse(const QList<ChatMessage> &history,
                                             std::optional<int> insertIndex)
 {
+    // One reply at a time: one still in flight ends here, and its connection with it.
+    abandonReplyInFlight();
     DudavaUsageManager::shared().recordQuery();
     const WSRequestPayload request = buildRequest(history);
     m_lastStreamPayload = request;
     m_lastStreamInsertIndex = insertIndex;
     m_streamRetryCount = 0;
-    // A wait left from an earlier reply must not send into this one.
-    cancelConnectionWait();
     insertPlaceholder(insertIndex);
     if (m_webSocketService->isConnected()) {
         m_webSocketService->send(request);

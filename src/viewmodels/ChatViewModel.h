@@ -8,6 +8,7 @@
 #include "models/WSIncomingEvent.h"
 #include "models/WSRequestMessage.h"
 #include "models/WSRequestPayload.h"
+#include "services/SpeechRecognitionService.h"
 #include "viewmodels/ChatMessageListModel.h"
 
 #include <QDateTime>
@@ -24,7 +25,6 @@
 
 class QTimer;
 class RemoteConfigurationService;
-class SpeechRecognitionService;
 class WebSocketService;
 
 // One open chat: its turns, what the composer holds, the reply in flight and the link to the
@@ -89,6 +89,9 @@ class ChatViewModel : public QObject {
     // The stored chat's id and the open chat's project, "" when none.
     Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
     Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
+    Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
+    // The dictation's recording flag, announced as a change of the session.
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
 
 public:
     // Request texts and limits, as the backend expects them.
@@ -173,8 +176,8 @@ public:
 
     QString socketURL() const { return m_socketURL; }
     WebSocketService *webSocketService() const { return m_webSocketService; }
-    // Dictation is not wired in yet: always none.
-    SpeechRecognitionService *speechService() const { return nullptr; }
+    SpeechRecognitionService *speechService() const { return m_speechService; }
+    bool isRecording() const { return m_speechService->isRecording(); }
 
     std::optional<QUuid> activeChatID() const { return m_activeChatID; }
     QDateTime activeChatCreatedAt() const { return m_activeChatCreatedAt; }
@@ -200,6 +203,8 @@ public:
     Q_INVOKABLE void startNewChat(const QString &projectID);
     // Puts a stored chat into the session.
     void loadChat(const RecentChat &chat);
+    // QML: a QVariant holding a RecentChat (as chatSaved carries it); anything else is ignored.
+    Q_INVOKABLE void loadChat(const QVariant &chat);
 
     // --- turns ---------------------------------------------------------------------------------
     // Turns the composer's content into a user turn (or applies a pending edit), saves and
@@ -237,6 +242,10 @@ public:
     std::optional<QUuid> currentChatID() const { return m_activeChatID; }
     std::optional<QUuid> currentProjectID() const { return m_activeProjectID; }
 
+    // Starts a dictation whose every transcript replaces the composer text, or stops the
+    // running one.
+    Q_INVOKABLE void toggleVoiceInput();
+
     // --- the request -------------------------------------------------------------------------
     // The request that a reply to this history would send now: selected turns, style message,
     // resolved model, switches, user and device, within the size cap.
@@ -269,6 +278,7 @@ signals:
     void pastedTextLimitAlertChanged();
     void currentChatIDChanged();
     void currentProjectIDChanged();
+    void isRecordingChanged();
     // The same moments as the callbacks, for views. `chat` holds a RecentChat.
     void chatSaved(const QVariant &chat);
     void assistantResponseCompleted();
@@ -341,6 +351,7 @@ private:
     QString m_selectedModelID = defaultModelID;
     QString m_socketURL;
     WebSocketService *m_webSocketService;
+    SpeechRecognitionService *m_speechService;
     std::optional<QUuid> m_activeChatID;
     QDateTime m_activeChatCreatedAt;
     std::optional<QUuid> m_activeProjectID;

@@ -13,6 +13,9 @@
 #include "persistence/ProjectDataService.h"
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/ScriptedAudioInput.h"
+#include "platform/ScriptedMediaPermissionProvider.h"
+#include "platform/ScriptedSpeechRecognizer.h"
 #include "platform/UserDefaults.h"
 #include "services/AnalyticsManager.h"
 #include "services/DudavaUsageManager.h"
@@ -482,6 +485,40 @@ private slots:
         QVERIFY(f.chat->requests().at(1).connectionId != firstConnection);
         QTRY_COMPARE(f.chat->connection(firstConnection)->closeCode, std::optional<int>(1000));
         QCOMPARE(f.completed, 1);
+    }
+
+    // Other ways a reply is left before its end: its later events must not reach the next one.
+    void interruptedReplyStaysOutOfTheNext_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("new chat") << "new chat";
+        QTest::newRow("another chat opened") << "open";
+        QTest::newRow("regenerated while streaming") << "regenerate";
+    }
+    void interruptedReplyStaysOutOfTheNext()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.chat->setChunkInterval(30);
+        QVERIFY(f.send("First question"));
+        QTRY_VERIFY(!f.vm->messages().at(1).content.isEmpty());
+        const int firstConnection = f.chat->requests().first().connectionId;
+        if (how == "new chat") {
+            f.vm->startNewChat();
+        } else if (how == "open") {
+            f.openStored({user("Old"), assistant("Old answer")});
+        } else {
+            QVERIFY(f.vm->regenerateAssistantResponse(f.vm->messages().at(1).id));
+            QCOMPARE(f.vm->messages().size(), 2); // the reply in flight was replaced
+        }
+        if (how != "regenerate")
+            QVERIFY(f.send("Second question"));
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(f.chat->requests().size(), 2);
+        QCOMPARE(f.vm->messages().last().content, f.answerTo(1));
+        for (const ChatMessage &m : f.vm->messages())
+            QVERIFY(!m.isStreaming);
+        QTRY_COMPARE(f.chat->connection(firstConnection)->closeCode, std::optional<int>(1000));
     }
 
     void refusedConnectionThenServerComesUp()
@@ -974,6 +1011,41 @@ private slots:
         options.remoteConfiguration = f.config.get();
         ChatViewModel other(options);
         QCOMPARE(other.selectedModelID(), selected);
+    }
+
+    void dictationWritesTheComposer()
+    {
+        ScriptedSpeechRecognizer *recognizer = nullptr;
+        SpeechRecognitionService::setBackendFactory([&] {
+            SpeechRecognitionService::Backends backends;
+            auto scripted = std::make_unique<ScriptedSpeechRecognizer>();
+            recognizer = scripted.get();
+            backends.recognizer = std::move(scripted);
+            backends.audioInput = std::make_unique<ScriptedAudioInput>();
+            backends.permissions = std::make_shared<ScriptedMediaPermissionProvider>();
+            return backends;
+        });
+        Fixture f;
+        SpeechRecognitionService::setBackendFactory({});
+        QVERIFY(recognizer);
+        QVERIFY(!f.vm->isRecording());
+        QSignalSpy recording(f.vm.get(), &ChatViewModel::isRecordingChanged);
+        f.vm->setComposerText("typed first");
+        const quint64 version = f.vm->inputTextVersion();
+
+        f.vm->toggleVoiceInput();
+        QTRY_VERIFY(f.vm->isRecording());
+        QVERIFY(recording.size() >= 2); // the call, then the flag itself
+        recognizer->sendPartial(recognizer->lastToken(), "Hello");
+        QTRY_COMPARE(f.vm->inputText(), QString("Hello"));
+        recognizer->sendPartial(recognizer->lastToken(), "Hello there");
+        QTRY_COMPARE(f.vm->inputTextVersion(), version + 2);
+        QCOMPARE(f.vm->inputText(), QString("Hello there"));
+
+        f.vm->toggleVoiceInput();
+        QTRY_VERIFY(!f.vm->isRecording());
+        QVERIFY(f.send(f.vm->inputText()));
+        QCOMPARE(f.vm->messages().first().content, QString("Hello there"));
     }
 
     void createdFromQml()
