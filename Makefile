@@ -14,7 +14,13 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 
+# CMake 3.25's automoc can miss headers that a re-run glob newly picked up; when the set of
+# source files changes, its generated folders are made anew.
 build: configure
+	@list=$$(find src tools qml -name '*.h' -o -name '*.cpp' | sort | md5sum); \
+	if [ "$$list" != "$$(cat $(BUILD_DIR)/.sources.md5 2>/dev/null)" ]; then \
+	  rm -rf $(BUILD_DIR)/qml/appcore_autogen $(BUILD_DIR)/tools/standin/standin_autogen; \
+	  echo "$$list" > $(BUILD_DIR)/.sources.md5; fi
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build

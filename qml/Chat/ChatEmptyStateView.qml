@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Lanternfox
 
@@ -157,6 +158,7 @@ Item {
             }
 
             Column {
+                objectName: "suggestionList"
                 width: parent.width
                 Repeater {
                     model: empty.suggestions

@@ -6,7 +6,6 @@ import Lanternfox
 // it (a chat too long for a mail link is copied instead).
 Popup {
     id: menu
-    objectName: "chatShareMenu"
 
     property ChatScreenController screen
 
@@ -20,6 +19,7 @@ Popup {
     }
 
     contentItem: Column {
+        objectName: "chatShareMenu"
         width: 180
         ProjectPopoverActionRow {
             objectName: "shareCopyAction"

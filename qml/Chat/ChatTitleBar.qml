@@ -174,7 +174,6 @@ Item {
 
             Popup {
                 id: actions
-                objectName: "chatActionsPopover"
                 y: moreButton.height + 6
                 x: moreButton.width - width
                 padding: 8
@@ -189,6 +188,7 @@ Item {
                 }
 
                 contentItem: Column {
+                    objectName: "chatActionsPopover"
                     width: 220
 
                     component ActionRow: ProjectPopoverActionRow {
@@ -223,15 +223,23 @@ Item {
                         icon: "archive"
                         onAction: bar.screen.archiveCurrentChat()
                     }
-                    Repeater {
-                        model: ["Markdown", "PDF", "Plain Text"]
-                        ActionRow {
-                            required property string modelData
-                            objectName: "exportAction_" + modelData
-                            title: "Export as " + modelData
-                            icon: "upload"
-                            onAction: bar.screen.exportCurrentChat(modelData)
-                        }
+                    ActionRow {
+                        objectName: "exportActionMarkdown"
+                        title: "Export as Markdown"
+                        icon: "upload"
+                        onAction: bar.screen.exportCurrentChat("Markdown")
+                    }
+                    ActionRow {
+                        objectName: "exportActionPDF"
+                        title: "Export as PDF"
+                        icon: "upload"
+                        onAction: bar.screen.exportCurrentChat("PDF")
+                    }
+                    ActionRow {
+                        objectName: "exportActionPlainText"
+                        title: "Export as Plain Text"
+                        icon: "upload"
+                        onAction: bar.screen.exportCurrentChat("Plain Text")
                     }
                     Separator {}
                     ActionRow {

@@ -2,8 +2,8 @@ import QtQuick
 import Lanternfox
 
 // The chat screen's create-project dialog: names a new project and puts the open chat into
-// it. Edits the session's createProjectName (cut to 50 characters on every change); the
-// screen's controller does the work.
+// it. Edits the session's createProjectName, which the screen's controller keeps within 50
+// characters and turns into a project.
 ProjectDialogFrame {
     id: dialog
     objectName: "createProjectDialog"
@@ -18,13 +18,6 @@ ProjectDialogFrame {
     title: "Create new project"
     subtitle: "Group related chats together."
     onCancel: dialog.screen.cancelCreateProject()
-
-    // Whatever changed the name, it keeps at most 50 characters.
-    onNameChanged: {
-        const capped = TextLimits.prefix(dialog.name, 50);
-        if (capped !== dialog.name)
-            dialog.viewModel.createProjectName = capped;
-    }
 
     Column {
         width: dialog.innerWidth

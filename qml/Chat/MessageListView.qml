@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Lanternfox
 
@@ -19,13 +20,14 @@ Item {
         topMargin: 24
         bottomMargin: 28
         model: list.viewModel ? list.viewModel.messages : null
-        onCountChanged: Qt.callLater(turns.positionViewAtEnd)
+        onCountChanged: turns.positionViewAtEnd()
         onAtYEndChanged: {
             if (list.screen)
                 list.screen.isAtBottom = turns.atYEnd;
         }
 
         delegate: Item {
+            id: entry
             required property string role
             required property string content
             required property bool isStreaming
@@ -34,13 +36,13 @@ Item {
 
             Rectangle {
                 id: bubble
-                objectName: "turn_" + parent.role
-                anchors.right: parent.role === "user" ? parent.right : undefined
-                width: parent.role === "user" ? Math.min(turns.width * 0.7, text.implicitWidth + 32)
-                                              : turns.width
+                objectName: "turn_" + entry.role
+                anchors.right: entry.role === "user" ? entry.right : undefined
+                width: entry.role === "user" ? Math.min(turns.width * 0.7, text.implicitWidth + 32)
+                                             : turns.width
                 height: text.height + 24
                 radius: 12
-                color: parent.role === "user" ? ColorResource.ivoryMedium : "transparent"
+                color: entry.role === "user" ? ColorResource.ivoryMedium : "transparent"
 
                 Text {
                     id: text
@@ -49,8 +51,8 @@ Item {
                     width: bubble.width - 32
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    text: parent.parent.isStreaming && parent.parent.content.length === 0
-                          ? qsTr("Thinking…") : qsTr(parent.parent.content)
+                    text: entry.isStreaming && entry.content.length === 0
+                          ? qsTr("Thinking…") : qsTr(entry.content)
                     font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
                     color: ColorResource.slateLight
                 }

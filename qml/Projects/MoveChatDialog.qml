@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Lanternfox
 
@@ -11,8 +12,14 @@ ProjectDialogFrame {
     readonly property ProjectViewModel projects: MainViewModel.projectViewModel
     // The picked project's id, "" while none.
     property string selectedProjectID: ""
-    readonly property var availableProjects: dialog.projects.projects.filter(
-                                                 p => p.id !== dialog.projects.chatToMoveProjectID)
+    readonly property var availableProjects: {
+        const list = [];
+        for (const p of dialog.projects.projects) {
+            if (p.id !== dialog.projects.chatToMoveProjectID)
+                list.push(p);
+        }
+        return list;
+    }
     readonly property string selectedProjectName: {
         for (const p of dialog.availableProjects) {
             if (p.id === dialog.selectedProjectID)
@@ -62,12 +69,12 @@ ProjectDialogFrame {
 
         // The picker's items, listed under it.
         Column {
+            objectName: "moveTargets"
             width: parent.width
             Repeater {
                 model: dialog.availableProjects
                 ProjectPopoverActionRow {
                     required property var modelData
-                    objectName: "moveTarget_" + modelData.name
                     width: parent.width
                     title: modelData.name
                     icon: modelData.id === dialog.selectedProjectID ? "checkmark" : "folder"

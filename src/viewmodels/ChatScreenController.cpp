@@ -1,5 +1,6 @@
 #include "ChatScreenController.h"
 
+#include "models/Graphemes.h"
 #include "persistence/ChatDataService.h"
 #include "persistence/ProjectDataService.h"
 #include "platform/ShareService.h"
@@ -65,6 +66,8 @@ void ChatScreenController::setViewModel(ChatViewModel *viewModel)
                 &ChatScreenController::updateLock);
         connect(viewModel, &ChatViewModel::showCreateProjectDialogChanged, this,
                 &ChatScreenController::updateLocalDialogFlag);
+        connect(viewModel, &ChatViewModel::createProjectNameChanged, this,
+                &ChatScreenController::capCreateProjectName);
         connect(viewModel, &ChatViewModel::currentChatIDChanged, this,
                 &ChatScreenController::isCurrentChatPinnedChanged);
         if (!m_speechService)
@@ -396,6 +399,14 @@ void ChatScreenController::cancelCreateProject()
         return;
     m_viewModel->setShowCreateProjectDialog(false);
     m_viewModel->setCreateProjectName(QString());
+}
+
+void ChatScreenController::capCreateProjectName()
+{
+    const QString name = m_viewModel->createProjectName();
+    const QString capped = Graphemes::left(name, projectNameLimit);
+    if (capped != name)
+        m_viewModel->setCreateProjectName(capped);
 }
 
 void ChatScreenController::createProjectFromDialog()

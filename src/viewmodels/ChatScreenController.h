@@ -50,6 +50,8 @@ class ChatScreenController : public QObject
     Q_PROPERTY(QString shareNotice READ shareNotice WRITE setShareNotice NOTIFY shareNoticeChanged)
 
 public:
+    // The create-project dialog's name keeps at most this many characters, whatever set it.
+    static constexpr int projectNameLimit = 50;
     // A mail link longer than this (in encoded bytes) is not handed to the mail program; the
     // text is copied instead. Desktop handlers get the link as one command-line argument.
     static constexpr qsizetype mailLinkLimit = 32'000;
@@ -143,6 +145,7 @@ private:
     void handleSelectionChanged();
     void handleMoveDialogChanged();
     void reloadProjectLists();
+    void capCreateProjectName();
 
     QPointer<ChatViewModel> m_viewModel;
     QPointer<SpeechRecognitionService> m_speechService;
