@@ -4,10 +4,30 @@ import Lanternfox
 // The message composer of the chat screen; the panel holds its parts and ComposerController
 // its rules. The chat screen keeps one at a time (its two places are loaded, not hidden), so
 // one composer answers the pending-message notification.
-ComposerPanel {
+Item {
     id: input
     objectName: "chatInputView"
 
-    // Reachability is set by the chat screen; without one the composer takes the network as up.
+    property ChatViewModel viewModel
+    // English; looked up when shown.
+    property string placeholder
+    property int maxAttachmentCount: 3
+    property int maxInputCharacters: 5000
+    // Reachability; without one the composer takes the network as up.
+    property NetowrkChecker networkChecker: null
+    readonly property ComposerController controller: panel.controller
+
+    implicitWidth: panel.implicitWidth
+    implicitHeight: panel.implicitHeight
     height: implicitHeight
+
+    ComposerPanel {
+        id: panel
+        width: input.width
+        viewModel: input.viewModel
+        networkChecker: input.networkChecker
+        placeholder: input.placeholder
+        maxAttachmentCount: input.maxAttachmentCount
+        maxInputCharacters: input.maxInputCharacters
+    }
 }

@@ -329,9 +329,7 @@ void ComposerController::insertInline(const QString &pasted)
     const qsizetype room = m_maxInputCharacters - currentCount;
     if (room <= 0) {
         m_viewModel->setPastedTextLimitAlert(formatted(
-            LanguageHandler::localized(QStringLiteral(
-                "The message input has reached its %d character limit. Remove some text "
-                "before pasting more.")),
+            LanguageHandler::localized(QStringLiteral("The message input has reached its %d character limit. Remove some text before pasting more.")),
             {QString::number(m_maxInputCharacters)}));
     } else {
         const qsizetype pastedCount = Graphemes::count(pasted);
@@ -341,9 +339,7 @@ void ComposerController::insertInline(const QString &pasted)
         emit fieldTextChanged();
         if (pastedCount > room) {
             m_viewModel->setPastedTextLimitAlert(formatted(
-                LanguageHandler::localized(QStringLiteral(
-                    "The message input is limited to %d characters. %@ characters were not "
-                    "pasted.")),
+                LanguageHandler::localized(QStringLiteral("The message input is limited to %d characters. %@ characters were not pasted.")),
                 {QString::number(m_maxInputCharacters),
                  QLocale().toString(qlonglong(pastedCount - room))}));
         }
