@@ -6,6 +6,9 @@ namespace ReviewRequester
 {
 
 void request();
+// Counts one successful action in "successfulQueryReviewCount" (settings suite) and asks for
+// the prompt on every second one.
+void requestOnEvenQuery();
 
 int requestCount();
 void resetForTesting();
