@@ -81,7 +81,8 @@ class TestRootView : public QObject {
         settle();
         QList<QQuickItem *> rows;
         collect(host->root(), QStringLiteral("recentRow"), rows);
-        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         return rows;
     }
     QString recentTitle(QQuickItem *row) const
@@ -148,13 +149,13 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::addColumn<bool>("advert");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("Projects") << "entryProjects" << AppScreen::Projects << "projectsView" << true
-                                  << true;
+        QTest::newRow("Projects") << "entryProjects" << AppScreen::Projects << "projectsView"
+                                  << true << true;
         QTest::newRow("Chats") << "entryChats" << AppScreen::Chats << "chatsView" << true << true;
         QTest::newRow("Image Generation") << "entryImageGeneration" << AppScreen::ImageGeneration
                                           << "imageGenerationView" << false << true;
-        QTest::newRow("Code Artifacts") << "entryArtifacts" << AppScreen::Artifacts
-                                        << "artifactsView" << false << true;
+        QTest::newRow("Code Artifacts")
+            << "entryArtifacts" << AppScreen::Artifacts << "artifactsView" << false << true;
         QTest::newRow("Settings") << "entrySettings" << AppScreen::Settings << "settingsView"
                                   << false << true;
         QTest::newRow("New Chat") << "entryNewChat" << AppScreen::NewChat << "chatView" << true
@@ -393,9 +394,9 @@ private slots:
         AppUpdateManager::shared().setState(checking);
 
         // Drawing order: declaration order within a z value, lower z first.
-        const QStringList layers = {"searchLayer",     "moveChatLayer",  "welcomeLayer",
-                                    "consentLayer",    "loaderLayer",    "milestoneLayer",
-                                    "howToUseLayer",   "launchAtLoginLayer", "updateLayer"};
+        const QStringList layers = {"searchLayer",   "moveChatLayer",      "welcomeLayer",
+                                    "consentLayer",  "loaderLayer",        "milestoneLayer",
+                                    "howToUseLayer", "launchAtLoginLayer", "updateLayer"};
         QList<QQuickItem *> drawn = host->root()->findChild<QQuickItem *>("rootView")->childItems();
         std::stable_sort(drawn.begin(), drawn.end(),
                          [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
@@ -497,8 +498,9 @@ private slots:
         QVERIFY(load(0));
         int received = 0;
         QObject context;
-        NotificationCenter::defaultCenter().addObserver(
-            Notifications::triggerPendingMessage, &context, [&](const Notification &) { ++received; });
+        NotificationCenter::defaultCenter().addObserver(Notifications::triggerPendingMessage,
+                                                        &context,
+                                                        [&](const Notification &) { ++received; });
         main->setShouldSendPendingMessageAfterDataRetention(true);
         main->setShowDataRetentionAlert(true);
         QQuickItem *card = layerItem("consentLayer");
