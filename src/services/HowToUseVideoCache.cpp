@@ -1,0 +1,7 @@
+#include "HowToUseVideoCache.h"
+
+namespace HowToUseVideoCache {
+
+void preloadAll() {}
+
+} // namespace HowToUseVideoCache
