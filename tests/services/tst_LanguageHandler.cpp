@@ -47,22 +47,40 @@ QString unescape(const QString &literal)
     return out;
 }
 
-// Every literal text the views pass to qsTr and the code to LanguageHandler::localized.
+// Drops whole-line comments, whose examples are not texts of the program.
+QString withoutCommentLines(const QString &source)
+{
+    QStringList kept;
+    for (const QString &line : source.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(QLatin1String("//")) && !trimmed.startsWith(QLatin1Char('*')) &&
+            !trimmed.startsWith(QLatin1String("/*")))
+            kept.append(line);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+// Every literal text the views pass to qsTr and the code to LanguageHandler::localized,
+// tr or QCoreApplication::translate (all answered from the tables).
 QStringList literalTexts(const QString &root)
 {
+    const QString literal = QStringLiteral("\"((?:\\\\.|[^\"\\\\])*)\"");
     const QRegularExpression qmlCall(
         QStringLiteral("qsTr\\(\\s*(?:\"((?:\\\\.|[^\"\\\\])*)\"|'((?:\\\\.|[^'\\\\])*)')"));
-    const QRegularExpression cppCall(QStringLiteral(
-        "localized\\(\\s*(?:QStringLiteral\\(\\s*|QString::fromUtf8\\(\\s*|u)?\"((?:\\\\.|[^\"\\\\])*)\""));
+    const QRegularExpression cppCall(
+        QStringLiteral("(?:\\blocalized\\(\\s*(?:QStringLiteral\\(\\s*|QString::fromUtf8\\(\\s*|u)?"
+                       "|\\btr\\(\\s*"
+                       "|\\btranslate\\(\\s*\"(?:\\\\.|[^\"\\\\])*\"\\s*,\\s*)") +
+        literal);
     QStringList texts;
     const auto scan = [&](const QString &folder, const QStringList &filters,
                           const QRegularExpression &pattern) {
         QDirIterator it(folder, filters, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString source = readText(it.next());
+            const QString source = withoutCommentLines(readText(it.next()));
             for (const auto &m : pattern.globalMatch(source)) {
-                const QString literal = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
-                texts.append(unescape(literal));
+                const QString found = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+                texts.append(unescape(found));
             }
         }
     };
@@ -283,11 +301,15 @@ private slots:
         QFile cpp(root.filePath("src/viewmodels/Model.cpp"));
         QVERIFY(cpp.open(QIODevice::WriteOnly));
         cpp.write("auto a = LanguageHandler::localized(QStringLiteral(\"Line\\nbreak\"));\n"
-                  "auto b = LanguageHandler::localized(text);\n");
+                  "auto b = LanguageHandler::localized(text);\n"
+                  "// e.g. LanguageHandler::localized(\"Only an example\")\n"
+                  "auto c = QCoreApplication::translate(\n    \"Ctx\", \"Saved.\");\n"
+                  "auto d = tr(\"Done\");\n");
         cpp.close();
         QStringList found = literalTexts(root.path());
         found.sort();
-        QCOMPARE(found, (QStringList{"%1 chats", "It's", "Line\nbreak", "Say \"hi\""}));
+        QCOMPARE(found, (QStringList{"%1 chats", "Done", "It's", "Line\nbreak", "Saved.",
+                                     "Say \"hi\""}));
     }
 
     void theShippedTablesCoverEveryText()
@@ -310,10 +332,14 @@ private slots:
 
         const QString root = QFINDTESTDATA("../../qml/assets/i18n/en.json").section('/', 0, -5);
         QVERIFY(QFileInfo(root + "/src").isDir());
+        QStringList missing;
         for (const QString &text : literalTexts(root)) {
-            QVERIFY2(english.contains(text),
-                     qPrintable(QStringLiteral("no entry in qml/assets/i18n for: ") + text));
+            if (!english.contains(text))
+                missing.append(text);
         }
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("no entry in qml/assets/i18n for:\n") +
+                            missing.join(QLatin1Char('\n'))));
     }
 };
 
