@@ -38,6 +38,8 @@ int main(int argc, char *argv[])
     AppEnvironment::configureProcessEnvironment();
     QApplication app(argc, argv);
     AppEnvironment::configureApplication();
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppConstants::bundleIdentifier));
     CrashReporter::install();
 
     // A second start hands its link (or a reopen request) to the running instance and ends.
