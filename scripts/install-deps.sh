@@ -16,7 +16,7 @@ PACKAGES=(
   qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-models qml6-module-qtqml
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libssl-dev openssl libsqlite3-dev libicu-dev
-  libpoppler-qt6-dev
+  libpoppler-qt6-dev libheif-dev qt6-image-formats-plugins
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-dejavu-core
   ffmpeg sox espeak-ng

@@ -2,12 +2,14 @@
 
 #include <array>
 
-namespace AppScreen {
+namespace AppScreen
+{
 
-namespace {
-constexpr std::array<const char *, 8> rawValues = {"newChat",         "search",    "projects",
-                                                   "chats",           "dudavaControls",
-                                                   "imageGeneration", "artifacts", "settings"};
+namespace
+{
+constexpr std::array<const char *, 8> rawValues = {"newChat",   "search",         "projects",
+                                                   "chats",     "dudavaControls", "imageGeneration",
+                                                   "artifacts", "settings"};
 } // namespace
 
 QString rawValue(Value screen)

@@ -8,11 +8,21 @@
 // The screens of the main window. QML reaches the cases as AppScreen.NewChat and so on
 // (enum values must start with a capital letter there); the raw values are the case names
 // as the rest of the system spells them ("newChat", "search", ...).
-namespace AppScreen {
+namespace AppScreen
+{
 Q_NAMESPACE
 QML_ELEMENT
 
-enum Value { NewChat, Search, Projects, Chats, DudavaControls, ImageGeneration, Artifacts, Settings };
+enum Value {
+    NewChat,
+    Search,
+    Projects,
+    Chats,
+    DudavaControls,
+    ImageGeneration,
+    Artifacts,
+    Settings
+};
 Q_ENUM_NS(Value)
 
 QString rawValue(Value screen);

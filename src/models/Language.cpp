@@ -1,6 +1,7 @@
 #include "Language.h"
 
-namespace {
+namespace
+{
 
 struct Row {
     const char *region;

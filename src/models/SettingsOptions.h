@@ -7,7 +7,8 @@
 
 // The pages of the settings screen, in their order. QML reaches the cases as
 // SettingsOptions.Personalization and so on; the raw values are the page titles in English.
-namespace SettingsOptions {
+namespace SettingsOptions
+{
 Q_NAMESPACE
 QML_ELEMENT
 

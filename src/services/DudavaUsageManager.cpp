@@ -58,8 +58,8 @@ void DudavaUsageManager::recomputeUsage(bool)
 void DudavaUsageManager::openApp()
 {
     // The program entry registers the handler of its own scheme, so this stays in-process.
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(AppConstants::urlScheme) +
-                                   QStringLiteral("://openApp")));
+    QDesktopServices::openUrl(
+        QUrl(QString::fromLatin1(AppConstants::urlScheme) + QStringLiteral("://openApp")));
 }
 
 void DudavaUsageManager::resetForTesting()

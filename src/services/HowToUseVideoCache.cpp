@@ -1,6 +1,7 @@
 #include "HowToUseVideoCache.h"
 
-namespace HowToUseVideoCache {
+namespace HowToUseVideoCache
+{
 
 void preloadAll() {}
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The download cache of the how-to-use videos.
-namespace HowToUseVideoCache {
+namespace HowToUseVideoCache
+{
 
 // Downloads every video not yet cached; never reports a failure. Nothing to fetch yet.
 void preloadAll();

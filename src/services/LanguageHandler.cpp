@@ -19,7 +19,8 @@
 #include <QThread>
 #include <QTranslator>
 
-namespace {
+namespace
+{
 
 const QString kEnglish = QStringLiteral("en");
 
@@ -40,7 +41,8 @@ QString languagePart(const QString &code)
 
 // Answers qsTr and tr from the handler's table; the context is ignored because texts are
 // keyed by their English text alone.
-class LanguageHandler::Translator : public QTranslator {
+class LanguageHandler::Translator : public QTranslator
+{
 public:
     explicit Translator(const LanguageHandler *handler) : m_handler(handler) {}
     QString translate(const char *, const char *sourceText, const char *, int) const override
@@ -128,7 +130,8 @@ void LanguageHandler::setLanguage(const QString &code)
         QString chosen = kEnglish;
         if (m_tables.contains(code))
             chosen = code;
-        else if (const QString part = languagePart(code); !part.isEmpty() && m_tables.contains(part))
+        else if (const QString part = languagePart(code);
+                 !part.isEmpty() && m_tables.contains(part))
             chosen = part;
         changed = chosen != m_language;
         m_current = std::make_shared<const Table>(m_tables.value(chosen));
@@ -212,7 +215,8 @@ void LanguageHandler::announceSwitch()
 {
     // Views live on the main thread; a switch from elsewhere is announced there.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { announceSwitch(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { announceSwitch(); }, Qt::QueuedConnection);
         return;
     }
     retranslateEngines();

@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<LaunchAtLoginManager> &sharedInstance()
 {

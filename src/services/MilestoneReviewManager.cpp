@@ -2,9 +2,11 @@
 
 #include <atomic>
 
-namespace MilestoneReviewManager {
+namespace MilestoneReviewManager
+{
 
-namespace {
+namespace
+{
 std::atomic<int> actions{0};
 } // namespace
 

@@ -2,9 +2,11 @@
 
 #include <atomic>
 
-namespace ReviewRequester {
+namespace ReviewRequester
+{
 
-namespace {
+namespace
+{
 std::atomic<int> requests{0};
 } // namespace
 

@@ -2,7 +2,8 @@
 
 // Asks the desktop to show its review prompt. There is no such prompt yet: requests are only
 // counted, so callers and tests can see them.
-namespace ReviewRequester {
+namespace ReviewRequester
+{
 
 void request();
 

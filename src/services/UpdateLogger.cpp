@@ -8,13 +8,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace UpdateLogger {
+namespace UpdateLogger
+{
 
 QString filePath()
 {
     static const QString path = [] {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                               QLatin1Char('/') + QString::fromLatin1(AppConstants::displayName);
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QLatin1Char('/') + QString::fromLatin1(AppConstants::displayName);
         QDir().mkpath(folder);
         return folder + QStringLiteral("/update-log.txt");
     }();

@@ -8,13 +8,13 @@ struct UpdateUIState {
     enum class Kind {
         Idle,
         Checking,
-        UpdateFound,    // version, build, informationOnly, alreadyDownloaded
-        Downloading,    // expectedLength, bytesReceived
-        Extracting,     // progress
+        UpdateFound, // version, build, informationOnly, alreadyDownloaded
+        Downloading, // expectedLength, bytesReceived
+        Extracting,  // progress
         ReadyToInstall,
         Installing,
         NotFound,
-        Error           // message
+        Error // message
     };
 
     Kind kind = Kind::Idle;

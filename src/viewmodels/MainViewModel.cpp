@@ -2,6 +2,7 @@
 
 #include "ArtifactsViewModel.h"
 #include "ProjectViewModel.h"
+#include "persistence/ChatDataService.h"
 #include "platform/AppConstants.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -17,7 +18,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString kSearchQueriesCount = QStringLiteral("searchQueriesCount");
 const QString kImageGenerationQueriesCount = QStringLiteral("imageGenerationQueriesCount");
@@ -123,7 +125,10 @@ MainViewModel::Services MainViewModel::Services::standard()
     services.standardDomain = &UserDefaults::standard();
     services.launchAtLogin = &LaunchAtLoginManager::shared();
     services.languageHandler = &LanguageHandler::shared();
-    // The chat store is bound in once it exists; until then no chats are listed.
+    services.loadAllSessions = [] { return ChatDataService::shared().loadAllSessions(); };
+    services.loadSession = [](const QUuid &id) {
+        return ChatDataService::shared().loadSession(id);
+    };
     services.configuration = &RemoteConfigurationService::shared();
     services.notifications = &NotificationCenter::defaultCenter();
     services.runningVersion = QString::fromLatin1(AppConstants::appVersion);
@@ -234,9 +239,9 @@ bool MainViewModel::isAnyOverlayPresented() const
 {
     return m_isLocalDialogPresented || m_showSearchOverlay ||
            m_projectViewModel->showMoveChatDialog() ||
-           (m_showOnboardingOnLaunch && !hasAcknowledgedOnboarding()) ||
-           m_showDataRetentionAlert || m_showAppLoader || m_milestoneToShow.has_value() ||
-           m_showHowToUse || m_showLaunchAtLoginIntro || m_showAlert || m_isrequiredUpdate;
+           (m_showOnboardingOnLaunch && !hasAcknowledgedOnboarding()) || m_showDataRetentionAlert ||
+           m_showAppLoader || m_milestoneToShow.has_value() || m_showHowToUse ||
+           m_showLaunchAtLoginIntro || m_showAlert || m_isrequiredUpdate;
 }
 
 // --- Creation ---------------------------------------------------------------------------------
@@ -1039,8 +1044,7 @@ void MainViewModel::setImageGenerationDownloadSuccessMessageFromQml(const QVaria
         isAbsent(value) ? std::nullopt : std::optional<QString>(value.toString()));
 }
 
-void MainViewModel::setImageGenerationPendingGalleryDeleteIDs(
-    const std::optional<QSet<QUuid>> &ids)
+void MainViewModel::setImageGenerationPendingGalleryDeleteIDs(const std::optional<QSet<QUuid>> &ids)
 {
     publish(m_imageGenerationPendingGalleryDeleteIDs, ids,
             &MainViewModel::imageGenerationPendingGalleryDeleteIDsChanged);

@@ -45,7 +45,8 @@ class UserDefaults;
 // For QML: chats are maps {id (upper-case UUID text), title, createdAt, projectID (text, ""
 // without a project), isPinned}; sets of chat identifiers are lists of upper-case UUID texts;
 // an optional value reads as null when absent and is cleared by assigning null or undefined.
-class MainViewModel : public QObject {
+class MainViewModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -60,8 +61,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QString alertTitle READ alertTitle WRITE setAlertTitle NOTIFY alertTitleChanged)
 
     // Overlay flags.
-    Q_PROPERTY(bool showAppLoader READ showAppLoader WRITE setShowAppLoader NOTIFY
-                   showAppLoaderChanged)
+    Q_PROPERTY(
+        bool showAppLoader READ showAppLoader WRITE setShowAppLoader NOTIFY showAppLoaderChanged)
     Q_PROPERTY(bool showLaunchAtLoginIntro READ showLaunchAtLoginIntro WRITE
                    setShowLaunchAtLoginIntro NOTIFY showLaunchAtLoginIntroChanged)
     Q_PROPERTY(bool showOnboardingOnLaunch READ showOnboardingOnLaunch WRITE
@@ -77,14 +78,13 @@ class MainViewModel : public QObject {
                    showSearchOverlayChanged)
     Q_PROPERTY(bool isChatInteractionLocked READ isChatInteractionLocked WRITE
                    setChatInteractionLocked NOTIFY isChatInteractionLockedChanged)
-    Q_PROPERTY(bool isLocalDialogPresented READ isLocalDialogPresented WRITE
-                   setLocalDialogPresented NOTIFY isLocalDialogPresentedChanged)
-    Q_PROPERTY(bool showHowToUse READ showHowToUse WRITE setShowHowToUse NOTIFY
-                   showHowToUseChanged)
+    Q_PROPERTY(bool isLocalDialogPresented READ isLocalDialogPresented WRITE setLocalDialogPresented
+                   NOTIFY isLocalDialogPresentedChanged)
+    Q_PROPERTY(bool showHowToUse READ showHowToUse WRITE setShowHowToUse NOTIFY showHowToUseChanged)
     Q_PROPERTY(QVariant milestoneToShow READ milestoneToShowForQml WRITE setMilestoneToShowFromQml
                    RESET clearMilestoneToShow NOTIFY milestoneToShowChanged)
-    Q_PROPERTY(bool isAnyOverlayPresented READ isAnyOverlayPresented NOTIFY
-                   isAnyOverlayPresentedChanged)
+    Q_PROPERTY(
+        bool isAnyOverlayPresented READ isAnyOverlayPresented NOTIFY isAnyOverlayPresentedChanged)
 
     // Chats.
     Q_PROPERTY(QVariantList recentChats READ recentChatsForQml NOTIFY recentChatsChanged)
@@ -120,27 +120,27 @@ class MainViewModel : public QObject {
                        imageGenerationErrorChanged)
     Q_PROPERTY(bool imageGenerationShowingGallery READ imageGenerationShowingGallery WRITE
                    setImageGenerationShowingGallery NOTIFY imageGenerationShowingGalleryChanged)
-    Q_PROPERTY(bool imageGenerationShowingGalleryMenu READ imageGenerationShowingGalleryMenu WRITE
-                   setImageGenerationShowingGalleryMenu NOTIFY
-                       imageGenerationShowingGalleryMenuChanged)
-    Q_PROPERTY(bool imageGenerationIsSelectingGallery READ imageGenerationIsSelectingGallery WRITE
-                   setImageGenerationIsSelectingGallery NOTIFY
-                       imageGenerationIsSelectingGalleryChanged)
-    Q_PROPERTY(QStringList imageGenerationSelectedGalleryIDs READ
-                   imageGenerationSelectedGalleryIDsForQml WRITE
-                       setImageGenerationSelectedGalleryIDsFromQml NOTIFY
-                           imageGenerationSelectedGalleryIDsChanged)
+    Q_PROPERTY(
+        bool imageGenerationShowingGalleryMenu READ imageGenerationShowingGalleryMenu WRITE
+            setImageGenerationShowingGalleryMenu NOTIFY imageGenerationShowingGalleryMenuChanged)
+    Q_PROPERTY(
+        bool imageGenerationIsSelectingGallery READ imageGenerationIsSelectingGallery WRITE
+            setImageGenerationIsSelectingGallery NOTIFY imageGenerationIsSelectingGalleryChanged)
+    Q_PROPERTY(
+        QStringList imageGenerationSelectedGalleryIDs READ imageGenerationSelectedGalleryIDsForQml
+            WRITE setImageGenerationSelectedGalleryIDsFromQml NOTIFY
+                imageGenerationSelectedGalleryIDsChanged)
     Q_PROPERTY(bool imageGenerationShowingDeleteHistoryDialog READ
                    imageGenerationShowingDeleteHistoryDialog WRITE
                        setImageGenerationShowingDeleteHistoryDialog NOTIFY
                            imageGenerationShowingDeleteHistoryDialogChanged)
-    Q_PROPERTY(bool imageGenerationShowingReferencePreview READ
-                   imageGenerationShowingReferencePreview WRITE
-                       setImageGenerationShowingReferencePreview NOTIFY
-                           imageGenerationShowingReferencePreviewChanged)
-    Q_PROPERTY(bool imageGenerationIsEnhancingPrompt READ imageGenerationIsEnhancingPrompt WRITE
-                   setImageGenerationIsEnhancingPrompt NOTIFY
-                       imageGenerationIsEnhancingPromptChanged)
+    Q_PROPERTY(
+        bool imageGenerationShowingReferencePreview READ imageGenerationShowingReferencePreview
+            WRITE setImageGenerationShowingReferencePreview NOTIFY
+                imageGenerationShowingReferencePreviewChanged)
+    Q_PROPERTY(
+        bool imageGenerationIsEnhancingPrompt READ imageGenerationIsEnhancingPrompt WRITE
+            setImageGenerationIsEnhancingPrompt NOTIFY imageGenerationIsEnhancingPromptChanged)
     Q_PROPERTY(QVariant imageGenerationDownloadSuccessMessage READ
                    imageGenerationDownloadSuccessMessageForQml WRITE
                        setImageGenerationDownloadSuccessMessageFromQml RESET

@@ -5,16 +5,16 @@
 
 #include <QApplication>
 
-class TestAppScreen : public QObject {
+class TestAppScreen : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
 
     void screensRoundTripTheirRawValues()
     {
-        const QStringList expected = {"newChat",         "search",    "projects",
-                                      "chats",           "dudavaControls",
-                                      "imageGeneration", "artifacts", "settings"};
+        const QStringList expected = {"newChat",        "search",          "projects",  "chats",
+                                      "dudavaControls", "imageGeneration", "artifacts", "settings"};
         for (int i = 0; i < expected.size(); ++i) {
             const auto screen = static_cast<AppScreen::Value>(i);
             QCOMPARE(AppScreen::rawValue(screen), expected.at(i));

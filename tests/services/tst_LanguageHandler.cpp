@@ -15,7 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 LanguageHandler::Tables smallTables()
 {
@@ -40,7 +41,9 @@ QString unescape(const QString &literal)
         QChar c = literal.at(i);
         if (c == QLatin1Char('\\') && i + 1 < literal.size()) {
             const QChar next = literal.at(++i);
-            c = next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('t') ? QChar('\t') : next;
+            c = next == QLatin1Char('n')   ? QChar('\n')
+                : next == QLatin1Char('t') ? QChar('\t')
+                                           : next;
         }
         out += c;
     }
@@ -92,7 +95,8 @@ QStringList literalTexts(const QString &root)
 
 } // namespace
 
-class TestLanguageHandler : public QObject {
+class TestLanguageHandler : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
@@ -114,13 +118,27 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("archived");
-        QTest::newRow("language part") << "pt-BR" << "pt" << "Arquivado";
-        QTest::newRow("underscore") << "pt_BR" << "pt" << "Arquivado";
-        QTest::newRow("exact code wins") << "es-MX" << "es-MX" << "Archivado (MX)";
-        QTest::newRow("other region") << "es-ES" << "es" << "Archivado";
-        QTest::newRow("en-US") << "en-US" << "en" << "Archived";
-        QTest::newRow("unknown") << "zh-Hans" << "en" << "Archived";
-        QTest::newRow("empty") << "" << "en" << "Archived";
+        QTest::newRow("language part") << "pt-BR"
+                                       << "pt"
+                                       << "Arquivado";
+        QTest::newRow("underscore") << "pt_BR"
+                                    << "pt"
+                                    << "Arquivado";
+        QTest::newRow("exact code wins") << "es-MX"
+                                         << "es-MX"
+                                         << "Archivado (MX)";
+        QTest::newRow("other region") << "es-ES"
+                                      << "es"
+                                      << "Archivado";
+        QTest::newRow("en-US") << "en-US"
+                               << "en"
+                               << "Archived";
+        QTest::newRow("unknown") << "zh-Hans"
+                                 << "en"
+                                 << "Archived";
+        QTest::newRow("empty") << ""
+                               << "en"
+                               << "Archived";
     }
 
     void choosesTheTableWithFallbacks()
@@ -167,10 +185,10 @@ private slots:
 
     void listsTheLanguagesInThePickersOrder()
     {
-        const QStringList codes = {"en-US", "ar", "ca", "zh-Hans", "zh-Hant", "hr", "cs",
-                                   "da", "nl", "fi", "fr", "fr-CA", "de", "el", "hu", "it",
-                                   "ja", "ko", "no", "pl", "pt-BR", "pt-PT", "ro", "ru", "sk",
-                                   "es-MX", "es-ES", "sv", "tr", "uk", "vi", "id", "he"};
+        const QStringList codes = {
+            "en-US", "ar", "ca", "zh-Hans", "zh-Hant", "hr", "cs", "da", "nl", "fi",    "fr",
+            "fr-CA", "de", "el", "hu",      "it",      "ja", "ko", "no", "pl", "pt-BR", "pt-PT",
+            "ro",    "ru", "sk", "es-MX",   "es-ES",   "sv", "tr", "uk", "vi", "id",    "he"};
         const QList<Language> &list = languages();
         QCOMPARE(list.size(), 33);
         QStringList seen;
@@ -264,8 +282,9 @@ private slots:
         LanguageHandler &handler = LanguageHandler::shared();
         handler.setTablesForTesting(smallTables());
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText("import QtQuick\nimport Lanternfox\n"
-                                         "Item { property string code: LanguageHandler.language }\n");
+        QQuickItem *root =
+            host.loadText("import QtQuick\nimport Lanternfox\n"
+                          "Item { property string code: LanguageHandler.language }\n");
         QVERIFY2(root, qPrintable(host.lastError()));
         QCOMPARE(root->property("code").toString(), QStringLiteral("en"));
         handler.setLanguage("pt-BR");
@@ -308,8 +327,8 @@ private slots:
         cpp.close();
         QStringList found = literalTexts(root.path());
         found.sort();
-        QCOMPARE(found, (QStringList{"%1 chats", "Done", "It's", "Line\nbreak", "Saved.",
-                                     "Say \"hi\""}));
+        QCOMPARE(found,
+                 (QStringList{"%1 chats", "Done", "It's", "Line\nbreak", "Saved.", "Say \"hi\""}));
     }
 
     void theShippedTablesCoverEveryText()

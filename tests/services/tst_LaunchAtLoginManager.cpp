@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
-class CountingWriter : public FileWriter {
+class CountingWriter : public FileWriter
+{
 public:
     int writes = 0;
     bool writeFile(const QString &path, const QByteArray &data) override
@@ -43,7 +45,8 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-class TestLaunchAtLoginManager : public QObject {
+class TestLaunchAtLoginManager : public QObject
+{
     Q_OBJECT
 private slots:
     void init()
@@ -87,8 +90,9 @@ private slots:
         QTest::newRow("plain") << QByteArray("[Desktop Entry]\nType=Application\nExec=x\n") << true;
         QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nExec=x\nHidden=true\n") << false;
         QTest::newRow("hidden false") << QByteArray("[Desktop Entry]\nHidden=false\n") << true;
-        QTest::newRow("disabled")
-            << QByteArray("[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("disabled") << QByteArray(
+                                         "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n")
+                                  << false;
         QTest::newRow("enabled") << QByteArray("[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n")
                                  << true;
         QTest::newRow("other group only")
@@ -137,13 +141,20 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/lanternfox" << "/usr/bin/lanternfox";
-        QTest::newRow("space") << "/opt/my app/lf" << "\"/opt/my app/lf\"";
-        QTest::newRow("dollar and quote") << "/a$b\"c" << "\"/a\\\\$b\\\\\"c\"";
-        QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\\\\\b\"";
-        QTest::newRow("percent") << "/100%/lf" << "/100%%/lf";
-        QTest::newRow("parenthesis and percent") << "/x (1)%" << "\"/x (1)%%\"";
-        QTest::newRow("single quote") << "/it's" << "\"/it's\"";
+        QTest::newRow("plain") << "/usr/bin/lanternfox"
+                               << "/usr/bin/lanternfox";
+        QTest::newRow("space") << "/opt/my app/lf"
+                               << "\"/opt/my app/lf\"";
+        QTest::newRow("dollar and quote") << "/a$b\"c"
+                                          << "\"/a\\\\$b\\\\\"c\"";
+        QTest::newRow("backslash") << "/a\\b"
+                                   << "\"/a\\\\\\\\b\"";
+        QTest::newRow("percent") << "/100%/lf"
+                                 << "/100%%/lf";
+        QTest::newRow("parenthesis and percent") << "/x (1)%"
+                                                 << "\"/x (1)%%\"";
+        QTest::newRow("single quote") << "/it's"
+                                      << "\"/it's\"";
     }
 
     void quotesTheProgramAsDesktopEntriesRequire()

@@ -9,7 +9,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
 QStringList lines(const QString &path)
 {
@@ -21,7 +22,8 @@ QStringList lines(const QString &path)
 
 } // namespace
 
-class TestUpdateLogger : public QObject {
+class TestUpdateLogger : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -3,6 +3,8 @@
 #include "TestEnvironment.h"
 
 #include "QmlTestHost.h"
+#include "persistence/ChatDataService.h"
+#include "persistence/PersistenceController.h"
 #include "platform/FileWriter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -23,9 +25,11 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
-class CountingWriter : public FileWriter {
+class CountingWriter : public FileWriter
+{
 public:
     int writes = 0;
     bool writeFile(const QString &path, const QByteArray &data) override
@@ -35,7 +39,8 @@ public:
     }
 };
 
-class FailingWriter : public FileWriter {
+class FailingWriter : public FileWriter
+{
 public:
     bool writeFile(const QString &, const QByteArray &) override { return false; }
 };
@@ -87,7 +92,8 @@ QSet<QUuid> ids(std::initializer_list<int> list)
 
 } // namespace
 
-class TestMainViewModel : public QObject {
+class TestMainViewModel : public QObject
+{
     Q_OBJECT
 
     QList<RecentChat> m_store; // what the chat store holds, newest first
@@ -123,10 +129,7 @@ class TestMainViewModel : public QObject {
         return s;
     }
 
-    std::unique_ptr<MainViewModel> make()
-    {
-        return std::make_unique<MainViewModel>(services());
-    }
+    std::unique_ptr<MainViewModel> make() { return std::make_unique<MainViewModel>(services()); }
 
     // A later launch: the settings are read again from their files.
     std::unique_ptr<MainViewModel> relaunch(std::unique_ptr<MainViewModel> &previous)
@@ -190,7 +193,7 @@ private slots:
         auto vm = make();
         QCOMPARE(vm->userLanguageCode(), QStringLiteral("fr"));
         QCOMPARE(LanguageHandler::shared().language(), QStringLiteral("en")); // not called
-        QVERIFY(!QFileInfo::exists(m_loginItem->entryPath()));                 // not touched
+        QVERIFY(!QFileInfo::exists(m_loginItem->entryPath()));                // not touched
         QCOMPARE(m_loginWriter->writes, 0);
         QVERIFY(!vm->pendingLaunchAtLoginIntro());
     }
@@ -219,8 +222,8 @@ private slots:
         QTest::addColumn<QVariant>("defaultValue");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("searchQueriesCount") << "searchQueriesCount" << QVariant(0) << QVariant(3)
-                                            << QVariant(qint64(3));
+        QTest::newRow("searchQueriesCount")
+            << "searchQueriesCount" << QVariant(0) << QVariant(3) << QVariant(qint64(3));
         QTest::newRow("imageGenerationQueriesCount")
             << "imageGenerationQueriesCount" << QVariant(0) << QVariant(4) << QVariant(qint64(4));
         QTest::newRow("artifactsQueriesCount")
@@ -232,18 +235,17 @@ private slots:
             << "hasShownLaunchAtLoginIntro" << QVariant(false) << QVariant(true) << QVariant(true);
         QTest::newRow("showPercentageInMenuBar")
             << "showPercentageInMenuBar" << QVariant(false) << QVariant(true) << QVariant(true);
-        QTest::newRow("showMenuBar") << "showMenuBar" << QVariant(true) << QVariant(false)
-                                     << QVariant(false);
-        QTest::newRow("hasAcknowledgedDataRetention") << "hasAcknowledgedDataRetention"
-                                                      << QVariant(false) << QVariant(true)
-                                                      << QVariant(true);
-        QTest::newRow("appLaunchCounter") << "appLaunchCounter" << QVariant(0) << QVariant(2)
-                                          << QVariant(qint64(2));
-        QTest::newRow("userLanguageCode") << "userLanguageCode" << QVariant("en")
-                                          << QVariant("pt-BR") << QVariant("pt-BR");
-        QTest::newRow("hasAcknowledgedOnboarding") << "hasAcknowledgedOnboarding"
-                                                   << QVariant(false) << QVariant(true)
-                                                   << QVariant(true);
+        QTest::newRow("showMenuBar")
+            << "showMenuBar" << QVariant(true) << QVariant(false) << QVariant(false);
+        QTest::newRow("hasAcknowledgedDataRetention")
+            << "hasAcknowledgedDataRetention" << QVariant(false) << QVariant(true)
+            << QVariant(true);
+        QTest::newRow("appLaunchCounter")
+            << "appLaunchCounter" << QVariant(0) << QVariant(2) << QVariant(qint64(2));
+        QTest::newRow("userLanguageCode")
+            << "userLanguageCode" << QVariant("en") << QVariant("pt-BR") << QVariant("pt-BR");
+        QTest::newRow("hasAcknowledgedOnboarding")
+            << "hasAcknowledgedOnboarding" << QVariant(false) << QVariant(true) << QVariant(true);
     }
 
     void preferencesAnnounceEveryWrite()
@@ -254,7 +256,7 @@ private slots:
         QFETCH(QVariant, stored);
         auto vm = make();
         UserDefaults &suite = *MainViewModel::userDefault();
-        if (name != "userLanguageCode") { // the first launch writes the language
+        if (name != "userLanguageCode") {   // the first launch writes the language
             QVERIFY(!suite.contains(name)); // creating a preference writes nothing
         }
         const QMetaProperty property =
@@ -444,9 +446,9 @@ private slots:
         StandinServer server;
         QVERIFY(server.listen());
         StandinConfigDatabase *db = server.module<StandinConfigDatabase>();
-        db->setTree(QJsonObject{
-            {"Web", QJsonObject{{"ApplicationConfiguration",
-                                 QJsonObject{{"minimumRequiredVersion", "2.0"}}}}}});
+        db->setTree(
+            QJsonObject{{"Web", QJsonObject{{"ApplicationConfiguration",
+                                             QJsonObject{{"minimumRequiredVersion", "2.0"}}}}}});
         QUrl base = server.httpBase();
         base.setPath(StandinConfigDatabase::pathPrefix);
         RemoteConfigurationService configuration(base);
@@ -472,12 +474,12 @@ private slots:
 
     void ordersChatsForDisplay_data()
     {
-        QTest::addColumn<QList<int>>("given");    // chat n is created at n * 10 s
+        QTest::addColumn<QList<int>>("given"); // chat n is created at n * 10 s
         QTest::addColumn<QList<int>>("pinned");
         QTest::addColumn<QList<int>>("archived");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("newest first") << QList<int>{1, 3, 2} << QList<int>{} << QList<int>{}
-                                      << QList<int>{3, 2, 1};
+        QTest::newRow("newest first")
+            << QList<int>{1, 3, 2} << QList<int>{} << QList<int>{} << QList<int>{3, 2, 1};
         QTest::newRow("old pinned before new unpinned")
             << QList<int>{1, 2, 3} << QList<int>{1} << QList<int>{} << QList<int>{1, 3, 2};
         QTest::newRow("pinned among themselves newest first")
@@ -534,14 +536,14 @@ private slots:
         QTest::addColumn<bool>("archived");
         QTest::addColumn<QList<int>>("expectedHead");
         QTest::addColumn<int>("expectedSize");
-        QTest::newRow("archived is ignored") << 3 << 9 << qint64(500) << true
-                                             << QList<int>{3, 2, 1} << 3;
+        QTest::newRow("archived is ignored")
+            << 3 << 9 << qint64(500) << true << QList<int>{3, 2, 1} << 3;
         QTest::newRow("listed chat replaced in place")
             << 3 << 2 << qint64(20) << false << QList<int>{3, 2, 1} << 3;
-        QTest::newRow("new chat at the front") << 3 << 9 << qint64(500) << false
-                                               << QList<int>{9, 3, 2} << 4;
-        QTest::newRow("new chat with twenty listed") << 20 << 99 << qint64(5000) << false
-                                                     << QList<int>{99, 20, 19} << 20;
+        QTest::newRow("new chat at the front")
+            << 3 << 9 << qint64(500) << false << QList<int>{9, 3, 2} << 4;
+        QTest::newRow("new chat with twenty listed")
+            << 20 << 99 << qint64(5000) << false << QList<int>{99, 20, 19} << 20;
         QTest::newRow("older than every listed chat sorts last and is dropped")
             << 20 << 99 << qint64(-5) << false << QList<int>{20, 19, 18} << 20;
     }
@@ -583,7 +585,8 @@ private slots:
         UserDefaults &suite = *MainViewModel::userDefault();
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{text(1)}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
-        QCOMPARE(vm->property("recentChats").toList().first().toMap().value("isPinned"), QVariant(true));
+        QCOMPARE(vm->property("recentChats").toList().first().toMap().value("isPinned"),
+                 QVariant(true));
 
         vm->togglePin(uuid(1));
         QVERIFY(vm->pinnedChatIDs().isEmpty());
@@ -736,6 +739,26 @@ private slots:
         vm->prepareStateForMenuBarOpen();
         QVERIFY(!vm->selectedChat());
         QVERIFY(vm->newChatTrigger() != trigger);
+    }
+
+    void theSharedInstanceListsTheStoredChats()
+    {
+        PersistenceController::setSharedForTesting(std::make_unique<PersistenceController>(true));
+        ChatDataService &store = ChatDataService::shared();
+        for (int n = 1; n <= 3; ++n)
+            store.saveSession(uuid(n), QStringLiteral("Stored %1").arg(n), {},
+                              QDateTime::fromSecsSinceEpoch(1700000000 + n), std::nullopt);
+        MainViewModel *vm = &MainViewModel::shared();
+        QCOMPARE(&MainViewModel::shared(), vm);
+        QCOMPARE(numbers(vm->recentChats()), (QList<int>{3, 2, 1}));
+        store.deleteSession(uuid(3));
+        vm->openChat(text(3)); // gone from the store, but still listed
+        vm->prepareStateForMenuBarOpen();
+        QVERIFY(!vm->selectedChat());
+        vm->loadRecentChats();
+        QCOMPARE(numbers(vm->recentChats()), (QList<int>{2, 1}));
+        delete vm;
+        PersistenceController::resetSharedForTesting();
     }
 
     // --- Image screen state ------------------------------------------------------------------

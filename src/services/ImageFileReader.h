@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+// Reads image files of every format the Qt image plugins know, and HEIC/HEIF through libheif
+// (Qt has no HEIF plugin on Linux). Safe to use from worker threads.
+namespace ImageFileReader {
+
+// Largest decoded image accepted, in megabytes (Qt's own default stops at 128).
+inline constexpr int allocationLimitMB = 1024;
+
+// The pixel size stored in the file's header, without decoding the pixels.
+std::optional<QSize> pixelSize(const QString &path);
+// The first image, orientation applied; null when it does not decode.
+QImage decodeFile(const QString &path);
+QImage decodeData(const QByteArray &data);
+
+} // namespace ImageFileReader
