@@ -29,7 +29,10 @@ public:
     // handler).
     void applicationOpenUrls();
 
-    bool isActivationTimerRunning() const { return m_activationTimer && m_activationTimer->isActive(); }
+    bool isActivationTimerRunning() const
+    {
+        return m_activationTimer && m_activationTimer->isActive();
+    }
     int activationAttempts() const { return m_attempts; }
     void setActivationInterval(std::chrono::milliseconds interval) { m_interval = interval; }
 

@@ -1,6 +1,7 @@
 #include "LanternfoxApp.h"
 
 #include "app/SingleInstanceChannel.h"
+#include "platform/AppConstants.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppUpdateManager.h"
 #include "services/MenuBarManager.h"
@@ -9,6 +10,7 @@
 #include "viewmodels/MainViewModel.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QJSEngine>
 #include <QUrl>
@@ -66,7 +68,17 @@ void LanternfoxApp::destroyShared()
 
 LanternfoxApp::LanternfoxApp(QObject *parent) : QObject(parent) {}
 
-LanternfoxApp::~LanternfoxApp() = default;
+LanternfoxApp::~LanternfoxApp()
+{
+    if (m_handlesScheme)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(AppConstants::urlScheme));
+}
+
+void LanternfoxApp::registerSchemeHandler()
+{
+    QDesktopServices::setUrlHandler(QString::fromLatin1(AppConstants::urlScheme), this, "openUrl");
+    m_handlesScheme = true;
+}
 
 void LanternfoxApp::configure(Environment environment)
 {
@@ -78,8 +90,8 @@ void LanternfoxApp::configure(Environment environment)
         return;
     }
     delete m_sequence;
-    m_sequence = new StartupSequence(m_environment.state, m_environment.steps,
-                                     m_environment.delays, this);
+    m_sequence =
+        new StartupSequence(m_environment.state, m_environment.steps, m_environment.delays, this);
     connect(m_sequence, &StartupSequence::isShowingSplashChanged, this,
             &LanternfoxApp::isShowingSplashChanged);
     connect(m_sequence, &StartupSequence::splashStatusChanged, this,

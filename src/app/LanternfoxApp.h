@@ -101,6 +101,9 @@ public:
     void handleInstanceMessage(const QString &message);
     // For links opened inside the program (QDesktopServices). QUrl has lower-cased the host.
     Q_INVOKABLE void openUrl(const QUrl &url);
+    // Makes QDesktopServices::openUrl hand "lanternfox:" links to openUrl instead of starting
+    // another process; undone when this object goes.
+    void registerSchemeHandler();
 
     // The host part of a URL's text, with its letter case ("lanternfox://usageHistory/x" ->
     // "usageHistory"); empty when there is none. QUrl would lower-case it.
@@ -123,4 +126,5 @@ private:
     AppDelegate m_delegate;
     StartupSequence *m_sequence = nullptr;
     QPointer<QWindow> m_mainWindow;
+    bool m_handlesScheme = false;
 };

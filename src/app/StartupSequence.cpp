@@ -30,11 +30,14 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
     Steps steps;
     steps.setLanguage = [](const QString &code) { LanguageHandler::shared().setLanguage(code); };
     steps.setupMenuBar = [state] {
-        MenuBarManager::shared().setup(state, &DudavaUsageManager::shared());
+        MenuBarManager::shared().setup(state, &DudavaUsageManager::shared(),
+                                       &RemoteConfigurationService::shared());
     };
     steps.requestReview = [] { ReviewRequester::request(); };
     steps.preloadVideos = [] { later([] { HowToUseVideoCache::preloadAll(); }); };
-    steps.isConfigurationLoaded = [] { return RemoteConfigurationService::shared().isDataLoaded(); };
+    steps.isConfigurationLoaded = [] {
+        return RemoteConfigurationService::shared().isDataLoaded();
+    };
     steps.applyAnalyticsChoice = [] {
         AnalyticsManager::shared().setCollectionEnabled(
             RemoteConfigurationService::shared().applicationConfig().isAnalyticsEnabled);
@@ -46,14 +49,15 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
         RemoteConfigurationService::shared().retrieveLibraryImages(context, std::move(done));
     };
     steps.logUpdate = [](const QString &line) { UpdateLogger::log(line); };
-    steps.checkForUpdatesInBackground = [] { AppUpdateManager::shared().checkForUpdatesInBackground(); };
+    steps.checkForUpdatesInBackground = [] {
+        AppUpdateManager::shared().checkForUpdatesInBackground();
+    };
     return steps;
 }
 
 StartupSequence::StartupSequence(MainViewModel *state, Steps steps, Delays delays, QObject *parent)
     : QObject(parent), m_state(state), m_steps(std::move(steps)), m_delays(delays)
-{
-}
+{}
 
 void StartupSequence::run()
 {

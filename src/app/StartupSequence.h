@@ -61,7 +61,8 @@ public:
     static inline const QString loadingConfigurationStatus =
         QStringLiteral("Loading Firebase configuration...");
     static inline const QString preparingUsageStatus = QStringLiteral("Preparing usage stats...");
-    static inline const QString backgroundCheckLogLine = QStringLiteral("checkForUpdatesInBackground()");
+    static inline const QString backgroundCheckLogLine =
+        QStringLiteral("checkForUpdatesInBackground()");
 
     StartupSequence(MainViewModel *state, Steps steps, Delays delays = {},
                     QObject *parent = nullptr);

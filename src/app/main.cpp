@@ -9,7 +9,6 @@
 #include "viewmodels/MainViewModel.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -45,8 +44,7 @@ int main(int argc, char *argv[])
     // A second start hands its link (or a reopen request) to the running instance and ends.
     const LaunchOptions options = LaunchOptions::parse(QCoreApplication::arguments());
     SingleInstanceChannel channel;
-    if (channel.claimOrForward(options.instanceMessage()) ==
-        SingleInstanceChannel::Role::Forwarded)
+    if (channel.claimOrForward(options.instanceMessage()) == SingleInstanceChannel::Role::Forwarded)
         return 0;
 
     // The main window's close decides by itself whether the program keeps running.
@@ -71,16 +69,16 @@ int main(int argc, char *argv[])
     lanternfox.observeConfiguration(&RemoteConfigurationService::shared());
     lanternfox.attachInstanceChannel(&channel);
     // Links the program opens itself ("lanternfox://openApp" from the tray popover).
-    QDesktopServices::setUrlHandler(QString::fromLatin1(AppConstants::urlScheme), &lanternfox,
-                                    "openUrl");
+    lanternfox.registerSchemeHandler();
 
     MenuBarManager &menuBar = MenuBarManager::shared();
     menuBar.setPopoverEngine(&engine);
     menuBar.setCheckForUpdatesAction([&lanternfox] { lanternfox.checkForUpdates(); });
 
     if (options.quitAfterStartup)
-        QObject::connect(&lanternfox, &LanternfoxApp::startupFinished, &app,
-                         [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QObject::connect(
+            &lanternfox, &LanternfoxApp::startupFinished, &app, [] { QCoreApplication::quit(); },
+            Qt::QueuedConnection);
 
     engine.load(mainWindowUrl);
     QQuickWindow *window = mainWindowOf(engine);
@@ -89,12 +87,10 @@ int main(int argc, char *argv[])
     lanternfox.watchMainWindow(window);
     lanternfox.windowContentShown();
     if (!options.url.isEmpty() && SingleInstanceChannel::isAcceptable(options.url.toUtf8()))
-        QTimer::singleShot(0, &lanternfox, [&lanternfox, url = options.url] {
-            lanternfox.handleDeepLink(url);
-        });
+        QTimer::singleShot(0, &lanternfox,
+                           [&lanternfox, url = options.url] { lanternfox.handleDeepLink(url); });
 
     const int status = QApplication::exec();
-    QDesktopServices::unsetUrlHandler(QString::fromLatin1(AppConstants::urlScheme));
     // The popover's view belongs to this engine; it goes first.
     MenuBarManager::destroyShared();
     return status;

@@ -8,10 +8,10 @@
 #include "viewmodels/MainViewModel.h"
 
 #include <QCursor>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -44,9 +44,8 @@ MenuBarManager::MenuBarManager(std::unique_ptr<StatusItemBackend> backend, QObje
 {
     // Launch at login may start the program before the desktop's tray is up.
     m_trayRetry.setInterval(std::chrono::seconds(5));
-    connect(&m_trayRetry, &QTimer::timeout, this, [this] {
-        updateVisibility(m_mainViewModel && m_mainViewModel->showMenuBar());
-    });
+    connect(&m_trayRetry, &QTimer::timeout, this,
+            [this] { updateVisibility(m_mainViewModel && m_mainViewModel->showMenuBar()); });
 }
 
 MenuBarManager::~MenuBarManager()
@@ -109,11 +108,12 @@ void MenuBarManager::updateVisibility(bool visible)
 
     StatusItemBackend::Callbacks callbacks;
     callbacks.activated = [this] { togglePopover(); };
-    callbacks.menu.append({[] { return LanguageHandler::localized(QStringLiteral("Check for Updates…")); },
-                           [this] {
-                               if (m_checkForUpdates)
-                                   m_checkForUpdates();
-                           }});
+    callbacks.menu.append(
+        {[] { return LanguageHandler::localized(QStringLiteral("Check for Updates…")); },
+         [this] {
+             if (m_checkForUpdates)
+                 m_checkForUpdates();
+         }});
     m_statusItem = m_backend->isAvailable() ? m_backend->createItem(std::move(callbacks)) : nullptr;
     if (!m_statusItem) {
         if (m_backend->mayBecomeAvailable() && !m_trayRetry.isActive())
@@ -203,12 +203,13 @@ void MenuBarManager::placePopover()
     const QRect area = screen->availableGeometry();
     QRect frame(0, 0, popoverWidth, popoverHeight);
     const bool hangBelow = anchor.y() < area.center().y();
-    const int edge = item.isValid() ? (hangBelow ? item.bottom() + 1 : item.top())
-                                    : anchor.y();
-    frame.moveTopLeft(QPoint(anchor.x() - popoverWidth / 2,
-                             hangBelow ? edge : edge - popoverHeight));
-    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - popoverWidth + 1)));
-    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - popoverHeight + 1)));
+    const int edge = item.isValid() ? (hangBelow ? item.bottom() + 1 : item.top()) : anchor.y();
+    frame.moveTopLeft(
+        QPoint(anchor.x() - popoverWidth / 2, hangBelow ? edge : edge - popoverHeight));
+    frame.moveLeft(std::clamp(frame.left(), area.left(),
+                              std::max(area.left(), area.right() - popoverWidth + 1)));
+    frame.moveTop(std::clamp(frame.top(), area.top(),
+                             std::max(area.top(), area.bottom() - popoverHeight + 1)));
     m_popover->setPosition(frame.topLeft());
 }
 

@@ -27,8 +27,7 @@ public:
     StateFixture()
         : m_loginItem(std::make_unique<LaunchAtLoginManager>(std::make_shared<FileWriter>(),
                                                              QStringLiteral("/usr/bin/lanternfox")))
-    {
-    }
+    {}
 
     std::unique_ptr<MainViewModel> make()
     {

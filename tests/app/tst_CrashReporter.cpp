@@ -41,10 +41,10 @@ private slots:
         QTest::addColumn<QByteArray>("how");
         QTest::addColumn<int>("signal");
         QTest::addColumn<QString>("signalText");
-        QTest::newRow("invalid memory access") << QByteArray("segv") << int(SIGSEGV)
-                                               << QStringLiteral("signal: SIGSEGV");
-        QTest::newRow("uncaught exception") << QByteArray("exception") << int(SIGABRT)
-                                            << QStringLiteral("signal: SIGABRT");
+        QTest::newRow("invalid memory access")
+            << QByteArray("segv") << int(SIGSEGV) << QStringLiteral("signal: SIGSEGV");
+        QTest::newRow("uncaught exception")
+            << QByteArray("exception") << int(SIGABRT) << QStringLiteral("signal: SIGABRT");
         QTest::newRow("abort") << QByteArray("abort") << int(SIGABRT)
                                << QStringLiteral("signal: SIGABRT");
     }
@@ -71,8 +71,8 @@ private slots:
         QCOMPARE(child.exitCode(), signal);
         QVERIFY(child.readAllStandardError().contains("a report was written to"));
 
-        const QStringList reports = QDir(folder).entryList({QStringLiteral("crash-*.txt")},
-                                                         QDir::Files);
+        const QStringList reports =
+            QDir(folder).entryList({QStringLiteral("crash-*.txt")}, QDir::Files);
         QCOMPARE(reports.size(), 1);
         QVERIFY(reports.first().endsWith(QStringLiteral("-%1.txt").arg(pid)));
         QFile file(QDir(folder).filePath(reports.first()));

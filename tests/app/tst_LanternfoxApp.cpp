@@ -3,6 +3,7 @@
 
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
+#include "services/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -52,15 +53,24 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("host");
-        QTest::newRow("usage history") << "lanternfox://usageHistory" << "usageHistory";
-        QTest::newRow("with a path") << "lanternfox://usageHistory/x?y#z" << "usageHistory";
-        QTest::newRow("with a query") << "lanternfox://usageHistory?from=tray" << "usageHistory";
-        QTest::newRow("user and port") << "lanternfox://me@usageHistory:80" << "usageHistory";
-        QTest::newRow("other case") << "lanternfox://usagehistory" << "usagehistory";
-        QTest::newRow("open app") << "lanternfox://openApp" << "openApp";
-        QTest::newRow("no authority") << "lanternfox:usageHistory" << "";
-        QTest::newRow("empty host") << "lanternfox:///usageHistory" << "";
-        QTest::newRow("no scheme") << "usageHistory" << "";
+        QTest::newRow("usage history") << "lanternfox://usageHistory"
+                                       << "usageHistory";
+        QTest::newRow("with a path") << "lanternfox://usageHistory/x?y#z"
+                                     << "usageHistory";
+        QTest::newRow("with a query") << "lanternfox://usageHistory?from=tray"
+                                      << "usageHistory";
+        QTest::newRow("user and port") << "lanternfox://me@usageHistory:80"
+                                       << "usageHistory";
+        QTest::newRow("other case") << "lanternfox://usagehistory"
+                                    << "usagehistory";
+        QTest::newRow("open app") << "lanternfox://openApp"
+                                  << "openApp";
+        QTest::newRow("no authority") << "lanternfox:usageHistory"
+                                      << "";
+        QTest::newRow("empty host") << "lanternfox:///usageHistory"
+                                    << "";
+        QTest::newRow("no scheme") << "usageHistory"
+                                   << "";
     }
 
     void rawHostKeepsTheLetterCase()
@@ -114,13 +124,27 @@ private slots:
         QCOMPARE(m_state->settingsSidebarOption(), SettingsOptions::UsageHistory);
     }
 
+    void linksOpenedInsideTheProgramReachTheHandler()
+    {
+        LanternfoxApp app(nullptr);
+        app.configure(environment());
+        app.registerSchemeHandler();
+        QWindow window;
+        window.setTitle(QStringLiteral("Main"));
+        window.resize(300, 200);
+        // What the tray popover's "Open App" does.
+        DudavaUsageManager::shared().openApp();
+        QVERIFY(window.isVisible());
+        QCOMPARE(m_state->currentScreen(), AppScreen::NewChat);
+    }
+
     void checkForUpdatesLogsThenReportsThenChecks()
     {
         LanternfoxApp app(nullptr);
         app.configure(environment());
         app.checkForUpdates();
         QCOMPARE(m_calls, (QStringList{"log:checkForUpdates() (user-initiated)",
-                                      "event:Update Check Started 0", "userCheck"}));
+                                       "event:Update Check Started 0", "userCheck"}));
     }
 
     void closingTheWindowQuitsUnlessTheTrayItemIsShown_data()
@@ -172,8 +196,8 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("quitAfterStartup");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("plain start") << QStringList{"lanternfox"} << "" << false
-                                     << QByteArray("reopen");
+        QTest::newRow("plain start")
+            << QStringList{"lanternfox"} << "" << false << QByteArray("reopen");
         QTest::newRow("link") << QStringList{"lanternfox", "lanternfox://usageHistory"}
                               << "lanternfox://usageHistory" << false
                               << QByteArray("lanternfox://usageHistory");

@@ -159,7 +159,8 @@ private slots:
         second.setProcessEnvironment(env);
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         QSignalSpy finished(&second, &QProcess::finished);
-        second.start(QStringLiteral(LANTERNFOX_PROGRAM), {QStringLiteral("lanternfox://usageHistory")});
+        second.start(QStringLiteral(LANTERNFOX_PROGRAM),
+                     {QStringLiteral("lanternfox://usageHistory")});
         QVERIFY(second.waitForStarted(10000));
         QVERIFY(finished.wait(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);

@@ -210,12 +210,12 @@ private slots:
         QTest::addColumn<QStringList>("fetched");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("empty list takes the fetch") << QStringList{} << QStringList{"a", "b"}
-                                                    << QStringList{"a", "b"};
-        QTest::newRow("filled list is kept") << QStringList{"x"} << QStringList{"a"}
-                                             << QStringList{"x"};
-        QTest::newRow("empty fetch changes nothing") << QStringList{"x"} << QStringList{}
-                                                     << QStringList{"x"};
+        QTest::newRow("empty list takes the fetch")
+            << QStringList{} << QStringList{"a", "b"} << QStringList{"a", "b"};
+        QTest::newRow("filled list is kept")
+            << QStringList{"x"} << QStringList{"a"} << QStringList{"x"};
+        QTest::newRow("empty fetch changes nothing")
+            << QStringList{"x"} << QStringList{} << QStringList{"x"};
         QTest::newRow("empty and empty") << QStringList{} << QStringList{} << QStringList{};
     }
 

@@ -9,11 +9,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 namespace {
 

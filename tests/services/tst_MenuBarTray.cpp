@@ -119,10 +119,10 @@ private slots:
         if (xvfb.isEmpty() || trayHost.isEmpty())
             QSKIP("Xvfb or wmsystemtray is not installed (scripts/install-deps.sh adds them)");
         // Xvfb picks a free display and writes its number once it accepts clients.
-        m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                            QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+        m_xvfb.start(xvfb,
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!m_xvfb.waitForStarted(5000))
             QSKIP("Xvfb did not start");
         while (!m_xvfb.canReadLine() && m_xvfb.state() == QProcess::Running)

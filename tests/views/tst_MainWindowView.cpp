@@ -10,12 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 // The main window as the program shows it: the splash first, then the root view.
 class TestMainWindowView : public QObject {
