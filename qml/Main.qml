@@ -62,7 +62,9 @@ Window {
             objectName: "rootViewLoader"
             anchors.fill: parent
             active: !LanternfoxApp.isShowingSplash
-            sourceComponent: Item {}
+            sourceComponent: Component {
+                RootView {}
+            }
         }
     }
 }
