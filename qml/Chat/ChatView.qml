@@ -1,14 +1,153 @@
 import QtQuick
 import Lanternfox
 
-// Placeholder until the ChatView screen is built: marks where the root view shows it.
+// The chat screen. It owns one chat session for as long as it is shown (the root view builds
+// it afresh each time the screen opens, so leaving ends the session and its connection); the
+// controller next to it follows the selected chat and keeps the application flags.
 Item {
+    id: chatView
     objectName: "chatView"
 
-    Text {
-        anchors.centerIn: parent
-        text: "ChatView"
-        font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-        color: ColorResource.cloudLight
+    readonly property ChatViewModel viewModel: session
+    readonly property ChatScreenController screen: controller
+    // English prompts of the empty state.
+    readonly property var suggestions: ["Help me pack for my trip to Las Vegas next week",
+        "Summarize the following article in one paragraph",
+        "Write a to-do list for a personal project"]
+
+    ChatViewModel {
+        id: session
+    }
+
+    ChatScreenController {
+        id: controller
+        viewModel: session
+    }
+
+    Component.onCompleted: controller.appear()
+    Component.onDestruction: controller.disappear()
+
+    Rectangle {
+        anchors.fill: parent
+        color: ColorResource.ivoryDark
+    }
+
+    ChatEmptyStateView {
+        anchors.fill: parent
+        visible: session.messages.count === 0
+        viewModel: session
+        screen: controller
+        suggestions: chatView.suggestions
+    }
+
+    Item {
+        anchors.fill: parent
+        visible: session.messages.count > 0
+        Item {
+            objectName: "activeChatView"
+            anchors.fill: parent
+
+            ChatTitleBar {
+                id: titleBar
+                width: parent.width
+                viewModel: session
+                screen: controller
+            }
+
+            Item {
+                anchors.top: titleBar.bottom
+                anchors.bottom: parent.bottom
+                anchors.topMargin: 12
+                anchors.bottomMargin: 12
+                x: 120
+                width: parent.width - 240
+
+                MessageListView {
+                    anchors.top: parent.top
+                    anchors.bottom: composer.top
+                    anchors.bottomMargin: 12
+                    width: parent.width
+                    viewModel: session
+                    screen: controller
+                }
+
+                ChatInputView {
+                    id: composer
+                    objectName: "chatComposer"
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    viewModel: session
+                    placeholder: "Ask Mirelo anything..."
+                    maxAttachmentCount: 3
+                    maxInputCharacters: 5000
+                }
+            }
+        }
+    }
+
+    // The screen's own dialogs, without animation, bottom to top. Each starts afresh when
+    // shown.
+    CreateProjectDialog {
+        visible: session.showCreateProjectDialog
+        viewModel: session
+        screen: controller
+    }
+
+    ChatRenameDialog {
+        id: renameDialog
+        visible: controller.showRenameDialog
+        text: controller.renameText
+        onTextChanged: controller.renameText = renameDialog.text
+        onCancel: controller.showRenameDialog = false
+        onConfirm: controller.confirmRename()
+    }
+
+    ChatDeleteConfirmationDialog {
+        id: deleteDialog
+        visible: controller.showDeleteConfirmation
+        chatTitle: session.chatTitle
+        onVisibleChanged: deleteDialog.confirmed = false
+        onCancel: controller.showDeleteConfirmation = false
+        onConfirm: controller.confirmDelete()
+    }
+
+    // Alerts. Each takes the keyboard when it shows, so Return and Escape dismiss it.
+    AppAlertView {
+        id: exportAlert
+        objectName: "exportAlert"
+        visible: controller.exportAlertMessage !== undefined
+        title: controller.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
+        message: controller.exportAlertMessage !== undefined ? controller.exportAlertMessage : ""
+        onVisibleChanged: {
+            if (exportAlert.visible)
+                exportAlert.forceActiveFocus();
+        }
+        onDismiss: controller.dismissExportAlert()
+    }
+
+    AppAlertView {
+        id: offlineAlert
+        objectName: "offlineAlert"
+        visible: controller.shownointernetAlert
+        title: qsTr("No Internet Connection")
+        message: qsTr("Please check your internet connection and try again.")
+        onVisibleChanged: {
+            if (offlineAlert.visible)
+                offlineAlert.forceActiveFocus();
+        }
+        onDismiss: controller.shownointernetAlert = false
+    }
+
+    AppAlertView {
+        id: shareNoticeAlert
+        objectName: "shareNoticeAlert"
+        visible: controller.shareNotice !== ""
+        title: qsTr("Share")
+        message: controller.shareNotice
+        onVisibleChanged: {
+            if (shareNoticeAlert.visible)
+                shareNoticeAlert.forceActiveFocus();
+        }
+        onDismiss: controller.shareNotice = ""
     }
 }

@@ -1,0 +1,177 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Lanternfox
+
+// The chat screen while its chat has no turns: the new-chat or incognito top bar, the
+// greeting, the composer and the suggested prompts.
+Item {
+    id: empty
+    objectName: "emptyStateView"
+
+    property ChatViewModel viewModel
+    property ChatScreenController screen
+    // English prompts.
+    property var suggestions: []
+    property bool incognitoHovered: false
+
+    readonly property bool incognito: empty.viewModel ? empty.viewModel.isIncognito : false
+
+    // Top bar, 44 high.
+    Item {
+        id: topBar
+        objectName: empty.incognito ? "incognitoTopBar" : "newChatTopBar"
+        width: parent.width
+        height: 44
+
+        // New-chat bar: the incognito switch at the trailing end.
+        Item {
+            objectName: "incognitoSwitch"
+            visible: !empty.incognito
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: 32
+            height: 32
+
+            AppIcon {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                name: empty.incognitoHovered ? "Incognito Fill" : "Incognito Outline"
+                color: ColorResource.cloudMedium
+            }
+            InstantTooltip {
+                text: qsTr("Private")
+                delay: 0.1
+                placement: InstantTooltipPlacement.Bottom
+                onHoveredChanged: empty.incognitoHovered = hovered
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: empty.viewModel.isIncognito = true
+            }
+        }
+
+        // Incognito bar: icon and label centred, the exit button at the trailing end.
+        Row {
+            visible: empty.incognito
+            anchors.centerIn: parent
+            spacing: 8
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                name: "Incognito Fill"
+                color: ColorResource.miscWhite
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Incognito Mode")
+                font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+                color: ColorResource.slateLight
+            }
+        }
+        Item {
+            objectName: "exitIncognitoTopBarButton"
+            visible: empty.incognito
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            height: 36
+
+            AppIcon {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                rotation: 45
+                name: "Plus"
+                color: ColorResource.cloudMedium
+            }
+            InstantTooltip {
+                text: qsTr("New Chat")
+                delay: 0.1
+                placement: InstantTooltipPlacement.Bottom
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: empty.screen.startNewChatInSelectedProject()
+            }
+        }
+    }
+
+    // The content column, in the vertical middle of the space under the bar.
+    Item {
+        anchors.top: topBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        Column {
+            id: content
+            anchors.centerIn: parent
+            width: Math.min(680, parent.width) - 48
+            spacing: 20
+
+            Column {
+                spacing: 4
+                width: parent.width
+
+                Text {
+                    objectName: "greetingTitle"
+                    text: qsTr("Welcome back!") + " V1"
+                    font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 22)
+                    color: ColorResource.brandBase
+                }
+
+                Row {
+                    spacing: 8
+                    Text {
+                        objectName: "greetingLine"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: empty.incognito ? qsTr("You are Incognito")
+                                              : empty.screen && empty.screen.isDictating
+                                                ? qsTr("We are listening...") : qsTr("What's on your mind?")
+                        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 28)
+                        color: ColorResource.slateLight
+                    }
+                    AppIcon {
+                        objectName: "greetingIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: empty.incognito || (empty.screen && empty.screen.isDictating)
+                        width: empty.incognito ? 28 : 24
+                        height: width
+                        name: empty.incognito ? "Incognito Fill" : "audio-lines"
+                        color: empty.incognito ? ColorResource.miscWhite : ColorResource.slateLight
+                    }
+                }
+            }
+
+            ChatInputView {
+                objectName: "emptyStateComposer"
+                width: parent.width
+                viewModel: empty.viewModel
+                placeholder: "How can I help you today?"
+                maxAttachmentCount: 3
+                maxInputCharacters: 5000
+            }
+
+            Column {
+                objectName: "suggestionList"
+                width: parent.width
+                Repeater {
+                    model: empty.suggestions
+                    SuggestionRow {
+                        required property string modelData
+                        required property int index
+                        objectName: "suggestion" + index
+                        width: parent.width
+                        text: modelData
+                        onAction: empty.viewModel.setInputText(modelData)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,271 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Lanternfox
+
+// The open chat's top row: title (or "Incognito Mode"), the web-search indicator, Share, and
+// either the exit-incognito button or "More Actions" with the chat actions popover.
+Item {
+    id: bar
+    objectName: "chatTitleBar"
+
+    property ChatViewModel viewModel
+    property ChatScreenController screen
+
+    readonly property bool incognito: bar.viewModel ? bar.viewModel.isIncognito : false
+    readonly property bool busy: bar.viewModel
+                                 && (bar.viewModel.isStreaming || bar.viewModel.isEnhancingPrompt)
+    readonly property bool inProject: bar.viewModel ? bar.viewModel.currentProjectID !== "" : false
+
+    height: 52
+
+    Row {
+        id: leading
+        x: 24
+        anchors.verticalCenter: parent.verticalCenter
+        width: trailing.x - 12 - x
+        spacing: 12
+
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.incognito
+            width: 16
+            height: 16
+            name: "Incognito Fill"
+            color: ColorResource.cloudMedium
+        }
+        Text {
+            objectName: "chatTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - (bar.incognito ? 28 : 0)
+            text: bar.incognito ? qsTr("Incognito Mode") : (bar.viewModel ? bar.viewModel.chatTitle : "")
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+            color: ColorResource.slateLight
+        }
+    }
+
+    Row {
+        id: trailing
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        Row {
+            objectName: "searchingIndicator"
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            visible: opacity > 0
+            opacity: bar.viewModel && bar.viewModel.isSearching ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            AppLoaderSpinner {
+                anchors.verticalCenter: parent.verticalCenter
+                scale: 0.7
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Searching the web…")
+                font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
+                color: ColorResource.cloudMedium
+            }
+        }
+
+        Item {
+            id: shareButton
+            objectName: "shareButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !bar.incognito
+            enabled: !bar.busy
+            width: shareRow.width
+            height: 28
+            Row {
+                id: shareRow
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 5
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 15
+                    height: 15
+                    name: "share"
+                    color: ColorResource.cloudMedium
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Share")
+                    font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
+                    color: ColorResource.cloudMedium
+                }
+            }
+            InstantTooltip {
+                text: qsTr("Share")
+                delay: 0.1
+                placement: InstantTooltipPlacement.Bottom
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    if (bar.screen.shareText().length > 0)
+                        shareMenu.open();
+                }
+            }
+            ChatShareMenu {
+                id: shareMenu
+                y: shareButton.height + 4
+                x: shareButton.width - width
+                screen: bar.screen
+            }
+        }
+
+        Item {
+            objectName: "exitIncognitoButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.incognito
+            enabled: !bar.busy
+            width: 28
+            height: 28
+            AppIcon {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                name: "xmark"
+                color: ColorResource.cloudMedium
+            }
+            InstantTooltip {
+                text: qsTr("Exit Incognito Mode")
+                delay: 0.1
+                placement: InstantTooltipPlacement.Bottom
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: bar.screen.startNewChatInSelectedProject()
+            }
+        }
+
+        Rectangle {
+            id: moreButton
+            objectName: "moreActionsButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !bar.incognito
+            enabled: !bar.busy
+            width: 32
+            height: 32
+            radius: 8
+            color: ColorResource.ivoryDark
+            AppIcon {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                name: "menu"
+                color: ColorResource.slateLight
+            }
+            InstantTooltip {
+                text: qsTr("More Actions")
+                delay: 0.1
+                placement: InstantTooltipPlacement.Bottom
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: bar.screen.showActionsPopover = !bar.screen.showActionsPopover
+            }
+
+            Popup {
+                id: actions
+                y: moreButton.height + 6
+                x: moreButton.width - width
+                padding: 8
+                visible: bar.screen ? bar.screen.showActionsPopover : false
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                onClosed: bar.screen.showActionsPopover = false
+                background: Rectangle {
+                    radius: 10
+                    color: ColorResource.ivoryMedium
+                    border.width: 1
+                    border.color: ColorResource.miscBorder
+                }
+
+                contentItem: Column {
+                    objectName: "chatActionsPopover"
+                    width: 220
+
+                    component ActionRow: ProjectPopoverActionRow {
+                        width: 220
+                    }
+                    component Separator: Item {
+                        width: 220
+                        height: 13
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            height: 1
+                            color: ColorResource.miscBorder
+                        }
+                    }
+
+                    ActionRow {
+                        objectName: "renameAction"
+                        title: "Rename"
+                        icon: "pen"
+                        onAction: bar.screen.openRenameDialog()
+                    }
+                    ActionRow {
+                        objectName: "pinAction"
+                        title: bar.screen && bar.screen.isCurrentChatPinned ? "Unpin chat" : "Pin chat"
+                        icon: "pin"
+                        onAction: bar.screen.togglePinCurrentChat()
+                    }
+                    ActionRow {
+                        objectName: "archiveAction"
+                        title: "Archive"
+                        icon: "archive"
+                        onAction: bar.screen.archiveCurrentChat()
+                    }
+                    ActionRow {
+                        objectName: "exportActionMarkdown"
+                        title: "Export as Markdown"
+                        icon: "upload"
+                        onAction: bar.screen.exportCurrentChat("Markdown")
+                    }
+                    ActionRow {
+                        objectName: "exportActionPDF"
+                        title: "Export as PDF"
+                        icon: "upload"
+                        onAction: bar.screen.exportCurrentChat("PDF")
+                    }
+                    ActionRow {
+                        objectName: "exportActionPlainText"
+                        title: "Export as Plain Text"
+                        icon: "upload"
+                        onAction: bar.screen.exportCurrentChat("Plain Text")
+                    }
+                    Separator {}
+                    ActionRow {
+                        objectName: "moveAction"
+                        title: bar.inProject ? "Change Project" : "Add to Project"
+                        icon: "folder-parent"
+                        onAction: bar.screen.openMoveChatDialogForCurrentChat()
+                    }
+                    ActionRow {
+                        objectName: "removeFromProjectAction"
+                        visible: bar.inProject
+                        height: visible ? 38 : 0
+                        title: "Remove from Project"
+                        icon: "folder-remove"
+                        onAction: bar.screen.removeCurrentChatFromProject()
+                    }
+                    Separator {}
+                    ActionRow {
+                        objectName: "deleteAction"
+                        title: "Delete"
+                        icon: "trash-can"
+                        destructive: true
+                        onAction: bar.screen.openDeleteConfirmation()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import Lanternfox
+
+// The chat screen's create-project dialog: names a new project and puts the open chat into
+// it. Edits the session's createProjectName, which the screen's controller keeps within 50
+// characters and turns into a project.
+ProjectDialogFrame {
+    id: dialog
+    objectName: "createProjectDialog"
+
+    property ChatViewModel viewModel
+    property ChatScreenController screen
+
+    readonly property string name: dialog.viewModel ? dialog.viewModel.createProjectName : ""
+    readonly property bool canConfirm: dialog.name.trim().length > 0
+
+    icon: "folder-Plus"
+    title: "Create new project"
+    subtitle: "Group related chats together."
+    onCancel: dialog.screen.cancelCreateProject()
+
+    Column {
+        width: dialog.innerWidth
+        spacing: 8
+
+        Rectangle {
+            width: parent.width
+            height: field.implicitHeight + 16
+            radius: 8
+            color: ColorResource.ivoryDark
+            border.width: 1
+            border.color: ColorResource.miscBorder
+
+            TextInput {
+                id: field
+                objectName: "projectNameField"
+                x: 8
+                width: parent.width - 16
+                anchors.verticalCenter: parent.verticalCenter
+                clip: true
+                font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
+                color: ColorResource.slateLight
+                text: dialog.name
+                onTextEdited: dialog.viewModel.createProjectName = field.text
+                Text {
+                    visible: field.text.length === 0
+                    text: qsTr("Name your project")
+                    font: field.font
+                    color: ColorResource.cloudLight
+                }
+            }
+        }
+
+        Text {
+            objectName: "projectNameCounter"
+            width: parent.width
+            horizontalAlignment: Text.AlignRight
+            text: TextLimits.characterCount(dialog.name) + "/50"
+            font: AppFonts.font("GoogleSansFlex120pt-Regular", 11)
+            color: ColorResource.cloudMedium
+        }
+
+        DialogMainButton {
+            objectName: "createProjectButton"
+            text: qsTr("Create Project")
+            enabled: dialog.canConfirm
+            opacity: dialog.canConfirm ? 1 : 0.6
+            onClicked: dialog.screen.createProjectFromDialog()
+        }
+    }
+}

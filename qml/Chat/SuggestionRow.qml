@@ -1,0 +1,71 @@
+import QtQuick
+import Lanternfox
+
+// One suggested prompt of the empty chat: shown in the interface language, and on a click
+// hands the English text to action().
+Item {
+    id: row
+
+    // English text.
+    property string text
+    readonly property bool isHovered: pointer.containsMouse
+    readonly property color tint: row.isHovered ? ColorResource.slateLight : ColorResource.cloudLight
+
+    signal action
+
+    implicitHeight: 40
+    height: 40
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: row.isHovered ? ColorResource.ivoryMedium : "transparent"
+        Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
+    }
+
+    AppIcon {
+        id: leading
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 20
+        height: 20
+        name: "Regenerate"
+        color: row.tint
+    }
+
+    Text {
+        objectName: "suggestionText"
+        anchors.left: leading.right
+        anchors.leftMargin: 10
+        anchors.right: trailing.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: qsTr(row.text)
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
+        color: row.tint
+    }
+
+    AppIcon {
+        id: trailing
+        objectName: "suggestionArrow"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 16
+        height: 16
+        name: "arrow"
+        color: row.tint
+        opacity: row.isHovered ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.InOutQuad } }
+    }
+
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.action()
+    }
+}
