@@ -325,6 +325,10 @@ void BlockWriter::table(cmark_node *node, QList<Block> &out)
              cell = cmark_node_next(cell), ++column) {
             Block c = inlineBlock(Block::Kind::TableCell, cell);
             c.header = r.header;
+            if (c.header)
+                c.html = QStringLiteral("<span style=\"font-weight:%1\">%2</span>")
+                             .arg(m_style.strongWeight)
+                             .arg(c.html);
             switch (aligns ? aligns[column] : 0) {
             case 'l':
                 c.alignment = Block::Alignment::Left;

@@ -23,6 +23,7 @@ class MarkdownTheme : public QObject {
 
     // Body text
     Q_PROPERTY(QFont font MEMBER m_font NOTIFY changed)
+    Q_PROPERTY(qreal pixelSize READ pixelSize NOTIFY changed) // of `font`, also when set in points
     Q_PROPERTY(QString monospaceFamily MEMBER m_monospaceFamily NOTIFY changed)
     Q_PROPERTY(QColor textColor MEMBER m_textColor NOTIFY changed)
     Q_PROPERTY(QColor secondaryTextColor MEMBER m_secondaryTextColor NOTIFY changed)

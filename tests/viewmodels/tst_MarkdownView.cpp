@@ -1,0 +1,164 @@
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+#include "TinyHttpServer.h"
+
+#include "services/RemoteImageCache.h"
+#include "viewmodels/MarkdownDocument.h"
+#include "viewmodels/MarkdownThemes.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQuickTextDocument>
+#include <QTextDocument>
+
+namespace {
+
+QByteArray pngPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, width, height);
+    g.setColorAt(0, QColor(0x3b, 0x82, 0xf6));
+    g.setColorAt(1, QColor(0xf5, 0x9e, 0x0b));
+    p.fillRect(image.rect(), g);
+    p.setPen(Qt::white);
+    p.drawEllipse(QPoint(width / 2, height / 2), height / 3, height / 3);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString longReply(const QString &imageUrl)
+{
+    return QStringLiteral(
+               "# Setting up the project\n\n"
+               "Here is a **short guide** to get the *build* running, with `cmake` and a few "
+               "[documented options](https://example.com/docs). Raw <b>HTML</b> stays text, and "
+               "[this link](javascript:alert(1)) is not a link.\n\n"
+               "## 1. Install\n\n"
+               "1. Install the compiler and ~~make~~ Ninja\n"
+               "2. Fetch the sources:\n\n"
+               "   ```sh\n   git clone https://example.com/repo.git\n   cd repo\n   ```\n\n"
+               "3. Configure and build\n\n"
+               "### Checklist\n\n"
+               "- [x] compiler installed\n- [ ] tests passing\n  - unit tests\n  - view tests\n\n"
+               "> **Note:** the first build takes longer.\n> > Later builds reuse the cache.\n\n"
+               "## 2. Options\n\n"
+               "| Option | Default | Effect |\n|:-------|:-------:|-------:|\n"
+               "| `BUILD_TESTS` | ON | builds the tests |\n"
+               "| `WITH_DOCS` | OFF | writes the manual, which takes a while on slow machines |\n\n"
+               "```cpp\n#include <iostream>\n\nint main()\n{\n    std::cout << \"Hello, world\" "
+               "<< std::endl; // a rather long line that does not fit the width of the column\n}\n```\n\n"
+               "---\n\n"
+               "![A diagram of the build](%1)\n\n"
+               "That is all.")
+        .arg(imageUrl);
+}
+
+const char *viewQml =
+    "import QtQuick\n"
+    "import Lanternfox\n"
+    "Rectangle {\n"
+    "    id: page\n"
+    "    property string markdown\n"
+    "    property bool dark: false\n"
+    "    color: page.dark ? '#1e1f22' : '#ffffff'\n"
+    "    MarkdownTheme {\n"
+    "        id: darkTheme\n"
+    "        textColor: '#e6e6e6'; secondaryTextColor: '#a0a4ab'; headingColor: '#f2f2f2'\n"
+    "        linkColor: '#6ea8fe'; inlineCodeColor: '#e6e6e6'; inlineCodeBackground: '#33363c'\n"
+    "        codeBlockBackground: '#26282c'; codeBlockBorderColor: '#3a3d42'\n"
+    "        codeBlockTextColor: '#e6e6e6'; codeBlockLabelColor: '#a0a4ab'\n"
+    "        quoteBarColor: '#4a4e55'; thematicBreakColor: '#3a3d42'; tableBorderColor: '#3a3d42'\n"
+    "        tableHeaderBackground: '#26282c'; imagePlaceholderColor: '#2b2d31'\n"
+    "        selectionColor: '#2f5d9a'; selectedTextColor: '#ffffff'\n"
+    "    }\n"
+    "    MarkdownView {\n"
+    "        id: view\n"
+    "        objectName: 'view'\n"
+    "        x: 24; y: 24\n"
+    "        width: page.width - 48\n"
+    "        text: page.markdown\n"
+    "        theme: page.dark ? darkTheme : MarkdownThemes.defaultTheme\n"
+    "    }\n"
+    "}\n";
+
+// Items made by repeaters and loaders are found through the item tree.
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        found += findAll(child, objectName);
+    }
+    return found;
+}
+
+} // namespace
+
+class TestMarkdownView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        RemoteImageCache::resetForTesting();
+        MarkdownThemes::resetForTesting();
+    }
+
+    void longReplyInLightAndDark_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void longReplyInLightAndDark()
+    {
+        QFETCH(bool, dark);
+        TestSupport::TinyHttpServer server;
+        TestSupport::TinyHttpServer::Response png;
+        png.contentType = "image/png";
+        png.body = pngPicture(480, 200);
+        server.setResponse(QStringLiteral("/diagram.png"), png);
+
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(QString::fromLatin1(viewQml), QSize(760, 1500),
+                                         {{"markdown", longReply(server.url("/diagram.png"))},
+                                          {"dark", dark}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        QVERIFY(view);
+
+        // Every kind of block is drawn.
+        QTRY_COMPARE(findAll(root, "remoteImageContent").size(), 1);
+        QTRY_VERIFY(findAll(root, "remoteImageContent").first()->property("status").toInt() == 1);
+        QCOMPARE(findAll(root, "markdownHeading").size(), 4);
+        QCOMPARE(findAll(root, "markdownTable").size(), 1);
+        QCOMPARE(findAll(root, "markdownTableCell").size(), 9);
+        QCOMPARE(findAll(root, "markdownCode").size(), 2);
+        QCOMPARE(findAll(root, "markdownQuote").size(), 2);
+        QCOMPARE(findAll(root, "markdownTaskDone").size(), 1);
+        QCOMPARE(findAll(root, "markdownTaskOpen").size(), 1);
+        QCOMPARE(findAll(root, "markdownBreak").size(), 1);
+        QVERIFY(view->height() > 900);
+        QTest::qWait(300); // the image fades in
+        const QString file = TestSupport::saveScreenshot(
+            host.window(), dark ? QStringLiteral("markdown-reply-dark") : QStringLiteral("markdown-reply-light"));
+        QVERIFY(!file.isEmpty());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMarkdownView)
+#include "tst_MarkdownView.moc"
