@@ -126,6 +126,10 @@ void RemoteImageCache::finish(const QString &key, QNetworkReply *reply)
         return;
     }
     const QByteArray bytes = reply->readAll();
+    if (bytes.size() > m_maxDownloadBytes) { // arrived whole before the progress check could stop it
+        fail(key, QStringLiteral("The image is too large"));
+        return;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -13,8 +13,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QQuickTextDocument>
-#include <QTextDocument>
+#include <QSignalSpy>
 
 namespace {
 
@@ -104,6 +103,33 @@ QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
     return found;
 }
 
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+QPoint pointOfCharacter(QQuickItem *textEdit, int position)
+{
+    QRectF rect;
+    QMetaObject::invokeMethod(textEdit, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
+                              Q_ARG(int, position));
+    return textEdit->mapToScene(rect.center() + QPointF(2, 0)).toPoint();
+}
+
+QQuickItem *loadView(TestSupport::QmlTestHost &host, const QString &markdown, const QString &extra = {})
+{
+    const QString qml = QStringLiteral("import QtQuick\nimport Lanternfox\n"
+                                       "Rectangle {\n id: page\n color: 'white'\n property string markdown\n"
+                                       " property MarkdownTheme viewTheme\n%1\n"
+                                       " MarkdownView {\n  objectName: 'view'; x: 10; y: 10; width: 500; text: page.markdown\n"
+                                       "  theme: page.viewTheme ? page.viewTheme : MarkdownThemes.defaultTheme\n }\n}\n")
+                            .arg(extra);
+    return host.loadText(qml, QSize(520, 400), {{"markdown", markdown}});
+}
+
 } // namespace
 
 class TestMarkdownView : public QObject {
@@ -157,6 +183,96 @@ private slots:
         const QString file = TestSupport::saveScreenshot(
             host.window(), dark ? QStringLiteral("markdown-reply-dark") : QStringLiteral("markdown-reply-light"));
         QVERIFY(!file.isEmpty());
+    }
+
+    void clickOnALinkOpensItOnlyForWebAddresses()
+    {
+        UrlRecorder recorder;
+        for (const char *scheme : {"http", "https", "javascript", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, QStringLiteral("[site](https://example.com/x) then [bad](javascript:alert(1)) "
+                                                         "and [local](file:///etc/passwd)"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        QSignalSpy activated(view, SIGNAL(linkActivated(QString)));
+        const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
+        QCOMPARE(paragraphs.size(), 1);
+        QQuickItem *text = paragraphs.first();
+        const QString plain = QStringLiteral("site then bad and local");
+
+        QTest::mouseClick(host.window(), Qt::LeftButton, {}, pointOfCharacter(text, plain.indexOf(QLatin1String("bad")) + 1));
+        QTest::mouseClick(host.window(), Qt::LeftButton, {}, pointOfCharacter(text, plain.indexOf(QLatin1String("local")) + 1));
+        QCOMPARE(recorder.opened.size(), 0);
+        QCOMPARE(activated.count(), 0);
+
+        QTest::mouseClick(host.window(), Qt::LeftButton, {}, pointOfCharacter(text, 1));
+        QTRY_COMPARE(recorder.opened.size(), 1);
+        QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://example.com/x")));
+        QCOMPARE(activated.count(), 1);
+        for (const char *scheme : {"http", "https", "javascript", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    void textCanBeSelectedWithinABlock()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, QStringLiteral("First paragraph here.\n\nSecond one."));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
+        QCOMPARE(paragraphs.size(), 2);
+        QQuickItem *first = paragraphs.first();
+        QTest::mousePress(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, 0) - QPoint(2, 0));
+        QTest::mouseMove(host.window(), pointOfCharacter(first, 8));
+        QTest::mouseMove(host.window(), pointOfCharacter(first, 14));
+        QTest::mouseRelease(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, 14));
+        QTRY_VERIFY(first->property("selectedText").toString().startsWith(QLatin1String("First para")));
+        QVERIFY(paragraphs.last()->property("selectedText").toString().isEmpty());
+
+        host.find(QStringLiteral("view"))->setProperty("selectable", false);
+        QVERIFY(!first->property("selectByMouse").toBool());
+    }
+
+    void themeComponentReplacesCodeBlocks()
+    {
+        TestSupport::QmlTestHost host;
+        const QString theme = QStringLiteral(
+            " MarkdownTheme {\n  id: artifactTheme\n"
+            "  codeBlockMargin: 8\n"
+            "  codeBlockComponent: Component {\n"
+            "   Rectangle {\n    objectName: 'customCode'\n    property string language\n"
+            "    property string code\n    implicitHeight: 40\n    color: '#1c1e26'\n"
+            "    Text { x: 8; y: 8; color: 'white'; text: parent.language + ': ' + parent.code }\n   }\n  }\n }\n"
+            " viewTheme: artifactTheme\n");
+        QQuickItem *root = loadView(host, QStringLiteral("Intro\n\n```json\n{\"a\": 1}\n```\n"), theme);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QTRY_COMPARE(findAll(root, QStringLiteral("customCode")).size(), 1);
+        QQuickItem *code = findAll(root, QStringLiteral("customCode")).first();
+        QCOMPARE(code->property("language").toString(), QStringLiteral("json"));
+        QCOMPARE(code->property("code").toString(), QStringLiteral("{\"a\": 1}"));
+        QVERIFY(findAll(root, QStringLiteral("markdownCode")).isEmpty());
+        TestSupport::saveScreenshot(host.window(), QStringLiteral("markdown-custom-code-block"));
+
+        // While the block grows, the same item gets the new code.
+        QPointer<QQuickItem> same(code);
+        root->setProperty("markdown", QStringLiteral("Intro\n\n```json\n{\"a\": 1, \"b\": 2}\n```\n"));
+        QTRY_COMPARE(code->property("code").toString(), QStringLiteral("{\"a\": 1, \"b\": 2}"));
+        QVERIFY(same);
+    }
+
+    void switchingThemesRedrawsNestedBlocks()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(QString::fromLatin1(viewQml), QSize(500, 400),
+                                         {{"markdown", QStringLiteral("> - quoted item\n\nplain")}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
+        QCOMPARE(paragraphs.size(), 2);
+        QCOMPARE(paragraphs.last()->property("color").value<QColor>(), QColor(0x1f, 0x23, 0x28));
+        QCOMPARE(paragraphs.first()->property("color").value<QColor>(), QColor(0x59, 0x63, 0x6e));
+        root->setProperty("dark", true);
+        QCOMPARE(paragraphs.last()->property("color").value<QColor>(), QColor(0xe6, 0xe6, 0xe6));
+        QCOMPARE(paragraphs.first()->property("color").value<QColor>(), QColor(0xa0, 0xa4, 0xab));
     }
 };
 
