@@ -22,9 +22,15 @@ Loader {
     property MarkdownTheme theme
     property bool selectable: true
     property color textColor: block.theme.textColor
+    property Component blockListComponent
+    // Out of sight: hidden, while it keeps its place and size in the list.
+    property bool culled: false
 
-    // The blocks inside a quote or list item. MarkdownBlockList is loaded by its address:
-    // QML files cannot use each other's types in a cycle.
+    visible: !block.culled
+
+    // The blocks inside a quote or list item, made from the MarkdownBlockList component the
+    // view hands down (QML files cannot use each other's types in a cycle). The list gets its
+    // blocks last, so its rows are made with everything else in place.
     component NestedBlocks: Loader {
         id: nested
 
@@ -34,20 +40,18 @@ Loader {
         property MarkdownDocument document
         property MarkdownTheme theme
         property bool selectable: true
+        property Component blockListComponent
 
-        Component.onCompleted: nested.setSource(Qt.resolvedUrl("MarkdownBlockList.qml"), {
-            blocks: nested.blocks,
-            tight: nested.tight,
-            textColor: nested.textColor,
-            document: nested.document,
-            theme: nested.theme,
-            selectable: nested.selectable
-        })
+        sourceComponent: nested.blockListComponent
         onLoaded: {
-            nested.item.tight = Qt.binding(() => nested.tight)
-            nested.item.textColor = Qt.binding(() => nested.textColor)
-            nested.item.theme = Qt.binding(() => nested.theme)
-            nested.item.selectable = Qt.binding(() => nested.selectable)
+            const list = nested.item
+            list.theme = Qt.binding(() => nested.theme)
+            list.tight = Qt.binding(() => nested.tight)
+            list.textColor = Qt.binding(() => nested.textColor)
+            list.selectable = Qt.binding(() => nested.selectable)
+            list.document = nested.document
+            list.blockListComponent = nested.blockListComponent
+            list.blocks = nested.blocks
         }
     }
 
@@ -60,7 +64,7 @@ Loader {
         case MarkdownBlockModel.Quote:
             return quoteComponent
         case MarkdownBlockModel.List:
-            return listComponent
+            return listBlockComponent
         case MarkdownBlockModel.Table:
             return tableComponent
         case MarkdownBlockModel.ThematicBreak:
@@ -155,12 +159,13 @@ Loader {
                 theme: block.theme
                 selectable: block.selectable
                 textColor: block.theme.secondaryTextColor
+                blockListComponent: block.blockListComponent
             }
         }
     }
 
     Component {
-        id: listComponent
+        id: listBlockComponent
         Column {
             id: listColumn
             objectName: "markdownList"
@@ -174,10 +179,11 @@ Loader {
                     required property string marker
                     required property int task
                     required property bool tight
+                    required property string html
                     required property MarkdownBlockModel blocks
 
                     width: listColumn.width
-                    implicitHeight: Math.max(markerText.implicitHeight, itemBlocks.implicitHeight)
+                    implicitHeight: Math.max(markerText.implicitHeight, itemContent.implicitHeight)
 
                     Text {
                         id: markerText
@@ -212,16 +218,35 @@ Loader {
                             font.bold: true
                         }
                     }
-                    NestedBlocks {
-                        id: itemBlocks
+                    // An item of one paragraph shows its text here; anything else gets a block list.
+                    Loader {
+                        id: itemContent
                         x: block.theme.listIndent
                         width: listItem.width - x
-                        blocks: listItem.blocks
-                        tight: listItem.tight
-                        document: block.document
-                        theme: block.theme
-                        selectable: block.selectable
-                        textColor: block.textColor
+                        sourceComponent: listItem.html !== "" ? itemText : itemBlocks
+                    }
+                    Component {
+                        id: itemText
+                        MarkdownText {
+                            objectName: "markdownParagraph"
+                            text: listItem.html
+                            color: block.textColor
+                            document: block.document
+                            theme: block.theme
+                            selectByMouse: block.selectable
+                        }
+                    }
+                    Component {
+                        id: itemBlocks
+                        NestedBlocks {
+                            blocks: listItem.blocks
+                            tight: listItem.tight
+                            document: block.document
+                            theme: block.theme
+                            selectable: block.selectable
+                            textColor: block.textColor
+                            blockListComponent: block.blockListComponent
+                        }
                     }
                 }
             }

@@ -2,7 +2,7 @@ import QtQuick
 import Lanternfox
 
 // A column of Markdown blocks (the text itself, or the content of a quote or list item).
-Column {
+MarkdownColumn {
     id: list
 
     property MarkdownBlockModel blocks
@@ -10,9 +10,15 @@ Column {
     property MarkdownTheme theme
     property bool selectable: true
     property bool tight: false
-    property color textColor: list.theme.textColor
+    property color textColor: list.theme ? list.theme.textColor : "black"
+    // Makes the lists inside quotes and list items: a component of this file, from the view.
+    property Component blockListComponent
+    // Blocks wholly outside this band (in the list's coordinates) are not drawn.
+    property real visibleTop: -Infinity
+    property real visibleBottom: Infinity
 
-    spacing: list.tight ? list.theme.tightSpacing : list.theme.blockSpacing
+    implicitWidth: list.width
+    spacing: !list.theme ? 0 : list.tight ? list.theme.tightSpacing : list.theme.blockSpacing
 
     Repeater {
         id: repeater
@@ -27,6 +33,8 @@ Column {
             theme: list.theme
             selectable: list.selectable
             textColor: list.textColor
+            blockListComponent: list.blockListComponent
+            culled: y + height < list.visibleTop || y > list.visibleBottom
         }
         // qmllint enable unqualified
     }

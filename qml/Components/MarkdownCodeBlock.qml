@@ -47,9 +47,6 @@ Rectangle {
             // Dragging selects text; the bar and a sideways wheel scroll.
             interactive: false
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.horizontal: ScrollBar {
-                policy: scroller.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-            }
 
             TextEdit {
                 id: codeText
@@ -65,8 +62,32 @@ Rectangle {
                 selectionColor: codeBlock.theme.selectionColor
                 selectedTextColor: codeBlock.theme.selectedTextColor
             }
+        }
+    }
 
+    // Made only for code wider than the block, which most code is not.
+    // Qt 6.4's qmllint does not let components use the ids around them; this one is only
+    // created here, in this file's context.
+    // qmllint disable unqualified
+    Loader {
+        active: scroller.overflows
+        x: content.x
+        y: content.y + scroller.y + scroller.height - 10
+        width: scroller.width
+        sourceComponent: Item {
+            height: 10
+
+            ScrollBar {
+                objectName: "markdownCodeScrollBar"
+                anchors.fill: parent
+                orientation: Qt.Horizontal
+                policy: ScrollBar.AlwaysOn
+                size: scroller.width / scroller.contentWidth
+                position: scroller.contentX / scroller.contentWidth
+                onPositionChanged: scroller.contentX = position * scroller.contentWidth
+            }
             WheelHandler {
+                parent: scroller
                 orientation: Qt.Horizontal
                 target: null
                 onWheel: event => {
@@ -77,4 +98,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

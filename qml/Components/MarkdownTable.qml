@@ -32,7 +32,7 @@ Item {
             for (let c = 0; c < row.cells.count; ++c) {
                 const cell = row.cells.itemAt(c)
                 if (cell)
-                    widths[c] = Math.max(widths[c] ?? 0, Math.min(Math.ceil(cell.naturalWidth),
+                    widths[c] = Math.max(widths[c] ?? 0, Math.min(Math.ceil(cell.implicitWidth),
                                                                    table.theme.tableMaxColumnWidth))
             }
         }
@@ -94,65 +94,65 @@ Item {
 
                         Rectangle {
                             anchors.fill: parent
-                            visible: rowItem.header
-                            color: table.theme.tableHeaderBackground
-                        }
-                        Rectangle {
-                            visible: rowItem.index > 0
-                            width: parent.width
-                            height: 1
-                            color: table.theme.tableBorderColor
+                            color: rowItem.header ? table.theme.tableHeaderBackground : "transparent"
+
+                            Rectangle {
+                                visible: rowItem.index > 0
+                                width: parent.width
+                                height: 1
+                                color: table.theme.tableBorderColor
+                            }
                         }
                         Row {
                             id: cellRow
-                            x: 0
 
                             Repeater {
                                 id: cellRepeater
                                 model: rowItem.blocks
-                                delegate: Item {
+                                delegate: MarkdownText {
                                     id: cell
 
                                     required property string html
                                     required property int alignment
                                     required property int index
-                                    readonly property real naturalWidth: cellText.implicitWidth
 
+                                    objectName: "markdownTableCell"
                                     width: table.columnWidths[cell.index] ?? 0
-                                    implicitHeight: cellText.implicitHeight
-                                    onNaturalWidthChanged: table.scheduleLayout()
+                                    leftPadding: table.theme.tableCellPadding
+                                    rightPadding: table.theme.tableCellPadding
+                                    topPadding: Math.round(table.theme.tableCellPadding * 0.6)
+                                    bottomPadding: Math.round(table.theme.tableCellPadding * 0.6)
+                                    text: cell.html
+                                    color: table.textColor
+                                    horizontalAlignment: cell.alignment === MarkdownBlockModel.AlignCenter
+                                                         ? TextEdit.AlignHCenter
+                                                         : cell.alignment === MarkdownBlockModel.AlignRight
+                                                           ? TextEdit.AlignRight : TextEdit.AlignLeft
+                                    document: table.document
+                                    theme: table.theme
+                                    selectByMouse: table.selectable
+                                    onImplicitWidthChanged: table.scheduleLayout()
                                     Component.onCompleted: table.scheduleLayout()
-
-                                    MarkdownText {
-                                        id: cellText
-                                        objectName: "markdownTableCell"
-                                        width: parent.width
-                                        leftPadding: table.theme.tableCellPadding
-                                        rightPadding: table.theme.tableCellPadding
-                                        topPadding: Math.round(table.theme.tableCellPadding * 0.6)
-                                        bottomPadding: Math.round(table.theme.tableCellPadding * 0.6)
-                                        text: cell.html
-                                        color: table.textColor
-                                        horizontalAlignment: cell.alignment === MarkdownBlockModel.AlignCenter
-                                                             ? TextEdit.AlignHCenter
-                                                             : cell.alignment === MarkdownBlockModel.AlignRight
-                                                               ? TextEdit.AlignRight : TextEdit.AlignLeft
-                                        document: table.document
-                                        theme: table.theme
-                                        selectByMouse: table.selectable
-                                    }
-                                    Rectangle {
-                                        visible: cell.index > 0
-                                        width: 1
-                                        height: rowItem.height
-                                        color: table.theme.tableBorderColor
-                                    }
                                 }
                             }
                         }
                     }
                     // qmllint enable unqualified
                 }
+            }
+
+            // Column rules, once for the whole table.
+            Repeater {
+                model: Math.max(0, table.columns - 1)
+                // qmllint disable unqualified
+                delegate: Rectangle {
+                    required property int index
+                    x: table.columnWidths.slice(0, index + 1).reduce((sum, w) => sum + w, 0)
+                    width: 1
+                    height: frame.height
+                    color: table.theme.tableBorderColor
+                }
+                // qmllint enable unqualified
             }
 
             Rectangle {

@@ -24,8 +24,9 @@ struct MarkdownBlock {
     enum class Alignment { Default, Left, Center, Right };
 
     Kind kind = Kind::Paragraph;
-    QString html;      // inline rich text: Paragraph, Heading, TableCell
-    QString plainText; // the same without markup; the code of a CodeBlock
+    QString html;      // inline rich text: Paragraph, Heading, TableCell, and a ListItem
+                       // that holds one paragraph (its text, also kept as its child)
+    QString plainText; // the same without markup; the code of a CodeBlock; an image's text
     int level = 0;     // heading level 1-6; nesting depth of a List or ListItem
     QString language;  // first word of a code fence's info text
     bool ordered = false;

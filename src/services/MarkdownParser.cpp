@@ -303,6 +303,11 @@ void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth)
                                                                           : Block::Task::Open;
         for (cmark_node *c = cmark_node_first_child(item); c; c = cmark_node_next(c))
             block(c, b.children, listDepth + 1);
+        // Most items are one paragraph: views may draw its text without a nested block list.
+        if (b.children.size() == 1 && b.children.first().kind == Block::Kind::Paragraph) {
+            b.html = b.children.first().html;
+            b.plainText = b.children.first().plainText;
+        }
         listBlock.children.append(b);
         ++index;
     }
