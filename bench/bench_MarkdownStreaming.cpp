@@ -3,10 +3,12 @@
 // replies of a 1,000-message chat once and prints the time. Times are the main thread's CPU
 // time, so that other work on the machine does not blur them; wall times are printed beside.
 //
-//   bench_MarkdownStreaming [chunk-interval-ms ...]   (default: 0 and 1)
+//   bench_MarkdownStreaming [chunk-interval-ms ...]   (default: 0 and 1; -1 skips streaming)
+//   BENCH_MESSAGES=n   messages in the chat (default 1000)
 //
 // An interval of 0 delivers one chunk per event-loop pass without waiting, faster than any
-// socket; 1 delivers one chunk per millisecond (20 KB/s).
+// socket; 1 delivers one chunk per millisecond (20 KB/s). Build with CMAKE_BUILD_TYPE=Release
+// for figures worth comparing.
 
 #include "app/AppEnvironment.h"
 #include "services/MarkdownParser.h"
@@ -37,8 +39,7 @@ namespace {
 QString section(int i)
 {
     const QString n = QString::number(i);
-    const int only = qEnvironmentVariableIsSet("BENCH_SECTION") ? qEnvironmentVariableIntValue("BENCH_SECTION") : -1;
-    switch (only >= 0 ? only : i % 6) {
+    switch (i % 6) {
     case 0:
         return QStringLiteral("## Part %1\n\nThis paragraph explains step %1 with **bold words**, *emphasis*, "
                               "`inline code` and a [link](https://example.com/%1). It goes on for a "
@@ -147,15 +148,8 @@ void streamBench(int intervalMs)
     int framesAfterEnd = 0;
     QObject::connect(&host.window, &QQuickWindow::frameSwapped, &loop, [&] {
         const qint64 busy = threadCpuNs();
-        static int lastParses = 0, lastBlocks = 0; static qsizetype lastSent = 0;
-        if (streaming) {
+        if (streaming)
             frameMs.push_back(ms(busy - lastBusy));
-            if (qEnvironmentVariableIsSet("BENCH_TRACE") && ms(busy - lastBusy) > 16)
-                std::printf("  slow frame %.1f ms: parses +%d, blocks %d (+%d), sent %lld (+%lld)\n", ms(busy - lastBusy),
-                            document->parseCount() - lastParses, document->blocks()->count(), document->blocks()->count() - lastBlocks,
-                            (long long)sent, (long long)(sent - lastSent));
-        }
-        lastParses = document->parseCount(); lastBlocks = document->blocks()->count(); lastSent = sent;
         lastBusy = busy;
         if (!streaming && framesAfterEnd > 0)
             loop.quit(); // the frame that shows the whole reply
@@ -169,10 +163,6 @@ void streamBench(int intervalMs)
     qint64 busyBefore = 0;
     QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
         sent = qMin(sent + chunkSize, text.size());
-        if (qEnvironmentVariableIsSet("BENCH_TRACE2") && (sent / chunkSize) % 250 == 0)
-            std::printf("  trace: chunk %lld at %.0f ms wall, %.0f ms cpu, frames %zu, parses %d\n",
-                        (long long)(sent / chunkSize), wall.nsecsElapsed() / 1e6,
-                        ms(threadCpuNs() - busyBefore), frameMs.size(), document->parseCount());
         host.root->setProperty("text", text.left(sent));
         if (sent == text.size()) {
             feeder.stop();
@@ -204,14 +194,16 @@ void streamBench(int intervalMs)
     const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
     const double p95 = sorted.empty() ? 0 : sorted[size_t(double(sorted.size() - 1) * 0.95)];
     const double worst = sorted.empty() ? 0 : sorted.back();
+    const auto over = std::count_if(sorted.begin(), sorted.end(), [](double f) { return f > 16.7; });
     std::printf("Streaming %lld bytes in %d-byte chunks, one chunk every %d ms%s:\n",
                 (long long)text.size(), chunkSize, intervalMs,
                 intervalMs == 0 ? " (no waiting)" : "");
     std::printf("  chunks %lld, frames %zu, parses %d, blocks %d\n",
                 (long long)((text.size() + chunkSize - 1) / chunkSize), frameMs.size(),
                 document->parseCount() - parsesBefore, document->blocks()->count());
-    std::printf("  main thread CPU time per frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
-                median, p95, worst);
+    std::printf("  main thread CPU time per frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms, "
+                "%lld frames over 16.7 ms\n",
+                median, p95, worst, (long long)over);
     std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time\n", busyMs, wallMs);
 }
 

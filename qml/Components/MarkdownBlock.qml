@@ -23,10 +23,6 @@ Loader {
     property bool selectable: true
     property color textColor: block.theme.textColor
     property Component blockListComponent
-    // Out of sight: hidden, while it keeps its place and size in the list.
-    property bool culled: false
-
-    visible: !block.culled
 
     // The blocks inside a quote or list item, made from the MarkdownBlockList component the
     // view hands down (QML files cannot use each other's types in a cycle). The list gets its

@@ -13,9 +13,6 @@ MarkdownColumn {
     property color textColor: list.theme ? list.theme.textColor : "black"
     // Makes the lists inside quotes and list items: a component of this file, from the view.
     property Component blockListComponent
-    // Blocks wholly outside this band (in the list's coordinates) are not drawn.
-    property real visibleTop: -Infinity
-    property real visibleBottom: Infinity
 
     implicitWidth: list.width
     spacing: !list.theme ? 0 : list.tight ? list.theme.tightSpacing : list.theme.blockSpacing
@@ -34,7 +31,6 @@ MarkdownColumn {
             selectable: list.selectable
             textColor: list.textColor
             blockListComponent: list.blockListComponent
-            culled: y + height < list.visibleTop || y > list.visibleBottom
         }
         // qmllint enable unqualified
     }

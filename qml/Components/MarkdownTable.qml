@@ -117,7 +117,9 @@ Item {
                                     required property int index
 
                                     objectName: "markdownTableCell"
-                                    width: table.columnWidths[cell.index] ?? 0
+                                    // Until the columns are laid out, as wide as its own text.
+                                    width: table.columnWidths[cell.index]
+                                           ?? Math.min(cell.implicitWidth, table.theme.tableMaxColumnWidth)
                                     leftPadding: table.theme.tableCellPadding
                                     rightPadding: table.theme.tableCellPadding
                                     topPadding: Math.round(table.theme.tableCellPadding * 0.6)

@@ -71,6 +71,8 @@ Item {
         width: root.width
         blocks: document.blocks
         document: document
+        // Parses pending text once per drawn frame, right before laying it out.
+        pacedDocument: document
         theme: root.theme
         selectable: root.selectable
         blockListComponent: nestedListComponent

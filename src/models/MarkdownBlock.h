@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 // One block of a rendered Markdown text. Leaf blocks carry their inline content as a
 // small rich-text fragment (escaped, with only the tags the renderer itself writes);
@@ -60,3 +61,5 @@ struct MarkdownBlock {
     }
     bool operator!=(const MarkdownBlock &o) const { return !(*this == o); }
 };
+
+Q_DECLARE_TYPEINFO(MarkdownBlock, Q_RELOCATABLE_TYPE);

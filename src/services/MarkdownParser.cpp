@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -113,7 +114,7 @@ void BlockWriter::flushText(Inline &in)
         for (auto it = in.closing.crbegin(); it != in.closing.crend(); ++it)
             b.html += *it;
         b.plainText = in.plain.trimmed();
-        in.out->append(b);
+        in.out->append(std::move(b));
     }
     in.html = in.opened.join(QString());
     in.plain.clear();
@@ -171,7 +172,7 @@ void BlockWriter::image(cmark_node *node, Inline &in)
         b.imageUrl = url;
         b.plainText = alt;
         b.linkUrl = in.link;
-        in.out->append(b);
+        in.out->append(std::move(b));
         return;
     }
     // Where only text fits (headings, table cells) the image is a link to itself.
@@ -308,10 +309,10 @@ void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth)
             b.html = b.children.first().html;
             b.plainText = b.children.first().plainText;
         }
-        listBlock.children.append(b);
+        listBlock.children.append(std::move(b));
         ++index;
     }
-    out.append(listBlock);
+    out.append(std::move(listBlock));
 }
 
 void BlockWriter::table(cmark_node *node, QList<Block> &out)
@@ -347,18 +348,18 @@ void BlockWriter::table(cmark_node *node, QList<Block> &out)
             default:
                 break;
             }
-            r.children.append(c);
+            r.children.append(std::move(c));
         }
         // Short rows are filled up so that every row has a cell per column.
         for (; column < t.columns; ++column) {
             Block c;
             c.kind = Block::Kind::TableCell;
             c.header = r.header;
-            r.children.append(c);
+            r.children.append(std::move(c));
         }
-        t.children.append(r);
+        t.children.append(std::move(r));
     }
-    out.append(t);
+    out.append(std::move(t));
 }
 
 void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
@@ -370,7 +371,7 @@ void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
     case CMARK_NODE_HEADING: {
         Block b = inlineBlock(Block::Kind::Heading, node);
         b.level = cmark_node_get_heading_level(node);
-        out.append(b);
+        out.append(std::move(b));
         break;
     }
     case CMARK_NODE_CODE_BLOCK: {
@@ -380,8 +381,9 @@ void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
         if (b.plainText.endsWith(QLatin1Char('\n')))
             b.plainText.chop(1);
         const QString info = fromUtf8(cmark_node_get_fence_info(node)).trimmed();
-        b.language = info.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
-        out.append(b);
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        b.language = info.section(space, 0, 0);
+        out.append(std::move(b));
         break;
     }
     case CMARK_NODE_HTML_BLOCK: {
@@ -396,13 +398,13 @@ void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
         b.plainText = text;
         b.html = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>")
                      .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
-        out.append(b);
+        out.append(std::move(b));
         break;
     }
     case CMARK_NODE_THEMATIC_BREAK: {
         Block b;
         b.kind = Block::Kind::ThematicBreak;
-        out.append(b);
+        out.append(std::move(b));
         break;
     }
     case CMARK_NODE_BLOCK_QUOTE: {
@@ -410,7 +412,7 @@ void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
         b.kind = Block::Kind::Quote;
         for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
             block(c, b.children, listDepth);
-        out.append(b);
+        out.append(std::move(b));
         break;
     }
     case CMARK_NODE_LIST:

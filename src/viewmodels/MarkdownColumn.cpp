@@ -1,6 +1,14 @@
 #include "MarkdownColumn.h"
 
+#include "viewmodels/MarkdownDocument.h"
+
 MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent) {}
+
+MarkdownColumn::~MarkdownColumn()
+{
+    if (m_document)
+        m_document->setFrameSource(nullptr);
+}
 
 void MarkdownColumn::setSpacing(qreal spacing)
 {
@@ -11,6 +19,50 @@ void MarkdownColumn::setSpacing(qreal spacing)
     polish();
 }
 
+void MarkdownColumn::setVisibleTop(qreal top)
+{
+    if (top == m_visibleTop)
+        return;
+    m_visibleTop = top;
+    emit visibleBandChanged();
+    polish();
+}
+
+void MarkdownColumn::setVisibleBottom(qreal bottom)
+{
+    if (bottom == m_visibleBottom)
+        return;
+    m_visibleBottom = bottom;
+    emit visibleBandChanged();
+    polish();
+}
+
+MarkdownDocument *MarkdownColumn::pacedDocument() const
+{
+    return m_document;
+}
+
+void MarkdownColumn::setPacedDocument(MarkdownDocument *document)
+{
+    if (document == m_document)
+        return;
+    if (m_document)
+        m_document->setFrameSource(nullptr);
+    m_document = document;
+    if (m_document)
+        m_document->setFrameSource(&m_frames);
+    emit pacedDocumentChanged();
+}
+
+void MarkdownColumn::PolishFrames::scheduleFrame()
+{
+    if (m_column->window()) {
+        m_column->polish();
+    } else {
+        FrameSource::shared()->requestFrame(m_column, [this] { deliverFrame(); });
+    }
+}
+
 void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemChildAddedChange) {
@@ -19,12 +71,18 @@ void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
     } else if (change == ItemChildRemovedChange) {
         disconnect(value.item, &QQuickItem::heightChanged, this, &QQuickItem::polish);
         polish();
+    } else if (change == ItemSceneChange && value.window && m_frames.hasPendingRequests()) {
+        polish(); // requests made outside a window
     }
     QQuickItem::itemChange(change, value);
 }
 
 void MarkdownColumn::updatePolish()
 {
+    // The document first: the blocks it changes are laid out in this same frame.
+    if (m_frames.hasPendingRequests())
+        m_frames.deliver();
+
     qreal y = 0;
     bool first = true;
     const QList<QQuickItem *> children = childItems();
@@ -34,6 +92,7 @@ void MarkdownColumn::updatePolish()
         if (!first)
             y += m_spacing;
         child->setY(y);
+        child->setVisible(y + child->height() >= m_visibleTop && y <= m_visibleBottom);
         y += child->height();
         first = false;
     }

@@ -66,7 +66,7 @@ void MarkdownDocument::setFrameSource(FrameSource *source)
 {
     m_frameSource = source;
     m_frameRequested = false;
-    if (m_pending && m_complete && m_parseCount > 0)
+    if (m_pending && m_complete && (m_parseCount > 0 || m_madeByQml))
         scheduleParse();
 }
 
@@ -83,7 +83,7 @@ void MarkdownDocument::scheduleParse()
     setPending(true);
     if (!m_complete)
         return; // componentComplete() parses
-    if (m_parseCount == 0) {
+    if (m_parseCount == 0 && !m_madeByQml) {
         parseNow();
         return;
     }
@@ -126,11 +126,14 @@ void MarkdownDocument::activateLink(const QString &link)
 void MarkdownDocument::classBegin()
 {
     m_complete = false;
+    m_madeByQml = true;
 }
 
 void MarkdownDocument::componentComplete()
 {
     m_complete = true;
+    // The text it is made with is parsed at once, so that a new view has its size and content
+    // from the start; later changes wait for a frame.
     if (m_pending)
-        scheduleParse();
+        parseNow();
 }

@@ -78,6 +78,7 @@ private:
     bool m_pending = false;
     bool m_frameRequested = false;
     bool m_complete = true;
+    bool m_madeByQml = false;
     bool m_opensLinks = true;
     int m_parseCount = 0;
     QMetaObject::Connection m_themeConnection;

@@ -112,6 +112,37 @@ private slots:
         QCOMPARE(doc.parseCount(), 3);
     }
 
+    // In a window the view parses in the frame it draws: never more parses than frames,
+    // however many changes come between them.
+    void viewParsesOncePerDrawnFrame()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"), QSize(600, 900));
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *doc = view->property("document").value<MarkdownDocument *>();
+        QCOMPARE(doc->parseCount(), 1); // the text it was made with, at once
+        int frames = 0;
+        connect(host.window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+
+        const QString reply = streamedReply();
+        QString text = QStringLiteral("# Start\n\n");
+        for (qsizetype i = 0; i < reply.size();) {
+            for (int burst = 0; burst < 3 && i < reply.size(); ++burst, i += 20) {
+                text += reply.mid(i, 20);
+                view->setProperty("text", text);
+            }
+            QVERIFY(doc->updatePending());
+            QTest::qWait(1); // let an event-loop pass, and sometimes a frame, happen
+            QVERIFY(doc->parseCount() - 1 <= frames);
+        }
+        QTRY_VERIFY(!doc->updatePending());
+        QVERIFY(doc->parseCount() - 1 <= frames);
+        QVERIFY(doc->parseCount() > 2);
+        QCOMPARE(doc->blocks()->blocks(),
+                 MarkdownParser::parseAll(text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+    }
+
     void destroyedDocumentIsNotCalledBack()
     {
         ManualFrameSource frames;

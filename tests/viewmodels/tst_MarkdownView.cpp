@@ -260,6 +260,45 @@ private slots:
         QVERIFY(same);
     }
 
+    // In a scrolling view, blocks far out of sight are hidden but keep their place.
+    void blocksOutOfSightAreHiddenInPlace()
+    {
+        QString markdown;
+        for (int i = 0; i < 80; ++i)
+            markdown += QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\n"
+                           "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
+                           " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: flick.markdown }\n}\n"),
+            QSize(400, 300), {{"markdown", markdown}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QObject *repeater = root->findChild<QObject *>(QStringLiteral("markdownBlockRepeater"));
+        auto item = [repeater](int i) {
+            QQuickItem *it = nullptr;
+            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, it), Q_ARG(int, i));
+            return it;
+        };
+        QTRY_VERIFY(item(0)->isVisible());
+        QVERIFY(!item(79)->isVisible());
+        QList<qreal> positions;
+        for (int i = 0; i < 80; ++i)
+            positions << item(i)->y();
+        QVERIFY(positions.last() > 1500);
+
+        root->setProperty("contentY", root->property("contentHeight").toReal() - 300);
+        QTRY_VERIFY(item(79)->isVisible());
+        QVERIFY(!item(0)->isVisible());
+        for (int i = 0; i < 80; ++i)
+            QCOMPARE(item(i)->y(), positions.at(i));
+
+        // Without a scrolling view everything is drawn.
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        view->setProperty("viewport", QVariant::fromValue<QQuickItem *>(nullptr));
+        QTRY_VERIFY(item(0)->isVisible());
+        QVERIFY(item(40)->isVisible());
+    }
+
     void switchingThemesRedrawsNestedBlocks()
     {
         TestSupport::QmlTestHost host;
