@@ -91,12 +91,10 @@ Loader {
         id: headingComponent
         MarkdownText {
             objectName: "markdownHeading"
-            readonly property real scale: block.theme.headingScales[Math.min(Math.max(block.level, 1), 6) - 1] ?? 1
             text: block.html
             color: block.theme.headingColor
-            font.family: block.theme.font.family
-            font.pixelSize: Math.round(block.theme.pixelSize * scale)
-            font.weight: block.theme.headingWeight
+            fontScale: block.theme.headingScales[Math.min(Math.max(block.level, 1), 6) - 1] ?? 1
+            fontWeight: block.theme.headingWeight
             topPadding: block.level <= 2 ? block.theme.blockSpacing / 2 : 0
             document: block.document
             theme: block.theme

@@ -7,11 +7,18 @@ TextEdit {
 
     property MarkdownDocument document
     property MarkdownTheme theme
+    // Size relative to the theme's body text, and a weight of its own (headings); -1 keeps the theme's.
+    property real fontScale: 1
+    property int fontWeight: -1
 
     textFormat: TextEdit.RichText
     readOnly: true
     wrapMode: TextEdit.Wrap
-    font: textItem.theme.font
+    font.family: textItem.theme.font.family
+    font.pixelSize: Math.round(textItem.theme.pixelSize * textItem.fontScale)
+    font.weight: textItem.fontWeight >= 0 ? textItem.fontWeight : textItem.theme.font.weight
+    font.italic: textItem.theme.font.italic
+    font.letterSpacing: textItem.theme.font.letterSpacing
     color: textItem.theme.textColor
     selectionColor: textItem.theme.selectionColor
     selectedTextColor: textItem.theme.selectedTextColor

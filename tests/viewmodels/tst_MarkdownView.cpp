@@ -299,6 +299,25 @@ private slots:
         QVERIFY(item(40)->isVisible());
     }
 
+    void headingsFollowTheThemeFont()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, QStringLiteral("# Title\n\nbody"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *heading = findAll(root, QStringLiteral("markdownHeading")).first();
+        QQuickItem *body = findAll(root, QStringLiteral("markdownParagraph")).first();
+        QCOMPARE(heading->property("font").value<QFont>().pixelSize(), 22); // 14 x 1.6
+        QCOMPARE(body->property("font").value<QFont>().pixelSize(), 14);
+
+        MarkdownTheme *theme = MarkdownThemes::instance()->defaultTheme();
+        QFont font = theme->property("font").value<QFont>();
+        font.setPixelSize(20);
+        theme->setProperty("font", font);
+        QCOMPARE(heading->property("font").value<QFont>().pixelSize(), 32);
+        QCOMPARE(body->property("font").value<QFont>().pixelSize(), 20);
+        QCOMPARE(heading->property("font").value<QFont>().weight(), QFont::DemiBold);
+    }
+
     void switchingThemesRedrawsNestedBlocks()
     {
         TestSupport::QmlTestHost host;
