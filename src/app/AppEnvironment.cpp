@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "platform/AppConstants.h"
+#include "services/AppFonts.h"
 
 #include <QCoreApplication>
 #include <QQuickStyle>
@@ -21,6 +22,7 @@ void configureApplication()
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppConstants::appVersion));
     // Our views draw their own look; the Basic style takes customisation without warnings.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppFonts::instance()->loadBundledFonts();
 }
 
 } // namespace AppEnvironment

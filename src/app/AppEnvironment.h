@@ -5,7 +5,8 @@ namespace AppEnvironment {
 
 // Before the application object exists: media backend and Quick Controls style.
 void configureProcessEnvironment();
-// After the application object exists: names used by QStandardPaths and the settings files.
+// After the application object exists: names used by QStandardPaths and the settings files,
+// the Quick Controls style and the bundled fonts.
 void configureApplication();
 
 } // namespace AppEnvironment

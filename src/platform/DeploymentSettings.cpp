@@ -32,12 +32,13 @@ QUrl pick(const char *envVar, const QJsonObject &file, const QString &fileKey, c
 
 DeploymentSettings DeploymentSettings::builtIn()
 {
-    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(standinHttpPort);
+    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(standinPort);
     return DeploymentSettings{
-        QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(standinWebSocketPort)),
+        QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(standinPort)),
         QUrl(http),
         QUrl(http + QStringLiteral("/configdb")),
         QUrl(http + QStringLiteral("/analytics")),
+        QUrl(http + QStringLiteral("/store")),
     };
 }
 
@@ -72,6 +73,7 @@ DeploymentSettings DeploymentSettings::load(const QString &configFilePath)
         pick("LANTERNFOX_CONFIG_DB_URL", file, QStringLiteral("configDatabase"),
              defaults.configDatabaseBase),
         pick("LANTERNFOX_ANALYTICS_URL", file, QStringLiteral("analytics"), defaults.analyticsBase),
+        pick("LANTERNFOX_STORE_URL", file, QStringLiteral("store"), defaults.storeBase),
     };
 }
 

@@ -10,14 +10,16 @@
 //   LANTERNFOX_BACKEND_URL       HTTPS backend base (uploads, image generation)
 //   LANTERNFOX_CONFIG_DB_URL     configuration database base
 //   LANTERNFOX_ANALYTICS_URL     analytics intake base
+//   LANTERNFOX_STORE_URL         the app store's web pages (share link, review page)
 struct DeploymentSettings {
     QUrl chatWebSocketBase;
     QUrl backendBase;
     QUrl configDatabaseBase;
     QUrl analyticsBase;
+    QUrl storeBase;
 
-    static constexpr quint16 standinHttpPort = 18400;
-    static constexpr quint16 standinWebSocketPort = 18401;
+    // The stand-in serves every endpoint, the chat socket included, on one port.
+    static constexpr quint16 standinPort = 18400;
 
     static DeploymentSettings builtIn();
     // Reads the environment and the config file on every call; cheap enough for start-up.

@@ -1,22 +1,41 @@
 #include "FileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
 bool FileWriter::writeFile(const QString &path, const QByteArray &data)
 {
+    QString ignored;
+    return writeFileExplaining(path, data, ignored);
+}
+
+bool FileWriter::writeFileExplaining(const QString &path, const QByteArray &data,
+                                     QString &errorMessage)
+{
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!QDir().mkpath(info.absolutePath())) {
+        errorMessage =
+            QCoreApplication::translate("FileWriter", "The folder “%1” could not be created.")
+                .arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorMessage = file.errorString();
         return false;
+    }
     if (file.write(data) != data.size()) {
+        errorMessage = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        errorMessage = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<FileWriter> FileWriter::standard()

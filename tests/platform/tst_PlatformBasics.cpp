@@ -52,7 +52,7 @@ private slots:
         const DeploymentSettings d = DeploymentSettings::load("/nonexistent/deployment.json");
         QCOMPARE(d.chatWebSocketBase.host(), QStringLiteral("127.0.0.1"));
         QCOMPARE(d.chatWebSocketBase.scheme(), QStringLiteral("ws"));
-        QCOMPARE(d.backendBase.port(), int(DeploymentSettings::standinHttpPort));
+        QCOMPARE(d.backendBase.port(), int(DeploymentSettings::standinPort));
         QCOMPARE(DeploymentSettings::join(d.backendBase, "/prod/upload").toString(),
                  QStringLiteral("http://127.0.0.1:18400/prod/upload"));
         QCOMPARE(DeploymentSettings::join(QUrl("http://h:1/a/"), "b").toString(),

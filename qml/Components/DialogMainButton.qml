@@ -1,0 +1,39 @@
+import QtQuick
+import Lanternfox
+
+// The full-width main button of a dialog's content: a 40-point rounded fill with its label
+// in SemiBold 14. The label is shown as given. Disabled, it ignores clicks.
+Item {
+    id: button
+
+    property string text
+    property color textColor: ColorResource.ivoryDark
+    property color fillColor: ColorResource.slateLight
+
+    signal clicked
+
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: label.implicitWidth + 32
+    implicitHeight: 40
+    height: implicitHeight
+
+    Rectangle {
+        objectName: "buttonFill"
+        anchors.fill: parent
+        radius: 10
+        color: button.fillColor
+    }
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: button.text
+        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
+        color: button.textColor
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: button.clicked()
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import Lanternfox
+
+// The window's tooltip layer: placed once at the root of a window, above all content. It
+// draws the single bubble that TooltipController holds and never takes the pointer, so
+// clicks reach the control under the bubble.
+Item {
+    id: overlay
+
+    // Distance of the bubble's centre from the control's edge.
+    property real verticalOffset: 19
+    // Whether the bubble is (or is fading towards being) shown in this window.
+    readonly property bool showing: internal.showing
+
+    // Show and hide are handled on the controller's change so that whether to fade is read
+    // together with the new visibility (a control that vanished hides at once).
+    function sync() {
+        const show = TooltipController.visible
+                     && TooltipController.anchorWindow === overlay.Window.window;
+        if (show === internal.showing)
+            return;
+        internal.showing = show;
+        fade.stop();
+        if (TooltipController.animated) {
+            fadeOpacity.to = show ? 1 : 0;
+            fadeScale.to = show ? 1 : 0.98;
+            fadeOpacity.duration = show ? 80 : 60;
+            fadeScale.duration = fadeOpacity.duration;
+            fade.start();
+        } else {
+            bubble.opacity = show ? 1 : 0;
+            bubble.scale = show ? 1 : 0.98;
+        }
+    }
+
+    anchors.fill: parent
+    enabled: false
+
+    QtObject {
+        id: internal
+        property bool showing: false
+    }
+
+    Connections {
+        target: TooltipController
+        function onChanged() {
+            overlay.sync();
+        }
+    }
+    Component.onCompleted: overlay.sync()
+
+    ParallelAnimation {
+        id: fade
+        NumberAnimation { id: fadeOpacity; target: bubble; property: "opacity"; easing.type: Easing.OutQuad }
+        NumberAnimation { id: fadeScale; target: bubble; property: "scale"; easing.type: Easing.OutQuad }
+    }
+
+    TooltipBubble {
+        id: bubble
+        objectName: "tooltipBubble"
+
+        readonly property point centre: {
+            TooltipController.anchorRect;
+            TooltipController.placement;
+            return overlay.mapFromItem(null, TooltipController.bubbleCenter(overlay.verticalOffset));
+        }
+
+        text: TooltipController.text
+        x: Math.round(bubble.centre.x - bubble.width / 2)
+        y: Math.round(bubble.centre.y - bubble.height / 2)
+        opacity: 0
+        scale: 0.98
+        visible: bubble.opacity > 0
+    }
+
+    component TooltipBubble: Item {
+        id: bubbleView
+
+        property alias text: label.text
+
+        width: label.implicitWidth + 16
+        height: label.implicitHeight + 8
+
+        // A soft drop shadow, one point down.
+        Rectangle {
+            x: -1
+            y: 0
+            width: bubbleView.width + 2
+            height: bubbleView.height + 2
+            radius: 6
+            color: Qt.rgba(0, 0, 0, 0.08)
+        }
+        Rectangle {
+            y: 1
+            width: bubbleView.width
+            height: bubbleView.height
+            radius: 5
+            color: Qt.rgba(0, 0, 0, 0.2)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 5
+            color: ColorResource.withOpacity(ColorResource.miscBlack, 0.95)
+        }
+        Text {
+            id: label
+            objectName: "tooltipText"
+            x: 8
+            y: 4
+            font: AppFonts.font("GoogleSansFlex120pt-Medium", 11)
+            color: ColorResource.miscWhite
+            wrapMode: Text.NoWrap
+            maximumLineCount: 1
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#include "ChatMessage.h"
+
+QString ChatMessage::roleName(MessageRole role)
+{
+    return role == MessageRole::user ? QStringLiteral("user") : QStringLiteral("assistant");
+}

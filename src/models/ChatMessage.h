@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ChatAttachment.h"
+#include "PastedTextAttachment.h"
+#include "WSCitation.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// One turn of a chat. Identified by id; no equality of its own.
+struct ChatMessage {
+    enum class MessageRole { user, assistant };
+
+    QUuid id = QUuid::createUuid();
+    MessageRole role = MessageRole::user;
+    // User turn: the typed text without the pasted texts. Assistant turn: the answer so far,
+    // then the final text or an error text.
+    QString content{};
+    QList<ChatAttachment> attachments{};
+    QList<PastedTextAttachment> pastedTexts{};
+    bool isStreaming = false; // only for the reply still arriving
+    QList<WSCitation> citations{};
+
+    // How a role is written on the wire and in the store: "user" or "assistant".
+    static QString roleName(MessageRole role);
+};

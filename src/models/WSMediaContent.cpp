@@ -1,0 +1,6 @@
+#include "WSMediaContent.h"
+
+QJsonObject WSMediaContent::toJsonObject() const
+{
+    return QJsonObject{{QStringLiteral("url"), url}};
+}

@@ -1,0 +1,138 @@
+#include "ChatDataService.h"
+
+#include "CDChatSession.h"
+#include "PersistenceController.h"
+#include "StorableMessage.h"
+#include "UnreadableChatArchive.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+ChatDataService &ChatDataService::shared()
+{
+    static ChatDataService instance;
+    return instance;
+}
+
+std::optional<QByteArray> ChatDataService::encodeMessages(const QList<ChatMessage> &messages)
+{
+    QJsonArray array;
+    for (const ChatMessage &message : messages)
+        array.append(StorableMessage::from(message).toJsonObject());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<ChatMessage>>
+ChatDataService::decodeMessages(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    const QJsonArray array = document.array();
+    QList<StorableMessage> stored;
+    stored.reserve(array.size());
+    for (const QJsonValue &value : array) {
+        if (!value.isObject())
+            return std::nullopt;
+        auto message = StorableMessage::fromJsonObject(value.toObject());
+        if (!message)
+            return std::nullopt;
+        stored.append(std::move(*message));
+    }
+    // Cards read back are created now; most chats have none, so ask the clock only for them.
+    const bool hasCards = std::any_of(stored.cbegin(), stored.cend(), [](const StorableMessage &m) {
+        return !m.pastedTexts.isEmpty();
+    });
+    const QDateTime now = hasCards ? QDateTime::currentDateTime() : QDateTime();
+    QList<ChatMessage> messages;
+    messages.reserve(stored.size());
+    for (const StorableMessage &message : std::as_const(stored))
+        messages.append(message.toChatMessage(now));
+    return messages;
+}
+
+RecentChat ChatDataService::recentChat(const CDChatSession &row)
+{
+    RecentChat chat;
+    chat.id = row.id();
+    chat.title = row.title();
+    chat.createdAt = row.createdAt();
+    chat.projectID = row.projectID();
+    const std::optional<QByteArray> data = row.messagesJSON();
+    auto messages = decodeMessages(data);
+    if (messages)
+        chat.messages = std::move(*messages);
+    else if (data && !data->isEmpty())
+        UnreadableChatArchive::keep(chat.id, *data); // before any save can replace them
+    return chat;
+}
+
+std::optional<RecentChat> ChatDataService::loadSession(const QUuid &id) const
+{
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest::idEquals(id));
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return recentChat(rows->first());
+}
+
+void ChatDataService::saveSession(const QUuid &id, const QString &title,
+                                  const QList<ChatMessage> &messages, const QDateTime &createdAt,
+                                  const std::optional<QUuid> &projectID)
+{
+    if (id.isNull() || !createdAt.isValid())
+        return;
+    PersistenceController &store = PersistenceController::shared();
+    ObjectContext &context = store.viewContext();
+    const auto rows = context.fetch<CDChatSession>(FetchRequest::idEquals(id));
+    CDChatSession row = rows && !rows->isEmpty() ? rows->first() : context.insert<CDChatSession>();
+    row.setId(id);
+    row.setTitle(title);
+    row.setCreatedAt(createdAt);
+    row.setMessagesJSON(encodeMessages(messages));
+    row.setProjectID(projectID);
+    store.save();
+}
+
+void ChatDataService::deleteSession(const QUuid &id)
+{
+    PersistenceController &store = PersistenceController::shared();
+    ObjectContext &context = store.viewContext();
+    const auto rows =
+        context.fetch<CDChatSession>(FetchRequest::idEquals(id).deferringBinaryValues());
+    if (!rows || rows->isEmpty())
+        return;
+    context.remove(rows->first());
+    store.save();
+    UnreadableChatArchive::discard(id);
+}
+
+QList<RecentChat> ChatDataService::loadAllSessions() const
+{
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest::all().newestFirst());
+    QList<RecentChat> chats;
+    if (!rows)
+        return chats;
+    chats.reserve(rows->size());
+    for (const CDChatSession &row : *rows)
+        chats.append(recentChat(row));
+    return chats;
+}
+
+void ChatDataService::deleteAllSessions()
+{
+    PersistenceController &store = PersistenceController::shared();
+    ObjectContext &context = store.viewContext();
+    const auto rows = context.fetch<CDChatSession>(FetchRequest::all().deferringBinaryValues());
+    if (!rows)
+        return;
+    for (const CDChatSession &row : *rows)
+        context.remove(row);
+    store.save();
+    UnreadableChatArchive::discardAll();
+}

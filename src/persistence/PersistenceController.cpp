@@ -1,0 +1,167 @@
+#include "PersistenceController.h"
+
+#include "platform/AppConstants.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+std::unique_ptr<PersistenceController> &sharedSlot()
+{
+    static std::unique_ptr<PersistenceController> instance;
+    return instance;
+}
+
+PersistenceController::FatalErrorPresenter &presenterSlot()
+{
+    static PersistenceController::FatalErrorPresenter presenter;
+    return presenter;
+}
+
+void showErrorDialog(const QString &message)
+{
+    // Someone who started the program from the desktop sees no terminal.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QMessageBox::critical(nullptr, QString::fromLatin1(AppConstants::displayName), message);
+}
+
+const QString storeFileName = QStringLiteral("BrindleDB.sqlite");
+
+} // namespace
+
+PersistenceController &PersistenceController::shared()
+{
+    auto &slot = sharedSlot();
+    if (!slot)
+        slot = std::make_unique<PersistenceController>(false);
+    return *slot;
+}
+
+void PersistenceController::setSharedForTesting(std::unique_ptr<PersistenceController> controller)
+{
+    sharedSlot() = std::move(controller);
+}
+
+PersistenceController::PersistenceController(bool inMemory)
+    : m_container(QString::fromLatin1(AppConstants::storeName), makeModel())
+{
+    if (inMemory) {
+        m_container.setStoreLocation(PersistentContainer::inMemoryLocation());
+    } else {
+        const QString location = stableStoreURL();
+        migrateLegacyStoreIfNeeded(location);
+        m_container.setStoreLocation(location);
+    }
+    QString error;
+    if (!m_container.loadStore(&error))
+        failUnresolved(error);
+}
+
+void PersistenceController::save()
+{
+    ObjectContext &context = viewContext();
+    if (!context.hasChanges())
+        return;
+    context.save(); // a failure keeps the changes pending for the next save
+}
+
+StoreModel PersistenceController::makeModel()
+{
+    return StoreModel::make();
+}
+
+QString PersistenceController::applicationSupportFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.local/share");
+    return folder;
+}
+
+QString PersistenceController::stableStoreURL()
+{
+    QString bundle = QString::fromLatin1(AppConstants::bundleIdentifier);
+    if (bundle.isEmpty())
+        bundle = QString::fromLatin1(AppConstants::storeName);
+    const QString folder = applicationSupportFolder() + QLatin1Char('/') + bundle;
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + storeFileName;
+}
+
+QStringList PersistenceController::legacyStoreCandidates(const QString &dataFolder,
+                                                         const QString &bundleName)
+{
+    const QDir s(dataFolder);
+    QStringList candidates{
+        s.filePath(QStringLiteral("Brindle/BrindleDB.sqlite")),
+        s.filePath(QStringLiteral("Brindle/Brindle.sqlite")),
+        s.filePath(QStringLiteral("Brindle.sqlite")),
+    };
+    if (!bundleName.isEmpty() && bundleName != QLatin1String("Brindle")) {
+        candidates << s.filePath(bundleName + QLatin1Char('/') + storeFileName)
+                   << s.filePath(bundleName + QLatin1Char('/') + bundleName +
+                                 QStringLiteral(".sqlite"))
+                   << s.filePath(bundleName + QStringLiteral(".sqlite"));
+    }
+    return candidates;
+}
+
+void PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath)
+{
+    migrateLegacyStoreIfNeeded(storePath, applicationSupportFolder(),
+                               QString::fromLatin1(AppConstants::appName));
+}
+
+void PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath,
+                                                       const QString &dataFolder,
+                                                       const QString &bundleName)
+{
+    if (QFileInfo::exists(storePath))
+        return; // an existing store is never replaced
+    QString source;
+    for (const QString &candidate : legacyStoreCandidates(dataFolder, bundleName)) {
+        if (QFileInfo(candidate).isFile()) {
+            source = candidate;
+            break;
+        }
+    }
+    if (source.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(storePath).absolutePath());
+    const QString suffixes[] = {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")};
+    // Companions left without their database belong to no store; SQLite would replay a
+    // stale "-wal" into the copied file.
+    for (const QString &suffix : suffixes) {
+        if (!suffix.isEmpty())
+            QFile::remove(storePath + suffix);
+    }
+    for (const QString &suffix : suffixes) {
+        if (QFileInfo::exists(source + suffix))
+            QFile::copy(source + suffix, storePath + suffix);
+    }
+}
+
+void PersistenceController::setFatalErrorPresenter(FatalErrorPresenter presenter)
+{
+    presenterSlot() = std::move(presenter);
+}
+
+void PersistenceController::failUnresolved(const QString &description)
+{
+    const QString message = QStringLiteral("Unresolved Core Data error: ") + description;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (presenterSlot())
+        presenterSlot()(message);
+    else
+        showErrorDialog(message);
+    std::_Exit(EXIT_FAILURE);
+}

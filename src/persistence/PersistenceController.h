@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PersistentContainer.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// Owns the one object store: "BrindleDB.sqlite" in a folder named after the bundle
+// identifier inside the XDG data folder, opened once per process, with its one
+// main-thread context. A store that cannot be opened stops the program. Main thread only.
+class PersistenceController
+{
+public:
+    // The process's instance, opened from disk on first use.
+    static PersistenceController &shared();
+
+    // inMemory: a store in memory that nothing outlives (tests). Otherwise the on-disk store,
+    // after the one-time copy of a store left by an earlier build.
+    explicit PersistenceController(bool inMemory = false);
+    PersistenceController(const PersistenceController &) = delete;
+    PersistenceController &operator=(const PersistenceController &) = delete;
+
+    PersistentContainer &container() { return m_container; }
+    ObjectContext &viewContext() { return m_container.viewContext(); }
+
+    // Writes the context's pending changes, if any. A failure is absorbed: the changes stay
+    // pending and go out with the next successful save.
+    void save();
+
+    static StoreModel makeModel();
+
+    // The XDG data folder ("Application Support" of the system's other builds).
+    static QString applicationSupportFolder();
+    // <data folder>/<bundle id>/BrindleDB.sqlite; creates the folder (failure ignored).
+    static QString stableStoreURL();
+
+    // Older stores, first existing one wins: Brindle/BrindleDB.sqlite, Brindle/Brindle.sqlite,
+    // Brindle.sqlite, then (only for a bundle name other than "Brindle")
+    // <name>/BrindleDB.sqlite, <name>/<name>.sqlite and <name>.sqlite, all in dataFolder.
+    static QStringList legacyStoreCandidates(const QString &dataFolder, const QString &bundleName);
+    // Copies (never moves) the first legacy store and its "-shm" and "-wal" companions to
+    // storePath, unless a file is already there. Every failure is ignored.
+    static void migrateLegacyStoreIfNeeded(const QString &storePath);
+    static void migrateLegacyStoreIfNeeded(const QString &storePath, const QString &dataFolder,
+                                           const QString &bundleName);
+
+    // Stops the program with "Unresolved Core Data error: " and the description, on
+    // standard error and through the presenter (an error dialog unless replaced).
+    [[noreturn]] static void failUnresolved(const QString &description);
+    using FatalErrorPresenter = std::function<void(const QString &message)>;
+    static void setFatalErrorPresenter(FatalErrorPresenter presenter);
+
+    // Tests: the instance shared() hands out (nullptr: open from disk on next use).
+    static void setSharedForTesting(std::unique_ptr<PersistenceController> controller);
+    static void resetSharedForTesting() { setSharedForTesting(nullptr); }
+
+private:
+    PersistentContainer m_container;
+};

@@ -1,0 +1,114 @@
+#include "PersistentContainer.h"
+
+#include <QSet>
+#include <QStringList>
+#include <sqlite3.h>
+
+PersistentContainer::PersistentContainer(const QString &name, StoreModel model)
+    : m_name(name), m_model(std::move(model)), m_context(&m_db, &m_model)
+{
+}
+
+bool PersistentContainer::loadStore(QString *error)
+{
+    if (!m_db.open(m_location, error))
+        return false;
+    // The tables are read (and checked) before anything is written, so that a file that
+    // does not fit is left exactly as it was.
+    bool created = false;
+    bool ok = checkTables(&created, error);
+    if (ok && m_location != inMemoryLocation()) {
+        sqlite3_stmt *stmt = m_db.statement(QStringLiteral("PRAGMA journal_mode=WAL"), error);
+        if (!stmt) {
+            ok = false;
+        } else {
+            SqliteDatabase::Reset reset(stmt);
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                *error = m_db.lastError();
+                ok = false;
+            }
+        }
+        ok = ok && m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
+        ok = ok && m_db.exec(QStringLiteral("PRAGMA mmap_size=1073741824"), error);
+    }
+    if (ok && created)
+        ok = createTables(error);
+    if (!ok)
+        m_db.close();
+    return ok;
+}
+
+bool PersistentContainer::createTables(QString *error)
+{
+    QString statements = QStringLiteral("BEGIN;");
+    for (const StoreModel::Entity &entity : m_model.entities())
+        statements += entity.createTableStatement() + QLatin1Char(';');
+    statements += QStringLiteral("COMMIT;");
+    if (!m_db.exec(statements, error)) {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+bool PersistentContainer::checkTables(bool *isEmpty, QString *error)
+{
+    QStringList tables;
+    {
+        sqlite3_stmt *stmt = m_db.statement(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                           "LIKE 'sqlite\\_%' ESCAPE '\\'"),
+            error);
+        if (!stmt)
+            return false;
+        SqliteDatabase::Reset reset(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            tables.append(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        if (rc != SQLITE_DONE) {
+            *error = m_db.lastError();
+            return false;
+        }
+    }
+
+    *isEmpty = tables.isEmpty();
+    if (tables.isEmpty())
+        return true;
+
+    // An existing file must hold every entity's table with exactly its attributes.
+    for (const StoreModel::Entity &entity : m_model.entities()) {
+        if (!tables.contains(entity.name)) {
+            *error = QStringLiteral("The store does not fit the model: it has no table %1.")
+                         .arg(entity.name);
+            return false;
+        }
+        sqlite3_stmt *stmt =
+            m_db.statement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), error);
+        if (!stmt)
+            return false;
+        SqliteDatabase::Reset reset(stmt);
+        const QByteArray name = entity.name.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        QSet<QString> columns;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            columns.insert(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        if (rc != SQLITE_DONE) {
+            *error = m_db.lastError();
+            return false;
+        }
+        QSet<QString> expected;
+        for (const StoreModel::Attribute &a : entity.attributes)
+            expected.insert(a.name);
+        if (columns != expected) {
+            *error = QStringLiteral("The store does not fit the model: table %1 has other "
+                                    "columns than its attributes.")
+                         .arg(entity.name);
+            return false;
+        }
+    }
+    return true;
+}

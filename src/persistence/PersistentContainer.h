@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ObjectContext.h"
+#include "SqliteDatabase.h"
+#include "StoreModel.h"
+
+#include <QString>
+
+// The store named "BrindleDB": the model, one SQLite file (or memory) and the one
+// main-thread context over it.
+class PersistentContainer
+{
+public:
+    static QString inMemoryLocation() { return QStringLiteral(":memory:"); }
+
+    PersistentContainer(const QString &name, StoreModel model);
+    PersistentContainer(const PersistentContainer &) = delete;
+    PersistentContainer &operator=(const PersistentContainer &) = delete;
+
+    QString name() const { return m_name; }
+    const StoreModel &model() const { return m_model; }
+    QString storeLocation() const { return m_location; }
+    void setStoreLocation(const QString &location) { m_location = location; }
+
+    // Opens the store at storeLocation(): WAL journal, empty tables for a new file, and a
+    // check that an existing file's tables fit the model. The file is never changed when
+    // it cannot be opened or does not fit.
+    bool loadStore(QString *error);
+
+    ObjectContext &viewContext() { return m_context; }
+
+private:
+    // Whether the file's tables fit the model; an empty file fits and reports isEmpty.
+    bool checkTables(bool *isEmpty, QString *error);
+    bool createTables(QString *error);
+
+    QString m_name;
+    StoreModel m_model;
+    QString m_location;
+    SqliteDatabase m_db;
+    ObjectContext m_context;
+};

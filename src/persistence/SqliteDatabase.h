@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One SQLite connection with a cache of prepared statements. Main thread only.
+class SqliteDatabase
+{
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    // Opens (creating if needed) the file at path, or an in-memory database for ":memory:".
+    bool open(const QString &path, QString *error);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3 *handle() const { return m_db; }
+
+    bool exec(const QString &sql, QString *error = nullptr);
+    // A prepared statement kept for reuse; reset and unbound. nullptr on failure.
+    sqlite3_stmt *statement(const QString &sql, QString *error = nullptr);
+    QString lastError() const;
+
+    // Resets a cached statement when the scope ends, so it never holds a read open.
+    class Reset
+    {
+    public:
+        explicit Reset(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+        ~Reset();
+        Reset(const Reset &) = delete;
+        Reset &operator=(const Reset &) = delete;
+
+    private:
+        sqlite3_stmt *m_stmt;
+    };
+
+private:
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+};

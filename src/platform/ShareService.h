@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QJSEngine;
+class QQmlEngine;
+
+// Our stand-in for a system share picker, which the Linux desktop does not have: a text
+// or link goes to the clipboard or into a new message of the user's mail program.
+class ShareService : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    // Opens a URL with the desktop's handler; true when one took it.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
+
+    static ShareService &shared();
+    static ShareService *create(QQmlEngine *, QJSEngine *);
+
+    explicit ShareService(QObject *parent = nullptr);
+
+    // Replaces the clipboard's text; false for an empty text, which is left out.
+    Q_INVOKABLE bool copyText(const QString &text);
+    // Opens a new mail message (a "mailto:" link) with the text as its body.
+    Q_INVOKABLE bool composeMail(const QString &body, const QString &subject = QString(),
+                                 const QString &recipient = QString());
+
+    // "mailto:<recipient>?subject=…&body=…", every part percent-encoded; empty parts left out.
+    static QUrl mailUrl(const QString &recipient, const QString &subject, const QString &body);
+
+    // Tests: capture what would be opened. An empty opener restores the desktop's.
+    void setUrlOpener(UrlOpener opener);
+
+private:
+    UrlOpener m_opener;
+};

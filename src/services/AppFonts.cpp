@@ -1,0 +1,121 @@
+#include "AppFonts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QJSEngine>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Face {
+    const QString &name;
+    int weight;
+    const char *file;
+};
+
+const Face faces[] = {
+    {AppFonts::regular, 400, "GoogleSansFlex-Regular.ttf"},
+    {AppFonts::medium, 500, "GoogleSansFlex-Medium.ttf"},
+    {AppFonts::semiBold, 600, "GoogleSansFlex-SemiBold.ttf"},
+    {AppFonts::bold, 700, "GoogleSansFlex-Bold.ttf"},
+};
+
+} // namespace
+
+AppFonts::AppFonts(QObject *parent) : QObject(parent) {}
+
+AppFonts *AppFonts::instance()
+{
+    static AppFonts *fonts = new AppFonts;
+    return fonts;
+}
+
+AppFonts *AppFonts::create(QQmlEngine *, QJSEngine *)
+{
+    AppFonts *fonts = instance();
+    QJSEngine::setObjectOwnership(fonts, QJSEngine::CppOwnership);
+    return fonts;
+}
+
+QString AppFonts::defaultDirectory()
+{
+    return QStringLiteral(":/lanternfox/fonts");
+}
+
+QStringList AppFonts::faceNames()
+{
+    QStringList names;
+    for (const Face &f : faces)
+        names.append(f.name);
+    return names;
+}
+
+int AppFonts::weightOf(const QString &face)
+{
+    for (const Face &f : faces) {
+        if (f.name == face)
+            return f.weight;
+    }
+    return -1;
+}
+
+bool AppFonts::loadBundledFonts(const QString &directory)
+{
+    if (bundledFontsLoaded())
+        return true;
+    const QDir dir(directory);
+    QList<int> ids;
+    for (const Face &f : faces) {
+        const QString path = dir.filePath(QString::fromLatin1(f.file));
+        // A missing file is the normal case of a build without the fonts: no warning.
+        if (!QFile::exists(path))
+            break;
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(bundledFamily)) {
+            if (id >= 0)
+                QFontDatabase::removeApplicationFont(id);
+            break;
+        }
+        ids.append(id);
+    }
+    if (ids.size() != static_cast<qsizetype>(std::size(faces))) {
+        for (int id : std::as_const(ids))
+            QFontDatabase::removeApplicationFont(id);
+        return false;
+    }
+    m_fontIds = ids;
+    emit familyChanged();
+    return true;
+}
+
+QString AppFonts::family() const
+{
+    if (bundledFontsLoaded())
+        return bundledFamily;
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QFont AppFonts::font(const QString &face, qreal size) const
+{
+    QFont f(family());
+    const int weight = weightOf(face);
+    f.setWeight(static_cast<QFont::Weight>(weight > 0 ? weight : 400));
+    // Sizes are points of the layout, which are logical pixels in our views.
+    const qreal points = std::isfinite(size) ? std::clamp<qreal>(size, 1.0, 1000.0) : 1.0;
+    f.setPixelSize(static_cast<int>(std::lround(points)));
+    return f;
+}
+
+void AppFonts::unloadForTesting()
+{
+    if (m_fontIds.isEmpty())
+        return;
+    for (int id : std::as_const(m_fontIds))
+        QFontDatabase::removeApplicationFont(id);
+    m_fontIds.clear();
+    emit familyChanged();
+}

@@ -1,0 +1,8 @@
+#include "HowToUseVideoCache.h"
+
+namespace HowToUseVideoCache
+{
+
+void preloadAll() {}
+
+} // namespace HowToUseVideoCache

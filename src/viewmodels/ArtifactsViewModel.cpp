@@ -1,0 +1,3 @@
+#include "ArtifactsViewModel.h"
+
+ArtifactsViewModel::ArtifactsViewModel(QObject *parent) : QObject(parent) {}

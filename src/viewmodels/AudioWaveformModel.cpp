@@ -1,0 +1,70 @@
+#include "AudioWaveformModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+AudioWaveformModel::AudioWaveformModel(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(tickIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &AudioWaveformModel::advance);
+}
+
+void AudioWaveformModel::setBarCount(int count)
+{
+    count = std::max(1, count);
+    if (m_barCount == count)
+        return;
+    m_barCount = count;
+    emit barCountChanged();
+    if (m_phase >= m_barCount) {
+        m_phase %= m_barCount;
+        emit phaseChanged();
+    }
+    emit barsChanged();
+}
+
+void AudioWaveformModel::setRunning(bool running)
+{
+    if (isRunning() == running)
+        return;
+    if (running)
+        m_timer.start();
+    else
+        m_timer.stop();
+    emit runningChanged();
+}
+
+QList<qreal> AudioWaveformModel::barHeights() const
+{
+    QList<qreal> heights;
+    heights.reserve(m_barCount);
+    for (int i = 0; i < m_barCount; ++i)
+        heights.append(barHeight(i, m_phase));
+    return heights;
+}
+
+QList<qreal> AudioWaveformModel::barOpacities() const
+{
+    QList<qreal> opacities;
+    opacities.reserve(m_barCount);
+    for (int i = 0; i < m_barCount; ++i)
+        opacities.append(isBarBright(i, m_phase, m_barCount) ? 0.95 : 0.25);
+    return opacities;
+}
+
+qreal AudioWaveformModel::barHeight(int index, int phase)
+{
+    return std::abs(std::sin((index + phase) * 0.45)) * 14.0 + 6.0;
+}
+
+bool AudioWaveformModel::isBarBright(int index, int phase, int barCount)
+{
+    return index < std::max(minimumBrightBars, phase % std::max(1, barCount));
+}
+
+void AudioWaveformModel::advance()
+{
+    m_phase = (m_phase + 1) % m_barCount;
+    emit phaseChanged();
+    emit barsChanged();
+}

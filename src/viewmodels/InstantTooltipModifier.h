@@ -1,0 +1,77 @@
+#pragma once
+
+#include "InstantTooltipPlacement.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+// The hover state of one control that has a tooltip. Entering starts a wait of `delay`
+// seconds; if the pointer is still over the control when it ends, the control asks the
+// window's tooltip layer (TooltipController) to show its text. Leaving cancels the wait and
+// hides the bubble; the control leaving the window hides it at once, without a fade.
+// QML uses it through the InstantTooltip component, which feeds `hovering`.
+class InstantTooltipModifier : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(double delay READ delay WRITE setDelay NOTIFY delayChanged)
+    Q_PROPERTY(InstantTooltipPlacement::Value placement READ placement WRITE setPlacement NOTIFY
+                   placementChanged)
+    Q_PROPERTY(QQuickItem *anchor READ anchor WRITE setAnchor NOTIFY anchorChanged)
+    Q_PROPERTY(bool hovering READ isHovering WRITE setHovering NOTIFY hoveringChanged)
+    Q_PROPERTY(bool showTooltip READ showTooltip NOTIFY showTooltipChanged)
+    Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
+    Q_PROPERTY(QString id READ id CONSTANT)
+
+public:
+    explicit InstantTooltipModifier(QObject *parent = nullptr);
+    ~InstantTooltipModifier() override;
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    double delay() const { return m_delay; }
+    // Seconds; a negative or non-finite delay counts as 0.
+    void setDelay(double seconds);
+    InstantTooltipPlacement::Value placement() const { return m_placement; }
+    void setPlacement(InstantTooltipPlacement::Value placement);
+    QQuickItem *anchor() const { return m_anchor; }
+    void setAnchor(QQuickItem *anchor);
+
+    bool isHovering() const { return m_hovering; }
+    // Called with true when the pointer enters the control and false when it leaves.
+    void setHovering(bool hovering);
+    bool showTooltip() const { return m_showTooltip; }
+    bool isWaiting() const { return m_timer.isActive(); }
+    QString id() const { return m_id; }
+
+signals:
+    void textChanged();
+    void delayChanged();
+    void placementChanged();
+    void anchorChanged();
+    void hoveringChanged();
+    void showTooltipChanged();
+    void waitingChanged();
+
+private:
+    void delayElapsed();
+    void leave();
+    void setShowTooltip(bool show, bool animated);
+    void disappear();
+    void stopWaiting();
+
+    QString m_text;
+    double m_delay = 0.0;
+    InstantTooltipPlacement::Value m_placement = InstantTooltipPlacement::Top;
+    QPointer<QQuickItem> m_anchor;
+    bool m_hovering = false;
+    bool m_showTooltip = false;
+    QTimer m_timer;
+    QTimer m_leave;
+    QString m_id;
+    QList<QMetaObject::Connection> m_anchorConnections;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "InstantTooltipPlacement.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+class InstantTooltipModifier;
+class QQmlEngine;
+class QJSEngine;
+
+// The one tooltip bubble of the app. Controls whose tooltip is due publish here; among
+// several, the one latest in item-tree order wins, so at most one bubble exists. The
+// InstantTooltipOverlay at the window root draws what this holds. After the bubble hides,
+// text, placement and anchorRect keep their last values so the bubble can fade out.
+class TooltipController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(InstantTooltipPlacement::Value placement READ placement NOTIFY changed)
+    // The control's bounds in its window's coordinates.
+    Q_PROPERTY(QRectF anchorRect READ anchorRect NOTIFY changed)
+    Q_PROPERTY(QQuickWindow *anchorWindow READ anchorWindow NOTIFY changed)
+    // Whether the last show or hide should fade (a control that vanished hides at once).
+    Q_PROPERTY(bool animated READ isAnimated NOTIFY changed)
+    Q_PROPERTY(QString currentId READ currentId NOTIFY changed)
+
+public:
+    static TooltipController *instance();
+    static TooltipController *create(QQmlEngine *, QJSEngine *);
+
+    bool isVisible() const { return m_visible; }
+    QString text() const { return m_text; }
+    InstantTooltipPlacement::Value placement() const { return m_placement; }
+    QRectF anchorRect() const { return m_anchorRect; }
+    QQuickWindow *anchorWindow() const { return m_window; }
+    bool isAnimated() const { return m_animated; }
+    QString currentId() const { return m_currentId; }
+
+    // Centre of the bubble: horizontally over the control, verticalOffset away from its top
+    // (placement top) or bottom edge. Not moved to stay inside the window.
+    Q_INVOKABLE QPointF bubbleCenter(qreal verticalOffset) const;
+
+    // Whether a comes before b in item-tree order (an ancestor before its descendants,
+    // earlier siblings before later ones).
+    static bool precedes(const QQuickItem *a, const QQuickItem *b);
+
+    // A modifier whose bubble is requested, or whose text or placement changed while shown.
+    void publish(InstantTooltipModifier *modifier);
+    void withdraw(InstantTooltipModifier *modifier, bool animated);
+
+    // Tests: forget every published control.
+    void resetForTesting();
+
+signals:
+    void changed();
+
+private:
+    explicit TooltipController(QObject *parent = nullptr);
+    void refresh(bool animated);
+    void trackAnchor(QQuickItem *anchor);
+    void updateAnchorRect();
+
+    QList<QPointer<InstantTooltipModifier>> m_published;
+    QPointer<InstantTooltipModifier> m_current;
+    QPointer<QQuickItem> m_trackedAnchor;
+    QList<QMetaObject::Connection> m_anchorConnections;
+
+    bool m_visible = false;
+    QString m_text;
+    InstantTooltipPlacement::Value m_placement = InstantTooltipPlacement::Top;
+    QRectF m_anchorRect;
+    QPointer<QQuickWindow> m_window;
+    bool m_animated = false;
+    QString m_currentId;
+};

@@ -1,0 +1,549 @@
+#include "StandinChatBackend.h"
+
+#include "StandinCrypto.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QWebSocket>
+#include <memory>
+
+STANDIN_MODULE(StandinChatBackend);
+
+namespace
+{
+
+using Fault = StandinChatBackend::Fault;
+
+struct MarkerEntry {
+    Fault fault;
+    const char *marker;
+};
+
+// Longer markers first, so none is found inside another.
+constexpr MarkerEntry kMarkers[] = {
+    {Fault::RefuseHandshake, "#fault-refuse-handshake"},
+    {Fault::StallHandshake, "#fault-stall-handshake"},
+    {Fault::CloseBeforeFirstChunk, "#fault-close-before-chunk"},
+    {Fault::CloseMidStream, "#fault-close-mid-stream"},
+    {Fault::UnreadableFrame, "#fault-unreadable-frame"},
+    {Fault::NonUtf8BinaryFrame, "#fault-binary-non-utf8"},
+    {Fault::BinaryFrames, "#fault-binary-frames"},
+    {Fault::ErrorEvent, "#fault-error-event"},
+    {Fault::RequestTooLarge, "#fault-too-large"},
+    {Fault::SlowStream, "#fault-slow-stream"},
+    {Fault::UnknownEventType, "#fault-unknown-event"},
+    {Fault::NoReply, "#fault-no-reply"},
+};
+
+constexpr qsizetype kChunkSize = 24;
+// Faults end a connection the way a failing backend would: 1011, internal error.
+constexpr int kFaultCloseCode = QWebSocketProtocol::CloseCodeBadOperation;
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray eventFrame(const QString &type, const QJsonObject &members = {})
+{
+    QJsonObject object = members;
+    object.insert(QStringLiteral("type"), type);
+    return compact(object);
+}
+
+// Why a payload is not a request the backend would take; empty when it is.
+QString payloadProblem(const QJsonObject &payload)
+{
+    const auto needs = [&](const char *key, QJsonValue::Type type) -> QString {
+        return payload.value(QLatin1String(key)).type() == type
+                   ? QString()
+                   : QStringLiteral("member %1 missing or of the wrong type")
+                         .arg(QLatin1String(key));
+    };
+    for (const QString &problem :
+         {needs("messages", QJsonValue::Array), needs("model", QJsonValue::String),
+          needs("web_search", QJsonValue::Bool), needs("user_id", QJsonValue::String),
+          needs("device_name", QJsonValue::String), needs("encoded_string", QJsonValue::String)})
+        if (!problem.isEmpty())
+            return problem;
+    if (payload.value(QStringLiteral("encoded_string")).toString() !=
+        QLatin1String(StandinChatBackend::clientToken))
+        return QStringLiteral("wrong client token");
+    for (const QJsonValue &message : payload.value(QStringLiteral("messages")).toArray()) {
+        const QJsonObject m = message.toObject();
+        if (!message.isObject() || !m.value(QStringLiteral("role")).isString())
+            return QStringLiteral("a message without a role");
+        const QJsonValue content = m.value(QStringLiteral("content"));
+        if (!content.isUndefined() && !content.isString() && !content.isArray())
+            return QStringLiteral("a message whose content is neither text nor a list");
+    }
+    return {};
+}
+
+QJsonObject lastUserMessage(const QJsonObject &payload)
+{
+    const QJsonArray messages = payload.value(QStringLiteral("messages")).toArray();
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        const QJsonObject message = messages.at(i).toObject();
+        if (message.value(QStringLiteral("role")).toString() == QLatin1String("user"))
+            return message;
+    }
+    return {};
+}
+
+QStringList attachmentUrls(const QJsonObject &payload)
+{
+    QStringList urls;
+    for (const QJsonValue &item :
+         lastUserMessage(payload).value(QStringLiteral("content")).toArray()) {
+        const QJsonObject o = item.toObject();
+        if (o.value(QStringLiteral("type")).toString() == QLatin1String("media_content"))
+            urls << o.value(QStringLiteral("media_content"))
+                        .toObject()
+                        .value(QStringLiteral("url"))
+                        .toString();
+    }
+    return urls;
+}
+
+} // namespace
+
+StandinChatBackend::StandinChatBackend()
+{
+    reset();
+}
+
+void StandinChatBackend::install(StandinServer &server)
+{
+    server.addWebSocketRoute(
+        QString::fromLatin1(path),
+        [this](QWebSocket *socket, const StandinHttpRequest &) { onConnection(socket); },
+        [this](const StandinHttpRequest &) { return decideUpgrade(); });
+}
+
+void StandinChatBackend::queueConnectionFault(Fault fault)
+{
+    m_connectionQueue.append(fault);
+}
+
+void StandinChatBackend::queueRequestFault(Fault fault)
+{
+    m_requestQueue.append(fault);
+}
+
+void StandinChatBackend::setStandingFault(Fault fault)
+{
+    m_standing = fault;
+}
+
+void StandinChatBackend::setConnectionFault(int connectionId, Fault fault)
+{
+    if (Connection *c = connectionRecord(connectionId))
+        c->fault = fault;
+}
+
+void StandinChatBackend::reset()
+{
+    m_connectionQueue.clear();
+    m_requestQueue.clear();
+    m_standing = Fault::None;
+    m_chunkInterval = 20;
+    m_slowChunkInterval = 400;
+    m_errorText = QStringLiteral("Internal server error");
+    m_acceptedFaults.clear();
+    m_requests.clear();
+    m_rejected.clear();
+    m_refused = 0;
+    m_stalled = 0;
+    // Open connections stay usable; only their records of the past go.
+    QList<Connection> stillOpen;
+    for (const Connection &c : std::as_const(m_connections))
+        if (c.open)
+            stillOpen.append(c);
+    m_connections = stillOpen;
+}
+
+bool StandinChatBackend::sendText(int connectionId, const QString &text)
+{
+    QWebSocket *socket = socketOf(connectionId);
+    return socket && socket->sendTextMessage(text) >= 0;
+}
+
+bool StandinChatBackend::sendBinary(int connectionId, const QByteArray &bytes)
+{
+    QWebSocket *socket = socketOf(connectionId);
+    return socket && socket->sendBinaryMessage(bytes) >= 0;
+}
+
+bool StandinChatBackend::closeConnection(int connectionId, int code)
+{
+    if (!socketOf(connectionId))
+        return false;
+    closeFromServer(connectionId, code);
+    return true;
+}
+
+std::optional<StandinChatBackend::Connection> StandinChatBackend::connection(int id) const
+{
+    for (const Connection &c : m_connections)
+        if (c.id == id)
+            return c;
+    return std::nullopt;
+}
+
+int StandinChatBackend::openConnectionCount() const
+{
+    int n = 0;
+    for (const Connection &c : m_connections)
+        n += c.open ? 1 : 0;
+    return n;
+}
+
+QString StandinChatBackend::markerFor(Fault fault)
+{
+    for (const MarkerEntry &entry : kMarkers)
+        if (entry.fault == fault)
+            return QString::fromLatin1(entry.marker);
+    return {};
+}
+
+std::optional<StandinChatBackend::Fault> StandinChatBackend::faultInText(const QString &text)
+{
+    for (const MarkerEntry &entry : kMarkers)
+        if (text.contains(QLatin1String(entry.marker), Qt::CaseInsensitive))
+            return entry.fault;
+    return std::nullopt;
+}
+
+bool StandinChatBackend::isHandshakeFault(Fault fault)
+{
+    return fault == Fault::RefuseHandshake || fault == Fault::StallHandshake;
+}
+
+QString StandinChatBackend::lastUserText(const QJsonObject &payload)
+{
+    const QJsonValue content = lastUserMessage(payload).value(QStringLiteral("content"));
+    if (content.isString())
+        return content.toString();
+    QStringList texts;
+    for (const QJsonValue &item : content.toArray()) {
+        const QJsonObject o = item.toObject();
+        if (o.value(QStringLiteral("type")).toString() == QLatin1String("text"))
+            texts << o.value(QStringLiteral("text")).toString();
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+QString StandinChatBackend::answerFor(const QJsonObject &payload)
+{
+    const QString prompt = lastUserText(payload);
+    const QString model = payload.value(QStringLiteral("model")).toString();
+    const bool webSearch = payload.value(QStringLiteral("web_search")).toBool();
+    const qsizetype messageCount = payload.value(QStringLiteral("messages")).toArray().size();
+    const QStringList urls = attachmentUrls(payload);
+
+    QString quote;
+    const QStringList lines = prompt.isEmpty() ? QStringList{QStringLiteral("(no text)")}
+                                               : prompt.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        quote += (line.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + line) +
+                 QLatin1Char('\n');
+
+    QString a;
+    a += QStringLiteral("## Stand-in answer\n\nYou wrote:\n\n") + quote;
+    a += QStringLiteral("\n### What arrived\n\n");
+    a += QStringLiteral("- Model: `%1`\n").arg(model);
+    a += QStringLiteral("- Messages in the request: %1\n").arg(messageCount);
+    a += QStringLiteral("- Web search: %1\n")
+             .arg(webSearch ? QStringLiteral("on") : QStringLiteral("off"));
+    a += QStringLiteral("- Attachments: %1\n").arg(urls.size());
+    for (const QString &url : urls)
+        a += QStringLiteral("  - <%1>\n").arg(url);
+    a += QStringLiteral("\n### Steps taken\n\n1. Read the envelope.\n2. Decrypted the body.\n"
+                        "3. Streamed this answer in pieces.\n");
+    a += QStringLiteral("\n```cpp\n// The prompt's size as the stand-in counted it\n"
+                        "const int promptCharacters = %1;\n```\n")
+             .arg(prompt.size());
+    a +=
+        QStringLiteral(
+            "\n| Field | Value |\n|---|---|\n| model | %1 |\n| characters | %2 |\n| lines | %3 |\n")
+            .arg(model.isEmpty() ? QStringLiteral("(none)") : model)
+            .arg(prompt.size())
+            .arg(prompt.isEmpty() ? 0 : lines.size());
+    a += QStringLiteral("\nRead more on [the stand-in's page](https://example.com/standin).");
+    return a;
+}
+
+QStringList StandinChatBackend::chunksOf(const QString &answer)
+{
+    QStringList chunks;
+    qsizetype start = 0;
+    while (start < answer.size()) {
+        qsizetype end = qMin(start + kChunkSize, answer.size());
+        // Never split a surrogate pair between two frames.
+        if (end < answer.size() && answer.at(end).isLowSurrogate())
+            ++end;
+        chunks << answer.mid(start, end - start);
+        start = end;
+    }
+    return chunks;
+}
+
+QList<QJsonObject> StandinChatBackend::citationsFor(const QJsonObject &payload)
+{
+    if (!payload.value(QStringLiteral("web_search")).toBool())
+        return {};
+    const QString prompt = lastUserText(payload).left(60);
+    return {
+        QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.com/standin/source-1")},
+                    {QStringLiteral("title"), QStringLiteral("Stand-in source one")},
+                    {QStringLiteral("cited_text"), QStringLiteral("Found for: ") + prompt}},
+        QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.org/standin/source-2")},
+                    {QStringLiteral("title"), QStringLiteral("Stand-in source two")}},
+    };
+}
+
+StandinServer::UpgradeDecision StandinChatBackend::decideUpgrade()
+{
+    Fault fault = Fault::None;
+    if (!m_connectionQueue.isEmpty())
+        fault = m_connectionQueue.takeFirst();
+    else if (isHandshakeFault(m_standing))
+        fault = m_standing;
+    if (fault == Fault::RefuseHandshake) {
+        ++m_refused;
+        return StandinServer::UpgradeDecision::Refuse;
+    }
+    if (fault == Fault::StallHandshake) {
+        ++m_stalled;
+        return StandinServer::UpgradeDecision::Stall;
+    }
+    m_acceptedFaults.append(fault);
+    return StandinServer::UpgradeDecision::Accept;
+}
+
+void StandinChatBackend::onConnection(QWebSocket *socket)
+{
+    const int id = m_nextId++;
+    Connection record;
+    record.id = id;
+    record.fault = m_acceptedFaults.isEmpty() ? Fault::None : m_acceptedFaults.takeFirst();
+    m_connections.append(record);
+    m_live.insert(id, Live{socket});
+
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, id](const QString &text) { onFrame(id, text.toUtf8(), false); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this, id](const QByteArray &bytes) { onFrame(id, bytes, true); });
+    connect(socket, &QWebSocket::disconnected, this, [this, id, socket] {
+        if (Connection *c = connectionRecord(id)) {
+            c->open = false;
+            if (!c->closedByServer)
+                c->closeCode = int(socket->closeCode());
+        }
+        m_live.remove(id);
+        socket->deleteLater();
+        emit connectionClosed(id);
+    });
+    emit connectionOpened(id);
+}
+
+void StandinChatBackend::onFrame(int connectionId, const QByteArray &frame, bool binary)
+{
+    const auto reject = [&](const QString &reason) {
+        m_rejected.append(RejectedFrame{connectionId, frame, reason});
+        emit frameRejected(int(m_rejected.size() - 1));
+        sendFrames(
+            connectionId,
+            {{eventFrame(QStringLiteral("error"),
+                         {{QStringLiteral("error"), QStringLiteral("invalid_request: ") + reason}}),
+              false}},
+            0, false);
+    };
+    if (binary)
+        return reject(QStringLiteral("binary frame"));
+    QJsonParseError parseError{};
+    const QJsonDocument envelope = QJsonDocument::fromJson(frame, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !envelope.isObject())
+        return reject(QStringLiteral("envelope is not a JSON object"));
+    const QJsonObject e = envelope.object();
+    if (e.value(QStringLiteral("action")).toString() != QLatin1String(action))
+        return reject(QStringLiteral("wrong action"));
+    if (!e.value(QStringLiteral("body")).isString())
+        return reject(QStringLiteral("body is not a string"));
+    const auto plain =
+        StandinCrypto::decryptBase64(e.value(QStringLiteral("body")).toString().toLatin1());
+    if (!plain)
+        return reject(QStringLiteral("body does not decrypt"));
+    const QJsonDocument payloadDoc = QJsonDocument::fromJson(*plain, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !payloadDoc.isObject())
+        return reject(QStringLiteral("payload is not a JSON object"));
+    const QString problem = payloadProblem(payloadDoc.object());
+    if (!problem.isEmpty())
+        return reject(problem);
+
+    Request request;
+    request.connectionId = connectionId;
+    request.frame = frame;
+    request.payloadJson = *plain;
+    request.payload = payloadDoc.object();
+    request.lastUserText = lastUserText(request.payload);
+
+    Fault fault = Fault::None;
+    if (const auto marked = faultInText(request.lastUserText))
+        fault = *marked;
+    else if (!m_requestQueue.isEmpty())
+        fault = m_requestQueue.takeFirst();
+    else if (const Connection *c = connectionRecord(connectionId); c && c->fault != Fault::None)
+        fault = c->fault;
+    else
+        fault = m_standing;
+    request.fault = fault;
+    m_requests.append(request);
+    emit requestReceived(int(m_requests.size() - 1));
+    answer(connectionId, request, fault);
+}
+
+void StandinChatBackend::answer(int connectionId, const Request &request, Fault fault)
+{
+    using Frames = QList<QPair<QByteArray, bool>>;
+    const bool webSearch = request.payload.value(QStringLiteral("web_search")).toBool();
+    const QString full = answerFor(request.payload);
+
+    Frames lead;
+    if (webSearch)
+        lead.append({eventFrame(QStringLiteral("status"),
+                                {{QStringLiteral("status"), QStringLiteral("searching")}}),
+                     false});
+    Frames chunks;
+    for (const QString &piece : chunksOf(full))
+        chunks.append({eventFrame(QStringLiteral("chunk"), {{QStringLiteral("content"), piece},
+                                                            {QStringLiteral("done"), false}}),
+                       false});
+    QJsonObject completeMembers{{QStringLiteral("content"), full}, {QStringLiteral("done"), true}};
+    const QList<QJsonObject> citations = citationsFor(request.payload);
+    if (!citations.isEmpty()) {
+        QJsonArray array;
+        for (const QJsonObject &c : citations)
+            array.append(c);
+        completeMembers.insert(QStringLiteral("citations"), array);
+    }
+    const QPair<QByteArray, bool> complete{eventFrame(QStringLiteral("complete"), completeMembers),
+                                           false};
+    const Frames normal = lead + chunks + Frames{complete};
+
+    switch (fault) {
+    case Fault::None:
+        return sendFrames(connectionId, normal, m_chunkInterval, false);
+    case Fault::RefuseHandshake:
+    case Fault::StallHandshake:
+        // Asked for in a prompt: drop this connection and treat the next handshake so.
+        queueConnectionFault(fault);
+        return closeFromServer(connectionId, kFaultCloseCode);
+    case Fault::CloseBeforeFirstChunk:
+        return sendFrames(connectionId, lead, m_chunkInterval, true);
+    case Fault::CloseMidStream:
+        return sendFrames(connectionId, lead + chunks.mid(0, qMax<qsizetype>(1, chunks.size() / 2)),
+                          m_chunkInterval, true);
+    case Fault::UnreadableFrame:
+        return sendFrames(connectionId, {{QByteArrayLiteral("[\"not\",\"an\",\"event\"]"), false}},
+                          0, false);
+    case Fault::NonUtf8BinaryFrame:
+        return sendFrames(connectionId,
+                          Frames{{QByteArray("\xff\xfe{\"type\":\"chunk\"}\xc3", 19), true}} +
+                              normal,
+                          m_chunkInterval, false);
+    case Fault::BinaryFrames: {
+        Frames binary = normal;
+        for (auto &frame : binary)
+            frame.second = true;
+        return sendFrames(connectionId, binary, m_chunkInterval, false);
+    }
+    case Fault::ErrorEvent:
+    case Fault::RequestTooLarge: {
+        const QString text =
+            fault == Fault::ErrorEvent ? m_errorText : QStringLiteral("request_too_large");
+        return sendFrames(connectionId,
+                          {{eventFrame(QStringLiteral("error"), {{QStringLiteral("error"), text},
+                                                                 {QStringLiteral("done"), true}}),
+                            false}},
+                          0, false);
+    }
+    case Fault::SlowStream:
+        return sendFrames(connectionId, normal, m_slowChunkInterval, false);
+    case Fault::UnknownEventType:
+        return sendFrames(
+            connectionId,
+            Frames{{eventFrame(QStringLiteral("usage"),
+                               {{QStringLiteral("content"), QStringLiteral("tokens: 42")}}),
+                    false}} +
+                normal,
+            m_chunkInterval, false);
+    case Fault::NoReply:
+        return;
+    }
+}
+
+void StandinChatBackend::sendFrames(int connectionId, QList<QPair<QByteArray, bool>> frames,
+                                    int interval, bool closeAtEnd)
+{
+    QWebSocket *socket = socketOf(connectionId);
+    if (!socket)
+        return;
+    const auto sendOne = [socket](const QPair<QByteArray, bool> &frame) {
+        if (frame.second)
+            socket->sendBinaryMessage(frame.first);
+        else
+            socket->sendTextMessage(QString::fromUtf8(frame.first));
+    };
+    if (interval <= 0) {
+        for (const auto &frame : std::as_const(frames))
+            sendOne(frame);
+        if (closeAtEnd)
+            closeFromServer(connectionId, kFaultCloseCode);
+        return;
+    }
+    // One frame per tick; the timers die with the socket.
+    auto queue = std::make_shared<QList<QPair<QByteArray, bool>>>(std::move(frames));
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, connectionId, socket, queue, interval, closeAtEnd, sendOne,
+             weakStep = std::weak_ptr(step)] {
+        if (queue->isEmpty()) {
+            if (closeAtEnd)
+                closeFromServer(connectionId, kFaultCloseCode);
+            return;
+        }
+        sendOne(queue->takeFirst());
+        if (auto next = weakStep.lock())
+            QTimer::singleShot(interval, socket, [next] { (*next)(); });
+    };
+    // The first frame goes at once; the chain keeps itself alive through the timers.
+    QTimer::singleShot(0, socket, [step] { (*step)(); });
+}
+
+StandinChatBackend::Connection *StandinChatBackend::connectionRecord(int id)
+{
+    for (Connection &c : m_connections)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+QWebSocket *StandinChatBackend::socketOf(int id) const
+{
+    const auto it = m_live.constFind(id);
+    return it == m_live.cend() ? nullptr : it->socket.data();
+}
+
+void StandinChatBackend::closeFromServer(int connectionId, int code)
+{
+    QWebSocket *socket = socketOf(connectionId);
+    if (!socket)
+        return;
+    if (Connection *c = connectionRecord(connectionId)) {
+        c->closedByServer = true;
+        c->closeCode = code;
+    }
+    socket->close(QWebSocketProtocol::CloseCode(code), QStringLiteral("stand-in fault"));
+}
