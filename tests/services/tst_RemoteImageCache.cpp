@@ -1,8 +1,9 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
-#include "TinyHttpServer.h"
 
+#include "StandinMediaHost.h"
+#include "StandinServer.h"
 #include "services/RemoteImageCache.h"
 #include "viewmodels/RemoteImageSource.h"
 
@@ -18,7 +19,29 @@
 
 namespace {
 
-using Server = TestSupport::TinyHttpServer;
+// The stand-in with its file host: put() files, url() of a file, requests() seen.
+class MediaServer {
+public:
+    MediaServer()
+    {
+        m_server.listen();
+        m_media = m_server.module<StandinMediaHost>();
+    }
+    void put(const QString &name, const QByteArray &bytes, const QByteArray &type = "image/png")
+    {
+        m_media->put(name, bytes, type);
+    }
+    QString url(const QString &name) const
+    {
+        return m_server.httpBase().toString() + StandinMediaHost::path(name);
+    }
+    int requests() const { return m_media->requestCount(); }
+    StandinMediaHost *media() const { return m_media; }
+
+private:
+    StandinServer m_server;
+    StandinMediaHost *m_media = nullptr;
+};
 
 QByteArray png(QColor color, int width = 64, int height = 48)
 {
@@ -50,14 +73,6 @@ QByteArray animatedGif()
         0x02, 0x02, 0x4C, 0x01, 0x00,                                           // pixel 1
         0x3B};
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
-}
-
-Server::Response imageResponse(const QByteArray &body, const QByteArray &type = "image/png")
-{
-    Server::Response r;
-    r.contentType = type;
-    r.body = body;
-    return r;
 }
 
 QStringList cachedFiles()
@@ -106,9 +121,9 @@ private slots:
 
     void downloadsOnceAndKeepsTheImage()
     {
-        Server server;
-        server.setResponse(QStringLiteral("/a.png"), imageResponse(png(Qt::red)));
-        const QString url = server.url(QStringLiteral("/a.png"));
+        MediaServer server;
+        server.put(QStringLiteral("a.png"), png(Qt::red));
+        const QString url = server.url(QStringLiteral("a.png"));
 
         RemoteImageSource first;
         RemoteImageSource second; // asks while the first download runs: no second request
@@ -117,7 +132,7 @@ private slots:
         QCOMPARE(first.status(), RemoteImageSource::Loading);
         QTRY_COMPARE(first.status(), RemoteImageSource::Ready);
         QTRY_COMPARE(second.status(), RemoteImageSource::Ready);
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests(), 1);
         QVERIFY(first.localUrl().isLocalFile());
         QVERIFY(!first.animated());
         QCOMPARE(QImage(first.localUrl().toLocalFile()).size(), QSize(64, 48));
@@ -133,7 +148,7 @@ private slots:
         fromDisk.setUrl(url);
         QCOMPARE(fromDisk.status(), RemoteImageSource::Ready);
         QCOMPARE(RemoteImageCache::shared().networkRequestCount(), 0);
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests(), 1);
 
         fromDisk.setUrl(QString()); // no address: nothing
         QCOMPARE(fromDisk.status(), RemoteImageSource::Null);
@@ -143,13 +158,13 @@ private slots:
     {
         if (qEnvironmentVariableIsSet("REMOTE_IMAGE_CHILD_URL"))
             QSKIP("run in the parent");
-        Server server;
-        server.setResponse(QStringLiteral("/shared.png"), imageResponse(png(Qt::darkGreen)));
-        const QString url = server.url(QStringLiteral("/shared.png"));
+        MediaServer server;
+        server.put(QStringLiteral("shared.png"), png(Qt::darkGreen));
+        const QString url = server.url(QStringLiteral("shared.png"));
         RemoteImageSource source;
         source.setUrl(url);
         QTRY_COMPARE(source.status(), RemoteImageSource::Ready);
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests(), 1);
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -162,7 +177,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests(), 1);
     }
 
     void childShowsTheCachedImage()
@@ -181,12 +196,12 @@ private slots:
 
     void failuresLeaveNothingBehind_data()
     {
-        QTest::addColumn<QString>("path");     // on the test server, or
+        QTest::addColumn<QString>("name");     // a file of the stand-in, or
         QTest::addColumn<QString>("address");  // a whole address
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("requests");
-        QTest::newRow("404") << "/missing.png" << "" << "HTTP 404" << 1;
-        QTest::newRow("not an image") << "/page.html" << "" << "Not an image" << 1;
+        QTest::newRow("404") << "missing.png" << "" << "HTTP 404" << 1;
+        QTest::newRow("not an image") << "page.html" << "" << "Not an image" << 1;
         QTest::newRow("file") << "" << "file:///etc/hostname" << "Only http and https addresses are loaded" << 0;
         QTest::newRow("relative") << "" << "images/a.png" << "Only http and https addresses are loaded" << 0;
         QTest::newRow("data") << "" << "data:image/png;base64,iVBORw0KGgo=" << "Only http and https addresses are loaded" << 0;
@@ -196,18 +211,18 @@ private slots:
 
     void failuresLeaveNothingBehind()
     {
-        QFETCH(QString, path);
+        QFETCH(QString, name);
         QFETCH(QString, address);
         QFETCH(QString, error);
         QFETCH(int, requests);
-        Server server;
-        server.setResponse(QStringLiteral("/page.html"), imageResponse("<html>hello</html>", "text/html"));
+        MediaServer server;
+        server.put(QStringLiteral("page.html"), "<html>hello</html>", "text/html");
         RemoteImageSource source;
-        source.setUrl(path.isEmpty() ? address : server.url(path));
+        source.setUrl(name.isEmpty() ? address : server.url(name));
         QTRY_COMPARE(source.status(), RemoteImageSource::Error);
         QCOMPARE(source.errorString(), error);
         QVERIFY(source.localUrl().isEmpty());
-        QCOMPARE(server.requestCount(), requests);
+        QCOMPARE(server.requests(), requests);
         QCOMPARE(RemoteImageCache::shared().networkRequestCount(), requests);
         QVERIFY(cachedFiles().isEmpty());
         QVERIFY(!RemoteImageCache::shared().cached(source.url()).has_value());
@@ -215,30 +230,30 @@ private slots:
 
     void oversizedDownloadIsDropped()
     {
-        Server server;
-        server.setResponse(QStringLiteral("/big.png"), imageResponse(png(Qt::blue, 400, 400)));
+        MediaServer server;
+        server.put(QStringLiteral("big.png"), png(Qt::blue, 400, 400));
         QTemporaryDir dir;
         RemoteImageCache cache(dir.path());
         cache.setMaxDownloadBytes(200);
         RemoteImageSource source;
         source.setCache(&cache);
-        source.setUrl(server.url(QStringLiteral("/big.png")));
+        source.setUrl(server.url(QStringLiteral("big.png")));
         QTRY_COMPARE(source.status(), RemoteImageSource::Error);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 
     void diskCacheStaysUnderItsLimit()
     {
-        Server server;
+        MediaServer server;
         QTemporaryDir dir;
         RemoteImageCache cache(dir.path());
         const qint64 size = png(Qt::red).size();
         cache.setMaxDiskBytes(size * 4);
         QStringList urls;
         for (int i = 0; i < 8; ++i) {
-            const QString path = QStringLiteral("/%1.png").arg(i);
-            server.setResponse(path, imageResponse(png(QColor::fromHsv(i * 40, 200, 200))));
-            urls << server.url(path);
+            const QString name = QStringLiteral("%1.png").arg(i);
+            server.put(name, png(QColor::fromHsv(i * 40, 200, 200)));
+            urls << server.url(name);
             RemoteImageSource source;
             source.setCache(&cache);
             source.setUrl(urls.last());
@@ -254,22 +269,21 @@ private slots:
 
     void viewShowsSpinnerThenImage()
     {
-        Server server;
-        Server::Response held = imageResponse(png(QColor(0x3b, 0x82, 0xf6)));
-        held.hold = true;
-        server.setResponse(QStringLiteral("/slow.png"), held);
+        MediaServer server;
+        server.put(QStringLiteral("slow.png"), png(QColor(0x3b, 0x82, 0xf6)));
+        server.media()->setHolding(true);
         TestSupport::QmlTestHost host;
         QQuickItem *root = host.loadText(QString::fromLatin1(imageQml), QSize(140, 110),
-                                         {{"address", server.url(QStringLiteral("/slow.png"))}});
+                                         {{"address", server.url(QStringLiteral("slow.png"))}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *image = host.find(QStringLiteral("image"));
-        QTRY_COMPARE(server.requestCount(), 1);
+        QTRY_COMPARE(server.requests(), 1);
         QCOMPARE(image->property("status").toInt(), int(RemoteImageSource::Loading));
         QVERIFY(findItem(root, QStringLiteral("remoteImageSpinner")));
         QVERIFY(!findItem(root, QStringLiteral("remoteImageFailure")));
         TestSupport::saveScreenshot(host.window(), QStringLiteral("remote-image-loading"));
 
-        server.release();
+        server.media()->release();
         QTRY_COMPARE(image->property("status").toInt(), int(RemoteImageSource::Ready));
         QTRY_VERIFY(!findItem(root, QStringLiteral("remoteImageSpinner")));
         QQuickItem *content = findItem(root, QStringLiteral("remoteImageContent"));
@@ -282,7 +296,7 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("requests");
-        QTest::newRow("404") << "/missing.png" << 1;
+        QTest::newRow("404") << "missing.png" << 1;
         QTest::newRow("file") << "file:///etc/hostname" << 0;
     }
 
@@ -290,9 +304,9 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(int, requests);
-        Server server;
+        MediaServer server;
         TestSupport::QmlTestHost host;
-        const QString url = address.startsWith(QLatin1Char('/')) ? server.url(address) : address;
+        const QString url = address.contains(QLatin1Char(':')) ? address : server.url(address);
         QQuickItem *root = host.loadText(QString::fromLatin1(imageQml), QSize(140, 110), {{"address", url}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *image = host.find(QStringLiteral("image"));
@@ -300,17 +314,17 @@ private slots:
         QTRY_VERIFY(findItem(root, QStringLiteral("remoteImageFailure")));
         QVERIFY(!findItem(root, QStringLiteral("remoteImageSpinner")));
         QVERIFY(!findItem(root, QStringLiteral("remoteImageContent")));
-        QCOMPARE(server.requestCount(), requests);
+        QCOMPARE(server.requests(), requests);
         TestSupport::saveScreenshot(host.window(), QStringLiteral("remote-image-failed-%1").arg(QTest::currentDataTag()));
     }
 
     void animatedGifPlays()
     {
-        Server server;
-        server.setResponse(QStringLiteral("/anim.gif"), imageResponse(animatedGif(), "image/gif"));
+        MediaServer server;
+        server.put(QStringLiteral("anim.gif"), animatedGif(), "image/gif");
         TestSupport::QmlTestHost host;
         QQuickItem *root = host.loadText(QString::fromLatin1(imageQml), QSize(140, 110),
-                                         {{"address", server.url(QStringLiteral("/anim.gif"))}});
+                                         {{"address", server.url(QStringLiteral("anim.gif"))}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *image = host.find(QStringLiteral("image"));
         QTRY_COMPARE(image->property("status").toInt(), int(RemoteImageSource::Ready));

@@ -1,8 +1,9 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
-#include "TinyHttpServer.h"
 
+#include "StandinMediaHost.h"
+#include "StandinServer.h"
 #include "services/RemoteImageCache.h"
 #include "viewmodels/MarkdownDocument.h"
 #include "viewmodels/MarkdownThemes.h"
@@ -153,15 +154,14 @@ private slots:
     void longReplyInLightAndDark()
     {
         QFETCH(bool, dark);
-        TestSupport::TinyHttpServer server;
-        TestSupport::TinyHttpServer::Response png;
-        png.contentType = "image/png";
-        png.body = pngPicture(480, 200);
-        server.setResponse(QStringLiteral("/diagram.png"), png);
+        StandinServer server;
+        QVERIFY(server.listen());
+        server.module<StandinMediaHost>()->put(QStringLiteral("diagram.png"), pngPicture(480, 200), "image/png");
+        const QString imageUrl = server.httpBase().toString() + StandinMediaHost::path(QStringLiteral("diagram.png"));
 
         TestSupport::QmlTestHost host;
         QQuickItem *root = host.loadText(QString::fromLatin1(viewQml), QSize(760, 1500),
-                                         {{"markdown", longReply(server.url("/diagram.png"))},
+                                         {{"markdown", longReply(imageUrl)},
                                           {"dark", dark}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *view = host.find(QStringLiteral("view"));
