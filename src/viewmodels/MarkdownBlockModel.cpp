@@ -67,7 +67,20 @@ MarkdownBlockModel *MarkdownBlockModel::makeChild(const MarkdownBlock &block)
     return child;
 }
 
-void MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype unchangedPrefix)
+namespace {
+
+int weight(const MarkdownBlock &block)
+{
+    int w = 1;
+    for (const MarkdownBlock &child : block.children)
+        w += weight(child);
+    return w;
+}
+
+} // namespace
+
+bool MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype unchangedPrefix,
+                                int insertBudget)
 {
     const qsizetype oldCount = m_blocks.size();
     const qsizetype common = qMin(oldCount, blocks.size());
@@ -124,9 +137,18 @@ void MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype un
         m_children.resize(row);
         endRemoveRows();
     }
-    if (row < blocks.size()) {
-        beginInsertRows(QModelIndex(), int(row), int(blocks.size() - 1));
-        for (qsizetype i = row; i < blocks.size(); ++i) {
+    qsizetype end = blocks.size();
+    if (insertBudget >= 0) {
+        int spent = 0;
+        for (end = row; end < blocks.size(); ++end) {
+            spent += weight(blocks.at(end));
+            if (spent > insertBudget && end > row)
+                break;
+        }
+    }
+    if (row < end) {
+        beginInsertRows(QModelIndex(), int(row), int(end - 1));
+        for (qsizetype i = row; i < end; ++i) {
             m_blocks.append(blocks.at(i));
             m_children.append(makeChild(blocks.at(i)));
         }
@@ -134,4 +156,5 @@ void MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype un
     }
     if (m_blocks.size() != oldCount)
         emit countChanged();
+    return end == blocks.size();
 }

@@ -76,8 +76,11 @@ public:
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }
     MarkdownBlockModel *childModel(int row) const { return m_children.value(row); }
 
-    // `unchangedPrefix` leading rows are known to be equal and are not compared.
-    void update(const QList<MarkdownBlock> &blocks, qsizetype unchangedPrefix = 0);
+    // `unchangedPrefix` leading rows are known to be equal and are not compared. With an
+    // `insertBudget`, rows are added at the end only while their blocks (children counted)
+    // fit in it, at least one; false means rows are still to come, for a later call.
+    bool update(const QList<MarkdownBlock> &blocks, qsizetype unchangedPrefix = 0,
+                int insertBudget = -1);
 
 signals:
     void countChanged();

@@ -66,16 +66,24 @@ void MarkdownDocument::setFrameSource(FrameSource *source)
 {
     m_frameSource = source;
     m_frameRequested = false;
-    if (m_pending && m_complete && (m_parseCount > 0 || m_madeByQml))
-        scheduleParse();
+    if (m_complete && (m_parseCount > 0 || m_madeByQml))
+        requestFrame();
 }
 
 void MarkdownDocument::setPending(bool pending)
 {
-    if (pending == m_pending)
-        return;
+    const bool was = updatePending();
     m_pending = pending;
-    emit updatePendingChanged();
+    if (updatePending() != was)
+        emit updatePendingChanged();
+}
+
+void MarkdownDocument::setRowsPending(bool pending)
+{
+    const bool was = updatePending();
+    m_rowsPending = pending;
+    if (updatePending() != was)
+        emit updatePendingChanged();
 }
 
 void MarkdownDocument::scheduleParse()
@@ -84,10 +92,15 @@ void MarkdownDocument::scheduleParse()
     if (!m_complete)
         return; // componentComplete() parses
     if (m_parseCount == 0 && !m_madeByQml) {
-        parseNow();
+        parseNow(true);
         return;
     }
-    if (m_frameRequested)
+    requestFrame();
+}
+
+void MarkdownDocument::requestFrame()
+{
+    if (m_frameRequested || !updatePending())
         return;
     FrameSource *source = m_frameSource ? m_frameSource.data() : FrameSource::shared();
     m_frameRequested = true;
@@ -95,23 +108,39 @@ void MarkdownDocument::scheduleParse()
         if (source != (m_frameSource ? m_frameSource.data() : FrameSource::shared()))
             return; // the source was replaced; the new one has its own request
         m_frameRequested = false;
-        if (m_pending)
-            parseNow();
+        onFrame();
     });
 }
 
-void MarkdownDocument::parseNow()
+void MarkdownDocument::onFrame()
 {
-    setPending(false);
+    if (m_pending)
+        parseNow(false);
+    else if (m_rowsPending)
+        addRows(false);
+    requestFrame(); // when rows are still to come
+}
+
+void MarkdownDocument::parseNow(bool whole)
+{
+    m_pending = false;
     const QList<MarkdownBlock> &blocks = m_parser.parse(m_text);
-    m_model->update(blocks, m_parser.reusedBlockCount());
     ++m_parseCount;
+    setRowsPending(!m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowBudget));
+}
+
+void MarkdownDocument::addRows(bool whole)
+{
+    // The rows so far are the beginning of the last parse: only more are added.
+    setRowsPending(!m_model->update(m_parser.blocks(), m_model->count(), whole ? -1 : rowBudget));
 }
 
 void MarkdownDocument::flush()
 {
     if (m_pending)
-        parseNow();
+        parseNow(true);
+    else if (m_rowsPending)
+        addRows(true);
 }
 
 void MarkdownDocument::activateLink(const QString &link)
@@ -135,5 +164,5 @@ void MarkdownDocument::componentComplete()
     // The text it is made with is parsed at once, so that a new view has its size and content
     // from the start; later changes wait for a frame.
     if (m_pending)
-        parseNow();
+        parseNow(true);
 }

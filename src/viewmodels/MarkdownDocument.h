@@ -14,10 +14,13 @@ class FrameSource;
 
 // A Markdown text as a model of blocks for MarkdownView.
 //
-// It takes the whole text on every change but parses at most once per frame: the first
-// text is parsed at once (so a new view has its content in its first frame), later changes
-// wait for the next frame of its FrameSource and are parsed together. Blocks that did not
-// change keep their rows, so their delegates are not rebuilt.
+// It takes the whole text on every change but parses at most once per frame: the text it is
+// made with is parsed at once (so a new view has its size and content from the start; made
+// in C++, its first text), later changes wait for the next frame of its FrameSource and are
+// parsed together. Blocks that did not change keep their rows, so their delegates are not
+// rebuilt. While text comes in, a frame adds at most rowBudget blocks (children counted) to
+// the model and leaves the rest to the next frames, so that a burst of text does not make
+// one long frame.
 class MarkdownDocument : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -38,7 +41,8 @@ public:
     MarkdownTheme *theme() const { return m_theme; }
     void setTheme(MarkdownTheme *theme);
     MarkdownBlockModel *blocks() const { return m_model; }
-    bool updatePending() const { return m_pending; }
+    // Text not yet parsed, or parsed blocks not yet all in the model.
+    bool updatePending() const { return m_pending || m_rowsPending; }
     bool opensLinks() const { return m_opensLinks; }
     void setOpensLinks(bool opens);
 
@@ -46,6 +50,7 @@ public:
     // its own. Not owned.
     void setFrameSource(FrameSource *source);
     int parseCount() const { return m_parseCount; }
+    static constexpr int rowBudget = 24;
 
     // Parses a pending change now (before copying or measuring, say).
     Q_INVOKABLE void flush();
@@ -65,8 +70,12 @@ signals:
 
 private:
     void scheduleParse();
-    void parseNow();
+    void requestFrame();
+    void onFrame();
+    void parseNow(bool whole);
+    void addRows(bool whole);
     void setPending(bool pending);
+    void setRowsPending(bool pending);
     void themeValuesChanged();
     MarkdownTheme *effectiveTheme() const;
 
@@ -75,11 +84,11 @@ private:
     MarkdownBlockModel *m_model;
     MarkdownParser m_parser;
     QPointer<FrameSource> m_frameSource;
-    bool m_pending = false;
+    bool m_pending = false;     // text not parsed yet
+    bool m_rowsPending = false; // parsed blocks not all in the model yet
     bool m_frameRequested = false;
     bool m_complete = true;
     bool m_madeByQml = false;
     bool m_opensLinks = true;
     int m_parseCount = 0;
-    QMetaObject::Connection m_themeConnection;
 };

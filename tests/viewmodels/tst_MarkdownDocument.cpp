@@ -143,6 +143,42 @@ private slots:
                  MarkdownParser::parseAll(text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
     }
 
+    // A burst of text is added over several frames, parsed only once.
+    void burstOfBlocksIsSpreadOverFrames()
+    {
+        ManualFrameSource frames;
+        MarkdownDocument doc;
+        doc.setFrameSource(&frames);
+        doc.setText(QStringLiteral("start"));
+        QString text = QStringLiteral("start\n\n");
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("paragraph %1\n\n").arg(i);
+        text += QStringLiteral("| a | b |\n|---|---|\n");
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("| %1 | x |\n").arg(i); // one block of 94 with rows and cells
+        doc.setText(text);
+
+        frames.tick();
+        QCOMPARE(doc.parseCount(), 2);
+        QCOMPARE(doc.blocks()->count(), 1 + MarkdownDocument::rowBudget);
+        QVERIFY(doc.updatePending());
+        int ticks = 1;
+        while (doc.updatePending() && ticks < 20) {
+            frames.tick();
+            ++ticks;
+        }
+        QCOMPARE(ticks, 4); // 24 + 24 + 12 paragraphs, then the table alone
+        QCOMPARE(doc.blocks()->count(), 62);
+        QCOMPARE(doc.parseCount(), 2);
+        QCOMPARE(doc.blocks()->blocks(), MarkdownParser::parseAll(text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+
+        // Text that comes meanwhile is parsed on the next frame, rows kept.
+        doc.setText(text + QStringLiteral("\n\nend"));
+        doc.flush(); // all at once
+        QCOMPARE(doc.blocks()->count(), 63);
+        QVERIFY(!doc.updatePending());
+    }
+
     void destroyedDocumentIsNotCalledBack()
     {
         ManualFrameSource frames;
