@@ -145,14 +145,16 @@ void streamBench(int intervalMs)
     std::vector<double> frameMs;
     qint64 lastBusy = threadCpuNs();
     bool streaming = false;
-    int framesAfterEnd = 0;
     QObject::connect(&host.window, &QQuickWindow::frameSwapped, &loop, [&] {
         const qint64 busy = threadCpuNs();
         if (streaming)
             frameMs.push_back(ms(busy - lastBusy));
         lastBusy = busy;
-        if (!streaming && framesAfterEnd > 0)
-            loop.quit(); // the frame that shows the whole reply
+        // Done with the frame that shows the whole reply.
+        if (streaming && sent == text.size() && !document->updatePending()) {
+            streaming = false;
+            loop.quit();
+        }
     });
 
     QTimer feeder;
@@ -164,19 +166,8 @@ void streamBench(int intervalMs)
     QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
         sent = qMin(sent + chunkSize, text.size());
         host.root->setProperty("text", text.left(sent));
-        if (sent == text.size()) {
+        if (sent == text.size())
             feeder.stop();
-            // Let the last parse and its frame happen.
-            QTimer::singleShot(0, &loop, [&] {
-                document->flush();
-                frameMs.push_back(ms(threadCpuNs() - lastBusy));
-                lastBusy = threadCpuNs();
-                streaming = false;
-                framesAfterEnd = 1;
-                host.window.update();
-                QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-            });
-        }
     });
     QTimer::singleShot(200, &loop, [&] {
         streaming = true;

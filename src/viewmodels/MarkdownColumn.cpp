@@ -2,6 +2,8 @@
 
 #include "viewmodels/MarkdownDocument.h"
 
+#include <QQuickWindow>
+
 MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent) {}
 
 MarkdownColumn::~MarkdownColumn()
@@ -71,17 +73,35 @@ void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
     } else if (change == ItemChildRemovedChange) {
         disconnect(value.item, &QQuickItem::heightChanged, this, &QQuickItem::polish);
         polish();
-    } else if (change == ItemSceneChange && value.window && m_frames.hasPendingRequests()) {
-        polish(); // requests made outside a window
+    } else if (change == ItemSceneChange) {
+        watchWindow(value.window);
+        if (value.window && m_frames.hasPendingRequests())
+            polish(); // requests made outside a window
     }
     QQuickItem::itemChange(change, value);
+}
+
+void MarkdownColumn::watchWindow(QQuickWindow *window)
+{
+    disconnect(m_frameEnd);
+    m_deliveredThisFrame = false;
+    if (!window)
+        return;
+    // Emitted on this thread once per frame, after its polish.
+    m_frameEnd = connect(window, &QQuickWindow::afterAnimating, this, [this] {
+        m_deliveredThisFrame = false;
+        if (m_frames.hasPendingRequests())
+            polish(); // asks for the next frame
+    });
 }
 
 void MarkdownColumn::updatePolish()
 {
     // The document first: the blocks it changes are laid out in this same frame.
-    if (m_frames.hasPendingRequests())
+    if (m_frames.hasPendingRequests() && !m_deliveredThisFrame) {
+        m_deliveredThisFrame = true;
         m_frames.deliver();
+    }
 
     qreal y = 0;
     bool first = true;

@@ -13,8 +13,9 @@
 // it is. Children of no height take no place.
 //
 // Given a pacedDocument, it is that document's frame source: the document's pending text is
-// parsed in this item's polish, which Qt Quick runs once per frame it draws, just before the
-// layout of that frame. Outside a window the shared animation-driven source serves.
+// parsed in this item's polish, which Qt Quick runs for each frame it draws, just before the
+// layout of that frame (once per frame, however often polish runs in it). Outside a window
+// the shared animation-driven source serves.
 class MarkdownColumn : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -59,7 +60,12 @@ private:
         MarkdownColumn *m_column;
     };
 
+    void watchWindow(QQuickWindow *window);
+
     qreal m_spacing = 0;
+    // Polish runs again within a frame when rows are added; the document gets one turn a frame.
+    bool m_deliveredThisFrame = false;
+    QMetaObject::Connection m_frameEnd;
     qreal m_visibleTop = -qInf();
     qreal m_visibleBottom = qInf();
     PolishFrames m_frames{this};

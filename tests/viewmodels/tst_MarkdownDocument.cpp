@@ -143,6 +143,30 @@ private slots:
                  MarkdownParser::parseAll(text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
     }
 
+    // In a window, too, a frame adds one budget of rows, however often it polishes.
+    void viewAddsOneBudgetOfRowsPerFrame()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"start\" }"), QSize(600, 900));
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *doc = view->property("document").value<MarkdownDocument *>();
+        QList<int> countsAtFrames{1};
+        connect(host.window(), &QQuickWindow::frameSwapped, this,
+                [&countsAtFrames, doc] { countsAtFrames << doc->blocks()->count(); });
+        QString text = QStringLiteral("start\n\n");
+        for (int i = 0; i < 100; ++i)
+            text += QStringLiteral("paragraph %1\n\n").arg(i);
+        view->setProperty("text", text);
+        QTRY_VERIFY(!doc->updatePending());
+        QCOMPARE(doc->blocks()->count(), 101);
+        QCOMPARE(doc->parseCount(), 2);
+        for (qsizetype i = 1; i < countsAtFrames.size(); ++i)
+            QVERIFY2(countsAtFrames.at(i) - countsAtFrames.at(i - 1) <= MarkdownDocument::rowBudget,
+                     qPrintable(QStringLiteral("frame %1 added %2 rows").arg(i).arg(countsAtFrames.at(i) - countsAtFrames.at(i - 1))));
+        QVERIFY(countsAtFrames.size() >= 5);
+    }
+
     // A burst of text is added over several frames, parsed only once.
     void burstOfBlocksIsSpreadOverFrames()
     {
