@@ -41,31 +41,39 @@ QString section(int i)
     const QString n = QString::number(i);
     switch (i % 6) {
     case 0:
-        return QStringLiteral("## Part %1\n\nThis paragraph explains step %1 with **bold words**, *emphasis*, "
-                              "`inline code` and a [link](https://example.com/%1). It goes on for a "
-                              "while so that it wraps over a few lines in the reply column, as real "
-                              "answers do when they explain something at length.\n\n")
+        return QStringLiteral(
+                   "## Part %1\n\nThis paragraph explains step %1 with **bold words**, *emphasis*, "
+                   "`inline code` and a [link](https://example.com/%1). It goes on for a "
+                   "while so that it wraps over a few lines in the reply column, as real "
+                   "answers do when they explain something at length.\n\n")
             .arg(n);
     case 1:
-        return QStringLiteral("1. First point of %1, short\n2. Second point with `code`\n   - nested detail\n"
-                              "   - another detail\n3. Third point that is a little longer than the others\n\n")
+        return QStringLiteral(
+                   "1. First point of %1, short\n2. Second point with `code`\n   - nested detail\n"
+                   "   - another detail\n3. Third point that is a little longer than the "
+                   "others\n\n")
             .arg(n);
     case 2:
-        return QStringLiteral("```cpp\n// example %1\nint compute(int value)\n{\n    int total = 0;\n"
-                              "    for (int i = 0; i < value; ++i)\n        total += i * %1;\n"
-                              "    return total;\n}\n```\n\n")
+        return QStringLiteral(
+                   "```cpp\n// example %1\nint compute(int value)\n{\n    int total = 0;\n"
+                   "    for (int i = 0; i < value; ++i)\n        total += i * %1;\n"
+                   "    return total;\n}\n```\n\n")
             .arg(n);
     case 3:
-        return QStringLiteral("| Name | Value | Note |\n|:-----|------:|:----:|\n| alpha | %1 | first |\n"
-                              "| beta | %2 | second |\n| gamma | %3 | third |\n\n")
+        return QStringLiteral(
+                   "| Name | Value | Note |\n|:-----|------:|:----:|\n| alpha | %1 | first |\n"
+                   "| beta | %2 | second |\n| gamma | %3 | third |\n\n")
             .arg(i)
             .arg(i * 2)
             .arg(i * 3);
     case 4:
-        return QStringLiteral("> A quoted remark number %1, with **emphasis**,\n> spread over two lines.\n\n").arg(n);
+        return QStringLiteral(
+                   "> A quoted remark number %1, with **emphasis**,\n> spread over two lines.\n\n")
+            .arg(n);
     default:
-        return QStringLiteral("- [x] done item %1\n- [ ] open item\n- plain item with ~~strike~~\n\n"
-                              "Closing words for this part, with a www.example.org autolink.\n\n")
+        return QStringLiteral(
+                   "- [x] done item %1\n- [ ] open item\n- plain item with ~~strike~~\n\n"
+                   "Closing words for this part, with a www.example.org autolink.\n\n")
             .arg(n);
     }
 }
@@ -93,10 +101,7 @@ struct Host {
     std::unique_ptr<QQuickItem> root;
 
     Host() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
-    ~Host()
-    {
-        root.reset();
-    }
+    ~Host() { root.reset(); }
 
     bool load(const QByteArray &qml, const QVariantMap &properties, QSize size)
     {
@@ -125,16 +130,17 @@ void streamBench(int intervalMs)
     const QString text = reply(100 * 1024);
     constexpr int chunkSize = 20;
     Host host;
-    const QByteArray qml = "import QtQuick\nimport Lanternfox\n"
-                           "Flickable {\n"
-                           "    id: flick\n"
-                           "    property alias text: view.text\n"
-                           "    property alias document: view.document\n"
-                           "    contentWidth: width\n"
-                           "    contentHeight: view.height + 40\n"
-                           "    onContentHeightChanged: contentY = Math.max(0, contentHeight - height)\n"
-                           "    MarkdownView { id: view; x: 20; y: 20; width: flick.width - 40 }\n"
-                           "}\n";
+    const QByteArray qml =
+        "import QtQuick\nimport Lanternfox\n"
+        "Flickable {\n"
+        "    id: flick\n"
+        "    property alias text: view.text\n"
+        "    property alias document: view.document\n"
+        "    contentWidth: width\n"
+        "    contentHeight: view.height + 40\n"
+        "    onContentHeightChanged: contentY = Math.max(0, contentHeight - height)\n"
+        "    MarkdownView { id: view; x: 20; y: 20; width: flick.width - 40 }\n"
+        "}\n";
     if (!host.load(qml, {}, QSize(800, 900)))
         return;
     host.window.show();
@@ -185,16 +191,18 @@ void streamBench(int intervalMs)
     const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
     const double p95 = sorted.empty() ? 0 : sorted[size_t(double(sorted.size() - 1) * 0.95)];
     const double worst = sorted.empty() ? 0 : sorted.back();
-    const auto over = std::count_if(sorted.begin(), sorted.end(), [](double f) { return f > 16.7; });
+    const auto over =
+        std::count_if(sorted.begin(), sorted.end(), [](double f) { return f > 16.7; });
     std::printf("Streaming %lld bytes in %d-byte chunks, one chunk every %d ms%s:\n",
                 (long long)text.size(), chunkSize, intervalMs,
                 intervalMs == 0 ? " (no waiting)" : "");
     std::printf("  chunks %lld, frames %zu, parses %d, blocks %d\n",
                 (long long)((text.size() + chunkSize - 1) / chunkSize), frameMs.size(),
                 document->parseCount() - parsesBefore, document->blocks()->count());
-    std::printf("  main thread CPU time per frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms, "
-                "%lld frames over 16.7 ms\n",
-                median, p95, worst, (long long)over);
+    std::printf(
+        "  main thread CPU time per frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms, "
+        "%lld frames over 16.7 ms\n",
+        median, p95, worst, (long long)over);
     std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time\n", busyMs, wallMs);
 }
 
@@ -269,10 +277,11 @@ void chatBench(int messages)
     host.window.update();
     loop.exec();
     const double frameMs = ms(threadCpuNs() - cpu);
-    std::printf("A %d-message chat's replies (%lld KB) rendered once: main thread CPU %.0f ms to build "
-                "the views, %.0f ms to the first frame (%.2f ms a reply); %.0f ms wall time\n",
-                messages, (long long)(bytes / 1024), createdMs, frameMs, frameMs / replies.size(),
-                t.nsecsElapsed() / 1e6);
+    std::printf(
+        "A %d-message chat's replies (%lld KB) rendered once: main thread CPU %.0f ms to build "
+        "the views, %.0f ms to the first frame (%.2f ms a reply); %.0f ms wall time\n",
+        messages, (long long)(bytes / 1024), createdMs, frameMs, frameMs / replies.size(),
+        t.nsecsElapsed() / 1e6);
 }
 
 } // namespace

@@ -21,8 +21,17 @@ struct MarkdownBlock {
         ThematicBreak,
         Image,
     };
-    enum class Task { None, Open, Done };
-    enum class Alignment { Default, Left, Center, Right };
+    enum class Task {
+        None,
+        Open,
+        Done
+    };
+    enum class Alignment {
+        Default,
+        Left,
+        Center,
+        Right
+    };
 
     Kind kind = Kind::Paragraph;
     QString html;      // inline rich text: Paragraph, Heading, TableCell, and a ListItem

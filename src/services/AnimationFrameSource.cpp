@@ -2,8 +2,7 @@
 
 AnimationFrameSource::AnimationFrameSource(QObject *parent)
     : FrameSource(parent), m_ticker(new Ticker(this))
-{
-}
+{}
 
 void AnimationFrameSource::scheduleFrame()
 {

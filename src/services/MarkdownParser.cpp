@@ -178,8 +178,8 @@ void BlockWriter::image(cmark_node *node, Inline &in)
     // Where only text fits (headings, table cells) the image is a link to itself.
     const QString label = alt.isEmpty() ? url : alt;
     if (in.link.isEmpty()) {
-        in.html += QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(url.toHtmlEscaped(), label.toHtmlEscaped());
+        in.html +=
+            QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), label.toHtmlEscaped());
     } else {
         in.html += label.toHtmlEscaped();
     }
@@ -229,13 +229,11 @@ void BlockWriter::inlines(cmark_node *parent, Inline &in)
                 inlines(c, in); // shown as its text only
                 break;
             }
-            const QString style =
-                QStringLiteral("color:%1;text-decoration:%2")
-                    .arg(m_style.linkColor.name(QColor::HexRgb),
-                         m_style.linkUnderline ? QStringLiteral("underline")
-                                               : QStringLiteral("none"));
-            open(in,
-                 QStringLiteral("<a href=\"%1\" style=\"%2\">").arg(url.toHtmlEscaped(), style),
+            const QString style = QStringLiteral("color:%1;text-decoration:%2")
+                                      .arg(m_style.linkColor.name(QColor::HexRgb),
+                                           m_style.linkUnderline ? QStringLiteral("underline")
+                                                                 : QStringLiteral("none"));
+            open(in, QStringLiteral("<a href=\"%1\" style=\"%2\">").arg(url.toHtmlEscaped(), style),
                  QStringLiteral("</a>"));
             in.link = url;
             inlines(c, in);
@@ -286,9 +284,9 @@ void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth)
     listBlock.tight = cmark_node_get_list_tight(node) != 0;
     listBlock.level = listDepth;
     const int start = cmark_node_get_list_start(node);
-    const QString delimiter =
-        cmark_node_get_list_delim(node) == CMARK_PAREN_DELIM ? QStringLiteral(")")
-                                                              : QStringLiteral(".");
+    const QString delimiter = cmark_node_get_list_delim(node) == CMARK_PAREN_DELIM
+                                  ? QStringLiteral(")")
+                                  : QStringLiteral(".");
     static const QString bullets[] = {QStringLiteral("\u2022"), QStringLiteral("\u25E6"),
                                       QStringLiteral("\u25AA")};
     int index = 0;

@@ -30,13 +30,14 @@ public:
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }
     void reset();
 
-    static QList<MarkdownBlock> parseAll(const QString &text, const MarkdownInlineStyle &style = {});
+    static QList<MarkdownBlock> parseAll(const QString &text,
+                                         const MarkdownInlineStyle &style = {});
 
 private:
     MarkdownInlineStyle m_style;
-    QByteArray m_utf8;                  // the text of the last parse
-    qsizetype m_tailOffset = 0;         // where its last top-level block begins (bytes)
-    qsizetype m_prefixBlockCount = 0;   // blocks made from the text before m_tailOffset
+    QByteArray m_utf8;                // the text of the last parse
+    qsizetype m_tailOffset = 0;       // where its last top-level block begins (bytes)
+    qsizetype m_prefixBlockCount = 0; // blocks made from the text before m_tailOffset
     bool m_prefixHasDefinitions = false;
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;

@@ -41,9 +41,8 @@ RemoteImageCache::~RemoteImageCache() = default;
 RemoteImageCache &RemoteImageCache::shared()
 {
     if (!sharedCache) {
-        const QString dir =
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-            QStringLiteral("/RemoteImages");
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                            QStringLiteral("/RemoteImages");
         sharedCache = new RemoteImageCache(dir, QCoreApplication::instance());
     }
     return *sharedCache;
@@ -56,7 +55,8 @@ void RemoteImageCache::resetForTesting()
 
 QString RemoteImageCache::pathFor(const QString &key, bool animated) const
 {
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray hash =
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
     return m_directory + QLatin1Char('/') + QString::fromLatin1(hash) +
            (animated ? QStringLiteral(".gif") : QStringLiteral(".img"));
 }
@@ -126,7 +126,8 @@ void RemoteImageCache::finish(const QString &key, QNetworkReply *reply)
         return;
     }
     const QByteArray bytes = reply->readAll();
-    if (bytes.size() > m_maxDownloadBytes) { // arrived whole before the progress check could stop it
+    if (bytes.size() >
+        m_maxDownloadBytes) { // arrived whole before the progress check could stop it
         fail(key, QStringLiteral("The image is too large"));
         return;
     }

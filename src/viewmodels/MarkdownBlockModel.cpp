@@ -51,11 +51,11 @@ QVariant MarkdownBlockModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
 {
-    return {{KindRole, "kind"},         {HtmlRole, "html"},           {PlainTextRole, "plainText"},
-            {LevelRole, "level"},       {LanguageRole, "language"},   {OrderedRole, "ordered"},
-            {TightRole, "tight"},       {MarkerRole, "marker"},       {TaskRole, "task"},
+    return {{KindRole, "kind"},           {HtmlRole, "html"},         {PlainTextRole, "plainText"},
+            {LevelRole, "level"},         {LanguageRole, "language"}, {OrderedRole, "ordered"},
+            {TightRole, "tight"},         {MarkerRole, "marker"},     {TaskRole, "task"},
             {AlignmentRole, "alignment"}, {HeaderRole, "header"},     {ColumnsRole, "columns"},
-            {ImageUrlRole, "imageUrl"}, {LinkUrlRole, "linkUrl"},     {BlocksRole, "blocks"}};
+            {ImageUrlRole, "imageUrl"},   {LinkUrlRole, "linkUrl"},   {BlocksRole, "blocks"}};
 }
 
 MarkdownBlockModel *MarkdownBlockModel::makeChild(const MarkdownBlock &block)

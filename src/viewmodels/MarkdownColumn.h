@@ -23,7 +23,8 @@ class MarkdownColumn : public QQuickItem {
     Q_PROPERTY(MarkdownDocument *pacedDocument READ pacedDocument WRITE setPacedDocument NOTIFY
                    pacedDocumentChanged)
     Q_PROPERTY(qreal visibleTop READ visibleTop WRITE setVisibleTop NOTIFY visibleBandChanged)
-    Q_PROPERTY(qreal visibleBottom READ visibleBottom WRITE setVisibleBottom NOTIFY visibleBandChanged)
+    Q_PROPERTY(
+        qreal visibleBottom READ visibleBottom WRITE setVisibleBottom NOTIFY visibleBandChanged)
 
 public:
     explicit MarkdownColumn(QQuickItem *parent = nullptr);

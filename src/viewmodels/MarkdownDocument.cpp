@@ -11,8 +11,7 @@ MarkdownDocument::MarkdownDocument(QObject *parent)
     : QObject(parent), m_model(new MarkdownBlockModel(this))
 {
     m_parser.setStyle(effectiveTheme()->inlineStyle());
-    connect(effectiveTheme(), &MarkdownTheme::changed, this,
-            &MarkdownDocument::themeValuesChanged);
+    connect(effectiveTheme(), &MarkdownTheme::changed, this, &MarkdownDocument::themeValuesChanged);
 }
 
 MarkdownDocument::~MarkdownDocument() = default;
@@ -38,8 +37,7 @@ void MarkdownDocument::setTheme(MarkdownTheme *theme)
     disconnect(effectiveTheme(), &MarkdownTheme::changed, this,
                &MarkdownDocument::themeValuesChanged);
     m_theme = theme;
-    connect(effectiveTheme(), &MarkdownTheme::changed, this,
-            &MarkdownDocument::themeValuesChanged);
+    connect(effectiveTheme(), &MarkdownTheme::changed, this, &MarkdownDocument::themeValuesChanged);
     emit themeChanged();
     themeValuesChanged();
 }

@@ -49,7 +49,8 @@ class MarkdownTheme : public QObject {
     Q_PROPERTY(QColor codeBlockLabelColor MEMBER m_codeBlockLabelColor NOTIFY changed)
     Q_PROPERTY(qreal codeBlockRadius MEMBER m_codeBlockRadius NOTIFY changed)
     Q_PROPERTY(qreal codeBlockPadding MEMBER m_codeBlockPadding NOTIFY changed)
-    Q_PROPERTY(qreal codeBlockMargin MEMBER m_codeBlockMargin NOTIFY changed) // extra, above and below
+    Q_PROPERTY(
+        qreal codeBlockMargin MEMBER m_codeBlockMargin NOTIFY changed) // extra, above and below
     // Layout
     Q_PROPERTY(qreal blockSpacing MEMBER m_blockSpacing NOTIFY changed)
     Q_PROPERTY(qreal tightSpacing MEMBER m_tightSpacing NOTIFY changed) // inside tight lists

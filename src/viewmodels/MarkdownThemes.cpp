@@ -6,8 +6,7 @@
 
 MarkdownThemes::MarkdownThemes(QObject *parent)
     : QObject(parent), m_default(new MarkdownTheme(this))
-{
-}
+{}
 
 namespace {
 QPointer<MarkdownThemes> sharedThemes;

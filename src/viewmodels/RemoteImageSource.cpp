@@ -49,13 +49,12 @@ void RemoteImageSource::load()
     }
     m_job = cache().fetch(m_url);
     set(Loading, {}, false, {});
-    connect(m_job, &RemoteImageJob::finished, this,
-            [this](bool ok, const QString &error) {
-                m_job = nullptr;
-                const auto entry = ok ? cache().cached(m_url) : std::nullopt;
-                if (entry)
-                    set(Ready, QUrl::fromLocalFile(entry->filePath), entry->animated, {});
-                else
-                    set(Error, {}, false, ok ? QStringLiteral("The image went missing") : error);
-            });
+    connect(m_job, &RemoteImageJob::finished, this, [this](bool ok, const QString &error) {
+        m_job = nullptr;
+        const auto entry = ok ? cache().cached(m_url) : std::nullopt;
+        if (entry)
+            set(Ready, QUrl::fromLocalFile(entry->filePath), entry->animated, {});
+        else
+            set(Error, {}, false, ok ? QStringLiteral("The image went missing") : error);
+    });
 }

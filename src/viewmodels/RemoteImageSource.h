@@ -21,7 +21,12 @@ class RemoteImageSource : public QObject {
     Q_PROPERTY(QString errorString READ errorString NOTIFY statusChanged)
 
 public:
-    enum Status { Null, Loading, Ready, Error };
+    enum Status {
+        Null,
+        Loading,
+        Ready,
+        Error
+    };
     Q_ENUM(Status)
 
     explicit RemoteImageSource(QObject *parent = nullptr);

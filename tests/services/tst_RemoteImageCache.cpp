@@ -61,16 +61,15 @@ QByteArray png(QColor color, int width = 64, int height = 48)
 QByteArray animatedGif()
 {
     static const unsigned char bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
-        0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF,                                     // red, blue
-        0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', // loop forever
-        0x03, 0x01, 0x00, 0x00, 0x00,
-        0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,                         // 0.1 s
-        0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-        0x02, 0x02, 0x44, 0x01, 0x00,                                           // pixel 0
-        0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,
-        0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-        0x02, 0x02, 0x4C, 0x01, 0x00,                                           // pixel 1
+        'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+        0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, // red, blue
+        0x21, 0xFF, 0x0B, 'N',  'E',  'T',  'S',  'C',  'A',  'P',  'E',  '2',  '.',
+        '0', // loop forever
+        0x03, 0x01, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, // 0.1 s
+        0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44,
+        0x01, 0x00, // pixel 0
+        0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, // pixel 1
         0x3B};
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
@@ -172,7 +171,8 @@ private slots:
         env.insert(QStringLiteral("LANTERNFOX_TEST_INHERIT_XDG"), QStringLiteral("1"));
         env.insert(QStringLiteral("REMOTE_IMAGE_CHILD_URL"), url);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childShowsTheCachedImage")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("childShowsTheCachedImage")});
         // The event loop keeps running, so the server would answer a request from the child.
         QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -186,7 +186,8 @@ private slots:
         if (url.isEmpty())
             QSKIP("run by newProcessReadsTheDiskCacheWithoutARequest");
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(QString::fromLatin1(imageQml), QSize(140, 110), {{"address", url}});
+        QQuickItem *root =
+            host.loadText(QString::fromLatin1(imageQml), QSize(140, 110), {{"address", url}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *image = host.find(QStringLiteral("image"));
         QTRY_COMPARE(image->property("status").toInt(), int(RemoteImageSource::Ready));
@@ -196,17 +197,31 @@ private slots:
 
     void failuresLeaveNothingBehind_data()
     {
-        QTest::addColumn<QString>("name");     // a file of the stand-in, or
-        QTest::addColumn<QString>("address");  // a whole address
+        QTest::addColumn<QString>("name");    // a file of the stand-in, or
+        QTest::addColumn<QString>("address"); // a whole address
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("requests");
-        QTest::newRow("404") << "missing.png" << "" << "HTTP 404" << 1;
-        QTest::newRow("not an image") << "page.html" << "" << "Not an image" << 1;
-        QTest::newRow("file") << "" << "file:///etc/hostname" << "Only http and https addresses are loaded" << 0;
-        QTest::newRow("relative") << "" << "images/a.png" << "Only http and https addresses are loaded" << 0;
-        QTest::newRow("data") << "" << "data:image/png;base64,iVBORw0KGgo=" << "Only http and https addresses are loaded" << 0;
-        QTest::newRow("javascript") << "" << "javascript:alert(1)" << "Only http and https addresses are loaded" << 0;
-        QTest::newRow("no host") << "" << "https:///a.png" << "Only http and https addresses are loaded" << 0;
+        QTest::newRow("404") << "missing.png"
+                             << ""
+                             << "HTTP 404" << 1;
+        QTest::newRow("not an image") << "page.html"
+                                      << ""
+                                      << "Not an image" << 1;
+        QTest::newRow("file") << ""
+                              << "file:///etc/hostname"
+                              << "Only http and https addresses are loaded" << 0;
+        QTest::newRow("relative") << ""
+                                  << "images/a.png"
+                                  << "Only http and https addresses are loaded" << 0;
+        QTest::newRow("data") << ""
+                              << "data:image/png;base64,iVBORw0KGgo="
+                              << "Only http and https addresses are loaded" << 0;
+        QTest::newRow("javascript") << ""
+                                    << "javascript:alert(1)"
+                                    << "Only http and https addresses are loaded" << 0;
+        QTest::newRow("no host") << ""
+                                 << "https:///a.png"
+                                 << "Only http and https addresses are loaded" << 0;
     }
 
     void failuresLeaveNothingBehind()
@@ -263,7 +278,7 @@ private slots:
         for (const QFileInfo &f : QDir(dir.path()).entryInfoList(QDir::Files))
             total += f.size();
         QVERIFY(total <= size * 4);
-        QVERIFY(cache.cached(urls.last()).has_value()); // the newest stay
+        QVERIFY(cache.cached(urls.last()).has_value());   // the newest stay
         QVERIFY(!cache.cached(urls.first()).has_value()); // the oldest went
     }
 
@@ -307,7 +322,8 @@ private slots:
         MediaServer server;
         TestSupport::QmlTestHost host;
         const QString url = address.contains(QLatin1Char(':')) ? address : server.url(address);
-        QQuickItem *root = host.loadText(QString::fromLatin1(imageQml), QSize(140, 110), {{"address", url}});
+        QQuickItem *root =
+            host.loadText(QString::fromLatin1(imageQml), QSize(140, 110), {{"address", url}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *image = host.find(QStringLiteral("image"));
         QTRY_COMPARE(image->property("status").toInt(), int(RemoteImageSource::Error));
@@ -315,7 +331,8 @@ private slots:
         QVERIFY(!findItem(root, QStringLiteral("remoteImageSpinner")));
         QVERIFY(!findItem(root, QStringLiteral("remoteImageContent")));
         QCOMPARE(server.requests(), requests);
-        TestSupport::saveScreenshot(host.window(), QStringLiteral("remote-image-failed-%1").arg(QTest::currentDataTag()));
+        TestSupport::saveScreenshot(
+            host.window(), QStringLiteral("remote-image-failed-%1").arg(QTest::currentDataTag()));
     }
 
     void animatedGifPlays()

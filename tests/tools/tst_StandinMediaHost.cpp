@@ -7,8 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-namespace
-{
+namespace {
 
 struct Fetched {
     int status = 0;
@@ -30,8 +29,7 @@ Fetched fetch(const QUrl &url)
 
 } // namespace
 
-class TestStandinMediaHost : public QObject
-{
+class TestStandinMediaHost : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
@@ -45,7 +43,8 @@ private slots:
         QTest::newRow("sample picture") << "/media/sample.png" << 200 << QByteArray("image/png");
         QTest::newRow("sample animation") << "/media/sample.gif" << 200 << QByteArray("image/gif");
         QTest::newRow("unknown") << "/media/none.png" << 404 << QByteArray("text/plain");
-        QTest::newRow("out of the folder") << "/media/..%2Fconfig-tree.json" << 404 << QByteArray("text/plain");
+        QTest::newRow("out of the folder")
+            << "/media/..%2Fconfig-tree.json" << 404 << QByteArray("text/plain");
         QTest::newRow("hidden name") << "/media/.hidden" << 404 << QByteArray("text/plain");
     }
 
@@ -74,8 +73,8 @@ private slots:
         media->put(QStringLiteral("slow.png"), "SLOW", "image/png");
         media->setHolding(true);
         QNetworkAccessManager network;
-        QNetworkReply *reply = network.get(QNetworkRequest(
-            QUrl(server.httpBase().toString() + StandinMediaHost::path(QStringLiteral("slow.png")))));
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(
+            server.httpBase().toString() + StandinMediaHost::path(QStringLiteral("slow.png")))));
         QTRY_COMPARE(media->requestCount(QStringLiteral("slow.png")), 1);
         QTest::qWait(50);
         QVERIFY(!reply->isFinished());

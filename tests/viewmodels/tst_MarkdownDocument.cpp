@@ -34,13 +34,12 @@ public slots:
 
 QString streamedReply()
 {
-    return QStringLiteral(
-        "# Plan\n\nFirst a paragraph with **bold** text and `code`.\n\n"
-        "1. one\n2. two\n   - nested a\n   - nested b\n3. three\n\n"
-        "> quoted line\n> second line\n\n"
-        "| a | b |\n|---|--:|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n\n"
-        "```js\nconst x = 1;\nconsole.log(x);\n```\n\n"
-        "Setext title\n============\n\n- [x] done\n- [ ] open\n\nThe end.\n");
+    return QStringLiteral("# Plan\n\nFirst a paragraph with **bold** text and `code`.\n\n"
+                          "1. one\n2. two\n   - nested a\n   - nested b\n3. three\n\n"
+                          "> quoted line\n> second line\n\n"
+                          "| a | b |\n|---|--:|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n\n"
+                          "```js\nconst x = 1;\nconsole.log(x);\n```\n\n"
+                          "Setext title\n============\n\n- [x] done\n- [ ] open\n\nThe end.\n");
 }
 
 // The delegate items under a top-level block, the block's own item first.
@@ -56,7 +55,8 @@ QList<QPointer<QQuickItem>> subtree(QQuickItem *item)
 QQuickItem *itemAt(QObject *repeater, int index)
 {
     QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item),
+                              Q_ARG(int, index));
     return item;
 }
 
@@ -118,7 +118,8 @@ private slots:
     {
         TestSupport::QmlTestHost host;
         QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"), QSize(600, 900));
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"),
+            QSize(600, 900));
         QVERIFY2(view, qPrintable(host.lastError()));
         auto *doc = view->property("document").value<MarkdownDocument *>();
         QCOMPARE(doc->parseCount(), 1); // the text it was made with, at once
@@ -140,7 +141,8 @@ private slots:
         QVERIFY(doc->parseCount() - 1 <= frames);
         QVERIFY(doc->parseCount() > 2);
         QCOMPARE(doc->blocks()->blocks(),
-                 MarkdownParser::parseAll(text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+                 MarkdownParser::parseAll(
+                     text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
     }
 
     // In a window, too, a frame adds one budget of rows, however often it polishes.
@@ -148,7 +150,8 @@ private slots:
     {
         TestSupport::QmlTestHost host;
         QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"start\" }"), QSize(600, 900));
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"start\" }"),
+            QSize(600, 900));
         QVERIFY2(view, qPrintable(host.lastError()));
         auto *doc = view->property("document").value<MarkdownDocument *>();
         QList<int> countsAtFrames{1};
@@ -163,7 +166,9 @@ private slots:
         QCOMPARE(doc->parseCount(), 2);
         for (qsizetype i = 1; i < countsAtFrames.size(); ++i)
             QVERIFY2(countsAtFrames.at(i) - countsAtFrames.at(i - 1) <= MarkdownDocument::rowBudget,
-                     qPrintable(QStringLiteral("frame %1 added %2 rows").arg(i).arg(countsAtFrames.at(i) - countsAtFrames.at(i - 1))));
+                     qPrintable(QStringLiteral("frame %1 added %2 rows")
+                                    .arg(i)
+                                    .arg(countsAtFrames.at(i) - countsAtFrames.at(i - 1))));
         QVERIFY(countsAtFrames.size() >= 5);
     }
 
@@ -194,7 +199,9 @@ private slots:
         QCOMPARE(ticks, 4); // 24 + 24 + 12 paragraphs, then the table alone
         QCOMPARE(doc.blocks()->count(), 62);
         QCOMPARE(doc.parseCount(), 2);
-        QCOMPARE(doc.blocks()->blocks(), MarkdownParser::parseAll(text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+        QCOMPARE(doc.blocks()->blocks(),
+                 MarkdownParser::parseAll(
+                     text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
 
         // Text that comes meanwhile is parsed on the next frame, rows kept.
         doc.setText(text + QStringLiteral("\n\nend"));
@@ -232,7 +239,8 @@ private slots:
         QFETCH(int, chunksPerFrame);
         TestSupport::QmlTestHost host;
         QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"), QSize(600, 900));
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"),
+            QSize(600, 900));
         QVERIFY2(view, qPrintable(host.lastError()));
         auto *doc = view->property("document").value<MarkdownDocument *>();
         QVERIFY(doc);
@@ -272,7 +280,8 @@ private slots:
         }
         QVERIFY(settledChecks >= 10);
         QCOMPARE(doc->blocks()->blocks(),
-                 MarkdownParser::parseAll(reply, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+                 MarkdownParser::parseAll(
+                     reply, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
         QCOMPARE(doc->blocks()->count(), 9);
     }
 

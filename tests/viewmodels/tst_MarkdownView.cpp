@@ -56,7 +56,8 @@ QString longReply(const QString &imageUrl)
                "| `BUILD_TESTS` | ON | builds the tests |\n"
                "| `WITH_DOCS` | OFF | writes the manual, which takes a while on slow machines |\n\n"
                "```cpp\n#include <iostream>\n\nint main()\n{\n    std::cout << \"Hello, world\" "
-               "<< std::endl; // a rather long line that does not fit the width of the column\n}\n```\n\n"
+               "<< std::endl; // a rather long line that does not fit the width of the "
+               "column\n}\n```\n\n"
                "---\n\n"
                "![A diagram of the build](%1)\n\n"
                "That is all.")
@@ -120,14 +121,17 @@ QPoint pointOfCharacter(QQuickItem *textEdit, int position)
     return textEdit->mapToScene(rect.center() + QPointF(2, 0)).toPoint();
 }
 
-QQuickItem *loadView(TestSupport::QmlTestHost &host, const QString &markdown, const QString &extra = {})
+QQuickItem *loadView(TestSupport::QmlTestHost &host, const QString &markdown,
+                     const QString &extra = {})
 {
-    const QString qml = QStringLiteral("import QtQuick\nimport Lanternfox\n"
-                                       "Rectangle {\n id: page\n color: 'white'\n property string markdown\n"
-                                       " property MarkdownTheme viewTheme\n%1\n"
-                                       " MarkdownView {\n  objectName: 'view'; x: 10; y: 10; width: 500; text: page.markdown\n"
-                                       "  theme: page.viewTheme ? page.viewTheme : MarkdownThemes.defaultTheme\n }\n}\n")
-                            .arg(extra);
+    const QString qml =
+        QStringLiteral(
+            "import QtQuick\nimport Lanternfox\n"
+            "Rectangle {\n id: page\n color: 'white'\n property string markdown\n"
+            " property MarkdownTheme viewTheme\n%1\n"
+            " MarkdownView {\n  objectName: 'view'; x: 10; y: 10; width: 500; text: page.markdown\n"
+            "  theme: page.viewTheme ? page.viewTheme : MarkdownThemes.defaultTheme\n }\n}\n")
+            .arg(extra);
     return host.loadText(qml, QSize(520, 400), {{"markdown", markdown}});
 }
 
@@ -156,13 +160,14 @@ private slots:
         QFETCH(bool, dark);
         StandinServer server;
         QVERIFY(server.listen());
-        server.module<StandinMediaHost>()->put(QStringLiteral("diagram.png"), pngPicture(480, 200), "image/png");
-        const QString imageUrl = server.httpBase().toString() + StandinMediaHost::path(QStringLiteral("diagram.png"));
+        server.module<StandinMediaHost>()->put(QStringLiteral("diagram.png"), pngPicture(480, 200),
+                                               "image/png");
+        const QString imageUrl =
+            server.httpBase().toString() + StandinMediaHost::path(QStringLiteral("diagram.png"));
 
         TestSupport::QmlTestHost host;
         QQuickItem *root = host.loadText(QString::fromLatin1(viewQml), QSize(760, 1500),
-                                         {{"markdown", longReply(imageUrl)},
-                                          {"dark", dark}});
+                                         {{"markdown", longReply(imageUrl)}, {"dark", dark}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *view = host.find(QStringLiteral("view"));
         QVERIFY(view);
@@ -181,7 +186,8 @@ private slots:
         QVERIFY(view->height() > 900);
         QTest::qWait(300); // the image fades in
         const QString file = TestSupport::saveScreenshot(
-            host.window(), dark ? QStringLiteral("markdown-reply-dark") : QStringLiteral("markdown-reply-light"));
+            host.window(),
+            dark ? QStringLiteral("markdown-reply-dark") : QStringLiteral("markdown-reply-light"));
         QVERIFY(!file.isEmpty());
     }
 
@@ -191,8 +197,9 @@ private slots:
         for (const char *scheme : {"http", "https", "javascript", "file"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
         TestSupport::QmlTestHost host;
-        QQuickItem *root = loadView(host, QStringLiteral("[site](https://example.com/x) then [bad](javascript:alert(1)) "
-                                                         "and [local](file:///etc/passwd)"));
+        QQuickItem *root = loadView(
+            host, QStringLiteral("[site](https://example.com/x) then [bad](javascript:alert(1)) "
+                                 "and [local](file:///etc/passwd)"));
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *view = host.find(QStringLiteral("view"));
         QSignalSpy activated(view, SIGNAL(linkActivated(QString)));
@@ -201,8 +208,10 @@ private slots:
         QQuickItem *text = paragraphs.first();
         const QString plain = QStringLiteral("site then bad and local");
 
-        QTest::mouseClick(host.window(), Qt::LeftButton, {}, pointOfCharacter(text, plain.indexOf(QLatin1String("bad")) + 1));
-        QTest::mouseClick(host.window(), Qt::LeftButton, {}, pointOfCharacter(text, plain.indexOf(QLatin1String("local")) + 1));
+        QTest::mouseClick(host.window(), Qt::LeftButton, {},
+                          pointOfCharacter(text, plain.indexOf(QLatin1String("bad")) + 1));
+        QTest::mouseClick(host.window(), Qt::LeftButton, {},
+                          pointOfCharacter(text, plain.indexOf(QLatin1String("local")) + 1));
         QCOMPARE(recorder.opened.size(), 0);
         QCOMPARE(activated.count(), 0);
 
@@ -222,11 +231,13 @@ private slots:
         const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
         QCOMPARE(paragraphs.size(), 2);
         QQuickItem *first = paragraphs.first();
-        QTest::mousePress(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, 0) - QPoint(2, 0));
+        QTest::mousePress(host.window(), Qt::LeftButton, {},
+                          pointOfCharacter(first, 0) - QPoint(2, 0));
         QTest::mouseMove(host.window(), pointOfCharacter(first, 8));
         QTest::mouseMove(host.window(), pointOfCharacter(first, 14));
         QTest::mouseRelease(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, 14));
-        QTRY_VERIFY(first->property("selectedText").toString().startsWith(QLatin1String("First para")));
+        QTRY_VERIFY(
+            first->property("selectedText").toString().startsWith(QLatin1String("First para")));
         QVERIFY(paragraphs.last()->property("selectedText").toString().isEmpty());
 
         host.find(QStringLiteral("view"))->setProperty("selectable", false);
@@ -242,9 +253,11 @@ private slots:
             "  codeBlockComponent: Component {\n"
             "   Rectangle {\n    objectName: 'customCode'\n    property string language\n"
             "    property string code\n    implicitHeight: 40\n    color: '#1c1e26'\n"
-            "    Text { x: 8; y: 8; color: 'white'; text: parent.language + ': ' + parent.code }\n   }\n  }\n }\n"
+            "    Text { x: 8; y: 8; color: 'white'; text: parent.language + ': ' + parent.code }\n "
+            "  }\n  }\n }\n"
             " viewTheme: artifactTheme\n");
-        QQuickItem *root = loadView(host, QStringLiteral("Intro\n\n```json\n{\"a\": 1}\n```\n"), theme);
+        QQuickItem *root =
+            loadView(host, QStringLiteral("Intro\n\n```json\n{\"a\": 1}\n```\n"), theme);
         QVERIFY2(root, qPrintable(host.lastError()));
         QTRY_COMPARE(findAll(root, QStringLiteral("customCode")).size(), 1);
         QQuickItem *code = findAll(root, QStringLiteral("customCode")).first();
@@ -255,7 +268,8 @@ private slots:
 
         // While the block grows, the same item gets the new code.
         QPointer<QQuickItem> same(code);
-        root->setProperty("markdown", QStringLiteral("Intro\n\n```json\n{\"a\": 1, \"b\": 2}\n```\n"));
+        root->setProperty("markdown",
+                          QStringLiteral("Intro\n\n```json\n{\"a\": 1, \"b\": 2}\n```\n"));
         QTRY_COMPARE(code->property("code").toString(), QStringLiteral("{\"a\": 1, \"b\": 2}"));
         QVERIFY(same);
     }
@@ -268,15 +282,18 @@ private slots:
             markdown += QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i);
         TestSupport::QmlTestHost host;
         QQuickItem *root = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\n"
-                           "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
-                           " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: flick.markdown }\n}\n"),
+            QStringLiteral(
+                "import QtQuick\nimport Lanternfox\n"
+                "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
+                " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: "
+                "flick.markdown }\n}\n"),
             QSize(400, 300), {{"markdown", markdown}});
         QVERIFY2(root, qPrintable(host.lastError()));
         QObject *repeater = root->findChild<QObject *>(QStringLiteral("markdownBlockRepeater"));
         auto item = [repeater](int i) {
             QQuickItem *it = nullptr;
-            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, it), Q_ARG(int, i));
+            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
+                                      Q_ARG(int, i));
             return it;
         };
         QTRY_VERIFY(item(0)->isVisible());
@@ -321,8 +338,9 @@ private slots:
     void switchingThemesRedrawsNestedBlocks()
     {
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(QString::fromLatin1(viewQml), QSize(500, 400),
-                                         {{"markdown", QStringLiteral("> - quoted item\n\nplain")}});
+        QQuickItem *root =
+            host.loadText(QString::fromLatin1(viewQml), QSize(500, 400),
+                          {{"markdown", QStringLiteral("> - quoted item\n\nplain")}});
         QVERIFY2(root, qPrintable(host.lastError()));
         const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
         QCOMPARE(paragraphs.size(), 2);

@@ -6,8 +6,7 @@
 
 STANDIN_MODULE(StandinMediaHost);
 
-namespace
-{
+namespace {
 
 const QString prefix = QStringLiteral("/media/");
 

@@ -10,8 +10,7 @@
 // else with the file of that name in data/media (sample pictures for `make run`), and 404
 // for anything else. Pictures the app shows from the backend's hosts (adverts, the
 // walkthrough, uploaded attachments, images in replies) can be served from here.
-class StandinMediaHost : public StandinModule
-{
+class StandinMediaHost : public StandinModule {
     Q_OBJECT
 public:
     void install(StandinServer &server) override;
