@@ -162,7 +162,7 @@ private slots:
             QCOMPARE(m_configurationChecks, expectedChecks);
         } else {
             QVERIFY(m_configurationChecks >= 2);
-            QVERIFY(clock.elapsed() >= limitMs);
+            QVERIFY(clock.elapsed() >= limitMs * 9 / 10); // coarse timers may fire 5% early
         }
         // Either way the routine carries on with the configuration it has.
         QVERIFY(m_calls.contains("analytics"));
