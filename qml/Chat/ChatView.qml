@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Lanternfox
 
@@ -33,23 +32,20 @@ Item {
         color: ColorResource.ivoryDark
     }
 
-    Loader {
-        objectName: "emptyStateLoader"
+    ChatEmptyStateView {
         anchors.fill: parent
-        active: session.messages.count === 0
-        sourceComponent: ChatEmptyStateView {
-            viewModel: session
-            screen: controller
-            suggestions: chatView.suggestions
-        }
+        visible: session.messages.count === 0
+        viewModel: session
+        screen: controller
+        suggestions: chatView.suggestions
     }
 
-    Loader {
-        objectName: "activeChatLoader"
+    Item {
         anchors.fill: parent
-        active: session.messages.count > 0
-        sourceComponent: Item {
+        visible: session.messages.count > 0
+        Item {
             objectName: "activeChatView"
+            anchors.fill: parent
 
             ChatTitleBar {
                 id: titleBar
@@ -89,69 +85,69 @@ Item {
         }
     }
 
-    // The screen's own dialogs, without animation, bottom to top.
-    Loader {
-        anchors.fill: parent
-        active: session.showCreateProjectDialog
-        sourceComponent: CreateProjectDialog {
-            viewModel: session
-            screen: controller
-        }
+    // The screen's own dialogs, without animation, bottom to top. Each starts afresh when
+    // shown.
+    CreateProjectDialog {
+        visible: session.showCreateProjectDialog
+        viewModel: session
+        screen: controller
     }
 
-    Loader {
-        anchors.fill: parent
-        active: controller.showRenameDialog
-        sourceComponent: ChatRenameDialog {
-            text: controller.renameText
-            onTextChanged: controller.renameText = text
-            onCancel: controller.showRenameDialog = false
-            onConfirm: controller.confirmRename()
-        }
+    ChatRenameDialog {
+        id: renameDialog
+        visible: controller.showRenameDialog
+        text: controller.renameText
+        onTextChanged: controller.renameText = renameDialog.text
+        onCancel: controller.showRenameDialog = false
+        onConfirm: controller.confirmRename()
     }
 
-    Loader {
-        anchors.fill: parent
-        active: controller.showDeleteConfirmation
-        sourceComponent: ChatDeleteConfirmationDialog {
-            chatTitle: session.chatTitle
-            onCancel: controller.showDeleteConfirmation = false
-            onConfirm: controller.confirmDelete()
-        }
+    ChatDeleteConfirmationDialog {
+        id: deleteDialog
+        visible: controller.showDeleteConfirmation
+        chatTitle: session.chatTitle
+        onVisibleChanged: deleteDialog.confirmed = false
+        onCancel: controller.showDeleteConfirmation = false
+        onConfirm: controller.confirmDelete()
     }
 
-    // Alerts.
-    Loader {
-        objectName: "exportAlertLoader"
-        anchors.fill: parent
-        active: controller.exportAlertMessage !== undefined
-        sourceComponent: AppAlertView {
-            objectName: "exportAlert"
-            title: controller.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
-            message: controller.exportAlertMessage
-            onDismiss: controller.dismissExportAlert()
+    // Alerts. Each takes the keyboard when it shows, so Return and Escape dismiss it.
+    AppAlertView {
+        id: exportAlert
+        objectName: "exportAlert"
+        visible: controller.exportAlertMessage !== undefined
+        title: controller.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
+        message: controller.exportAlertMessage !== undefined ? controller.exportAlertMessage : ""
+        onVisibleChanged: {
+            if (exportAlert.visible)
+                exportAlert.forceActiveFocus();
         }
+        onDismiss: controller.dismissExportAlert()
     }
 
-    Loader {
-        objectName: "offlineAlertLoader"
-        anchors.fill: parent
-        active: controller.shownointernetAlert
-        sourceComponent: AppAlertView {
-            title: qsTr("No Internet Connection")
-            message: qsTr("Please check your internet connection and try again.")
-            onDismiss: controller.shownointernetAlert = false
+    AppAlertView {
+        id: offlineAlert
+        objectName: "offlineAlert"
+        visible: controller.shownointernetAlert
+        title: qsTr("No Internet Connection")
+        message: qsTr("Please check your internet connection and try again.")
+        onVisibleChanged: {
+            if (offlineAlert.visible)
+                offlineAlert.forceActiveFocus();
         }
+        onDismiss: controller.shownointernetAlert = false
     }
 
-    Loader {
-        objectName: "shareNoticeLoader"
-        anchors.fill: parent
-        active: controller.shareNotice !== ""
-        sourceComponent: AppAlertView {
-            title: qsTr("Share")
-            message: controller.shareNotice
-            onDismiss: controller.shareNotice = ""
+    AppAlertView {
+        id: shareNoticeAlert
+        objectName: "shareNoticeAlert"
+        visible: controller.shareNotice !== ""
+        title: qsTr("Share")
+        message: controller.shareNotice
+        onVisibleChanged: {
+            if (shareNoticeAlert.visible)
+                shareNoticeAlert.forceActiveFocus();
         }
+        onDismiss: controller.shareNotice = ""
     }
 }

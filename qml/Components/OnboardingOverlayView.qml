@@ -38,23 +38,66 @@ Item {
             color: ColorResource.ivoryMedium
         }
 
+        // The card proper, rounded at 24 inside the frame.
+        Rectangle {
+            x: 8
+            y: 8
+            width: 344
+            height: content.height
+            radius: 24
+            color: ColorResource.ivoryDark
+        }
+
         Column {
             id: content
             x: 8
             y: 8
             width: 344
 
-            AppIcon {
+            // The picture, its top corners cut to the card's radius.
+            Canvas {
+                id: picture
                 objectName: "onboardingPicture"
+
+                readonly property url source: ImageResource.url("onBoardingBG")
+
                 width: 344
                 height: 194
-                name: "onBoardingBG"
+                Component.onCompleted: picture.loadImage(picture.source)
+                onImageLoaded: picture.requestPaint()
+                onPaint: {
+                    const ctx = picture.getContext("2d");
+                    const r = 24;
+                    ctx.reset();
+                    ctx.beginPath();
+                    ctx.moveTo(0, picture.height);
+                    ctx.lineTo(0, r);
+                    ctx.arcTo(0, 0, r, 0, r);
+                    ctx.lineTo(picture.width - r, 0);
+                    ctx.arcTo(picture.width, 0, picture.width, r, r);
+                    ctx.lineTo(picture.width, picture.height);
+                    ctx.closePath();
+                    ctx.clip();
+                    if (picture.isImageLoaded(picture.source))
+                        ctx.drawImage(picture.source, 0, 0, picture.width, picture.height);
+                }
             }
 
-            Rectangle {
+            Item {
                 width: 344
                 height: welcomeStep.height + 32
-                color: ColorResource.ivoryMedium
+
+                // Rounded at the bottom only, where it meets the frame.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 24
+                    color: ColorResource.ivoryMedium
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 24
+                    color: ColorResource.ivoryMedium
+                }
 
                 Column {
                     id: welcomeStep
@@ -132,15 +175,6 @@ Item {
             }
         }
 
-        // Rounds the card's own corners at 24 inside the frame: the frame colour covers what
-        // lies outside that shape.
-        Rectangle {
-            anchors.fill: parent
-            radius: 32
-            color: "transparent"
-            border.width: 8
-            border.color: ColorResource.ivoryMedium
-        }
         Rectangle {
             objectName: "onboardingOutline"
             anchors.fill: parent

@@ -446,9 +446,8 @@ bool ChatScreenController::mailSharedText()
     if (url.toEncoded().size() > mailLinkLimit) {
         const bool copied = ShareService::shared().copyText(text);
         if (copied) {
-            setShareNotice(LanguageHandler::localized(
-                QStringLiteral("This chat is too long for a mail message. It was copied to the "
-                               "clipboard instead.")));
+            const QString notice = QStringLiteral("This chat is too long for a mail message. It was copied to the clipboard instead.");
+            setShareNotice(LanguageHandler::localized(notice));
         }
         return copied;
     }

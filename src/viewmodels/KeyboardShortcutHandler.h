@@ -17,7 +17,11 @@ class KeyboardShortcutHandler : public QQuickItem {
     QML_ELEMENT
 
 public:
-    enum class Command { None, NewChat, ToggleSearch };
+    enum class Command {
+        None,
+        NewChat,
+        ToggleSearch
+    };
 
     explicit KeyboardShortcutHandler(QQuickItem *parent = nullptr);
     ~KeyboardShortcutHandler() override;

@@ -194,8 +194,9 @@ bool RootViewModel::isSelected(SidebarEntry entry) const
 int RootViewModel::selectedEntryMask() const
 {
     int mask = 0;
-    for (SidebarEntry entry : {NewChatEntry, SearchEntry, ProjectsEntry, ChatsEntry,
-                               ImageGenerationEntry, ArtifactsEntry, HowToUseEntry, SettingsEntry}) {
+    for (SidebarEntry entry :
+         {NewChatEntry, SearchEntry, ProjectsEntry, ChatsEntry, ImageGenerationEntry,
+          ArtifactsEntry, HowToUseEntry, SettingsEntry}) {
         if (isSelected(entry))
             mask |= 1 << entry;
     }

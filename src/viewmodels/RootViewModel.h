@@ -13,7 +13,6 @@
 class QJSEngine;
 class QQmlEngine;
 
-
 // What the main window's root view and its sidebar decide: which view the screen stack
 // shows, which window-level overlays are up, what the sidebar entries and the two keyboard
 // shortcuts do, and what the welcome, consent and pop-up callbacks write. It keeps no state
@@ -34,8 +33,8 @@ class RootViewModel : public QObject {
     // The search palette flag, announced after searchOverlayAnimated tells how to draw the
     // change: fading over 0.15 s (Ctrl+K, the sidebar, the palette's backdrop) or at once.
     Q_PROPERTY(bool searchOverlayShown READ searchOverlayShown NOTIFY searchOverlayShownChanged)
-    Q_PROPERTY(bool searchOverlayAnimated READ searchOverlayAnimated NOTIFY
-                   searchOverlayAnimatedChanged)
+    Q_PROPERTY(
+        bool searchOverlayAnimated READ searchOverlayAnimated NOTIFY searchOverlayAnimatedChanged)
     // The sidebar entries shown selected: bit (1 << entry) for each SidebarEntry value.
     Q_PROPERTY(int selectedEntryMask READ selectedEntryMask NOTIFY selectedEntriesChanged)
     Q_PROPERTY(bool showsMilestone READ showsMilestone NOTIFY showsMilestoneChanged)

@@ -63,8 +63,8 @@ public:
     // Forgets every stored setting, as on a first launch.
     static void wipeSettings()
     {
-        for (UserDefaults *domain : {UserDefaults::settingsSuiteIfAvailable(),
-                                     &UserDefaults::standard()}) {
+        for (UserDefaults *domain :
+             {UserDefaults::settingsSuiteIfAvailable(), &UserDefaults::standard()}) {
             if (!domain)
                 continue;
             for (const QString &key : domain->keys())
@@ -77,10 +77,7 @@ public:
     {
         return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
     }
-    static QString chatIdText(int n)
-    {
-        return chatId(n).toString(QUuid::WithoutBraces).toUpper();
-    }
+    static QString chatIdText(int n) { return chatId(n).toString(QUuid::WithoutBraces).toUpper(); }
     // Chats 1...count, chat 1 the newest.
     static QList<RecentChat> chats(int count)
     {

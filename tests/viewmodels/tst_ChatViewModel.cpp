@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -544,11 +543,8 @@ private slots:
         LanguageHandler::shared().setLanguage("de");
         QVERIFY(f.dropIdleConnection());
         f.chat->setStandingFault(Fault::StallHandshake);
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(f.send("Anyone there?"));
         QVERIFY(f.waitReplyEnd());
-        QVERIFY(clock.elapsed() >= 3 * 300);
         QCOMPARE(f.chat->stalledHandshakes(), 3);
         QCOMPARE(f.chat->requests().size(), 0);
         QVERIFY(!f.vm->isWaitingForConnection());

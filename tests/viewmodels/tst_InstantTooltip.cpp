@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!tip->showTooltip());
         QVERIFY(!controller()->isVisible());
         QTRY_VERIFY(tip->showTooltip());
-        QVERIFY(clock.elapsed() >= 150);
+        QVERIFY(clock.elapsed() >= 140); // coarse timers may fire 5% early
         QCOMPARE(shows.count(), 1);
         QVERIFY(controller()->isVisible());
         QVERIFY(controller()->isAnimated());

@@ -70,7 +70,8 @@ private slots:
             << AppScreen::DudavaControls << RootViewModel::DudavaControlsScreen << false;
         QTest::newRow("imageGeneration")
             << AppScreen::ImageGeneration << RootViewModel::ImageGenerationScreen << false;
-        QTest::newRow("artifacts") << AppScreen::Artifacts << RootViewModel::ArtifactsScreen << false;
+        QTest::newRow("artifacts")
+            << AppScreen::Artifacts << RootViewModel::ArtifactsScreen << false;
         QTest::newRow("settings") << AppScreen::Settings << RootViewModel::SettingsScreen << false;
     }
 
@@ -113,12 +114,13 @@ private slots:
         QTest::newRow("chats") << AppScreen::Chats << false << QList<int>{R::ChatsEntry};
         QTest::newRow("images") << AppScreen::ImageGeneration << false
                                 << QList<int>{R::ImageGenerationEntry};
-        QTest::newRow("artifacts") << AppScreen::Artifacts << false << QList<int>{R::ArtifactsEntry};
+        QTest::newRow("artifacts")
+            << AppScreen::Artifacts << false << QList<int>{R::ArtifactsEntry};
         QTest::newRow("settings") << AppScreen::Settings << false << QList<int>{R::SettingsEntry};
         QTest::newRow("palette over projects")
             << AppScreen::Projects << true << QList<int>{R::SearchEntry, R::ProjectsEntry};
-        QTest::newRow("palette over chat") << AppScreen::NewChat << true
-                                           << QList<int>{R::SearchEntry};
+        QTest::newRow("palette over chat")
+            << AppScreen::NewChat << true << QList<int>{R::SearchEntry};
     }
 
     void selectsEntriesFromScreenAndPalette()
@@ -145,17 +147,18 @@ private slots:
         QTest::addColumn<bool>("howToUse");
         QTest::addColumn<bool>("actsWhileLocked");
         using R = RootViewModel;
-        QTest::newRow("New Chat") << R::NewChatEntry << AppScreen::NewChat << false << false << false;
+        QTest::newRow("New Chat") << R::NewChatEntry << AppScreen::NewChat << false << false
+                                  << false;
         QTest::newRow("Search") << R::SearchEntry << AppScreen::Settings << true << false << false;
         QTest::newRow("Projects") << R::ProjectsEntry << AppScreen::Projects << false << false
                                   << false;
         QTest::newRow("Chats") << R::ChatsEntry << AppScreen::Chats << false << false << false;
-        QTest::newRow("Image Generation") << R::ImageGenerationEntry << AppScreen::ImageGeneration
-                                          << false << false << false;
-        QTest::newRow("Code Artifacts") << R::ArtifactsEntry << AppScreen::Artifacts << false
-                                        << false << false;
-        QTest::newRow("How to Use") << R::HowToUseEntry << AppScreen::Settings << false << true
-                                    << true;
+        QTest::newRow("Image Generation")
+            << R::ImageGenerationEntry << AppScreen::ImageGeneration << false << false << false;
+        QTest::newRow("Code Artifacts")
+            << R::ArtifactsEntry << AppScreen::Artifacts << false << false << false;
+        QTest::newRow("How to Use")
+            << R::HowToUseEntry << AppScreen::Settings << false << true << true;
         QTest::newRow("Settings") << R::SettingsEntry << AppScreen::Settings << false << false
                                   << false;
     }
@@ -418,9 +421,9 @@ private slots:
         StandinServer server;
         QVERIFY(server.listen());
         StandinConfigDatabase *db = server.module<StandinConfigDatabase>();
-        db->setTree(QJsonObject{{"Web", QJsonObject{{"ApplicationConfiguration",
-                                                     QJsonObject{{"minimumRequiredVersion",
-                                                                  "1.0"}}}}}});
+        db->setTree(
+            QJsonObject{{"Web", QJsonObject{{"ApplicationConfiguration",
+                                             QJsonObject{{"minimumRequiredVersion", "1.0"}}}}}});
         QUrl base = server.httpBase();
         base.setPath(StandinConfigDatabase::pathPrefix);
         RemoteConfigurationService configuration(base);

@@ -439,9 +439,12 @@ private slots:
         QVERIFY(opened.first().toEncoded().contains("body=You%3A%20What"));
 
         QGuiApplication::clipboard()->clear();
-        session()->setInputText(QString(40000, QLatin1Char('a')));
-        QVERIFY(session()->sendMessage());
-        QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
+        const QUuid longChat = QUuid::createUuid();
+        ChatDataService::shared().saveSession(
+            longChat, "Long", {turn(ChatMessage::MessageRole::user, QString(40000, QLatin1Char('a')))},
+            QDateTime::currentDateTime(), std::nullopt);
+        app().openChat(longChat.toString(QUuid::WithoutBraces));
+        QTRY_COMPARE(session()->activeChatID(), std::optional<QUuid>(longChat));
         QVERIFY(screen()->mailSharedText());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), screen()->shareText());

@@ -58,7 +58,7 @@ private slots:
         QTest::qWait(60);
         QVERIFY(!bubble->isVisible());
         QTRY_COMPARE(bubble->opacity(), 1.0);
-        QVERIFY(clock.elapsed() >= 150);
+        QVERIFY(clock.elapsed() >= 140); // coarse timers may fire 5% early
         QCOMPARE(bubbleText(), QStringLiteral("Copy"));
         // Centre 19 points above the control's top edge, over its middle.
         QVERIFY(qAbs(bubbleCentre().x() - 140) <= 1);

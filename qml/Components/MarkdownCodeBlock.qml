@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import Lanternfox
+
+// The built-in code block of MarkdownView: the language above monospaced code that keeps
+// its lines and scrolls sideways; the code can be selected.
+Rectangle {
+    id: codeBlock
+
+    property string language
+    property string code
+    property MarkdownTheme theme: MarkdownThemes.defaultTheme
+    property bool selectable: true
+    readonly property real padding: codeBlock.theme.codeBlockPadding
+
+    implicitHeight: content.implicitHeight + 2 * codeBlock.padding
+    color: codeBlock.theme.codeBlockBackground
+    radius: codeBlock.theme.codeBlockRadius
+    border.color: codeBlock.theme.codeBlockBorderColor
+    border.width: 1
+
+    Column {
+        id: content
+        x: codeBlock.padding
+        y: codeBlock.padding
+        width: codeBlock.width - 2 * codeBlock.padding
+        spacing: 6
+
+        Text {
+            objectName: "markdownCodeLanguage"
+            visible: codeBlock.language !== ""
+            text: codeBlock.language
+            textFormat: Text.PlainText
+            font.family: codeBlock.theme.monospaceFamily
+            font.pixelSize: Math.round(codeBlock.theme.pixelSize * 0.8)
+            color: codeBlock.theme.codeBlockLabelColor
+        }
+
+        Flickable {
+            id: scroller
+            readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
+            width: content.width
+            height: codeText.implicitHeight + (scroller.overflows ? 10 : 0)
+            contentWidth: codeText.implicitWidth
+            contentHeight: codeText.implicitHeight
+            clip: true
+            // Dragging selects text; the bar and a sideways wheel scroll.
+            interactive: false
+            boundsBehavior: Flickable.StopAtBounds
+
+            TextEdit {
+                id: codeText
+                objectName: "markdownCode"
+                text: codeBlock.code
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: codeBlock.selectable
+                wrapMode: TextEdit.NoWrap
+                font.family: codeBlock.theme.monospaceFamily
+                font.pixelSize: Math.round(codeBlock.theme.pixelSize * codeBlock.theme.codeBlockFontScale)
+                color: codeBlock.theme.codeBlockTextColor
+                selectionColor: codeBlock.theme.selectionColor
+                selectedTextColor: codeBlock.theme.selectedTextColor
+            }
+        }
+    }
+
+    // Made only for code wider than the block, which most code is not.
+    // Qt 6.4's qmllint does not let components use the ids around them; this one is only
+    // created here, in this file's context.
+    // qmllint disable unqualified
+    Loader {
+        active: scroller.overflows
+        x: content.x
+        y: content.y + scroller.y + scroller.height - 10
+        width: scroller.width
+        sourceComponent: Item {
+            height: 10
+
+            ScrollBar {
+                objectName: "markdownCodeScrollBar"
+                anchors.fill: parent
+                orientation: Qt.Horizontal
+                policy: ScrollBar.AlwaysOn
+                size: scroller.width / scroller.contentWidth
+                position: scroller.contentX / scroller.contentWidth
+                onPositionChanged: scroller.contentX = position * scroller.contentWidth
+            }
+            WheelHandler {
+                parent: scroller
+                orientation: Qt.Horizontal
+                target: null
+                onWheel: event => {
+                    const delta = event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.angleDelta.x / 4
+                    scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width,
+                                                             scroller.contentX - delta))
+                }
+            }
+        }
+    }
+    // qmllint enable unqualified
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import Lanternfox
+
+// The rich text of one Markdown block: read-only, selectable with the mouse, links clickable.
+TextEdit {
+    id: textItem
+
+    property MarkdownDocument document
+    property MarkdownTheme theme
+    // Size relative to the theme's body text, and a weight of its own (headings); -1 keeps the theme's.
+    property real fontScale: 1
+    property int fontWeight: -1
+
+    textFormat: TextEdit.RichText
+    readOnly: true
+    wrapMode: TextEdit.Wrap
+    font.family: textItem.theme.font.family
+    font.pixelSize: Math.round(textItem.theme.pixelSize * textItem.fontScale)
+    font.weight: textItem.fontWeight >= 0 ? textItem.fontWeight : textItem.theme.font.weight
+    font.italic: textItem.theme.font.italic
+    font.letterSpacing: textItem.theme.font.letterSpacing
+    color: textItem.theme.textColor
+    selectionColor: textItem.theme.selectionColor
+    selectedTextColor: textItem.theme.selectedTextColor
+    onLinkActivated: link => textItem.document.activateLink(link)
+
+    HoverHandler {
+        cursorShape: textItem.hoveredLink ? Qt.PointingHandCursor
+                                          : (textItem.selectByMouse ? Qt.IBeamCursor : Qt.ArrowCursor)
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// One block of a rendered Markdown text. Leaf blocks carry their inline content as a
+// small rich-text fragment (escaped, with only the tags the renderer itself writes);
+// containers (quotes, lists, list items, tables, table rows) carry their children.
+struct MarkdownBlock {
+    enum class Kind {
+        Paragraph,
+        Heading,
+        CodeBlock,
+        Quote,
+        List,
+        ListItem,
+        Table,
+        TableRow,
+        TableCell,
+        ThematicBreak,
+        Image,
+    };
+    enum class Task {
+        None,
+        Open,
+        Done
+    };
+    enum class Alignment {
+        Default,
+        Left,
+        Center,
+        Right
+    };
+
+    Kind kind = Kind::Paragraph;
+    QString html;      // inline rich text: Paragraph, Heading, TableCell, and a ListItem
+                       // that holds one paragraph (its text, also kept as its child)
+    QString plainText; // the same without markup; the code of a CodeBlock; an image's text
+    int level = 0;     // heading level 1-6; nesting depth of a List or ListItem
+    QString language;  // first word of a code fence's info text
+    bool ordered = false;
+    bool tight = false; // List and ListItem: no spacing between paragraphs
+    QString marker;     // ListItem: "•", "3." …
+    Task task = Task::None;
+    Alignment alignment = Alignment::Default; // TableCell
+    bool header = false;                      // TableRow, TableCell
+    int columns = 0;                          // Table
+    QString imageUrl;                         // Image: an allowed http(s) address
+    QString linkUrl;                          // Image inside an allowed link
+    QList<MarkdownBlock> children;
+
+    bool isContainer() const
+    {
+        return kind == Kind::Quote || kind == Kind::List || kind == Kind::ListItem ||
+               kind == Kind::Table || kind == Kind::TableRow;
+    }
+    // Equal apart from the children (what a view draws for the block itself).
+    bool sameOwnContent(const MarkdownBlock &o) const
+    {
+        return kind == o.kind && html == o.html && plainText == o.plainText && level == o.level &&
+               language == o.language && ordered == o.ordered && tight == o.tight &&
+               marker == o.marker && task == o.task && alignment == o.alignment &&
+               header == o.header && columns == o.columns && imageUrl == o.imageUrl &&
+               linkUrl == o.linkUrl;
+    }
+    bool operator==(const MarkdownBlock &o) const
+    {
+        return sameOwnContent(o) && children == o.children;
+    }
+    bool operator!=(const MarkdownBlock &o) const { return !(*this == o); }
+};
+
+Q_DECLARE_TYPEINFO(MarkdownBlock, Q_RELOCATABLE_TYPE);
