@@ -13,7 +13,10 @@
 #include "services/MilestoneReviewManager.h"
 #include "services/RemoteConfigurationService.h"
 #include "services/ReviewRequester.h"
+#include "services/PromptEnhancer.h"
+#include "services/SpeechRecognitionService.h"
 #include "services/WebSocketService.h"
+#include "viewmodels/ComposerAttachmentsModel.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -56,9 +59,11 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
       m_speechService(new SpeechRecognitionService(this)),
       m_activeChatCreatedAt(QDateTime::currentDateTime()),
       m_remoteConfiguration(options.remoteConfiguration), m_connectionWait(options.connectionWait),
-      m_connectionWaitTimer(new QTimer(this))
+      m_connectionWaitTimer(new QTimer(this)), m_composer(new ComposerAttachmentsModel(this)),
+      m_promptEnhancer(new PromptEnhancer(this))
 {
     readSelectedModelPreference();
+    wireComposer();
     // The preference may be changed elsewhere (another chat screen, settings).
     connect(&UserDefaults::settingsSuite(), &UserDefaults::valueChanged, this,
             [this](const QString &key) {
@@ -102,6 +107,74 @@ RemoteConfigurationService &ChatViewModel::remoteConfiguration() const
     return RemoteConfigurationService::shared();
 }
 
+// The composer's files, cards and prompt rewrite live in their own objects; the session
+// mirrors their state under its own names so the views and the send read one place.
+void ChatViewModel::wireComposer()
+{
+    m_composer->setLocalizer(&LanguageHandler::localized);
+    connect(m_composer, &ComposerAttachmentsModel::attachmentsChanged, this,
+            [this] { setAttachments(m_composer->attachments()); });
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextAttachmentsChanged, this, [this] {
+        if (m_pastedTextAttachments == m_composer->pastedTextAttachments())
+            return;
+        m_pastedTextAttachments = m_composer->pastedTextAttachments();
+        emit pastedTextAttachmentsChanged();
+    });
+    connect(m_composer, &ComposerAttachmentsModel::isUploadingAttachmentChanged, this,
+            [this] { setIsUploadingAttachment(m_composer->isUploadingAttachment()); });
+    connect(m_composer, &ComposerAttachmentsModel::attachmentUploadErrorChanged, this, [this] {
+        m_attachmentUploadError = m_composer->attachmentUploadError();
+        emit attachmentUploadErrorChanged();
+    });
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextLimitAlertChanged, this, [this] {
+        m_pastedTextLimitAlert = m_composer->pastedTextLimitAlert();
+        emit pastedTextLimitAlertChanged();
+    });
+
+    m_promptEnhancer->setSocketURL(m_socketURL);
+    m_promptEnhancer->setModelProvider([this] { return resolvedModelConfig().id; });
+    connect(m_promptEnhancer, &PromptEnhancer::isEnhancingPromptChanged, this,
+            [this] { setIsEnhancingPrompt(m_promptEnhancer->isEnhancingPrompt()); });
+    connect(m_promptEnhancer, &PromptEnhancer::promptEnhanced, this, [this](const QString &text) {
+        setInputTextAndBump(text);
+        if (const auto callback = onPromptEnhancementCompleted)
+            callback();
+        emit promptEnhancementCompleted();
+    });
+}
+
+void ChatViewModel::handlePastedText(const QString &text)
+{
+    m_composer->handlePastedText(text);
+}
+
+void ChatViewModel::removePastedTextAttachment(const QString &id)
+{
+    m_composer->removePastedTextAttachment(id);
+}
+
+void ChatViewModel::uploadAttachmentFile(const QUrl &fileURL)
+{
+    m_composer->uploadAttachmentFile(fileURL);
+}
+
+void ChatViewModel::removeAttachment(const ChatAttachment &attachment)
+{
+    m_composer->removeAttachment(attachment);
+}
+
+void ChatViewModel::removeAttachment(const QString &id)
+{
+    m_composer->removeAttachmentWithID(id);
+}
+
+void ChatViewModel::enhancePrompt()
+{
+    if (m_inputText.trimmed().isEmpty() || m_isStreaming || m_promptEnhancer->isEnhancingPrompt())
+        return;
+    m_promptEnhancer->enhance(m_inputText);
+}
+
 // --- simple state -------------------------------------------------------------------------
 
 void ChatViewModel::bumpInputTextVersion()
@@ -142,10 +215,7 @@ void ChatViewModel::setAttachments(const QList<ChatAttachment> &attachments)
 
 void ChatViewModel::setPastedTextAttachments(const QList<PastedTextAttachment> &cards)
 {
-    if (cards == m_pastedTextAttachments)
-        return;
-    m_pastedTextAttachments = cards;
-    emit pastedTextAttachmentsChanged();
+    m_composer->setPastedTextAttachments(cards);
 }
 
 void ChatViewModel::setChatTitle(const QString &title)
@@ -215,14 +285,12 @@ void ChatViewModel::setIsUploadingAttachment(bool uploading)
 void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
 {
     // Announced also when equal, so the composer shows the same text again.
-    m_attachmentUploadError = text;
-    emit attachmentUploadErrorChanged();
+    m_composer->setAttachmentUploadError(text);
 }
 
 void ChatViewModel::setPastedTextLimitAlert(const std::optional<QString> &text)
 {
-    m_pastedTextLimitAlert = text;
-    emit pastedTextLimitAlertChanged();
+    m_composer->setPastedTextLimitAlert(text);
 }
 
 void ChatViewModel::setActiveChatID(const std::optional<QUuid> &id)
@@ -357,13 +425,13 @@ void ChatViewModel::startNewChat(const std::optional<QUuid> &projectID)
     abandonReplyInFlight();
     m_messages->setMessages({});
     setInputTextAndBump(QString());
-    setAttachments({});
-    setPastedTextAttachments({});
+    m_composer->reset();
     setChatTitle(QString());
     setReplyState(false, std::nullopt);
     setIsIncognito(false);
     setSelectedResponseStyles(QString());
     setEditingUserMessageID(std::nullopt);
+    m_promptEnhancer->close();
     setIsEnhancingPrompt(false);
     setActiveChatID(std::nullopt);
     m_activeChatCreatedAt = QDateTime::currentDateTime();
@@ -385,13 +453,13 @@ void ChatViewModel::loadChat(const RecentChat &chat)
     setActiveProjectID(chat.projectID);
     m_messages->setMessages(chat.messages);
     setInputTextAndBump(QString());
-    setAttachments({});
-    setPastedTextAttachments({});
+    m_composer->reset();
     setChatTitle(chat.title);
     setReplyState(false, std::nullopt);
     setIsIncognito(false);
     setSelectedResponseStyles(QString());
     setEditingUserMessageID(std::nullopt);
+    m_promptEnhancer->close();
     setIsEnhancingPrompt(false);
 }
 
@@ -444,22 +512,19 @@ void ChatViewModel::persistCurrentSessionIfNeeded()
 
 QList<ChatAttachment> ChatViewModel::takeComposerAttachments()
 {
-    QList<ChatAttachment> taken = m_attachments;
-    setAttachments({});
-    return taken;
+    // A file still uploading stays for a later send.
+    return m_composer->takeUploadedAttachments();
 }
 
 QList<PastedTextAttachment> ChatViewModel::takeComposerPastedTexts()
 {
-    QList<PastedTextAttachment> taken = m_pastedTextAttachments;
-    setPastedTextAttachments({});
-    return taken;
+    return m_composer->takePastedTextAttachments();
 }
 
 bool ChatViewModel::sendMessage()
 {
     const QString text = m_inputText.trimmed();
-    if (text.isEmpty() && m_attachments.isEmpty() && m_pastedTextAttachments.isEmpty())
+    if (text.isEmpty() && !m_composer->hasSendableContent())
         return false;
 
     AnalyticsManager::shared().logQuerySent(resolvedModelConfig().id, int(Graphemes::count(text)),

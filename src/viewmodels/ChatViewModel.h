@@ -10,12 +10,14 @@
 #include "models/WSRequestPayload.h"
 #include "services/SpeechRecognitionService.h"
 #include "viewmodels/ChatMessageListModel.h"
+#include "viewmodels/ComposerAttachmentsModel.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <optional>
 
+class PromptEnhancer;
 class QTimer;
 class RemoteConfigurationService;
 class WebSocketService;
@@ -89,6 +92,8 @@ class ChatViewModel : public QObject {
     // The stored chat's id and the open chat's project, "" when none.
     Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
     Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
+    // The composer's files and cards with their list models; their state is mirrored above.
+    Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
     // The dictation's recording flag, announced as a change of the session.
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -145,7 +150,6 @@ public:
     bool contextEnabled() const { return m_contextEnabled; }
     void setContextEnabled(bool enabled);
     const QList<ChatAttachment> &attachments() const { return m_attachments; }
-    void setAttachments(const QList<ChatAttachment> &attachments);
     const QList<PastedTextAttachment> &pastedTextAttachments() const
     {
         return m_pastedTextAttachments;
@@ -177,6 +181,8 @@ public:
     QString socketURL() const { return m_socketURL; }
     WebSocketService *webSocketService() const { return m_webSocketService; }
     SpeechRecognitionService *speechService() const { return m_speechService; }
+    ComposerAttachmentsModel *composerAttachments() const { return m_composer; }
+    PromptEnhancer *promptEnhancer() const { return m_promptEnhancer; }
     bool isRecording() const { return m_speechService->isRecording(); }
 
     std::optional<QUuid> activeChatID() const { return m_activeChatID; }
@@ -239,6 +245,18 @@ public:
     // QML: the deleted chat's id, "" when none.
     Q_INVOKABLE QString deleteCurrentChatText();
     Q_INVOKABLE void setInputText(const QString &text);
+
+    // --- composer ------------------------------------------------------------------------------
+    // A long paste becomes a card (at most 3, each cut to 10,000 characters).
+    Q_INVOKABLE void handlePastedText(const QString &text);
+    Q_INVOKABLE void removePastedTextAttachment(const QString &id);
+    // Prepares and uploads a chosen file; returns at once.
+    Q_INVOKABLE void uploadAttachmentFile(const QUrl &fileURL);
+    // Removes the attachment; a running upload is cancelled first.
+    void removeAttachment(const ChatAttachment &attachment);
+    Q_INVOKABLE void removeAttachment(const QString &id);
+    // Rewrites the composer text; ignored when it is blank, a reply streams or a rewrite runs.
+    Q_INVOKABLE void enhancePrompt();
     std::optional<QUuid> currentChatID() const { return m_activeChatID; }
     std::optional<QUuid> currentProjectID() const { return m_activeProjectID; }
 
@@ -287,6 +305,8 @@ signals:
 private:
     RemoteConfigurationService &remoteConfiguration() const;
     void bumpInputTextVersion();
+    void wireComposer();
+    void setAttachments(const QList<ChatAttachment> &attachments);
     void setInputTextAndBump(const QString &text);
     void setChatTitle(const QString &title);
     void setEditingUserMessageID(const std::optional<QUuid> &id);
@@ -367,4 +387,7 @@ private:
     // The one pending connection wait: its time-out, and the request it sends on opening.
     QTimer *m_connectionWaitTimer;
     std::optional<WSRequestPayload> m_waitingPayload;
+    // Made after the connection wait's timer; see the constructor.
+    ComposerAttachmentsModel *m_composer;
+    PromptEnhancer *m_promptEnhancer;
 };

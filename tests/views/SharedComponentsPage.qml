@@ -5,7 +5,7 @@ import Lanternfox
 Rectangle {
     id: page
     width: 1000
-    height: 940
+    height: 1100
     color: ColorResource.ivoryDark
 
     component Heading: Text {

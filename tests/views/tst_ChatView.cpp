@@ -148,6 +148,7 @@ private slots:
         main->setPinnedChatIDs({});
         main->setArchivedChatIDs({});
         main->setHasAcknowledgedDataRetention(true);
+        main->setHasAcknowledgedOnboarding(true); // keys go to the welcome card until then
         main->setSearchQueriesCount(0);
         chat->reset();
         chat->setChunkInterval(2);
@@ -209,7 +210,7 @@ private slots:
         QVERIFY(shown("emptyStateView"));
         QCOMPARE(find("greetingLine")->property("text").toString(), QString("What's on your mind?"));
         chat->setChunkInterval(40);
-        host->click(find("chatInputField"));
+        host->click(find("composerField"));
         host->typeText("Hello lantern");
         QCOMPARE(session()->inputText(), QString("Hello lantern"));
         host->pressKey(Qt::Key_Return);
@@ -380,7 +381,7 @@ private slots:
         host->click(rows.at(1));
         QCOMPARE(session()->inputText(), QString("Summarize the following article in one paragraph"));
         QCOMPARE(session()->inputTextVersion(), version + 1);
-        QCOMPARE(find("chatInputField")->property("text").toString(), session()->inputText());
+        QCOMPARE(find("composerField")->property("text").toString(), session()->inputText());
     }
 
     // Opened by its flag: creates the project and puts the stored chat into it.

@@ -23,6 +23,8 @@ class TestMainWindowView : public QObject {
 
     std::unique_ptr<MainViewModel> m_state;
     std::unique_ptr<QQmlEngine> m_engine;
+    // Owned here: a window left to the script collector vanishes mid-test.
+    std::unique_ptr<QQuickWindow> m_window;
 
     QQuickWindow *loadMainWindow()
     {
@@ -31,10 +33,10 @@ class TestMainWindowView : public QObject {
         QObject *created = component.create();
         if (!created)
             qCritical("%s", qPrintable(component.errorString()));
-        auto *window = qobject_cast<QQuickWindow *>(created);
-        if (window)
-            QQmlEngine::setObjectOwnership(window, QQmlEngine::JavaScriptOwnership);
-        return window;
+        m_window.reset(qobject_cast<QQuickWindow *>(created));
+        if (created && !m_window)
+            delete created;
+        return m_window.get();
     }
 
 private slots:
@@ -56,6 +58,7 @@ private slots:
 
     void cleanup()
     {
+        m_window.reset();
         m_engine.reset();
         LanternfoxApp::destroyShared();
         MainViewModel::setSharedForTesting(nullptr);

@@ -1,0 +1,375 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Lanternfox
+
+// The composer's control row: plus menu, web search, context, style and model chips, then
+// enhance, voice and send or stop. None of them takes the keyboard focus.
+Item {
+    id: row
+
+    required property ChatViewModel viewModel
+    required property ComposerController controller
+    property bool plusHovered: false
+
+    readonly property color chipIdle: ColorResource.ivoryMedium
+
+    Row {
+        id: left
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        // Plus button and its menu.
+        Rectangle {
+            id: plusButton
+            objectName: "plusButton"
+            width: 32
+            height: 32
+            radius: 8
+            color: plusArea.containsMouse ? ColorResource.ivoryDark : ColorResource.ivoryMedium
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+            AppIcon {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                name: "Plus"
+                color: plusArea.containsMouse ? ColorResource.slateLight : ColorResource.cloudMedium
+            }
+            MouseArea {
+                id: plusArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: row.controller.plusButtonClicked()
+            }
+            InstantTooltip { text: qsTr("Add attachments or a project"); delay: 0.1 }
+
+            ComposerPopup {
+                id: plusMenu
+                objectName: "plusMenu"
+                shown: row.controller.showPlusMenu
+                holdOpen: row.controller.showProjectMenu || row.controller.showStyleMenu
+                onDismissed: row.controller.showPlusMenu = false
+                y: -height - 6
+                padding: 8
+                Column {
+                    spacing: 2
+                    HoverMenuRow {
+                        objectName: "addFilesRow"
+                        width: 220
+                        icon: "attachment"
+                        title: "Add files or photos"
+                        onAction: row.controller.addFilesClicked()
+                    }
+                    SubmenuTriggerRow {
+                        id: projectTrigger
+                        objectName: "addToProjectRow"
+                        width: 220
+                        icon: "folder-parent"
+                        title: "Add to project"
+                        isActive: row.controller.showProjectMenu
+                        onAction: row.controller.projectMenuTriggerClicked()
+
+                        ComposerPopup {
+                            objectName: "projectMenu"
+                            shown: row.controller.showProjectMenu
+                            onDismissed: row.controller.showProjectMenu = false
+                            x: projectTrigger.width + 14
+                            y: -8
+                            padding: 12
+                            Column {
+                                spacing: 2
+                                Repeater {
+                                    model: row.controller.mainViewModel.projectViewModel.projects
+                                    SelectableMenuRow {
+                                        required property var modelData
+                                        objectName: "projectRow"
+                                        width: 220
+                                        icon: "folder"
+                                        title: modelData.name
+                                        isSelected: row.viewModel.currentProjectID === modelData.id
+                                        onAction: row.controller.projectRowClicked(modelData.id)
+                                    }
+                                }
+                                Item {
+                                    visible: row.controller.mainViewModel.projectViewModel.projects.length > 0
+                                    width: 220
+                                    height: visible ? 13 : 0
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: parent.width
+                                        height: 1
+                                        color: ColorResource.withOpacity(ColorResource.miscBorder, 0.35)
+                                    }
+                                }
+                                SubmenuTriggerRow {
+                                    objectName: "createProjectRow"
+                                    width: 220
+                                    icon: "folder-parent"
+                                    title: "Create project"
+                                    onAction: row.controller.createProjectClicked()
+                                }
+                            }
+                        }
+                    }
+                    SubmenuTriggerRow {
+                        id: styleTrigger
+                        objectName: "responseStyleRow"
+                        width: 220
+                        icon: "pen"
+                        title: "Response style"
+                        isActive: row.controller.showStyleMenu
+                        onAction: row.controller.styleMenuTriggerClicked()
+
+                        ComposerPopup {
+                            objectName: "styleMenu"
+                            shown: row.controller.showStyleMenu
+                            onDismissed: row.controller.showStyleMenu = false
+                            x: styleTrigger.width + 14
+                            y: -8
+                            padding: 4
+                            Column {
+                                spacing: 4
+                                Repeater {
+                                    model: row.controller.responseStyles
+                                    SelectableMenuRow {
+                                        required property string modelData
+                                        objectName: "styleRow_" + modelData
+                                        width: 180
+                                        icon: "pen"
+                                        title: modelData
+                                        isSelected: row.viewModel.selectedResponseStyles.indexOf(modelData) >= 0
+                                        onAction: row.controller.styleRowClicked(modelData)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        ComposerToggleChip {
+            objectName: "webSearchChip"
+            icon: "globe"
+            title: "Web Search"
+            active: row.viewModel.webSearchEnabled
+            tooltip: qsTr(row.controller.webSearchTooltip)
+            onClicked: row.viewModel.webSearchEnabled = !row.viewModel.webSearchEnabled
+        }
+
+        ComposerToggleChip {
+            objectName: "contextChip"
+            visible: row.controller.showContextToggle
+            icon: "text.bubble"
+            title: "Context"
+            active: row.viewModel.contextEnabled
+            tooltip: qsTr(row.controller.contextTooltip)
+            onClicked: row.viewModel.contextEnabled = !row.viewModel.contextEnabled
+        }
+
+        // Response style.
+        Rectangle {
+            objectName: "styleChip"
+            visible: row.viewModel.selectedResponseStyles !== ""
+            width: styleContent.implicitWidth + 16
+            height: 26
+            anchors.verticalCenter: parent.verticalCenter
+            radius: 8
+            color: ColorResource.opacityBase10
+            Row {
+                id: styleContent
+                anchors.centerIn: parent
+                spacing: 6
+                AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "pen"; color: ColorResource.brandBase }
+                Text {
+                    objectName: "styleChipText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr(row.viewModel.selectedResponseStyles)
+                    font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
+                    color: ColorResource.brandBase
+                }
+                AppIcon {
+                    objectName: "clearStyle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 9
+                    height: 9
+                    name: "xmark"
+                    color: ColorResource.brandBase
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -5
+                        onClicked: row.controller.clearStyle()
+                    }
+                }
+            }
+        }
+
+        // Model chip and menu.
+        Rectangle {
+            id: modelChip
+            objectName: "modelChip"
+            width: modelContent.implicitWidth + 16
+            height: 26
+            anchors.verticalCenter: parent.verticalCenter
+            radius: 8
+            color: ColorResource.opacityBase10
+            Row {
+                id: modelContent
+                anchors.centerIn: parent
+                spacing: 6
+                AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "layers"; color: ColorResource.brandBase }
+                Text {
+                    objectName: "modelChipText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.viewModel.resolvedModelConfig.displayName
+                    font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
+                    color: ColorResource.brandBase
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.controller.modelChipClicked()
+            }
+            InstantTooltip { text: qsTr("Choose the model"); delay: 0.1 }
+
+            ComposerPopup {
+                objectName: "modelMenu"
+                shown: row.controller.showModelMenu
+                onDismissed: row.controller.showModelMenu = false
+                y: -height - 6
+                padding: 8
+                Column {
+                    width: 274
+                    spacing: 6
+                    Text {
+                        leftPadding: 8
+                        rightPadding: 8
+                        topPadding: 4
+                        text: qsTr("Choose a model")
+                        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
+                        color: ColorResource.slateLight
+                    }
+                    Repeater {
+                        model: row.controller.enabledModels
+                        ModelMenuRow {
+                            required property var modelData
+                            objectName: "modelRow_" + modelData.id
+                            width: 274
+                            model: modelData
+                            isSelected: row.viewModel.resolvedModelConfig.id === modelData.id
+                            onAction: row.controller.modelRowClicked(modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        // Enhance.
+        Rectangle {
+            objectName: "enhanceButton"
+            readonly property bool enabled_: !row.viewModel.isStreaming && !row.viewModel.isEnhancingPrompt
+                                            && row.controller.inputHasText
+            width: 32
+            height: 32
+            radius: 8
+            opacity: enabled_ ? 1 : 0.5
+            color: wandArea.containsMouse ? ColorResource.ivoryDark : ColorResource.ivoryMedium
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                visible: row.viewModel.isEnhancingPrompt
+                running: visible
+            }
+            AppIcon {
+                anchors.centerIn: parent
+                visible: !row.viewModel.isEnhancingPrompt
+                width: 18
+                height: 18
+                name: "AI Wand"
+                color: wandArea.containsMouse ? ColorResource.slateLight : ColorResource.cloudMedium
+            }
+            MouseArea {
+                id: wandArea
+                anchors.fill: parent
+                hoverEnabled: true
+                enabled: parent.enabled_
+                onClicked: row.controller.enhance()
+            }
+            InstantTooltip { text: qsTr("Enhance Prompt"); delay: 0.1 }
+        }
+
+        // Voice.
+        Rectangle {
+            objectName: "voiceButton"
+            readonly property bool enabled_: !row.viewModel.isStreaming && !row.viewModel.isEnhancingPrompt
+            width: 32
+            height: 32
+            radius: 8
+            opacity: enabled_ ? 1 : 0.5
+            color: voiceArea.containsMouse ? ColorResource.brandSecondary : ColorResource.brandBase
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+            AppIcon {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                name: "audio-lines"
+                color: ColorResource.miscWhite
+            }
+            MouseArea {
+                id: voiceArea
+                anchors.fill: parent
+                hoverEnabled: true
+                enabled: parent.enabled_
+                onClicked: row.controller.microphonePressed()
+            }
+            InstantTooltip { text: qsTr("Start Voice Input"); delay: 0.1 }
+        }
+
+        // Send or stop.
+        Rectangle {
+            objectName: "sendButton"
+            readonly property bool enabled_: !row.viewModel.isEnhancingPrompt
+                                            && (row.viewModel.isStreaming || !row.viewModel.isUploadingAttachment)
+            visible: row.viewModel.isStreaming || row.controller.localHasContent
+            width: 32
+            height: 32
+            radius: 16
+            opacity: enabled_ ? 1 : 0.5
+            border.width: 1
+            border.color: sendArea.containsMouse ? ColorResource.withOpacity("white", 0.5) : "transparent"
+            gradient: row.viewModel.isStreaming ? null : sendGradient
+            color: ColorResource.miscError
+            Gradient {
+                id: sendGradient
+                orientation: Gradient.Vertical
+                GradientStop { position: 0; color: ColorResource.brandBase }
+                GradientStop { position: 1; color: ColorResource.brandSecondary }
+            }
+            AppIcon {
+                objectName: "sendSymbol"
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                name: row.viewModel.isStreaming ? "stop.fill" : "arrow.up"
+                color: "white"
+            }
+            MouseArea {
+                id: sendArea
+                anchors.fill: parent
+                hoverEnabled: true
+                enabled: parent.enabled_
+                onClicked: row.controller.sendOrStop()
+            }
+            InstantTooltip { text: row.viewModel.isStreaming ? qsTr("Stop Response") : qsTr("Send"); delay: 0.1 }
+        }
+    }
+}

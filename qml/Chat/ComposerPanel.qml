@@ -1,0 +1,319 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Lanternfox
+
+// The chat screen's input panel: waiting files and pasted-text cards, the text field, the
+// counter, the chips with their menus, enhance, voice and send or stop, and the composer's
+// alerts. Rules and state live in ComposerController; this is layout and bindings.
+// Controls take no keyboard focus, so Return still sends after a click on one of them.
+Item {
+    id: panel
+
+    property ChatViewModel viewModel
+    property NetowrkChecker networkChecker: null
+    property MainViewModel mainViewModel: null
+    // English; looked up when shown.
+    property string placeholder: "How can I help you today?"
+    property int maxAttachmentCount: 3
+    property int maxInputCharacters: 5000
+    readonly property alias controller: composer
+    readonly property alias field: field
+    readonly property bool isRecording: panel.viewModel.speechService
+                                        && panel.viewModel.speechService.isRecording
+    property bool syncingField: false
+
+    implicitWidth: 640
+    implicitHeight: frame.implicitHeight
+
+    ComposerController {
+        id: composer
+        viewModel: panel.viewModel
+        networkChecker: panel.networkChecker
+        mainViewModel: panel.mainViewModel
+        maxInputCharacters: panel.maxInputCharacters
+        maxAttachmentCount: panel.maxAttachmentCount
+        onFieldTextChanged: panel.loadFieldFromSession()
+        onFocusRequested: field.forceActiveFocus()
+        onCaretToEndRequested: field.cursorPosition = field.length
+    }
+
+    function loadFieldFromSession() {
+        panel.syncingField = true
+        field.text = panel.viewModel.inputText
+        panel.syncingField = false
+    }
+
+    Connections {
+        target: panel.viewModel
+        function onInputTextVersionChanged() { panel.loadFieldFromSession() }
+    }
+
+    Component.onCompleted: {
+        panel.loadFieldFromSession()
+        composer.refreshFromSession()
+    }
+
+    Rectangle {
+        id: frame
+        anchors.left: parent.left
+        anchors.right: parent.right
+        implicitHeight: column.implicitHeight
+        height: implicitHeight
+        radius: 14
+        color: ColorResource.ivoryMedium
+        border.color: ColorResource.miscBorder
+        border.width: 1
+
+        Column {
+            id: column
+            width: parent.width
+
+            // Waiting files.
+            ListView {
+                id: strip
+                objectName: "attachmentStrip"
+                visible: panel.viewModel.attachments.length > 0
+                width: parent.width
+                height: visible ? 96 : 0
+                orientation: ListView.Horizontal
+                spacing: 8
+                leftMargin: 12
+                rightMargin: 12
+                clip: true
+                model: panel.viewModel.attachments
+                delegate: InputAttachmentTile {
+                    required property var modelData
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    attachment: modelData
+                    uploading: panel.viewModel.isUploadingAttachment && modelData.publicURL === ""
+                    onRemove: panel.viewModel.removeAttachment(modelData.id)
+                }
+            }
+
+            // Pasted-text cards.
+            Item {
+                visible: panel.viewModel.pastedTextAttachments.length > 0
+                width: parent.width
+                height: visible ? cards.height + 8 : 0
+                ListView {
+                    id: cards
+                    objectName: "pastedTextCards"
+                    y: 8
+                    x: 12
+                    width: parent.width - 24
+                    height: Math.min(56 * count, 120)
+                    spacing: 6
+                    clip: true
+                    model: panel.viewModel.pastedTextAttachments
+                    delegate: Rectangle {
+                        id: card
+                        required property var modelData
+                        width: cards.width
+                        height: 50
+                        radius: 10
+                        color: ColorResource.ivoryDark
+                        border.color: ColorResource.miscBorder
+                        Column {
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 48
+                            Text {
+                                text: qsTr(card.modelData.title)
+                                font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
+                                color: ColorResource.slateLight
+                            }
+                            Text {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: card.modelData.content.replace(/\s+/g, " ")
+                                font: AppFonts.font("GoogleSansFlex120pt-Regular", 11)
+                                color: ColorResource.cloudMedium
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: composer.selectedPastedAttachment = card.modelData
+                        }
+                        AppIcon {
+                            objectName: "removeCard"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 14
+                            height: 14
+                            name: "xmark"
+                            color: ColorResource.cloudMedium
+                            MouseArea {
+                                anchors.fill: parent
+                                anchors.margins: -4
+                                onClicked: composer.removePastedText(card.modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The text field, 1 to 6 lines, then it scrolls.
+            ScrollView {
+                id: fieldScroll
+                width: parent.width
+                height: Math.min(field.implicitHeight,
+                                 6 * fontMetrics.lineSpacing + field.topPadding + field.bottomPadding)
+                FontMetrics {
+                    id: fontMetrics
+                    font: field.font
+                }
+                TextArea {
+                    id: field
+                    objectName: "composerField"
+                    padding: 12
+                    wrapMode: TextArea.Wrap
+                    placeholderText: qsTr(panel.placeholder)
+                    placeholderTextColor: ColorResource.cloudMedium
+                    font: AppFonts.font("GoogleSansFlex120pt-Regular", 16)
+                    color: ColorResource.slateLight
+                    background: null
+                    focus: true
+                    enabled: !panel.viewModel.isEnhancingPrompt && !panel.isRecording
+                    onTextChanged: if (!panel.syncingField) composer.textEdited(text)
+                    Keys.priority: Keys.BeforeItem
+                    Keys.onPressed: (event) => {
+                        event.accepted = composer.handleKey(event.key, event.modifiers, field.enabled,
+                                                            field.preeditText.length > 0)
+                    }
+                    // The primary selection's paste follows the same rules.
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.MiddleButton
+                        onPressed: (mouse) => { mouse.accepted = composer.pasteSelection(field.enabled) }
+                    }
+                }
+            }
+
+            // Counter near the limit.
+            Item {
+                visible: composer.showCounter
+                width: parent.width
+                height: visible ? counter.height + 4 : 0
+                Text {
+                    id: counter
+                    objectName: "characterCounter"
+                    y: 4
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    text: composer.inputCharCount + "/" + panel.maxInputCharacters
+                    font: AppFonts.font("GoogleSansFlex120pt-Medium", 11)
+                    color: composer.inputCharCount < panel.maxInputCharacters ? ColorResource.cloudMedium
+                                                                               : ColorResource.miscError
+                }
+            }
+
+            // Rewrite notice.
+            Item {
+                visible: panel.viewModel.isEnhancingPrompt
+                width: parent.width
+                height: visible ? 28 : 0
+                Row {
+                    x: 12
+                    y: 8
+                    spacing: 8
+                    BusyIndicator { width: 16; height: 16; running: parent.visible }
+                    Text {
+                        text: qsTr("Restyling prompt...")
+                        font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
+                        color: ColorResource.slateLight
+                    }
+                }
+            }
+
+            // Listening row or control row.
+            Item {
+                width: parent.width
+                height: 42
+                ListeningRow {
+                    objectName: "listeningRow"
+                    visible: panel.isRecording
+                    x: 12
+                    width: parent.width - 24
+                    height: 32
+                    onStop: panel.viewModel.toggleVoiceInput()
+                }
+                ComposerControlRow {
+                    objectName: "controlRow"
+                    visible: !panel.isRecording
+                    x: 12
+                    width: parent.width - 24
+                    height: 32
+                    viewModel: panel.viewModel
+                    controller: composer
+                }
+            }
+        }
+    }
+
+    // --- alerts, in their order ---------------------------------------------------------
+    ComposerAlert {
+        objectName: "noInternetAlert"
+        title: qsTr("No Internet Connection")
+        message: qsTr("Please check your internet connection and try again.")
+        shown: composer.showNoInternetAlert
+        onDismissed: composer.showNoInternetAlert = false
+    }
+    ComposerAlert {
+        objectName: "permissionAlert"
+        title: qsTr("Permission Required")
+        message: qsTr(composer.permissions.permissionAlertMessage)
+        acceptText: qsTr("Open Settings")
+        rejectText: qsTr("Cancel")
+        shown: composer.permissions.showPermissionAlert
+        onAccepted: composer.permissions.openSettings()
+        onDismissed: composer.permissions.showPermissionAlert = false
+    }
+    ComposerAlert {
+        objectName: "uploadFailedAlert"
+        title: qsTr("Upload Failed")
+        message: panel.viewModel.attachmentUploadError !== undefined
+                 ? qsTr(panel.viewModel.attachmentUploadError) : qsTr("Unable to upload file.")
+        shown: panel.viewModel.attachmentUploadError !== undefined
+        onDismissed: panel.viewModel.attachmentUploadError = undefined
+    }
+    ComposerAlert {
+        objectName: "pasteTooLargeAlert"
+        title: qsTr("Pasted Text Too Large")
+        message: qsTr("The pasted text exceeds the maximum supported size of 1,000,000 characters. Please paste a smaller text.")
+        shown: composer.showPasteTooLargeAlert
+        onDismissed: composer.showPasteTooLargeAlert = false
+    }
+    ComposerAlert {
+        objectName: "textTrimmedAlert"
+        title: qsTr("Text Trimmed")
+        message: panel.viewModel.pastedTextLimitAlert !== undefined ? panel.viewModel.pastedTextLimitAlert : ""
+        shown: panel.viewModel.pastedTextLimitAlert !== undefined
+        onDismissed: panel.viewModel.pastedTextLimitAlert = undefined
+    }
+
+    // Preview of a pasted-text card.
+    Popup {
+        objectName: "pastedTextPreview"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(560, parent ? parent.width - 48 : 560)
+        height: Math.min(420, parent ? parent.height - 48 : 420)
+        modal: true
+        visible: composer.selectedPastedAttachment !== undefined
+        onClosed: composer.selectedPastedAttachment = undefined
+        background: Rectangle { radius: 14; color: ColorResource.ivoryMedium; border.color: ColorResource.miscBorder }
+        contentItem: ScrollView {
+            clip: true
+            TextArea {
+                readOnly: true
+                wrapMode: TextArea.Wrap
+                text: composer.selectedPastedAttachment ? composer.selectedPastedAttachment.content : ""
+                color: ColorResource.slateLight
+                background: null
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import Lanternfox
+
+// Shown in place of the control row while dictation records.
+Row {
+    id: row
+
+    signal stop
+
+    spacing: 8
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        leftPadding: 10
+        rightPadding: 10
+        spacing: 6
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 14
+            height: 14
+            name: "audio-lines"
+            color: ColorResource.slateLight
+        }
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Listening...")
+            font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
+            color: ColorResource.slateLight
+        }
+    }
+
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(40, row.width - label.width - 38 - 32 - 2 * row.spacing)
+        height: 32
+        radius: 8
+        color: ColorResource.withOpacity(ColorResource.miscBlack, 0.35)
+        AudioWaveformView {
+            objectName: "waveform"
+            anchors.fill: parent
+            barCount: 56
+        }
+    }
+
+    Rectangle {
+        objectName: "stopListening"
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        radius: 8
+        color: ColorResource.miscError
+        AppIcon {
+            anchors.centerIn: parent
+            width: 12
+            height: 12
+            name: "stop.fill"
+            color: "white"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: row.stop()
+        }
+        InstantTooltip { text: qsTr("Stop Voice Input"); delay: 0.1 }
+    }
+}
