@@ -556,17 +556,18 @@ private slots:
 
     void staleWaitDoesNotEndANewerOne()
     {
-        Fixture f(800ms);
+        // Deadlines 600 ms apart, so a loaded machine has room on both sides of the check.
+        Fixture f(1200ms);
         QVERIFY(f.dropIdleConnection());
         f.chat->setStandingFault(Fault::StallHandshake);
         QVERIFY(f.send("One"));
-        QTest::qWait(200);
+        QTest::qWait(600);
         f.vm->stopStreaming();
         QVERIFY(!f.vm->isWaitingForConnection());
 
         QVERIFY(f.send("Two"));
         const std::optional<QUuid> placeholder = f.vm->streamingMessageID();
-        QTest::qWait(700); // past the first wait's deadline, before the second's
+        QTest::qWait(900); // past the first wait's deadline, before the second's
         QCOMPARE(f.vm->streamingMessageID(), placeholder);
         QCOMPARE(f.vm->streamRetryCount(), 0);
         QCOMPARE(f.chat->stalledHandshakes(), 2);
