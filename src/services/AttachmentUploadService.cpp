@@ -167,15 +167,27 @@ QNetworkReply *AttachmentUploadService::send(const QByteArray &verb, const QUrl 
     return m_network->sendCustomRequest(request, verb, data);
 }
 
-void AttachmentUploadService::onPresignFinished()
+// The reply that just ended, deleted later; null when it was stopped first or failed in
+// transport, which finishes the upload with that failure.
+QNetworkReply *AttachmentUploadService::takeSucceededReply()
 {
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     if (!reply)
-        return;
+        return nullptr;
     reply->deleteLater();
-    if (const std::optional<AttachmentUploadError> failure = transportError(reply))
-        return finish(*failure);
+    if (const std::optional<AttachmentUploadError> failure = transportError(reply)) {
+        finish(*failure);
+        return nullptr;
+    }
+    return reply;
+}
+
+void AttachmentUploadService::onPresignFinished()
+{
+    QNetworkReply *reply = takeSucceededReply();
+    if (!reply)
+        return;
     const int status = httpStatus(reply);
     if (status == 0)
         return finish(
@@ -206,13 +218,9 @@ void AttachmentUploadService::onPresignFinished()
 
 void AttachmentUploadService::onPutFinished()
 {
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
+    QNetworkReply *reply = takeSucceededReply();
     if (!reply)
         return;
-    reply->deleteLater();
-    if (const std::optional<AttachmentUploadError> failure = transportError(reply))
-        return finish(*failure);
     const int status = httpStatus(reply);
     if (status < 200 || status > 299)
         return finish(AttachmentUploadError::Case::uploadFailed);

@@ -63,6 +63,7 @@ signals:
 private:
     void onPresignFinished();
     void onPutFinished();
+    QNetworkReply *takeSucceededReply();
     void finish(const Result &result);
     void stopRequest();
     QNetworkReply *send(const QByteArray &verb, const QUrl &url, const QString &contentType,

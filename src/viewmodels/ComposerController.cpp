@@ -399,19 +399,7 @@ void ComposerController::sendOrStop()
         m_viewModel->stopStreaming();
         return;
     }
-    if (m_viewModel->isEnhancingPrompt() || m_viewModel->isUploadingAttachment())
-        return; // the button is disabled then
-    if (!isOnline()) {
-        setShowNoInternetAlert(true);
-        return;
-    }
-    MainViewModel *main = mainViewModel();
-    if (main->hasAcknowledgedDataRetention()) {
-        attemptSendMessage();
-        return;
-    }
-    main->setShouldSendPendingMessageAfterDataRetention(true);
-    main->setShowDataRetentionAlert(true);
+    sendStep();
 }
 
 void ComposerController::attemptSendMessage()
