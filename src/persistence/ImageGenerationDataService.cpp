@@ -1,51 +1,21 @@
 #include "ImageGenerationDataService.h"
 
 #include "CDGeneratedImage.h"
-#include "PersistenceController.h"
+#include "DetailsRecordStore.h"
+
+using Store = DetailsRecordStore<CDGeneratedImage, PersistedGeneratedImage>;
 
 void ImageGenerationDataService::save(const PersistedGeneratedImage &record)
 {
-    if (record.id.isNull() || !record.createdAt.isValid())
-        return;
-    PersistenceController &store = PersistenceController::shared();
-    ObjectContext &context = store.viewContext();
-    const auto rows = context.fetch<CDGeneratedImage>(FetchRequest::idEquals(record.id));
-    CDGeneratedImage row =
-        rows && !rows->isEmpty() ? rows->first() : context.insert<CDGeneratedImage>();
-    row.setId(record.id);
-    row.setCreatedAt(record.createdAt);
-    row.setDetailsJSON(record.toJson());
-    store.save();
+    Store::save(record);
 }
 
 QList<PersistedGeneratedImage> ImageGenerationDataService::loadAll() const
 {
-    ObjectContext &context = PersistenceController::shared().viewContext();
-    const auto rows = context.fetch<CDGeneratedImage>(FetchRequest::all().newestFirst());
-    QList<PersistedGeneratedImage> records;
-    if (!rows)
-        return records;
-    records.reserve(rows->size());
-    for (const CDGeneratedImage &row : *rows) {
-        const auto json = row.detailsJSON();
-        if (!json)
-            continue;
-        if (auto record = PersistedGeneratedImage::fromJson(*json))
-            records.append(std::move(*record));
-    }
-    return records;
+    return Store::loadAll();
 }
 
 void ImageGenerationDataService::deleteRecords(const QSet<QUuid> &ids)
 {
-    if (ids.isEmpty())
-        return;
-    PersistenceController &store = PersistenceController::shared();
-    ObjectContext &context = store.viewContext();
-    const auto rows = context.fetch<CDGeneratedImage>(FetchRequest::idIn(ids.values()));
-    if (!rows)
-        return;
-    for (const CDGeneratedImage &row : *rows)
-        context.remove(row);
-    store.save();
+    Store::deleteRecords(ids);
 }
