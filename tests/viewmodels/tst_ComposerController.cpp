@@ -7,6 +7,10 @@
 #include "Screenshot.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileDialogService.h"
+#include "platform/ScriptedAudioInput.h"
+#include "platform/ScriptedMediaPermissionProvider.h"
+#include "platform/ScriptedSpeechRecognizer.h"
+#include "services/SpeechRecognitionService.h"
 #include "platform/UserDefaults.h"
 #include "services/LanguageHandler.h"
 #include "services/NetowrkChecker.h"
@@ -489,6 +493,60 @@ private slots:
         QVERIFY(json.contains("Look at these"));
         QTRY_COMPARE(field->property("text").toString(), QString());
         QVERIFY(m_vm->composerAttachments()->attachments().isEmpty());
+    }
+    // The voice button starts a dictation: the field is disabled, the listening row replaces
+    // the control row and the transcript fills the field; stopping gives the field back.
+    void panelListensWhileDictating()
+    {
+        ScriptedSpeechRecognizer *recognizer = nullptr;
+        SpeechRecognitionService::setBackendFactory([&] {
+            SpeechRecognitionService::Backends backends;
+            auto scripted = std::make_unique<ScriptedSpeechRecognizer>();
+            recognizer = scripted.get();
+            backends.recognizer = std::move(scripted);
+            backends.audioInput = std::make_unique<ScriptedAudioInput>();
+            backends.permissions = std::make_shared<ScriptedMediaPermissionProvider>();
+            return backends;
+        });
+        MediaPermissionProvider::setShared(std::make_shared<ScriptedMediaPermissionProvider>());
+        m_composer->setViewModel(nullptr);
+        ChatViewModel::Options options;
+        options.socketURL = m_server->webSocketBase().toString() + "/prod/";
+        m_vm = std::make_unique<ChatViewModel>(options);
+        SpeechRecognitionService::setBackendFactory({});
+        QVERIFY(recognizer);
+
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item { property var vm; property var net; property var main\n"
+            "  ComposerPanel { objectName: 'panel'; y: 40; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
+            QSize(720, 200),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *field = host.find<QQuickItem>("composerField");
+        QVERIFY(field->isEnabled());
+        QVERIFY(!host.find<QQuickItem>("listeningRow")->isVisible());
+
+        host.click(host.find<QQuickItem>("voiceButton"));
+        QTRY_VERIFY(m_vm->isRecording());
+        QTRY_VERIFY(!field->isEnabled());
+        QVERIFY(host.find<QQuickItem>("listeningRow")->isVisible());
+        QVERIFY(!host.find<QQuickItem>("controlRow")->isVisible());
+        recognizer->sendPartial(recognizer->lastToken(), "Dictated words");
+        QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
+        QTest::qWait(200); // a few waveform frames
+        TestSupport::saveScreenshot(host.window(), "composer_listening");
+
+        host.click(host.find<QQuickItem>("stopListening"));
+        QTRY_VERIFY(!m_vm->isRecording());
+        QTRY_VERIFY(field->isEnabled());
+        QVERIFY(host.find<QQuickItem>("controlRow")->isVisible());
+        QCOMPARE(input(), QString("Dictated words"));
+        MediaPermissionProvider::setShared(nullptr);
     }
 };
 
