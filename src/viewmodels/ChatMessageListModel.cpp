@@ -14,6 +14,14 @@ QVariant optionalText(const std::optional<QString> &text)
     return text ? QVariant(*text) : QVariant();
 }
 
+// Absent members arrive from QML as undefined or null.
+std::optional<QString> optionalTextOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
 } // namespace
 
 ChatMessageListModel::ChatMessageListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -182,7 +190,25 @@ QVariantMap ChatMessageListModel::attachmentMap(const ChatAttachment &attachment
             {QStringLiteral("localFileURL"), optionalText(attachment.localFileURL)},
             {QStringLiteral("fileSize"), attachment.fileSize},
             {QStringLiteral("isPDF"), attachment.isPDF()},
-            {QStringLiteral("hasLocalImage"), !attachment.localImage.isNull()}};
+            {QStringLiteral("hasLocalImage"), !attachment.localImage.isNull()},
+            {QStringLiteral("localImage"), attachment.localImage.isNull()
+                                               ? QVariant::fromValue(nullptr)
+                                               : QVariant(attachment.localImage)}};
+}
+
+ChatAttachment ChatMessageListModel::attachmentFromMap(const QVariantMap &map)
+{
+    ChatAttachment attachment;
+    attachment.id = QUuid::fromString(map.value(QStringLiteral("id")).toString());
+    attachment.publicURL = map.value(QStringLiteral("publicURL")).toString();
+    attachment.fileName = map.value(QStringLiteral("fileName")).toString();
+    attachment.mimeType = optionalTextOf(map.value(QStringLiteral("mimeType")));
+    attachment.localFileURL = optionalTextOf(map.value(QStringLiteral("localFileURL")));
+    attachment.fileSize = map.value(QStringLiteral("fileSize")).toLongLong();
+    const QVariant image = map.value(QStringLiteral("localImage"));
+    if (image.metaType() == QMetaType::fromType<QImage>())
+        attachment.localImage = image.value<QImage>();
+    return attachment;
 }
 
 QVariantMap ChatMessageListModel::pastedTextMap(const PastedTextAttachment &pasted)

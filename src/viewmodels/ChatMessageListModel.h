@@ -24,7 +24,7 @@ public:
         ContentRole,
         IsStreamingRole,
         AttachmentsRole, // list of {id, publicURL, fileName, mimeType, localFileURL, fileSize,
-                         // isPDF, hasLocalImage}
+                         // isPDF, hasLocalImage, localImage (a QImage, null when none)}
         PastedTextsRole, // list of {id, title, content, characterCount, wordCount, lineCount}
         CitationsRole,   // list of {url, title, cited_text}; absent members are undefined
     };
@@ -58,6 +58,8 @@ public:
     void finish(int row, const QString &text, const QList<WSCitation> &citations);
 
     static QVariantMap attachmentMap(const ChatAttachment &attachment);
+    // The attachment back from its map, for the views' C++ helpers.
+    static ChatAttachment attachmentFromMap(const QVariantMap &map);
     static QVariantMap pastedTextMap(const PastedTextAttachment &pasted);
     static QVariantMap citationMap(const WSCitation &citation);
 
