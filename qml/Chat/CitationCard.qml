@@ -99,7 +99,9 @@ Item {
             maximumLineCount: 1
             horizontalAlignment: Text.AlignLeft
             font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
-            color: card.isHovered ? ColorResource.miscWhite : ColorResource.cloudMedium
+            // White on the light card would vanish: the strongest text colour serves there.
+            color: !card.isHovered ? ColorResource.cloudMedium
+                                   : ColorResource.dark ? ColorResource.miscWhite : ColorResource.slateLight
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
         }
     }

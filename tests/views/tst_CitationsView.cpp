@@ -192,6 +192,11 @@ private slots:
         QTRY_COMPARE(arrow->opacity(), 1.0);
         QTRY_COMPARE(title->property("color").value<QColor>(),
                      ColorResource::instance()->miscWhite());
+        // White would vanish on the light card.
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QTRY_COMPARE(title->property("color").value<QColor>(),
+                     ColorResource::instance()->slateLight());
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         QCOMPARE(findIn(cards().at(1), "citationArrow")->opacity(), 0.0);
 
         QTest::mouseMove(host->window(), QPoint(5, 130));
