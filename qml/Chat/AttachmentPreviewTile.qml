@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Lanternfox
 
 // The 80 by 80 tile of one attachment of a user turn: its thumbnail, the uploaded image, or
@@ -41,31 +42,51 @@ Item {
         id: remoteTile
         Item {
             objectName: "attachmentRemoteTile"
-            // Qt Quick 6.4 has no shader-free rounded mask: the downloaded picture is cut
-            // square, its placeholder is rounded.
-            clip: true
-            opacity: 0
-            Component.onCompleted: opacity = 1
-            Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
 
-            RemoteImage {
+            // Downloaded into the shared image cache, then painted from that file like a local
+            // thumbnail, so the picture gets the tile's rounded corners too.
+            RemoteImageSource {
+                id: download
+                objectName: "attachmentRemoteSource"
+                url: tile.attachment.publicURL
+            }
+
+            Rectangle {
+                objectName: "attachmentRemotePlaceholder"
+                anchors.fill: parent
+                radius: 8
+                color: ColorResource.cloudDark
+                visible: !picture.hasThumbnail || picture.opacity < 1
+                AppIcon {
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    name: "attachment"
+                    color: ColorResource.cloudMedium
+                }
+                BusyIndicator {
+                    objectName: "attachmentRemoteSpinner"
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    padding: 0
+                    running: download.status === RemoteImageSource.Loading
+                             || (download.status === RemoteImageSource.Ready && !picture.hasThumbnail)
+                    visible: running
+                }
+            }
+
+            AttachmentThumbnail {
+                id: picture
                 objectName: "attachmentRemoteImage"
                 anchors.fill: parent
-                source: tile.attachment.publicURL
-                fillMode: Image.PreserveAspectCrop
-                sourceSize: Qt.size(160, 160)
-                fadeDuration: 160
-                placeholder: Rectangle {
-                    radius: 8
-                    color: ColorResource.cloudDark
-                    AppIcon {
-                        anchors.centerIn: parent
-                        width: 20
-                        height: 20
-                        name: "attachment"
-                        color: ColorResource.cloudMedium
-                    }
-                }
+                size: 80
+                radius: 8
+                attachment: download.status === RemoteImageSource.Ready
+                            ? ({ "id": tile.attachment.id, "localFileURL": download.localUrl.toString() })
+                            : ({})
+                opacity: hasThumbnail ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
             }
         }
     }

@@ -339,10 +339,13 @@ private slots:
         QQuickItem *tile = loadTile(
             file("photo.png", "image/png", std::nullopt, mediaUrl(QStringLiteral("photo.png"))));
         QVERIFY(tile);
-        QTRY_VERIFY(findIn(tile, "remoteImageContent"));
-        QQuickItem *content = findIn(tile, "remoteImageContent");
-        QTRY_COMPARE(content->property("status").toInt(), 1); // Image.Ready
-        QTRY_COMPARE(content->parentItem()->opacity(), 1.0);
+        auto *picture =
+            qobject_cast<AttachmentThumbnail *>(findIn(tile, "attachmentRemoteImage"));
+        QVERIFY(picture);
+        QTRY_VERIFY(picture->hasThumbnail());
+        QTRY_COMPARE(picture->opacity(), 1.0);
+        QCOMPARE(picture->radius(), 8.0); // rounded like the other tiles
+        QTRY_VERIFY(!findIn(tile, "attachmentRemotePlaceholder")->isVisible());
         QCOMPARE(server.module<StandinMediaHost>()->requestCount(QStringLiteral("photo.png")), 1);
     }
 
@@ -361,8 +364,7 @@ private slots:
         QTRY_COMPARE(findAll(root, "thumbnail").size(), 2);
         QTRY_VERIFY(qobject_cast<AttachmentThumbnail *>(findAll(root, "thumbnail").first())
                         ->hasThumbnail());
-        QTRY_VERIFY(findIn(root, "remoteImageContent"));
-        QTRY_COMPARE(findIn(root, "remoteImageContent")->parentItem()->opacity(), 1.0);
+        QTRY_COMPARE(findIn(root, "attachmentRemoteImage")->opacity(), 1.0);
 
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
