@@ -107,50 +107,13 @@ Item {
                     spacing: 6
                     clip: true
                     model: panel.viewModel.pastedTextAttachments
-                    delegate: Rectangle {
-                        id: card
+                    delegate: PastedTextAttachmentCard {
                         required property var modelData
                         width: cards.width
-                        height: 50
-                        radius: 10
-                        color: ColorResource.ivoryDark
-                        border.color: ColorResource.miscBorder
-                        Column {
-                            x: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 48
-                            Text {
-                                text: qsTr(card.modelData.title)
-                                font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
-                                color: ColorResource.slateLight
-                            }
-                            Text {
-                                width: parent.width
-                                elide: Text.ElideRight
-                                text: card.modelData.content.replace(/\s+/g, " ")
-                                font: AppFonts.font("GoogleSansFlex120pt-Regular", 11)
-                                color: ColorResource.cloudMedium
-                            }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: composer.selectedPastedAttachment = card.modelData
-                        }
-                        AppIcon {
-                            objectName: "removeCard"
-                            anchors.right: parent.right
-                            anchors.rightMargin: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 14
-                            height: 14
-                            name: "xmark"
-                            color: ColorResource.cloudMedium
-                            MouseArea {
-                                anchors.fill: parent
-                                anchors.margins: -4
-                                onClicked: composer.removePastedText(card.modelData.id)
-                            }
-                        }
+                        attachment: modelData
+                        removable: true
+                        onTap: composer.selectedPastedAttachment = modelData
+                        onRemove: composer.removePastedText(modelData.id)
                     }
                 }
             }
@@ -295,25 +258,11 @@ Item {
     }
 
     // Preview of a pasted-text card.
-    Popup {
+    PastedTextPreviewSheet {
         objectName: "pastedTextPreview"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(560, parent ? parent.width - 48 : 560)
-        height: Math.min(420, parent ? parent.height - 48 : 420)
-        modal: true
-        visible: composer.selectedPastedAttachment !== undefined
-        onClosed: composer.selectedPastedAttachment = undefined
-        background: Rectangle { radius: 14; color: ColorResource.ivoryMedium; border.color: ColorResource.miscBorder }
-        contentItem: ScrollView {
-            clip: true
-            TextArea {
-                readOnly: true
-                wrapMode: TextArea.Wrap
-                text: composer.selectedPastedAttachment ? composer.selectedPastedAttachment.content : ""
-                color: ColorResource.slateLight
-                background: null
-            }
-        }
+        attachment: composer.selectedPastedAttachment
+        onDismiss: composer.selectedPastedAttachment = undefined
+        // The sheet held the keyboard; typing goes back to the field.
+        onClosed: if (field.enabled) field.forceActiveFocus()
     }
 }

@@ -548,7 +548,89 @@ private slots:
         QCOMPARE(input(), QString("Dictated words"));
         MediaPermissionProvider::setShared(nullptr);
     }
+
+    void panelCardsOpenThePreviewAndRemoveOnlyTheirOwnText()
+    {
+        m_vm->handlePastedText("first paste\n" + QString(300, 'a'));
+        m_vm->handlePastedText("second paste\n" + QString(300, 'b'));
+        QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 2);
+        const QList<PastedTextAttachment> before = m_vm->pastedTextAttachments();
+
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item { property var vm; property var net; property var main\n"
+            "  ComposerPanel { objectName: 'panel'; y: 300; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
+            QSize(720, 620),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *composer =
+            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *list = host.find<QQuickItem>("pastedTextCards");
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->property("count").toInt(), 2);
+        QTest::qWait(50);
+        TestSupport::saveScreenshot(host.window(), "composer_with_pasted_cards");
+
+        // The second card: its body opens the preview of its own text.
+        // Delegates are items of the list, not child objects: walk the item tree.
+        std::function<void(QQuickItem *, const QString &, QList<QQuickItem *> &)> collect =
+            [&](QQuickItem *item, const QString &name, QList<QQuickItem *> &found) {
+                if (item->objectName() == name)
+                    found.append(item);
+                for (QQuickItem *child : item->childItems())
+                    collect(child, name, found);
+            };
+        QList<QQuickItem *> bodies;
+        collect(list, "cardBody", bodies);
+        host.find<QQuickItem>("composerField")->forceActiveFocus();
+        QVERIFY(host.find<QQuickItem>("composerField")->hasActiveFocus());
+        QCOMPARE(bodies.size(), 2);
+        std::sort(bodies.begin(), bodies.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({}).y() < b->mapToScene({}).y();
+        });
+        host.click(bodies.at(1));
+        QCOMPARE(QUuid::fromString(
+                     composer->selectedPastedAttachment().toMap().value("id").toString()),
+                 before.at(1).id);
+        QObject *sheet = root->findChild<QObject *>("pastedTextPreview");
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        // Keys go to the sheet, not to the field behind it.
+        host.typeText("typed");
+        QCOMPARE(input(), QString());
+        QQuickItem *area = sheet->findChild<QQuickItem *>("pastedTextArea");
+        QVERIFY(area);
+        QCOMPARE(area->property("text").toString(), before.at(1).content);
+        TestSupport::saveScreenshot(host.window(), "composer_pasted_text_preview");
+
+        host.click(sheet->findChild<QQuickItem *>("closeButton"));
+        QVERIFY(!composer->selectedPastedAttachment().isValid());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(m_vm->pastedTextAttachments(), before);
+        QTRY_VERIFY(host.find<QQuickItem>("composerField")->hasActiveFocus());
+
+        // The first card's remove button takes only that text away and opens nothing.
+        QList<QQuickItem *> removeButtons;
+        collect(list, "removeButton", removeButtons);
+        QQuickItem *remove = nullptr;
+        for (QQuickItem *item : removeButtons) {
+            if (!remove || item->mapToScene({}).y() < remove->mapToScene({}).y())
+                remove = item;
+        }
+        host.click(remove);
+        QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 1);
+        QCOMPARE(m_vm->pastedTextAttachments().first(), before.at(1));
+        QVERIFY(!composer->selectedPastedAttachment().isValid());
+        QVERIFY(!sheet->property("visible").toBool());
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestComposerController)
 #include "tst_ComposerController.moc"
+#include <functional>
+#include <algorithm>
+#include <QUuid>
