@@ -402,8 +402,19 @@ private slots:
         host->hover(part(bubbles().at(0), "copyButton"));
         host->click(part(bubbles().at(0), "copyButton"));
         QTest::qWait(300);
-
         saveBoth("message_list_turns");
+
+        // A reply that has sent nothing yet: "Thinking…" and no buttons.
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        session()->setInputText(QStringLiteral("Anyone there? #fault-no-reply"));
+        QVERIFY(session()->sendMessage());
+        QTRY_VERIFY(bubbleOf(session()->messages().last()));
+        QQuickItem *waiting = bubbleOf(session()->messages().last());
+        QVERIFY(shownIn(waiting, "thinkingRow"));
+        QVERIFY(!shownIn(waiting, "assistantButtons"));
+        settle();
+        saveBoth("message_list_thinking");
+        session()->stopStreaming();
     }
 };
 
