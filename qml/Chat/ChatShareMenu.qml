@@ -2,12 +2,20 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Lanternfox
 
-// Our stand-in for a system share picker: copy the chat's text, or open a mail message with
-// it (a chat too long for a mail link is copied instead).
+// Our stand-in for a system share picker: copy a text, or open a mail message with it (a
+// text too long for a mail link is copied instead). The title bar shares the whole chat with
+// it, the message list one reply.
 Popup {
     id: menu
 
     property ChatScreenController screen
+    // What is shared, set before the menu opens.
+    property string text
+    // The text is the whole chat (else one reply); it names what was too long for a mail.
+    property bool wholeChat: true
+    // Names of the menu's parts, so that two menus on one screen can be told apart.
+    property string menuName: "chatShareMenu"
+    property string actionNamePrefix: "share"
 
     padding: 8
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -19,25 +27,25 @@ Popup {
     }
 
     contentItem: Column {
-        objectName: "chatShareMenu"
+        objectName: menu.menuName
         width: 180
         ProjectPopoverActionRow {
-            objectName: "shareCopyAction"
+            objectName: menu.actionNamePrefix + "CopyAction"
             width: 180
             title: "Copy"
             icon: "checkmark"
             onAction: {
-                menu.screen.copySharedText();
+                menu.screen.copyText(menu.text);
                 menu.close();
             }
         }
         ProjectPopoverActionRow {
-            objectName: "shareMailAction"
+            objectName: menu.actionNamePrefix + "MailAction"
             width: 180
             title: "Email…"
             icon: "upload"
             onAction: {
-                menu.screen.mailSharedText();
+                menu.screen.mailText(menu.text, menu.wholeChat);
                 menu.close();
             }
         }

@@ -106,8 +106,11 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: {
-                    if (bar.screen.shareText().length > 0)
+                    const text = bar.screen.shareText();
+                    if (text.length > 0) {
+                        shareMenu.text = text;
                         shareMenu.open();
+                    }
                 }
             }
             ChatShareMenu {

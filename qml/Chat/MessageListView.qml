@@ -1,15 +1,133 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import Lanternfox
 
-// The conversation: one entry per turn of the session. A plain list of the turns' texts for
-// now; the message bubbles take this file's place.
+// The conversation: one bubble per turn, oldest first, then the end anchor. Only the turns
+// near the visible area have bubbles. The list follows the session to its end as a reply
+// starts and ends (MessageListController holds when), and offers a button back to the end
+// once the end has been seen and scrolled away from.
 Item {
     id: list
     objectName: "messageListView"
 
     property ChatViewModel viewModel
     property ChatScreenController screen
+    // The reachability monitor; without one the network counts as reachable.
+    property NetowrkChecker networkChecker: null
+    readonly property alias controller: rules
+    readonly property alias listView: turns
+
+    // The 1-point end anchor lies 28 below the last bubble and 28 above the end of the list's
+    // bottom margin. Exact while the last bubble is built, which it is whenever it is near.
+    readonly property real endAnchorY: turns.originY + turns.contentHeight + 28
+    readonly property bool endAnchorOnScreen: turns.count > 0
+                                              && list.endAnchorY + 1 > turns.contentY
+                                              && list.endAnchorY < turns.contentY + turns.height
+    // The anchor has been on screen since the conversation appeared: only then does leaving
+    // it count.
+    property bool endAnchorSeen: false
+    property bool keepingToEnd: false
+    // A scroll of the list's own is under way (tests wait for it to settle).
+    readonly property bool isScrolling: scrollAnimation.running || list.keepingToEnd
+    // Where a scroll ends is found by going there first; that visit does not count.
+    property bool measuring: false
+
+    // The list's own positionViewAtEnd() stops at the last bubble; the end is below the
+    // bottom margin.
+    function positionAtEnd() {
+        turns.positionViewAtEnd();
+        turns.contentY = Math.max(turns.originY - turns.topMargin,
+                                  turns.originY + turns.contentHeight + turns.bottomMargin
+                                  - turns.height);
+    }
+
+    function scrollToBottom() {
+        if (turns.count === 0)
+            return;
+        list.measuring = true;
+        const from = turns.contentY;
+        list.positionAtEnd();
+        list.animateScroll(from, turns.contentY, true);
+    }
+
+    function scrollTurnToTop(row) {
+        if (row < 0 || row >= turns.count)
+            return;
+        list.keepingToEnd = false;
+        list.measuring = true;
+        const from = turns.contentY;
+        turns.positionViewAtIndex(row, ListView.Beginning);
+        list.animateScroll(from, turns.contentY, false);
+    }
+
+    // Bubbles near the end may still be growing (a reply lays itself out over a few
+    // frames), so a scroll to the end keeps to it until the content has been still for
+    // 0.3 s, for at most 1 s, or until the user scrolls.
+    function keepToEnd() {
+        list.keepingToEnd = true;
+        keepQuiet.restart();
+        keepLimit.restart();
+    }
+
+    function animateScroll(from, to, toEnd) {
+        scrollAnimation.stop();
+        // A long way is cut to its last screen: passing every turn would build them all.
+        let start = from;
+        if (Math.abs(to - start) > 2 * turns.height)
+            start = to > start ? to - turns.height : to + turns.height;
+        turns.contentY = start;
+        scrollAnimation.from = start;
+        scrollAnimation.to = to;
+        scrollAnimation.toEnd = toEnd;
+        scrollAnimation.start();
+        list.measuring = false;
+    }
+
+    function shareTurn(bubble) {
+        const text = rules.shareTextFor(bubble.messageID);
+        if (text.length === 0 || !list.screen)
+            return;
+        const anchor = bubble.shareButton;
+        const at = anchor ? anchor.mapToItem(list, 0, anchor.height + 4)
+                          : Qt.point((list.width - 196) / 2, list.height / 2);
+        replyShareMenu.text = text;
+        replyShareMenu.x = at.x;
+        replyShareMenu.y = at.y;
+        replyShareMenu.open();
+    }
+
+    function regenerateTurn(messageID) {
+        const row = rules.regenerateMessage(messageID);
+        if (row >= 0)
+            list.scrollTurnToTop(row);
+    }
+
+    // isAtBottom follows the anchor coming and going, except that it does not go while the
+    // list is taking itself to the end.
+    function reportEnd() {
+        if (list.measuring)
+            return;
+        if (list.endAnchorOnScreen) {
+            list.endAnchorSeen = true;
+            if (list.screen)
+                list.screen.isAtBottom = true;
+        } else if (list.endAnchorSeen && list.screen && !list.keepingToEnd
+                   && !scrollAnimation.running) {
+            list.screen.isAtBottom = false;
+        }
+    }
+
+    onEndAnchorOnScreenChanged: list.reportEnd()
+    onKeepingToEndChanged: list.reportEnd()
+
+    MessageListController {
+        id: rules
+        viewModel: list.viewModel
+        screen: list.screen
+        networkChecker: list.networkChecker
+        onScrollToBottomRequested: list.scrollToBottom()
+    }
 
     ListView {
         id: turns
@@ -17,46 +135,179 @@ Item {
         anchors.fill: parent
         clip: true
         spacing: 28
-        topMargin: 24
-        bottomMargin: 28
+        // About a screen's worth beyond each edge, so short scrolls find their bubbles built.
+        cacheBuffer: 600
+        boundsBehavior: Flickable.StopAtBounds
+        // 28 above the first bubble; 28 below the last one, the anchor, and 28 more.
+        topMargin: 28
+        bottomMargin: 57
         model: list.viewModel ? list.viewModel.messages : null
-        onCountChanged: turns.positionViewAtEnd()
-        onAtYEndChanged: {
-            if (list.screen)
-                list.screen.isAtBottom = turns.atYEnd;
+        onCountChanged: {
+            if (turns.count === 0)
+                list.endAnchorSeen = false;
         }
 
         delegate: Item {
             id: entry
+
+            // The role "id" can only come through the model object; the text comes from
+            // turnContent, outside the script engine.
+            required property var model
             required property string role
-            required property string content
             required property bool isStreaming
+            required property var attachments
+            required property var pastedTexts
+            required property var citations
+
             width: turns.width
             height: bubble.height
 
-            Rectangle {
-                id: bubble
-                objectName: "turn_" + entry.role
-                anchors.right: entry.role === "user" ? entry.right : undefined
-                width: entry.role === "user" ? Math.min(turns.width * 0.7, text.implicitWidth + 32)
-                                             : turns.width
-                height: text.height + 24
-                radius: 12
-                color: entry.role === "user" ? ColorResource.ivoryMedium : "transparent"
+            ChatMessageContent {
+                id: turnContent
+                messages: list.viewModel ? list.viewModel.messages : null
+                messageID: entry.model.id
+            }
 
-                Text {
-                    id: text
-                    x: 16
-                    y: 12
-                    width: bubble.width - 32
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: entry.isStreaming && entry.content.length === 0
-                          ? qsTr("Thinking…") : qsTr(entry.content)
-                    font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
-                    color: ColorResource.slateLight
+            MessageBubbleView {
+                id: bubble
+                objectName: "messageBubble"
+                x: 24
+                width: entry.width - 48
+                messageID: turnContent.messageID
+                role: entry.role
+                content: turnContent.content
+                isStreaming: entry.isStreaming
+                attachments: entry.attachments
+                pastedTexts: entry.pastedTexts
+                citations: entry.citations
+                showEditForLatestUser: bubble.role === "user"
+                                       && bubble.messageID === rules.latestUserMessageID
+                showRegenerateForLatestAssistant: bubble.role === "assistant"
+                                                  && bubble.messageID === rules.latestAssistantMessageID
+                onCopy: rules.copyMessage(bubble.messageID)
+                onShare: list.shareTurn(bubble)
+                onEdit: rules.editMessage(bubble.messageID)
+                onRegenerate: list.regenerateTurn(bubble.messageID)
+            }
+        }
+
+        NumberAnimation {
+            id: scrollAnimation
+            property bool toEnd: false
+            target: turns
+            property: "contentY"
+            duration: 200
+            easing.type: Easing.OutQuad
+            onRunningChanged: list.reportEnd()
+            // Bubbles found on the way may have changed the end; settle on the real one.
+            onFinished: {
+                if (scrollAnimation.toEnd) {
+                    list.positionAtEnd();
+                    list.keepToEnd();
                 }
             }
         }
+
+        onContentHeightChanged: list.followEnd()
+        onOriginYChanged: list.followEnd()
+        onHeightChanged: list.followEnd()
+        onMovementStarted: list.keepingToEnd = false
+    }
+
+    function followEnd() {
+        if (!list.keepingToEnd || scrollAnimation.running)
+            return;
+        keepQuiet.restart();
+        settleAtEnd.restart();
+    }
+
+    // Once per event-loop turn however many changes came in it.
+    Timer {
+        id: settleAtEnd
+        interval: 0
+        onTriggered: {
+            if (list.keepingToEnd)
+                list.positionAtEnd();
+        }
+    }
+
+    Timer {
+        id: keepQuiet
+        interval: 300
+        onTriggered: list.keepingToEnd = false
+    }
+
+    Timer {
+        id: keepLimit
+        interval: 1000
+        onTriggered: list.keepingToEnd = false
+    }
+
+    Item {
+        id: jumpButton
+        objectName: "jumpToBottomButton"
+
+        readonly property bool shown: list.screen !== null && !list.screen.isAtBottom
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 32
+        height: 32
+        // Slides in from the bottom edge and fades.
+        y: jumpButton.shown ? list.height - 32 - 8 : list.height
+        opacity: jumpButton.shown ? 1 : 0
+        visible: jumpButton.opacity > 0
+        Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+
+        // The circle's shadow: black at 0.18, 2 down. Only the shadow is drawn; the shape that
+        // casts it lies outside the canvas.
+        Canvas {
+            readonly property real margin: 16
+            x: -margin
+            y: -margin
+            width: 32 + 2 * margin
+            height: 32 + 2 * margin
+            onPaint: {
+                const ctx = getContext("2d");
+                ctx.reset();
+                const away = 4 * width;
+                ctx.shadowColor = Qt.rgba(0, 0, 0, 0.18);
+                ctx.shadowBlur = 12;
+                ctx.shadowOffsetX = away;
+                ctx.shadowOffsetY = 2;
+                ctx.fillStyle = "black";
+                ctx.beginPath();
+                ctx.ellipse(margin - away, margin, 32, 32);
+                ctx.fill();
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: ColorResource.ivoryMedium
+        }
+
+        AppIcon {
+            anchors.centerIn: parent
+            width: 12
+            height: 12
+            name: "arrow.down"
+            color: ColorResource.slateLight
+        }
+
+        TapHandler {
+            onTapped: list.scrollToBottom()
+        }
+    }
+
+    ChatShareMenu {
+        id: replyShareMenu
+        screen: list.screen
+        wholeChat: false
+        menuName: "replyShareMenu"
+        actionNamePrefix: "replyShare"
+        margins: 8
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     }
 }

@@ -49,6 +49,18 @@ bool ShareService::copyText(const QString &text)
     return true;
 }
 
+bool ShareService::replaceClipboardText(const QString &text)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->clear();
+    clipboard->setText(text);
+    return true;
+}
+
 QUrl ShareService::mailUrl(const QString &recipient, const QString &subject, const QString &body)
 {
     // Encode every reserved character, so "&", "=", "#" and "+" in a text stay text.

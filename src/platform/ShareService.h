@@ -25,6 +25,8 @@ public:
 
     // Replaces the clipboard's text; false for an empty text, which is left out.
     Q_INVOKABLE bool copyText(const QString &text);
+    // Empties the clipboard, then puts the text on it as plain text, an empty text too.
+    bool replaceClipboardText(const QString &text);
     // Opens a new mail message (a "mailto:" link) with the text as its body.
     Q_INVOKABLE bool composeMail(const QString &body, const QString &subject = QString(),
                                  const QString &recipient = QString());

@@ -432,22 +432,23 @@ QString ChatScreenController::shareText() const
     return parts.join(QStringLiteral("\n\n"));
 }
 
-bool ChatScreenController::copySharedText()
+bool ChatScreenController::copyText(const QString &text)
 {
-    return ShareService::shared().copyText(shareText());
+    return ShareService::shared().copyText(text);
 }
 
-bool ChatScreenController::mailSharedText()
+bool ChatScreenController::mailText(const QString &text, bool wholeChat)
 {
-    const QString text = shareText();
     if (text.isEmpty())
         return false;
     const QUrl url = ShareService::mailUrl(QString(), QString(), text);
     if (url.toEncoded().size() > mailLinkLimit) {
         const bool copied = ShareService::shared().copyText(text);
         if (copied) {
-            const QString notice = QStringLiteral("This chat is too long for a mail message. It was copied to the clipboard instead.");
-            setShareNotice(LanguageHandler::localized(notice));
+            // One literal per line: the interface-table check reads them whole.
+            const QString chat = LanguageHandler::localized(QStringLiteral("This chat is too long for a mail message. It was copied to the clipboard instead."));
+            const QString reply = LanguageHandler::localized(QStringLiteral("This reply is too long for a mail message. It was copied to the clipboard instead."));
+            setShareNotice(wholeChat ? chat : reply);
         }
         return copied;
     }

@@ -117,10 +117,13 @@ public:
     // Share: the chat as text ("You: …" and "Brindle: …" turns, a blank line between), and our
     // two ways to pass it on.
     Q_INVOKABLE QString shareText() const;
-    Q_INVOKABLE bool copySharedText();
+    Q_INVOKABLE bool copySharedText() { return copyText(shareText()); }
+    Q_INVOKABLE bool mailSharedText() { return mailText(shareText(), true); }
+    // The share menu's two ways for any text: the whole chat's or one reply's.
+    Q_INVOKABLE bool copyText(const QString &text);
     // Opens a mail message with the text; a text too long for a mail link is copied instead
-    // and shareNotice says so. False when nothing was handed on.
-    Q_INVOKABLE bool mailSharedText();
+    // and shareNotice says so (naming the chat or the reply). False when nothing was handed on.
+    Q_INVOKABLE bool mailText(const QString &text, bool wholeChat);
 
 signals:
     void viewModelChanged();

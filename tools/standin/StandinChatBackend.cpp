@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebSocket>
 #include <memory>
@@ -37,6 +38,64 @@ constexpr MarkerEntry kMarkers[] = {
 };
 
 constexpr qsizetype kChunkSize = 24;
+
+// "#long-answer" (about 8 KB) or "#long-answer=<KB>" in the last user message asks for a long
+// Markdown answer with sources, whether web search is on or not.
+const QRegularExpression &longAnswerMarker()
+{
+    static const QRegularExpression marker(QStringLiteral("#long-answer(?:=(\\d{1,4}))?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return marker;
+}
+
+// Size in bytes of the long answer asked for; none when not asked.
+std::optional<qsizetype> longAnswerSize(const QString &prompt)
+{
+    const QRegularExpressionMatch match = longAnswerMarker().match(prompt);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qsizetype kilobytes = match.captured(1).isEmpty() ? 8 : match.captured(1).toLongLong();
+    return qMax<qsizetype>(1, kilobytes) * 1024;
+}
+
+QString longAnswerSection(int i)
+{
+    const QString n = QString::number(i + 1);
+    switch (i % 5) {
+    case 0:
+        return QStringLiteral("## Part %1\n\nThis part explains step %1 with **bold words**, "
+                              "*emphasis*, `inline code` and a [link](https://example.com/%1). "
+                              "It runs on for a while so that it wraps over several lines, as "
+                              "a long answer does when it explains something in depth.\n\n")
+            .arg(n);
+    case 1:
+        return QStringLiteral("1. First point of part %1\n2. Second point with `code`\n"
+                              "   - a nested detail\n   - another detail\n3. A third point, "
+                              "a little longer than the others\n\n")
+            .arg(n);
+    case 2:
+        return QStringLiteral("```cpp\n// example %1\nint total(int value)\n{\n    int sum = 0;"
+                              "\n    for (int i = 0; i < value; ++i)\n        sum += i * %1;\n"
+                              "    return sum;\n}\n```\n\n")
+            .arg(n);
+    case 3:
+        return QStringLiteral("| Name | Value |\n|---|---:|\n| alpha | %1 |\n| beta | %2 |\n\n")
+            .arg(i)
+            .arg(i * 2);
+    default:
+        return QStringLiteral("> A quoted remark of part %1, with **emphasis**,\n> over two "
+                              "lines.\n\n")
+            .arg(n);
+    }
+}
+
+QString longAnswer(qsizetype bytes)
+{
+    QString text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += longAnswerSection(i);
+    return text + QStringLiteral("That is the whole answer.");
+}
 // Faults end a connection the way a failing backend would: 1011, internal error.
 constexpr int kFaultCloseCode = QWebSocketProtocol::CloseCodeBadOperation;
 
@@ -238,6 +297,8 @@ QString StandinChatBackend::lastUserText(const QJsonObject &payload)
 QString StandinChatBackend::answerFor(const QJsonObject &payload)
 {
     const QString prompt = lastUserText(payload);
+    if (const std::optional<qsizetype> size = longAnswerSize(prompt))
+        return longAnswer(*size);
     const QString model = payload.value(QStringLiteral("model")).toString();
     const bool webSearch = payload.value(QStringLiteral("web_search")).toBool();
     const qsizetype messageCount = payload.value(QStringLiteral("messages")).toArray().size();
@@ -292,7 +353,8 @@ QStringList StandinChatBackend::chunksOf(const QString &answer)
 
 QList<QJsonObject> StandinChatBackend::citationsFor(const QJsonObject &payload)
 {
-    if (!payload.value(QStringLiteral("web_search")).toBool())
+    if (!payload.value(QStringLiteral("web_search")).toBool() &&
+        !longAnswerSize(lastUserText(payload)))
         return {};
     const QString prompt = lastUserText(payload).left(60);
     return {
