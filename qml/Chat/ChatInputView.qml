@@ -14,7 +14,7 @@ Item {
     property int maxAttachmentCount: 3
     property int maxInputCharacters: 5000
     // Reachability; without one the composer takes the network as up.
-    property NetowrkChecker networkChecker: null
+    property NetowrkChecker networkChecker: MainViewModel.networkChecker
     readonly property ComposerController controller: panel.controller
 
     implicitWidth: panel.implicitWidth

@@ -14,7 +14,7 @@ Item {
     property ChatViewModel viewModel
     property ChatScreenController screen
     // The reachability monitor; without one the network counts as reachable.
-    property NetowrkChecker networkChecker: null
+    property NetowrkChecker networkChecker: MainViewModel.networkChecker
     readonly property alias controller: rules
     readonly property alias listView: turns
 

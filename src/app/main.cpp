@@ -6,6 +6,7 @@
 #include "platform/AppConstants.h"
 #include "services/MenuBarManager.h"
 #include "services/RemoteConfigurationService.h"
+#include "services/NetowrkChecker.h"
 #include "viewmodels/MainViewModel.h"
 
 #include <QApplication>
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
 
     LanternfoxApp::initialiseServices();
     MainViewModel &state = MainViewModel::shared();
+    NetowrkChecker networkChecker;
+    state.setNetworkChecker(&networkChecker);
     LanternfoxApp &lanternfox = LanternfoxApp::shared();
 
     QQmlApplicationEngine engine;

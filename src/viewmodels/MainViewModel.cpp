@@ -1065,3 +1065,11 @@ void MainViewModel::setImageGenerationPendingGalleryDeleteIDsFromQml(const QVari
     }
     setImageGenerationPendingGalleryDeleteIDs(parseUuids(value.toStringList()));
 }
+
+void MainViewModel::setNetworkChecker(NetowrkChecker *checker)
+{
+    if (m_networkChecker == checker)
+        return;
+    m_networkChecker = checker;
+    emit networkCheckerChanged();
+}

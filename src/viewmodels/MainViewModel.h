@@ -8,6 +8,7 @@
 #include "models/RecentChat.h"
 #include "models/ReferenceImage.h"
 #include "models/SettingsOptions.h"
+#include "services/NetowrkChecker.h"
 #include "services/WebSocketService.h"
 #include "viewmodels/ArtifactsViewModel.h"
 #include "viewmodels/ProjectViewModel.h"
@@ -98,6 +99,10 @@ class MainViewModel : public QObject
 
     // Child view models, created with the state object and never replaced.
     Q_PROPERTY(ProjectViewModel *projectViewModel READ projectViewModel CONSTANT)
+    // The program's one reachability monitor, given by the program entry; none (tests, tools)
+    // counts as connected wherever it is read.
+    Q_PROPERTY(NetowrkChecker *networkChecker READ networkChecker WRITE setNetworkChecker NOTIFY
+                   networkCheckerChanged)
     Q_PROPERTY(ArtifactsViewModel *artifactsViewModel READ artifactsViewModel CONSTANT)
 
     // The image screen's state (the lists, the selected output, the task and the socket are
@@ -306,6 +311,8 @@ public:
     Q_INVOKABLE bool isArchived(const QString &id) const;
 
     ProjectViewModel *projectViewModel() const { return m_projectViewModel; }
+    NetowrkChecker *networkChecker() const { return m_networkChecker; }
+    void setNetworkChecker(NetowrkChecker *checker);
     ArtifactsViewModel *artifactsViewModel() const { return m_artifactsViewModel; }
 
     // The image screen's state.
@@ -426,6 +433,7 @@ public:
     QString lastOpenedChatID() const;
 
 signals:
+    void networkCheckerChanged();
     void changed();
 
     void currentScreenChanged();
@@ -553,6 +561,7 @@ private:
     QSet<QUuid> m_pinnedChatIDs;
     QSet<QUuid> m_archivedChatIDs;
     ProjectViewModel *m_projectViewModel = nullptr;
+    QPointer<NetowrkChecker> m_networkChecker;
     bool m_showSearchOverlay = false;
     bool m_isChatInteractionLocked = false;
     bool m_isLocalDialogPresented = false;

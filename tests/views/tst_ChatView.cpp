@@ -10,6 +10,8 @@
 #include "platform/SaveDialogService.h"
 #include "platform/ShareService.h"
 #include "services/AnalyticsManager.h"
+#include "services/NetowrkChecker.h"
+#include "services/NetworkPathSource.h"
 #include "services/RemoteConfigurationService.h"
 #include "viewmodels/ChatScreenController.h"
 #include "viewmodels/ChatViewModel.h"
@@ -47,6 +49,21 @@ ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
     message.content = text;
     return message;
 }
+
+// A network path that stays as the test says.
+class FixedPathSource : public NetworkPathSource
+{
+public:
+    explicit FixedPathSource(bool satisfied) : m_satisfied(satisfied) {}
+    void start() override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { emit pathUpdated(m_satisfied); }, Qt::QueuedConnection);
+    }
+
+private:
+    bool m_satisfied;
+};
 
 } // namespace
 
@@ -365,6 +382,26 @@ private slots:
         host->click(find("exitIncognitoButton"));
         QVERIFY(!session()->isIncognito());
         QTRY_VERIFY(shown("newChatTopBar"));
+    }
+
+    // The program's reachability monitor reaches the chat screen's composer: offline, Return
+    // sends nothing and says why.
+    void offlineComposerSendsNothing()
+    {
+        NetowrkChecker offline(std::make_unique<FixedPathSource>(false));
+        app().setNetworkChecker(&offline);
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        host->click(find("composerField"));
+        host->typeText("Hello?");
+        host->pressKey(Qt::Key_Return);
+        QObject *composer = find("emptyStateComposer")->property("controller").value<QObject *>();
+        QVERIFY(composer);
+        QTRY_VERIFY(composer->property("showNoInternetAlert").toBool());
+        QCOMPARE(session()->messages().size(), 0);
+        QCOMPARE(session()->inputText(), QString("Hello?"));
+        host.reset();
+        app().setNetworkChecker(nullptr);
     }
 
     // Suggestions replace the composer text with their English text.
