@@ -1,6 +1,7 @@
 #include "AttachmentPreparationService.h"
 
 #include "services/ImageFileReader.h"
+#include "services/UtilityQueue.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,18 +21,6 @@
 namespace {
 
 const QString pdfType = QStringLiteral("application/pdf");
-
-// A low-priority pool of its own, so long conversions never hold up other background work.
-QThreadPool &utilityPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setThreadPriority(QThread::LowPriority);
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return *pool;
-}
 
 QString upperUuid()
 {
@@ -86,7 +75,7 @@ quint64 AttachmentPreparationService::prepareInBackground(const QUrl &chosenFile
         emit prepared(token, watcher->future().result());
     });
     watcher->setFuture(QtConcurrent::run(
-        &utilityPool(), [chosenFile, writer] { return prepare(chosenFile, *writer); }));
+        &UtilityQueue::pool(), [chosenFile, writer] { return prepare(chosenFile, *writer); }));
     return token;
 }
 

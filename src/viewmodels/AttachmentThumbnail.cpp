@@ -2,28 +2,13 @@
 
 #include "ChatMessageListModel.h"
 #include "services/AttachmentThumbnailLoader.h"
+#include "services/UtilityQueue.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
-
-namespace {
-
-// Decoding waits behind nothing else and never competes with the GUI thread.
-QThreadPool &thumbnailPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setThreadPriority(QThread::LowPriority);
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return *pool;
-}
-
-} // namespace
 
 AttachmentThumbnail::AttachmentThumbnail(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -130,7 +115,7 @@ void AttachmentThumbnail::load()
         if (token == m_loadToken)
             setThumbnail(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&thumbnailPool(), [attachment = m_attachment, pixels] {
+    watcher->setFuture(QtConcurrent::run(&UtilityQueue::pool(), [attachment = m_attachment, pixels] {
         return AttachmentThumbnailLoader::generateThumbnail(attachment, pixels);
     }));
 }
