@@ -10,7 +10,7 @@
 // socket; 1 delivers one chunk per millisecond (20 KB/s). Build with CMAKE_BUILD_TYPE=Release
 // for figures worth comparing.
 
-#include "app/AppEnvironment.h"
+#include "BenchEnvironment.h"
 #include "services/MarkdownParser.h"
 #include "viewmodels/MarkdownDocument.h"
 
@@ -288,17 +288,9 @@ void chatBench(int messages)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir xdg;
-    for (const char *var : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        qputenv(var, QFile::encodeName(xdg.path()));
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    AppEnvironment::configureProcessEnvironment();
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    AppEnvironment::configureApplication();
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchEnvironment::applicationCreated();
 
     QList<int> intervals;
     for (int i = 1; i < argc; ++i)

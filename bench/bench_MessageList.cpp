@@ -9,11 +9,11 @@
 //
 // Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
 
+#include "BenchEnvironment.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 
-#include "app/AppEnvironment.h"
 #include "persistence/ChatDataService.h"
 #include "viewmodels/ChatViewModel.h"
 #include "viewmodels/MainViewModel.h"
@@ -275,17 +275,9 @@ void streamBench(int intervalMs, Standin &standin)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir xdg;
-    for (const char *var : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        qputenv(var, QFile::encodeName(xdg.path()));
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    AppEnvironment::configureProcessEnvironment();
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    AppEnvironment::configureApplication();
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchEnvironment::applicationCreated();
     const int interval = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1;
 
     Standin standin;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/AppEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+// What a view benchmark's process needs before and after its QApplication: throw-away XDG
+// folders, the headless software renderer unless told otherwise, the program's own settings,
+// and output that shows up line by line.
+class BenchEnvironment
+{
+public:
+    BenchEnvironment()
+    {
+        for (const char *var :
+             {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            qputenv(var, QFile::encodeName(m_xdg.path()));
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+        AppEnvironment::configureProcessEnvironment();
+    }
+
+    // Once the application object exists.
+    static void applicationCreated()
+    {
+        AppEnvironment::configureApplication();
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
+
+private:
+    QTemporaryDir m_xdg;
+};
