@@ -33,7 +33,7 @@ Popup {
             objectName: menu.actionNamePrefix + "CopyAction"
             width: 180
             title: "Copy"
-            icon: "checkmark"
+            icon: "copy"
             onAction: {
                 menu.screen.copyText(menu.text);
                 menu.close();
