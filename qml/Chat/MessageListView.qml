@@ -89,8 +89,11 @@ Item {
         if (text.length === 0 || !list.screen)
             return;
         const anchor = bubble.shareButton;
-        const at = anchor ? anchor.mapToItem(list, 0, anchor.height + 4)
-                          : Qt.point((list.width - 196) / 2, list.height / 2);
+        let at = anchor ? anchor.mapToItem(list, 0, anchor.height + 4)
+                        : Qt.point((list.width - 196) / 2, list.height / 2);
+        // Above the button when the list has no room for it below.
+        if (anchor && at.y + replyShareMenu.implicitHeight > list.height - 8)
+            at = anchor.mapToItem(list, 0, -4 - replyShareMenu.implicitHeight);
         replyShareMenu.text = text;
         replyShareMenu.x = at.x;
         replyShareMenu.y = at.y;
