@@ -1,10 +1,13 @@
 # Two commands for a fresh Debian 12 machine:
 #   make run   installs what is missing, builds, starts the local stand-in backend and the app
 #   make test  installs what is missing, builds and runs every test headless
+#   make install  puts the program, its desktop entry and icon under PREFIX and registers
+#                 the "lanternfox:" link scheme (PREFIX=$HOME/.local for one user, no sudo)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test clean format
+.PHONY: all deps configure build run test install clean format
 
 all: build
 
@@ -28,6 +31,9 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,6 +1,10 @@
 import QtQuick
 import QtQuick.Window
+import Lanternfox
 
+// The one main window. It keeps the desktop's own title bar and frame, so moving and
+// resizing stay native. The splash covers it until the start-up routine lets the root view
+// fade in.
 Window {
     id: mainWindow
     objectName: "mainWindow"
@@ -10,4 +14,57 @@ Window {
     minimumWidth: 1147
     minimumHeight: 650
     visible: true
+    color: ColorResource.ivoryDark
+
+    // SwiftUI-like ease-out, used by both halves of the cross-fade.
+    readonly property var easeOutCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0]
+
+    Binding {
+        target: ColorResource
+        property: "appearanceMode"
+        value: MainViewModel.selectedAppearanceMode
+    }
+
+    SplashView {
+        id: splash
+        objectName: "splashView"
+        anchors.fill: parent
+        status: LanternfoxApp.splashStatus
+        opacity: LanternfoxApp.isShowingSplash ? 1 : 0
+        visible: opacity > 0
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: LanternfoxApp.splashFadeDuration
+                easing.type: Easing.Bezier
+                easing.bezierCurve: mainWindow.easeOutCurve
+            }
+        }
+    }
+
+    Item {
+        id: rootViewHost
+        objectName: "rootViewHost"
+        anchors.fill: parent
+        opacity: LanternfoxApp.isShowingSplash ? 0 : 1
+        visible: opacity > 0
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: LanternfoxApp.splashFadeDuration
+                easing.type: Easing.Bezier
+                easing.bezierCurve: mainWindow.easeOutCurve
+            }
+        }
+
+        // The root view is built once the splash goes.
+        Loader {
+            objectName: "rootViewLoader"
+            anchors.fill: parent
+            active: !LanternfoxApp.isShowingSplash
+            sourceComponent: Component {
+                RootView {}
+            }
+        }
+    }
 }

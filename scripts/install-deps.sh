@@ -20,6 +20,8 @@ PACKAGES=(
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-dejavu-core
   ffmpeg sox espeak-ng
+  desktop-file-utils xdg-utils
+  xvfb xauth wmsystemtray xfonts-base
 )
 
 missing=()

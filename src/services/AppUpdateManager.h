@@ -35,5 +35,9 @@ signals:
     void stateChanged();
 
 private:
+    // Only shared() makes one: QML would build its own copy of a default-constructible
+    // singleton instead of calling create().
+    AppUpdateManager() = default;
+
     UpdateUIState m_state;
 };

@@ -40,6 +40,10 @@ signals:
     void weeklyCountChanged();
 
 private:
+    // Only shared() makes one: QML would build its own copy of a default-constructible
+    // singleton instead of calling create().
+    DudavaUsageManager() = default;
+
     QList<QDateTime> m_queryTimes;
     int m_currentSessionCount = 0;
     int m_weeklyCount = 0;

@@ -1,0 +1,278 @@
+import QtQuick
+import Lanternfox
+
+// The main window's content: the sidebar beside the current screen, every window-level
+// overlay above them, the application-wide alert, the window's tooltip layer and the two key
+// commands (Ctrl+N, Ctrl+K). It fills its parent and keeps no state: what it shows follows
+// MainViewModel and AppUpdateManager through RootViewModel.
+Item {
+    id: root
+    objectName: "rootView"
+
+    anchors.fill: parent
+
+    KeyboardShortcutHandler {}
+
+    // A window-level layer: built while shown (afresh each time it is raised), fading in or
+    // out when given a duration.
+    component OverlayLayer: Loader {
+        id: layer
+
+        property bool shown: false
+        property int fadeInDuration: 0
+        property int fadeOutDuration: 0
+
+        function sync() {
+            fade.stop();
+            if (layer.shown) {
+                if (layer.active)
+                    layer.active = false;
+                layer.active = true;
+                if (layer.fadeInDuration > 0) {
+                    layer.opacity = 0;
+                    fade.to = 1;
+                    fade.duration = layer.fadeInDuration;
+                    fade.start();
+                } else {
+                    layer.opacity = 1;
+                }
+            } else if (layer.active) {
+                if (layer.fadeOutDuration > 0) {
+                    fade.to = 0;
+                    fade.duration = layer.fadeOutDuration;
+                    fade.start();
+                } else {
+                    layer.opacity = 0;
+                    layer.active = false;
+                }
+            }
+        }
+
+        anchors.fill: parent
+        active: false
+        opacity: 0
+        // A layer on its way out takes no input.
+        enabled: layer.shown
+        onShownChanged: layer.sync()
+        Component.onCompleted: layer.sync()
+
+        NumberAnimation {
+            id: fade
+            target: layer
+            property: "opacity"
+            easing.type: Easing.OutQuad
+            onFinished: {
+                if (!layer.shown)
+                    layer.active = false;
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: ColorResource.ivoryDark
+    }
+
+    // The main row: sidebar, a 1-point divider, and the screen with the advert strip below.
+    Item {
+        anchors.fill: parent
+
+        Sidebar {
+            id: sidebar
+            objectName: "sidebar"
+            height: parent.height
+        }
+
+        Rectangle {
+            x: sidebar.width
+            width: 1
+            height: parent.height
+            color: ColorResource.miscBorder
+        }
+
+        Item {
+            id: contentColumn
+            x: sidebar.width + 1
+            width: parent.width - x
+            height: parent.height
+
+            Loader {
+                id: screenStack
+                objectName: "screenStack"
+                width: parent.width
+                height: parent.height - advertStrip.height
+                // Only the current screen's view exists; search and chats share one view.
+                sourceComponent: {
+                    switch (RootViewModel.screenView) {
+                    case RootViewModel.ChatScreen:
+                        return chatScreen;
+                    case RootViewModel.ChatsScreen:
+                        return chatsScreen;
+                    case RootViewModel.ProjectsScreen:
+                        return projectsScreen;
+                    case RootViewModel.DudavaControlsScreen:
+                        return dudavaControlsScreen;
+                    case RootViewModel.ImageGenerationScreen:
+                        return imageGenerationScreen;
+                    case RootViewModel.ArtifactsScreen:
+                        return artifactsScreen;
+                    case RootViewModel.SettingsScreen:
+                        return settingsScreen;
+                    }
+                    return chatScreen;
+                }
+            }
+
+            Loader {
+                id: advertStrip
+                objectName: "advertStrip"
+                y: screenStack.height
+                width: parent.width
+                active: RootViewModel.showsAdvertBanner
+                sourceComponent: AdvertBanner {}
+            }
+        }
+    }
+
+    Component {
+        id: chatScreen
+        ChatView {}
+    }
+    Component {
+        id: chatsScreen
+        ChatsView {}
+    }
+    Component {
+        id: projectsScreen
+        ProjectsView {}
+    }
+    Component {
+        id: dudavaControlsScreen
+        Item {
+            objectName: "dudavaControlsView"
+            Text {
+                anchors.centerIn: parent
+                // Shown as written, not through the interface language.
+                text: "Dudava Controls"
+                font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+                color: ColorResource.slateLight
+            }
+        }
+    }
+    Component {
+        id: imageGenerationScreen
+        ImageGenerationView {}
+    }
+    Component {
+        id: artifactsScreen
+        ArtifactsView {}
+    }
+    Component {
+        id: settingsScreen
+        SettingsView {}
+    }
+
+    // Window-level overlays, bottom to top; the welcome card is raised above the others
+    // and the update dialog above everything.
+    OverlayLayer {
+        objectName: "searchLayer"
+        shown: RootViewModel.searchOverlayShown
+        fadeInDuration: RootViewModel.searchOverlayAnimated ? 150 : 0
+        fadeOutDuration: RootViewModel.searchOverlayAnimated ? 150 : 0
+        sourceComponent: SearchOverlay {
+            isPresented: RootViewModel.searchOverlayShown
+            onDismiss: animated => RootViewModel.setSearchOverlayShown(false, animated)
+        }
+    }
+
+    OverlayLayer {
+        objectName: "moveChatLayer"
+        shown: MainViewModel.projectViewModel.showMoveChatDialog
+        sourceComponent: MoveChatDialog {}
+    }
+
+    OverlayLayer {
+        objectName: "welcomeLayer"
+        z: 2
+        shown: RootViewModel.showsWelcome
+        sourceComponent: OnboardingOverlayView {
+            onContinuePressed: RootViewModel.continueOnboarding()
+        }
+    }
+
+    OverlayLayer {
+        objectName: "consentLayer"
+        shown: MainViewModel.showDataRetentionAlert
+        sourceComponent: DataRetentionAlertView {
+            onAcknowledge: RootViewModel.acknowledgeDataRetention()
+            onClose: RootViewModel.declineDataRetention()
+        }
+    }
+
+    OverlayLayer {
+        objectName: "loaderLayer"
+        shown: MainViewModel.showAppLoader
+        sourceComponent: AppLoadingOverlay {
+            showBackdrop: true
+        }
+    }
+
+    OverlayLayer {
+        objectName: "milestoneLayer"
+        shown: RootViewModel.showsMilestone
+        fadeInDuration: 250
+        fadeOutDuration: 200
+        sourceComponent: MilestoneReviewPopup {
+            milestoneCount: RootViewModel.milestoneShown
+            onDismiss: RootViewModel.dismissMilestone()
+        }
+    }
+
+    OverlayLayer {
+        objectName: "howToUseLayer"
+        shown: MainViewModel.showHowToUse
+        fadeOutDuration: 200
+        sourceComponent: HowToUseView {
+            currentStep: 0
+            totalSteps: 10
+            onClose: RootViewModel.closeHowToUse()
+        }
+    }
+
+    OverlayLayer {
+        objectName: "launchAtLoginLayer"
+        shown: MainViewModel.showLaunchAtLoginIntro
+        fadeOutDuration: 200
+        sourceComponent: LaunchAtLoginIntroPopup {
+            onDismiss: RootViewModel.dismissLaunchAtLoginIntro()
+        }
+    }
+
+    OverlayLayer {
+        objectName: "updateLayer"
+        z: 3
+        shown: RootViewModel.showsUpdateDialog
+        sourceComponent: UpdateAlertView {
+            manager: AppUpdateManager
+            isRequired: MainViewModel.isrequiredUpdate
+        }
+    }
+
+    // The application-wide alert, over the whole window.
+    OverlayLayer {
+        objectName: "alertLayer"
+        z: 4
+        shown: MainViewModel.showAlert
+        sourceComponent: AppAlertView {
+            title: qsTr(MainViewModel.alertTitle)
+            message: qsTr(MainViewModel.alertMsg)
+            onDismiss: RootViewModel.dismissAlert()
+        }
+    }
+
+    // Every instant tooltip of the window is drawn here, above everything.
+    InstantTooltipOverlay {
+        z: 5
+        verticalOffset: 19
+    }
+}

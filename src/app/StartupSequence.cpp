@@ -1,0 +1,169 @@
+#include "StartupSequence.h"
+
+#include "services/AnalyticsManager.h"
+#include "services/AppUpdateManager.h"
+#include "services/DudavaUsageManager.h"
+#include "services/HowToUseVideoCache.h"
+#include "services/LanguageHandler.h"
+#include "services/MenuBarManager.h"
+#include "services/RemoteConfigurationService.h"
+#include "services/ReviewRequester.h"
+#include "services/UpdateLogger.h"
+#include "viewmodels/MainViewModel.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+// Work the routine starts and does not wait for runs from the event loop, after the
+// routine has moved on.
+void later(std::function<void()> work)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+}
+
+} // namespace
+
+StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
+{
+    Steps steps;
+    steps.setLanguage = [](const QString &code) { LanguageHandler::shared().setLanguage(code); };
+    steps.setupMenuBar = [state] {
+        MenuBarManager::shared().setup(state, &DudavaUsageManager::shared(),
+                                       &RemoteConfigurationService::shared());
+    };
+    steps.requestReview = [] { ReviewRequester::request(); };
+    steps.preloadVideos = [] { later([] { HowToUseVideoCache::preloadAll(); }); };
+    steps.isConfigurationLoaded = [] {
+        return RemoteConfigurationService::shared().isDataLoaded();
+    };
+    steps.applyAnalyticsChoice = [] {
+        AnalyticsManager::shared().setCollectionEnabled(
+            RemoteConfigurationService::shared().applicationConfig().isAnalyticsEnabled);
+    };
+    steps.logAppLaunched = [] { AnalyticsManager::shared().logAppLaunched(); };
+    steps.recomputeUsage = [] { later([] { DudavaUsageManager::shared().recomputeUsage(true); }); };
+    steps.fetchLibraryImages = [](QObject *context,
+                                  std::function<void(const QList<LibraryImage> &)> done) {
+        RemoteConfigurationService::shared().retrieveLibraryImages(context, std::move(done));
+    };
+    steps.logUpdate = [](const QString &line) { UpdateLogger::log(line); };
+    steps.checkForUpdatesInBackground = [] {
+        AppUpdateManager::shared().checkForUpdatesInBackground();
+    };
+    return steps;
+}
+
+StartupSequence::StartupSequence(MainViewModel *state, Steps steps, Delays delays, QObject *parent)
+    : QObject(parent), m_state(state), m_steps(std::move(steps)), m_delays(delays)
+{}
+
+void StartupSequence::run()
+{
+    if (!m_isShowingSplash || m_running || !m_state)
+        return;
+    m_running = true;
+    MainViewModel &state = *m_state;
+
+    if (m_steps.setLanguage)
+        m_steps.setLanguage(state.userLanguageCode());
+    if (m_steps.setupMenuBar)
+        m_steps.setupMenuBar();
+
+    state.setAppLaunchCounter(state.appLaunchCounter() + 1);
+    if (state.appLaunchCounter() == 2 && m_steps.requestReview)
+        m_steps.requestReview();
+
+    if (m_steps.preloadVideos)
+        m_steps.preloadVideos();
+
+    setSplashStatus(loadingConfigurationStatus);
+    m_configurationClock.start();
+    waitForConfiguration();
+}
+
+void StartupSequence::waitForConfiguration()
+{
+    // The check comes before the first sleep, so a loaded configuration costs no wait.
+    const bool loaded = m_steps.isConfigurationLoaded && m_steps.isConfigurationLoaded();
+    if (loaded || m_configurationClock.elapsed() >= m_delays.configurationLimit.count()) {
+        continueAfterConfiguration();
+        return;
+    }
+    after(m_delays.configurationPoll, &StartupSequence::waitForConfiguration);
+}
+
+void StartupSequence::continueAfterConfiguration()
+{
+    if (m_steps.applyAnalyticsChoice)
+        m_steps.applyAnalyticsChoice();
+    if (m_steps.logAppLaunched)
+        m_steps.logAppLaunched();
+
+    setSplashStatus(preparingUsageStatus);
+    if (m_steps.recomputeUsage)
+        m_steps.recomputeUsage();
+
+    if (m_steps.fetchLibraryImages) {
+        QPointer<MainViewModel> state = m_state;
+        m_steps.fetchLibraryImages(this, [state](const QList<LibraryImage> &images) {
+            // Images already in place are never replaced, and an empty answer changes nothing.
+            if (state && !images.isEmpty() && state->imageGenerationLibraryImages().isEmpty())
+                state->setImageGenerationLibraryImages(images);
+        });
+    }
+
+    after(m_delays.beforeFade, &StartupSequence::fadeOutSplash);
+}
+
+void StartupSequence::fadeOutSplash()
+{
+    m_isShowingSplash = false;
+    emit isShowingSplashChanged();
+
+    if (m_steps.logUpdate)
+        m_steps.logUpdate(backgroundCheckLogLine);
+    if (m_steps.checkForUpdatesInBackground)
+        m_steps.checkForUpdatesInBackground();
+
+    if (m_state && m_state->pendingLaunchAtLoginIntro() && !m_state->hasShownLaunchAtLoginIntro()) {
+        m_state->setPendingLaunchAtLoginIntro(false);
+        after(m_delays.beforeLaunchAtLoginNotice, &StartupSequence::showLaunchAtLoginIntro);
+        return;
+    }
+    finish();
+}
+
+void StartupSequence::showLaunchAtLoginIntro()
+{
+    if (m_state) {
+        // The shown flag is stored before the notice appears.
+        m_state->setHasShownLaunchAtLoginIntro(true);
+        if (m_steps.showLaunchAtLoginIntro)
+            m_steps.showLaunchAtLoginIntro();
+        else
+            m_state->setShowLaunchAtLoginIntro(true);
+    }
+    finish();
+}
+
+void StartupSequence::finish()
+{
+    m_running = false;
+    m_finished = true;
+    emit finished();
+}
+
+void StartupSequence::setSplashStatus(const QString &status)
+{
+    if (m_splashStatus == status)
+        return;
+    m_splashStatus = status;
+    emit splashStatusChanged();
+}
+
+void StartupSequence::after(ms delay, void (StartupSequence::*next)())
+{
+    QTimer::singleShot(delay, this, next);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "models/LibraryImage.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class MainViewModel;
+
+// The waits of the start-up routine.
+struct StartupDelays {
+    using ms = std::chrono::milliseconds;
+    ms configurationPoll{120};
+    ms configurationLimit{4000};
+    ms beforeFade{260};
+    ms fade{200}; // the views' cross-fade; the routine does not wait for it
+    ms beforeLaunchAtLoginNotice{400};
+
+    static StartupDelays none() { return {ms{0}, ms{0}, ms{0}, ms{0}, ms{0}}; }
+};
+
+// The start-up routine that runs behind the splash: language, tray item, launch count,
+// video preload, the wait for the remote configuration, analytics, usage statistics, library
+// images, the fade, the background update check and the launch-at-login notice. Every step
+// that reaches outside the state object goes through Steps, and every wait through Delays,
+// so tests run it with recorded calls and without waiting.
+class StartupSequence : public QObject {
+    Q_OBJECT
+public:
+    using ms = std::chrono::milliseconds;
+
+    using Delays = StartupDelays;
+
+    struct Steps {
+        std::function<void(const QString &code)> setLanguage;
+        std::function<void()> setupMenuBar;
+        std::function<void()> requestReview;
+        std::function<void()> preloadVideos;
+        std::function<bool()> isConfigurationLoaded;
+        std::function<void()> applyAnalyticsChoice;
+        std::function<void()> logAppLaunched;
+        std::function<void()> recomputeUsage;
+        // Reads the library once; `done` runs later on this thread with what arrived.
+        std::function<void(QObject *context, std::function<void(const QList<LibraryImage> &)> done)>
+            fetchLibraryImages;
+        std::function<void(const QString &line)> logUpdate;
+        std::function<void()> checkForUpdatesInBackground;
+        // The notice's own appearance; by default state->setShowLaunchAtLoginIntro(true).
+        std::function<void()> showLaunchAtLoginIntro;
+
+        // The process's own services (language handler, tray item, review requester, video
+        // cache, remote configuration, analytics, usage statistics, update log and updater).
+        static Steps standard(MainViewModel *state);
+    };
+
+    static inline const QString loadingConfigurationStatus =
+        QStringLiteral("Loading Firebase configuration...");
+    static inline const QString preparingUsageStatus = QStringLiteral("Preparing usage stats...");
+    static inline const QString backgroundCheckLogLine =
+        QStringLiteral("checkForUpdatesInBackground()");
+
+    StartupSequence(MainViewModel *state, Steps steps, Delays delays = {},
+                    QObject *parent = nullptr);
+
+    bool isShowingSplash() const { return m_isShowingSplash; }
+    QString splashStatus() const { return m_splashStatus; }
+    const Delays &delays() const { return m_delays; }
+    bool isRunning() const { return m_running; }
+    bool isFinished() const { return m_finished; }
+
+    // Starts the routine; does nothing once the splash has gone or while it runs.
+    void run();
+
+signals:
+    void isShowingSplashChanged();
+    void splashStatusChanged();
+    // The routine has done its last step.
+    void finished();
+
+private:
+    void setSplashStatus(const QString &status);
+    void after(ms delay, void (StartupSequence::*next)());
+    void waitForConfiguration();
+    void continueAfterConfiguration();
+    void fadeOutSplash();
+    void showLaunchAtLoginIntro();
+    void finish();
+
+    QPointer<MainViewModel> m_state;
+    Steps m_steps;
+    Delays m_delays;
+    bool m_isShowingSplash = true;
+    QString m_splashStatus = loadingConfigurationStatus;
+    bool m_running = false;
+    bool m_finished = false;
+    QElapsedTimer m_configurationClock;
+};

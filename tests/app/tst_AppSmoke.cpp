@@ -1,0 +1,75 @@
+#include "StandinServer.h"
+#include "TestEnvironment.h"
+
+#include "app/CrashReporter.h"
+#include "platform/UserDefaults.h"
+#include "services/UpdateLogger.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+// Starts the real program as a user would, headless, against the stand-in backend, with
+// every Qt warning fatal, and lets it quit once its start-up routine has ended.
+class TestAppSmoke : public QObject {
+    Q_OBJECT
+
+    StandinServer m_standin;
+
+    // Runs the program once to the end of its start-up; its exit code.
+    int runProgram(QString *output)
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString http = m_standin.httpBase().toString();
+        env.insert(QStringLiteral("LANTERNFOX_CONFIG_DB_URL"), http + QStringLiteral("/configdb"));
+        env.insert(QStringLiteral("LANTERNFOX_ANALYTICS_URL"), http + QStringLiteral("/analytics"));
+        env.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"), http);
+        env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"), m_standin.webSocketBase().toString());
+        env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&program, &QProcess::finished);
+        program.start(QStringLiteral(LANTERNFOX_PROGRAM), {QStringLiteral("--quit-after-startup")});
+        if (!program.waitForStarted(10000))
+            return -1;
+        // The stand-in answers from this process's event loop, so wait with it running.
+        if (!finished.wait(60000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        *output = QString::fromLocal8Bit(program.readAll());
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_standin.listen()); }
+
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    void theProgramStartsUpAndQuitsCleanly()
+    {
+        for (int launch = 1; launch <= 2; ++launch) {
+            QString output;
+            const int exitCode = runProgram(&output);
+            QVERIFY2(exitCode == 0, qPrintable(output));
+
+            // It went through its whole start-up: the launch was counted and the
+            // background update check was logged.
+            UserDefaults::resetForTesting();
+            QCOMPARE(UserDefaults::settingsSuite().value("appLaunchCounter").toInt(), launch);
+            QFile log(UpdateLogger::filePath());
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QCOMPARE(log.readAll().count("] checkForUpdatesInBackground()\n"), launch);
+        }
+        QVERIFY(m_standin.requestLog().join('\n').contains(QStringLiteral("/configdb")));
+        QVERIFY(QDir(CrashReporter::defaultDirectory()).entryList(QDir::Files).isEmpty());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestAppSmoke)
+#include "tst_AppSmoke.moc"

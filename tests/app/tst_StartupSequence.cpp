@@ -1,0 +1,261 @@
+#include "AppTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "app/StartupSequence.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace {
+
+LibraryImage image(const QString &id)
+{
+    LibraryImage li;
+    li.id = id;
+    return li;
+}
+
+QStringList ids(const QList<LibraryImage> &images)
+{
+    QStringList out;
+    for (const LibraryImage &li : images)
+        out.append(li.id);
+    return out;
+}
+
+} // namespace
+
+class TestStartupSequence : public QObject {
+    Q_OBJECT
+
+    AppTestSupport::StateFixture m_fixture;
+    QStringList m_calls;
+    int m_configurationChecks = 0;
+    int m_loadedAtCheck = 1; // 0: never
+    QList<LibraryImage> m_fetchedImages;
+
+    StartupSequence::Steps recordingSteps(MainViewModel *state)
+    {
+        StartupSequence::Steps steps;
+        steps.setLanguage = [this](const QString &code) { m_calls << "language:" + code; };
+        steps.setupMenuBar = [this] { m_calls << "menuBar"; };
+        steps.requestReview = [this] { m_calls << "review"; };
+        steps.preloadVideos = [this] { m_calls << "videos"; };
+        steps.isConfigurationLoaded = [this] {
+            ++m_configurationChecks;
+            m_calls << "configuration?";
+            return m_loadedAtCheck > 0 && m_configurationChecks >= m_loadedAtCheck;
+        };
+        steps.applyAnalyticsChoice = [this] { m_calls << "analytics"; };
+        steps.logAppLaunched = [this] { m_calls << "appLaunched"; };
+        steps.recomputeUsage = [this] { m_calls << "usage"; };
+        steps.fetchLibraryImages = [this](QObject *context, auto done) {
+            m_calls << "libraryImages";
+            QTimer::singleShot(0, context, [done, images = m_fetchedImages] { done(images); });
+        };
+        steps.logUpdate = [this](const QString &line) { m_calls << "log:" + line; };
+        steps.checkForUpdatesInBackground = [this] { m_calls << "backgroundCheck"; };
+        steps.showLaunchAtLoginIntro = [this, state] {
+            m_calls << QStringLiteral("notice(shown flag stored: %1)")
+                           .arg(state->hasShownLaunchAtLoginIntro() ? "yes" : "no");
+        };
+        return steps;
+    }
+
+    // Runs one launch to its end and answers whether it finished.
+    bool runLaunch(StartupSequence &sequence)
+    {
+        QSignalSpy finished(&sequence, &StartupSequence::finished);
+        sequence.run();
+        return finished.count() == 1 || finished.wait(10000);
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        AppTestSupport::clearStoredSettings();
+        m_calls.clear();
+        m_configurationChecks = 0;
+        m_loadedAtCheck = 1;
+        m_fetchedImages.clear();
+    }
+
+    void cleanup() { UserDefaults::resetForTesting(); }
+
+    void theStepsRunInOrder()
+    {
+        auto state = m_fixture.make();
+        QVERIFY(state->pendingLaunchAtLoginIntro()); // first launch
+        StartupSequence sequence(state.get(), recordingSteps(state.get()),
+                                 StartupSequence::Delays::none());
+        QVERIFY(sequence.isShowingSplash());
+        QCOMPARE(sequence.splashStatus(), QStringLiteral("Loading Firebase configuration..."));
+        connect(&sequence, &StartupSequence::isShowingSplashChanged, this,
+                [&] { m_calls << QStringLiteral("splash:%1").arg(sequence.isShowingSplash()); });
+        connect(&sequence, &StartupSequence::splashStatusChanged, this,
+                [&] { m_calls << "status:" + sequence.splashStatus(); });
+
+        QVERIFY(runLaunch(sequence));
+        const QStringList expected = {
+            "language:en",
+            "menuBar",
+            "videos",
+            "configuration?",
+            "analytics",
+            "appLaunched",
+            "status:Preparing usage stats...",
+            "usage",
+            "libraryImages",
+            "splash:0",
+            "log:checkForUpdatesInBackground()",
+            "backgroundCheck",
+            "notice(shown flag stored: yes)",
+        };
+        QCOMPARE(m_calls, expected);
+        QCOMPARE(state->appLaunchCounter(), 1);
+        QVERIFY(!state->pendingLaunchAtLoginIntro());
+        QVERIFY(!sequence.isShowingSplash());
+        QVERIFY(sequence.isFinished());
+    }
+
+    void theWaitsHaveTheirLengths()
+    {
+        const StartupSequence::Delays delays;
+        QCOMPARE(delays.configurationPoll.count(), 120);
+        QCOMPARE(delays.configurationLimit.count(), 4000);
+        QCOMPARE(delays.beforeFade.count(), 260);
+        QCOMPARE(delays.fade.count(), 200);
+        QCOMPARE(delays.beforeLaunchAtLoginNotice.count(), 400);
+    }
+
+    void theConfigurationWaitEndsEarlyOrAtItsLimit_data()
+    {
+        QTest::addColumn<int>("loadedAtCheck");
+        QTest::addColumn<int>("pollMs");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<int>("expectedChecks"); // -1: at least two
+
+        QTest::newRow("already loaded: no wait") << 1 << 60000 << 60000 << 1;
+        QTest::newRow("arrives at the third check") << 3 << 1 << 60000 << 3;
+        QTest::newRow("never arrives: goes on at the limit") << 0 << 5 << 60 << -1;
+    }
+
+    void theConfigurationWaitEndsEarlyOrAtItsLimit()
+    {
+        QFETCH(int, loadedAtCheck);
+        QFETCH(int, pollMs);
+        QFETCH(int, limitMs);
+        QFETCH(int, expectedChecks);
+        m_loadedAtCheck = loadedAtCheck;
+        auto state = m_fixture.make();
+        StartupSequence::Delays delays = StartupSequence::Delays::none();
+        delays.configurationPoll = std::chrono::milliseconds(pollMs);
+        delays.configurationLimit = std::chrono::milliseconds(limitMs);
+        StartupSequence sequence(state.get(), recordingSteps(state.get()), delays);
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(runLaunch(sequence));
+        if (expectedChecks > 0) {
+            QCOMPARE(m_configurationChecks, expectedChecks);
+        } else {
+            QVERIFY(m_configurationChecks >= 2);
+            QVERIFY(clock.elapsed() >= limitMs);
+        }
+        // Either way the routine carries on with the configuration it has.
+        QVERIFY(m_calls.contains("analytics"));
+        QVERIFY(!sequence.isShowingSplash());
+    }
+
+    void theReviewIsRequestedOnTheSecondLaunchOnly()
+    {
+        auto state = m_fixture.make();
+        QList<int> reviewsPerLaunch;
+        for (int launch = 1; launch <= 4; ++launch) {
+            if (launch > 1)
+                state = m_fixture.relaunch(state);
+            m_calls.clear();
+            StartupSequence sequence(state.get(), recordingSteps(state.get()),
+                                     StartupSequence::Delays::none());
+            QVERIFY(runLaunch(sequence));
+            QCOMPARE(state->appLaunchCounter(), launch);
+            reviewsPerLaunch << int(m_calls.count("review"));
+        }
+        QCOMPARE(reviewsPerLaunch, (QList<int>{0, 1, 0, 0}));
+    }
+
+    void theLaunchAtLoginNoticeAppearsOnce()
+    {
+        auto state = m_fixture.make();
+        QList<bool> shown;
+        for (int launch = 1; launch <= 3; ++launch) {
+            if (launch > 1)
+                state = m_fixture.relaunch(state);
+            StartupSequence::Steps steps = recordingSteps(state.get());
+            steps.showLaunchAtLoginIntro = nullptr; // the state object's own flag
+            StartupSequence sequence(state.get(), steps, StartupSequence::Delays::none());
+            QVERIFY(runLaunch(sequence));
+            shown << state->showLaunchAtLoginIntro();
+            QVERIFY(state->hasShownLaunchAtLoginIntro());
+            QVERIFY(!state->pendingLaunchAtLoginIntro());
+        }
+        QCOMPARE(shown, (QList<bool>{true, false, false}));
+    }
+
+    void libraryImagesFillOnlyAnEmptyList_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("fetched");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("empty list takes the fetch")
+            << QStringList{} << QStringList{"a", "b"} << QStringList{"a", "b"};
+        QTest::newRow("filled list is kept")
+            << QStringList{"x"} << QStringList{"a"} << QStringList{"x"};
+        QTest::newRow("empty fetch changes nothing")
+            << QStringList{"x"} << QStringList{} << QStringList{"x"};
+        QTest::newRow("empty and empty") << QStringList{} << QStringList{} << QStringList{};
+    }
+
+    void libraryImagesFillOnlyAnEmptyList()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, fetched);
+        QFETCH(QStringList, expected);
+        auto state = m_fixture.make();
+        QList<LibraryImage> presentImages;
+        for (const QString &id : present)
+            presentImages << image(id);
+        state->setImageGenerationLibraryImages(presentImages);
+        for (const QString &id : fetched)
+            m_fetchedImages << image(id);
+
+        StartupSequence sequence(state.get(), recordingSteps(state.get()),
+                                 StartupSequence::Delays::none());
+        QVERIFY(runLaunch(sequence));
+        // The fetch is not awaited; its answer lands on a later turn of the event loop.
+        QTest::qWait(20);
+        QCOMPARE(ids(state->imageGenerationLibraryImages()), expected);
+    }
+
+    void theRoutineRunsOncePerProcess()
+    {
+        auto state = m_fixture.make();
+        StartupSequence sequence(state.get(), recordingSteps(state.get()),
+                                 StartupSequence::Delays::none());
+        QSignalSpy finished(&sequence, &StartupSequence::finished);
+        sequence.run();
+        sequence.run(); // while running: ignored
+        QVERIFY(finished.wait(10000));
+        sequence.run(); // the splash has gone: ignored
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(state->appLaunchCounter(), 1);
+        QCOMPARE(m_calls.count("menuBar"), 1);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestStartupSequence)
+#include "tst_StartupSequence.moc"
