@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -108,6 +109,7 @@ struct Fixture {
     std::unique_ptr<ChatViewModel> vm;
     QList<RecentChat> saved;
     int completed = 0;
+    QHash<QUuid, QStringList> shown; // every text each turn showed, in order
 
     explicit Fixture(std::chrono::milliseconds wait = ChatViewModel::defaultConnectionWait,
                      const QJsonObject &application = appConfig())
@@ -137,6 +139,11 @@ struct Fixture {
         options.connectionWait = wait;
         options.remoteConfiguration = config.get();
         vm = std::make_unique<ChatViewModel>(options);
+        QObject::connect(vm->messagesModel(), &QAbstractItemModel::dataChanged, vm.get(),
+                         [this](const QModelIndex &top) {
+                             const ChatMessage &m = vm->messages().at(top.row());
+                             shown[m.id] << m.content;
+                         });
         vm->onChatSaved = [this](const RecentChat &c) { saved << c; };
         vm->onAssistantResponseCompleted = [this] { ++completed; };
     }
@@ -153,6 +160,24 @@ struct Fixture {
         const int id = chat->connections().last().id;
         chat->closeConnection(id);
         return QTest::qWaitFor([&] { return !vm->webSocketService()->isConnected(); });
+    }
+    // The first answer quickly, the second slowly: the first is still streaming, and ends,
+    // while the second one streams.
+    void overlapTheFirstTwoAnswers()
+    {
+        chat->queueRequestFault(Fault::None);
+        chat->queueRequestFault(Fault::SlowStream);
+        chat->setChunkInterval(10);
+        chat->setSlowChunkInterval(60);
+    }
+    // The turn only ever showed beginnings of `answer`, and ended with all of it.
+    bool grewInto(const QUuid &id, const QString &answer) const
+    {
+        const QStringList texts = shown.value(id);
+        for (const QString &text : texts)
+            if (!answer.startsWith(text))
+                return false;
+        return !texts.isEmpty() && texts.last() == answer;
     }
     bool send(const QString &text)
     {
@@ -216,7 +241,9 @@ private slots:
         QVERIFY(f.waitConnected());
         f.vm->setWebSearchEnabled(true);
         QSignalSpy rows(f.vm->messagesModel(), &QAbstractItemModel::dataChanged);
-        QSignalSpy searching(f.vm.get(), &ChatViewModel::isSearchingChanged);
+        QList<bool> searching;
+        connect(f.vm.get(), &ChatViewModel::isSearchingChanged, this,
+                [&] { searching << f.vm->isSearching(); });
         QStringList grown;
         connect(f.vm->messagesModel(), &QAbstractItemModel::dataChanged, this,
                 [&](const QModelIndex &top, const QModelIndex &, const QList<int> &roles) {
@@ -238,10 +265,8 @@ private slots:
         QCOMPARE(f.saved.size(), 1);
         QCOMPARE(contents(f.saved.first().messages), (QStringList{"Hello stand-in"}));
 
-        QTRY_VERIFY(f.vm->isSearching());
         QVERIFY(f.waitReplyEnd());
-        QVERIFY(!f.vm->isSearching());
-        QCOMPARE(searching.size(), 2);
+        QCOMPARE(searching, (QList<bool>{true, false}));
 
         QCOMPARE(f.chat->requests().size(), 1);
         const QJsonObject payload = f.chat->requests().first().payload;
@@ -459,7 +484,7 @@ private slots:
     void stopThenSendAgainKeepsTheAnswersApart()
     {
         Fixture f;
-        f.chat->setChunkInterval(30);
+        f.overlapTheFirstTwoAnswers();
         QVERIFY(f.waitConnected());
         QVERIFY(f.send("First question"));
         QTRY_VERIFY(!f.vm->messages().at(1).content.isEmpty());
@@ -481,6 +506,7 @@ private slots:
         QCOMPARE(f.chat->requests().size(), 2);
         QCOMPARE(contents(f.vm->messages()),
                  (QStringList{"First question", stopped, "Second question", f.answerTo(1)}));
+        QVERIFY(f.grewInto(f.vm->messages().last().id, f.answerTo(1)));
         QVERIFY(f.chat->requests().at(1).connectionId != firstConnection);
         QTRY_COMPARE(f.chat->connection(firstConnection)->closeCode, std::optional<int>(1000));
         QCOMPARE(f.completed, 1);
@@ -498,7 +524,7 @@ private slots:
     {
         QFETCH(QString, how);
         Fixture f;
-        f.chat->setChunkInterval(30);
+        f.overlapTheFirstTwoAnswers();
         QVERIFY(f.send("First question"));
         QTRY_VERIFY(!f.vm->messages().at(1).content.isEmpty());
         const int firstConnection = f.chat->requests().first().connectionId;
@@ -515,6 +541,7 @@ private slots:
         QVERIFY(f.waitReplyEnd());
         QCOMPARE(f.chat->requests().size(), 2);
         QCOMPARE(f.vm->messages().last().content, f.answerTo(1));
+        QVERIFY(f.grewInto(f.vm->messages().last().id, f.answerTo(1)));
         for (const ChatMessage &m : f.vm->messages())
             QVERIFY(!m.isStreaming);
         QTRY_COMPARE(f.chat->connection(firstConnection)->closeCode, std::optional<int>(1000));
@@ -556,18 +583,18 @@ private slots:
 
     void staleWaitDoesNotEndANewerOne()
     {
-        // Deadlines 600 ms apart, so a loaded machine has room on both sides of the check.
-        Fixture f(1200ms);
+        // Waits of 2 s: the first ends 1.2 s before the second.
+        Fixture f(2000ms);
         QVERIFY(f.dropIdleConnection());
         f.chat->setStandingFault(Fault::StallHandshake);
         QVERIFY(f.send("One"));
-        QTest::qWait(600);
+        QTest::qWait(1200);
         f.vm->stopStreaming();
         QVERIFY(!f.vm->isWaitingForConnection());
 
         QVERIFY(f.send("Two"));
         const std::optional<QUuid> placeholder = f.vm->streamingMessageID();
-        QTest::qWait(900); // past the first wait's deadline, before the second's
+        QTest::qWait(1100); // past the first wait's deadline, before the second's
         QCOMPARE(f.vm->streamingMessageID(), placeholder);
         QCOMPARE(f.vm->streamRetryCount(), 0);
         QCOMPARE(f.chat->stalledHandshakes(), 2);
