@@ -104,4 +104,22 @@ void QmlTestHost::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(m_window.get(), key, modifiers);
 }
 
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        found += findAll(child, objectName);
+    }
+    return found;
+}
+
+QQuickItem *findIn(QQuickItem *root, const QString &objectName)
+{
+    const QList<QQuickItem *> all = findAll(root, objectName);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
 } // namespace TestSupport

@@ -50,4 +50,9 @@ private:
     QString m_error;
 };
 
+// Items made by repeaters, loaders and list views are children in the item tree, not child
+// objects: these search that tree below root (root itself not included), depth first.
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName);
+QQuickItem *findIn(QQuickItem *root, const QString &objectName);
+
 } // namespace TestSupport

@@ -576,16 +576,7 @@ private slots:
         TestSupport::saveScreenshot(host.window(), "composer_with_pasted_cards");
 
         // The second card: its body opens the preview of its own text.
-        // Delegates are items of the list, not child objects: walk the item tree.
-        std::function<void(QQuickItem *, const QString &, QList<QQuickItem *> &)> collect =
-            [&](QQuickItem *item, const QString &name, QList<QQuickItem *> &found) {
-                if (item->objectName() == name)
-                    found.append(item);
-                for (QQuickItem *child : item->childItems())
-                    collect(child, name, found);
-            };
-        QList<QQuickItem *> bodies;
-        collect(list, "cardBody", bodies);
+        QList<QQuickItem *> bodies = TestSupport::findAll(list, "cardBody");
         host.find<QQuickItem>("composerField")->forceActiveFocus();
         QVERIFY(host.find<QQuickItem>("composerField")->hasActiveFocus());
         QCOMPARE(bodies.size(), 2);
@@ -614,8 +605,7 @@ private slots:
         QTRY_VERIFY(host.find<QQuickItem>("composerField")->hasActiveFocus());
 
         // The first card's remove button takes only that text away and opens nothing.
-        QList<QQuickItem *> removeButtons;
-        collect(list, "removeButton", removeButtons);
+        const QList<QQuickItem *> removeButtons = TestSupport::findAll(list, "removeButton");
         QQuickItem *remove = nullptr;
         for (QQuickItem *item : removeButtons) {
             if (!remove || item->mapToScene({}).y() < remove->mapToScene({}).y())

@@ -16,6 +16,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+using TestSupport::findAll;
+using TestSupport::findIn;
+
 namespace {
 
 QByteArray pngPicture(int width, int height)
@@ -91,19 +94,6 @@ const char *viewQml =
     "        theme: page.dark ? darkTheme : MarkdownThemes.defaultTheme\n"
     "    }\n"
     "}\n";
-
-// Items made by repeaters and loaders are found through the item tree.
-QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == objectName)
-            found.append(child);
-        found += findAll(child, objectName);
-    }
-    return found;
-}
 
 class UrlRecorder : public QObject {
     Q_OBJECT

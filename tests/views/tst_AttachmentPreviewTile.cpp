@@ -18,6 +18,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+using TestSupport::findAll;
+using TestSupport::findIn;
+
 namespace {
 
 QImage picture(int width, int height, QColor from, QColor to)
@@ -52,24 +55,6 @@ ChatAttachment file(const QString &name, const QString &mimeType,
     a.publicURL = publicURL;
     a.localImage = localImage;
     return a;
-}
-
-QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == objectName)
-            found.append(child);
-        found += findAll(child, objectName);
-    }
-    return found;
-}
-
-QQuickItem *findIn(QQuickItem *root, const QString &objectName)
-{
-    const QList<QQuickItem *> all = findAll(root, objectName);
-    return all.isEmpty() ? nullptr : all.first();
 }
 
 const char *thumbnailQml = "import QtQuick\n"

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
+using TestSupport::findAll;
+using TestSupport::findIn;
+
 namespace {
 
 const char *sceneQml = "import QtQuick\n"
@@ -39,24 +42,6 @@ QVariantList sampleCitations()
         citation("https://www.example.org/history/of/light", ""), citation("not a web address"),
         citation("https://news.example.net/a", "A title far too long to fit on a single card line"),
         citation("https://docs.example.com/lanterns", "How lanterns work")};
-}
-
-QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == objectName)
-            found.append(child);
-        found += findAll(child, objectName);
-    }
-    return found;
-}
-
-QQuickItem *findIn(QQuickItem *root, const QString &objectName)
-{
-    const QList<QQuickItem *> all = findAll(root, objectName);
-    return all.isEmpty() ? nullptr : all.first();
 }
 
 class UrlRecorder : public QObject {
