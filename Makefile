@@ -1,36 +1,42 @@
 # Two commands for a fresh Debian 12 machine:
-#   make run   installs what is missing, builds, starts the local stand-in backend and the app
-#   make test  installs what is missing, builds and runs every test headless
+#   make run   installs what is missing, builds the program and the stand-in backend, runs both
+#   make test  installs what is missing, builds everything and runs every test headless
+#   make bench builds the benchmarks (Release) and prints their figures
 #   make install  puts the program, its desktop entry and icon under PREFIX and registers
 #                 the "lanternfox:" link scheme (PREFIX=$HOME/.local for one user, no sudo)
 BUILD_DIR ?= build
+BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# ccache, where installed, makes rebuilds of unchanged files free.
+LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build run test install clean format
+.PHONY: all deps configure build build-all run test bench install clean format format-check
 
-all: build
+all: build-all
 
 deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) >/dev/null
 
-# CMake 3.25's automoc can miss headers that a re-run glob newly picked up; when the set of
-# source files changes, its generated folders are made anew.
 build: configure
-	@list=$$(find src tools qml -name '*.h' -o -name '*.cpp' | sort | md5sum); \
-	if [ "$$list" != "$$(cat $(BUILD_DIR)/.sources.md5 2>/dev/null)" ]; then \
-	  rm -rf $(BUILD_DIR)/qml/appcore_autogen $(BUILD_DIR)/tools/standin/standin_autogen; \
-	  echo "$$list" > $(BUILD_DIR)/.sources.md5; fi
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfox lanternfox-standin
+
+build-all: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
 	@./scripts/run-app.sh $(BUILD_DIR)
 
-test: build
+test: format-check build-all
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER) >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
+	@./scripts/run-benchmarks.sh $(BENCH_DIR)
 
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
@@ -38,5 +44,9 @@ install: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The project's C++ keeps the checked-in layout (.clang-format).
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(BENCH_DIR)

@@ -11,8 +11,8 @@
 // for figures worth comparing.
 
 #include "BenchEnvironment.h"
-#include "services/MarkdownParser.h"
-#include "viewmodels/MarkdownDocument.h"
+#include "markdown/MarkdownParser.h"
+#include "markdown/MarkdownDocument.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

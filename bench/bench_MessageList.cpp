@@ -14,9 +14,9 @@
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 
-#include "persistence/ChatDataService.h"
-#include "viewmodels/ChatViewModel.h"
-#include "viewmodels/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "chat/ChatViewModel.h"
+#include "shell/MainViewModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,7 +85,7 @@ struct Screen {
     bool load()
     {
         QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/Chat/ChatView.qml")));
+                                QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/chat/ChatView.qml")));
         QObject *created = component.create();
         if (!created) {
             std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));

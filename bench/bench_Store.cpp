@@ -1,10 +1,10 @@
 // Figures for the object store: saving 10,000 chats of 20 turns, loading them all (the path
 // of every chats-screen and search-palette opening), and one save of a 1,000-turn chat.
 // Prints times; never passes or fails on them.
-#include "persistence/CDChatSession.h"
-#include "persistence/ChatDataService.h"
-#include "persistence/PersistenceController.h"
-#include "persistence/ProjectDataService.h"
+#include "store/CDChatSession.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
+#include "store/ProjectDataService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

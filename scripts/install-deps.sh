@@ -4,8 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkgconf make git
-  clang-format
+  g++ cmake ninja-build pkgconf make git mold clang-format
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qt6-multimedia-dev qt6-5compat-dev
   libqt6sql6-sqlite libqt6svg6

@@ -1,7 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "platform/AppConstants.h"
-#include "services/AppFonts.h"
+#include "ui/AppFonts.h"
 
 #include <QCoreApplication>
 #include <QQuickStyle>

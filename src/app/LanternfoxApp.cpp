@@ -2,12 +2,12 @@
 
 #include "app/SingleInstanceChannel.h"
 #include "platform/AppConstants.h"
-#include "services/AnalyticsManager.h"
-#include "services/AppUpdateManager.h"
-#include "services/MenuBarManager.h"
-#include "services/RemoteConfigurationService.h"
-#include "services/UpdateLogger.h"
-#include "viewmodels/MainViewModel.h"
+#include "backend/AnalyticsManager.h"
+#include "updates/AppUpdateManager.h"
+#include "shell/MenuBarManager.h"
+#include "backend/RemoteConfigurationService.h"
+#include "updates/UpdateLogger.h"
+#include "shell/MainViewModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,15 +1,15 @@
 #include "StartupSequence.h"
 
-#include "services/AnalyticsManager.h"
-#include "services/AppUpdateManager.h"
-#include "services/DudavaUsageManager.h"
-#include "services/HowToUseVideoCache.h"
-#include "services/LanguageHandler.h"
-#include "services/MenuBarManager.h"
-#include "services/RemoteConfigurationService.h"
-#include "services/ReviewRequester.h"
-#include "services/UpdateLogger.h"
-#include "viewmodels/MainViewModel.h"
+#include "backend/AnalyticsManager.h"
+#include "updates/AppUpdateManager.h"
+#include "usage/DudavaUsageManager.h"
+#include "engagement/HowToUseVideoCache.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MenuBarManager.h"
+#include "backend/RemoteConfigurationService.h"
+#include "engagement/ReviewRequester.h"
+#include "updates/UpdateLogger.h"
+#include "shell/MainViewModel.h"
 
 #include <QCoreApplication>
 #include <QTimer>

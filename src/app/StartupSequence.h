@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/LibraryImage.h"
+#include "core/LibraryImage.h"
 
 #include <QElapsedTimer>
 #include <QList>

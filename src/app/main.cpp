@@ -4,10 +4,10 @@
 #include "app/LaunchOptions.h"
 #include "app/SingleInstanceChannel.h"
 #include "platform/AppConstants.h"
-#include "services/MenuBarManager.h"
-#include "services/RemoteConfigurationService.h"
-#include "services/NetowrkChecker.h"
-#include "viewmodels/MainViewModel.h"
+#include "shell/MenuBarManager.h"
+#include "backend/RemoteConfigurationService.h"
+#include "backend/NetowrkChecker.h"
+#include "shell/MainViewModel.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -19,7 +19,7 @@ Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 
 namespace {
 
-const QUrl mainWindowUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/Main.qml"));
+const QUrl mainWindowUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/Main.qml"));
 
 QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
 {

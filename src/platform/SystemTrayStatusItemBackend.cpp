@@ -2,7 +2,7 @@
 
 #include "platform/AppConstants.h"
 #include "platform/WindowSystem.h"
-#include "viewmodels/ImageResource.h"
+#include "ui/ImageResource.h"
 
 #include <QApplication>
 #include <QFont>

@@ -3,8 +3,8 @@
 #include "platform/FileWriter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "services/LaunchAtLoginManager.h"
-#include "viewmodels/MainViewModel.h"
+#include "shell/LaunchAtLoginManager.h"
+#include "shell/MainViewModel.h"
 
 #include <QDir>
 #include <QStandardPaths>

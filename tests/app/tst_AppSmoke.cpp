@@ -3,7 +3,7 @@
 
 #include "app/CrashReporter.h"
 #include "platform/UserDefaults.h"
-#include "services/UpdateLogger.h"
+#include "updates/UpdateLogger.h"
 
 #include <QApplication>
 #include <QDir>

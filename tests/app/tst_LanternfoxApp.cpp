@@ -3,7 +3,7 @@
 
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
-#include "services/DudavaUsageManager.h"
+#include "usage/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "platform/PocketSphinxRecognizer.h"
 #include "platform/ScriptedAudioInput.h"
 #include "platform/ScriptedMediaPermissionProvider.h"
-#include "services/SpeechRecognitionService.h"
+#include "composer/SpeechRecognitionService.h"
 
 #include <QApplication>
 #include <QFile>

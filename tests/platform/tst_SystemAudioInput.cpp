@@ -4,8 +4,8 @@
 #include "platform/ScriptedSpeechRecognizer.h"
 #include "platform/SystemAudioInput.h"
 #include "platform/SystemMediaPermissionProvider.h"
-#include "services/SpeechRecognitionService.h"
-#include "viewmodels/VoiceInputPermissions.h"
+#include "composer/SpeechRecognitionService.h"
+#include "composer/VoiceInputPermissions.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "models/RecentChat.h"
+#include "core/RecentChat.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "services/AppUpdateManager.h"
-#include "services/LanguageHandler.h"
-#include "viewmodels/MainViewModel.h"
-#include "viewmodels/RootViewModel.h"
+#include "updates/AppUpdateManager.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
+#include "shell/RootViewModel.h"
 
 #include <QDateTime>
 #include <QUuid>

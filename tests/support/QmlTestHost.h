@@ -23,7 +23,7 @@ public:
     // Loads QML text (an "import Lanternfox" is not added: write the imports you need).
     QQuickItem *loadText(const QString &qml, const QSize &size = QSize(800, 600),
                          const QVariantMap &properties = {});
-    // Loads a file of the module, e.g. "Components/AppLoaderSpinner.qml".
+    // Loads a file of the module, e.g. "ui/AppLoaderSpinner.qml".
     QQuickItem *loadModuleFile(const QString &relativePath, const QSize &size = QSize(800, 600),
                                const QVariantMap &properties = {});
     QString lastError() const { return m_error; }

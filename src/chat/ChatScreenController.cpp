@@ -1,0 +1,456 @@
+#include "ChatScreenController.h"
+
+#include "core/Graphemes.h"
+#include "store/ChatDataService.h"
+#include "store/ProjectDataService.h"
+#include "platform/ShareService.h"
+#include "chat/ChatExportService.h"
+#include "shell/LanguageHandler.h"
+#include "composer/SpeechRecognitionService.h"
+#include "chat/ChatViewModel.h"
+#include "shell/MainViewModel.h"
+#include "projects/ProjectViewModel.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+ChatScreenController::ChatScreenController(QObject *parent)
+    : QObject(parent), m_main(&MainViewModel::shared())
+{
+    MainViewModel &mainModel = main();
+    connect(&mainModel, &MainViewModel::selectedChatChanged, this,
+            &ChatScreenController::handleSelectionChanged);
+    connect(&mainModel, &MainViewModel::newChatTriggerChanged, this, [this] {
+        if (m_appeared && m_viewModel)
+            m_viewModel->startNewChat(selectedProjectID());
+    });
+    connect(&mainModel, &MainViewModel::pinnedChatIDsChanged, this,
+            &ChatScreenController::isCurrentChatPinnedChanged);
+    connect(mainModel.projectViewModel(), &ProjectViewModel::showMoveChatDialogChanged, this,
+            &ChatScreenController::handleMoveDialogChanged);
+}
+
+ChatScreenController::~ChatScreenController()
+{
+    disappear();
+    // The session may outlive this screen for a moment; it must not call into it.
+    if (m_viewModel) {
+        m_viewModel->onChatSaved = nullptr;
+        m_viewModel->onAssistantResponseCompleted = nullptr;
+        m_viewModel->onPromptEnhancementCompleted = nullptr;
+    }
+}
+
+MainViewModel &ChatScreenController::main() const
+{
+    return m_main ? *m_main : MainViewModel::shared();
+}
+
+std::optional<QUuid> ChatScreenController::selectedProjectID() const
+{
+    const std::optional<Project> &project = main().projectViewModel()->selectedProject();
+    return project ? std::optional<QUuid>(project->id) : std::nullopt;
+}
+
+void ChatScreenController::setViewModel(ChatViewModel *viewModel)
+{
+    if (viewModel == m_viewModel)
+        return;
+    if (m_viewModel)
+        disconnect(m_viewModel, nullptr, this, nullptr);
+    m_viewModel = viewModel;
+    if (viewModel) {
+        connect(viewModel, &ChatViewModel::isStreamingChanged, this,
+                &ChatScreenController::updateLock);
+        connect(viewModel, &ChatViewModel::isEnhancingPromptChanged, this,
+                &ChatScreenController::updateLock);
+        connect(viewModel, &ChatViewModel::showCreateProjectDialogChanged, this,
+                &ChatScreenController::updateLocalDialogFlag);
+        connect(viewModel, &ChatViewModel::createProjectNameChanged, this,
+                &ChatScreenController::capCreateProjectName);
+        connect(viewModel, &ChatViewModel::currentChatIDChanged, this,
+                &ChatScreenController::isCurrentChatPinnedChanged);
+        if (!m_speechService)
+            setSpeechService(viewModel->speechService());
+    }
+    emit viewModelChanged();
+    emit isCurrentChatPinnedChanged();
+    if (m_appeared)
+        appear();
+}
+
+void ChatScreenController::setSpeechService(SpeechRecognitionService *service)
+{
+    if (service == m_speechService)
+        return;
+    if (m_speechService)
+        disconnect(m_speechService, nullptr, this, nullptr);
+    m_speechService = service;
+    if (service) {
+        connect(service, &SpeechRecognitionService::isRecordingChanged, this,
+                &ChatScreenController::isDictatingChanged);
+    }
+    emit speechServiceChanged();
+    emit isDictatingChanged();
+}
+
+bool ChatScreenController::isDictating() const
+{
+    return m_speechService && m_speechService->isRecording();
+}
+
+void ChatScreenController::setShowRenameDialog(bool show)
+{
+    if (show == m_showRenameDialog)
+        return;
+    m_showRenameDialog = show;
+    emit showRenameDialogChanged();
+    updateLocalDialogFlag();
+}
+
+void ChatScreenController::setShowDeleteConfirmation(bool show)
+{
+    if (show == m_showDeleteConfirmation)
+        return;
+    m_showDeleteConfirmation = show;
+    emit showDeleteConfirmationChanged();
+    updateLocalDialogFlag();
+}
+
+void ChatScreenController::setShowActionsPopover(bool show)
+{
+    if (show == m_showActionsPopover)
+        return;
+    m_showActionsPopover = show;
+    emit showActionsPopoverChanged();
+}
+
+void ChatScreenController::setRenameText(const QString &text)
+{
+    if (text == m_renameText)
+        return;
+    m_renameText = text;
+    emit renameTextChanged();
+}
+
+QVariant ChatScreenController::exportAlertMessageValue() const
+{
+    return m_exportAlertMessage ? QVariant(*m_exportAlertMessage) : QVariant();
+}
+
+void ChatScreenController::setShownointernetAlert(bool show)
+{
+    if (show == m_shownointernetAlert)
+        return;
+    m_shownointernetAlert = show;
+    emit shownointernetAlertChanged();
+}
+
+void ChatScreenController::setIsAtBottom(bool atBottom)
+{
+    if (atBottom == m_isAtBottom)
+        return;
+    m_isAtBottom = atBottom;
+    emit isAtBottomChanged();
+}
+
+bool ChatScreenController::isCurrentChatPinned() const
+{
+    if (!m_viewModel || !m_viewModel->activeChatID())
+        return false;
+    return main().pinnedChatIDs().contains(*m_viewModel->activeChatID());
+}
+
+void ChatScreenController::setShareNotice(const QString &notice)
+{
+    if (notice == m_shareNotice)
+        return;
+    m_shareNotice = notice;
+    emit shareNoticeChanged();
+}
+
+// --- lifecycle -------------------------------------------------------------------------------
+
+void ChatScreenController::appear()
+{
+    m_appeared = true;
+    if (!m_viewModel)
+        return;
+    QPointer<ChatScreenController> self(this);
+    m_viewModel->onChatSaved = [self](const RecentChat &chat) {
+        if (self)
+            self->main().addRecentChat(chat);
+    };
+    const auto count = [self] {
+        if (self)
+            self->countCompletedActivity();
+    };
+    m_viewModel->onAssistantResponseCompleted = count;
+    m_viewModel->onPromptEnhancementCompleted = count;
+    m_lastSelectedChatID = main().selectedChatID();
+    applySelectedChat();
+}
+
+void ChatScreenController::disappear()
+{
+    if (!m_appeared)
+        return;
+    m_appeared = false;
+    if (!m_main)
+        return;
+    m_main->setChatInteractionLocked(false);
+    m_main->setLocalDialogPresented(false);
+}
+
+void ChatScreenController::applySelectedChat()
+{
+    if (!m_viewModel)
+        return;
+    if (const std::optional<RecentChat> &chat = main().selectedChat())
+        m_viewModel->loadChat(*chat);
+    else
+        m_viewModel->startNewChat(selectedProjectID());
+}
+
+void ChatScreenController::startNewChatInSelectedProject()
+{
+    if (m_viewModel)
+        m_viewModel->startNewChat(selectedProjectID());
+}
+
+void ChatScreenController::handleSelectionChanged()
+{
+    const QString id = main().selectedChatID();
+    if (id == m_lastSelectedChatID)
+        return;
+    m_lastSelectedChatID = id;
+    if (m_appeared)
+        applySelectedChat();
+}
+
+void ChatScreenController::handleMoveDialogChanged()
+{
+    if (!m_appeared || !m_viewModel || main().projectViewModel()->showMoveChatDialog())
+        return;
+    const std::optional<QUuid> id = m_viewModel->activeChatID();
+    if (!id)
+        return;
+    if (const std::optional<RecentChat> stored = ChatDataService::shared().loadSession(*id))
+        m_viewModel->loadChat(*stored);
+}
+
+void ChatScreenController::updateLock()
+{
+    if (!m_viewModel || !m_appeared)
+        return;
+    main().setChatInteractionLocked(m_viewModel->isStreaming() || m_viewModel->isEnhancingPrompt());
+}
+
+void ChatScreenController::updateLocalDialogFlag()
+{
+    if (!m_appeared)
+        return;
+    const bool createProject = m_viewModel && m_viewModel->showCreateProjectDialog();
+    main().setLocalDialogPresented(m_showRenameDialog || m_showDeleteConfirmation || createProject);
+}
+
+void ChatScreenController::countCompletedActivity()
+{
+    main().setSearchQueriesCount(main().searchQueriesCount() + 1);
+}
+
+// --- title bar actions -----------------------------------------------------------------------
+
+void ChatScreenController::openRenameDialog()
+{
+    setRenameText(m_viewModel ? m_viewModel->chatTitle() : QString());
+    setShowRenameDialog(true);
+    setShowActionsPopover(false);
+}
+
+void ChatScreenController::confirmRename()
+{
+    if (m_viewModel)
+        m_viewModel->renameCurrentChat(m_renameText);
+    main().loadRecentChats();
+    main().projectViewModel()->loadChatsForSelectedProject();
+    setShowRenameDialog(false);
+}
+
+void ChatScreenController::openDeleteConfirmation()
+{
+    setShowDeleteConfirmation(true);
+    setShowActionsPopover(false);
+}
+
+void ChatScreenController::confirmDelete()
+{
+    const std::optional<QUuid> deleted =
+        m_viewModel ? m_viewModel->deleteCurrentChat() : std::nullopt;
+    if (deleted)
+        main().removeChatFlags(*deleted);
+    main().loadRecentChats();
+    main().newChat();
+    setShowDeleteConfirmation(false);
+}
+
+void ChatScreenController::togglePinCurrentChat()
+{
+    if (m_viewModel && m_viewModel->activeChatID())
+        main().togglePin(*m_viewModel->activeChatID());
+    setShowActionsPopover(false);
+}
+
+void ChatScreenController::archiveCurrentChat()
+{
+    if (m_viewModel && m_viewModel->activeChatID())
+        main().archiveChat(*m_viewModel->activeChatID());
+    main().newChat();
+    setShowActionsPopover(false);
+}
+
+void ChatScreenController::openMoveChatDialogForCurrentChat()
+{
+    if (!m_viewModel || !m_viewModel->activeChatID()) {
+        setShowActionsPopover(false);
+        return;
+    }
+    const QUuid id = *m_viewModel->activeChatID();
+    ProjectViewModel *projects = main().projectViewModel();
+    projects->setProjects(ProjectDataService::shared().loadAllProjects());
+    std::optional<RecentChat> chat = ChatDataService::shared().loadSession(id);
+    if (!chat) {
+        chat = RecentChat{id, m_viewModel->chatTitle(), {}, QDateTime::currentDateTime(),
+                          m_viewModel->activeProjectID()};
+    }
+    projects->setChatToMove(chat);
+    projects->setShowMoveChatDialog(true);
+    setShowActionsPopover(false);
+}
+
+void ChatScreenController::reloadProjectLists()
+{
+    ProjectViewModel *projects = main().projectViewModel();
+    projects->setProjects(ProjectDataService::shared().loadAllProjects());
+    projects->loadChatsForSelectedProject();
+}
+
+void ChatScreenController::removeCurrentChatFromProject()
+{
+    if (m_viewModel)
+        m_viewModel->removeCurrentChatFromProject();
+    reloadProjectLists();
+    main().loadRecentChats();
+    setShowActionsPopover(false);
+}
+
+void ChatScreenController::exportCurrentChat(const QString &rawFormat)
+{
+    if (const std::optional<ChatExportFormat> format = chatExportFormatFromRawValue(rawFormat))
+        exportCurrentChat(*format);
+}
+
+void ChatScreenController::exportCurrentChat(ChatExportFormat format)
+{
+    setShowActionsPopover(false);
+    if (!m_viewModel)
+        return;
+    const RecentChat chat{m_viewModel->activeChatID().value_or(QUuid::createUuid()),
+                          m_viewModel->chatTitle(), m_viewModel->messages(),
+                          QDateTime::currentDateTime(), std::nullopt};
+    // After the popover has closed: the save dialog is modal.
+    QTimer::singleShot(0, this, [this, chat, format] {
+        handleExportResult(ChatExportService::exportChat(chat, format));
+    });
+}
+
+void ChatScreenController::handleExportResult(const ExportResult &result)
+{
+    switch (result.kind()) {
+    case ExportResult::Kind::success:
+        m_exportAlertIsSuccess = true;
+        m_exportAlertMessage =
+            LanguageHandler::localized(QStringLiteral("Chat exported as")) + QLatin1Char(' ') +
+            result.fileName();
+        break;
+    case ExportResult::Kind::failure:
+        m_exportAlertIsSuccess = false;
+        m_exportAlertMessage = result.errorMessage();
+        break;
+    case ExportResult::Kind::cancelled:
+        return;
+    }
+    emit exportAlertMessageChanged();
+}
+
+void ChatScreenController::dismissExportAlert()
+{
+    if (!m_exportAlertMessage)
+        return;
+    m_exportAlertMessage.reset();
+    emit exportAlertMessageChanged();
+}
+
+// --- create-project dialog -------------------------------------------------------------------
+
+void ChatScreenController::cancelCreateProject()
+{
+    if (!m_viewModel)
+        return;
+    m_viewModel->setShowCreateProjectDialog(false);
+    m_viewModel->setCreateProjectName(QString());
+}
+
+void ChatScreenController::capCreateProjectName()
+{
+    const QString name = m_viewModel->createProjectName();
+    const QString capped = Graphemes::left(name, projectNameLimit);
+    if (capped != name)
+        m_viewModel->setCreateProjectName(capped);
+}
+
+void ChatScreenController::createProjectFromDialog()
+{
+    if (!m_viewModel || !m_viewModel->createProjectFromDialog())
+        return;
+    reloadProjectLists();
+    main().loadRecentChats();
+}
+
+// --- share -----------------------------------------------------------------------------------
+
+QString ChatScreenController::shareText() const
+{
+    if (!m_viewModel)
+        return QString();
+    QStringList parts;
+    for (const ChatMessage &message : m_viewModel->messages()) {
+        const QString speaker = message.role == ChatMessage::MessageRole::user ? QStringLiteral("You")
+                                                                        : QStringLiteral("Brindle");
+        parts.append(speaker + QStringLiteral(": ") + message.content);
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+bool ChatScreenController::copyText(const QString &text)
+{
+    return ShareService::shared().copyText(text);
+}
+
+bool ChatScreenController::mailText(const QString &text, bool wholeChat)
+{
+    if (text.isEmpty())
+        return false;
+    const QUrl url = ShareService::mailUrl(QString(), QString(), text);
+    if (url.toEncoded().size() > mailLinkLimit) {
+        const bool copied = ShareService::shared().copyText(text);
+        if (copied) {
+            // One literal per line: the interface-table check reads them whole.
+            const QString chat = LanguageHandler::localized(QStringLiteral("This chat is too long for a mail message. It was copied to the clipboard instead."));
+            const QString reply = LanguageHandler::localized(QStringLiteral("This reply is too long for a mail message. It was copied to the clipboard instead."));
+            setShareNotice(wholeChat ? chat : reply);
+        }
+        return copied;
+    }
+    return ShareService::shared().composeMail(text);
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "chat/ChatExportFormat.h"
+#include "chat/ExportResult.h"
+#include "core/RecentChat.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+#include "chat/ChatViewModel.h"
+class MainViewModel;
+#include "composer/SpeechRecognitionService.h"
+
+// The chat screen's own state and actions around its session: which chat the session shows,
+// the application flags the screen keeps (chat-interaction lock, local dialog), the title
+// bar's actions and the screen's dialogs. ChatView.qml makes one next to its ChatViewModel;
+// appear() and disappear() follow the screen. Main thread only.
+class ChatScreenController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ChatViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    // The session's dictation; whatever the session offers unless set.
+    Q_PROPERTY(SpeechRecognitionService *speechService READ speechService WRITE setSpeechService
+                   NOTIFY speechServiceChanged)
+    Q_PROPERTY(bool isDictating READ isDictating NOTIFY isDictatingChanged)
+    Q_PROPERTY(bool showRenameDialog READ showRenameDialog WRITE setShowRenameDialog NOTIFY
+                   showRenameDialogChanged)
+    Q_PROPERTY(bool showDeleteConfirmation READ showDeleteConfirmation WRITE
+                   setShowDeleteConfirmation NOTIFY showDeleteConfirmationChanged)
+    Q_PROPERTY(bool showActionsPopover READ showActionsPopover WRITE setShowActionsPopover NOTIFY
+                   showActionsPopoverChanged)
+    Q_PROPERTY(QString renameText READ renameText WRITE setRenameText NOTIFY renameTextChanged)
+    // The export alert's text (already in the interface language), undefined while no alert.
+    Q_PROPERTY(QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY
+                   exportAlertMessageChanged)
+    Q_PROPERTY(bool exportAlertIsSuccess READ exportAlertIsSuccess NOTIFY exportAlertMessageChanged)
+    // The offline alert; the message list raises it before a regeneration.
+    Q_PROPERTY(bool shownointernetAlert READ shownointernetAlert WRITE setShownointernetAlert
+                   NOTIFY shownointernetAlertChanged)
+    // The end of the message list is on screen; the message list keeps it.
+    Q_PROPERTY(bool isAtBottom READ isAtBottom WRITE setIsAtBottom NOTIFY isAtBottomChanged)
+    Q_PROPERTY(bool isCurrentChatPinned READ isCurrentChatPinned NOTIFY isCurrentChatPinnedChanged)
+    // A note after sharing, in the interface language; "" when none.
+    Q_PROPERTY(QString shareNotice READ shareNotice WRITE setShareNotice NOTIFY shareNoticeChanged)
+
+public:
+    // The create-project dialog's name keeps at most this many characters, whatever set it.
+    static constexpr int projectNameLimit = 50;
+    // A mail link longer than this (in encoded bytes) is not handed to the mail program; the
+    // text is copied instead. Desktop handlers get the link as one command-line argument.
+    static constexpr qsizetype mailLinkLimit = 32'000;
+
+    explicit ChatScreenController(QObject *parent = nullptr);
+    // Leaving the screen clears the flags it keeps.
+    ~ChatScreenController() override;
+
+    ChatViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(ChatViewModel *viewModel);
+    SpeechRecognitionService *speechService() const { return m_speechService; }
+    void setSpeechService(SpeechRecognitionService *service);
+    bool isDictating() const;
+
+    bool showRenameDialog() const { return m_showRenameDialog; }
+    void setShowRenameDialog(bool show);
+    bool showDeleteConfirmation() const { return m_showDeleteConfirmation; }
+    void setShowDeleteConfirmation(bool show);
+    bool showActionsPopover() const { return m_showActionsPopover; }
+    void setShowActionsPopover(bool show);
+    QString renameText() const { return m_renameText; }
+    void setRenameText(const QString &text);
+    std::optional<QString> exportAlertMessage() const { return m_exportAlertMessage; }
+    bool exportAlertIsSuccess() const { return m_exportAlertIsSuccess; }
+    bool shownointernetAlert() const { return m_shownointernetAlert; }
+    void setShownointernetAlert(bool show);
+    bool isAtBottom() const { return m_isAtBottom; }
+    void setIsAtBottom(bool atBottom);
+    bool isCurrentChatPinned() const;
+    QString shareNotice() const { return m_shareNotice; }
+    void setShareNotice(const QString &notice);
+
+    // The screen is shown: the session reports its saves and completions to the application
+    // state, and shows the selected chat (or a new one).
+    Q_INVOKABLE void appear();
+    // The screen goes: the lock and the local-dialog flag are cleared.
+    Q_INVOKABLE void disappear();
+    // The selected chat, else a new chat in the project open on the projects screen.
+    Q_INVOKABLE void applySelectedChat();
+    // A new chat in the project open on the projects screen; also ends incognito mode.
+    Q_INVOKABLE void startNewChatInSelectedProject();
+
+    // Title bar and its actions popover.
+    Q_INVOKABLE void openRenameDialog();
+    Q_INVOKABLE void confirmRename();
+    Q_INVOKABLE void openDeleteConfirmation();
+    Q_INVOKABLE void confirmDelete();
+    Q_INVOKABLE void togglePinCurrentChat();
+    Q_INVOKABLE void archiveCurrentChat();
+    Q_INVOKABLE void openMoveChatDialogForCurrentChat();
+    Q_INVOKABLE void removeCurrentChatFromProject();
+    // Exports on the event loop's next turn, through the shared save dialog; rawFormat is
+    // "Markdown", "PDF" or "Plain Text".
+    Q_INVOKABLE void exportCurrentChat(const QString &rawFormat);
+    void exportCurrentChat(ChatExportFormat format);
+    void handleExportResult(const ExportResult &result);
+    Q_INVOKABLE void dismissExportAlert();
+
+    // Create-project dialog.
+    Q_INVOKABLE void cancelCreateProject();
+    Q_INVOKABLE void createProjectFromDialog();
+
+    // Share: the chat as text ("You: …" and "Brindle: …" turns, a blank line between), and our
+    // two ways to pass it on.
+    Q_INVOKABLE QString shareText() const;
+    Q_INVOKABLE bool copySharedText() { return copyText(shareText()); }
+    Q_INVOKABLE bool mailSharedText() { return mailText(shareText(), true); }
+    // The share menu's two ways for any text: the whole chat's or one reply's.
+    Q_INVOKABLE bool copyText(const QString &text);
+    // Opens a mail message with the text; a text too long for a mail link is copied instead
+    // and shareNotice says so (naming the chat or the reply). False when nothing was handed on.
+    Q_INVOKABLE bool mailText(const QString &text, bool wholeChat);
+
+signals:
+    void viewModelChanged();
+    void speechServiceChanged();
+    void isDictatingChanged();
+    void showRenameDialogChanged();
+    void showDeleteConfirmationChanged();
+    void showActionsPopoverChanged();
+    void renameTextChanged();
+    void exportAlertMessageChanged();
+    void shownointernetAlertChanged();
+    void isAtBottomChanged();
+    void isCurrentChatPinnedChanged();
+    void shareNoticeChanged();
+
+private:
+    MainViewModel &main() const;
+    std::optional<QUuid> selectedProjectID() const;
+    void updateLock();
+    void updateLocalDialogFlag();
+    void countCompletedActivity();
+    void handleSelectionChanged();
+    void handleMoveDialogChanged();
+    void reloadProjectLists();
+    void capCreateProjectName();
+
+    QPointer<ChatViewModel> m_viewModel;
+    QPointer<SpeechRecognitionService> m_speechService;
+    QPointer<MainViewModel> m_main;
+    bool m_appeared = false;
+    QString m_lastSelectedChatID;
+    bool m_showRenameDialog = false;
+    bool m_showDeleteConfirmation = false;
+    bool m_showActionsPopover = false;
+    QString m_renameText;
+    std::optional<QString> m_exportAlertMessage;
+    bool m_exportAlertIsSuccess = true;
+    bool m_shownointernetAlert = false;
+    bool m_isAtBottom = true;
+    QString m_shareNotice;
+
+    QVariant exportAlertMessageValue() const;
+};

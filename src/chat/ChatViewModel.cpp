@@ -1,0 +1,957 @@
+#include "ChatViewModel.h"
+
+#include "core/Graphemes.h"
+#include "core/ModelConfigurations.h"
+#include "store/CDChatSession.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
+#include "store/ProjectDataService.h"
+#include "platform/UserDefaults.h"
+#include "backend/AnalyticsManager.h"
+#include "usage/DudavaUsageManager.h"
+#include "shell/LanguageHandler.h"
+#include "engagement/MilestoneReviewManager.h"
+#include "backend/RemoteConfigurationService.h"
+#include "engagement/ReviewRequester.h"
+#include "composer/PromptEnhancer.h"
+#include "composer/SpeechRecognitionService.h"
+#include "backend/WebSocketService.h"
+#include "composer/ComposerAttachmentsModel.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+QString idText(const std::optional<QUuid> &id)
+{
+    return id ? id->toString(QUuid::WithoutBraces) : QString();
+}
+
+// A UUID in any of Qt's text forms; none for anything else.
+std::optional<QUuid> parseID(const QString &text)
+{
+    const QUuid id = QUuid::fromString(text.trimmed());
+    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+}
+
+QVariant optionalTextValue(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+std::optional<QString> optionalTextFrom(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+ChatViewModel::ChatViewModel(QObject *parent) : ChatViewModel(Options{}, parent) {}
+
+ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
+    : QObject(parent), m_messages(new ChatMessageListModel(this)),
+      m_socketURL(options.socketURL.value_or(WebSocketService::chatEndpointAddress())),
+      m_webSocketService(new WebSocketService(this)),
+      m_speechService(new SpeechRecognitionService(this)),
+      m_activeChatCreatedAt(QDateTime::currentDateTime()),
+      m_remoteConfiguration(options.remoteConfiguration), m_connectionWait(options.connectionWait),
+      m_connectionWaitTimer(new QTimer(this)), m_composer(new ComposerAttachmentsModel(this)),
+      m_promptEnhancer(new PromptEnhancer(this))
+{
+    readSelectedModelPreference();
+    wireComposer();
+    // The preference may be changed elsewhere (another chat screen, settings).
+    connect(&UserDefaults::settingsSuite(), &UserDefaults::valueChanged, this,
+            [this](const QString &key) {
+                if (key == selectedModelPreferenceKey)
+                    readSelectedModelPreference();
+            });
+    connect(&remoteConfiguration(), &RemoteConfigurationService::modelConfigChanged, this,
+            &ChatViewModel::resolvedModelConfigChanged);
+
+    // Views bound to the session refresh when dictation starts or stops.
+    connect(m_speechService, &SpeechRecognitionService::isRecordingChanged, this,
+            &ChatViewModel::isRecordingChanged);
+
+    m_connectionWaitTimer->setSingleShot(true);
+    connect(m_connectionWaitTimer, &QTimer::timeout, this, &ChatViewModel::connectionWaitTimedOut);
+
+    // The service is our child and calls nothing once it is gone, so `this` is safe here.
+    m_webSocketService->onEvent = [this](const WSIncomingEvent &event) {
+        handleWebSocketEvent(event);
+    };
+    m_webSocketService->onDisconnected = [this] {
+        if (m_isStreaming)
+            handleStreamingDisconnect();
+    };
+    m_webSocketService->connect(m_socketURL);
+}
+
+ChatViewModel::~ChatViewModel()
+{
+    m_connectionWaitTimer->stop();
+    m_webSocketService->onEvent = nullptr;
+    m_webSocketService->onConnected = nullptr;
+    m_webSocketService->onDisconnected = nullptr;
+    m_webSocketService->disconnect();
+}
+
+RemoteConfigurationService &ChatViewModel::remoteConfiguration() const
+{
+    if (m_remoteConfiguration)
+        return *m_remoteConfiguration;
+    return RemoteConfigurationService::shared();
+}
+
+// The composer's files, cards and prompt rewrite live in their own objects; the session
+// mirrors their state under its own names so the views and the send read one place.
+void ChatViewModel::wireComposer()
+{
+    m_composer->setLocalizer(&LanguageHandler::localized);
+    connect(m_composer, &ComposerAttachmentsModel::attachmentsChanged, this,
+            [this] { setAttachments(m_composer->attachments()); });
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextAttachmentsChanged, this, [this] {
+        if (m_pastedTextAttachments == m_composer->pastedTextAttachments())
+            return;
+        m_pastedTextAttachments = m_composer->pastedTextAttachments();
+        emit pastedTextAttachmentsChanged();
+    });
+    connect(m_composer, &ComposerAttachmentsModel::isUploadingAttachmentChanged, this,
+            [this] { setIsUploadingAttachment(m_composer->isUploadingAttachment()); });
+    connect(m_composer, &ComposerAttachmentsModel::attachmentUploadErrorChanged, this, [this] {
+        m_attachmentUploadError = m_composer->attachmentUploadError();
+        emit attachmentUploadErrorChanged();
+    });
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextLimitAlertChanged, this, [this] {
+        m_pastedTextLimitAlert = m_composer->pastedTextLimitAlert();
+        emit pastedTextLimitAlertChanged();
+    });
+
+    m_promptEnhancer->setSocketURL(m_socketURL);
+    m_promptEnhancer->setModelProvider([this] { return resolvedModelConfig().id; });
+    connect(m_promptEnhancer, &PromptEnhancer::isEnhancingPromptChanged, this,
+            [this] { setIsEnhancingPrompt(m_promptEnhancer->isEnhancingPrompt()); });
+    connect(m_promptEnhancer, &PromptEnhancer::promptEnhanced, this, [this](const QString &text) {
+        setInputTextAndBump(text);
+        if (const auto callback = onPromptEnhancementCompleted)
+            callback();
+        emit promptEnhancementCompleted();
+    });
+}
+
+void ChatViewModel::handlePastedText(const QString &text)
+{
+    m_composer->handlePastedText(text);
+}
+
+void ChatViewModel::removePastedTextAttachment(const QString &id)
+{
+    m_composer->removePastedTextAttachment(id);
+}
+
+void ChatViewModel::uploadAttachmentFile(const QUrl &fileURL)
+{
+    m_composer->uploadAttachmentFile(fileURL);
+}
+
+void ChatViewModel::removeAttachment(const ChatAttachment &attachment)
+{
+    m_composer->removeAttachment(attachment);
+}
+
+void ChatViewModel::removeAttachment(const QString &id)
+{
+    m_composer->removeAttachmentWithID(id);
+}
+
+void ChatViewModel::enhancePrompt()
+{
+    if (m_inputText.trimmed().isEmpty() || m_isStreaming || m_promptEnhancer->isEnhancingPrompt())
+        return;
+    m_promptEnhancer->enhance(m_inputText);
+}
+
+// --- simple state -------------------------------------------------------------------------
+
+void ChatViewModel::bumpInputTextVersion()
+{
+    ++m_inputTextVersion;
+    emit inputTextVersionChanged();
+}
+
+void ChatViewModel::setInputTextAndBump(const QString &text)
+{
+    m_inputText = text;
+    bumpInputTextVersion();
+}
+
+void ChatViewModel::setWebSearchEnabled(bool enabled)
+{
+    if (m_webSearchEnabled == enabled)
+        return;
+    m_webSearchEnabled = enabled;
+    emit webSearchEnabledChanged();
+}
+
+void ChatViewModel::setContextEnabled(bool enabled)
+{
+    if (m_contextEnabled == enabled)
+        return;
+    m_contextEnabled = enabled;
+    emit contextEnabledChanged();
+}
+
+void ChatViewModel::setAttachments(const QList<ChatAttachment> &attachments)
+{
+    if (attachments.isEmpty() && m_attachments.isEmpty())
+        return;
+    m_attachments = attachments;
+    emit attachmentsChanged();
+}
+
+void ChatViewModel::setPastedTextAttachments(const QList<PastedTextAttachment> &cards)
+{
+    m_composer->setPastedTextAttachments(cards);
+}
+
+void ChatViewModel::setChatTitle(const QString &title)
+{
+    if (m_chatTitle == title)
+        return;
+    m_chatTitle = title;
+    emit chatTitleChanged();
+}
+
+void ChatViewModel::setIsIncognito(bool incognito)
+{
+    if (m_isIncognito == incognito)
+        return;
+    m_isIncognito = incognito;
+    emit isIncognitoChanged();
+}
+
+void ChatViewModel::setSelectedResponseStyles(const QString &styles)
+{
+    if (m_selectedResponseStyles == styles)
+        return;
+    m_selectedResponseStyles = styles;
+    emit selectedResponseStylesChanged();
+}
+
+void ChatViewModel::setEditingUserMessageID(const std::optional<QUuid> &id)
+{
+    if (m_editingUserMessageID == id)
+        return;
+    m_editingUserMessageID = id;
+    emit editingUserMessageIDChanged();
+}
+
+void ChatViewModel::setIsEnhancingPrompt(bool enhancing)
+{
+    if (m_isEnhancingPrompt == enhancing)
+        return;
+    m_isEnhancingPrompt = enhancing;
+    emit isEnhancingPromptChanged();
+}
+
+void ChatViewModel::setShowCreateProjectDialog(bool show)
+{
+    if (m_showCreateProjectDialog == show)
+        return;
+    m_showCreateProjectDialog = show;
+    emit showCreateProjectDialogChanged();
+}
+
+void ChatViewModel::setCreateProjectName(const QString &name)
+{
+    if (m_createProjectName == name)
+        return;
+    m_createProjectName = name;
+    emit createProjectNameChanged();
+}
+
+void ChatViewModel::setIsUploadingAttachment(bool uploading)
+{
+    if (m_isUploadingAttachment == uploading)
+        return;
+    m_isUploadingAttachment = uploading;
+    emit isUploadingAttachmentChanged();
+}
+
+void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
+{
+    // Announced also when equal, so the composer shows the same text again.
+    m_composer->setAttachmentUploadError(text);
+}
+
+void ChatViewModel::setPastedTextLimitAlert(const std::optional<QString> &text)
+{
+    m_composer->setPastedTextLimitAlert(text);
+}
+
+void ChatViewModel::setActiveChatID(const std::optional<QUuid> &id)
+{
+    if (m_activeChatID == id)
+        return;
+    m_activeChatID = id;
+    emit currentChatIDChanged();
+}
+
+void ChatViewModel::setActiveProjectID(const std::optional<QUuid> &id)
+{
+    if (m_activeProjectID == id)
+        return;
+    m_activeProjectID = id;
+    emit currentProjectIDChanged();
+}
+
+void ChatViewModel::setIsSearching(bool searching)
+{
+    if (m_isSearching == searching)
+        return;
+    m_isSearching = searching;
+    emit isSearchingChanged();
+}
+
+void ChatViewModel::setReplyState(bool streaming, const std::optional<QUuid> &messageID)
+{
+    const bool streamingChanged = m_isStreaming != streaming;
+    const bool idChanged = m_streamingMessageID != messageID;
+    const bool searchingChanged = m_isSearching;
+    m_isStreaming = streaming;
+    m_isSearching = false;
+    m_streamingMessageID = messageID;
+    if (!messageID)
+        m_streamingRowHint = -1;
+    if (streamingChanged)
+        emit isStreamingChanged();
+    if (searchingChanged)
+        emit isSearchingChanged();
+    if (idChanged)
+        emit streamingMessageIDChanged();
+}
+
+void ChatViewModel::readSelectedModelPreference()
+{
+    const QString stored =
+        UserDefaults::settingsSuite().string(selectedModelPreferenceKey, defaultModelID);
+    if (stored == m_selectedModelID)
+        return;
+    m_selectedModelID = stored;
+    emit selectedModelIDChanged();
+    emit resolvedModelConfigChanged();
+}
+
+bool ChatViewModel::isWaitingForConnection() const
+{
+    return m_connectionWaitTimer->isActive();
+}
+
+QVariantList ChatViewModel::attachmentList() const
+{
+    QVariantList list;
+    for (const ChatAttachment &attachment : m_attachments)
+        list.append(ChatMessageListModel::attachmentMap(attachment));
+    return list;
+}
+
+QVariantList ChatViewModel::pastedTextAttachmentList() const
+{
+    QVariantList list;
+    for (const PastedTextAttachment &card : m_pastedTextAttachments)
+        list.append(ChatMessageListModel::pastedTextMap(card));
+    return list;
+}
+
+QString ChatViewModel::editingUserMessageIDText() const
+{
+    return idText(m_editingUserMessageID);
+}
+
+QString ChatViewModel::streamingMessageIDText() const
+{
+    return idText(m_streamingMessageID);
+}
+
+QString ChatViewModel::currentChatIDText() const
+{
+    return idText(m_activeChatID);
+}
+
+QString ChatViewModel::currentProjectIDText() const
+{
+    return idText(m_activeProjectID);
+}
+
+QVariant ChatViewModel::attachmentUploadErrorValue() const
+{
+    return optionalTextValue(m_attachmentUploadError);
+}
+
+void ChatViewModel::setAttachmentUploadErrorValue(const QVariant &value)
+{
+    setAttachmentUploadError(optionalTextFrom(value));
+}
+
+QVariant ChatViewModel::pastedTextLimitAlertValue() const
+{
+    return optionalTextValue(m_pastedTextLimitAlert);
+}
+
+void ChatViewModel::setPastedTextLimitAlertValue(const QVariant &value)
+{
+    setPastedTextLimitAlert(optionalTextFrom(value));
+}
+
+// --- lifecycle -----------------------------------------------------------------------------
+
+void ChatViewModel::abandonReplyInFlight()
+{
+    if (!m_isStreaming && !isWaitingForConnection())
+        return;
+    cancelConnectionWait();
+    m_webSocketService->disconnect();
+    const int row = streamingRow();
+    if (row >= 0)
+        m_messages->setStreaming(row, false);
+}
+
+void ChatViewModel::startNewChat(const std::optional<QUuid> &projectID)
+{
+    abandonReplyInFlight();
+    m_messages->setMessages({});
+    setInputTextAndBump(QString());
+    m_composer->reset();
+    setChatTitle(QString());
+    setReplyState(false, std::nullopt);
+    setIsIncognito(false);
+    setSelectedResponseStyles(QString());
+    setEditingUserMessageID(std::nullopt);
+    m_promptEnhancer->close();
+    setIsEnhancingPrompt(false);
+    setActiveChatID(std::nullopt);
+    m_activeChatCreatedAt = QDateTime::currentDateTime();
+    setActiveProjectID(projectID);
+}
+
+void ChatViewModel::startNewChat(const QString &projectID)
+{
+    startNewChat(parseID(projectID));
+}
+
+void ChatViewModel::loadChat(const RecentChat &chat)
+{
+    abandonReplyInFlight();
+    setActiveChatID(chat.id);
+    // A row without a creation time could never be saved, and would hold up every later save.
+    m_activeChatCreatedAt =
+        chat.createdAt.isValid() ? chat.createdAt : QDateTime::currentDateTime();
+    setActiveProjectID(chat.projectID);
+    m_messages->setMessages(chat.messages);
+    setInputTextAndBump(QString());
+    m_composer->reset();
+    setChatTitle(chat.title);
+    setReplyState(false, std::nullopt);
+    setIsIncognito(false);
+    setSelectedResponseStyles(QString());
+    setEditingUserMessageID(std::nullopt);
+    m_promptEnhancer->close();
+    setIsEnhancingPrompt(false);
+}
+
+void ChatViewModel::loadChat(const QVariant &chat)
+{
+    if (chat.canConvert<RecentChat>())
+        loadChat(chat.value<RecentChat>());
+}
+
+void ChatViewModel::persistCurrentSessionIfNeeded()
+{
+    if (m_isIncognito || !m_activeChatID)
+        return;
+
+    QString title;
+    if (!m_chatTitle.trimmed().isEmpty()) {
+        title = m_chatTitle;
+    } else {
+        const QList<ChatMessage> &turns = messages();
+        const auto firstUser = std::find_if(turns.cbegin(), turns.cend(), [](const ChatMessage &m) {
+            return m.role == ChatMessage::MessageRole::user;
+        });
+        title = firstUser != turns.cend() ? Graphemes::left(firstUser->content, fallbackTitleLength)
+                                          : untitledChatTitle;
+        setChatTitle(title);
+    }
+
+    PersistenceController &store = PersistenceController::shared();
+    ObjectContext &context = store.viewContext();
+    const auto rows = context.fetch<CDChatSession>(FetchRequest::idEquals(*m_activeChatID));
+    CDChatSession row = rows && !rows->isEmpty() ? rows->first() : context.insert<CDChatSession>();
+    row.setId(*m_activeChatID);
+    row.setTitle(title);
+    row.setCreatedAt(m_activeChatCreatedAt);
+    row.setMessagesJSON(ChatDataService::encodeMessages(messages()));
+    row.setProjectID(m_activeProjectID);
+    store.save();
+
+    const RecentChat saved{.id = *m_activeChatID,
+                           .title = title,
+                           .messages = messages(),
+                           .createdAt = m_activeChatCreatedAt,
+                           .projectID = m_activeProjectID};
+    if (const auto callback = onChatSaved)
+        callback(saved);
+    emit chatSaved(QVariant::fromValue(saved));
+}
+
+// --- turns ---------------------------------------------------------------------------------
+
+QList<ChatAttachment> ChatViewModel::takeComposerAttachments()
+{
+    // A file still uploading stays for a later send.
+    return m_composer->takeUploadedAttachments();
+}
+
+QList<PastedTextAttachment> ChatViewModel::takeComposerPastedTexts()
+{
+    return m_composer->takePastedTextAttachments();
+}
+
+bool ChatViewModel::sendMessage()
+{
+    const QString text = m_inputText.trimmed();
+    if (text.isEmpty() && !m_composer->hasSendableContent())
+        return false;
+
+    AnalyticsManager::shared().logQuerySent(resolvedModelConfig().id, int(Graphemes::count(text)),
+                                            int(m_attachments.size()), m_webSearchEnabled,
+                                            m_isIncognito, m_editingUserMessageID.has_value());
+
+    if (!m_isIncognito && !m_activeChatID) {
+        setActiveChatID(QUuid::createUuid());
+        m_activeChatCreatedAt = QDateTime::currentDateTime();
+    }
+
+    const QList<ChatAttachment> attachments = takeComposerAttachments();
+    const QList<PastedTextAttachment> pastedTexts = takeComposerPastedTexts();
+    setInputTextAndBump(QString());
+
+    const QString fallbackTitle = Graphemes::left(text, fallbackTitleLength);
+    if (m_editingUserMessageID) {
+        const QList<ChatMessage> &turns = messages();
+        const auto edited = std::find_if(turns.cbegin(), turns.cend(), [&](const ChatMessage &m) {
+            return m.id == *m_editingUserMessageID && m.role == ChatMessage::MessageRole::user;
+        });
+        if (edited != turns.cend()) {
+            const int row = int(edited - turns.cbegin());
+            ChatMessage turn = *edited;
+            turn.content = text;
+            turn.attachments = attachments;
+            turn.pastedTexts = pastedTexts;
+            m_messages->replace(row, turn);
+            if (row + 1 < m_messages->count() &&
+                m_messages->at(row + 1).role == ChatMessage::MessageRole::assistant)
+                m_messages->removeAt(row + 1);
+            setEditingUserMessageID(std::nullopt);
+            if (m_chatTitle.isEmpty())
+                setChatTitle(fallbackTitle);
+            persistCurrentSessionIfNeeded();
+            streamAssistantResponse(messages().mid(0, row + 1), row + 1);
+            return true;
+        }
+    }
+
+    ChatMessage turn;
+    turn.role = ChatMessage::MessageRole::user;
+    turn.content = text;
+    turn.attachments = attachments;
+    turn.pastedTexts = pastedTexts;
+    m_messages->append(turn);
+    if (m_chatTitle.isEmpty())
+        setChatTitle(fallbackTitle);
+    persistCurrentSessionIfNeeded();
+    streamAssistantResponse(messages(), std::nullopt);
+    return true;
+}
+
+void ChatViewModel::beginEditingUserMessage(const QUuid &id)
+{
+    const QList<ChatMessage> &turns = messages();
+    const auto turn = std::find_if(turns.cbegin(), turns.cend(), [&](const ChatMessage &m) {
+        return m.id == id && m.role == ChatMessage::MessageRole::user;
+    });
+    if (turn == turns.cend())
+        return;
+    const ChatMessage found = *turn;
+    setEditingUserMessageID(id);
+    setInputTextAndBump(found.content);
+    setPastedTextAttachments(found.pastedTexts);
+}
+
+void ChatViewModel::beginEditingUserMessage(const QString &id)
+{
+    if (const auto parsed = parseID(id))
+        beginEditingUserMessage(*parsed);
+}
+
+bool ChatViewModel::regenerateAssistantResponse(const QUuid &id)
+{
+    int first = -1;
+    for (int i = 0; i < m_messages->count() && first < 0; ++i) {
+        if (m_messages->at(i).id == id)
+            first = i;
+    }
+    if (first <= 0 || m_messages->at(first).role != ChatMessage::MessageRole::assistant ||
+        m_messages->at(first - 1).role != ChatMessage::MessageRole::user)
+        return false;
+    const QList<ChatMessage> history = messages().mid(0, first);
+    m_messages->removeAt(first);
+    streamAssistantResponse(history, first);
+    return true;
+}
+
+bool ChatViewModel::regenerateAssistantResponse(const QString &id)
+{
+    const auto parsed = parseID(id);
+    return parsed && regenerateAssistantResponse(*parsed);
+}
+
+// --- title, project, model -----------------------------------------------------------------
+
+ModelConfig ChatViewModel::resolvedModelConfig() const
+{
+    const ModelConfigurations live = remoteConfiguration().modelConfig();
+    if (const auto selected = live.model(m_selectedModelID); selected && selected->isEnabled)
+        return *selected;
+    if (const auto fallback = live.defaultModel())
+        return *fallback;
+    return ModelConfigurations::standard().enabledModels().first();
+}
+
+void ChatViewModel::selectModel(const ModelConfig &model)
+{
+    selectModel(model.id);
+}
+
+void ChatViewModel::selectModel(const QString &modelID)
+{
+    UserDefaults::settingsSuite().setValue(selectedModelPreferenceKey, modelID);
+    // Also when the write failed: the session keeps the choice for its own requests.
+    if (m_selectedModelID != modelID) {
+        m_selectedModelID = modelID;
+        emit selectedModelIDChanged();
+        emit resolvedModelConfigChanged();
+    }
+}
+
+void ChatViewModel::renameCurrentChat(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty() || !m_activeChatID)
+        return;
+    setChatTitle(trimmed);
+    persistCurrentSessionIfNeeded();
+}
+
+std::optional<QUuid> ChatViewModel::createProjectFromDialog()
+{
+    const QString name = Graphemes::left(m_createProjectName.trimmed(), 50);
+    if (name.isEmpty())
+        return std::nullopt;
+    const QUuid projectID = ProjectDataService::shared().createProject(name);
+    setActiveProjectID(projectID);
+    persistCurrentSessionIfNeeded();
+    setShowCreateProjectDialog(false);
+    setCreateProjectName(QString());
+    return projectID;
+}
+
+QString ChatViewModel::createProjectFromDialogText()
+{
+    return idText(createProjectFromDialog());
+}
+
+void ChatViewModel::assignCurrentChat(const QUuid &projectID)
+{
+    setActiveProjectID(projectID);
+    persistCurrentSessionIfNeeded();
+}
+
+void ChatViewModel::assignCurrentChat(const QString &projectID)
+{
+    if (const auto parsed = parseID(projectID))
+        assignCurrentChat(*parsed);
+}
+
+void ChatViewModel::removeCurrentChatFromProject()
+{
+    setActiveProjectID(std::nullopt);
+    persistCurrentSessionIfNeeded();
+}
+
+std::optional<QUuid> ChatViewModel::deleteCurrentChat()
+{
+    if (!m_activeChatID)
+        return std::nullopt;
+    const QUuid deleted = *m_activeChatID;
+    ChatDataService::shared().deleteSession(deleted);
+    startNewChat(std::nullopt);
+    return deleted;
+}
+
+QString ChatViewModel::deleteCurrentChatText()
+{
+    return idText(deleteCurrentChat());
+}
+
+void ChatViewModel::setInputText(const QString &text)
+{
+    setInputTextAndBump(text);
+}
+
+void ChatViewModel::toggleVoiceInput()
+{
+    if (m_speechService->isRecording()) {
+        m_speechService->stopRecording();
+    } else {
+        m_speechService->startRecording(
+            [self = QPointer<ChatViewModel>(this)](const QString &transcript) {
+                if (self)
+                    self->setInputTextAndBump(transcript);
+            });
+    }
+    emit isRecordingChanged();
+}
+
+// --- the request ---------------------------------------------------------------------------
+
+QString ChatViewModel::buildFinalContent(const QString &typedText,
+                                         const QList<PastedTextAttachment> &pastedAttachments)
+{
+    if (pastedAttachments.isEmpty())
+        return typedText;
+    QStringList parts;
+    if (!typedText.isEmpty())
+        parts.append(typedText);
+    for (const PastedTextAttachment &pasted : pastedAttachments)
+        parts.append(pasted.content);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QList<WSRequestMessage> ChatViewModel::buildWSMessages(const QList<ChatMessage> &turns)
+{
+    QList<WSRequestMessage> wire;
+    wire.reserve(turns.size());
+    for (const ChatMessage &turn : turns)
+        wire.append(WSRequestMessage::fromChatMessage(turn));
+    return wire;
+}
+
+QList<ChatMessage> ChatViewModel::selectContext(const QList<ChatMessage> &history) const
+{
+    const ApplicationConfiguration config = remoteConfiguration().applicationConfig();
+    if (config.showContextToggle && !m_contextEnabled)
+        return history.isEmpty() ? QList<ChatMessage>() : history.mid(history.size() - 1);
+    const qint64 limit = config.contextMessageLimit;
+    if (limit >= 1 && limit < history.size())
+        return history.mid(history.size() - limit);
+    return history;
+}
+
+WSRequestPayload ChatViewModel::makePayload(const QList<ChatMessage> &turns) const
+{
+    QList<WSRequestMessage> wire = buildWSMessages(turns);
+    if (!m_selectedResponseStyles.isEmpty())
+        wire.append(WSRequestMessage::userText(stylePreferencePrefix + m_selectedResponseStyles +
+                                               QLatin1Char('.')));
+    return WSRequestPayload::make(wire, resolvedModelConfig().id, m_webSearchEnabled,
+                                  AnalyticsManager::shared().stableDistinctID());
+}
+
+WSRequestPayload ChatViewModel::buildRequest(const QList<ChatMessage> &history) const
+{
+    QList<ChatMessage> turns = selectContext(history);
+    WSRequestPayload payload = makePayload(turns);
+    // Measured on the very bytes the connection encrypts.
+    qsizetype size = payload.toJson().size();
+    while (turns.size() >= 2 && size > requestSizeLimit) {
+        turns.removeFirst();
+        payload = makePayload(turns);
+        size = payload.toJson().size();
+    }
+    if (turns.size() == 1 && size > requestSizeLimit) {
+        ChatMessage cut = turns.first();
+        const qsizetype excess = size - requestSizeLimit;
+        const qsizetype characters = Graphemes::count(cut.content);
+        const qsizetype keep =
+            std::max(characters - excess - truncationMargin, shortestTruncatedText);
+        cut.content = Graphemes::left(cut.content, keep) + truncationNote;
+        payload = makePayload({cut});
+    }
+    return payload;
+}
+
+// --- the reply -----------------------------------------------------------------------------
+
+int ChatViewModel::insertPlaceholder(std::optional<int> insertIndex)
+{
+    ChatMessage placeholder;
+    placeholder.role = ChatMessage::MessageRole::assistant;
+    placeholder.isStreaming = true;
+    const int row = (!insertIndex || *insertIndex > m_messages->count() || *insertIndex < 0)
+                        ? m_messages->count()
+                        : *insertIndex;
+    m_messages->insert(row, placeholder);
+    m_streamingRowHint = row;
+    setReplyState(true, placeholder.id);
+    return row;
+}
+
+void ChatViewModel::streamAssistantResponse(const QList<ChatMessage> &history,
+                                            std::optional<int> insertIndex)
+{
+    // One reply at a time: one still in flight ends here, and its connection with it.
+    abandonReplyInFlight();
+    DudavaUsageManager::shared().recordQuery();
+    const WSRequestPayload request = buildRequest(history);
+    m_lastStreamPayload = request;
+    m_lastStreamInsertIndex = insertIndex;
+    m_streamRetryCount = 0;
+    insertPlaceholder(insertIndex);
+    if (m_webSocketService->isConnected()) {
+        m_webSocketService->send(request);
+    } else {
+        m_webSocketService->reconnect();
+        waitForConnectionThenSend(request, m_connectionWait);
+    }
+}
+
+void ChatViewModel::waitForConnectionThenSend(const WSRequestPayload &payload,
+                                              std::chrono::milliseconds timeout)
+{
+    // One wait at a time: the earlier wait's handler and timer go, nothing is chained.
+    cancelConnectionWait();
+    m_waitingPayload = payload;
+    m_webSocketService->onConnected = [this] {
+        if (!m_waitingPayload)
+            return;
+        const WSRequestPayload request = *m_waitingPayload;
+        cancelConnectionWait();
+        if (m_isStreaming)
+            m_webSocketService->send(request);
+    };
+    m_connectionWaitTimer->start(timeout);
+}
+
+void ChatViewModel::cancelConnectionWait()
+{
+    m_connectionWaitTimer->stop();
+    m_waitingPayload.reset();
+    m_webSocketService->onConnected = nullptr;
+}
+
+void ChatViewModel::connectionWaitTimedOut()
+{
+    if (!m_waitingPayload)
+        return;
+    cancelConnectionWait();
+    if (m_isStreaming)
+        handleStreamingDisconnect();
+}
+
+int ChatViewModel::streamingRow() const
+{
+    if (!m_streamingMessageID)
+        return -1;
+    return m_messages->indexOf(*m_streamingMessageID, m_streamingRowHint);
+}
+
+void ChatViewModel::handleWebSocketEvent(const WSIncomingEvent &event)
+{
+    const int row = streamingRow();
+    if (row < 0)
+        return;
+    m_streamingRowHint = row;
+
+    if (event.type == QLatin1String("chunk")) {
+        if (event.content)
+            m_messages->appendContent(row, *event.content);
+    } else if (event.type == QLatin1String("status")) {
+        setIsSearching(event.status == QStringLiteral("searching"));
+    } else if (event.type == QLatin1String("complete")) {
+        const QString text = event.content && !event.content->isEmpty()
+                                 ? *event.content
+                                 : m_messages->at(row).content;
+        m_messages->finish(row, text, event.citations.value_or(QList<WSCitation>()));
+        finishStreaming();
+        if (const auto callback = onAssistantResponseCompleted)
+            callback();
+        emit assistantResponseCompleted();
+        ReviewRequester::requestOnEvenQuery();
+        MilestoneReviewManager::recordAction();
+    } else if (event.type == QLatin1String("error")) {
+        const QString detail = event.error.value_or(event.message.value_or(QString()));
+        const bool tooLarge = detail.contains(QLatin1String("request_too_large")) ||
+                              detail.contains(QLatin1String("413"));
+        m_messages->finish(row, tooLarge ? requestTooLargeText : generationFailedText,
+                           m_messages->at(row).citations);
+        finishStreaming();
+    }
+}
+
+void ChatViewModel::finishStreaming()
+{
+    cancelConnectionWait();
+    setReplyState(false, std::nullopt);
+    m_lastStreamPayload.reset();
+    m_lastStreamInsertIndex.reset();
+    persistCurrentSessionIfNeeded();
+}
+
+void ChatViewModel::handleStreamingDisconnect()
+{
+    const int row = streamingRow();
+    if (row < 0) {
+        cancelConnectionWait();
+        setReplyState(false, std::nullopt);
+        return;
+    }
+
+    const bool nothingArrived = m_messages->at(row).content.isEmpty();
+    if (nothingArrived && m_streamRetryCount < maxResends && m_lastStreamPayload) {
+        ++m_streamRetryCount;
+        m_messages->removeAt(row);
+        // The reply stays in flight: the new placeholder takes over at once, so views never
+        // see it end in between.
+        m_webSocketService->reconnect();
+        insertPlaceholder(m_lastStreamInsertIndex);
+        waitForConnectionThenSend(*m_lastStreamPayload, m_connectionWait);
+        return;
+    }
+
+    cancelConnectionWait();
+    if (nothingArrived)
+        m_messages->setContent(row, LanguageHandler::localized(connectionLostText));
+    m_messages->setStreaming(row, false);
+    setReplyState(false, std::nullopt);
+    m_lastStreamPayload.reset();
+    m_lastStreamInsertIndex.reset();
+    persistCurrentSessionIfNeeded();
+}
+
+void ChatViewModel::stopStreaming()
+{
+    const int row = streamingRow();
+    if (row < 0)
+        return;
+    // Closing the connection is what keeps the rest of this answer out of the next reply.
+    cancelConnectionWait();
+    m_webSocketService->disconnect();
+    m_messages->setStreaming(row, false);
+    setReplyState(false, std::nullopt);
+    persistCurrentSessionIfNeeded();
+}

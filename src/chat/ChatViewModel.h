@@ -1,0 +1,393 @@
+#pragma once
+
+#include "core/ChatAttachment.h"
+#include "core/ChatMessage.h"
+#include "core/ModelConfig.h"
+#include "core/PastedTextAttachment.h"
+#include "core/RecentChat.h"
+#include "core/WSIncomingEvent.h"
+#include "core/WSRequestMessage.h"
+#include "core/WSRequestPayload.h"
+#include "composer/SpeechRecognitionService.h"
+#include "chat/ChatMessageListModel.h"
+#include "composer/ComposerAttachmentsModel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class PromptEnhancer;
+class QTimer;
+class RemoteConfigurationService;
+class WebSocketService;
+
+// One open chat: its turns, what the composer holds, the reply in flight and the link to the
+// stored chat. The chat screen creates one when it is shown and destroys it when it goes, so
+// every chat screen has its own connection. Main thread only.
+//
+// A reply: the history becomes one request (context selection, style message, a cap of
+// 24,000 bytes on the JSON the connection encrypts), an empty assistant turn is put in as its
+// placeholder, and the request goes out on the open connection or after a reconnect and a
+// wait of at most 5 s. "chunk" grows the placeholder, "status" switches isSearching,
+// "complete" and "error" end it. A drop or a wait that runs out while the placeholder is
+// still empty sends the same request again, at most twice. Every end saves the chat.
+//
+// Two rules keep one reply's events out of another: stopStreaming() closes the connection
+// (events carry no request id, so nothing else could tell a stopped answer from the next
+// one), and at most one connection wait exists; starting a wait or ending a reply cancels it.
+class ChatViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(ChatMessageListModel *messages READ messagesModel CONSTANT)
+    // Not announced when the composer writes it; the session's own changes raise
+    // inputTextVersion, the composer's signal to reload its field.
+    Q_PROPERTY(
+        QString inputText READ inputText WRITE setComposerText NOTIFY inputTextVersionChanged)
+    Q_PROPERTY(quint64 inputTextVersion READ inputTextVersion NOTIFY inputTextVersionChanged)
+    Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
+    Q_PROPERTY(bool webSearchEnabled READ webSearchEnabled WRITE setWebSearchEnabled NOTIFY
+                   webSearchEnabledChanged)
+    Q_PROPERTY(bool contextEnabled READ contextEnabled WRITE setContextEnabled NOTIFY
+                   contextEnabledChanged)
+    // Lists of the maps ChatMessageListModel gives for attachments and pasted texts.
+    Q_PROPERTY(QVariantList attachments READ attachmentList NOTIFY attachmentsChanged)
+    Q_PROPERTY(QVariantList pastedTextAttachments READ pastedTextAttachmentList NOTIFY
+                   pastedTextAttachmentsChanged)
+    Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatTitleChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(bool isIncognito READ isIncognito WRITE setIsIncognito NOTIFY isIncognitoChanged)
+    Q_PROPERTY(QString selectedResponseStyles READ selectedResponseStyles WRITE
+                   setSelectedResponseStyles NOTIFY selectedResponseStylesChanged)
+    // The id of the user turn being edited, "" when none.
+    Q_PROPERTY(QString editingUserMessageID READ editingUserMessageIDText NOTIFY
+                   editingUserMessageIDChanged)
+    Q_PROPERTY(bool isEnhancingPrompt READ isEnhancingPrompt NOTIFY isEnhancingPromptChanged)
+    Q_PROPERTY(bool showCreateProjectDialog READ showCreateProjectDialog WRITE
+                   setShowCreateProjectDialog NOTIFY showCreateProjectDialogChanged)
+    Q_PROPERTY(QString createProjectName READ createProjectName WRITE setCreateProjectName NOTIFY
+                   createProjectNameChanged)
+    Q_PROPERTY(
+        bool isUploadingAttachment READ isUploadingAttachment NOTIFY isUploadingAttachmentChanged)
+    // A string, or undefined when there is none; the composer writes undefined to clear it.
+    Q_PROPERTY(QVariant attachmentUploadError READ attachmentUploadErrorValue WRITE
+                   setAttachmentUploadErrorValue NOTIFY attachmentUploadErrorChanged)
+    Q_PROPERTY(QString selectedModelID READ selectedModelID NOTIFY selectedModelIDChanged)
+    Q_PROPERTY(
+        ModelConfig resolvedModelConfig READ resolvedModelConfig NOTIFY resolvedModelConfigChanged)
+    // The id of the assistant turn being streamed, "" when none.
+    Q_PROPERTY(
+        QString streamingMessageID READ streamingMessageIDText NOTIFY streamingMessageIDChanged)
+    Q_PROPERTY(QVariant pastedTextLimitAlert READ pastedTextLimitAlertValue WRITE
+                   setPastedTextLimitAlertValue NOTIFY pastedTextLimitAlertChanged)
+    // The stored chat's id and the open chat's project, "" when none.
+    Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
+    Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
+    // The composer's files and cards with their list models; their state is mirrored above.
+    Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
+    Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
+    // The dictation's recording flag, announced as a change of the session.
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+
+public:
+    // Request texts and limits, as the backend expects them.
+    static constexpr qsizetype requestSizeLimit = 24'000;   // bytes of the plain request JSON
+    static constexpr qsizetype truncationMargin = 200;      // characters beyond the excess
+    static constexpr qsizetype shortestTruncatedText = 100; // characters
+    static constexpr int maxResends = 2;
+    static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
+    static constexpr qsizetype fallbackTitleLength = 60;
+    static inline const QString stylePreferencePrefix =
+        QStringLiteral("Respond using the following style preference: ");
+    static inline const QString truncationNote =
+        QStringLiteral("\n[Message truncated to fit connection limit]");
+    static inline const QString untitledChatTitle = QStringLiteral("Untitled Chat");
+    static inline const QString defaultModelID = QStringLiteral("dudava-sonnet-4-6");
+    static inline const QString selectedModelPreferenceKey = QStringLiteral("selectedChatModelID");
+    // Kept in the turn as they stand; the message bubble looks them up when it shows them.
+    static inline const QString generationFailedText =
+        QStringLiteral("Generation Failed. Please try again.");
+    static inline const QString requestTooLargeText =
+        QStringLiteral("The request is too large. Try removing some attachments or starting a "
+                       "new chat to reduce conversation size.");
+    // Looked up in the interface language before it goes into the turn.
+    static inline const QString connectionLostText =
+        QStringLiteral("Connection lost. Please try again.");
+
+    struct Options {
+        // The chat endpoint of the deployment when none.
+        std::optional<QString> socketURL;
+        std::chrono::milliseconds connectionWait = defaultConnectionWait;
+        // RemoteConfigurationService::shared() when none.
+        RemoteConfigurationService *remoteConfiguration = nullptr;
+    };
+
+    // Creates the session and opens its connection to the chat endpoint.
+    explicit ChatViewModel(QObject *parent = nullptr);
+    ChatViewModel(const Options &options, QObject *parent = nullptr);
+    // Closes the connection.
+    ~ChatViewModel() override;
+
+    // --- state -------------------------------------------------------------------------------
+    ChatMessageListModel *messagesModel() const { return m_messages; }
+    const QList<ChatMessage> &messages() const { return m_messages->messages(); }
+    QString inputText() const { return m_inputText; }
+    // The composer's own edits: no version change.
+    void setComposerText(const QString &text) { m_inputText = text; }
+    quint64 inputTextVersion() const { return m_inputTextVersion; }
+    bool isStreaming() const { return m_isStreaming; }
+    bool webSearchEnabled() const { return m_webSearchEnabled; }
+    void setWebSearchEnabled(bool enabled);
+    bool contextEnabled() const { return m_contextEnabled; }
+    void setContextEnabled(bool enabled);
+    const QList<ChatAttachment> &attachments() const { return m_attachments; }
+    const QList<PastedTextAttachment> &pastedTextAttachments() const
+    {
+        return m_pastedTextAttachments;
+    }
+    void setPastedTextAttachments(const QList<PastedTextAttachment> &cards);
+    QString chatTitle() const { return m_chatTitle; }
+    bool isSearching() const { return m_isSearching; }
+    bool isIncognito() const { return m_isIncognito; }
+    void setIsIncognito(bool incognito);
+    QString selectedResponseStyles() const { return m_selectedResponseStyles; }
+    void setSelectedResponseStyles(const QString &styles);
+    std::optional<QUuid> editingUserMessageID() const { return m_editingUserMessageID; }
+    bool isEnhancingPrompt() const { return m_isEnhancingPrompt; }
+    void setIsEnhancingPrompt(bool enhancing);
+    bool showCreateProjectDialog() const { return m_showCreateProjectDialog; }
+    void setShowCreateProjectDialog(bool show);
+    QString createProjectName() const { return m_createProjectName; }
+    void setCreateProjectName(const QString &name);
+    bool isUploadingAttachment() const { return m_isUploadingAttachment; }
+    void setIsUploadingAttachment(bool uploading);
+    std::optional<QString> attachmentUploadError() const { return m_attachmentUploadError; }
+    void setAttachmentUploadError(const std::optional<QString> &text);
+    std::optional<QString> pastedTextLimitAlert() const { return m_pastedTextLimitAlert; }
+    void setPastedTextLimitAlert(const std::optional<QString> &text);
+    // The preference "selectedChatModelID" of the settings suite.
+    QString selectedModelID() const { return m_selectedModelID; }
+    std::optional<QUuid> streamingMessageID() const { return m_streamingMessageID; }
+
+    QString socketURL() const { return m_socketURL; }
+    WebSocketService *webSocketService() const { return m_webSocketService; }
+    SpeechRecognitionService *speechService() const { return m_speechService; }
+    ComposerAttachmentsModel *composerAttachments() const { return m_composer; }
+    PromptEnhancer *promptEnhancer() const { return m_promptEnhancer; }
+    bool isRecording() const { return m_speechService->isRecording(); }
+
+    std::optional<QUuid> activeChatID() const { return m_activeChatID; }
+    QDateTime activeChatCreatedAt() const { return m_activeChatCreatedAt; }
+    std::optional<QUuid> activeProjectID() const { return m_activeProjectID; }
+    // The request of the reply in flight (also after a stop), for resends.
+    const std::optional<WSRequestPayload> &lastStreamPayload() const { return m_lastStreamPayload; }
+    std::optional<int> lastStreamInsertIndex() const { return m_lastStreamInsertIndex; }
+    int streamRetryCount() const { return m_streamRetryCount; }
+    // Whether a connection wait is pending.
+    bool isWaitingForConnection() const;
+
+    // Called after every save with the saved chat (also when the store absorbed a failure).
+    std::function<void(const RecentChat &chat)> onChatSaved;
+    // Called when a reply completes.
+    std::function<void()> onAssistantResponseCompleted;
+    // Called when an enhanced prompt has replaced the composer text.
+    std::function<void()> onPromptEnhancementCompleted;
+
+    // --- lifecycle -----------------------------------------------------------------------------
+    // Empties the session for a new chat in the given project. Switches, the chosen model and
+    // the connection stay.
+    void startNewChat(const std::optional<QUuid> &projectID = std::nullopt);
+    Q_INVOKABLE void startNewChat(const QString &projectID);
+    // Puts a stored chat into the session.
+    void loadChat(const RecentChat &chat);
+    // QML: a QVariant holding a RecentChat (as chatSaved carries it); anything else is ignored.
+    Q_INVOKABLE void loadChat(const QVariant &chat);
+
+    // --- turns ---------------------------------------------------------------------------------
+    // Turns the composer's content into a user turn (or applies a pending edit), saves and
+    // starts a reply. False when there is nothing to send.
+    Q_INVOKABLE bool sendMessage();
+    void beginEditingUserMessage(const QUuid &id);
+    Q_INVOKABLE void beginEditingUserMessage(const QString &id);
+    // Replaces an assistant turn that follows a user turn with a new answer. False when the
+    // turn cannot be regenerated.
+    bool regenerateAssistantResponse(const QUuid &id);
+    Q_INVOKABLE bool regenerateAssistantResponse(const QString &id);
+    // Ends the reply in flight where it stands and closes the connection; the next request
+    // opens a new one.
+    Q_INVOKABLE void stopStreaming();
+
+    // --- title, project, model -------------------------------------------------------------
+    // The selected model when the live list has it enabled, else the list's default model,
+    // else the first enabled built-in model.
+    ModelConfig resolvedModelConfig() const;
+    void selectModel(const ModelConfig &model);
+    Q_INVOKABLE void selectModel(const QString &modelID);
+    Q_INVOKABLE void renameCurrentChat(const QString &title);
+    // The new project's id, or none when the trimmed name is empty.
+    std::optional<QUuid> createProjectFromDialog();
+    // QML: the new project's id, "" when none was created.
+    Q_INVOKABLE QString createProjectFromDialogText();
+    void assignCurrentChat(const QUuid &projectID);
+    Q_INVOKABLE void assignCurrentChat(const QString &projectID);
+    Q_INVOKABLE void removeCurrentChatFromProject();
+    // The deleted chat's id, or none when the open chat was never stored.
+    std::optional<QUuid> deleteCurrentChat();
+    // QML: the deleted chat's id, "" when none.
+    Q_INVOKABLE QString deleteCurrentChatText();
+    Q_INVOKABLE void setInputText(const QString &text);
+
+    // --- composer ------------------------------------------------------------------------------
+    // A long paste becomes a card (at most 3, each cut to 10,000 characters).
+    Q_INVOKABLE void handlePastedText(const QString &text);
+    Q_INVOKABLE void removePastedTextAttachment(const QString &id);
+    // Prepares and uploads a chosen file; returns at once.
+    Q_INVOKABLE void uploadAttachmentFile(const QUrl &fileURL);
+    // Removes the attachment; a running upload is cancelled first.
+    void removeAttachment(const ChatAttachment &attachment);
+    Q_INVOKABLE void removeAttachment(const QString &id);
+    // Rewrites the composer text; ignored when it is blank, a reply streams or a rewrite runs.
+    Q_INVOKABLE void enhancePrompt();
+    std::optional<QUuid> currentChatID() const { return m_activeChatID; }
+    std::optional<QUuid> currentProjectID() const { return m_activeProjectID; }
+
+    // Starts a dictation whose every transcript replaces the composer text, or stops the
+    // running one.
+    Q_INVOKABLE void toggleVoiceInput();
+
+    // --- the request -------------------------------------------------------------------------
+    // The request that a reply to this history would send now: selected turns, style message,
+    // resolved model, switches, user and device, within the size cap.
+    WSRequestPayload buildRequest(const QList<ChatMessage> &history) const;
+    static QList<WSRequestMessage> buildWSMessages(const QList<ChatMessage> &turns);
+    // The typed text followed by the pasted texts, joined by a blank line.
+    static QString buildFinalContent(const QString &typedText,
+                                     const QList<PastedTextAttachment> &pastedAttachments);
+
+signals:
+    void inputTextVersionChanged();
+    void isStreamingChanged();
+    void webSearchEnabledChanged();
+    void contextEnabledChanged();
+    void attachmentsChanged();
+    void pastedTextAttachmentsChanged();
+    void chatTitleChanged();
+    void isSearchingChanged();
+    void isIncognitoChanged();
+    void selectedResponseStylesChanged();
+    void editingUserMessageIDChanged();
+    void isEnhancingPromptChanged();
+    void showCreateProjectDialogChanged();
+    void createProjectNameChanged();
+    void isUploadingAttachmentChanged();
+    void attachmentUploadErrorChanged();
+    void selectedModelIDChanged();
+    void resolvedModelConfigChanged();
+    void streamingMessageIDChanged();
+    void pastedTextLimitAlertChanged();
+    void currentChatIDChanged();
+    void currentProjectIDChanged();
+    void isRecordingChanged();
+    // The same moments as the callbacks, for views. `chat` holds a RecentChat.
+    void chatSaved(const QVariant &chat);
+    void assistantResponseCompleted();
+    void promptEnhancementCompleted();
+
+private:
+    RemoteConfigurationService &remoteConfiguration() const;
+    void bumpInputTextVersion();
+    void wireComposer();
+    void setAttachments(const QList<ChatAttachment> &attachments);
+    void setInputTextAndBump(const QString &text);
+    void setChatTitle(const QString &title);
+    void setEditingUserMessageID(const std::optional<QUuid> &id);
+    void setActiveChatID(const std::optional<QUuid> &id);
+    void setActiveProjectID(const std::optional<QUuid> &id);
+    // isStreaming, isSearching and streamingMessageID change together.
+    void setReplyState(bool streaming, const std::optional<QUuid> &messageID);
+    void setIsSearching(bool searching);
+    void readSelectedModelPreference();
+    // A reply still in flight when the chat is replaced: its events must not reach the new one.
+    void abandonReplyInFlight();
+
+    // What the composer holds for the next send, taken by it.
+    QList<ChatAttachment> takeComposerAttachments();
+    QList<PastedTextAttachment> takeComposerPastedTexts();
+
+    void persistCurrentSessionIfNeeded();
+    QList<ChatMessage> selectContext(const QList<ChatMessage> &history) const;
+    WSRequestPayload makePayload(const QList<ChatMessage> &turns) const;
+    void streamAssistantResponse(const QList<ChatMessage> &history, std::optional<int> insertIndex);
+    // Inserts a new placeholder at the index (appended when none or beyond the end); its row.
+    int insertPlaceholder(std::optional<int> insertIndex);
+    void waitForConnectionThenSend(const WSRequestPayload &payload,
+                                   std::chrono::milliseconds timeout);
+    void cancelConnectionWait();
+    void connectionWaitTimedOut();
+    void handleWebSocketEvent(const WSIncomingEvent &event);
+    void handleStreamingDisconnect();
+    // The common end of a completed, failed or given-up reply.
+    void finishStreaming();
+    int streamingRow() const;
+
+    QVariantList attachmentList() const;
+    QVariantList pastedTextAttachmentList() const;
+    QString editingUserMessageIDText() const;
+    QString streamingMessageIDText() const;
+    QString currentChatIDText() const;
+    QString currentProjectIDText() const;
+    QVariant attachmentUploadErrorValue() const;
+    void setAttachmentUploadErrorValue(const QVariant &value);
+    QVariant pastedTextLimitAlertValue() const;
+    void setPastedTextLimitAlertValue(const QVariant &value);
+
+    ChatMessageListModel *m_messages;
+    QString m_inputText;
+    quint64 m_inputTextVersion = 0;
+    bool m_isStreaming = false;
+    bool m_webSearchEnabled = false;
+    bool m_contextEnabled = false;
+    QList<ChatAttachment> m_attachments;
+    QList<PastedTextAttachment> m_pastedTextAttachments;
+    QString m_chatTitle;
+    bool m_isSearching = false;
+    bool m_isIncognito = false;
+    QString m_selectedResponseStyles;
+    std::optional<QUuid> m_editingUserMessageID;
+    bool m_isEnhancingPrompt = false;
+    bool m_showCreateProjectDialog = false;
+    QString m_createProjectName;
+    bool m_isUploadingAttachment = false;
+    std::optional<QString> m_attachmentUploadError;
+    QString m_selectedModelID = defaultModelID;
+    QString m_socketURL;
+    WebSocketService *m_webSocketService;
+    SpeechRecognitionService *m_speechService;
+    std::optional<QUuid> m_activeChatID;
+    QDateTime m_activeChatCreatedAt;
+    std::optional<QUuid> m_activeProjectID;
+    std::optional<QUuid> m_streamingMessageID;
+    int m_streamingRowHint = -1;
+    std::optional<WSRequestPayload> m_lastStreamPayload;
+    std::optional<int> m_lastStreamInsertIndex;
+    int m_streamRetryCount = 0;
+    std::optional<QString> m_pastedTextLimitAlert;
+
+    QPointer<RemoteConfigurationService> m_remoteConfiguration;
+    std::chrono::milliseconds m_connectionWait;
+    // The one pending connection wait: its time-out, and the request it sends on opening.
+    QTimer *m_connectionWaitTimer;
+    std::optional<WSRequestPayload> m_waitingPayload;
+    // Made after the connection wait's timer; see the constructor.
+    ComposerAttachmentsModel *m_composer;
+    PromptEnhancer *m_promptEnhancer;
+};

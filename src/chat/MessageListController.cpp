@@ -1,0 +1,228 @@
+#include "MessageListController.h"
+
+#include "platform/ShareService.h"
+#include "backend/NetowrkChecker.h"
+#include "chat/ChatMessageListModel.h"
+#include "chat/ChatScreenController.h"
+#include "chat/ChatViewModel.h"
+
+#include <QTimer>
+
+namespace {
+
+std::optional<QUuid> parseID(const QString &text)
+{
+    const QUuid id = QUuid::fromString(text.trimmed());
+    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+}
+
+QString idText(const std::optional<QUuid> &id)
+{
+    return id ? id->toString(QUuid::WithoutBraces) : QString();
+}
+
+} // namespace
+
+MessageListController::MessageListController(QObject *parent) : QObject(parent) {}
+
+ChatMessageListModel *MessageListController::model() const
+{
+    return m_viewModel ? m_viewModel->messagesModel() : nullptr;
+}
+
+void MessageListController::setViewModel(ChatViewModel *viewModel)
+{
+    if (viewModel == m_viewModel)
+        return;
+    if (m_viewModel) {
+        disconnect(m_viewModel, nullptr, this, nullptr);
+        disconnect(m_viewModel->messagesModel(), nullptr, this, nullptr);
+    }
+    m_viewModel = viewModel;
+    if (viewModel) {
+        ChatMessageListModel *turns = viewModel->messagesModel();
+        // Roles and ids change only when rows come, go or are replaced; a streamed chunk
+        // (dataChanged with roles) changes neither.
+        connect(turns, &QAbstractItemModel::rowsInserted, this,
+                &MessageListController::updateLatestIDs);
+        connect(turns, &QAbstractItemModel::rowsRemoved, this,
+                &MessageListController::updateLatestIDs);
+        connect(turns, &QAbstractItemModel::modelReset, this,
+                &MessageListController::updateLatestIDs);
+        connect(turns, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                    if (roles.isEmpty())
+                        updateLatestIDs();
+                });
+        connect(turns, &ChatMessageListModel::countChanged, this,
+                &MessageListController::scheduleComparison);
+        connect(viewModel, &ChatViewModel::isStreamingChanged, this,
+                &MessageListController::scheduleComparison);
+        connect(viewModel, &ChatViewModel::streamingMessageIDChanged, this,
+                &MessageListController::scheduleComparison);
+        // Only later changes scroll.
+        m_seenCount = turns->count();
+        m_seenStreaming = viewModel->isStreaming();
+        m_seenStreamingID = idText(viewModel->streamingMessageID());
+    }
+    updateLatestIDs();
+    emit viewModelChanged();
+}
+
+void MessageListController::setScreen(ChatScreenController *screen)
+{
+    if (screen == m_screen)
+        return;
+    m_screen = screen;
+    emit screenChanged();
+}
+
+void MessageListController::setNetworkChecker(NetowrkChecker *checker)
+{
+    if (checker == m_networkChecker)
+        return;
+    m_networkChecker = checker;
+    emit networkCheckerChanged();
+}
+
+QString MessageListController::latestUserMessageID() const
+{
+    return idText(m_latestUser);
+}
+
+QString MessageListController::latestAssistantMessageID() const
+{
+    return idText(m_latestAssistant);
+}
+
+void MessageListController::updateLatestIDs()
+{
+    std::optional<QUuid> user;
+    std::optional<QUuid> assistant;
+    if (ChatMessageListModel *turns = model()) {
+        // From the end, stopping once both are found.
+        for (int row = turns->count() - 1; row >= 0 && (!user || !assistant); --row) {
+            const ChatMessage &turn = turns->at(row);
+            if (turn.role == ChatMessage::MessageRole::user && !user)
+                user = turn.id;
+            else if (turn.role == ChatMessage::MessageRole::assistant && !assistant)
+                assistant = turn.id;
+        }
+    }
+    if (user == m_latestUser && assistant == m_latestAssistant)
+        return;
+    m_latestUser = user;
+    m_latestAssistant = assistant;
+    emit latestMessageIDsChanged();
+}
+
+// --- actions ---------------------------------------------------------------------------------
+
+void MessageListController::copyMessage(const QString &id)
+{
+    ChatMessageListModel *turns = model();
+    const std::optional<QUuid> parsed = parseID(id);
+    if (!turns || !parsed)
+        return;
+    const int row = turns->indexOf(*parsed);
+    if (row >= 0)
+        ShareService::shared().replaceClipboardText(turns->at(row).content);
+}
+
+QString MessageListController::shareTextFor(const QString &id) const
+{
+    ChatMessageListModel *turns = model();
+    const std::optional<QUuid> parsed = parseID(id);
+    if (!turns || !parsed)
+        return QString();
+    const int row = turns->indexOf(*parsed);
+    return row >= 0 ? turns->at(row).content : QString();
+}
+
+void MessageListController::editMessage(const QString &id)
+{
+    if (m_viewModel)
+        m_viewModel->beginEditingUserMessage(id);
+}
+
+int MessageListController::regenerateMessage(const QString &id)
+{
+    if (!m_viewModel)
+        return -1;
+    if (m_networkChecker && !m_networkChecker->isConnected()) {
+        if (m_screen)
+            m_screen->setShownointernetAlert(true);
+        return -1;
+    }
+    const std::optional<QUuid> parsed = parseID(id);
+    ChatMessageListModel *turns = model();
+    int scrollRow = -1;
+    if (parsed) {
+        int row = -1;
+        for (int i = 0; i < turns->count() && row < 0; ++i) {
+            if (turns->at(i).id == *parsed)
+                row = i;
+        }
+        if (row > 0 && turns->at(row - 1).role == ChatMessage::MessageRole::user)
+            scrollRow = row - 1;
+    }
+    // After the scroll has begun, as a task of its own; the session decides whether the turn
+    // can be regenerated.
+    QPointer<ChatViewModel> session(m_viewModel);
+    QTimer::singleShot(0, this, [session, id] {
+        if (session)
+            session->regenerateAssistantResponse(id);
+    });
+    return scrollRow;
+}
+
+// --- automatic scrolling ---------------------------------------------------------------------
+
+void MessageListController::scheduleComparison()
+{
+    if (m_comparisonPending)
+        return;
+    m_comparisonPending = true;
+    QMetaObject::invokeMethod(this, &MessageListController::compareWatchedValues,
+                              Qt::QueuedConnection);
+}
+
+void MessageListController::compareWatchedValues()
+{
+    m_comparisonPending = false;
+    if (!m_viewModel)
+        return;
+    const int count = m_viewModel->messagesModel()->count();
+    const bool streaming = m_viewModel->isStreaming();
+    const QString streamingID = idText(m_viewModel->streamingMessageID());
+
+    if (count != m_seenCount) {
+        m_seenCount = count;
+        requestScroll();
+    }
+    if (streaming != m_seenStreaming) {
+        m_seenStreaming = streaming;
+        if (streaming) {
+            requestScroll();
+            requestScrollLater(streamingStartedRescroll);
+        } else {
+            requestScrollLater(streamingEndedScroll);
+        }
+    }
+    if (streamingID != m_seenStreamingID) {
+        m_seenStreamingID = streamingID;
+        if (!streamingID.isEmpty())
+            requestScrollLater(streamingIDScroll);
+    }
+}
+
+void MessageListController::requestScroll()
+{
+    if (m_viewModel && m_viewModel->messagesModel()->count() > 0)
+        emit scrollToBottomRequested();
+}
+
+void MessageListController::requestScrollLater(std::chrono::milliseconds delay)
+{
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, &MessageListController::requestScroll);
+}

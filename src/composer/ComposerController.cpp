@@ -1,0 +1,626 @@
+#include "ComposerController.h"
+
+#include "core/Graphemes.h"
+#include "core/ModelConfigurations.h"
+#include "core/PastedTextConfiguration.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OpenFileDialogService.h"
+#include "shell/LanguageHandler.h"
+#include "backend/NetowrkChecker.h"
+#include "backend/RemoteConfigurationService.h"
+#include "chat/ChatViewModel.h"
+#include "shell/MainViewModel.h"
+#include "projects/ProjectViewModel.h"
+#include "composer/VoiceInputPermissions.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLocale>
+#include <QMimeData>
+#include <QTimer>
+#include <mutex>
+#include <poppler-qt6.h>
+
+namespace
+{
+
+// Keys that still work when the text is at the cap.
+bool passesCap(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Zero when the file is not a PDF poppler can open.
+int pdfPageCount(const QString &path)
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
+    });
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const std::unique_ptr<Poppler::Document> document =
+        Poppler::Document::loadFromData(file.readAll());
+    return document ? document->numPages() : 0;
+}
+
+} // namespace
+
+ComposerController::ComposerController(QObject *parent)
+    : QObject(parent), m_permissions(new VoiceInputPermissions(this))
+{
+    NotificationCenter::defaultCenter().addObserver(Notifications::triggerPendingMessage, this,
+                                                    [this](const Notification &) {
+                                                        attemptSendMessage();
+                                                    });
+    RemoteConfigurationService &remote = RemoteConfigurationService::shared();
+    connect(&remote, &RemoteConfigurationService::modelConfigChanged, this,
+            &ComposerController::modelsChanged);
+    connect(&remote, &RemoteConfigurationService::applicationConfigChanged, this, [this] {
+        emit configurationChanged();
+        emit tooltipsChanged();
+    });
+}
+
+ComposerController::~ComposerController() = default;
+
+void ComposerController::setViewModel(ChatViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_sessionConnections))
+        disconnect(connection);
+    m_sessionConnections.clear();
+    m_viewModel = viewModel;
+    if (viewModel) {
+        m_sessionConnections
+            << connect(viewModel, &ChatViewModel::inputTextVersionChanged, this,
+                       &ComposerController::refreshFromSession)
+            << connect(viewModel, &ChatViewModel::attachmentsChanged, this,
+                       &ComposerController::localHasContentChanged)
+            << connect(viewModel, &ChatViewModel::pastedTextAttachmentsChanged, this,
+                       &ComposerController::localHasContentChanged)
+            << connect(viewModel, &ChatViewModel::webSearchEnabledChanged, this,
+                       &ComposerController::tooltipsChanged)
+            << connect(viewModel, &ChatViewModel::contextEnabledChanged, this,
+                       &ComposerController::tooltipsChanged);
+    }
+    refreshFromSession();
+    emit viewModelChanged();
+    emit localHasContentChanged();
+    emit tooltipsChanged();
+}
+
+MainViewModel *ComposerController::mainViewModel() const
+{
+    return m_mainViewModel ? m_mainViewModel.data() : &MainViewModel::shared();
+}
+
+void ComposerController::setMainViewModel(MainViewModel *mainViewModel)
+{
+    if (m_mainViewModel == mainViewModel)
+        return;
+    m_mainViewModel = mainViewModel;
+    emit mainViewModelChanged();
+}
+
+void ComposerController::setNetworkChecker(NetowrkChecker *checker)
+{
+    if (m_networkChecker == checker)
+        return;
+    m_networkChecker = checker;
+    emit networkCheckerChanged();
+}
+
+void ComposerController::setMaxInputCharacters(int max)
+{
+    if (m_maxInputCharacters == max)
+        return;
+    m_maxInputCharacters = max;
+    emit maxInputCharactersChanged();
+    emit inputCharCountChanged();
+}
+
+void ComposerController::setMaxAttachmentCount(int max)
+{
+    if (m_maxAttachmentCount == max)
+        return;
+    m_maxAttachmentCount = max;
+    emit maxAttachmentCountChanged();
+}
+
+bool ComposerController::localHasContent() const
+{
+    if (m_inputHasText)
+        return true;
+    if (!m_viewModel)
+        return false;
+    return !m_viewModel->composerAttachments()->attachments().isEmpty() ||
+           !m_viewModel->composerAttachments()->pastedTextAttachments().isEmpty();
+}
+
+void ComposerController::setShowNoInternetAlert(bool show)
+{
+    if (m_showNoInternetAlert == show)
+        return;
+    m_showNoInternetAlert = show;
+    emit showNoInternetAlertChanged();
+}
+
+void ComposerController::setShowPasteTooLargeAlert(bool show)
+{
+    if (m_showPasteTooLargeAlert == show)
+        return;
+    m_showPasteTooLargeAlert = show;
+    emit showPasteTooLargeAlertChanged();
+}
+
+#define MENU_SETTER(Name, member)                                                                  \
+    void ComposerController::Name(bool show)                                                       \
+    {                                                                                              \
+        if (member == show)                                                                        \
+            return;                                                                                \
+        member = show;                                                                             \
+        emit menusChanged();                                                                       \
+    }
+MENU_SETTER(setShowPlusMenu, m_showPlusMenu)
+MENU_SETTER(setShowProjectMenu, m_showProjectMenu)
+MENU_SETTER(setShowStyleMenu, m_showStyleMenu)
+MENU_SETTER(setShowModelMenu, m_showModelMenu)
+#undef MENU_SETTER
+
+void ComposerController::setSelectedPastedAttachment(const QVariant &card)
+{
+    m_selectedPastedAttachment = card.isNull() ? QVariant() : card;
+    emit selectedPastedAttachmentChanged();
+}
+
+QStringList ComposerController::responseStyles()
+{
+    return {QStringLiteral("Normal"), QStringLiteral("Learning"), QStringLiteral("Concise"),
+            QStringLiteral("Explanatory"), QStringLiteral("Formal")};
+}
+
+QVariantList ComposerController::enabledModels() const
+{
+    QVariantList list;
+    for (const ModelConfig &model :
+         RemoteConfigurationService::shared().modelConfig().enabledModels())
+        list.append(QVariantMap{{QStringLiteral("id"), model.id},
+                                {QStringLiteral("displayName"), model.displayName},
+                                {QStringLiteral("summary"), model.summary}});
+    return list;
+}
+
+bool ComposerController::showContextToggle() const
+{
+    return RemoteConfigurationService::shared().applicationConfig().showContextToggle;
+}
+
+qint64 ComposerController::contextMessageLimit() const
+{
+    return RemoteConfigurationService::shared().applicationConfig().contextMessageLimit;
+}
+
+// --- text ----------------------------------------------------------------------------------
+
+void ComposerController::setDerived(int count, bool hasText, bool alwaysAssignHasText)
+{
+    const bool hadContent = localHasContent();
+    if (m_inputCharCount != count) {
+        m_inputCharCount = count;
+        emit inputCharCountChanged();
+    }
+    if (alwaysAssignHasText || m_inputHasText != hasText) {
+        const bool changed = m_inputHasText != hasText;
+        m_inputHasText = hasText;
+        if (changed)
+            emit inputHasTextChanged();
+    }
+    if (hadContent != localHasContent())
+        emit localHasContentChanged();
+}
+
+void ComposerController::textEdited(const QString &text)
+{
+    if (!m_viewModel)
+        return;
+    m_viewModel->setComposerText(text);
+    setDerived(int(Graphemes::count(text)), !text.trimmed().isEmpty(), false);
+}
+
+void ComposerController::refreshFromSession()
+{
+    const QString text = m_viewModel ? m_viewModel->inputText() : QString();
+    setDerived(int(Graphemes::count(text)), !text.trimmed().isEmpty(), true);
+}
+
+// --- keys and pastes -------------------------------------------------------------------------
+
+bool ComposerController::handleKey(int key, int modifiers, bool fieldEnabled, bool composing)
+{
+    if (mainViewModel()->isAnyOverlayPresented())
+        return false;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !shift) {
+        // An input method's pre-edit text is confirmed by this key, not sent.
+        if (composing)
+            return false;
+        if (fieldEnabled)
+            QTimer::singleShot(0, this, &ComposerController::sendStep);
+        return true;
+    }
+
+    const bool pasteKey = (key == Qt::Key_V && (modifiers & Qt::ControlModifier) && !shift) ||
+                          (key == Qt::Key_Insert && shift && !control);
+    const QString text = m_viewModel ? m_viewModel->inputText() : QString();
+    if (Graphemes::count(text) >= m_maxInputCharacters && !passesCap(key) && !control &&
+        !pasteKey)
+        return true;
+    if (!pasteKey)
+        return false;
+
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasText())
+        return false;
+    return handlePaste(data->text(), fieldEnabled);
+}
+
+bool ComposerController::pasteSelection(bool fieldEnabled)
+{
+    if (mainViewModel()->isAnyOverlayPresented())
+        return false;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText())
+        return false;
+    return handlePaste(data->text(), fieldEnabled);
+}
+
+bool ComposerController::handlePaste(const QString &text, bool fieldEnabled)
+{
+    // A field disabled for dictation or a rewrite takes nothing.
+    if (!fieldEnabled || !m_viewModel)
+        return true;
+    // More UTF-16 units than the limit is the only way to exceed it in characters.
+    if (text.size() > pasteSizeLimit && Graphemes::count(text) > pasteSizeLimit) {
+        QTimer::singleShot(0, this, [this] { setShowPasteTooLargeAlert(true); });
+        return true;
+    }
+    if (PastedTextConfiguration::shouldConvertPasteToAttachment(text)) {
+        QTimer::singleShot(0, this, [this, text] {
+            if (m_viewModel)
+                m_viewModel->handlePastedText(text);
+        });
+    } else {
+        QTimer::singleShot(0, this, [this, text] { insertInline(text); });
+    }
+    return true;
+}
+
+void ComposerController::insertInline(const QString &pasted)
+{
+    if (!m_viewModel)
+        return;
+    const QString current = m_viewModel->inputText();
+    const qsizetype currentCount = Graphemes::count(current);
+    const qsizetype room = m_maxInputCharacters - currentCount;
+    if (room <= 0) {
+        m_viewModel->setPastedTextLimitAlert(formatted(
+            LanguageHandler::localized(QStringLiteral("The message input has reached its %d character limit. Remove some text before pasting more.")),
+            {QString::number(m_maxInputCharacters)}));
+    } else {
+        const qsizetype pastedCount = Graphemes::count(pasted);
+        const QString inserted = Graphemes::left(pasted, room);
+        m_viewModel->setComposerText(current + inserted);
+        setDerived(int(currentCount + std::min(room, pastedCount)), true, true);
+        emit fieldTextChanged();
+        if (pastedCount > room) {
+            m_viewModel->setPastedTextLimitAlert(formatted(
+                LanguageHandler::localized(QStringLiteral("The message input is limited to %d characters. %@ characters were not pasted.")),
+                {QString::number(m_maxInputCharacters),
+                 QLocale().toString(qlonglong(pastedCount - room))}));
+        }
+    }
+    emit focusRequested();
+    QTimer::singleShot(caretMoveDelayMs, this, &ComposerController::caretToEndRequested);
+}
+
+QString ComposerController::formatted(const QString &format, const QStringList &values)
+{
+    QString result;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format.at(i) == u'%' && i + 1 < format.size() &&
+            (format.at(i + 1) == u'd' || format.at(i + 1) == u'@') && next < values.size()) {
+            result += values.at(next++);
+            ++i;
+        } else {
+            result += format.at(i);
+        }
+    }
+    return result;
+}
+
+// --- buttons --------------------------------------------------------------------------------
+
+bool ComposerController::isOnline() const
+{
+    return !m_networkChecker || m_networkChecker->isConnected();
+}
+
+void ComposerController::sendStep()
+{
+    if (!m_viewModel || m_viewModel->isStreaming() || m_viewModel->isEnhancingPrompt())
+        return;
+    // The send button is disabled during an upload; Return follows it.
+    if (m_viewModel->isUploadingAttachment())
+        return;
+    if (!isOnline()) {
+        setShowNoInternetAlert(true);
+        return;
+    }
+    MainViewModel *main = mainViewModel();
+    if (main->hasAcknowledgedDataRetention()) {
+        attemptSendMessage();
+        return;
+    }
+    main->setShouldSendPendingMessageAfterDataRetention(true);
+    main->setShowDataRetentionAlert(true);
+}
+
+void ComposerController::sendOrStop()
+{
+    if (!m_viewModel)
+        return;
+    if (m_viewModel->isStreaming()) {
+        m_viewModel->stopStreaming();
+        return;
+    }
+    sendStep();
+}
+
+void ComposerController::attemptSendMessage()
+{
+    if (!m_viewModel || !localHasContent())
+        return;
+    if (!isOnline()) {
+        setShowNoInternetAlert(true);
+        return;
+    }
+    m_viewModel->sendMessage();
+}
+
+void ComposerController::enhance()
+{
+    if (!m_viewModel)
+        return;
+    if (!isOnline()) {
+        setShowNoInternetAlert(true);
+        return;
+    }
+    m_viewModel->enhancePrompt();
+}
+
+void ComposerController::microphonePressed()
+{
+    if (!m_viewModel)
+        return;
+    if (!m_permissions->checkPermissionsOrAlert())
+        return;
+    if (m_viewModel->isStreaming() || m_viewModel->isEnhancingPrompt())
+        return;
+    m_viewModel->toggleVoiceInput();
+}
+
+void ComposerController::removePastedText(const QString &id)
+{
+    if (m_viewModel)
+        m_viewModel->removePastedTextAttachment(id);
+}
+
+// --- file picker ----------------------------------------------------------------------------
+
+QStringList ComposerController::fileNameFilters()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    patterns << QStringLiteral("*.pdf") << QStringLiteral("*.PDF");
+    return {LanguageHandler::localized(QStringLiteral("Images and PDF documents")) +
+            QStringLiteral(" (") + patterns.join(u' ') + u')'};
+}
+
+void ComposerController::openFilePicker()
+{
+    if (!m_viewModel)
+        return;
+    if (m_viewModel->composerAttachments()->attachments().size() >= m_maxAttachmentCount) {
+        m_viewModel->setAttachmentUploadError(QStringLiteral("You can attach up to ") +
+                                              QString::number(m_maxAttachmentCount) +
+                                              QStringLiteral(" files per message."));
+        return;
+    }
+    if (m_viewModel->isUploadingAttachment()) {
+        m_viewModel->setAttachmentUploadError(
+            QStringLiteral("Please wait for the current file upload to finish."));
+        return;
+    }
+    const std::optional<QString> path = OpenFileDialogService::shared()->chooseFile(
+        fileNameFilters());
+    if (!path || path->isEmpty())
+        return;
+    acceptChosenFile(*path);
+}
+
+std::optional<QString> ComposerController::checkChosenFile(const QString &path) const
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !info.isReadable())
+        return QStringLiteral("Unable to read selected file.");
+    const qint64 size = info.size();
+    const bool isPDF = info.suffix().toLower() == QStringLiteral("pdf");
+    if (!isPDF && size > maxImageBytes)
+        return QStringLiteral("Attachment is too large. Maximum size is 10 MB.");
+    if (isPDF && size > maxPDFBytes)
+        return QStringLiteral("Attachment is too large. Maximum size is 25 MB.");
+    qint64 total = size;
+    if (m_viewModel) {
+        for (const ChatAttachment &attachment : m_viewModel->composerAttachments()->attachments())
+            total += attachment.fileSize;
+    }
+    if (total > maxTotalBytes)
+        return QStringLiteral("Total attachments size exceeds the limit of 60 MB.");
+    if (isPDF && pdfPageCount(path) > maxPDFPages)
+        return QStringLiteral("A maximum of 600 PDF pages may be provided.");
+    return std::nullopt;
+}
+
+void ComposerController::acceptChosenFile(const QString &path)
+{
+    if (!m_viewModel)
+        return;
+    if (const std::optional<QString> refusal = checkChosenFile(path)) {
+        m_viewModel->setAttachmentUploadError(*refusal);
+        return;
+    }
+    m_viewModel->uploadAttachmentFile(QUrl::fromLocalFile(path));
+}
+
+// --- chips and menus ------------------------------------------------------------------------
+
+void ComposerController::plusButtonClicked()
+{
+    if (m_showPlusMenu) {
+        setShowProjectMenu(false);
+        setShowStyleMenu(false);
+        setShowModelMenu(false);
+    } else {
+        mainViewModel()->projectViewModel()->loadProjects();
+    }
+    setShowPlusMenu(!m_showPlusMenu);
+}
+
+void ComposerController::addFilesClicked()
+{
+    setShowPlusMenu(false);
+    openFilePicker();
+}
+
+void ComposerController::projectMenuTriggerClicked()
+{
+    setShowProjectMenu(!m_showProjectMenu);
+    if (m_showProjectMenu) {
+        setShowStyleMenu(false);
+        setShowModelMenu(false);
+    }
+}
+
+void ComposerController::styleMenuTriggerClicked()
+{
+    setShowStyleMenu(!m_showStyleMenu);
+    if (m_showStyleMenu) {
+        setShowProjectMenu(false);
+        setShowModelMenu(false);
+    }
+}
+
+void ComposerController::projectRowClicked(const QString &projectID)
+{
+    const QUuid id = QUuid::fromString(projectID);
+    if (!id.isNull())
+        assignCurrentChatToProject(id);
+    setShowProjectMenu(false);
+    setShowStyleMenu(false);
+    setShowModelMenu(false);
+    setShowPlusMenu(false);
+}
+
+void ComposerController::assignCurrentChatToProject(const QUuid &projectID)
+{
+    if (m_viewModel)
+        m_viewModel->assignCurrentChat(projectID);
+    MainViewModel *main = mainViewModel();
+    main->projectViewModel()->loadProjects();
+    main->projectViewModel()->loadChatsForSelectedProject();
+    main->loadRecentChats();
+}
+
+void ComposerController::createProjectClicked()
+{
+    setShowProjectMenu(false);
+    setShowStyleMenu(false);
+    setShowModelMenu(false);
+    setShowPlusMenu(false);
+    if (!m_viewModel)
+        return;
+    m_viewModel->setCreateProjectName(QString());
+    m_viewModel->setShowCreateProjectDialog(true);
+}
+
+void ComposerController::styleRowClicked(const QString &style)
+{
+    if (m_viewModel)
+        m_viewModel->setSelectedResponseStyles(style);
+    setShowStyleMenu(false);
+}
+
+bool ComposerController::isStyleSelected(const QString &style) const
+{
+    return m_viewModel && m_viewModel->selectedResponseStyles().contains(style);
+}
+
+void ComposerController::clearStyle()
+{
+    if (m_viewModel)
+        m_viewModel->setSelectedResponseStyles(QString());
+}
+
+void ComposerController::modelChipClicked()
+{
+    setShowModelMenu(!m_showModelMenu);
+}
+
+void ComposerController::modelRowClicked(const QString &modelID)
+{
+    if (m_viewModel)
+        m_viewModel->selectModel(modelID);
+    setShowModelMenu(false);
+}
+
+QString ComposerController::webSearchTooltip() const
+{
+    return m_viewModel && m_viewModel->webSearchEnabled()
+               ? QStringLiteral("Web search is on")
+               : QStringLiteral("Search the web for up-to-date answers");
+}
+
+QString ComposerController::contextTooltip() const
+{
+    if (!m_viewModel || !m_viewModel->contextEnabled())
+        return QStringLiteral("Only latest message will be sent");
+    return contextMessageLimit() >= 1 ? QStringLiteral("Recent messages sent as context")
+                                      : QStringLiteral("All messages sent as context");
+}

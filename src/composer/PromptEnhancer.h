@@ -1,0 +1,63 @@
+#pragma once
+
+#include "backend/WebSocketService.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+
+// Rewrites the composer's prompt through the chat backend, on a connection of its own that
+// lives only while one rewrite runs. Nothing of it enters the conversation. An enhancement
+// ends with the first answer, an error event, the connection's end, close(), or 60 s after
+// it started; only a non-empty answer is reported. Main thread only.
+class PromptEnhancer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The chat session owns its prompt enhancer.")
+    Q_PROPERTY(bool isEnhancingPrompt READ isEnhancingPrompt NOTIFY isEnhancingPromptChanged)
+public:
+    static constexpr const char *instruction =
+        "Rewrite the following prompt to be clearer, more specific, and directly actionable.\n"
+        "Return only the improved prompt text and nothing else.\n\nPrompt:\n";
+    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+
+    // Connects to the chat endpoint of the deployment.
+    explicit PromptEnhancer(QObject *parent = nullptr);
+    ~PromptEnhancer() override;
+
+    QString socketURL() const { return m_socketURL; }
+    void setSocketURL(const QString &url) { m_socketURL = url; }
+    void setTimeout(std::chrono::milliseconds timeout);
+    // The model id sent, read when the request is built; the built-in default when unset.
+    void setModelProvider(std::function<QString()> provider);
+
+    // Starts rewriting the text, trimmed of white space and line breaks. False, and nothing
+    // happens, when that is empty or an enhancement already runs. The caller refuses while a
+    // reply streams.
+    bool enhance(const QString &inputText);
+    // Ends a running enhancement without a result and closes its connection (a new or
+    // another chat is opened).
+    void close();
+
+    bool isEnhancingPrompt() const { return m_isEnhancing; }
+    // The running enhancement's connection; none while idle.
+    WebSocketService *promptEnhanceSocket() const { return m_socket; }
+
+signals:
+    void isEnhancingPromptChanged();
+    // The rewritten prompt, trimmed and not empty; announced before the enhancement ends.
+    void promptEnhanced(const QString &text);
+
+private:
+    void finishPromptEnhancement();
+
+    QString m_socketURL;
+    std::function<QString()> m_modelProvider;
+    QTimer m_timeout;
+    QPointer<WebSocketService> m_socket;
+    bool m_isEnhancing = false;
+};

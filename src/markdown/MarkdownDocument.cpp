@@ -1,0 +1,166 @@
+#include "MarkdownDocument.h"
+
+#include "markdown/FrameSource.h"
+#include "backend/WebUrlPolicy.h"
+#include "markdown/MarkdownThemes.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+MarkdownDocument::MarkdownDocument(QObject *parent)
+    : QObject(parent), m_model(new MarkdownBlockModel(this))
+{
+    m_parser.setStyle(effectiveTheme()->inlineStyle());
+    connect(effectiveTheme(), &MarkdownTheme::changed, this, &MarkdownDocument::themeValuesChanged);
+}
+
+MarkdownDocument::~MarkdownDocument() = default;
+
+void MarkdownDocument::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit textChanged();
+    scheduleParse();
+}
+
+MarkdownTheme *MarkdownDocument::effectiveTheme() const
+{
+    return m_theme ? m_theme.data() : MarkdownThemes::instance()->defaultTheme();
+}
+
+void MarkdownDocument::setTheme(MarkdownTheme *theme)
+{
+    if (theme == m_theme)
+        return;
+    disconnect(effectiveTheme(), &MarkdownTheme::changed, this,
+               &MarkdownDocument::themeValuesChanged);
+    m_theme = theme;
+    connect(effectiveTheme(), &MarkdownTheme::changed, this, &MarkdownDocument::themeValuesChanged);
+    emit themeChanged();
+    themeValuesChanged();
+}
+
+void MarkdownDocument::themeValuesChanged()
+{
+    const MarkdownInlineStyle style = effectiveTheme()->inlineStyle();
+    if (style == m_parser.style())
+        return;
+    m_parser.setStyle(style); // the rich text of every block changes
+    if (!m_text.isEmpty() || m_model->count() > 0)
+        scheduleParse();
+}
+
+void MarkdownDocument::setOpensLinks(bool opens)
+{
+    if (opens == m_opensLinks)
+        return;
+    m_opensLinks = opens;
+    emit opensLinksChanged();
+}
+
+void MarkdownDocument::setFrameSource(FrameSource *source)
+{
+    m_frameSource = source;
+    m_frameRequested = false;
+    if (m_complete && (m_parseCount > 0 || m_madeByQml))
+        requestFrame();
+}
+
+void MarkdownDocument::setPending(bool pending)
+{
+    const bool was = updatePending();
+    m_pending = pending;
+    if (updatePending() != was)
+        emit updatePendingChanged();
+}
+
+void MarkdownDocument::setRowsPending(bool pending)
+{
+    const bool was = updatePending();
+    m_rowsPending = pending;
+    if (updatePending() != was)
+        emit updatePendingChanged();
+}
+
+void MarkdownDocument::scheduleParse()
+{
+    setPending(true);
+    if (!m_complete)
+        return; // componentComplete() parses
+    if (m_parseCount == 0 && !m_madeByQml) {
+        parseNow(true);
+        return;
+    }
+    requestFrame();
+}
+
+void MarkdownDocument::requestFrame()
+{
+    if (m_frameRequested || !updatePending())
+        return;
+    FrameSource *source = m_frameSource ? m_frameSource.data() : FrameSource::shared();
+    m_frameRequested = true;
+    source->requestFrame(this, [this, source] {
+        if (source != (m_frameSource ? m_frameSource.data() : FrameSource::shared()))
+            return; // the source was replaced; the new one has its own request
+        m_frameRequested = false;
+        onFrame();
+    });
+}
+
+void MarkdownDocument::onFrame()
+{
+    if (m_pending)
+        parseNow(false);
+    else if (m_rowsPending)
+        addRows(false);
+    requestFrame(); // when rows are still to come
+}
+
+void MarkdownDocument::parseNow(bool whole)
+{
+    m_pending = false;
+    const QList<MarkdownBlock> &blocks = m_parser.parse(m_text);
+    ++m_parseCount;
+    setRowsPending(!m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowBudget));
+}
+
+void MarkdownDocument::addRows(bool whole)
+{
+    // The rows so far are the beginning of the last parse: only more are added.
+    setRowsPending(!m_model->update(m_parser.blocks(), m_model->count(), whole ? -1 : rowBudget));
+}
+
+void MarkdownDocument::flush()
+{
+    if (m_pending)
+        parseNow(true);
+    else if (m_rowsPending)
+        addRows(true);
+}
+
+void MarkdownDocument::activateLink(const QString &link)
+{
+    if (!WebUrlPolicy::isAllowed(link))
+        return;
+    emit linkActivated(link);
+    if (m_opensLinks)
+        QDesktopServices::openUrl(QUrl(link.trimmed()));
+}
+
+void MarkdownDocument::classBegin()
+{
+    m_complete = false;
+    m_madeByQml = true;
+}
+
+void MarkdownDocument::componentComplete()
+{
+    m_complete = true;
+    // The text it is made with is parsed at once, so that a new view has its size and content
+    // from the start; later changes wait for a frame.
+    if (m_pending)
+        parseNow(true);
+}

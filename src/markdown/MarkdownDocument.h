@@ -1,0 +1,94 @@
+#pragma once
+
+#include "markdown/MarkdownParser.h"
+#include "markdown/MarkdownBlockModel.h"
+#include "markdown/MarkdownTheme.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class FrameSource;
+
+// A Markdown text as a model of blocks for MarkdownView.
+//
+// It takes the whole text on every change but parses at most once per frame: the text it is
+// made with is parsed at once (so a new view has its size and content from the start; made
+// in C++, its first text), later changes wait for the next frame of its FrameSource and are
+// parsed together. Blocks that did not change keep their rows, so their delegates are not
+// rebuilt. While text comes in, a frame adds at most rowBudget blocks (children counted) to
+// the model and leaves the rest to the next frames, so that a burst of text does not make
+// one long frame.
+class MarkdownDocument : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(MarkdownTheme *theme READ theme WRITE setTheme NOTIFY themeChanged)
+    Q_PROPERTY(MarkdownBlockModel *blocks READ blocks CONSTANT)
+    Q_PROPERTY(bool updatePending READ updatePending NOTIFY updatePendingChanged)
+    Q_PROPERTY(bool opensLinks READ opensLinks WRITE setOpensLinks NOTIFY opensLinksChanged)
+
+public:
+    explicit MarkdownDocument(QObject *parent = nullptr);
+    ~MarkdownDocument() override;
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    // Null means the default theme.
+    MarkdownTheme *theme() const { return m_theme; }
+    void setTheme(MarkdownTheme *theme);
+    MarkdownBlockModel *blocks() const { return m_model; }
+    // Text not yet parsed, or parsed blocks not yet all in the model.
+    bool updatePending() const { return m_pending || m_rowsPending; }
+    bool opensLinks() const { return m_opensLinks; }
+    void setOpensLinks(bool opens);
+
+    // Where the frames come from; the shared animation-driven source unless a test steps
+    // its own. Not owned.
+    void setFrameSource(FrameSource *source);
+    int parseCount() const { return m_parseCount; }
+    static constexpr int rowBudget = 24;
+
+    // Parses a pending change now (before copying or measuring, say).
+    Q_INVOKABLE void flush();
+    // A click on a link: reported, and opened in the default browser when opensLinks is on,
+    // but only for an http(s) address with a host.
+    Q_INVOKABLE void activateLink(const QString &link);
+
+    void classBegin() override;
+    void componentComplete() override;
+
+signals:
+    void textChanged();
+    void themeChanged();
+    void updatePendingChanged();
+    void opensLinksChanged();
+    void linkActivated(const QString &link);
+
+private:
+    void scheduleParse();
+    void requestFrame();
+    void onFrame();
+    void parseNow(bool whole);
+    void addRows(bool whole);
+    void setPending(bool pending);
+    void setRowsPending(bool pending);
+    void themeValuesChanged();
+    MarkdownTheme *effectiveTheme() const;
+
+    QString m_text;
+    QPointer<MarkdownTheme> m_theme;
+    MarkdownBlockModel *m_model;
+    MarkdownParser m_parser;
+    QPointer<FrameSource> m_frameSource;
+    bool m_pending = false;     // text not parsed yet
+    bool m_rowsPending = false; // parsed blocks not all in the model yet
+    bool m_frameRequested = false;
+    bool m_complete = true;
+    bool m_madeByQml = false;
+    bool m_opensLinks = true;
+    int m_parseCount = 0;
+};

@@ -1,0 +1,539 @@
+#include "MarkdownParser.h"
+
+#include "backend/WebUrlPolicy.h"
+
+#include <QRegularExpression>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace {
+
+using Block = MarkdownBlock;
+
+QString fromUtf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString typeString(cmark_node *node)
+{
+    const char *s = cmark_node_get_type_string(node);
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+// A link reference definition anywhere ("[label]: address", possibly inside a quote or a
+// list item) can change blocks before it; such texts are always parsed whole.
+bool mayHoldDefinition(const char *data, qsizetype size)
+{
+    if (size <= 0 || !std::memchr(data, ']', size_t(size)))
+        return false;
+    static const QRegularExpression definition(
+        QStringLiteral("(?:^|[\\n\\r])[ \\t>*+\\-0-9.)]*\\[[^\\]\\n\\r]+\\]:"));
+    return definition.match(QString::fromUtf8(data, size)).hasMatch();
+}
+
+// Byte offset of the start of the 1-based `line` (cmark counts LF, CR LF and CR as ends).
+qsizetype offsetOfLine(const QByteArray &text, qsizetype from, int line)
+{
+    qsizetype i = from;
+    const qsizetype n = text.size();
+    for (int current = 1; current < line && i < n; ++i) {
+        const char c = text.at(i);
+        if (c == '\n') {
+            ++current;
+        } else if (c == '\r') {
+            if (i + 1 < n && text.at(i + 1) == '\n')
+                ++i;
+            ++current;
+        }
+    }
+    return i;
+}
+
+class BlockWriter {
+public:
+    explicit BlockWriter(const MarkdownInlineStyle &style) : m_style(style) {}
+
+    void block(cmark_node *node, QList<Block> &out, int listDepth);
+
+private:
+    struct Inline {
+        bool split = false; // images become blocks of their own
+        QString html;
+        QString plain;
+        QStringList opened; // opening tags still open, outermost first
+        QStringList closing;
+        QString link; // the allowed address of the enclosing link
+        QList<Block> *out = nullptr;
+        Block::Kind textKind = Block::Kind::Paragraph;
+    };
+
+    void inlines(cmark_node *parent, Inline &in);
+    void open(Inline &in, const QString &tag, const QString &close);
+    void close(Inline &in);
+    void flushText(Inline &in);
+    void image(cmark_node *node, Inline &in);
+    QString childrenPlain(cmark_node *node);
+
+    void paragraph(cmark_node *node, QList<Block> &out);
+    void list(cmark_node *node, QList<Block> &out, int listDepth);
+    void table(cmark_node *node, QList<Block> &out);
+    Block inlineBlock(Block::Kind kind, cmark_node *node);
+
+    QString codeSpan(const QString &code) const;
+
+    const MarkdownInlineStyle &m_style;
+};
+
+void BlockWriter::open(Inline &in, const QString &tag, const QString &closeTag)
+{
+    in.html += tag;
+    in.opened.append(tag);
+    in.closing.append(closeTag);
+}
+
+void BlockWriter::close(Inline &in)
+{
+    in.html += in.closing.takeLast();
+    in.opened.removeLast();
+}
+
+// Ends the current text segment at an image; the tags open at that point are closed here
+// and opened again for the text after the image.
+void BlockWriter::flushText(Inline &in)
+{
+    if (!in.plain.trimmed().isEmpty()) {
+        Block b;
+        b.kind = in.textKind;
+        b.html = in.html;
+        for (auto it = in.closing.crbegin(); it != in.closing.crend(); ++it)
+            b.html += *it;
+        b.plainText = in.plain.trimmed();
+        in.out->append(std::move(b));
+    }
+    in.html = in.opened.join(QString());
+    in.plain.clear();
+}
+
+QString BlockWriter::childrenPlain(cmark_node *node)
+{
+    QString text;
+    for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c)) {
+        switch (cmark_node_get_type(c)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_HTML_INLINE:
+            text += fromUtf8(cmark_node_get_literal(c));
+            break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            text += QLatin1Char(' ');
+            break;
+        default:
+            text += childrenPlain(c);
+        }
+    }
+    return text;
+}
+
+QString BlockWriter::codeSpan(const QString &code) const
+{
+    QString style = QStringLiteral("font-family:'%1';white-space:pre-wrap;")
+                        .arg(QString(m_style.monospaceFamily).remove(QLatin1Char('\'')));
+    if (m_style.inlineCodePixelSize > 0)
+        style += QStringLiteral("font-size:%1px;").arg(m_style.inlineCodePixelSize);
+    if (m_style.inlineCodeColor.isValid())
+        style += QStringLiteral("color:%1;").arg(m_style.inlineCodeColor.name(QColor::HexArgb));
+    if (m_style.inlineCodeBackground.isValid())
+        style += QStringLiteral("background-color:%1;")
+                     .arg(m_style.inlineCodeBackground.name(QColor::HexArgb));
+    return QStringLiteral("<span style=\"%1\">%2</span>").arg(style, code.toHtmlEscaped());
+}
+
+void BlockWriter::image(cmark_node *node, Inline &in)
+{
+    const QString url = fromUtf8(cmark_node_get_url(node)).trimmed();
+    const QString alt = childrenPlain(node);
+    if (!WebUrlPolicy::isAllowed(url)) {
+        // Never loaded: its description stands in its place as text.
+        in.html += alt.toHtmlEscaped();
+        in.plain += alt;
+        return;
+    }
+    if (in.split) {
+        flushText(in);
+        Block b;
+        b.kind = Block::Kind::Image;
+        b.imageUrl = url;
+        b.plainText = alt;
+        b.linkUrl = in.link;
+        in.out->append(std::move(b));
+        return;
+    }
+    // Where only text fits (headings, table cells) the image is a link to itself.
+    const QString label = alt.isEmpty() ? url : alt;
+    if (in.link.isEmpty()) {
+        in.html +=
+            QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), label.toHtmlEscaped());
+    } else {
+        in.html += label.toHtmlEscaped();
+    }
+    in.plain += label;
+}
+
+void BlockWriter::inlines(cmark_node *parent, Inline &in)
+{
+    for (cmark_node *c = cmark_node_first_child(parent); c; c = cmark_node_next(c)) {
+        const cmark_node_type type = cmark_node_get_type(c);
+        switch (type) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_HTML_INLINE: { // raw HTML is shown, never interpreted
+            const QString text = fromUtf8(cmark_node_get_literal(c));
+            in.html += text.toHtmlEscaped();
+            in.plain += text;
+            break;
+        }
+        case CMARK_NODE_SOFTBREAK:
+            in.html += QLatin1Char(' ');
+            in.plain += QLatin1Char(' ');
+            break;
+        case CMARK_NODE_LINEBREAK:
+            in.html += QStringLiteral("<br/>");
+            in.plain += QLatin1Char('\n');
+            break;
+        case CMARK_NODE_CODE: {
+            const QString code = fromUtf8(cmark_node_get_literal(c));
+            in.html += codeSpan(code);
+            in.plain += code;
+            break;
+        }
+        case CMARK_NODE_EMPH:
+            open(in, QStringLiteral("<i>"), QStringLiteral("</i>"));
+            inlines(c, in);
+            close(in);
+            break;
+        case CMARK_NODE_STRONG:
+            open(in, QStringLiteral("<span style=\"font-weight:%1\">").arg(m_style.strongWeight),
+                 QStringLiteral("</span>"));
+            inlines(c, in);
+            close(in);
+            break;
+        case CMARK_NODE_LINK: {
+            const QString url = fromUtf8(cmark_node_get_url(c)).trimmed();
+            if (!WebUrlPolicy::isAllowed(url) || !in.link.isEmpty()) {
+                inlines(c, in); // shown as its text only
+                break;
+            }
+            const QString style = QStringLiteral("color:%1;text-decoration:%2")
+                                      .arg(m_style.linkColor.name(QColor::HexRgb),
+                                           m_style.linkUnderline ? QStringLiteral("underline")
+                                                                 : QStringLiteral("none"));
+            open(in, QStringLiteral("<a href=\"%1\" style=\"%2\">").arg(url.toHtmlEscaped(), style),
+                 QStringLiteral("</a>"));
+            in.link = url;
+            inlines(c, in);
+            in.link.clear();
+            close(in);
+            break;
+        }
+        case CMARK_NODE_IMAGE:
+            image(c, in);
+            break;
+        default:
+            if (typeString(c) == QLatin1String("strikethrough")) {
+                open(in, QStringLiteral("<s>"), QStringLiteral("</s>"));
+                inlines(c, in);
+                close(in);
+            } else {
+                inlines(c, in);
+            }
+        }
+    }
+}
+
+Block BlockWriter::inlineBlock(Block::Kind kind, cmark_node *node)
+{
+    Inline in;
+    inlines(node, in);
+    Block b;
+    b.kind = kind;
+    b.html = in.html;
+    b.plainText = in.plain;
+    return b;
+}
+
+void BlockWriter::paragraph(cmark_node *node, QList<Block> &out)
+{
+    Inline in;
+    in.split = true;
+    in.out = &out;
+    inlines(node, in);
+    flushText(in);
+}
+
+void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth)
+{
+    Block listBlock;
+    listBlock.kind = Block::Kind::List;
+    listBlock.ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+    listBlock.tight = cmark_node_get_list_tight(node) != 0;
+    listBlock.level = listDepth;
+    const int start = cmark_node_get_list_start(node);
+    const QString delimiter = cmark_node_get_list_delim(node) == CMARK_PAREN_DELIM
+                                  ? QStringLiteral(")")
+                                  : QStringLiteral(".");
+    static const QString bullets[] = {QStringLiteral("\u2022"), QStringLiteral("\u25E6"),
+                                      QStringLiteral("\u25AA")};
+    int index = 0;
+    for (cmark_node *item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
+        Block b;
+        b.kind = Block::Kind::ListItem;
+        b.level = listDepth;
+        b.tight = listBlock.tight;
+        b.marker = listBlock.ordered ? QString::number(start + index) + delimiter
+                                     : bullets[qMin(listDepth, 2)];
+        if (typeString(item) == QLatin1String("tasklist"))
+            b.task = cmark_gfm_extensions_get_tasklist_item_checked(item) ? Block::Task::Done
+                                                                          : Block::Task::Open;
+        for (cmark_node *c = cmark_node_first_child(item); c; c = cmark_node_next(c))
+            block(c, b.children, listDepth + 1);
+        // Most items are one paragraph: views may draw its text without a nested block list.
+        if (b.children.size() == 1 && b.children.first().kind == Block::Kind::Paragraph) {
+            b.html = b.children.first().html;
+            b.plainText = b.children.first().plainText;
+        }
+        listBlock.children.append(std::move(b));
+        ++index;
+    }
+    out.append(std::move(listBlock));
+}
+
+void BlockWriter::table(cmark_node *node, QList<Block> &out)
+{
+    Block t;
+    t.kind = Block::Kind::Table;
+    t.columns = cmark_gfm_extensions_get_table_columns(node);
+    const uint8_t *aligns = cmark_gfm_extensions_get_table_alignments(node);
+    for (cmark_node *row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
+        Block r;
+        r.kind = Block::Kind::TableRow;
+        r.header = typeString(row) == QLatin1String("table_header") ||
+                   cmark_gfm_extensions_get_table_row_is_header(row);
+        int column = 0;
+        for (cmark_node *cell = cmark_node_first_child(row); cell && column < t.columns;
+             cell = cmark_node_next(cell), ++column) {
+            Block c = inlineBlock(Block::Kind::TableCell, cell);
+            c.header = r.header;
+            if (c.header)
+                c.html = QStringLiteral("<span style=\"font-weight:%1\">%2</span>")
+                             .arg(m_style.strongWeight)
+                             .arg(c.html);
+            switch (aligns ? aligns[column] : 0) {
+            case 'l':
+                c.alignment = Block::Alignment::Left;
+                break;
+            case 'c':
+                c.alignment = Block::Alignment::Center;
+                break;
+            case 'r':
+                c.alignment = Block::Alignment::Right;
+                break;
+            default:
+                break;
+            }
+            r.children.append(std::move(c));
+        }
+        // Short rows are filled up so that every row has a cell per column.
+        for (; column < t.columns; ++column) {
+            Block c;
+            c.kind = Block::Kind::TableCell;
+            c.header = r.header;
+            r.children.append(std::move(c));
+        }
+        t.children.append(std::move(r));
+    }
+    out.append(std::move(t));
+}
+
+void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_PARAGRAPH:
+        paragraph(node, out);
+        break;
+    case CMARK_NODE_HEADING: {
+        Block b = inlineBlock(Block::Kind::Heading, node);
+        b.level = cmark_node_get_heading_level(node);
+        out.append(std::move(b));
+        break;
+    }
+    case CMARK_NODE_CODE_BLOCK: {
+        Block b;
+        b.kind = Block::Kind::CodeBlock;
+        b.plainText = fromUtf8(cmark_node_get_literal(node));
+        if (b.plainText.endsWith(QLatin1Char('\n')))
+            b.plainText.chop(1);
+        const QString info = fromUtf8(cmark_node_get_fence_info(node)).trimmed();
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        b.language = info.section(space, 0, 0);
+        out.append(std::move(b));
+        break;
+    }
+    case CMARK_NODE_HTML_BLOCK: {
+        // Shown as the text it is, line breaks kept.
+        QString text = fromUtf8(cmark_node_get_literal(node));
+        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        if (text.trimmed().isEmpty())
+            break;
+        Block b;
+        b.kind = Block::Kind::Paragraph;
+        b.plainText = text;
+        b.html = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>")
+                     .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+        out.append(std::move(b));
+        break;
+    }
+    case CMARK_NODE_THEMATIC_BREAK: {
+        Block b;
+        b.kind = Block::Kind::ThematicBreak;
+        out.append(std::move(b));
+        break;
+    }
+    case CMARK_NODE_BLOCK_QUOTE: {
+        Block b;
+        b.kind = Block::Kind::Quote;
+        for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
+            block(c, b.children, listDepth);
+        out.append(std::move(b));
+        break;
+    }
+    case CMARK_NODE_LIST:
+        list(node, out, listDepth);
+        break;
+    default:
+        if (typeString(node) == QLatin1String("table")) {
+            table(node, out);
+        } else {
+            for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
+                block(c, out, listDepth);
+        }
+    }
+}
+
+struct ParserDeleter {
+    void operator()(cmark_parser *p) const { cmark_parser_free(p); }
+};
+struct NodeDeleter {
+    void operator()(cmark_node *n) const { cmark_node_free(n); }
+};
+
+std::unique_ptr<cmark_node, NodeDeleter> parseDocument(const char *data, qsizetype size)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
+    for (const char *name : {"table", "strikethrough", "tasklist", "autolink"}) {
+        if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser.get(), ext);
+    }
+    cmark_parser_feed(parser.get(), data, size_t(size));
+    return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
+}
+
+} // namespace
+
+MarkdownParser::MarkdownParser(const MarkdownInlineStyle &style) : m_style(style) {}
+
+void MarkdownParser::setStyle(const MarkdownInlineStyle &style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    reset();
+}
+
+void MarkdownParser::reset()
+{
+    m_utf8.clear();
+    m_tailOffset = 0;
+    m_prefixBlockCount = 0;
+    m_prefixHasDefinitions = false;
+    m_reused = 0;
+    m_blocks.clear();
+}
+
+const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    bool reuse = m_tailOffset > 0 && !m_prefixHasDefinitions && utf8.size() >= m_tailOffset &&
+                 std::memcmp(utf8.constData(), m_utf8.constData(), size_t(m_tailOffset)) == 0;
+    if (reuse && mayHoldDefinition(utf8.constData() + m_tailOffset, utf8.size() - m_tailOffset))
+        reuse = false;
+
+    const qsizetype start = reuse ? m_tailOffset : 0;
+    QList<MarkdownBlock> blocks;
+    qsizetype prefixBlocks = 0;
+    if (reuse) {
+        blocks = m_blocks.first(m_prefixBlockCount);
+        prefixBlocks = m_prefixBlockCount;
+    }
+
+    auto doc = parseDocument(utf8.constData() + start, utf8.size() - start);
+    BlockWriter writer(m_style);
+    qsizetype newTailOffset = start;
+    qsizetype newPrefixBlocks = prefixBlocks;
+    // The next parse starts at the last block, or at the one before it when the last block
+    // begins on the unfinished last line: a line still being written may only look like the
+    // start of a block ("</p", "#", "-", "3" after a list, "|" after a table) and turn out to
+    // continue the block before it.
+    cmark_node *tail = cmark_node_last_child(doc.get());
+    int tailLine = tail ? cmark_node_get_start_line(tail) : 1;
+    if (tail && cmark_node_previous(tail)) {
+        const qsizetype lineStart = offsetOfLine(utf8, start, tailLine);
+        const char *rest = utf8.constData() + lineStart;
+        const size_t restSize = size_t(utf8.size() - lineStart);
+        if (!std::memchr(rest, '\n', restSize) && !std::memchr(rest, '\r', restSize)) {
+            tail = cmark_node_previous(tail);
+            tailLine = cmark_node_get_start_line(tail);
+        }
+    }
+    // When a table takes the last line of a paragraph as its header, cmark-gfm gives the
+    // paragraph line 0 and the table the paragraph's first line: start at the paragraph.
+    while (tail && cmark_node_previous(tail)) {
+        cmark_node *previous = cmark_node_previous(tail);
+        const int previousStart = cmark_node_get_start_line(previous);
+        if (previousStart > 0 && cmark_node_get_end_line(previous) < tailLine)
+            break;
+        tail = previous;
+        if (previousStart > 0)
+            tailLine = qMin(tailLine, previousStart);
+    }
+    for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
+        if (node == tail) {
+            newTailOffset = offsetOfLine(utf8, start, tailLine);
+            newPrefixBlocks = blocks.size();
+        }
+        writer.block(node, blocks, 0);
+    }
+
+    // A reused parse found no definition in its tail; a full one looks at the whole text.
+    if (!reuse)
+        m_prefixHasDefinitions = mayHoldDefinition(utf8.constData(), utf8.size());
+    m_reused = reuse ? prefixBlocks : 0;
+    m_tailOffset = newTailOffset;
+    m_prefixBlockCount = newPrefixBlocks;
+    m_utf8 = utf8;
+    m_blocks = std::move(blocks);
+    return m_blocks;
+}
+
+QList<MarkdownBlock> MarkdownParser::parseAll(const QString &text, const MarkdownInlineStyle &style)
+{
+    MarkdownParser parser(style);
+    return parser.parse(text);
+}

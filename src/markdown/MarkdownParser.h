@@ -1,0 +1,44 @@
+#pragma once
+
+#include "markdown/MarkdownBlock.h"
+#include "markdown/MarkdownInlineStyle.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Turns GitHub-flavoured Markdown into MarkdownBlocks with cmark-gfm.
+//
+// Raw HTML is kept as literal text, and links and images keep their address only when it
+// is an absolute http(s) address with a host; anything else becomes plain text.
+//
+// parse() is meant for text that grows (a streamed reply): when the new text begins with
+// everything up to the last top-level block of the previous text, only that block and
+// what follows it are parsed again. Appended text cannot change the blocks before it,
+// except through link reference definitions, whose presence forces a full parse.
+class MarkdownParser {
+public:
+    explicit MarkdownParser(const MarkdownInlineStyle &style = {});
+
+    void setStyle(const MarkdownInlineStyle &style);
+    const MarkdownInlineStyle &style() const { return m_style; }
+
+    // Parses the whole text and returns its blocks.
+    const QList<MarkdownBlock> &parse(const QString &text);
+    // Leading blocks of the last parse() that were taken over unchanged from the one before.
+    qsizetype reusedBlockCount() const { return m_reused; }
+    const QList<MarkdownBlock> &blocks() const { return m_blocks; }
+    void reset();
+
+    static QList<MarkdownBlock> parseAll(const QString &text,
+                                         const MarkdownInlineStyle &style = {});
+
+private:
+    MarkdownInlineStyle m_style;
+    QByteArray m_utf8;                // the text of the last parse
+    qsizetype m_tailOffset = 0;       // where its last top-level block begins (bytes)
+    qsizetype m_prefixBlockCount = 0; // blocks made from the text before m_tailOffset
+    bool m_prefixHasDefinitions = false;
+    qsizetype m_reused = 0;
+    QList<MarkdownBlock> m_blocks;
+};

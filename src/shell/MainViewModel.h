@@ -1,0 +1,595 @@
+#pragma once
+
+#include "shell/AppScreen.h"
+#include "ui/AppearanceMode.h"
+#include "core/GalleryImage.h"
+#include "core/ImageStyle.h"
+#include "core/LibraryImage.h"
+#include "core/RecentChat.h"
+#include "core/ReferenceImage.h"
+#include "shell/SettingsOptions.h"
+#include "backend/NetowrkChecker.h"
+#include "backend/WebSocketService.h"
+#include "artifacts/ArtifactsViewModel.h"
+#include "projects/ProjectViewModel.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class LanguageHandler;
+class LaunchAtLoginManager;
+class NotificationCenter;
+class QJSEngine;
+class QQmlEngine;
+class RemoteConfigurationService;
+class UserDefaults;
+
+// The application-wide state object: which screen and settings page are shown, the flags of
+// the window-level overlays, the one application-wide alert, the user's preferences (in the
+// settings suite), the recent, pinned and archived chats, the two child view models and the
+// whole state of the image screen. One instance for the life of the process; main thread only.
+//
+// Change signals: every published value has its own NOTIFY signal, sent when the value
+// changed; `changed()` is sent after every assignment of a published value (changed or
+// not), after every preference write and whenever a child view model announces a change.
+//
+// For QML: chats are maps {id (upper-case UUID text), title, createdAt, projectID (text, ""
+// without a project), isPinned}; sets of chat identifiers are lists of upper-case UUID texts;
+// an optional value reads as null when absent and is cleared by assigning null or undefined.
+class MainViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    // Screens and the alert.
+    Q_PROPERTY(AppScreen::Value currentScreen READ currentScreen WRITE setCurrentScreen NOTIFY
+                   currentScreenChanged)
+    Q_PROPERTY(SettingsOptions::Value settingsSidebarOption READ settingsSidebarOption WRITE
+                   setSettingsSidebarOption NOTIFY settingsSidebarOptionChanged)
+    Q_PROPERTY(bool showAlert READ showAlert WRITE setShowAlert NOTIFY showAlertChanged)
+    Q_PROPERTY(QString alertMsg READ alertMsg WRITE setAlertMsg NOTIFY alertMsgChanged)
+    Q_PROPERTY(QString alertTitle READ alertTitle WRITE setAlertTitle NOTIFY alertTitleChanged)
+
+    // Overlay flags.
+    Q_PROPERTY(
+        bool showAppLoader READ showAppLoader WRITE setShowAppLoader NOTIFY showAppLoaderChanged)
+    Q_PROPERTY(bool showLaunchAtLoginIntro READ showLaunchAtLoginIntro WRITE
+                   setShowLaunchAtLoginIntro NOTIFY showLaunchAtLoginIntroChanged)
+    Q_PROPERTY(bool showOnboardingOnLaunch READ showOnboardingOnLaunch WRITE
+                   setShowOnboardingOnLaunch NOTIFY showOnboardingOnLaunchChanged)
+    Q_PROPERTY(bool showDataRetentionAlert READ showDataRetentionAlert WRITE
+                   setShowDataRetentionAlert NOTIFY showDataRetentionAlertChanged)
+    Q_PROPERTY(bool shouldSendPendingMessageAfterDataRetention READ
+                   shouldSendPendingMessageAfterDataRetention WRITE
+                       setShouldSendPendingMessageAfterDataRetention NOTIFY
+                           shouldSendPendingMessageAfterDataRetentionChanged)
+    Q_PROPERTY(bool isrequiredUpdate READ isrequiredUpdate NOTIFY isrequiredUpdateChanged)
+    Q_PROPERTY(bool showSearchOverlay READ showSearchOverlay WRITE setShowSearchOverlay NOTIFY
+                   showSearchOverlayChanged)
+    Q_PROPERTY(bool isChatInteractionLocked READ isChatInteractionLocked WRITE
+                   setChatInteractionLocked NOTIFY isChatInteractionLockedChanged)
+    Q_PROPERTY(bool isLocalDialogPresented READ isLocalDialogPresented WRITE setLocalDialogPresented
+                   NOTIFY isLocalDialogPresentedChanged)
+    Q_PROPERTY(bool showHowToUse READ showHowToUse WRITE setShowHowToUse NOTIFY showHowToUseChanged)
+    Q_PROPERTY(QVariant milestoneToShow READ milestoneToShowForQml WRITE setMilestoneToShowFromQml
+                   RESET clearMilestoneToShow NOTIFY milestoneToShowChanged)
+    Q_PROPERTY(
+        bool isAnyOverlayPresented READ isAnyOverlayPresented NOTIFY isAnyOverlayPresentedChanged)
+
+    // Chats.
+    Q_PROPERTY(QVariantList recentChats READ recentChatsForQml NOTIFY recentChatsChanged)
+    Q_PROPERTY(QVariant selectedChat READ selectedChatForQml NOTIFY selectedChatChanged)
+    Q_PROPERTY(QString selectedChatID READ selectedChatID NOTIFY selectedChatChanged)
+    Q_PROPERTY(QString newChatTrigger READ newChatTriggerText NOTIFY newChatTriggerChanged)
+    Q_PROPERTY(QStringList pinnedChatIDs READ pinnedChatIDsForQml WRITE setPinnedChatIDsFromQml
+                   NOTIFY pinnedChatIDsChanged)
+    Q_PROPERTY(QStringList archivedChatIDs READ archivedChatIDsForQml WRITE
+                   setArchivedChatIDsFromQml NOTIFY archivedChatIDsChanged)
+
+    // Child view models, created with the state object and never replaced.
+    Q_PROPERTY(ProjectViewModel *projectViewModel READ projectViewModel CONSTANT)
+    // The program's one reachability monitor, given by the program entry; none (tests, tools)
+    // counts as connected wherever it is read.
+    Q_PROPERTY(NetowrkChecker *networkChecker READ networkChecker WRITE setNetworkChecker NOTIFY
+                   networkCheckerChanged)
+    Q_PROPERTY(ArtifactsViewModel *artifactsViewModel READ artifactsViewModel CONSTANT)
+
+    // The image screen's state (the lists, the selected output, the task and the socket are
+    // reached from C++).
+    Q_PROPERTY(QString imageGenerationPrompt READ imageGenerationPrompt WRITE
+                   setImageGenerationPrompt NOTIFY imageGenerationPromptChanged)
+    Q_PROPERTY(QVariant imageGenerationSelectedStyle READ imageGenerationSelectedStyleForQml WRITE
+                   setImageGenerationSelectedStyleFromQml RESET clearImageGenerationSelectedStyle
+                       NOTIFY imageGenerationSelectedStyleChanged)
+    Q_PROPERTY(bool imageGenerationIsDropTargeted READ imageGenerationIsDropTargeted WRITE
+                   setImageGenerationIsDropTargeted NOTIFY imageGenerationIsDropTargetedChanged)
+    Q_PROPERTY(bool imageGenerationIsGenerating READ imageGenerationIsGenerating WRITE
+                   setImageGenerationIsGenerating NOTIFY imageGenerationIsGeneratingChanged)
+    Q_PROPERTY(bool imageGenerationIsDownloading READ imageGenerationIsDownloading WRITE
+                   setImageGenerationIsDownloading NOTIFY imageGenerationIsDownloadingChanged)
+    Q_PROPERTY(QString imageGenerationStatusText READ imageGenerationStatusText WRITE
+                   setImageGenerationStatusText NOTIFY imageGenerationStatusTextChanged)
+    Q_PROPERTY(QVariant imageGenerationError READ imageGenerationErrorForQml WRITE
+                   setImageGenerationErrorFromQml RESET clearImageGenerationError NOTIFY
+                       imageGenerationErrorChanged)
+    Q_PROPERTY(bool imageGenerationShowingGallery READ imageGenerationShowingGallery WRITE
+                   setImageGenerationShowingGallery NOTIFY imageGenerationShowingGalleryChanged)
+    Q_PROPERTY(
+        bool imageGenerationShowingGalleryMenu READ imageGenerationShowingGalleryMenu WRITE
+            setImageGenerationShowingGalleryMenu NOTIFY imageGenerationShowingGalleryMenuChanged)
+    Q_PROPERTY(
+        bool imageGenerationIsSelectingGallery READ imageGenerationIsSelectingGallery WRITE
+            setImageGenerationIsSelectingGallery NOTIFY imageGenerationIsSelectingGalleryChanged)
+    Q_PROPERTY(
+        QStringList imageGenerationSelectedGalleryIDs READ imageGenerationSelectedGalleryIDsForQml
+            WRITE setImageGenerationSelectedGalleryIDsFromQml NOTIFY
+                imageGenerationSelectedGalleryIDsChanged)
+    Q_PROPERTY(bool imageGenerationShowingDeleteHistoryDialog READ
+                   imageGenerationShowingDeleteHistoryDialog WRITE
+                       setImageGenerationShowingDeleteHistoryDialog NOTIFY
+                           imageGenerationShowingDeleteHistoryDialogChanged)
+    Q_PROPERTY(
+        bool imageGenerationShowingReferencePreview READ imageGenerationShowingReferencePreview
+            WRITE setImageGenerationShowingReferencePreview NOTIFY
+                imageGenerationShowingReferencePreviewChanged)
+    Q_PROPERTY(
+        bool imageGenerationIsEnhancingPrompt READ imageGenerationIsEnhancingPrompt WRITE
+            setImageGenerationIsEnhancingPrompt NOTIFY imageGenerationIsEnhancingPromptChanged)
+    Q_PROPERTY(QVariant imageGenerationDownloadSuccessMessage READ
+                   imageGenerationDownloadSuccessMessageForQml WRITE
+                       setImageGenerationDownloadSuccessMessageFromQml RESET
+                           clearImageGenerationDownloadSuccessMessage NOTIFY
+                               imageGenerationDownloadSuccessMessageChanged)
+    Q_PROPERTY(QVariant imageGenerationPendingGalleryDeleteIDs READ
+                   imageGenerationPendingGalleryDeleteIDsForQml WRITE
+                       setImageGenerationPendingGalleryDeleteIDsFromQml RESET
+                           clearImageGenerationPendingGalleryDeleteIDs NOTIFY
+                               imageGenerationPendingGalleryDeleteIDsChanged)
+
+    // Preferences, each stored under the key of its own name.
+    Q_PROPERTY(int searchQueriesCount READ searchQueriesCount WRITE setSearchQueriesCount NOTIFY
+                   searchQueriesCountChanged)
+    Q_PROPERTY(int imageGenerationQueriesCount READ imageGenerationQueriesCount WRITE
+                   setImageGenerationQueriesCount NOTIFY imageGenerationQueriesCountChanged)
+    Q_PROPERTY(int artifactsQueriesCount READ artifactsQueriesCount WRITE setArtifactsQueriesCount
+                   NOTIFY artifactsQueriesCountChanged)
+    Q_PROPERTY(AppearanceMode::Value selectedAppearanceMode READ selectedAppearanceMode WRITE
+                   setSelectedAppearanceMode NOTIFY selectedAppearanceModeChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(bool hasShownLaunchAtLoginIntro READ hasShownLaunchAtLoginIntro WRITE
+                   setHasShownLaunchAtLoginIntro NOTIFY hasShownLaunchAtLoginIntroChanged)
+    Q_PROPERTY(bool showPercentageInMenuBar READ showPercentageInMenuBar WRITE
+                   setShowPercentageInMenuBar NOTIFY showPercentageInMenuBarChanged)
+    Q_PROPERTY(bool showMenuBar READ showMenuBar WRITE setShowMenuBar NOTIFY showMenuBarChanged)
+    Q_PROPERTY(bool hasAcknowledgedDataRetention READ hasAcknowledgedDataRetention WRITE
+                   setHasAcknowledgedDataRetention NOTIFY hasAcknowledgedDataRetentionChanged)
+    Q_PROPERTY(int appLaunchCounter READ appLaunchCounter WRITE setAppLaunchCounter NOTIFY
+                   appLaunchCounterChanged)
+    Q_PROPERTY(QString userLanguageCode READ userLanguageCode WRITE setUserLanguageCode NOTIFY
+                   userLanguageCodeChanged)
+    Q_PROPERTY(bool hasAcknowledgedOnboarding READ hasAcknowledgedOnboarding WRITE
+                   setHasAcknowledgedOnboarding NOTIFY hasAcknowledgedOnboardingChanged)
+    Q_PROPERTY(QString lastOpenedChatID READ lastOpenedChatID NOTIFY lastOpenedChatIDChanged)
+
+public:
+    // What the state object works with; standard() gives the process's own services.
+    struct Services {
+        // The settings suite; none when it cannot be opened (preferences then live in
+        // standardDomain and the chat marks are not stored).
+        UserDefaults *settingsSuite = nullptr;
+        UserDefaults *standardDomain = nullptr;
+        LaunchAtLoginManager *launchAtLogin = nullptr;
+        LanguageHandler *languageHandler = nullptr;
+        // Every stored chat, newest first (empty on failure), and one stored chat by id.
+        std::function<QList<RecentChat>()> loadAllSessions;
+        std::function<std::optional<RecentChat>(const QUuid &)> loadSession;
+        // None: no required-update observer.
+        RemoteConfigurationService *configuration = nullptr;
+        NotificationCenter *notifications = nullptr;
+        // The running short version, compared with the configured minimum.
+        QString runningVersion;
+
+        static Services standard();
+    };
+
+    static inline const QString pinnedChatIDsKey = QStringLiteral("pinnedChatIDs");
+    static inline const QString archivedChatIDsKey = QStringLiteral("archivedChatIDs");
+    static constexpr int recentChatsLimit = 20;
+
+    // The one instance, created with the standard services on first use.
+    static MainViewModel &shared();
+    static MainViewModel *create(QQmlEngine *, QJSEngine *);
+    // Tests: the instance shared() and QML get (owned by the caller); none makes the next
+    // shared() create a fresh standard one.
+    static void setSharedForTesting(MainViewModel *instance);
+
+    // The settings suite, or none when it cannot be opened.
+    static UserDefaults *userDefault();
+
+    explicit MainViewModel(Services services, QObject *parent = nullptr);
+    ~MainViewModel() override;
+
+    // Screens and the alert.
+    AppScreen::Value currentScreen() const { return m_currentScreen; }
+    void setCurrentScreen(AppScreen::Value screen);
+    SettingsOptions::Value settingsSidebarOption() const { return m_settingsSidebarOption; }
+    void setSettingsSidebarOption(SettingsOptions::Value page);
+    bool showAlert() const { return m_showAlert; }
+    void setShowAlert(bool show);
+    QString alertMsg() const { return m_alertMsg; }
+    void setAlertMsg(const QString &message);
+    QString alertTitle() const { return m_alertTitle; }
+    void setAlertTitle(const QString &title);
+    // Raises the alert with these texts as given; the view looks them up.
+    void showAlert(const QString &title, const QString &message);
+    Q_INVOKABLE void presentAlert(const QString &title, const QString &message)
+    {
+        showAlert(title, message);
+    }
+
+    // Overlay flags.
+    bool showAppLoader() const { return m_showAppLoader; }
+    void setShowAppLoader(bool show);
+    bool showLaunchAtLoginIntro() const { return m_showLaunchAtLoginIntro; }
+    void setShowLaunchAtLoginIntro(bool show);
+    bool showOnboardingOnLaunch() const { return m_showOnboardingOnLaunch; }
+    void setShowOnboardingOnLaunch(bool show);
+    bool showDataRetentionAlert() const { return m_showDataRetentionAlert; }
+    void setShowDataRetentionAlert(bool show);
+    bool shouldSendPendingMessageAfterDataRetention() const { return m_shouldSendPendingMessage; }
+    void setShouldSendPendingMessageAfterDataRetention(bool pending);
+    bool isrequiredUpdate() const { return m_isrequiredUpdate; }
+    bool showSearchOverlay() const { return m_showSearchOverlay; }
+    void setShowSearchOverlay(bool show);
+    bool isChatInteractionLocked() const { return m_isChatInteractionLocked; }
+    void setChatInteractionLocked(bool locked);
+    bool isLocalDialogPresented() const { return m_isLocalDialogPresented; }
+    void setLocalDialogPresented(bool presented);
+    bool showHowToUse() const { return m_showHowToUse; }
+    void setShowHowToUse(bool show);
+    std::optional<int> milestoneToShow() const { return m_milestoneToShow; }
+    void setMilestoneToShow(std::optional<int> milestone);
+    void clearMilestoneToShow() { setMilestoneToShow(std::nullopt); }
+    // True while any window-level overlay or dialog is up (an optional update dialog is not).
+    bool isAnyOverlayPresented() const;
+
+    // Not published: the start-up sequence shows the launch-at-login notice when it is set.
+    bool pendingLaunchAtLoginIntro() const { return m_pendingLaunchAtLoginIntro; }
+    void setPendingLaunchAtLoginIntro(bool pending) { m_pendingLaunchAtLoginIntro = pending; }
+
+    // The only writer of launchAtLogin: asks for the login item and stores the outcome; a
+    // refusal stores the item's real state and raises "Couldn't Update Setting".
+    Q_INVOKABLE void updateLaunchAtLogin(bool enabled);
+    bool isBelowMinimumRequiredVersion(const std::optional<QString> &minimum) const;
+
+    // Chats.
+    const QList<RecentChat> &recentChats() const { return m_recentChats; }
+    const std::optional<RecentChat> &selectedChat() const { return m_selectedChat; }
+    // Every assignment also stores the selection's id in "lastOpenedChatID".
+    void setSelectedChat(const std::optional<RecentChat> &chat);
+    QString selectedChatID() const;
+    QUuid newChatTrigger() const { return m_newChatTrigger; }
+    void setNewChatTrigger(const QUuid &trigger);
+    const QSet<QUuid> &pinnedChatIDs() const { return m_pinnedChatIDs; }
+    void setPinnedChatIDs(const QSet<QUuid> &ids);
+    const QSet<QUuid> &archivedChatIDs() const { return m_archivedChatIDs; }
+    void setArchivedChatIDs(const QSet<QUuid> &ids);
+
+    // Drops archived chats, then orders pinned before unpinned and newer before older by
+    // creation time; ties keep their input order.
+    QList<RecentChat> visibleChats(const QList<RecentChat> &chats) const;
+    Q_INVOKABLE void loadRecentChats();
+    void addRecentChat(const RecentChat &chat);
+    // Do nothing while the chat-interaction lock is on.
+    void openChat(const RecentChat &chat);
+    Q_INVOKABLE void newChat();
+    void togglePin(const QUuid &id);
+    void archiveChat(const QUuid &id);
+    void archiveAllChats(const QList<QUuid> &ids);
+    void removeChatFlags(const QUuid &id);
+    Q_INVOKABLE void saveChatFlags();
+    Q_INVOKABLE void prepareStateForMenuBarOpen();
+    // The same operations for QML, with chats named by their id text. openChat opens a listed
+    // recent chat, else the stored chat with that id; an unknown or malformed id does nothing.
+    Q_INVOKABLE void openChat(const QString &id);
+    Q_INVOKABLE void togglePin(const QString &id);
+    Q_INVOKABLE void archiveChat(const QString &id);
+    Q_INVOKABLE void archiveAllChats(const QStringList &ids);
+    Q_INVOKABLE void removeChatFlags(const QString &id);
+    Q_INVOKABLE bool isPinned(const QString &id) const;
+    Q_INVOKABLE bool isArchived(const QString &id) const;
+
+    ProjectViewModel *projectViewModel() const { return m_projectViewModel; }
+    NetowrkChecker *networkChecker() const { return m_networkChecker; }
+    void setNetworkChecker(NetowrkChecker *checker);
+    ArtifactsViewModel *artifactsViewModel() const { return m_artifactsViewModel; }
+
+    // The image screen's state.
+    QString imageGenerationPrompt() const { return m_imageGenerationPrompt; }
+    void setImageGenerationPrompt(const QString &prompt);
+    std::optional<ImageStyle::Value> imageGenerationSelectedStyle() const
+    {
+        return m_imageGenerationSelectedStyle;
+    }
+    void setImageGenerationSelectedStyle(std::optional<ImageStyle::Value> style);
+    void clearImageGenerationSelectedStyle() { setImageGenerationSelectedStyle(std::nullopt); }
+    const QList<ReferenceImage> &imageGenerationReferenceImages() const
+    {
+        return m_imageGenerationReferenceImages;
+    }
+    void setImageGenerationReferenceImages(const QList<ReferenceImage> &images);
+    const QList<GalleryImage> &imageGenerationGalleryItems() const
+    {
+        return m_imageGenerationGalleryItems;
+    }
+    void setImageGenerationGalleryItems(const QList<GalleryImage> &items);
+    const QList<LibraryImage> &imageGenerationLibraryImages() const
+    {
+        return m_imageGenerationLibraryImages;
+    }
+    void setImageGenerationLibraryImages(const QList<LibraryImage> &images);
+    bool imageGenerationIsDropTargeted() const { return m_imageGenerationIsDropTargeted; }
+    void setImageGenerationIsDropTargeted(bool targeted);
+    bool imageGenerationIsGenerating() const { return m_imageGenerationIsGenerating; }
+    void setImageGenerationIsGenerating(bool generating);
+    bool imageGenerationIsDownloading() const { return m_imageGenerationIsDownloading; }
+    void setImageGenerationIsDownloading(bool downloading);
+    QString imageGenerationStatusText() const { return m_imageGenerationStatusText; }
+    void setImageGenerationStatusText(const QString &text);
+    std::optional<QString> imageGenerationError() const { return m_imageGenerationError; }
+    void setImageGenerationError(const std::optional<QString> &error);
+    void clearImageGenerationError() { setImageGenerationError(std::nullopt); }
+    bool imageGenerationShowingGallery() const { return m_imageGenerationShowingGallery; }
+    void setImageGenerationShowingGallery(bool showing);
+    bool imageGenerationShowingGalleryMenu() const { return m_imageGenerationShowingGalleryMenu; }
+    void setImageGenerationShowingGalleryMenu(bool showing);
+    bool imageGenerationIsSelectingGallery() const { return m_imageGenerationIsSelectingGallery; }
+    void setImageGenerationIsSelectingGallery(bool selecting);
+    const QSet<QUuid> &imageGenerationSelectedGalleryIDs() const
+    {
+        return m_imageGenerationSelectedGalleryIDs;
+    }
+    void setImageGenerationSelectedGalleryIDs(const QSet<QUuid> &ids);
+    bool imageGenerationShowingDeleteHistoryDialog() const
+    {
+        return m_imageGenerationShowingDeleteHistoryDialog;
+    }
+    void setImageGenerationShowingDeleteHistoryDialog(bool showing);
+    bool imageGenerationShowingReferencePreview() const
+    {
+        return m_imageGenerationShowingReferencePreview;
+    }
+    void setImageGenerationShowingReferencePreview(bool showing);
+    const std::optional<GalleryImage> &imageGenerationSelectedOutput() const
+    {
+        return m_imageGenerationSelectedOutput;
+    }
+    void setImageGenerationSelectedOutput(const std::optional<GalleryImage> &output);
+    // The running generation's task object; not owned.
+    QObject *imageGenerationTask() const { return m_imageGenerationTask; }
+    void setImageGenerationTask(QObject *task);
+    bool imageGenerationIsEnhancingPrompt() const { return m_imageGenerationIsEnhancingPrompt; }
+    void setImageGenerationIsEnhancingPrompt(bool enhancing);
+    // The state object owns the socket it holds; a replaced or cleared one is deleted later.
+    WebSocketService *imageGenerationPromptEnhanceSocket() const
+    {
+        return m_imageGenerationPromptEnhanceSocket;
+    }
+    void setImageGenerationPromptEnhanceSocket(WebSocketService *socket);
+    std::optional<QString> imageGenerationDownloadSuccessMessage() const
+    {
+        return m_imageGenerationDownloadSuccessMessage;
+    }
+    void setImageGenerationDownloadSuccessMessage(const std::optional<QString> &message);
+    void clearImageGenerationDownloadSuccessMessage()
+    {
+        setImageGenerationDownloadSuccessMessage(std::nullopt);
+    }
+    const std::optional<QSet<QUuid>> &imageGenerationPendingGalleryDeleteIDs() const
+    {
+        return m_imageGenerationPendingGalleryDeleteIDs;
+    }
+    void setImageGenerationPendingGalleryDeleteIDs(const std::optional<QSet<QUuid>> &ids);
+    void clearImageGenerationPendingGalleryDeleteIDs()
+    {
+        setImageGenerationPendingGalleryDeleteIDs(std::nullopt);
+    }
+
+    // Preferences.
+    int searchQueriesCount() const;
+    void setSearchQueriesCount(int count);
+    int imageGenerationQueriesCount() const;
+    void setImageGenerationQueriesCount(int count);
+    int artifactsQueriesCount() const;
+    void setArtifactsQueriesCount(int count);
+    AppearanceMode::Value selectedAppearanceMode() const;
+    void setSelectedAppearanceMode(AppearanceMode::Value mode);
+    bool launchAtLogin() const;
+    bool hasShownLaunchAtLoginIntro() const;
+    void setHasShownLaunchAtLoginIntro(bool shown);
+    bool showPercentageInMenuBar() const;
+    void setShowPercentageInMenuBar(bool show);
+    bool showMenuBar() const;
+    void setShowMenuBar(bool show);
+    bool hasAcknowledgedDataRetention() const;
+    void setHasAcknowledgedDataRetention(bool acknowledged);
+    int appLaunchCounter() const;
+    void setAppLaunchCounter(int count);
+    QString userLanguageCode() const;
+    void setUserLanguageCode(const QString &code);
+    bool hasAcknowledgedOnboarding() const;
+    void setHasAcknowledgedOnboarding(bool acknowledged);
+    QString lastOpenedChatID() const;
+
+signals:
+    void networkCheckerChanged();
+    void changed();
+
+    void currentScreenChanged();
+    void settingsSidebarOptionChanged();
+    void showAlertChanged();
+    void alertMsgChanged();
+    void alertTitleChanged();
+    void showAppLoaderChanged();
+    void showLaunchAtLoginIntroChanged();
+    void showOnboardingOnLaunchChanged();
+    void showDataRetentionAlertChanged();
+    void shouldSendPendingMessageAfterDataRetentionChanged();
+    void isrequiredUpdateChanged();
+    void showSearchOverlayChanged();
+    void isChatInteractionLockedChanged();
+    void isLocalDialogPresentedChanged();
+    void showHowToUseChanged();
+    void milestoneToShowChanged();
+    void isAnyOverlayPresentedChanged();
+
+    void recentChatsChanged();
+    void selectedChatChanged();
+    void newChatTriggerChanged();
+    void pinnedChatIDsChanged();
+    void archivedChatIDsChanged();
+
+    void imageGenerationPromptChanged();
+    void imageGenerationSelectedStyleChanged();
+    void imageGenerationReferenceImagesChanged();
+    void imageGenerationGalleryItemsChanged();
+    void imageGenerationLibraryImagesChanged();
+    void imageGenerationIsDropTargetedChanged();
+    void imageGenerationIsGeneratingChanged();
+    void imageGenerationIsDownloadingChanged();
+    void imageGenerationStatusTextChanged();
+    void imageGenerationErrorChanged();
+    void imageGenerationShowingGalleryChanged();
+    void imageGenerationShowingGalleryMenuChanged();
+    void imageGenerationIsSelectingGalleryChanged();
+    void imageGenerationSelectedGalleryIDsChanged();
+    void imageGenerationShowingDeleteHistoryDialogChanged();
+    void imageGenerationShowingReferencePreviewChanged();
+    void imageGenerationSelectedOutputChanged();
+    void imageGenerationTaskChanged();
+    void imageGenerationIsEnhancingPromptChanged();
+    void imageGenerationPromptEnhanceSocketChanged();
+    void imageGenerationDownloadSuccessMessageChanged();
+    void imageGenerationPendingGalleryDeleteIDsChanged();
+
+    void searchQueriesCountChanged();
+    void imageGenerationQueriesCountChanged();
+    void artifactsQueriesCountChanged();
+    void selectedAppearanceModeChanged();
+    void launchAtLoginChanged();
+    void hasShownLaunchAtLoginIntroChanged();
+    void showPercentageInMenuBarChanged();
+    void showMenuBarChanged();
+    void hasAcknowledgedDataRetentionChanged();
+    void appLaunchCounterChanged();
+    void userLanguageCodeChanged();
+    void hasAcknowledgedOnboardingChanged();
+    void lastOpenedChatIDChanged();
+
+private:
+    using Signal = void (MainViewModel::*)();
+
+    template <typename T> void publish(T &member, const T &value, Signal signal);
+    void publishAlways(Signal signal);
+
+    UserDefaults &preferences() const;
+    void writePreference(const QString &key, const QVariant &value);
+    void preferenceWritten(const QString &key);
+
+    void applySystemLanguageDefaultIfNeeded();
+    void applyLaunchAtLoginDefaultIfNeeded();
+    void loadChatFlags();
+    void applyInitialLaunchState();
+    void bindNestedViewModels();
+    void observeMilestones();
+    void observeConfiguration();
+    void setIsrequiredUpdate(bool required);
+    void refreshOverlayState();
+    std::optional<RecentChat> findChat(const QString &id) const;
+
+    QVariantMap chatForQml(const RecentChat &chat) const;
+    QVariantList recentChatsForQml() const;
+    QVariant selectedChatForQml() const;
+    QString newChatTriggerText() const;
+    QStringList pinnedChatIDsForQml() const;
+    void setPinnedChatIDsFromQml(const QStringList &ids);
+    QStringList archivedChatIDsForQml() const;
+    void setArchivedChatIDsFromQml(const QStringList &ids);
+    QVariant milestoneToShowForQml() const;
+    void setMilestoneToShowFromQml(const QVariant &value);
+    QVariant imageGenerationSelectedStyleForQml() const;
+    void setImageGenerationSelectedStyleFromQml(const QVariant &value);
+    QVariant imageGenerationErrorForQml() const;
+    void setImageGenerationErrorFromQml(const QVariant &value);
+    QStringList imageGenerationSelectedGalleryIDsForQml() const;
+    void setImageGenerationSelectedGalleryIDsFromQml(const QStringList &ids);
+    QVariant imageGenerationDownloadSuccessMessageForQml() const;
+    void setImageGenerationDownloadSuccessMessageFromQml(const QVariant &value);
+    QVariant imageGenerationPendingGalleryDeleteIDsForQml() const;
+    void setImageGenerationPendingGalleryDeleteIDsFromQml(const QVariant &value);
+
+    Services m_services;
+    QHash<QString, Signal> m_preferenceSignals;
+    bool m_lastOverlayState = false;
+    bool m_pendingLaunchAtLoginIntro = false;
+
+    AppScreen::Value m_currentScreen = AppScreen::NewChat;
+    SettingsOptions::Value m_settingsSidebarOption = SettingsOptions::Personalization;
+    bool m_showAlert = false;
+    QString m_alertMsg;
+    QString m_alertTitle;
+    bool m_showAppLoader = false;
+    bool m_showLaunchAtLoginIntro = false;
+    bool m_showOnboardingOnLaunch = true;
+    bool m_showDataRetentionAlert = false;
+    bool m_shouldSendPendingMessage = false;
+    bool m_isrequiredUpdate = false;
+    QList<RecentChat> m_recentChats;
+    std::optional<RecentChat> m_selectedChat;
+    QUuid m_newChatTrigger = QUuid::createUuid();
+    QSet<QUuid> m_pinnedChatIDs;
+    QSet<QUuid> m_archivedChatIDs;
+    ProjectViewModel *m_projectViewModel = nullptr;
+    QPointer<NetowrkChecker> m_networkChecker;
+    bool m_showSearchOverlay = false;
+    bool m_isChatInteractionLocked = false;
+    bool m_isLocalDialogPresented = false;
+    bool m_showHowToUse = false;
+    std::optional<int> m_milestoneToShow;
+
+    QString m_imageGenerationPrompt;
+    std::optional<ImageStyle::Value> m_imageGenerationSelectedStyle;
+    QList<ReferenceImage> m_imageGenerationReferenceImages;
+    QList<GalleryImage> m_imageGenerationGalleryItems;
+    QList<LibraryImage> m_imageGenerationLibraryImages;
+    bool m_imageGenerationIsDropTargeted = false;
+    bool m_imageGenerationIsGenerating = false;
+    bool m_imageGenerationIsDownloading = false;
+    QString m_imageGenerationStatusText;
+    std::optional<QString> m_imageGenerationError;
+    bool m_imageGenerationShowingGallery = false;
+    bool m_imageGenerationShowingGalleryMenu = false;
+    bool m_imageGenerationIsSelectingGallery = false;
+    QSet<QUuid> m_imageGenerationSelectedGalleryIDs;
+    bool m_imageGenerationShowingDeleteHistoryDialog = false;
+    bool m_imageGenerationShowingReferencePreview = false;
+    std::optional<GalleryImage> m_imageGenerationSelectedOutput;
+    QPointer<QObject> m_imageGenerationTask;
+    bool m_imageGenerationIsEnhancingPrompt = false;
+    QPointer<WebSocketService> m_imageGenerationPromptEnhanceSocket;
+    std::optional<QString> m_imageGenerationDownloadSuccessMessage;
+    std::optional<QSet<QUuid>> m_imageGenerationPendingGalleryDeleteIDs;
+
+    ArtifactsViewModel *m_artifactsViewModel = nullptr;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/ChatMessage.h"
+#include "core/RecentChat.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+class CDChatSession;
+
+// Loads, saves and deletes stored chats: one CDChatSession row per chat, its conversation
+// as a JSON array in messagesJSON. Stateless; main thread only; reports no errors.
+class ChatDataService
+{
+public:
+    static ChatDataService &shared();
+
+    // The chat with that id (first matching row), or nullopt.
+    std::optional<RecentChat> loadSession(const QUuid &id) const;
+    // Inserts the chat or replaces every field of the stored one, then saves. No project
+    // takes the chat out of its project. A chat without an id or a valid creation time is
+    // not stored: its row could never be saved.
+    void saveSession(const QUuid &id, const QString &title, const QList<ChatMessage> &messages,
+                     const QDateTime &createdAt, const std::optional<QUuid> &projectID);
+    // Deletes the first row with that id and saves; nothing when there is none.
+    void deleteSession(const QUuid &id);
+    // Every chat, newest createdAt first, each with its decoded conversation.
+    QList<RecentChat> loadAllSessions() const;
+    // Deletes every chat and saves; projects stay.
+    void deleteAllSessions();
+
+    // The stored JSON of a conversation (compact; nullopt only if it cannot be encoded).
+    static std::optional<QByteArray> encodeMessages(const QList<ChatMessage> &messages);
+    // nullopt for no data or unreadable JSON; otherwise the turns in stored order, with new
+    // identifiers.
+    static std::optional<QList<ChatMessage>> decodeMessages(const std::optional<QByteArray> &data);
+
+    // A row as a chat: an unreadable conversation loads empty, its bytes kept aside first.
+    static RecentChat recentChat(const CDChatSession &row);
+};

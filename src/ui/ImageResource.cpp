@@ -1,0 +1,110 @@
+#include "ImageResource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QSvgRenderer>
+#include <memory>
+
+namespace {
+
+// Multi-colour artwork; everything else is a single-colour line icon.
+const QStringList fullColourImages = {QStringLiteral("icon"), QStringLiteral("onBoardingBG")};
+
+QSvgRenderer *rendererFor(const QString &name)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        const QString path = ImageResource::filePath(name);
+        auto renderer = path.isEmpty() ? nullptr : std::make_shared<QSvgRenderer>(path);
+        if (renderer && !renderer->isValid())
+            renderer.reset();
+        it = cache.insert(name, renderer);
+    }
+    return it->get();
+}
+
+} // namespace
+
+ImageResource::ImageResource(QObject *parent) : QObject(parent) {}
+
+ImageResource *ImageResource::instance()
+{
+    static ImageResource *resource = new ImageResource;
+    return resource;
+}
+
+ImageResource *ImageResource::create(QQmlEngine *, QJSEngine *)
+{
+    ImageResource *resource = instance();
+    QJSEngine::setObjectOwnership(resource, QJSEngine::CppOwnership);
+    return resource;
+}
+
+QString ImageResource::directory()
+{
+    return QStringLiteral(":/qt/qml/Lanternfox/ui/assets/icons");
+}
+
+QStringList ImageResource::names()
+{
+    static const QStringList all = [] {
+        QStringList list;
+        const QStringList files =
+            QDir(directory()).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+        for (const QString &file : files)
+            list.append(file.chopped(4));
+        return list;
+    }();
+    return all;
+}
+
+bool ImageResource::contains(const QString &name)
+{
+    return !name.isEmpty() && names().contains(name);
+}
+
+bool ImageResource::isTemplate(const QString &name)
+{
+    return contains(name) && !fullColourImages.contains(name);
+}
+
+QString ImageResource::filePath(const QString &name)
+{
+    if (!contains(name))
+        return {};
+    return directory() + QLatin1Char('/') + name + QStringLiteral(".svg");
+}
+
+QImage ImageResource::render(const QString &name, const QSize &pixelSize, const QColor &tint)
+{
+    QSvgRenderer *renderer = rendererFor(name);
+    if (!renderer || pixelSize.isEmpty())
+        return {};
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixelSize)));
+    if (tint.isValid() && isTemplate(name)) {
+        // Keep the drawing's coverage, take the colour from the tint.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), tint);
+    }
+    painter.end();
+    return image;
+}
+
+QUrl ImageResource::url(const QString &name) const
+{
+    if (!contains(name)) {
+        qWarning("ImageResource: no image named \"%s\"", qPrintable(name));
+        return {};
+    }
+    return QUrl(QStringLiteral("qrc") + filePath(name));
+}

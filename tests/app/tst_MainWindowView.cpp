@@ -1,0 +1,146 @@
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "app/LanternfoxApp.h"
+#include "platform/UserDefaults.h"
+#include "updates/AppUpdateManager.h"
+#include "usage/DudavaUsageManager.h"
+#include "ui/ColorResource.h"
+#include "shell/MainViewModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+// The main window as the program shows it: the splash first, then the root view.
+class TestMainWindowView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainViewModel> m_state;
+    std::unique_ptr<QQmlEngine> m_engine;
+    // Owned here: a window left to the script collector vanishes mid-test.
+    std::unique_ptr<QQuickWindow> m_window;
+
+    QQuickWindow *loadMainWindow()
+    {
+        QQmlComponent component(m_engine.get(),
+                                QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/Main.qml")));
+        QObject *created = component.create();
+        if (!created)
+            qCritical("%s", qPrintable(component.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow *>(created));
+        if (created && !m_window)
+            delete created;
+        return m_window.get();
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        UserDefaults::resetForTesting();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .removeRecursively();
+        ColorResource::instance()->resetForTesting();
+        MainViewModel::Services services;
+        services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+        services.standardDomain = &UserDefaults::standard();
+        m_state = std::make_unique<MainViewModel>(services);
+        MainViewModel::setSharedForTesting(m_state.get());
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+        LanternfoxApp::destroyShared();
+        MainViewModel::setSharedForTesting(nullptr);
+        m_state.reset();
+        ColorResource::instance()->resetForTesting();
+        UserDefaults::resetForTesting();
+    }
+
+    void qmlSingletonsAreTheSharedInstances()
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Lanternfox\nQtObject {\n"
+                          "  property var app: LanternfoxApp\n"
+                          "  property var state: MainViewModel\n"
+                          "  property var usage: DudavaUsageManager\n"
+                          "  property var updates: AppUpdateManager\n}\n",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("app").value<QObject *>(), &LanternfoxApp::shared());
+        QCOMPARE(object->property("state").value<QObject *>(), m_state.get());
+        QCOMPARE(object->property("usage").value<QObject *>(), &DudavaUsageManager::shared());
+        QCOMPARE(object->property("updates").value<QObject *>(), &AppUpdateManager::shared());
+    }
+
+    void theSplashCoversTheWindowInBothAppearances()
+    {
+        QQuickWindow *window = loadMainWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->size(), QSize(1320, 749));
+        QCOMPARE(window->minimumSize(), QSize(1147, 650));
+        QCOMPARE(window->title(), QStringLiteral("Main"));
+        auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashView"));
+        auto *host = window->findChild<QQuickItem *>(QStringLiteral("rootViewHost"));
+        QVERIFY(splash && host);
+        QVERIFY(splash->isVisible());
+        QVERIFY(!host->isVisible());
+        QVERIFY(!window->findChild<QObject *>(QStringLiteral("rootViewLoader"))
+                     ->property("active")
+                     .toBool());
+        auto *card = window->findChild<QQuickItem *>(QStringLiteral("splashCard"));
+        QVERIFY(card);
+        QCOMPARE(card->size(), QSizeF(96, 96));
+        QCOMPARE(card->mapToScene(QPointF(48, 48)).x(), window->width() / 2.0);
+
+        // The stored appearance drives the colours.
+        QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Dark);
+        QTest::qWait(100);
+        QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_dark")).isEmpty());
+        m_state->setSelectedAppearanceMode(AppearanceMode::Light);
+        QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Light);
+        QTest::qWait(100);
+        QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_light")).isEmpty());
+        const QImage light = window->grabWindow();
+        QCOMPARE(light.pixelColor(0, 0),
+                 ColorResource::value(ColorResource::IvoryDark, AppearanceMode::Light));
+    }
+
+    void theRootViewFadesInWhenTheRoutineEnds()
+    {
+        QQuickWindow *window = loadMainWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        LanternfoxApp &app = LanternfoxApp::shared();
+        LanternfoxApp::Environment environment;
+        environment.state = m_state.get();
+        environment.delays = StartupSequence::Delays::none();
+        app.configure(environment);
+        QSignalSpy finished(&app, &LanternfoxApp::startupFinished);
+        app.windowContentShown();
+        QVERIFY(finished.wait(10000));
+        auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashView"));
+        auto *host = window->findChild<QQuickItem *>(QStringLiteral("rootViewHost"));
+        QTRY_VERIFY(!splash->isVisible());
+        QVERIFY(host->isVisible());
+        QCOMPARE(host->opacity(), 1.0);
+        QVERIFY(window->findChild<QObject *>(QStringLiteral("rootViewLoader"))
+                    ->property("active")
+                    .toBool());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMainWindowView)
+#include "tst_MainWindowView.moc"

@@ -1,0 +1,374 @@
+// The message list's rules against a real chat session on the in-process stand-in.
+#include "StandinChatBackend.h"
+#include "StandinConfigDatabase.h"
+#include "StandinServer.h"
+#include "TestEnvironment.h"
+
+#include "store/ChatDataService.h"
+#include "platform/ShareService.h"
+#include "backend/AnalyticsManager.h"
+#include "backend/NetowrkChecker.h"
+#include "backend/NetworkPathSource.h"
+#include "backend/RemoteConfigurationService.h"
+#include "chat/ChatScreenController.h"
+#include "chat/ChatViewModel.h"
+#include "shell/MainViewModel.h"
+#include "chat/MessageListController.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace {
+
+class FakePathSource : public NetworkPathSource {
+    Q_OBJECT
+public:
+    void start() override {}
+    void report(bool satisfied) { emit pathUpdated(satisfied); }
+};
+
+ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
+{
+    ChatMessage message;
+    message.role = role;
+    message.content = text;
+    return message;
+}
+
+// "uau" → user, assistant, user; the text of each turn is its position.
+QList<ChatMessage> turns(const QString &roles)
+{
+    QList<ChatMessage> list;
+    for (qsizetype i = 0; i < roles.size(); ++i) {
+        list << turn(roles.at(i) == QLatin1Char('u') ? ChatMessage::MessageRole::user
+                                                     : ChatMessage::MessageRole::assistant,
+                     QString::number(i));
+    }
+    return list;
+}
+
+QString idOf(const ChatMessage &message)
+{
+    return message.id.toString(QUuid::WithoutBraces);
+}
+
+// What a turn shows, for comparing two states of a chat.
+QStringList snapshot(const QList<ChatMessage> &messages)
+{
+    QStringList out;
+    for (const ChatMessage &m : messages)
+        out << idOf(m) + '|' + ChatMessage::roleName(m.role) + '|' + m.content + '|' +
+                   (m.isStreaming ? "streaming" : "done");
+    return out;
+}
+
+} // namespace
+
+class TestMessageListController : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> server;
+    StandinChatBackend *chat = nullptr;
+    std::unique_ptr<MainViewModel> main;
+    std::unique_ptr<ChatViewModel> session;
+    std::unique_ptr<ChatScreenController> screen;
+    std::unique_ptr<NetowrkChecker> checker;
+    FakePathSource *path = nullptr;
+    std::unique_ptr<MessageListController> list;
+
+    RecentChat open(const QList<ChatMessage> &messages)
+    {
+        RecentChat chat;
+        chat.title = QStringLiteral("Rules");
+        chat.messages = messages;
+        chat.createdAt = QDateTime::currentDateTime();
+        session->loadChat(chat);
+        return chat;
+    }
+    const QList<ChatMessage> &messages() const { return session->messages(); }
+    bool setOnline(bool online)
+    {
+        path->report(online);
+        return QTest::qWaitFor([&] { return checker->isConnected() == online; });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        chat = server->module<StandinChatBackend>();
+        QUrl db = server->httpBase();
+        db.setPath(StandinConfigDatabase::pathPrefix);
+        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
+        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+    }
+
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        RemoteConfigurationService::resetSharedForTesting();
+        AnalyticsManager::resetForTesting();
+        ChatDataService::shared().deleteAllSessions();
+        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
+        MainViewModel::setSharedForTesting(main.get());
+        chat->reset();
+        chat->setChunkInterval(2);
+
+        ChatViewModel::Options options;
+        options.socketURL = server->webSocketBase().toString() + "/prod/";
+        session = std::make_unique<ChatViewModel>(options);
+        screen = std::make_unique<ChatScreenController>();
+        screen->setViewModel(session.get());
+        auto source = std::make_unique<FakePathSource>();
+        path = source.get();
+        checker = std::make_unique<NetowrkChecker>(std::move(source));
+        QVERIFY(setOnline(true));
+        list = std::make_unique<MessageListController>();
+        list->setViewModel(session.get());
+        list->setScreen(screen.get());
+        list->setNetworkChecker(checker.get());
+        QVERIFY(QTest::qWaitFor([&] { return session->webSocketService()->isConnected(); }));
+    }
+
+    void cleanup()
+    {
+        list.reset();
+        checker.reset();
+        screen.reset();
+        session.reset();
+        QTest::qWait(20);
+        MainViewModel::setSharedForTesting(nullptr);
+        main.reset();
+    }
+
+    // The latest user turn offers edit, the latest assistant turn regenerate; found from the
+    // end whatever comes after.
+    void latestTurns_data()
+    {
+        QTest::addColumn<QString>("roles");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<int>("assistant");
+        QTest::newRow("empty") << "" << -1 << -1;
+        QTest::newRow("one user turn") << "u" << 0 << -1;
+        QTest::newRow("answered") << "ua" << 0 << 1;
+        QTest::newRow("ends with a user turn") << "uau" << 2 << 1;
+        QTest::newRow("assistant first") << "a" << -1 << 0;
+        QTest::newRow("two exchanges") << "uaua" << 2 << 3;
+        QTest::newRow("two answers in a row") << "uaa" << 0 << 2;
+    }
+    void latestTurns()
+    {
+        QFETCH(QString, roles);
+        QFETCH(int, user);
+        QFETCH(int, assistant);
+        open(turns(roles));
+        QCOMPARE(list->latestUserMessageID(), user < 0 ? QString() : idOf(messages().at(user)));
+        QCOMPARE(list->latestAssistantMessageID(),
+                 assistant < 0 ? QString() : idOf(messages().at(assistant)));
+    }
+
+    // The ids follow the turns as they come and go.
+    void latestTurnsFollowTheChat()
+    {
+        open(turns("ua"));
+        QSignalSpy changed(list.get(), &MessageListController::latestMessageIDsChanged);
+        session->setComposerText(QStringLiteral("Next question"));
+        QVERIFY(session->sendMessage());
+        QCOMPARE(messages().size(), 4);
+        QCOMPARE(list->latestUserMessageID(), idOf(messages().at(2)));
+        QCOMPARE(list->latestAssistantMessageID(), idOf(messages().at(3)));
+        QVERIFY(QTest::qWaitFor([&] { return !session->isStreaming(); }, 10000));
+        QCOMPARE(list->latestAssistantMessageID(), idOf(messages().at(3)));
+        QVERIFY(changed.count() >= 1);
+        session->startNewChat(std::optional<QUuid>());
+        QCOMPARE(list->latestUserMessageID(), QString());
+        QCOMPARE(list->latestAssistantMessageID(), QString());
+    }
+
+    // Copy empties the clipboard and writes the turn's text as stored (Markdown source), an
+    // empty text too; an unknown turn leaves the clipboard alone.
+    void copyWritesTheStoredText_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("markdown source") << "## Title\n\n**bold** and `code`";
+        QTest::newRow("empty") << "";
+        QTest::newRow("spaces") << "   ";
+    }
+    void copyWritesTheStoredText()
+    {
+        QFETCH(QString, content);
+        QList<ChatMessage> chat = turns("ua");
+        chat[1].content = content;
+        chat[0].pastedTexts = {PastedTextAttachment::fromContent(QStringLiteral("pasted words"))};
+        open(chat);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("before"));
+        list->copyMessage(idOf(messages().at(1)));
+        QCOMPARE(clipboard->text(), content);
+        QVERIFY(!clipboard->mimeData()->hasHtml());
+
+        clipboard->setText(QStringLiteral("before"));
+        list->copyMessage(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        list->copyMessage(QStringLiteral("not an id"));
+        QCOMPARE(clipboard->text(), QString("before"));
+        // A user turn: its text only, not its pasted texts.
+        list->copyMessage(idOf(messages().at(0)));
+        QCOMPARE(clipboard->text(), QString("0"));
+    }
+
+    // Share passes the stored text on; an empty turn or an unknown one shares nothing.
+    void shareTextIsTheStoredText()
+    {
+        QList<ChatMessage> chat = turns("uaa");
+        chat[1].content = QStringLiteral("# Heading\n\n- item");
+        chat[2].content = QString();
+        open(chat);
+        QCOMPARE(list->shareTextFor(idOf(messages().at(1))), QString("# Heading\n\n- item"));
+        QCOMPARE(list->shareTextFor(idOf(messages().at(2))), QString());
+        QCOMPARE(list->shareTextFor(QUuid::createUuid().toString()), QString());
+    }
+
+    // A reply too long for a mail link is copied, and the notice names the reply.
+    void tooLongReplyIsCopiedInsteadOfMailed()
+    {
+        QList<QUrl> opened;
+        ShareService::shared().setUrlOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        QVERIFY(screen->mailText(QStringLiteral("A short reply"), false));
+        QCOMPARE(opened.size(), 1);
+        const QString longText(40000, QLatin1Char('b'));
+        QVERIFY(screen->mailText(longText, false));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), longText);
+        QVERIFY(screen->shareNotice().contains(QStringLiteral("reply")));
+        QVERIFY(!screen->mailText(QString(), false));
+        ShareService::shared().setUrlOpener({});
+    }
+
+    // Edit loads the user turn into the composer.
+    void editLoadsTheTurnIntoTheComposer()
+    {
+        open(turns("uaua"));
+        list->editMessage(idOf(messages().at(2)));
+        QCOMPARE(session->editingUserMessageID(), std::optional<QUuid>(messages().at(2).id));
+        QCOMPARE(session->inputText(), QString("2"));
+    }
+
+    // Offline, regenerate only raises the offline alert: no scroll, no request, no change.
+    void regenerateOfflineOnlyRaisesTheAlert()
+    {
+        open(turns("ua"));
+        QVERIFY(setOnline(false));
+        const QList<ChatMessage> before = messages();
+        QCOMPARE(list->regenerateMessage(idOf(before.at(1))), -1);
+        QVERIFY(screen->shownointernetAlert());
+        QTest::qWait(100);
+        QCOMPARE(snapshot(messages()), snapshot(before));
+        QVERIFY(!session->isStreaming());
+        QCOMPARE(chat->requests().size(), 0);
+    }
+
+    // Online: the row above is scrolled to when it is a user turn, and the answer is
+    // regenerated on the next turn of the event loop.
+    void regenerateScrollsAndRegenerates_data()
+    {
+        QTest::addColumn<QString>("roles");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("expectedScrollRow");
+        QTest::addColumn<bool>("regenerates");
+        QTest::newRow("latest answer") << "uaua" << 3 << 2 << true;
+        QTest::newRow("earlier answer") << "uaua" << 1 << 0 << true;
+        QTest::newRow("answer first") << "aua" << 0 << -1 << false;
+        QTest::newRow("after another answer") << "uaa" << 2 << -1 << false;
+    }
+    void regenerateScrollsAndRegenerates()
+    {
+        QFETCH(QString, roles);
+        QFETCH(int, row);
+        QFETCH(int, expectedScrollRow);
+        QFETCH(bool, regenerates);
+        open(turns(roles));
+        const QList<ChatMessage> before = messages();
+        QCOMPARE(list->regenerateMessage(idOf(before.at(row))), expectedScrollRow);
+        // Not yet: the request goes out as a task of its own.
+        QCOMPARE(snapshot(messages()), snapshot(before));
+        QVERIFY(!screen->shownointernetAlert());
+        if (!regenerates) {
+            QTest::qWait(100);
+            QCOMPARE(snapshot(messages()), snapshot(before));
+            QCOMPARE(chat->requests().size(), 0);
+            return;
+        }
+        QTRY_COMPARE(chat->requests().size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !session->isStreaming(); }, 10000));
+        QCOMPARE(messages().size(), before.size());
+        QVERIFY(messages().at(row).id != before.at(row).id);
+        QCOMPARE(messages().at(row).role, ChatMessage::MessageRole::assistant);
+    }
+
+    // The list scrolls to its end when the number of turns changes (at once), when a reply
+    // starts (at once and 0.1 s later), when its id is set (0.05 s later) and when it ends
+    // (0.05 s later); nothing for the state the list was given with, nor on an empty chat.
+    void scrollsFollowTheSession()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> scrolls;
+        connect(list.get(), &MessageListController::scrollToBottomRequested, this,
+                [&] { scrolls << clock.elapsed(); });
+
+        open(turns("ua"));
+        QTRY_COMPARE(scrolls.size(), 1); // the turns came
+        QTest::qWait(200);
+        QCOMPARE(scrolls.size(), 1);
+
+        scrolls.clear();
+        chat->setChunkInterval(10); // the reply outlasts the delayed scrolls of its start
+        session->setComposerText(QStringLiteral("Another question"));
+        const qint64 sent = clock.elapsed();
+        QVERIFY(session->sendMessage());
+        QVERIFY(QTest::qWaitFor([&] { return !session->isStreaming(); }, 10000));
+        const qint64 ended = clock.elapsed();
+        QTRY_COMPARE(scrolls.size(), 5);
+        QTest::qWait(200);
+        QCOMPARE(scrolls.size(), 5); // the id going back to none scrolls nothing
+        // Count and start at once; start again after 0.1 s, the id after 0.05 s; the end
+        // after 0.05 s. Coarse timers may fire a little early: lower bounds with slack.
+        std::sort(scrolls.begin(), scrolls.end());
+        QVERIFY2(scrolls.at(2) - sent >= 40, qPrintable(QString::number(scrolls.at(2) - sent)));
+        QVERIFY2(scrolls.at(3) - sent >= 90, qPrintable(QString::number(scrolls.at(3) - sent)));
+        QVERIFY2(scrolls.last() - ended >= 40, qPrintable(QString::number(scrolls.last() - ended)));
+
+        // An emptied chat scrolls nothing, also not later.
+        scrolls.clear();
+        session->startNewChat(std::optional<QUuid>());
+        QTest::qWait(200);
+        QCOMPARE(scrolls.size(), 0);
+    }
+
+    // A controller given a session mid-reply does not scroll for what it found, only for
+    // what changes after.
+    void startsFromTheStateItWasGiven()
+    {
+        open(turns("ua"));
+        session->setComposerText(QStringLiteral("Slow one #fault-slow-stream"));
+        chat->setSlowChunkInterval(100);
+        QVERIFY(session->sendMessage());
+        QVERIFY(session->isStreaming());
+        MessageListController late;
+        QSignalSpy scrolls(&late, &MessageListController::scrollToBottomRequested);
+        late.setViewModel(session.get());
+        QTest::qWait(250);
+        QCOMPARE(scrolls.count(), 0);
+        session->stopStreaming();
+        QTRY_COMPARE(scrolls.count(), 1);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMessageListController)
+#include "tst_MessageListController.moc"

@@ -1,0 +1,422 @@
+// The chat screen's message list against the stand-in backend, the real store and the real
+// application state.
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "StandinChatBackend.h"
+#include "StandinConfigDatabase.h"
+#include "StandinServer.h"
+#include "TestEnvironment.h"
+#include "store/ChatDataService.h"
+#include "platform/ShareService.h"
+#include "backend/AnalyticsManager.h"
+#include "backend/NetowrkChecker.h"
+#include "backend/NetworkPathSource.h"
+#include "backend/RemoteConfigurationService.h"
+#include "chat/ChatScreenController.h"
+#include "chat/ChatViewModel.h"
+#include "ui/ColorResource.h"
+#include "shell/MainViewModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QPainter>
+
+namespace {
+
+class OfflinePathSource : public NetworkPathSource {
+    Q_OBJECT
+public:
+    void start() override { emit pathUpdated(false); }
+};
+
+ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
+{
+    ChatMessage message;
+    message.role = role;
+    message.content = text;
+    return message;
+}
+
+ChatMessage user(const QString &text)
+{
+    return turn(ChatMessage::MessageRole::user, text);
+}
+
+ChatMessage assistant(const QString &text)
+{
+    return turn(ChatMessage::MessageRole::assistant, text);
+}
+
+// A reply of a few paragraphs, different for each number.
+QString reply(int n)
+{
+    return QStringLiteral("### Answer %1\n\nThis is reply number %1, with **bold words** and "
+                          "`code`, long enough to wrap over a couple of lines in the reply "
+                          "column of the chat.\n\n- first point\n- second point\n")
+        .arg(n);
+}
+
+} // namespace
+
+class TestMessageListView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> server;
+    StandinChatBackend *chat = nullptr;
+    std::unique_ptr<MainViewModel> main;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+
+    QQuickItem *find(const QString &name) { return host->find(name); }
+    ChatViewModel *session()
+    {
+        return host->root()->property("viewModel").value<ChatViewModel *>();
+    }
+    ChatScreenController *screen()
+    {
+        return host->root()->property("screen").value<ChatScreenController *>();
+    }
+    QQuickItem *listView() { return find("messageListView"); }
+    QQuickItem *turns() { return find("messageList"); }
+    bool shown(QQuickItem *item) { return item && item->isVisible(); }
+    // A part of a bubble by name. Parts built by repeaters are found through the item tree
+    // only, not as QObject children.
+    static QQuickItem *part(QQuickItem *parent, const QString &name)
+    {
+        if (!parent)
+            return nullptr;
+        for (QQuickItem *child : parent->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = part(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    bool shownIn(QQuickItem *parent, const QString &name) { return shown(part(parent, name)); }
+    bool endOnScreen() { return listView()->property("endAnchorOnScreen").toBool(); }
+    // The list's own scrolls are over: the one asked for on the last turn of the event loop
+    // has started, and it and any before it have ended.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!listView()->property("isScrolling").toBool());
+    }
+
+    // Every bubble built, also those kept out of sight in the cache (the list's delegates
+    // are items of its content, not QObject children of it).
+    QList<QQuickItem *> builtBubbles()
+    {
+        QList<QQuickItem *> found;
+        const auto content = turns()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *entry : content->childItems()) {
+            if (auto *bubble =
+                    entry->findChild<QQuickItem *>("messageBubble", Qt::FindDirectChildrenOnly))
+                found << bubble;
+        }
+        return found;
+    }
+    // The bubbles built and shown right now, in list order.
+    QList<QQuickItem *> bubbles()
+    {
+        QList<QQuickItem *> found = builtBubbles();
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](QQuickItem *b) { return !b->parentItem()->isVisible(); }),
+                    found.end());
+        std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->parentItem()->y() < b->parentItem()->y();
+        });
+        return found;
+    }
+    QQuickItem *bubbleOf(const ChatMessage &message)
+    {
+        for (QQuickItem *b : bubbles()) {
+            if (b->property("messageID").toString() == message.id.toString(QUuid::WithoutBraces))
+                return b;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *load()
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QQuickItem *view =
+            host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760));
+        if (!view)
+            qWarning("%s", qPrintable(host->lastError()));
+        return view;
+    }
+    QUuid store(const QList<ChatMessage> &messages, const QString &title = QStringLiteral("Stored"))
+    {
+        const QUuid id = QUuid::createUuid();
+        ChatDataService::shared().saveSession(id, title, messages, QDateTime::currentDateTime(),
+                                              std::nullopt);
+        return id;
+    }
+    bool openStored(const QUuid &id, int turnCount)
+    {
+        main->openChat(id.toString(QUuid::WithoutBraces));
+        return QTest::qWaitFor([&] { return session()->messages().size() == turnCount; });
+    }
+    void saveBoth(const QString &name)
+    {
+        // Colours change with a short animation.
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QTest::qWait(300);
+        const QImage light = host->window()->grabWindow();
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        QTest::qWait(300);
+        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
+        light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        chat = server->module<StandinChatBackend>();
+        qputenv("LANTERNFOX_CHAT_WS_URL", server->webSocketBase().toString().toUtf8());
+        QUrl db = server->httpBase();
+        db.setPath(StandinConfigDatabase::pathPrefix);
+        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
+        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+    }
+
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        RemoteConfigurationService::resetSharedForTesting();
+        AnalyticsManager::resetForTesting();
+        ChatDataService::shared().deleteAllSessions();
+        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
+        MainViewModel::setSharedForTesting(main.get());
+        main->setHasAcknowledgedDataRetention(true);
+        main->setHasAcknowledgedOnboarding(true);
+        chat->reset();
+        chat->setChunkInterval(2);
+        ColorResource::instance()->resetForTesting();
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        QTest::qWait(20);
+        MainViewModel::setSharedForTesting(nullptr);
+        main.reset();
+        ShareService::shared().setUrlOpener({});
+        ColorResource::instance()->resetForTesting();
+    }
+
+    // A stored chat of 1,000 turns opens at its end with only the bubbles near the visible
+    // area built; scrolling away shows the jump button, which brings the end back.
+    void longChatBuildsFewBubbles()
+    {
+        QList<ChatMessage> messages;
+        for (int i = 0; i < 500; ++i) {
+            messages << user(QStringLiteral("Question %1: what comes next?").arg(i));
+            messages << assistant(reply(i));
+        }
+        const QUuid id = store(messages, QStringLiteral("Long chat"));
+        QVERIFY(load());
+        QVERIFY(openStored(id, 1000));
+        QCOMPARE(turns()->property("count").toInt(), 1000);
+        QTRY_VERIFY(endOnScreen());
+        QVERIFY(screen()->isAtBottom());
+        QVERIFY(!shown(find("jumpToBottomButton")));
+        QTRY_VERIFY(bubbleOf(session()->messages().last()));
+        const int built = int(builtBubbles().size());
+        QVERIFY2(built <= 40, qPrintable(QStringLiteral("%1 bubbles built").arg(built)));
+
+        // Far up: the end has been seen and left, so the button comes.
+        settle();
+        QMetaObject::invokeMethod(turns(), "positionViewAtBeginning");
+        QTRY_VERIFY(!screen()->isAtBottom());
+        QTRY_VERIFY(shown(find("jumpToBottomButton")));
+        QTRY_VERIFY(bubbleOf(session()->messages().first()));
+        QVERIFY(builtBubbles().size() <= 40);
+        QTest::qWait(300);
+        saveBoth("message_list_jump_button");
+
+        host->click(find("jumpToBottomButton"));
+        QTRY_VERIFY(screen()->isAtBottom());
+        QTRY_VERIFY(endOnScreen());
+        QTRY_VERIFY(!shown(find("jumpToBottomButton")));
+        QVERIFY(builtBubbles().size() <= 40);
+    }
+
+    // A long Markdown answer with sources streams into the list: no buttons while it
+    // streams, and at its end the list shows its end, the sources and the buttons.
+    void longAnswerStreamsAndTheListFollows()
+    {
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        chat->setChunkInterval(4);
+        session()->setInputText(QStringLiteral("Tell me everything #long-answer"));
+        QVERIFY(session()->sendMessage());
+        QTRY_VERIFY(shown(listView()));
+        QTRY_COMPARE(bubbles().size(), 2);
+        QQuickItem *answer = bubbles().at(1);
+        QVERIFY(answer->property("isStreaming").toBool());
+        QVERIFY(!shownIn(answer, "assistantButtons"));
+        // The answer grows in its bubble, without buttons until it ends.
+        QTRY_VERIFY(answer->property("content").toString().size() > 200);
+        QVERIFY(!shownIn(answer, "thinkingRow"));
+        QVERIFY(!shownIn(answer, "assistantButtons"));
+        QVERIFY(QTest::qWaitFor([&] { return !session()->isStreaming(); }, 30000));
+
+        const ChatMessage last = session()->messages().last();
+        QVERIFY(last.content.endsWith(QStringLiteral("That is the whole answer.")));
+        QCOMPARE(last.citations.size(), 2);
+        QTRY_VERIFY(bubbleOf(last) && shownIn(bubbleOf(last), "citationsView"));
+        QTRY_VERIFY(shownIn(bubbleOf(last), "assistantButtons"));
+        QVERIFY(shownIn(bubbleOf(last), "regenerateButton"));
+        // Taller than the list, and shown down to its end.
+        QVERIFY(bubbleOf(last)->height() > turns()->height());
+        QTRY_VERIFY(endOnScreen());
+        QVERIFY(screen()->isAtBottom());
+        QTest::qWait(300);
+        saveBoth("message_list_long_answer");
+    }
+
+    // Edit only on the latest user turn, regenerate only on the latest answer; copy and
+    // share on every finished turn. Copy and share of a turn pass its stored text on.
+    void buttonsAndTheirActions()
+    {
+        const QUuid id = store({user(QStringLiteral("First **question**")), assistant(reply(1)),
+                                user(QStringLiteral("Second question")), assistant(QString()),
+                                user(QStringLiteral("Third question")), assistant(reply(3))});
+        QVERIFY(load());
+        QVERIFY(openStored(id, 6));
+        QTRY_VERIFY(endOnScreen());
+        QTRY_COMPARE(bubbles().size(), 6);
+        const QList<ChatMessage> &m = session()->messages();
+        for (int i = 0; i < 6; ++i) {
+            QQuickItem *b = bubbleOf(m.at(i));
+            QVERIFY(b);
+            QCOMPARE(shownIn(b, "editButton"), i == 4);
+            QCOMPARE(shownIn(b, "regenerateButton"), i == 5);
+            QVERIFY(shownIn(b, "copyButton"));
+            QCOMPARE(shownIn(b, "shareButton"), i % 2 == 1);
+        }
+        QClipboard *clipboard = QGuiApplication::clipboard();
+
+        // Copy: the Markdown source.
+        host->click(part(bubbleOf(m.at(5)), "copyButton"));
+        QCOMPARE(clipboard->text(), reply(3));
+        host->click(part(bubbleOf(m.at(0)), "copyButton"));
+        QCOMPARE(clipboard->text(), QString("First **question**"));
+
+        // Share: the menu for the reply; copy from it.
+        clipboard->setText(QStringLiteral("before"));
+        host->click(part(bubbleOf(m.at(1)), "shareButton"));
+        QTRY_VERIFY(shown(find("replyShareMenu")));
+        QTest::qWait(100);
+        saveBoth("message_list_share_menu");
+        host->click(find("replyShareCopyAction"));
+        QCOMPARE(clipboard->text(), reply(1));
+        QTRY_VERIFY(!shown(find("replyShareMenu")));
+        // An empty reply shares nothing.
+        host->click(part(bubbleOf(m.at(3)), "shareButton"));
+        QTest::qWait(100);
+        QVERIFY(!shown(find("replyShareMenu")));
+        // The title bar still shares the whole chat.
+        host->click(find("shareButton"));
+        QTRY_VERIFY(shown(find("chatShareMenu")));
+        host->click(find("shareCopyAction"));
+        QCOMPARE(clipboard->text(), screen()->shareText());
+
+        // Edit: the composer takes the latest user turn.
+        settle();
+        QMetaObject::invokeMethod(turns(), "positionViewAtIndex", Q_ARG(int, 4), Q_ARG(int, 1));
+        QTest::qWait(50);
+        host->click(part(bubbleOf(m.at(4)), "editButton"));
+        QCOMPARE(session()->editingUserMessageID(), std::optional<QUuid>(m.at(4).id));
+        QCOMPARE(session()->inputText(), QString("Third question"));
+    }
+
+    // Regenerate: offline only the alert; online a new answer in place of the old one.
+    void regenerateFromTheList()
+    {
+        const QUuid id =
+            store({user(QStringLiteral("Question")), assistant(QStringLiteral("Old answer"))});
+        QVERIFY(load());
+        QVERIFY(openStored(id, 2));
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        QTRY_COMPARE(bubbles().size(), 2);
+        const QUuid oldAnswer = session()->messages().at(1).id;
+
+        NetowrkChecker offline(std::make_unique<OfflinePathSource>());
+        QTRY_VERIFY(!offline.isConnected());
+        listView()->setProperty("networkChecker", QVariant::fromValue(&offline));
+        host->click(part(bubbles().at(1), "regenerateButton"));
+        QTRY_VERIFY(shown(find("offlineAlert")));
+        QTest::qWait(100);
+        QCOMPARE(session()->messages().at(1).id, oldAnswer);
+        QCOMPARE(chat->requests().size(), 0);
+        screen()->setShownointernetAlert(false);
+        listView()->setProperty("networkChecker", QVariant::fromValue<NetowrkChecker *>(nullptr));
+
+        host->click(part(bubbles().at(1), "regenerateButton"));
+        QTRY_COMPARE(chat->requests().size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !session()->isStreaming(); }, 10000));
+        QCOMPARE(session()->messages().size(), 2);
+        QVERIFY(session()->messages().at(1).id != oldAnswer);
+        QVERIFY(
+            session()->messages().at(1).content.startsWith(QStringLiteral("## Stand-in answer")));
+    }
+
+    // One picture of every kind of turn, light and dark.
+    void picturesOfEveryTurn()
+    {
+        ChatMessage first = user(QStringLiteral(
+            "Please look at these files and the notes I pasted. **Keep** the asterisks."));
+        ChatAttachment pdf;
+        pdf.fileName = QStringLiteral("report.pdf");
+        pdf.mimeType = QStringLiteral("application/pdf");
+        pdf.publicURL = QStringLiteral("https://example.com/report.pdf");
+        ChatAttachment file;
+        file.fileName = QStringLiteral("data.bin");
+        first.attachments = {pdf, file};
+        first.pastedTexts = {
+            PastedTextAttachment::fromContent(QStringLiteral("Some pasted notes\nover two lines"))};
+        ChatMessage answer = assistant(QStringLiteral(
+            "## Summary\n\nThe report covers **three** topics:\n\n1. Growth\n2. Costs\n3. Plans\n\n"
+            "```cpp\nint total = growth - costs;\n```\n\n| Topic | Pages |\n|---|---:|\n| Growth | "
+            "4 |\n| Costs | 2 |\n"));
+        answer.citations = {
+            WSCitation{QStringLiteral("https://example.com/a"), QStringLiteral("Source A"),
+                       std::nullopt},
+            WSCitation{QStringLiteral("https://example.org/b"), std::nullopt, std::nullopt}};
+        const QUuid id =
+            store({first, answer, user(QStringLiteral("   ")), user(QStringLiteral("Thanks!"))});
+        QVERIFY(load());
+        QVERIFY(openStored(id, 4));
+        QTRY_VERIFY(endOnScreen());
+        QTRY_COMPARE(bubbles().size(), 4);
+        settle();
+        QMetaObject::invokeMethod(turns(), "positionViewAtBeginning");
+        QTest::qWait(50);
+        // The user turn's copy button, just clicked: its checkmark and "Copied!".
+        host->hover(part(bubbles().at(0), "copyButton"));
+        host->click(part(bubbles().at(0), "copyButton"));
+        QTest::qWait(300);
+        saveBoth("message_list_turns");
+
+        // A reply that has sent nothing yet: "Thinking…" and no buttons.
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        session()->setInputText(QStringLiteral("Anyone there? #fault-no-reply"));
+        QVERIFY(session()->sendMessage());
+        QTRY_VERIFY(bubbleOf(session()->messages().last()));
+        QQuickItem *waiting = bubbleOf(session()->messages().last());
+        QVERIFY(shownIn(waiting, "thinkingRow"));
+        QVERIFY(!shownIn(waiting, "assistantButtons"));
+        settle();
+        saveBoth("message_list_thinking");
+        session()->stopStreaming();
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMessageListView)
+#include "tst_MessageListView.moc"

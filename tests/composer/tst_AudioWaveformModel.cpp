@@ -1,0 +1,136 @@
+#include "TestEnvironment.h"
+
+#include "QmlTestHost.h"
+#include "composer/AudioWaveformModel.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+
+class TestAudioWaveformModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    void brightPartGrowsWithThePhase_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("brightBars");
+        for (int phase = 0; phase <= 8; ++phase)
+            QTest::addRow("phase %d", phase) << phase << 8;
+        QTest::newRow("phase 20") << 20 << 20;
+        QTest::newRow("phase 55") << 55 << 55;
+    }
+
+    void brightPartGrowsWithThePhase()
+    {
+        QFETCH(int, phase);
+        QFETCH(int, brightBars);
+        AudioWaveformModel model;
+        QCOMPARE(model.barCount(), 56);
+        for (int i = 0; i < phase; ++i)
+            model.advance();
+        QCOMPARE(model.phase(), phase);
+        const QList<qreal> opacities = model.barOpacities();
+        QCOMPARE(opacities.size(), 56);
+        for (int i = 0; i < opacities.size(); ++i)
+            QCOMPARE(opacities.at(i), i < brightBars ? 0.95 : 0.25);
+    }
+
+    void tickAfterTheLastPhaseWraps()
+    {
+        AudioWaveformModel model;
+        QSignalSpy bars(&model, &AudioWaveformModel::barsChanged);
+        for (int i = 0; i < 55; ++i)
+            model.advance();
+        QCOMPARE(model.phase(), 55);
+        model.advance();
+        QCOMPARE(model.phase(), 0);
+        QCOMPARE(bars.size(), 56);
+        QCOMPARE(model.barOpacities().count(0.95), 8);
+    }
+
+    void barsStayBetweenSixAndTwenty()
+    {
+        AudioWaveformModel model;
+        QCOMPARE(model.barHeights().first(), 6.0); // sin 0
+        for (int phase = 0; phase < 56; ++phase) {
+            const QList<qreal> heights = model.barHeights();
+            for (int i = 0; i < heights.size(); ++i) {
+                QVERIFY(heights.at(i) >= 6.0 && heights.at(i) <= 20.0);
+                QCOMPARE(heights.at(i), AudioWaveformModel::barHeight(i, phase));
+            }
+            model.advance();
+        }
+        // The wave shifts one step per tick: bar i at phase p is bar i + 1 at phase p - 1.
+        QCOMPARE(AudioWaveformModel::barHeight(3, 5), AudioWaveformModel::barHeight(4, 4));
+    }
+
+    void timerDrivesThePhaseWhileRunning()
+    {
+        AudioWaveformModel model;
+        QVERIFY(!model.isRunning());
+        QTest::qWait(3 * AudioWaveformModel::tickIntervalMs);
+        QCOMPARE(model.phase(), 0);
+        model.setRunning(true);
+        QTRY_VERIFY(model.phase() >= 2);
+        model.setRunning(false);
+        const int stoppedAt = model.phase();
+        QTest::qWait(3 * AudioWaveformModel::tickIntervalMs);
+        QCOMPARE(model.phase(), stoppedAt);
+    }
+
+    void barCountChanges()
+    {
+        AudioWaveformModel model;
+        for (int i = 0; i < 30; ++i)
+            model.advance();
+        model.setBarCount(10);
+        QCOMPARE(model.phase(), 0); // 30 mod 10
+        QCOMPARE(model.barHeights().size(), 10);
+        model.setBarCount(0);
+        QCOMPARE(model.barCount(), 1);
+        model.advance();
+        QCOMPARE(model.phase(), 0);
+        QCOMPARE(model.barOpacities(), QList<qreal>{0.95});
+    }
+
+    void barsFollowTheModelInQml()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Row {\n"
+            "    property alias wave: model\n"
+            "    AudioWaveformModel { id: model; barCount: 12 }\n"
+            "    Repeater {\n"
+            "        model: wave.barCount\n"
+            "        Rectangle {\n"
+            "            objectName: \"bar\" + index; width: 2\n"
+            "            height: wave.barHeights[index]; opacity: wave.barOpacities[index]\n"
+            "        }\n"
+            "    }\n"
+            "}\n",
+            QSize(200, 40));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *model = root->property("wave").value<AudioWaveformModel *>();
+        QVERIFY(model);
+        // Repeated bars are items of the row, not its object children.
+        auto bar = [root](int index) -> QQuickItem * {
+            for (QQuickItem *item : root->childItems()) {
+                if (item->objectName() == QStringLiteral("bar%1").arg(index))
+                    return item;
+            }
+            return nullptr;
+        };
+        QVERIFY(bar(3) && bar(8));
+        QCOMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 0));
+        model->advance();
+        QCOMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 1));
+        QCOMPARE(bar(3)->opacity(), 0.95);
+        QCOMPARE(bar(8)->opacity(), 0.25);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestAudioWaveformModel)
+#include "tst_AudioWaveformModel.moc"

@@ -1,0 +1,626 @@
+#include "StandinChatBackend.h"
+#include "StandinServer.h"
+#include "StandinUploads.h"
+#include "TestEnvironment.h"
+
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OpenFileDialogService.h"
+#include "platform/ScriptedAudioInput.h"
+#include "platform/ScriptedMediaPermissionProvider.h"
+#include "platform/ScriptedSpeechRecognizer.h"
+#include "composer/SpeechRecognitionService.h"
+#include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
+#include "backend/NetowrkChecker.h"
+#include "backend/NetworkPathSource.h"
+#include "chat/ChatViewModel.h"
+#include "composer/ComposerController.h"
+#include "shell/MainViewModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+class FakePathSource : public NetworkPathSource
+{
+    Q_OBJECT
+public:
+    void start() override {}
+    void report(bool satisfied) { emit pathUpdated(satisfied); }
+};
+
+class ScriptedOpenDialog : public OpenFileDialogService
+{
+public:
+    std::optional<QString> answer;
+    int shown = 0;
+    std::optional<QString> chooseFile(const QStringList &) override
+    {
+        ++shown;
+        return answer;
+    }
+};
+
+} // namespace
+
+class TestComposerController : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<ChatViewModel> m_vm;
+    std::unique_ptr<NetowrkChecker> m_network;
+    FakePathSource *m_path = nullptr;
+    std::unique_ptr<MainViewModel> m_main;
+    std::unique_ptr<ComposerController> m_composer;
+    std::shared_ptr<ScriptedOpenDialog> m_dialog;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write fixture");
+        return file.fileName();
+    }
+    QString sparse(const QString &name, qint64 size)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+            qFatal("cannot make sparse file");
+        return file.fileName();
+    }
+    QString pdf(const QString &name, int pages)
+    {
+        const QString path = m_dir.filePath(name);
+        QPdfWriter writer(path);
+        writer.setResolution(10);
+        QPainter painter(&writer);
+        for (int i = 1; i < pages; ++i)
+            writer.newPage();
+        painter.end();
+        return path;
+    }
+    QString png(const QString &name, QColor color)
+    {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = m_dir.filePath(name);
+        image.save(path);
+        return path;
+    }
+    QString input() const { return m_vm->inputText(); }
+    // Types text as the field would report it.
+    void type(const QString &text) { m_composer->textEdited(input() + text); }
+    QVariant limitAlert() const { return m_vm->property("pastedTextLimitAlert"); }
+    QVariant uploadError() const { return m_vm->property("attachmentUploadError"); }
+    StandinChatBackend *chat() const { return m_server->module<StandinChatBackend>(); }
+    bool uploadFile(const QString &path)
+    {
+        m_composer->acceptChosenFile(path);
+        return QTest::qWaitFor([&] { return !m_vm->isUploadingAttachment(); }, 10000) &&
+               !m_vm->composerAttachments()->attachments().isEmpty() &&
+               !m_vm->composerAttachments()->attachments().last().publicURL.isEmpty();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        m_server = std::make_unique<StandinServer>();
+        QVERIFY(m_server->listen());
+        m_server->module<StandinChatBackend>()->setChunkInterval(2);
+        qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
+        ChatViewModel::Options options;
+        options.socketURL = m_server->webSocketBase().toString() + "/prod/";
+        m_vm = std::make_unique<ChatViewModel>(options);
+        auto source = std::make_unique<FakePathSource>();
+        m_path = source.get();
+        m_network = std::make_unique<NetowrkChecker>(std::move(source));
+        m_path->report(true);
+        QTRY_VERIFY(m_network->isConnected());
+        MainViewModel::Services services;
+        services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+        services.standardDomain = &UserDefaults::standard();
+        services.languageHandler = &LanguageHandler::shared();
+        services.loadAllSessions = [] { return QList<RecentChat>(); };
+        services.loadSession = [](const QUuid &) { return std::optional<RecentChat>(); };
+        services.notifications = &NotificationCenter::defaultCenter();
+        m_main = std::make_unique<MainViewModel>(services);
+        m_main->setHasAcknowledgedDataRetention(true);
+        // The start-up overlays are not the composer's business here.
+        m_main->setHasAcknowledgedOnboarding(true);
+        m_main->setShowAppLoader(false);
+        m_main->setShowLaunchAtLoginIntro(false);
+        QVERIFY(!m_main->isAnyOverlayPresented());
+        m_composer = std::make_unique<ComposerController>();
+        m_composer->setViewModel(m_vm.get());
+        m_composer->setNetworkChecker(m_network.get());
+        m_composer->setMainViewModel(m_main.get());
+        m_dialog = std::make_shared<ScriptedOpenDialog>();
+        OpenFileDialogService::setShared(m_dialog);
+    }
+    void cleanup()
+    {
+        OpenFileDialogService::setShared(nullptr);
+        m_composer.reset();
+        m_main.reset();
+        m_vm.reset();
+        m_network.reset();
+        m_server.reset();
+        qunsetenv("LANTERNFOX_BACKEND_URL");
+    }
+
+    // --- text and keys --------------------------------------------------------------------
+
+    void returnSendsAndShiftReturnPasses()
+    {
+        type("Hello there");
+        QVERIFY(m_composer->inputHasText());
+        QVERIFY(!m_composer->handleKey(Qt::Key_Return, Qt::ShiftModifier));
+        QVERIFY(m_composer->handleKey(Qt::Key_Enter, Qt::KeypadModifier));
+        QTRY_VERIFY(m_vm->isStreaming());
+        QCOMPARE(input(), QString());
+        QCOMPARE(m_composer->inputCharCount(), 0);
+        QVERIFY(!m_composer->inputHasText());
+        QTRY_COMPARE(chat()->requests().size(), 1);
+        QCOMPARE(chat()->requests().first().lastUserText, QString("Hello there"));
+    }
+
+    void returnDoesNotSendWhileComposingDisabledOrBusy()
+    {
+        type("Hi");
+        // An input method's pre-edit: the key confirms it.
+        QVERIFY(!m_composer->handleKey(Qt::Key_Return, 0, true, true));
+        // Field disabled (dictation, rewrite): swallowed, nothing sent.
+        QVERIFY(m_composer->handleKey(Qt::Key_Return, 0, false, false));
+        QTest::qWait(20);
+        QCOMPARE(input(), QString("Hi"));
+        // Offline: the alert, content kept.
+        m_path->report(false);
+        QTRY_VERIFY(!m_network->isConnected());
+        QVERIFY(m_composer->handleKey(Qt::Key_Return, 0));
+        QTRY_VERIFY(m_composer->showNoInternetAlert());
+        QCOMPARE(input(), QString("Hi"));
+        m_composer->setShowNoInternetAlert(false);
+        m_composer->sendOrStop();
+        QVERIFY(m_composer->showNoInternetAlert());
+        // An overlay: the key is not the composer's.
+        m_path->report(true);
+        QTRY_VERIFY(m_network->isConnected());
+        m_main->setShowSearchOverlay(true);
+        QVERIFY(!m_composer->handleKey(Qt::Key_Return, 0));
+        m_main->setShowSearchOverlay(false);
+    }
+
+    void noSendWhileAnUploadRuns()
+    {
+        m_server->module<StandinUploads>()->queueFault(StandinUploads::Fault::HoldPresign);
+        m_composer->acceptChosenFile(png("a.png", Qt::red));
+        QTRY_VERIFY(m_vm->isUploadingAttachment());
+        type("text");
+        QVERIFY(m_composer->handleKey(Qt::Key_Return, 0));
+        m_composer->sendOrStop();
+        QTest::qWait(30);
+        QCOMPARE(input(), QString("text"));
+        QVERIFY(chat()->requests().isEmpty());
+        m_composer->openFilePicker();
+        QCOMPARE(uploadError().toString(),
+                 QString("Please wait for the current file upload to finish."));
+        QCOMPARE(m_dialog->shown, 0);
+        m_vm->composerAttachments()->reset();
+        QVERIFY(!m_vm->isUploadingAttachment());
+    }
+
+    void consentHoldsTheMessageUntilTheNotification()
+    {
+        m_main->setHasAcknowledgedDataRetention(false);
+        type("later");
+        m_composer->sendOrStop();
+        QVERIFY(m_main->shouldSendPendingMessageAfterDataRetention());
+        QVERIFY(m_main->showDataRetentionAlert());
+        QCOMPARE(input(), QString("later"));
+        m_main->setHasAcknowledgedDataRetention(true);
+        NotificationCenter::defaultCenter().post(Notifications::triggerPendingMessage);
+        QTRY_COMPARE(input(), QString());
+        QTRY_COMPARE(chat()->requests().size(), 1);
+    }
+
+    void typingStopsAtTheCap()
+    {
+        m_composer->textEdited(QString(5000, 'a'));
+        QVERIFY(m_composer->showCounter());
+        QVERIFY(m_composer->handleKey(Qt::Key_B, 0));
+        QVERIFY(m_composer->handleKey(Qt::Key_Return, Qt::ShiftModifier));
+        for (int key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                        Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown,
+                        Qt::Key_Escape, Qt::Key_Tab})
+            QVERIFY2(!m_composer->handleKey(key, 0), qPrintable(QString::number(key, 16)));
+        QVERIFY(!m_composer->handleKey(Qt::Key_A, Qt::ControlModifier));
+        m_composer->textEdited(QString(4499, 'a'));
+        QVERIFY(!m_composer->showCounter());
+        QVERIFY(!m_composer->handleKey(Qt::Key_B, 0));
+    }
+
+    // --- pastes -------------------------------------------------------------------------------
+
+    void pastesFollowTheRules_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("key");
+        QTest::newRow("ctrl+v") << int(Qt::ControlModifier) << int(Qt::Key_V);
+        QTest::newRow("shift+insert") << int(Qt::ShiftModifier) << int(Qt::Key_Insert);
+    }
+    void pastesFollowTheRules()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, key);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+
+        // Long text becomes a card, also at the cap.
+        m_composer->textEdited(QString(5000, 'x'));
+        clipboard->setText(QString(3001, 'p'));
+        QVERIFY(m_composer->handleKey(key, modifiers));
+        QTRY_COMPARE(m_vm->composerAttachments()->pastedTextAttachments().size(), 1);
+        QCOMPARE(input().size(), 5000);
+
+        // A fourth card is refused.
+        clipboard->setText("lines" + QString(100, '\n') + "end");
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(m_composer->handleKey(key, modifiers));
+        QTRY_VERIFY(limitAlert().isValid());
+        QCOMPARE(m_vm->composerAttachments()->pastedTextAttachments().size(), 3);
+        QCOMPARE(limitAlert().toString(),
+                 QString("You can attach up to 3 pasted texts. Remove one before pasting another."));
+        m_vm->setPastedTextLimitAlert(std::nullopt);
+
+        // Inline, cut to the room left.
+        m_composer->textEdited(QString(4990, 'x'));
+        clipboard->setText(QString(25, 'y'));
+        QSignalSpy caret(m_composer.get(), &ComposerController::caretToEndRequested);
+        QSignalSpy field(m_composer.get(), &ComposerController::fieldTextChanged);
+        QVERIFY(m_composer->handleKey(key, modifiers));
+        QTRY_COMPARE(input().size(), 5000);
+        QCOMPARE(field.size(), 1);
+        QCOMPARE(m_composer->inputCharCount(), 5000);
+        QCOMPARE(limitAlert().toString(),
+                 QString("The message input is limited to 5000 characters. 15 characters were "
+                         "not pasted."));
+        QTRY_COMPARE(caret.size(), 1);
+
+        // Full: nothing goes in.
+        clipboard->setText("more");
+        QVERIFY(m_composer->handleKey(key, modifiers));
+        QTRY_COMPARE(limitAlert().toString(),
+                     QString("The message input has reached its 5000 character limit. Remove "
+                             "some text before pasting more."));
+        QCOMPARE(input().size(), 5000);
+    }
+
+    void hugePastesAndGroupedCounts()
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QString(1'000'001, 'h'));
+        QVERIFY(m_composer->handleKey(Qt::Key_V, Qt::ControlModifier));
+        QTRY_VERIFY(m_composer->showPasteTooLargeAlert());
+        QVERIFY(m_vm->composerAttachments()->pastedTextAttachments().isEmpty());
+
+        // Dropped characters are grouped, the limit is not.
+        m_composer->textEdited(QString(3766, 'x'));
+        QVERIFY(m_composer->handlePaste(QString(2468, 'z')));
+        QTRY_COMPARE(limitAlert().toString(),
+                     QString("The message input is limited to 5000 characters. 1,234 characters "
+                             "were not pasted."));
+        m_vm->setPastedTextLimitAlert(std::nullopt);
+        QCOMPARE(ComposerController::formatted("%d and %@", {"5000", "1,234"}),
+                 QString("5000 and 1,234"));
+
+        // Ctrl+Shift+V and a disabled field.
+        QVERIFY(!m_composer->handleKey(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier));
+        const QString before = input();
+        QVERIFY(m_composer->handlePaste("abc", false));
+        QTest::qWait(20);
+        QCOMPARE(input(), before);
+    }
+
+    // --- file picker ------------------------------------------------------------------------
+
+    void pickerRefusesWithItsTexts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error"); // empty: accepted
+        QTest::newRow("image at 10 MiB") << "image-10" << "";
+        QTest::newRow("image over 10 MiB")
+            << "image-10+1" << "Attachment is too large. Maximum size is 10 MB.";
+        QTest::newRow("PDF over 25 MiB")
+            << "pdf-25+1" << "Attachment is too large. Maximum size is 25 MB.";
+        QTest::newRow("601 pages") << "pages-601" << "A maximum of 600 PDF pages may be provided.";
+        QTest::newRow("600 pages, capital suffix") << "pages-600" << "";
+        QTest::newRow("damaged PDF") << "damaged" << "";
+        QTest::newRow("missing") << "missing" << "Unable to read selected file.";
+    }
+    void pickerRefusesWithItsTexts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QString path;
+        if (kind == "image-10")
+            path = sparse("big.jpg", ComposerController::maxImageBytes);
+        else if (kind == "image-10+1")
+            path = sparse("big.jpg", ComposerController::maxImageBytes + 1);
+        else if (kind == "pdf-25+1")
+            path = sparse("big.pdf", ComposerController::maxPDFBytes + 1);
+        else if (kind == "pages-601")
+            path = pdf("long.pdf", 601);
+        else if (kind == "pages-600")
+            path = pdf("long.PDF", 600);
+        else if (kind == "damaged")
+            path = write("bad.pdf", "%PDF-1.4 broken");
+        else
+            path = m_dir.filePath("nothing.png");
+        const std::optional<QString> refusal = m_composer->checkChosenFile(path);
+        QCOMPARE(refusal.value_or(QString()), error);
+    }
+
+    void pickerRefusesAFourthFileAndCancelsQuietly()
+    {
+        m_dialog->answer = std::nullopt;
+        m_composer->openFilePicker();
+        QCOMPARE(m_dialog->shown, 1);
+        QVERIFY(!uploadError().isValid());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(uploadFile(png(QString("p%1.png").arg(i), Qt::blue)));
+        m_composer->openFilePicker();
+        QCOMPARE(m_dialog->shown, 1);
+        QCOMPARE(uploadError().toString(), QString("You can attach up to 3 files per message."));
+    }
+
+    // --- chips and menus --------------------------------------------------------------------
+
+    void menuFlagsFollowTheirTable()
+    {
+        ComposerController &c = *m_composer;
+        auto flags = [&] {
+            return QString("%1%2%3%4")
+                .arg(int(c.showPlusMenu()))
+                .arg(int(c.showProjectMenu()))
+                .arg(int(c.showStyleMenu()))
+                .arg(int(c.showModelMenu()));
+        };
+        c.plusButtonClicked();
+        QCOMPARE(flags(), QString("1000"));
+        c.modelChipClicked();
+        QCOMPARE(flags(), QString("1001"));
+        c.projectMenuTriggerClicked();
+        QCOMPARE(flags(), QString("1100"));
+        c.styleMenuTriggerClicked();
+        QCOMPARE(flags(), QString("1010"));
+        c.styleRowClicked("Formal");
+        QCOMPARE(flags(), QString("1000"));
+        QCOMPARE(m_vm->selectedResponseStyles(), QString("Formal"));
+        QVERIFY(c.isStyleSelected("Formal"));
+        c.styleMenuTriggerClicked();
+        c.modelChipClicked();
+        QCOMPARE(flags(), QString("1011"));
+        c.plusButtonClicked();
+        QCOMPARE(flags(), QString("0000"));
+        c.plusButtonClicked();
+        c.createProjectClicked();
+        QCOMPARE(flags(), QString("0000"));
+        QVERIFY(m_vm->showCreateProjectDialog());
+        c.clearStyle();
+        QCOMPARE(m_vm->selectedResponseStyles(), QString());
+    }
+
+    void chipsAndModelChoice()
+    {
+        QCOMPARE(m_composer->webSearchTooltip(), QString("Search the web for up-to-date answers"));
+        m_vm->setWebSearchEnabled(true);
+        QCOMPARE(m_composer->webSearchTooltip(), QString("Web search is on"));
+        QCOMPARE(m_composer->contextTooltip(), QString("Only latest message will be sent"));
+        const QVariantList models = m_composer->enabledModels();
+        QVERIFY(models.size() >= 2);
+        const QString other = models.last().toMap().value("id").toString();
+        m_composer->modelChipClicked();
+        m_composer->modelRowClicked(other);
+        QVERIFY(!m_composer->showModelMenu());
+        QCOMPARE(m_vm->resolvedModelConfig().id, other);
+    }
+
+    // --- the panel ----------------------------------------------------------------------------
+
+    void panelSendsWithReturnAfterAChipClickAndShowsItsParts()
+    {
+        QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
+        QVERIFY(uploadFile(png("green.png", QColor(60, 160, 90))));
+        m_vm->handlePastedText(QString(40, 'w') + QString(120, '\n'));
+
+        TestSupport::QmlTestHost host;
+        QQuickItem *panel = host.loadText(
+            "import QtQuick\nimport Lanternfox\nimport Lanternfox\n"
+            "Item { property alias composer: p\n"
+            "  property var vm; property var net; property var main\n"
+            "  ComposerPanel { id: p; objectName: 'panel'; y: 290; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n"
+            "  InstantTooltipOverlay { anchors.fill: parent }\n}\n",
+            QSize(720, 620),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(panel, qPrintable(host.lastError()));
+        auto *field = host.find<QQuickItem>("composerField");
+        QVERIFY(field);
+        field->forceActiveFocus();
+        host.typeText("Look at these");
+        QCOMPARE(input(), QString("Look at these"));
+        QVERIFY(host.find<QQuickItem>("sendButton")->isVisible());
+
+        host.click(host.find<QQuickItem>("webSearchChip"));
+        QVERIFY(m_vm->webSearchEnabled());
+        QVERIFY(field->hasActiveFocus());
+        host.click(host.find<QQuickItem>("modelChip"));
+        QTRY_VERIFY(m_composer->showModelMenu() || host.find<QObject>("panel"));
+        auto *composer = host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        QVERIFY(composer);
+        QTRY_VERIFY(composer->showModelMenu());
+        QTest::qWait(100);
+        TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
+
+        composer->setShowModelMenu(false);
+        QTRY_VERIFY(field->hasActiveFocus());
+        host.pressKey(Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(input(), QString("Look at these\n"));
+        host.pressKey(Qt::Key_Return);
+        QTRY_COMPARE(chat()->requests().size(), 1);
+        const StandinChatBackend::Request request = chat()->requests().first();
+        const QByteArray json = request.payloadJson;
+        QVERIFY2(json.contains("media_content"), json.left(400).constData());
+        QVERIFY(json.contains("Look at these"));
+        QTRY_COMPARE(field->property("text").toString(), QString());
+        QVERIFY(m_vm->composerAttachments()->attachments().isEmpty());
+    }
+    // The voice button starts a dictation: the field is disabled, the listening row replaces
+    // the control row and the transcript fills the field; stopping gives the field back.
+    void panelListensWhileDictating()
+    {
+        ScriptedSpeechRecognizer *recognizer = nullptr;
+        SpeechRecognitionService::setBackendFactory([&] {
+            SpeechRecognitionService::Backends backends;
+            auto scripted = std::make_unique<ScriptedSpeechRecognizer>();
+            recognizer = scripted.get();
+            backends.recognizer = std::move(scripted);
+            backends.audioInput = std::make_unique<ScriptedAudioInput>();
+            backends.permissions = std::make_shared<ScriptedMediaPermissionProvider>();
+            return backends;
+        });
+        MediaPermissionProvider::setShared(std::make_shared<ScriptedMediaPermissionProvider>());
+        m_composer->setViewModel(nullptr);
+        ChatViewModel::Options options;
+        options.socketURL = m_server->webSocketBase().toString() + "/prod/";
+        m_vm = std::make_unique<ChatViewModel>(options);
+        SpeechRecognitionService::setBackendFactory({});
+        QVERIFY(recognizer);
+
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item { property var vm; property var net; property var main\n"
+            "  ComposerPanel { objectName: 'panel'; y: 40; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
+            QSize(720, 200),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *field = host.find<QQuickItem>("composerField");
+        QVERIFY(field->isEnabled());
+        QVERIFY(!host.find<QQuickItem>("listeningRow")->isVisible());
+
+        host.click(host.find<QQuickItem>("voiceButton"));
+        QTRY_VERIFY(m_vm->isRecording());
+        QTRY_VERIFY(!field->isEnabled());
+        QVERIFY(host.find<QQuickItem>("listeningRow")->isVisible());
+        QVERIFY(!host.find<QQuickItem>("controlRow")->isVisible());
+        recognizer->sendPartial(recognizer->lastToken(), "Dictated words");
+        QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
+        QTest::qWait(200); // a few waveform frames
+        TestSupport::saveScreenshot(host.window(), "composer_listening");
+
+        host.click(host.find<QQuickItem>("stopListening"));
+        QTRY_VERIFY(!m_vm->isRecording());
+        QTRY_VERIFY(field->isEnabled());
+        QVERIFY(host.find<QQuickItem>("controlRow")->isVisible());
+        QCOMPARE(input(), QString("Dictated words"));
+        MediaPermissionProvider::setShared(nullptr);
+    }
+
+    void panelCardsOpenThePreviewAndRemoveOnlyTheirOwnText()
+    {
+        m_vm->handlePastedText("first paste\n" + QString(300, 'a'));
+        m_vm->handlePastedText("second paste\n" + QString(300, 'b'));
+        QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 2);
+        const QList<PastedTextAttachment> before = m_vm->pastedTextAttachments();
+
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item { property var vm; property var net; property var main\n"
+            "  ComposerPanel { objectName: 'panel'; y: 300; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
+            QSize(720, 620),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *composer =
+            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *list = host.find<QQuickItem>("pastedTextCards");
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->property("count").toInt(), 2);
+        QTest::qWait(50);
+        TestSupport::saveScreenshot(host.window(), "composer_with_pasted_cards");
+
+        // The second card: its body opens the preview of its own text.
+        QList<QQuickItem *> bodies = TestSupport::findAll(list, "cardBody");
+        host.find<QQuickItem>("composerField")->forceActiveFocus();
+        QVERIFY(host.find<QQuickItem>("composerField")->hasActiveFocus());
+        QCOMPARE(bodies.size(), 2);
+        std::sort(bodies.begin(), bodies.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({}).y() < b->mapToScene({}).y();
+        });
+        host.click(bodies.at(1));
+        QCOMPARE(QUuid::fromString(
+                     composer->selectedPastedAttachment().toMap().value("id").toString()),
+                 before.at(1).id);
+        QObject *sheet = root->findChild<QObject *>("pastedTextPreview");
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        // Keys go to the sheet, not to the field behind it.
+        host.typeText("typed");
+        QCOMPARE(input(), QString());
+        QQuickItem *area = sheet->findChild<QQuickItem *>("pastedTextArea");
+        QVERIFY(area);
+        QCOMPARE(area->property("text").toString(), before.at(1).content);
+        TestSupport::saveScreenshot(host.window(), "composer_pasted_text_preview");
+
+        host.click(sheet->findChild<QQuickItem *>("closeButton"));
+        QVERIFY(!composer->selectedPastedAttachment().isValid());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(m_vm->pastedTextAttachments(), before);
+        QTRY_VERIFY(host.find<QQuickItem>("composerField")->hasActiveFocus());
+
+        // The first card's remove button takes only that text away and opens nothing.
+        const QList<QQuickItem *> removeButtons = TestSupport::findAll(list, "removeButton");
+        QQuickItem *remove = nullptr;
+        for (QQuickItem *item : removeButtons) {
+            if (!remove || item->mapToScene({}).y() < remove->mapToScene({}).y())
+                remove = item;
+        }
+        host.click(remove);
+        QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 1);
+        QCOMPARE(m_vm->pastedTextAttachments().first(), before.at(1));
+        QVERIFY(!composer->selectedPastedAttachment().isValid());
+        QVERIFY(!sheet->property("visible").toBool());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestComposerController)
+#include "tst_ComposerController.moc"
+#include <functional>
+#include <algorithm>
+#include <QUuid>

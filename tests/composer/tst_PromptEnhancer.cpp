@@ -1,0 +1,242 @@
+// PromptEnhancer over real sockets against the in-process stand-in chat backend.
+#include "StandinChatBackend.h"
+#include "StandinServer.h"
+#include "TestEnvironment.h"
+#include "platform/ComputerName.h"
+#include "platform/DeploymentSettings.h"
+#include "backend/AnalyticsManager.h"
+#include "composer/PromptEnhancer.h"
+#include "backend/WebSocketService.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using Fault = StandinChatBackend::Fault;
+using namespace std::chrono_literals;
+
+class TestPromptEnhancer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> m_server;
+    StandinChatBackend *m_backend = nullptr;
+    std::unique_ptr<PromptEnhancer> m_enhancer;
+    QStringList m_results;
+
+    bool waitUntilEnded() const
+    {
+        return QTest::qWaitFor([this] { return !m_enhancer->isEnhancingPrompt(); }, 10000);
+    }
+    // The connection of the one request that arrived.
+    int awaitRequest() const
+    {
+        if (!QTest::qWaitFor([this] { return m_backend->requests().size() == 1; }, 10000))
+            return 0;
+        return m_backend->requests().first().connectionId;
+    }
+    bool push(int connection, const QString &frame)
+    {
+        return m_backend->sendText(connection, frame);
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        m_server = std::make_unique<StandinServer>();
+        QVERIFY(m_server->listen());
+        m_backend = m_server->module<StandinChatBackend>();
+        m_enhancer = std::make_unique<PromptEnhancer>();
+        m_enhancer->setSocketURL(
+            DeploymentSettings::join(m_server->webSocketBase(), QStringLiteral("/prod/"))
+                .toString());
+        m_enhancer->setModelProvider([] { return QStringLiteral("dudava-haiku-4-5"); });
+        m_results.clear();
+        connect(m_enhancer.get(), &PromptEnhancer::promptEnhanced, this,
+                [this](const QString &text) {
+                    // The text is handed over while the enhancement still counts as running.
+                    QVERIFY(m_enhancer->isEnhancingPrompt());
+                    m_results << text;
+                });
+    }
+    void cleanup()
+    {
+        m_enhancer.reset();
+        m_server.reset();
+    }
+
+    void defaultsToTheChatEndpoint()
+    {
+        QCOMPARE(PromptEnhancer().socketURL(), WebSocketService::chatEndpointAddress());
+        QCOMPARE(PromptEnhancer::defaultTimeout, 60s);
+        QCOMPARE(QString::fromLatin1(PromptEnhancer::instruction).size(), 148);
+    }
+
+    void rewritesThePromptOnItsOwnConnection()
+    {
+        QSignalSpy running(m_enhancer.get(), &PromptEnhancer::isEnhancingPromptChanged);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("  \n Plan a trip to Lisbon\t\n")));
+        QVERIFY(m_enhancer->isEnhancingPrompt());
+        QVERIFY(m_enhancer->promptEnhanceSocket());
+        QVERIFY(waitUntilEnded());
+        QCOMPARE(running.count(), 2);
+        QVERIFY(!m_enhancer->promptEnhanceSocket());
+
+        QCOMPARE(m_backend->requests().size(), 1);
+        const QJsonObject payload = m_backend->requests().first().payload;
+        const QJsonArray messages = payload.value("messages").toArray();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).toObject().value("role").toString(), QStringLiteral("user"));
+        QCOMPARE(messages.at(0).toObject().value("content").toString(),
+                 QString::fromLatin1(PromptEnhancer::instruction) + "Plan a trip to Lisbon");
+        QCOMPARE(payload.value("model").toString(), QStringLiteral("dudava-haiku-4-5"));
+        QCOMPARE(payload.value("web_search").toBool(true), false);
+        QCOMPARE(payload.value("user_id").toString(),
+                 AnalyticsManager::shared().stableDistinctID());
+        QCOMPARE(payload.value("device_name").toString(), ComputerName::current());
+
+        QCOMPARE(m_results, QStringList{StandinChatBackend::answerFor(payload).trimmed()});
+        // The connection is closed normally once the answer is in.
+        QTRY_COMPARE(m_backend->openConnectionCount(), 0);
+        QCOMPARE(m_backend->connections().first().closeCode, std::optional<int>(1000));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QStringList>("results");
+        QTest::newRow("chunks, then complete without content")
+            << QStringList{"{\"type\":\"chunk\",\"content\":\" Better \"}",
+                           "{\"type\":\"status\",\"status\":\"searching\"}",
+                           "{\"type\":\"chunk\",\"content\":\"prompt\\n\"}",
+                           "{\"type\":\"complete\",\"done\":true}"}
+            << QStringList{"Better prompt"};
+        QTest::newRow("complete content wins over chunks")
+            << QStringList{"{\"type\":\"chunk\",\"content\":\"draft\"}",
+                           "{\"type\":\"complete\",\"content\":\"\\n\\nFinal prompt\\n\"}"}
+            << QStringList{"Final prompt"};
+        QTest::newRow("blank answer changes nothing")
+            << QStringList{"{\"type\":\"chunk\",\"content\":\"  \\n\"}",
+                           "{\"type\":\"complete\",\"content\":\"\"}"}
+            << QStringList{};
+        QTest::newRow("error after chunks")
+            << QStringList{"{\"type\":\"chunk\",\"content\":\"half\"}",
+                           "{\"type\":\"error\",\"error\":\"overloaded\"}"}
+            << QStringList{};
+        QTest::newRow("unreadable frame")
+            << QStringList{"[1,2]", "{\"type\":\"complete\",\"content\":\"late\"}"}
+            << QStringList{};
+    }
+    void answers()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(QStringList, results);
+        m_backend->queueRequestFault(Fault::NoReply);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        const int connection = awaitRequest();
+        QVERIFY(connection > 0);
+        for (const QString &frame : frames)
+            QVERIFY(push(connection, frame));
+        QVERIFY(waitUntilEnded());
+        QCOMPARE(m_results, results);
+        QTRY_COMPARE(m_backend->openConnectionCount(), 0);
+    }
+
+    void statusAloneChangesNothing()
+    {
+        m_backend->queueRequestFault(Fault::NoReply);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        const int connection = awaitRequest();
+        QVERIFY(push(connection, "{\"type\":\"status\",\"status\":\"searching\"}"));
+        QTest::qWait(200);
+        QVERIFY(m_enhancer->isEnhancingPrompt());
+        QVERIFY(m_results.isEmpty());
+    }
+
+    void endsWithoutAnAnswer_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("closed before any event") << int(Fault::CloseBeforeFirstChunk);
+        QTest::newRow("handshake refused") << int(Fault::RefuseHandshake);
+    }
+    void endsWithoutAnAnswer()
+    {
+        QFETCH(int, fault);
+        if (StandinChatBackend::isHandshakeFault(Fault(fault)))
+            m_backend->queueConnectionFault(Fault(fault));
+        else
+            m_backend->queueRequestFault(Fault(fault));
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        QVERIFY(waitUntilEnded());
+        QVERIFY(m_results.isEmpty());
+        QVERIFY(!m_enhancer->promptEnhanceSocket());
+    }
+
+    void timesOutLikeAFailure_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("no answer") << int(Fault::NoReply);
+        QTest::newRow("handshake never finishes") << int(Fault::StallHandshake);
+    }
+    void timesOutLikeAFailure()
+    {
+        QFETCH(int, fault);
+        if (StandinChatBackend::isHandshakeFault(Fault(fault)))
+            m_backend->queueConnectionFault(Fault(fault));
+        else
+            m_backend->queueRequestFault(Fault(fault));
+        m_enhancer->setTimeout(1000ms);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        QTest::qWait(100);
+        QVERIFY(m_enhancer->isEnhancingPrompt()); // nothing else ends it
+        QVERIFY(waitUntilEnded());
+        QVERIFY(m_results.isEmpty());
+        QTRY_COMPARE(m_backend->openConnectionCount(), 0);
+    }
+
+    void refusesBlankTextAndASecondPress()
+    {
+        QVERIFY(!m_enhancer->enhance(QStringLiteral(" \n\t \r\n")));
+        QVERIFY(!m_enhancer->isEnhancingPrompt());
+        m_backend->queueRequestFault(Fault::NoReply);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("first")));
+        QVERIFY(!m_enhancer->enhance(QStringLiteral("second")));
+        awaitRequest();
+        QTest::qWait(100);
+        QCOMPARE(m_backend->connections().size(), 1);
+    }
+
+    void closeEndsItAndLateFramesAreIgnored()
+    {
+        m_backend->queueRequestFault(Fault::NoReply);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        const int connection = awaitRequest();
+        QSignalSpy running(m_enhancer.get(), &PromptEnhancer::isEnhancingPromptChanged);
+        m_enhancer->close();
+        QVERIFY(!m_enhancer->isEnhancingPrompt());
+        QCOMPARE(running.count(), 1);
+        push(connection, "{\"type\":\"complete\",\"content\":\"too late\"}");
+        QTRY_COMPARE(m_backend->openConnectionCount(), 0);
+        QTest::qWait(100);
+        QVERIFY(m_results.isEmpty());
+        m_enhancer->close(); // idle: nothing to do
+        QCOMPARE(running.count(), 1);
+
+        // A later enhancement runs as usual.
+        QVERIFY(m_enhancer->enhance(QStringLiteral("again")));
+        QVERIFY(waitUntilEnded());
+        QCOMPARE(m_results.size(), 1);
+    }
+
+    void unusableAddressEndsOnTheNextTurn()
+    {
+        m_enhancer->setSocketURL(QStringLiteral("not an address"));
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        QVERIFY(m_enhancer->isEnhancingPrompt());
+        QTRY_VERIFY(!m_enhancer->isEnhancingPrompt());
+        QVERIFY(m_results.isEmpty());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestPromptEnhancer)
+#include "tst_PromptEnhancer.moc"

@@ -1,0 +1,383 @@
+#include "QmlTestHost.h"
+#include "TestEnvironment.h"
+
+#include "markdown/FrameSource.h"
+#include "markdown/MarkdownParser.h"
+#include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownThemes.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+namespace {
+
+// Frames come only when the test says so.
+class ManualFrameSource : public FrameSource {
+public:
+    int scheduled = 0;
+    void tick() { deliverFrame(); }
+
+protected:
+    void scheduleFrame() override { ++scheduled; }
+};
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+QString streamedReply()
+{
+    return QStringLiteral("# Plan\n\nFirst a paragraph with **bold** text and `code`.\n\n"
+                          "1. one\n2. two\n   - nested a\n   - nested b\n3. three\n\n"
+                          "> quoted line\n> second line\n\n"
+                          "| a | b |\n|---|--:|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n\n"
+                          "```js\nconst x = 1;\nconsole.log(x);\n```\n\n"
+                          "Setext title\n============\n\n- [x] done\n- [ ] open\n\nThe end.\n");
+}
+
+// The delegate items under a top-level block, the block's own item first.
+QList<QPointer<QQuickItem>> subtree(QQuickItem *item)
+{
+    QList<QPointer<QQuickItem>> items{item};
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        items += subtree(child);
+    return items;
+}
+
+QQuickItem *itemAt(QObject *repeater, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item),
+                              Q_ARG(int, index));
+    return item;
+}
+
+} // namespace
+
+class TestMarkdownDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        MarkdownThemes::resetForTesting();
+    }
+
+    void parsesAtMostOncePerFrame()
+    {
+        ManualFrameSource frames;
+        MarkdownDocument doc;
+        doc.setFrameSource(&frames);
+
+        doc.setText(QStringLiteral("# Title"));
+        QCOMPARE(doc.parseCount(), 1); // the first text at once
+        QCOMPARE(doc.blocks()->count(), 1);
+        QVERIFY(!doc.updatePending());
+
+        QString text = QStringLiteral("# Title\n\n");
+        for (int i = 0; i < 200; ++i) {
+            text += QStringLiteral("word%1 ").arg(i);
+            doc.setText(text);
+        }
+        QCOMPARE(doc.parseCount(), 1);
+        QVERIFY(doc.updatePending());
+        QCOMPARE(frames.scheduled, 1); // one request however many changes
+        QCOMPARE(doc.blocks()->count(), 1);
+
+        frames.tick();
+        QCOMPARE(doc.parseCount(), 2);
+        QVERIFY(!doc.updatePending());
+        QCOMPARE(doc.blocks()->blocks(), MarkdownParser::parseAll(text));
+
+        frames.tick(); // nothing pending: no parse
+        QCOMPARE(doc.parseCount(), 2);
+        doc.setText(text); // the same text: nothing to do
+        QCOMPARE(frames.scheduled, 1);
+
+        doc.setText(text + QStringLiteral("\n\nmore"));
+        QCOMPARE(frames.scheduled, 2);
+        doc.flush(); // parses a pending change at once
+        QCOMPARE(doc.parseCount(), 3);
+        QCOMPARE(doc.blocks()->count(), 3);
+        frames.tick();
+        QCOMPARE(doc.parseCount(), 3);
+    }
+
+    // In a window the view parses in the frame it draws: never more parses than frames,
+    // however many changes come between them.
+    void viewParsesOncePerDrawnFrame()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"),
+            QSize(600, 900));
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *doc = view->property("document").value<MarkdownDocument *>();
+        QCOMPARE(doc->parseCount(), 1); // the text it was made with, at once
+        int frames = 0;
+        connect(host.window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+
+        const QString reply = streamedReply();
+        QString text = QStringLiteral("# Start\n\n");
+        for (qsizetype i = 0; i < reply.size();) {
+            for (int burst = 0; burst < 3 && i < reply.size(); ++burst, i += 20) {
+                text += reply.mid(i, 20);
+                view->setProperty("text", text);
+            }
+            QVERIFY(doc->updatePending());
+            QTest::qWait(1); // let an event-loop pass, and sometimes a frame, happen
+            QVERIFY(doc->parseCount() - 1 <= frames);
+        }
+        QTRY_VERIFY(!doc->updatePending());
+        QVERIFY(doc->parseCount() - 1 <= frames);
+        QVERIFY(doc->parseCount() > 2);
+        QCOMPARE(doc->blocks()->blocks(),
+                 MarkdownParser::parseAll(
+                     text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+    }
+
+    // In a window, too, a frame adds one budget of rows, however often it polishes.
+    void viewAddsOneBudgetOfRowsPerFrame()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"start\" }"),
+            QSize(600, 900));
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *doc = view->property("document").value<MarkdownDocument *>();
+        QList<int> countsAtFrames{1};
+        connect(host.window(), &QQuickWindow::frameSwapped, this,
+                [&countsAtFrames, doc] { countsAtFrames << doc->blocks()->count(); });
+        QString text = QStringLiteral("start\n\n");
+        for (int i = 0; i < 100; ++i)
+            text += QStringLiteral("paragraph %1\n\n").arg(i);
+        view->setProperty("text", text);
+        QTRY_VERIFY(!doc->updatePending());
+        QCOMPARE(doc->blocks()->count(), 101);
+        QCOMPARE(doc->parseCount(), 2);
+        for (qsizetype i = 1; i < countsAtFrames.size(); ++i)
+            QVERIFY2(countsAtFrames.at(i) - countsAtFrames.at(i - 1) <= MarkdownDocument::rowBudget,
+                     qPrintable(QStringLiteral("frame %1 added %2 rows")
+                                    .arg(i)
+                                    .arg(countsAtFrames.at(i) - countsAtFrames.at(i - 1))));
+        QVERIFY(countsAtFrames.size() >= 5);
+    }
+
+    // A burst of text is added over several frames, parsed only once.
+    void burstOfBlocksIsSpreadOverFrames()
+    {
+        ManualFrameSource frames;
+        MarkdownDocument doc;
+        doc.setFrameSource(&frames);
+        doc.setText(QStringLiteral("start"));
+        QString text = QStringLiteral("start\n\n");
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("paragraph %1\n\n").arg(i);
+        text += QStringLiteral("| a | b |\n|---|---|\n");
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("| %1 | x |\n").arg(i); // one block of 94 with rows and cells
+        doc.setText(text);
+
+        frames.tick();
+        QCOMPARE(doc.parseCount(), 2);
+        QCOMPARE(doc.blocks()->count(), 1 + MarkdownDocument::rowBudget);
+        QVERIFY(doc.updatePending());
+        int ticks = 1;
+        while (doc.updatePending() && ticks < 20) {
+            frames.tick();
+            ++ticks;
+        }
+        QCOMPARE(ticks, 4); // 24 + 24 + 12 paragraphs, then the table alone
+        QCOMPARE(doc.blocks()->count(), 62);
+        QCOMPARE(doc.parseCount(), 2);
+        QCOMPARE(doc.blocks()->blocks(),
+                 MarkdownParser::parseAll(
+                     text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+
+        // Text that comes meanwhile is parsed on the next frame, rows kept.
+        doc.setText(text + QStringLiteral("\n\nend"));
+        doc.flush(); // all at once
+        QCOMPARE(doc.blocks()->count(), 63);
+        QVERIFY(!doc.updatePending());
+    }
+
+    void destroyedDocumentIsNotCalledBack()
+    {
+        ManualFrameSource frames;
+        auto *doc = new MarkdownDocument;
+        doc->setFrameSource(&frames);
+        doc->setText(QStringLiteral("a"));
+        doc->setText(QStringLiteral("ab"));
+        delete doc;
+        frames.tick(); // would crash if the request outlived the document
+        QVERIFY(!frames.hasPendingRequests());
+    }
+
+    // A reply streamed in small chunks: the delegates of the blocks before the last one
+    // that changed stay the same objects, and the model ends equal to a fresh parse.
+    void streamingKeepsSettledItems_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("chunksPerFrame");
+        QTest::newRow("20 bytes, a frame each") << 20 << 1;
+        QTest::newRow("20 bytes, 3 per frame") << 20 << 3;
+        QTest::newRow("7 bytes, 5 per frame") << 7 << 5;
+    }
+
+    void streamingKeepsSettledItems()
+    {
+        QFETCH(int, chunk);
+        QFETCH(int, chunksPerFrame);
+        TestSupport::QmlTestHost host;
+        QQuickItem *view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"),
+            QSize(600, 900));
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *doc = view->property("document").value<MarkdownDocument *>();
+        QVERIFY(doc);
+        ManualFrameSource frames;
+        doc->setFrameSource(&frames);
+        QObject *repeater = view->findChild<QObject *>(QStringLiteral("markdownBlockRepeater"));
+        QVERIFY(repeater);
+
+        const QString reply = streamedReply();
+        QList<MarkdownBlock> before;
+        QList<QList<QPointer<QQuickItem>>> itemsBefore;
+        int settledChecks = 0;
+        for (qsizetype end = 0; end < reply.size();) {
+            for (int i = 0; i < chunksPerFrame && end < reply.size(); ++i) {
+                end = qMin(end + chunk, reply.size());
+                view->setProperty("text", reply.left(end));
+            }
+            frames.tick();
+            const QList<MarkdownBlock> after = doc->blocks()->blocks();
+            qsizetype settled = 0;
+            while (settled < before.size() && settled < after.size() &&
+                   before.at(settled) == after.at(settled))
+                ++settled;
+            for (qsizetype i = 0; i < settled; ++i) {
+                QCOMPARE(itemAt(repeater, int(i)), itemsBefore.at(i).first().data());
+                for (const QPointer<QQuickItem> &item : itemsBefore.at(i))
+                    QVERIFY2(item, "a settled block's item was rebuilt");
+                ++settledChecks;
+            }
+            before = after;
+            itemsBefore.clear();
+            for (int i = 0; i < doc->blocks()->count(); ++i) {
+                QQuickItem *item = itemAt(repeater, i);
+                QVERIFY(item);
+                itemsBefore.append(subtree(item));
+            }
+        }
+        QVERIFY(settledChecks >= 10);
+        QCOMPARE(doc->blocks()->blocks(),
+                 MarkdownParser::parseAll(
+                     reply, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+        QCOMPARE(doc->blocks()->count(), 9);
+    }
+
+    // A growing list keeps the items of its earlier entries: children are diffed too.
+    void nestedBlocksAreUpdatedInPlace()
+    {
+        ManualFrameSource frames;
+        MarkdownDocument doc;
+        doc.setFrameSource(&frames);
+        doc.setText(QStringLiteral("- one\n- two"));
+        MarkdownBlockModel *list = doc.blocks()->childModel(0);
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QSignalSpy removed(list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(list, &QAbstractItemModel::modelReset);
+        MarkdownBlockModel *secondItem = list->childModel(1);
+
+        doc.setText(QStringLiteral("- one\n- two more\n- three"));
+        frames.tick();
+        QCOMPARE(doc.blocks()->childModel(0), list); // the same list model
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(list->childModel(1), secondItem);
+        QCOMPARE(secondItem->blocks().first().plainText, QStringLiteral("two more"));
+
+        // A change of kind replaces the row from there on.
+        doc.setText(QStringLiteral("- one\n- two more\n- three\n\nafter"));
+        frames.tick();
+        doc.setText(QStringLiteral("# one"));
+        frames.tick();
+        QCOMPARE(doc.blocks()->count(), 1);
+        QCOMPARE(doc.blocks()->blocks().first().kind, MarkdownBlock::Kind::Heading);
+    }
+
+    void themeChangeRedrawsTheText()
+    {
+        ManualFrameSource frames;
+        MarkdownDocument doc;
+        doc.setFrameSource(&frames);
+        MarkdownTheme theme;
+        doc.setTheme(&theme);
+        doc.setText(QStringLiteral("a `b` [c](https://e.com)"));
+        QVERIFY(doc.blocks()->blocks().first().html.contains(QLatin1String("#0969da")));
+
+        theme.setProperty("linkColor", QColor(0x11, 0x22, 0x33));
+        QVERIFY(doc.updatePending());
+        frames.tick();
+        QVERIFY(doc.blocks()->blocks().first().html.contains(QLatin1String("#112233")));
+
+        theme.setProperty("blockSpacing", 30); // drawn by the view, nothing to parse
+        QVERIFY(!doc.updatePending());
+
+        doc.setTheme(nullptr); // back to the shared default, on the next frame
+        QVERIFY(doc.updatePending());
+        frames.tick();
+        QVERIFY(doc.blocks()->blocks().first().html.contains(QLatin1String("#0969da")));
+    }
+
+    void onlyWebLinksAreOpened_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.com/a" << true;
+        QTest::newRow("http") << "http://example.com" << true;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("relative") << "docs/readme.md" << false;
+        QTest::newRow("mail") << "mailto:a@b.c" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+    }
+
+    void onlyWebLinksAreOpened()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        UrlRecorder recorder;
+        for (const char *scheme : {"http", "https", "file", "javascript", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+        MarkdownDocument doc;
+        QSignalSpy activated(&doc, &MarkdownDocument::linkActivated);
+
+        doc.activateLink(link);
+        QCOMPARE(recorder.opened.size(), opened ? 1 : 0);
+        QCOMPARE(activated.count(), opened ? 1 : 0);
+
+        doc.setOpensLinks(false); // reported, but not opened
+        doc.activateLink(link);
+        QCOMPARE(recorder.opened.size(), opened ? 1 : 0);
+        QCOMPARE(activated.count(), opened ? 2 : 0);
+        for (const char *scheme : {"http", "https", "file", "javascript", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMarkdownDocument)
+#include "tst_MarkdownDocument.moc"

@@ -1,0 +1,444 @@
+#include "TestEnvironment.h"
+
+#include "markdown/MarkdownParser.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+
+namespace {
+
+using Kind = MarkdownBlock::Kind;
+
+// A compact, readable form of a block tree: kind, own data, then {children}.
+QString describe(const QList<MarkdownBlock> &blocks);
+
+QString describe(const MarkdownBlock &b)
+{
+    QString s;
+    switch (b.kind) {
+    case Kind::Paragraph:
+        s = QStringLiteral("P[%1]").arg(b.plainText);
+        break;
+    case Kind::Heading:
+        s = QStringLiteral("H%1[%2]").arg(b.level).arg(b.plainText);
+        break;
+    case Kind::CodeBlock:
+        s = QStringLiteral("CODE(%1)[%2]").arg(b.language, b.plainText);
+        break;
+    case Kind::Quote:
+        s = QStringLiteral("QUOTE");
+        break;
+    case Kind::List:
+        s = QString::fromLatin1(b.ordered ? "OL" : "UL") +
+            (b.tight ? QString() : QStringLiteral("(loose)"));
+        break;
+    case Kind::ListItem:
+        s = QStringLiteral("LI") + b.marker +
+            (b.task == MarkdownBlock::Task::Open   ? QStringLiteral("[ ]")
+             : b.task == MarkdownBlock::Task::Done ? QStringLiteral("[x]")
+                                                   : QString());
+        break;
+    case Kind::Table:
+        s = QStringLiteral("TABLE%1").arg(b.columns);
+        break;
+    case Kind::TableRow:
+        s = QString::fromLatin1(b.header ? "ROWh" : "ROW");
+        break;
+    case Kind::TableCell: {
+        static const char *align[] = {"", "l", "c", "r"};
+        s = QStringLiteral("CELL%1[%2]").arg(QLatin1String(align[int(b.alignment)]), b.plainText);
+        break;
+    }
+    case Kind::ThematicBreak:
+        s = QStringLiteral("HR");
+        break;
+    case Kind::Image:
+        s = QStringLiteral("IMG[%1](%2)").arg(b.plainText, b.imageUrl);
+        if (!b.linkUrl.isEmpty())
+            s += QStringLiteral("->") + b.linkUrl;
+        break;
+    }
+    if (!b.children.isEmpty())
+        s += QLatin1Char('{') + describe(b.children) + QLatin1Char('}');
+    return s;
+}
+
+QString describe(const QList<MarkdownBlock> &blocks)
+{
+    QStringList parts;
+    for (const MarkdownBlock &b : blocks)
+        parts << describe(b);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString allHtml(const QList<MarkdownBlock> &blocks)
+{
+    QString html;
+    for (const MarkdownBlock &b : blocks)
+        html += b.html + allHtml(b.children);
+    return html;
+}
+
+// A long reply with every kind of block, for streaming.
+QString sampleReply()
+{
+    return QStringLiteral(
+        "# Release notes\n\nThis *release* brings **faster** parsing, `inline code` and a "
+        "[link](https://example.com/notes).\nA soft break follows.\n\n"
+        "## Steps\n\n1. Install the package\n2. Run it:\n\n   ```sh\n   make run\n   ```\n\n"
+        "3. Check the output\n\n- [x] parser\n- [ ] renderer\n  - nested item\n  - another\n\n"
+        "> A quote with **bold**\n> > and a nested quote\n\n"
+        "| Name | Count | Share |\n|:-----|:-----:|------:|\n| alpha | 1 | 10% |\n| beta | 22 | "
+        "90% |\n\n"
+        "Setext heading\n--------------\n\n    indented code\n    more\n\n***\n\n"
+        "![diagram](https://example.com/d.png)\n\n<div>\n<b>raw</b>\n</div>\n\n"
+        "Text ending ~~without~~ with a www.example.org autolink and a final line.\n\n"
+        "```python\nfor i in a[1:]:\n    print(i)\n```\n\nDone.\n");
+}
+
+// Blocks that later lines can still join or change.
+QString trickyReply()
+{
+    return QStringLiteral(
+        "- a\n\n- b\n\n-\n\n--- x\n\n1. one\n\n2. two\n10. ten\n\nText\n2. not a list\n\n"
+        "| h |\n|---|\n| r1 |\nr2 | x\n\n> quote\nlazy line\n\n    code\n\n    more code\n\n"
+        "<div>\nhtml\n\nafter\n\n* * *\nSetext\n===\n\nline\n</p>\n#x\n\n"
+        "para\nhead | er\n|---|---|\n| 1 | 2 |\n\n```\nunclosed\n");
+}
+
+} // namespace
+
+class TestMarkdownParser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    void blocks_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("paragraphs") << "one\ntwo\n\nthree"
+                                    << "P[one two] P[three]";
+        QTest::newRow("hard break") << "a  \nb"
+                                    << "P[a\nb]";
+        QTest::newRow("atx headings") << "# One\n### Three\n###### Six"
+                                      << "H1[One] H3[Three] H6[Six]";
+        QTest::newRow("setext heading") << "Title\n=====\nSub\n---"
+                                        << "H1[Title] H2[Sub]";
+        QTest::newRow("thematic break") << "a\n\n---\n\nb"
+                                        << "P[a] HR P[b]";
+        QTest::newRow("fenced code") << "```js title=x\nlet a = 1;\n\nb();\n```"
+                                     << "CODE(js)[let a = 1;\n\nb();]";
+        QTest::newRow("fence without info") << "~~~\nplain\n~~~"
+                                            << "CODE()[plain]";
+        QTest::newRow("unclosed fence runs to the end") << "```\ncode\nmore"
+                                                        << "CODE()[code\nmore]";
+        QTest::newRow("indented code") << "    x = 1\n    y = 2\n"
+                                       << "CODE()[x = 1\ny = 2]";
+        QTest::newRow("bullet list") << "- a\n- b"
+                                     << "UL{LI\u2022{P[a]} LI\u2022{P[b]}}";
+        QTest::newRow("loose list") << "- a\n\n- b"
+                                    << "UL(loose){LI\u2022{P[a]} LI\u2022{P[b]}}";
+        QTest::newRow("ordered list keeps its start and delimiter") << "3) x\n4) y"
+                                                                    << "OL{LI3){P[x]} LI4){P[y]}}";
+        QTest::newRow("nested lists")
+            << "- a\n  - b\n    - c\n      - d"
+            << "UL{LI\u2022{P[a] UL{LI\u25E6{P[b] UL{LI\u25AA{P[c] UL{LI\u25AA{P[d]}}}}}}}}";
+        QTest::newRow("fence inside a list")
+            << "1. Run:\n\n   ```sh\n   make\n   ```\n2. Done"
+            << "OL(loose){LI1.{P[Run:] CODE(sh)[make]} LI2.{P[Done]}}";
+        QTest::newRow("task list")
+            << "- [ ] todo\n- [x] done\n- plain"
+            << "UL{LI\u2022[ ]{P[todo]} LI\u2022[x]{P[done]} LI\u2022{P[plain]}}";
+        QTest::newRow("quotes") << "> q\n>\n> > inner\n\nafter"
+                                << "QUOTE{P[q] QUOTE{P[inner]}} P[after]";
+        QTest::newRow("list in a quote") << "> - a\n> - b"
+                                         << "QUOTE{UL{LI\u2022{P[a]} LI\u2022{P[b]}}}";
+        QTest::newRow("table with alignment")
+            << "| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |\n| x |"
+            << "TABLE4{ROWh{CELLl[a] CELLc[b] CELLr[c] CELL[d]} "
+               "ROW{CELLl[1] CELLc[2] CELLr[3] CELL[4]} ROW{CELLl[x] CELLc[] CELLr[] CELL[]}}";
+        QTest::newRow("html block is text") << "<div>\n<b>x</b>\n</div>"
+                                            << "P[<div>\n<b>x</b>\n</div>]";
+        QTest::newRow("html comment is text") << "<!-- note -->"
+                                              << "P[<!-- note -->]";
+        QTest::newRow("inline html is text") << "a <b>b</b> <script>x</script>"
+                                             << "P[a <b>b</b> <script>x</script>]";
+        QTest::newRow("image alone") << "![alt text](https://example.com/a.png)"
+                                     << "IMG[alt text](https://example.com/a.png)";
+        QTest::newRow("image splits a paragraph")
+            << "before ![i](http://example.com/i.gif) *after*"
+            << "P[before] IMG[i](http://example.com/i.gif) P[after]";
+        QTest::newRow("linked image keeps its link")
+            << "[![badge](https://img.example.com/b.svg)](https://example.com/)"
+            << "IMG[badge](https://img.example.com/b.svg)->https://example.com/";
+        QTest::newRow("image with file address is its text")
+            << "see ![secret](file:///etc/passwd) here"
+            << "P[see secret here]";
+        QTest::newRow("image with relative address is its text") << "![logo](images/logo.png)"
+                                                                 << "P[logo]";
+        QTest::newRow("image with data address is its text") << "![px](data:image/png;base64,AAAA)"
+                                                             << "P[px]";
+        QTest::newRow("image in a heading is a link") << "# ![logo](https://example.com/l.png) Name"
+                                                      << "H1[logo Name]";
+    }
+
+    void blocks()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(MarkdownParser::parseAll(markdown)), expected);
+    }
+
+    void rawHtmlIsEscaped()
+    {
+        const auto blocks = MarkdownParser::parseAll(
+            QStringLiteral("<img src=x onerror=alert(1)>\n\ntext <a href=\"https://e.com\">x</a>"));
+        const QString html = allHtml(blocks);
+        QVERIFY2(!html.contains(QLatin1String("<img")), qPrintable(html));
+        QVERIFY2(!html.contains(QLatin1String("<a href=\"https://e.com\">")), qPrintable(html));
+        QVERIFY(html.contains(QLatin1String("&lt;img src=x onerror=alert(1)&gt;")));
+        QVERIFY(html.contains(QLatin1String("&lt;a href=&quot;https://e.com&quot;&gt;")));
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("href"); // empty: shown as plain text
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("https") << "[site](https://example.com/a?b=1&c=2)"
+                               << "https://example.com/a?b=1&amp;c=2"
+                               << "site";
+        QTest::newRow("http") << "[site](http://example.com)"
+                              << "http://example.com"
+                              << "site";
+        QTest::newRow("upper-case scheme") << "[site](HTTPS://example.com)"
+                                           << "HTTPS://example.com"
+                                           << "site";
+        QTest::newRow("javascript") << "[click](javascript:alert(1))"
+                                    << ""
+                                    << "click";
+        QTest::newRow("javascript, spaced") << "[click]( javascript:alert(1) )"
+                                            << ""
+                                            << "click";
+        QTest::newRow("file") << "[passwd](file:///etc/passwd)"
+                              << ""
+                              << "passwd";
+        QTest::newRow("relative") << "[doc](docs/readme.md)"
+                                  << ""
+                                  << "doc";
+        QTest::newRow("root-relative") << "[doc](/docs)"
+                                       << ""
+                                       << "doc";
+        QTest::newRow("protocol-relative") << "[doc](//example.com/x)"
+                                           << ""
+                                           << "doc";
+        QTest::newRow("no host") << "[x](http:///path)"
+                                 << ""
+                                 << "x";
+        QTest::newRow("mail") << "[me](mailto:a@b.c)"
+                              << ""
+                              << "me";
+        QTest::newRow("data") << "[d](data:text/html,<b>x</b>)"
+                              << ""
+                              << "d";
+        QTest::newRow("autolink") << "see https://example.com/x."
+                                  << "https://example.com/x"
+                                  << "see https://example.com/x.";
+        QTest::newRow("www autolink") << "www.example.org"
+                                      << "http://www.example.org"
+                                      << "www.example.org";
+        QTest::newRow("angle autolink") << "<https://example.com>"
+                                        << "https://example.com"
+                                        << "https://example.com";
+        QTest::newRow("email autolink") << "write to me@example.com"
+                                        << ""
+                                        << "write to me@example.com";
+        QTest::newRow("reference link") << "[a][r]\n\n[r]: https://example.com/r"
+                                        << "https://example.com/r"
+                                        << "a";
+    }
+
+    void links()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, href);
+        QFETCH(QString, text);
+        const auto blocks = MarkdownParser::parseAll(markdown);
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks.first().plainText, text);
+        const QString html = blocks.first().html;
+        if (href.isEmpty()) {
+            QVERIFY2(!html.contains(QLatin1String("<a")), qPrintable(html));
+        } else {
+            QVERIFY2(html.contains(QStringLiteral("<a href=\"%1\"").arg(href)), qPrintable(html));
+        }
+    }
+
+    void inlineStyleIsWritten()
+    {
+        MarkdownInlineStyle style;
+        style.monospaceFamily = QStringLiteral("Mono X");
+        style.inlineCodePixelSize = 12;
+        style.inlineCodeColor = QColor(227, 87, 107);
+        style.inlineCodeBackground = QColor(38, 41, 48, 89);
+        style.strongWeight = 600;
+        style.linkColor = QColor(1, 2, 3);
+        const QString html =
+            MarkdownParser::parseAll(QStringLiteral("**b** `a < b` ~~s~~ *i* [l](https://e.com)"),
+                                     style)
+                .first()
+                .html;
+        QVERIFY2(html.contains(QLatin1String("<span style=\"font-weight:600\">b</span>")),
+                 qPrintable(html));
+        QVERIFY(html.contains(QLatin1String("font-family:'Mono X'")));
+        QVERIFY(html.contains(QLatin1String("font-size:12px")));
+        QVERIFY(html.contains(QLatin1String("color:#ffe3576b")));
+        QVERIFY(html.contains(QLatin1String("background-color:#59262930")));
+        QVERIFY(html.contains(QLatin1String(">a &lt; b</span>")));
+        QVERIFY(html.contains(QLatin1String("<s>s</s>")));
+        QVERIFY(html.contains(QLatin1String("<i>i</i>")));
+        QVERIFY(html.contains(QLatin1String("color:#010203")));
+    }
+
+    // Every prefix of a growing text parses to exactly what a fresh parse of it gives,
+    // and the blocks before the last one are taken over rather than parsed again.
+    void growingTextMatchesAFreshParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("sample, 1 char") << sampleReply() << 1;
+        QTest::newRow("sample, 7 chars") << sampleReply() << 7;
+        QTest::newRow("sample, 20 chars") << sampleReply() << 20;
+        QTest::newRow("CR LF line ends")
+            << QString(sampleReply()).replace(QLatin1String("\n"), QLatin1String("\r\n")) << 1;
+        QTest::newRow("CR line ends")
+            << QString(sampleReply()).replace(QLatin1String("\n"), QLatin1String("\r")) << 1;
+        QTest::newRow("joining blocks") << trickyReply() << 1;
+        QTest::newRow("joining blocks, CR LF")
+            << QString(trickyReply()).replace(QLatin1String("\n"), QLatin1String("\r\n")) << 1;
+        QTest::newRow("definition after its use")
+            << QStringLiteral(
+                   "para [ref] one\n\nmore text here\n\n[ref]: https://example.com\n\nend")
+            << 1;
+        QTest::newRow("definition in a list")
+            << QStringLiteral("use [r]\n\n- item\n- [r]: https://example.com/x\n\nafter") << 1;
+    }
+
+    void growingTextMatchesAFreshParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, chunk);
+        MarkdownParser parser;
+        QList<MarkdownBlock> previous;
+        qsizetype maxReused = 0;
+        for (qsizetype n = 0; n <= text.size();
+             n = (n == text.size()) ? n + 1 : qMin(n + chunk, text.size())) {
+            const QString prefix = text.left(n);
+            const QList<MarkdownBlock> got = parser.parse(prefix);
+            const QList<MarkdownBlock> fresh = MarkdownParser::parseAll(prefix);
+            if (got != fresh) {
+                QFAIL(qPrintable(QStringLiteral("at %1 chars:\n got: %2\nwant: %3")
+                                     .arg(n)
+                                     .arg(describe(got), describe(fresh))));
+            }
+            const qsizetype reused = parser.reusedBlockCount();
+            QVERIFY(reused <= previous.size());
+            for (qsizetype i = 0; i < reused; ++i)
+                QVERIFY(previous.at(i) == got.at(i));
+            maxReused = qMax(maxReused, reused);
+            previous = got;
+        }
+        if (!text.contains(QLatin1String("]: ")))
+            QVERIFY(maxReused >= 10);
+    }
+
+    // Random soups of block-starting lines, grown a character or two at a time.
+    void randomLinesGrowLikeAFreshParse()
+    {
+        const QStringList lines = {"- a",
+                                   "1. x",
+                                   "2) y",
+                                   "10. ten",
+                                   "",
+                                   "",
+                                   "> q",
+                                   ">",
+                                   "> - i",
+                                   "> > n",
+                                   "  > q2",
+                                   "| a | b |",
+                                   "|---|---|",
+                                   "| 1 |",
+                                   "|",
+                                   "a | b",
+                                   "|:-:|--:|",
+                                   "```",
+                                   "~~~",
+                                   "  ```js",
+                                   "    code",
+                                   "\tcode",
+                                   "  - nested",
+                                   "   1. n",
+                                   "***",
+                                   "---",
+                                   "- - -",
+                                   "===",
+                                   "# h",
+                                   "#",
+                                   "#x",
+                                   "-",
+                                   "-x",
+                                   "1.",
+                                   "<div>",
+                                   "</div>",
+                                   "<!--",
+                                   "-->",
+                                   "<pre",
+                                   "</p>",
+                                   "<custom-tag>",
+                                   "<?php",
+                                   "text",
+                                   "more text",
+                                   "  continued",
+                                   "- [ ] task",
+                                   "* item",
+                                   "+ plus",
+                                   "<b>x</b>",
+                                   "![i](https://e.com/i.png)",
+                                   "`code",
+                                   "**bold",
+                                   "www.e.com"};
+        for (quint32 seed = 0; seed < 300; ++seed) {
+            QRandomGenerator random(seed);
+            const QString newline =
+                random.bounded(4) == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            QString text;
+            for (int i = 4 + random.bounded(16); i > 0; --i)
+                text += lines.at(random.bounded(int(lines.size()))) + newline;
+            MarkdownParser parser;
+            for (qsizetype n = 0; n <= text.size(); n += 1 + random.bounded(2)) {
+                const QString prefix = text.left(n);
+                if (parser.parse(prefix) != MarkdownParser::parseAll(prefix))
+                    QFAIL(qPrintable(
+                        QStringLiteral("seed %1, %2 chars:\n%3").arg(seed).arg(n).arg(prefix)));
+            }
+        }
+    }
+
+    void changedBeginningIsParsedAgain()
+    {
+        MarkdownParser parser;
+        parser.parse(QStringLiteral("# A\n\npara\n\nlast"));
+        const auto blocks = parser.parse(QStringLiteral("# B\n\npara\n\nlast"));
+        QCOMPARE(parser.reusedBlockCount(), 0);
+        QCOMPARE(describe(blocks), QStringLiteral("H1[B] P[para] P[last]"));
+        QCOMPARE(describe(parser.parse(QString())), QString());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMarkdownParser)
+#include "tst_MarkdownParser.moc"

@@ -1,0 +1,346 @@
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "StandinMediaHost.h"
+#include "StandinServer.h"
+#include "backend/RemoteImageCache.h"
+#include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownThemes.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSignalSpy>
+
+using TestSupport::findAll;
+using TestSupport::findIn;
+
+namespace {
+
+QByteArray pngPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, width, height);
+    g.setColorAt(0, QColor(0x3b, 0x82, 0xf6));
+    g.setColorAt(1, QColor(0xf5, 0x9e, 0x0b));
+    p.fillRect(image.rect(), g);
+    p.setPen(Qt::white);
+    p.drawEllipse(QPoint(width / 2, height / 2), height / 3, height / 3);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString longReply(const QString &imageUrl)
+{
+    return QStringLiteral(
+               "# Setting up the project\n\n"
+               "Here is a **short guide** to get the *build* running, with `cmake` and a few "
+               "[documented options](https://example.com/docs). Raw <b>HTML</b> stays text, and "
+               "[this link](javascript:alert(1)) is not a link.\n\n"
+               "## 1. Install\n\n"
+               "1. Install the compiler and ~~make~~ Ninja\n"
+               "2. Fetch the sources:\n\n"
+               "   ```sh\n   git clone https://example.com/repo.git\n   cd repo\n   ```\n\n"
+               "3. Configure and build\n\n"
+               "### Checklist\n\n"
+               "- [x] compiler installed\n- [ ] tests passing\n  - unit tests\n  - view tests\n\n"
+               "> **Note:** the first build takes longer.\n> > Later builds reuse the cache.\n\n"
+               "## 2. Options\n\n"
+               "| Option | Default | Effect |\n|:-------|:-------:|-------:|\n"
+               "| `BUILD_TESTS` | ON | builds the tests |\n"
+               "| `WITH_DOCS` | OFF | writes the manual, which takes a while on slow machines |\n\n"
+               "```cpp\n#include <iostream>\n\nint main()\n{\n    std::cout << \"Hello, world\" "
+               "<< std::endl; // a rather long line that does not fit the width of the "
+               "column\n}\n```\n\n"
+               "---\n\n"
+               "![A diagram of the build](%1)\n\n"
+               "That is all.")
+        .arg(imageUrl);
+}
+
+const char *viewQml =
+    "import QtQuick\n"
+    "import Lanternfox\n"
+    "Rectangle {\n"
+    "    id: page\n"
+    "    property string markdown\n"
+    "    property bool dark: false\n"
+    "    color: page.dark ? '#1e1f22' : '#ffffff'\n"
+    "    MarkdownTheme {\n"
+    "        id: darkTheme\n"
+    "        textColor: '#e6e6e6'; secondaryTextColor: '#a0a4ab'; headingColor: '#f2f2f2'\n"
+    "        linkColor: '#6ea8fe'; inlineCodeColor: '#e6e6e6'; inlineCodeBackground: '#33363c'\n"
+    "        codeBlockBackground: '#26282c'; codeBlockBorderColor: '#3a3d42'\n"
+    "        codeBlockTextColor: '#e6e6e6'; codeBlockLabelColor: '#a0a4ab'\n"
+    "        quoteBarColor: '#4a4e55'; thematicBreakColor: '#3a3d42'; tableBorderColor: '#3a3d42'\n"
+    "        tableHeaderBackground: '#26282c'; imagePlaceholderColor: '#2b2d31'\n"
+    "        selectionColor: '#2f5d9a'; selectedTextColor: '#ffffff'\n"
+    "    }\n"
+    "    MarkdownView {\n"
+    "        id: view\n"
+    "        objectName: 'view'\n"
+    "        x: 24; y: 24\n"
+    "        width: page.width - 48\n"
+    "        text: page.markdown\n"
+    "        theme: page.dark ? darkTheme : MarkdownThemes.defaultTheme\n"
+    "    }\n"
+    "}\n";
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+QPoint pointOfCharacter(QQuickItem *textEdit, int position)
+{
+    QRectF rect;
+    QMetaObject::invokeMethod(textEdit, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
+                              Q_ARG(int, position));
+    return textEdit->mapToScene(rect.center() + QPointF(2, 0)).toPoint();
+}
+
+QQuickItem *loadView(TestSupport::QmlTestHost &host, const QString &markdown,
+                     const QString &extra = {})
+{
+    const QString qml =
+        QStringLiteral(
+            "import QtQuick\nimport Lanternfox\n"
+            "Rectangle {\n id: page\n color: 'white'\n property string markdown\n"
+            " property MarkdownTheme viewTheme\n%1\n"
+            " MarkdownView {\n  objectName: 'view'; x: 10; y: 10; width: 500; text: page.markdown\n"
+            "  theme: page.viewTheme ? page.viewTheme : MarkdownThemes.defaultTheme\n }\n}\n")
+            .arg(extra);
+    return host.loadText(qml, QSize(520, 400), {{"markdown", markdown}});
+}
+
+} // namespace
+
+class TestMarkdownView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        RemoteImageCache::resetForTesting();
+        MarkdownThemes::resetForTesting();
+    }
+
+    void longReplyInLightAndDark_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void longReplyInLightAndDark()
+    {
+        QFETCH(bool, dark);
+        StandinServer server;
+        QVERIFY(server.listen());
+        server.module<StandinMediaHost>()->put(QStringLiteral("diagram.png"), pngPicture(480, 200),
+                                               "image/png");
+        const QString imageUrl =
+            server.httpBase().toString() + StandinMediaHost::path(QStringLiteral("diagram.png"));
+
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(QString::fromLatin1(viewQml), QSize(760, 1500),
+                                         {{"markdown", longReply(imageUrl)}, {"dark", dark}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        QVERIFY(view);
+
+        // Every kind of block is drawn.
+        QTRY_COMPARE(findAll(root, "remoteImageContent").size(), 1);
+        QTRY_VERIFY(findAll(root, "remoteImageContent").first()->property("status").toInt() == 1);
+        QCOMPARE(findAll(root, "markdownHeading").size(), 4);
+        QCOMPARE(findAll(root, "markdownTable").size(), 1);
+        QCOMPARE(findAll(root, "markdownTableCell").size(), 9);
+        QCOMPARE(findAll(root, "markdownCode").size(), 2);
+        QCOMPARE(findAll(root, "markdownQuote").size(), 2);
+        QCOMPARE(findAll(root, "markdownTaskDone").size(), 1);
+        QCOMPARE(findAll(root, "markdownTaskOpen").size(), 1);
+        QCOMPARE(findAll(root, "markdownBreak").size(), 1);
+        QVERIFY(view->height() > 900);
+        QTest::qWait(300); // the image fades in
+        const QString file = TestSupport::saveScreenshot(
+            host.window(),
+            dark ? QStringLiteral("markdown-reply-dark") : QStringLiteral("markdown-reply-light"));
+        QVERIFY(!file.isEmpty());
+    }
+
+    void clickOnALinkOpensItOnlyForWebAddresses()
+    {
+        UrlRecorder recorder;
+        for (const char *scheme : {"http", "https", "javascript", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(
+            host, QStringLiteral("[site](https://example.com/x) then [bad](javascript:alert(1)) "
+                                 "and [local](file:///etc/passwd)"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        QSignalSpy activated(view, SIGNAL(linkActivated(QString)));
+        const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
+        QCOMPARE(paragraphs.size(), 1);
+        QQuickItem *text = paragraphs.first();
+        const QString plain = QStringLiteral("site then bad and local");
+
+        QTest::mouseClick(host.window(), Qt::LeftButton, {},
+                          pointOfCharacter(text, plain.indexOf(QLatin1String("bad")) + 1));
+        QTest::mouseClick(host.window(), Qt::LeftButton, {},
+                          pointOfCharacter(text, plain.indexOf(QLatin1String("local")) + 1));
+        QCOMPARE(recorder.opened.size(), 0);
+        QCOMPARE(activated.count(), 0);
+
+        QTest::mouseClick(host.window(), Qt::LeftButton, {}, pointOfCharacter(text, 1));
+        QTRY_COMPARE(recorder.opened.size(), 1);
+        QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://example.com/x")));
+        QCOMPARE(activated.count(), 1);
+        for (const char *scheme : {"http", "https", "javascript", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    void textCanBeSelectedWithinABlock()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, QStringLiteral("First paragraph here.\n\nSecond one."));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
+        QCOMPARE(paragraphs.size(), 2);
+        QQuickItem *first = paragraphs.first();
+        QTest::mousePress(host.window(), Qt::LeftButton, {},
+                          pointOfCharacter(first, 0) - QPoint(2, 0));
+        QTest::mouseMove(host.window(), pointOfCharacter(first, 8));
+        QTest::mouseMove(host.window(), pointOfCharacter(first, 14));
+        QTest::mouseRelease(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, 14));
+        QTRY_VERIFY(
+            first->property("selectedText").toString().startsWith(QLatin1String("First para")));
+        QVERIFY(paragraphs.last()->property("selectedText").toString().isEmpty());
+
+        host.find(QStringLiteral("view"))->setProperty("selectable", false);
+        QVERIFY(!first->property("selectByMouse").toBool());
+    }
+
+    void themeComponentReplacesCodeBlocks()
+    {
+        TestSupport::QmlTestHost host;
+        const QString theme = QStringLiteral(
+            " MarkdownTheme {\n  id: artifactTheme\n"
+            "  codeBlockMargin: 8\n"
+            "  codeBlockComponent: Component {\n"
+            "   Rectangle {\n    objectName: 'customCode'\n    property string language\n"
+            "    property string code\n    implicitHeight: 40\n    color: '#1c1e26'\n"
+            "    Text { x: 8; y: 8; color: 'white'; text: parent.language + ': ' + parent.code }\n "
+            "  }\n  }\n }\n"
+            " viewTheme: artifactTheme\n");
+        QQuickItem *root =
+            loadView(host, QStringLiteral("Intro\n\n```json\n{\"a\": 1}\n```\n"), theme);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QTRY_COMPARE(findAll(root, QStringLiteral("customCode")).size(), 1);
+        QQuickItem *code = findAll(root, QStringLiteral("customCode")).first();
+        QCOMPARE(code->property("language").toString(), QStringLiteral("json"));
+        QCOMPARE(code->property("code").toString(), QStringLiteral("{\"a\": 1}"));
+        QVERIFY(findAll(root, QStringLiteral("markdownCode")).isEmpty());
+        TestSupport::saveScreenshot(host.window(), QStringLiteral("markdown-custom-code-block"));
+
+        // While the block grows, the same item gets the new code.
+        QPointer<QQuickItem> same(code);
+        root->setProperty("markdown",
+                          QStringLiteral("Intro\n\n```json\n{\"a\": 1, \"b\": 2}\n```\n"));
+        QTRY_COMPARE(code->property("code").toString(), QStringLiteral("{\"a\": 1, \"b\": 2}"));
+        QVERIFY(same);
+    }
+
+    // In a scrolling view, blocks far out of sight are hidden but keep their place.
+    void blocksOutOfSightAreHiddenInPlace()
+    {
+        QString markdown;
+        for (int i = 0; i < 80; ++i)
+            markdown += QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            QStringLiteral(
+                "import QtQuick\nimport Lanternfox\n"
+                "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
+                " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: "
+                "flick.markdown }\n}\n"),
+            QSize(400, 300), {{"markdown", markdown}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QObject *repeater = root->findChild<QObject *>(QStringLiteral("markdownBlockRepeater"));
+        auto item = [repeater](int i) {
+            QQuickItem *it = nullptr;
+            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
+                                      Q_ARG(int, i));
+            return it;
+        };
+        QTRY_VERIFY(item(0)->isVisible());
+        QVERIFY(!item(79)->isVisible());
+        QList<qreal> positions;
+        for (int i = 0; i < 80; ++i)
+            positions << item(i)->y();
+        QVERIFY(positions.last() > 1500);
+
+        root->setProperty("contentY", root->property("contentHeight").toReal() - 300);
+        QTRY_VERIFY(item(79)->isVisible());
+        QVERIFY(!item(0)->isVisible());
+        for (int i = 0; i < 80; ++i)
+            QCOMPARE(item(i)->y(), positions.at(i));
+
+        // Without a scrolling view everything is drawn.
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        view->setProperty("viewport", QVariant::fromValue<QQuickItem *>(nullptr));
+        QTRY_VERIFY(item(0)->isVisible());
+        QVERIFY(item(40)->isVisible());
+    }
+
+    void headingsFollowTheThemeFont()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, QStringLiteral("# Title\n\nbody"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *heading = findAll(root, QStringLiteral("markdownHeading")).first();
+        QQuickItem *body = findAll(root, QStringLiteral("markdownParagraph")).first();
+        QCOMPARE(heading->property("font").value<QFont>().pixelSize(), 22); // 14 x 1.6
+        QCOMPARE(body->property("font").value<QFont>().pixelSize(), 14);
+
+        MarkdownTheme *theme = MarkdownThemes::instance()->defaultTheme();
+        QFont font = theme->property("font").value<QFont>();
+        font.setPixelSize(20);
+        theme->setProperty("font", font);
+        QCOMPARE(heading->property("font").value<QFont>().pixelSize(), 32);
+        QCOMPARE(body->property("font").value<QFont>().pixelSize(), 20);
+        QCOMPARE(heading->property("font").value<QFont>().weight(), QFont::DemiBold);
+    }
+
+    void switchingThemesRedrawsNestedBlocks()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root =
+            host.loadText(QString::fromLatin1(viewQml), QSize(500, 400),
+                          {{"markdown", QStringLiteral("> - quoted item\n\nplain")}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
+        QCOMPARE(paragraphs.size(), 2);
+        QCOMPARE(paragraphs.last()->property("color").value<QColor>(), QColor(0x1f, 0x23, 0x28));
+        QCOMPARE(paragraphs.first()->property("color").value<QColor>(), QColor(0x59, 0x63, 0x6e));
+        root->setProperty("dark", true);
+        QCOMPARE(paragraphs.last()->property("color").value<QColor>(), QColor(0xe6, 0xe6, 0xe6));
+        QCOMPARE(paragraphs.first()->property("color").value<QColor>(), QColor(0xa0, 0xa4, 0xab));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMarkdownView)
+#include "tst_MarkdownView.moc"

@@ -1,0 +1,556 @@
+#include "AppStateFixture.h"
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "ui/ColorResource.h"
+#include "ui/TooltipController.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+using TestSupport::AppStateFixture;
+
+// The main window's root view as the user drives it: clicks on the sidebar and the cards,
+// the two key commands, and the overlay layers following the state.
+class TestRootView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppStateFixture> state;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+    MainViewModel *main = nullptr;
+
+    bool load(int chatCount, bool acknowledgeWelcome = true)
+    {
+        state = std::make_unique<AppStateFixture>(AppStateFixture::chats(chatCount));
+        main = state->main.get();
+        if (acknowledgeWelcome)
+            main->setHasAcknowledgedOnboarding(true);
+        QFile file(QFINDTESTDATA("RootViewScene.qml"));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        if (!host->loadText(QString::fromUtf8(file.readAll()), QSize(1320, 749))) {
+            qCritical("%s", qPrintable(host->lastError()));
+            return false;
+        }
+        host->window()->requestActivate();
+        return QTest::qWaitForWindowActive(host->window());
+    }
+
+    QQuickItem *find(const QString &name) const { return host->find(name); }
+    // The view the screen stack holds now.
+    QQuickItem *currentScreenView() const
+    {
+        QQuickItem *stack = find(QStringLiteral("screenStack"));
+        return stack ? stack->property("item").value<QQuickItem *>() : nullptr;
+    }
+    QString currentScreenName() const
+    {
+        QQuickItem *view = currentScreenView();
+        return view ? view->objectName() : QString();
+    }
+    // The item an overlay layer holds, or none while the layer is down.
+    QQuickItem *layerItem(const QString &layer) const
+    {
+        QQuickItem *loader = find(layer);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *entry(const QString &name) const { return find(name); }
+    bool entrySelected(const QString &name) const
+    {
+        QQuickItem *row = entry(name);
+        return row && row->property("isSelected").toBool();
+    }
+    // Items by name in the visual tree (delegates are not QObject children of the view).
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        if (item->objectName() == name)
+            out.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, out);
+    }
+    // Lays out pending changes (a grab polishes every item first).
+    void settle() const { host->window()->grabWindow(); }
+    QList<QQuickItem *> recentRows() const
+    {
+        settle();
+        QList<QQuickItem *> rows;
+        collect(host->root(), QStringLiteral("recentRow"), rows);
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return rows;
+    }
+    QString recentTitle(QQuickItem *row) const
+    {
+        QQuickItem *title = row->findChild<QQuickItem *>(QStringLiteral("chatTitle"));
+        return title ? title->property("text").toString() : QString();
+    }
+    void ctrl(Qt::Key key) { host->pressKey(key, Qt::ControlModifier); }
+    QQuickItem *focusedField()
+    {
+        QQuickItem *field = find(QStringLiteral("composerField"));
+        if (!field)
+            return nullptr;
+        field->forceActiveFocus();
+        field->setProperty("cursorPosition", 0);
+        return field;
+    }
+
+    // Both appearances side by side, and each alone.
+    void saveLightAndDark(const QString &name)
+    {
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QTest::qWait(30);
+        const QImage light = host->window()->grabWindow();
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        QTest::qWait(30);
+        const QImage dark = host->window()->grabWindow();
+        const QString darkPath = TestSupport::saveScreenshot(host->window(), name + "_dark");
+        QVERIFY(!darkPath.isEmpty());
+        const QString dir = QFileInfo(darkPath).absolutePath();
+        QVERIFY(light.save(dir + "/" + name + "_light.png"));
+        QVERIFY(light.pixelColor(1000, 100) != dark.pixelColor(1000, 100));
+        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, light);
+        painter.drawImage(light.width(), 0, dark);
+        painter.end();
+        QVERIFY(both.save(dir + "/" + name + ".png"));
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        AppStateFixture::wipeSettings();
+        ColorResource::instance()->resetForTesting();
+        TooltipController::instance()->resetForTesting();
+    }
+    void cleanup()
+    {
+        host.reset();
+        state.reset();
+        main = nullptr;
+        LanguageHandler::resetForTesting();
+        ColorResource::instance()->resetForTesting();
+    }
+
+    // --- Sidebar and screen stack ------------------------------------------------------------
+
+    void eachEntrySwitchesTheScreen_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<AppScreen::Value>("screen");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("advert");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("Projects") << "entryProjects" << AppScreen::Projects << "projectsView"
+                                  << true << true;
+        QTest::newRow("Chats") << "entryChats" << AppScreen::Chats << "chatsView" << true << true;
+        QTest::newRow("Image Generation") << "entryImageGeneration" << AppScreen::ImageGeneration
+                                          << "imageGenerationView" << false << true;
+        QTest::newRow("Code Artifacts")
+            << "entryArtifacts" << AppScreen::Artifacts << "artifactsView" << false << true;
+        QTest::newRow("Settings") << "entrySettings" << AppScreen::Settings << "settingsView"
+                                  << false << true;
+        QTest::newRow("New Chat") << "entryNewChat" << AppScreen::NewChat << "chatView" << true
+                                  << false;
+    }
+
+    void eachEntrySwitchesTheScreen()
+    {
+        QFETCH(QString, entry);
+        QFETCH(AppScreen::Value, screen);
+        QFETCH(QString, view);
+        QFETCH(bool, advert);
+        QFETCH(bool, selected);
+        QVERIFY(load(2));
+        QCOMPARE(currentScreenName(), QStringLiteral("chatView"));
+        main->setCurrentScreen(screen == AppScreen::NewChat ? AppScreen::Settings
+                                                            : AppScreen::NewChat);
+        host->click(this->entry(entry));
+        QCOMPARE(main->currentScreen(), screen);
+        QCOMPARE(currentScreenName(), view);
+        QCOMPARE(find(QStringLiteral("advertStrip"))->property("active").toBool(), advert);
+        QCOMPARE(entrySelected(entry), selected);
+        // The screen fills the content column beside the sidebar and its divider.
+        QQuickItem *shown = currentScreenView();
+        QCOMPARE(shown->mapToScene(QPointF(0, 0)), QPointF(233, 0));
+        QCOMPARE(shown->width(), 1320.0 - 233);
+        QCOMPARE(shown->height(), 749.0);
+    }
+
+    void dudavaControlsShowsItsPlainText()
+    {
+        QVERIFY(load(0));
+        main->setCurrentScreen(AppScreen::DudavaControls);
+        QCOMPARE(currentScreenName(), QStringLiteral("dudavaControlsView"));
+        QVERIFY(!find(QStringLiteral("advertStrip"))->property("active").toBool());
+    }
+
+    void searchAndChatsKeepOneChatsViewAndReturningRebuildsIt()
+    {
+        QVERIFY(load(0));
+        main->setCurrentScreen(AppScreen::Chats);
+        QPointer<QQuickItem> chats = currentScreenView();
+        QVERIFY(chats);
+        main->setCurrentScreen(AppScreen::Search);
+        QCOMPARE(currentScreenView(), chats.data());
+        main->setCurrentScreen(AppScreen::Chats);
+        QCOMPARE(currentScreenView(), chats.data());
+
+        main->setCurrentScreen(AppScreen::Projects);
+        QTRY_VERIFY(chats.isNull());
+        main->setCurrentScreen(AppScreen::Search);
+        QVERIFY(currentScreenView());
+        QCOMPARE(currentScreenName(), QStringLiteral("chatsView"));
+
+        // The chat screen too: each entry builds a new one.
+        main->setCurrentScreen(AppScreen::NewChat);
+        QPointer<QQuickItem> chat = currentScreenView();
+        QCOMPARE(chat->objectName(), QStringLiteral("chatView"));
+        main->setCurrentScreen(AppScreen::Settings);
+        QTRY_VERIFY(chat.isNull());
+        main->setCurrentScreen(AppScreen::NewChat);
+        QCOMPARE(currentScreenName(), QStringLiteral("chatView"));
+    }
+
+    void theLockBlocksEveryEntryButHowToUse()
+    {
+        QVERIFY(load(3));
+        main->setCurrentScreen(AppScreen::Projects);
+        main->setChatInteractionLocked(true);
+        QQuickItem *projects = currentScreenView();
+        const QString trigger = main->property("newChatTrigger").toString();
+        for (const char *name : {"entryNewChat", "entrySearch", "entryProjects", "entryChats",
+                                 "entryImageGeneration", "entryArtifacts", "entrySettings"}) {
+            host->click(entry(QString::fromLatin1(name)));
+        }
+        host->click(recentRows().first());
+        QCOMPARE(main->currentScreen(), AppScreen::Projects);
+        QCOMPARE(currentScreenView(), projects);
+        QVERIFY(!main->showSearchOverlay());
+        QVERIFY(!main->selectedChat().has_value());
+        QCOMPARE(main->property("newChatTrigger").toString(), trigger);
+        QVERIFY(!layerItem(QStringLiteral("searchLayer")));
+
+        host->click(entry(QStringLiteral("entryHowToUse")));
+        QVERIFY(main->showHowToUse());
+        QVERIFY(layerItem(QStringLiteral("howToUseLayer")));
+    }
+
+    void searchEntryFollowsThePaletteBesideTheScreen()
+    {
+        QVERIFY(load(0));
+        host->click(entry(QStringLiteral("entryProjects")));
+        host->click(entry(QStringLiteral("entrySearch")));
+        QVERIFY(main->showSearchOverlay());
+        QVERIFY(entrySelected(QStringLiteral("entrySearch")));
+        QVERIFY(entrySelected(QStringLiteral("entryProjects")));
+        QVERIFY(layerItem(QStringLiteral("searchLayer")));
+        // A click on the palette's backdrop closes it with a fade.
+        host->click(layerItem(QStringLiteral("searchLayer")));
+        QVERIFY(!main->showSearchOverlay());
+        QVERIFY(!entrySelected(QStringLiteral("entrySearch")));
+        QVERIFY(layerItem(QStringLiteral("searchLayer")));
+        QTRY_VERIFY(!layerItem(QStringLiteral("searchLayer")));
+    }
+
+    void recentsListTheFirstSixAndOpenOnClick()
+    {
+        QVERIFY(load(9));
+        main->togglePin(AppStateFixture::chatId(8));
+        QVERIFY(find(QStringLiteral("recentsHeader"))->isVisible());
+        QTRY_COMPARE(recentRows().size(), 6);
+        const QList<QQuickItem *> rows = recentRows();
+        const QStringList expected = {"Chat 8", "Chat 1", "Chat 2", "Chat 3", "Chat 4", "Chat 5"};
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(recentTitle(rows.at(i)), expected.at(i));
+            QCOMPARE(rows.at(i)->findChild<QQuickItem *>("pinMark")->isVisible(), i == 0);
+            // Pinned or not, titles start at the same place.
+            QCOMPARE(rows.at(i)->findChild<QQuickItem *>("chatTitle")->x(), 30.0);
+        }
+        // Six rows fit the window's height: shown unscrolled.
+        QVERIFY(!find(QStringLiteral("recentsList"))->property("interactive").toBool());
+
+        host->click(rows.at(2));
+        QCOMPARE(main->selectedChat()->id, AppStateFixture::chatId(2));
+        QCOMPARE(main->currentScreen(), AppScreen::NewChat);
+    }
+
+    void withoutChatsTheBottomEntriesStayAtTheBottom()
+    {
+        QVERIFY(load(0));
+        settle();
+        QVERIFY(!find(QStringLiteral("recentsHeader"))->isVisible());
+        QVERIFY(recentRows().isEmpty());
+        QQuickItem *settings = entry(QStringLiteral("entrySettings"));
+        QQuickItem *howTo = entry(QStringLiteral("entryHowToUse"));
+        QCOMPARE(settings->mapToScene(QPointF(0, settings->height())).y(), 749.0 - 8);
+        QCOMPARE(howTo->mapToScene(QPointF(0, 0)).y(), 749.0 - 8 - 34 - 8 - 34);
+    }
+
+    // --- Key commands ------------------------------------------------------------------------
+
+    void ctrlKTogglesThePaletteEvenFromAFocusedTextField()
+    {
+        QVERIFY(load(0));
+        ctrl(Qt::Key_K);
+        QVERIFY(main->showSearchOverlay());
+        QVERIFY(layerItem(QStringLiteral("searchLayer")));
+        ctrl(Qt::Key_K);
+        QVERIFY(!main->showSearchOverlay());
+        QTRY_VERIFY(!layerItem(QStringLiteral("searchLayer"))); // after its fade
+
+        QQuickItem *field = focusedField();
+        QVERIFY(field->hasActiveFocus());
+        ctrl(Qt::Key_K);
+        QVERIFY(main->showSearchOverlay());
+        ctrl(Qt::Key_K);
+        QVERIFY(!main->showSearchOverlay());
+        // The field did not take the keys as "delete to end of line".
+        QCOMPARE(field->property("text").toString(), QStringLiteral("keep this draft"));
+        QVERIFY(field->hasActiveFocus());
+        // Other keys still reach it.
+        host->pressKey(Qt::Key_X);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("xkeep this draft"));
+    }
+
+    void withoutTheRootViewAFieldTakesCtrlK()
+    {
+        // Why the commands are taken from the window's events: a plain window shortcut loses
+        // Ctrl+K to a focused text field, which deletes to the line's end instead.
+        QFile file(QFINDTESTDATA("ShortcutControlScene.qml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText(QString::fromUtf8(file.readAll()), QSize(400, 100)),
+                 qPrintable(host->lastError()));
+        host->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(host->window()));
+        find(QStringLiteral("elsewhere"))->forceActiveFocus();
+        ctrl(Qt::Key_K);
+        QVERIFY(host->root()->property("shortcutFired").toBool());
+
+        host->root()->setProperty("shortcutFired", false);
+        QQuickItem *field = focusedField();
+        ctrl(Qt::Key_K);
+        QVERIFY(!host->root()->property("shortcutFired").toBool());
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    void ctrlNClosesThePaletteAndShowsAnEmptyChat()
+    {
+        QVERIFY(load(3));
+        host->click(recentRows().first());
+        main->setCurrentScreen(AppScreen::Settings);
+        QQuickItem *field = focusedField();
+        ctrl(Qt::Key_K);
+        QVERIFY(layerItem(QStringLiteral("searchLayer")));
+
+        ctrl(Qt::Key_N);
+        QVERIFY(!main->showSearchOverlay());
+        QVERIFY(!layerItem(QStringLiteral("searchLayer"))); // at once, no fade
+        QCOMPARE(main->currentScreen(), AppScreen::NewChat);
+        QVERIFY(!main->selectedChat().has_value());
+        QCOMPARE(currentScreenName(), QStringLiteral("chatView"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("keep this draft"));
+    }
+
+    void theLockBlocksBothKeyCommands()
+    {
+        QVERIFY(load(0));
+        focusedField();
+        ctrl(Qt::Key_K);
+        main->setCurrentScreen(AppScreen::Settings);
+        main->setChatInteractionLocked(true);
+        ctrl(Qt::Key_K);
+        QVERIFY(main->showSearchOverlay());
+        ctrl(Qt::Key_N);
+        QVERIFY(main->showSearchOverlay());
+        QCOMPARE(main->currentScreen(), AppScreen::Settings);
+        QCOMPARE(find(QStringLiteral("composerField"))->property("text").toString(),
+                 QStringLiteral("keep this draft"));
+    }
+
+    // --- Overlays ----------------------------------------------------------------------------
+
+    void overlaysStackAsTheFlagsSay()
+    {
+        QVERIFY(load(0, false));
+        main->setShowSearchOverlay(true);
+        main->projectViewModel()->setShowMoveChatDialog(true);
+        main->setShowDataRetentionAlert(true);
+        main->setShowAppLoader(true);
+        main->setMilestoneToShow(100);
+        main->setShowHowToUse(true);
+        main->setShowLaunchAtLoginIntro(true);
+        UpdateUIState checking;
+        checking.kind = UpdateUIState::Kind::Checking;
+        AppUpdateManager::shared().setState(checking);
+
+        // Drawing order: declaration order within a z value, lower z first.
+        const QStringList layers = {"searchLayer",   "moveChatLayer",      "welcomeLayer",
+                                    "consentLayer",  "loaderLayer",        "milestoneLayer",
+                                    "howToUseLayer", "launchAtLoginLayer", "updateLayer"};
+        QList<QQuickItem *> drawn = host->root()->findChild<QQuickItem *>("rootView")->childItems();
+        std::stable_sort(drawn.begin(), drawn.end(),
+                         [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+        QStringList order;
+        for (QQuickItem *item : drawn) {
+            if (layers.contains(item->objectName()))
+                order.append(item->objectName());
+        }
+        QCOMPARE(order, (QStringList{"searchLayer", "moveChatLayer", "consentLayer", "loaderLayer",
+                                     "milestoneLayer", "howToUseLayer", "launchAtLoginLayer",
+                                     "welcomeLayer", "updateLayer"}));
+        for (const QString &layer : layers)
+            QVERIFY2(layerItem(layer), qPrintable(layer));
+        QCOMPARE(layerItem("milestoneLayer")->property("milestoneCount").toInt(), 100);
+        QVERIFY(!layerItem("updateLayer")->property("isRequired").toBool());
+        // The update dialog is on top: a click lands on it.
+        host->click(host->root());
+        QVERIFY(main->showDataRetentionAlert());
+        QVERIFY(main->showOnboardingOnLaunch());
+        TestSupport::saveScreenshot(host->window(), QStringLiteral("root_all_overlays"));
+
+        AppUpdateManager::shared().setState(UpdateUIState{});
+        main->setShowSearchOverlay(false);
+        main->projectViewModel()->setShowMoveChatDialog(false);
+        main->setHasAcknowledgedOnboarding(true);
+        main->setShowDataRetentionAlert(false);
+        main->setShowAppLoader(false);
+        main->clearMilestoneToShow();
+        main->setShowHowToUse(false);
+        main->setShowLaunchAtLoginIntro(false);
+        for (const QString &layer : layers)
+            QTRY_VERIFY2(!layerItem(layer), qPrintable(layer));
+    }
+
+    void popUpsCloseThroughTheirCallbacksWithAFade_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::newRow("milestone") << "milestoneLayer";
+        QTest::newRow("how to use") << "howToUseLayer";
+        QTest::newRow("launch at login") << "launchAtLoginLayer";
+    }
+
+    void popUpsCloseThroughTheirCallbacksWithAFade()
+    {
+        QFETCH(QString, layer);
+        QVERIFY(load(0));
+        if (layer == "milestoneLayer")
+            main->setMilestoneToShow(1000);
+        else if (layer == "howToUseLayer")
+            main->setShowHowToUse(true);
+        else
+            main->setShowLaunchAtLoginIntro(true);
+        QQuickItem *loader = find(layer);
+        QTRY_COMPARE(loader->opacity(), 1.0);
+
+        // The placeholders call their callback from a click on their backdrop.
+        host->click(layerItem(layer));
+        QVERIFY(!main->isAnyOverlayPresented());
+        QVERIFY(layerItem(layer)); // still fading out
+        QVERIFY(loader->opacity() > 0);
+        if (layer == "milestoneLayer")
+            QCOMPARE(layerItem(layer)->property("milestoneCount").toInt(), 1000);
+        QTRY_VERIFY(!layerItem(layer));
+    }
+
+    void welcomeContinueRecordsTheAcknowledgement()
+    {
+        QVERIFY(load(0, false));
+        QQuickItem *welcome = layerItem("welcomeLayer");
+        QVERIFY(welcome);
+        TestSupport::saveScreenshot(host->window(), QStringLiteral("root_welcome"));
+        // The backdrop changes nothing.
+        QTest::mouseClick(host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(layerItem("welcomeLayer"));
+        // Three centred lines in the subtitle.
+        QQuickItem *subtitle = welcome->findChild<QQuickItem *>("onboardingSubtitle");
+        QCOMPARE(subtitle->property("lineCount").toInt(), 3);
+
+        host->click(welcome->findChild<QQuickItem *>("continueButton"));
+        QVERIFY(!layerItem("welcomeLayer"));
+        QVERIFY(main->hasAcknowledgedOnboarding());
+        QVERIFY(!main->showOnboardingOnLaunch());
+    }
+
+    void consentButtonsDoWhatTheySay_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("consent");
+        QTest::addColumn<int>("posts");
+        QTest::newRow("accept") << "acceptButton" << true << 1;
+        QTest::newRow("not now") << "notNowButton" << false << 0;
+    }
+
+    void consentButtonsDoWhatTheySay()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, consent);
+        QFETCH(int, posts);
+        QVERIFY(load(0));
+        int received = 0;
+        QObject context;
+        NotificationCenter::defaultCenter().addObserver(Notifications::triggerPendingMessage,
+                                                        &context,
+                                                        [&](const Notification &) { ++received; });
+        main->setShouldSendPendingMessageAfterDataRetention(true);
+        main->setShowDataRetentionAlert(true);
+        QQuickItem *card = layerItem("consentLayer");
+        QVERIFY(card);
+        QTest::mouseClick(host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(layerItem("consentLayer"));
+
+        host->click(card->findChild<QQuickItem *>(button));
+        QVERIFY(!layerItem("consentLayer"));
+        QCOMPARE(received, posts);
+        QCOMPARE(main->hasAcknowledgedDataRetention(), consent);
+        QVERIFY(!main->shouldSendPendingMessageAfterDataRetention());
+    }
+
+    void alertShowsItsTextsLookedUpAndOkCloses()
+    {
+        QVERIFY(load(0));
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        main->presentAlert(QStringLiteral("Couldn't Update Setting"),
+                           QStringLiteral("A message with no translation"));
+        QQuickItem *alert = layerItem("alertLayer");
+        QVERIFY(alert);
+        QCOMPARE(alert->findChild<QQuickItem *>("alertTitle")->property("text").toString(),
+                 QStringLiteral("Einstellung konnte nicht geändert werden"));
+        QCOMPARE(alert->findChild<QQuickItem *>("alertMessage")->property("text").toString(),
+                 QStringLiteral("A message with no translation"));
+        host->click(alert->findChild<QQuickItem *>("alertOkButton"));
+        QVERIFY(!main->showAlert());
+        QVERIFY(!layerItem("alertLayer"));
+    }
+
+    // --- Pictures ----------------------------------------------------------------------------
+
+    void screenshots()
+    {
+        QVERIFY(load(5));
+        main->togglePin(AppStateFixture::chatId(3));
+        host->click(entry(QStringLiteral("entryProjects")));
+        host->hover(entry(QStringLiteral("entryChats")));
+        QTest::qWait(200);
+        saveLightAndDark(QStringLiteral("root_window"));
+
+        main->setShowDataRetentionAlert(true);
+        saveLightAndDark(QStringLiteral("root_consent"));
+        main->setShowDataRetentionAlert(false);
+        main->setShowOnboardingOnLaunch(true);
+        main->setHasAcknowledgedOnboarding(false);
+        saveLightAndDark(QStringLiteral("root_welcome"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestRootView)
+#include "tst_RootView.moc"

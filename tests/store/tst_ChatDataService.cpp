@@ -1,0 +1,407 @@
+#include "StoreTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "core/StoredJsonValues.h"
+#include "store/CDChatSession.h"
+#include "store/ChatDataService.h"
+#include "store/ProjectDataService.h"
+#include "store/UnreadableChatArchive.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+using namespace StoreTest;
+
+namespace
+{
+
+// JSON written with single quotes, for readable tables.
+QByteArray json(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+QString opt(const std::optional<QString> &v)
+{
+    return v ? *v : QStringLiteral("-");
+}
+
+// One line per turn: role|content|attachments|citations|cards.
+QString summary(const std::optional<QList<ChatMessage>> &messages)
+{
+    if (!messages)
+        return QStringLiteral("<none>");
+    QStringList lines;
+    for (const ChatMessage &m : *messages) {
+        QStringList a, c, p;
+        for (const ChatAttachment &x : m.attachments)
+            a << QStringLiteral("%1:%2:%3:%4:%5")
+                     .arg(x.publicURL, x.fileName, opt(x.mimeType), opt(x.localFileURL))
+                     .arg(x.fileSize);
+        for (const WSCitation &x : m.citations)
+            c << QStringLiteral("%1:%2:%3").arg(x.url, opt(x.title), opt(x.cited_text));
+        for (const PastedTextAttachment &x : m.pastedTexts)
+            p << QStringLiteral("%1:%2/%3/%4")
+                     .arg(x.title)
+                     .arg(x.characterCount)
+                     .arg(x.wordCount)
+                     .arg(x.lineCount);
+        lines << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(ChatMessage::roleName(m.role), m.content, a.join(','), c.join(','),
+                          p.join(','));
+    }
+    return lines.join(';');
+}
+
+QList<ChatMessage> sampleConversation()
+{
+    ChatMessage user;
+    user.role = ChatMessage::MessageRole::user;
+    user.content = QStringLiteral("Look at this");
+    ChatAttachment pdf;
+    pdf.publicURL = QStringLiteral("https://cdn.example/r.pdf");
+    pdf.fileName = QStringLiteral("r.pdf");
+    pdf.mimeType = QStringLiteral("application/pdf");
+    pdf.localFileURL = QStringLiteral("file:///home/u/r.pdf");
+    pdf.fileSize = 9007199254740993LL;
+    ChatAttachment bare;
+    bare.fileName = QStringLiteral("notes.txt");
+    bare.fileSize = 0;
+    user.attachments = {pdf, bare};
+    user.pastedTexts = {PastedTextAttachment::fromContent(QStringLiteral("a\nb\n"))};
+
+    ChatMessage reply;
+    reply.role = ChatMessage::MessageRole::assistant;
+    reply.content = QStringLiteral("Partial answer");
+    reply.isStreaming = true;
+    reply.citations = {{QStringLiteral("https://a.example"), QStringLiteral("A"), std::nullopt},
+                       {QStringLiteral("https://b.example"), std::nullopt, QStringLiteral("b")}};
+    return {user, reply};
+}
+
+QSet<QString> keys(const QJsonValue &v)
+{
+    const QStringList k = v.toObject().keys();
+    return {k.cbegin(), k.cend()};
+}
+
+void storeRawChat(const QUuid &id, const QDateTime &createdAt,
+                  const std::optional<QByteArray> &messages,
+                  const std::optional<QUuid> &project = std::nullopt)
+{
+    ObjectContext &context = PersistenceController::shared().viewContext();
+    CDChatSession row = context.insert<CDChatSession>();
+    row.setId(id);
+    row.setTitle(QStringLiteral("raw"));
+    row.setCreatedAt(createdAt);
+    row.setMessagesJSON(messages);
+    row.setProjectID(project);
+    PersistenceController::shared().save();
+}
+
+QStringList titles(const QList<RecentChat> &chats)
+{
+    QStringList out;
+    for (const RecentChat &c : chats)
+        out << c.title;
+    return out;
+}
+
+qint64 saves()
+{
+    return PersistenceController::shared().viewContext().committedSaveCount();
+}
+
+} // namespace
+
+class TestChatDataService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        useInMemoryStore();
+        UnreadableChatArchive::discardAll();
+    }
+
+    void storedFormHasTheKeysOfItsParts()
+    {
+        QCOMPARE(*ChatDataService::encodeMessages({}), QByteArray("[]"));
+        const QList<ChatMessage> conversation = sampleConversation();
+        const QJsonArray array =
+            QJsonDocument::fromJson(*ChatDataService::encodeMessages(conversation)).array();
+        QCOMPARE(array.size(), 2);
+        const QSet<QString> messageKeys{"id",          "role",      "content",
+                                        "attachments", "citations", "pastedTexts"};
+        const QJsonObject user = array.at(0).toObject();
+        const QJsonObject reply = array.at(1).toObject();
+        QCOMPARE(keys(user), messageKeys);
+        QCOMPARE(keys(reply), messageKeys); // empty lists are written too
+        QCOMPARE(user.value("id").toString(), StoredJsonValues::uuidText(conversation.at(0).id));
+        QVERIFY(user.value("id").toString().contains(QRegularExpression("^[0-9A-F-]{36}$")));
+        QCOMPARE(user.value("role").toString(), QStringLiteral("user"));
+        QCOMPARE(reply.value("role").toString(), QStringLiteral("assistant"));
+        QCOMPARE(reply.value("attachments").toArray().size(), 0);
+        QCOMPARE(reply.value("pastedTexts").toArray().size(), 0);
+
+        const QJsonArray files = user.value("attachments").toArray();
+        QCOMPARE(keys(files.at(0)),
+                 (QSet<QString>{"publicURL", "fileName", "mimeType", "localFileURL", "fileSize"}));
+        QCOMPARE(keys(files.at(1)), (QSet<QString>{"publicURL", "fileName", "fileSize"}));
+        QCOMPARE(files.at(0).toObject().value("fileSize").toInteger(), 9007199254740993LL);
+        QCOMPARE(keys(user.value("pastedTexts").toArray().at(0)),
+                 (QSet<QString>{"title", "content"}));
+        const QJsonArray sources = reply.value("citations").toArray();
+        QCOMPARE(keys(sources.at(0)), (QSet<QString>{"url", "title"}));
+        QCOMPARE(keys(sources.at(1)), (QSet<QString>{"url", "citedText"}));
+    }
+
+    void readingBackKeepsContentsWithNewIdentities()
+    {
+        const QList<ChatMessage> conversation = sampleConversation();
+        const auto data = ChatDataService::encodeMessages(conversation);
+        const auto first = ChatDataService::decodeMessages(data);
+        const auto second = ChatDataService::decodeMessages(data);
+        QCOMPARE(summary(first), summary(conversation));
+        QCOMPARE(summary(first), summary(second));
+        QCOMPARE(summary(first),
+                 QStringLiteral("user|Look at this|https://cdn.example/r.pdf:r.pdf:application/"
+                                "pdf:file:///home/u/r.pdf:9007199254740993,:notes.txt:-:-:0||"
+                                "Pasted Text:4/2/2;assistant|Partial answer||https://"
+                                "a.example:A:-,https://b.example:-:b|"));
+        QVERIFY(!first->at(1).isStreaming); // a reply saved while streaming
+        QVERIFY(first->at(0).id != conversation.at(0).id);
+        QVERIFY(first->at(0).id != second->at(0).id);
+        QVERIFY(first->at(0).attachments.at(0).id != second->at(0).attachments.at(0).id);
+        QVERIFY(first->at(0).pastedTexts.at(0).id != second->at(0).pastedTexts.at(0).id);
+        QVERIFY(first->at(0).attachments.at(0).localImage.isNull());
+        QVERIFY(qAbs(first->at(0).pastedTexts.at(0).createdAt.secsTo(
+                    QDateTime::currentDateTime())) < 60);
+        QVERIFY(!ChatDataService::decodeMessages(std::nullopt));
+    }
+
+    void readingRules_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("expected");
+#define M(extra) "{'id':'A','role':'user','content':'hi','attachments':[]" extra "}"
+        QTest::newRow("empty conversation") << json("[]") << "";
+        QTest::newRow("lists left out") << json("[" M("") "]") << "user|hi|||";
+        QTest::newRow("lists null")
+            << json("[" M(",'citations':null,'pastedTexts':null") "]") << "user|hi|||";
+        QTest::newRow("unknown keys") << json("[" M(",'extra':{'x':1}") "]") << "user|hi|||";
+        QTest::newRow("id need not be a UUID") << json("[{'id':'x','role':'user','content':'',"
+                                                       "'attachments':[]}]")
+                                               << "user||||";
+        QTest::newRow("role User") << json("[{'id':'A','role':'User','content':'c',"
+                                           "'attachments':[]}]")
+                                   << "assistant|c|||";
+        QTest::newRow("role system") << json("[{'id':'A','role':'system','content':'c',"
+                                             "'attachments':[]}]")
+                                     << "assistant|c|||";
+        QTest::newRow("attachment optionals null")
+            << json("[" M(",'attachments':[{'publicURL':'','fileName':'f','mimeType':null,"
+                          "'localFileURL':null,'fileSize':3}]") "]")
+            << "user|hi|:f:-:-:3||";
+        QTest::newRow("citation title and text null")
+            << json("[" M(",'citations':[{'url':'u','title':null,'citedText':null}]") "]")
+            << "user|hi||u:-:-|";
+        QTest::newRow("card counts") << json("[" M(",'pastedTexts':[{'title':'T','content':"
+                                                   "'a\\nb\\n'},{'title':'E','content':''}]") "]")
+                                     << "user|hi|||T:4/2/2,E:0/0/0";
+        const char *none = "<none>";
+        QTest::newRow("no attachments key")
+            << json("[{'id':'A','role':'user','content':'hi'}]") << none;
+        QTest::newRow("attachments null")
+            << json("[{'id':'A','role':'user','content':'hi','attachments':null}]") << none;
+        QTest::newRow("no content") << json("[{'id':'A','role':'user','attachments':[]}]") << none;
+        QTest::newRow("no id") << json("[{'role':'user','content':'','attachments':[]}]") << none;
+        QTest::newRow("role a number")
+            << json("[{'id':'A','role':1,'content':'','attachments':[]}]") << none;
+        QTest::newRow("citedText a number")
+            << json("[" M(",'citations':[{'url':'u','citedText':5}]") "]") << none;
+        QTest::newRow("citation without url")
+            << json("[" M(",'citations':[{'title':'t'}]") "]") << none;
+        QTest::newRow("mimeType a number")
+            << json("[" M(",'attachments':[{'publicURL':'','fileName':'f','mimeType':1,"
+                          "'fileSize':3}]") "]")
+            << none;
+        QTest::newRow("fileSize as text")
+            << json("[" M(",'attachments':[{'publicURL':'','fileName':'f','fileSize':'3'}]") "]")
+            << none;
+        QTest::newRow("fileSize a fraction")
+            << json("[" M(",'attachments':[{'publicURL':'','fileName':'f','fileSize':3.5}]") "]")
+            << none;
+        QTest::newRow("card without title")
+            << json("[" M(",'pastedTexts':[{'content':'x'}]") "]") << none;
+        QTest::newRow("citations an object") << json("[" M(",'citations':{}") "]") << none;
+        QTest::newRow("one bad turn spoils all") << json("[" M("") ",{'id':'B'}]") << none;
+        QTest::newRow("a turn that is not an object") << json("[" M("") ",1]") << none;
+        QTest::newRow("an object, not an array") << json(M("")) << none;
+        QTest::newRow("damaged bytes") << QByteArray("[{\"id\":") << none;
+#undef M
+    }
+
+    void readingRules()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, expected);
+        QCOMPARE(summary(ChatDataService::decodeMessages(stored)), expected);
+    }
+
+    void saveReplacesEveryFieldOfTheOneRow()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        const QUuid project = uuid(50);
+        service.saveSession(uuid(1), QStringLiteral("first"), sampleConversation(), at(10),
+                            project);
+        QCOMPARE(service.loadSession(uuid(1))->projectID, std::optional<QUuid>(project));
+        service.saveSession(uuid(1), QStringLiteral("second"), {sampleConversation().at(1)}, at(9),
+                            std::nullopt);
+
+        QCOMPARE(PersistenceController::shared().viewContext().fetch<CDChatSession>()->size(), 1);
+        const auto chat = service.loadSession(uuid(1));
+        QVERIFY(chat);
+        QCOMPARE(chat->id, uuid(1));
+        QCOMPARE(chat->title, QStringLiteral("second"));
+        QCOMPARE(chat->createdAt, at(9));
+        QCOMPARE(chat->projectID, std::optional<QUuid>());
+        QCOMPARE(summary(chat->messages), summary(QList<ChatMessage>{sampleConversation().at(1)}));
+    }
+
+    void listsAreNewestFirst()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        service.saveSession(uuid(1), QStringLiteral("ten"), {}, at(10), std::nullopt);
+        service.saveSession(uuid(2), QStringLiteral("twelve"), {}, at(12), std::nullopt);
+        service.saveSession(uuid(3), QStringLiteral("eleven"), {}, at(11), uuid(7));
+        const QStringList order{"twelve", "eleven", "ten"};
+        QCOMPARE(titles(service.loadAllSessions()), order);
+        service.saveSession(uuid(1), QStringLiteral("ten"), sampleConversation(), at(10),
+                            std::nullopt);
+        QCOMPARE(titles(service.loadAllSessions()), order);
+        QCOMPARE(service.loadAllSessions().at(2).messages.size(), 2);
+    }
+
+    void unknownAndInvalidChatsChangeNothing()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        QVERIFY(!service.loadSession(uuid(1)));
+        service.deleteSession(uuid(1));
+        service.deleteAllSessions();
+        service.saveSession(QUuid(), QStringLiteral("no id"), {}, at(10), std::nullopt);
+        service.saveSession(uuid(2), QStringLiteral("no date"), {}, QDateTime(), std::nullopt);
+        QVERIFY(!PersistenceController::shared().viewContext().hasChanges());
+        QCOMPARE(saves(), 0);
+    }
+
+    void deletingAllChatsKeepsProjects()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
+        service.saveSession(uuid(1), QStringLiteral("a"), {}, at(10), project);
+        service.saveSession(uuid(2), QStringLiteral("b"), {}, at(11), std::nullopt);
+        const qint64 before = saves();
+        service.deleteAllSessions();
+        QCOMPARE(saves(), before + 1);
+        QVERIFY(service.loadAllSessions().isEmpty());
+        QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
+    }
+
+    void rowsSharingAnIdUseTheFirst()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        const QByteArray empty("[]");
+        storeRawChat(uuid(1), at(11), empty);
+        storeRawChat(uuid(1), at(12), empty);
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        QList<CDChatSession> rows = *context.fetch<CDChatSession>();
+        rows[0].setTitle(QStringLiteral("first"));
+        rows[1].setTitle(QStringLiteral("second"));
+        PersistenceController::shared().save();
+
+        QCOMPARE(service.loadSession(uuid(1))->title, QStringLiteral("first"));
+        service.saveSession(uuid(1), QStringLiteral("updated"), {}, at(10), std::nullopt);
+        QCOMPARE(titles(service.loadAllSessions()), (QStringList{"second", "updated"}));
+        service.deleteSession(uuid(1));
+        QCOMPARE(titles(service.loadAllSessions()), QStringList{"second"});
+    }
+
+    void failedFetches()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        service.saveSession(uuid(1), QStringLiteral("a"), {}, at(10), std::nullopt);
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+            return p == ObjectContext::FaultPoint::Fetch;
+        });
+        QVERIFY(service.loadAllSessions().isEmpty());
+        QVERIFY(!service.loadSession(uuid(1)));
+        service.deleteSession(uuid(1));
+        QVERIFY(!context.hasChanges());
+        service.saveSession(uuid(1), QStringLiteral("again"), {}, at(10), std::nullopt);
+        context.setFaultInjectorForTesting({});
+        QCOMPARE(titles(service.loadAllSessions()), (QStringList{"a", "again"})); // a new row
+    }
+
+    void unreadableChatsAreListedEmptyAndTheirBytesKept()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        const QByteArray damagedA("[{\"id\":\"A\",\"role\":\"user\",\"content\":\"my words\"}]");
+        const QByteArray damagedB("\xff\xfe not json");
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
+        storeRawChat(uuid(1), at(10), damagedA);
+        storeRawChat(uuid(2), at(11), damagedB, project);
+        storeRawChat(uuid(3), at(12), std::nullopt); // no data: nothing to keep
+
+        const QList<RecentChat> chats = service.loadAllSessions();
+        QCOMPARE(chats.size(), 3);
+        for (const RecentChat &chat : chats) {
+            QCOMPARE(chat.title, QStringLiteral("raw"));
+            QVERIFY(chat.messages.isEmpty());
+        }
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 1);
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(3)).size(), 0);
+        QFile kept(UnreadableChatArchive::keptFiles(uuid(1)).first());
+        QVERIFY(kept.fileName().endsWith(StoredJsonValues::uuidText(uuid(1)) + ".json"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damagedA);
+
+        // Loading again keeps nothing twice; new damaged bytes get a file of their own.
+        service.loadSession(uuid(1));
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 1);
+        PersistenceController::shared()
+            .viewContext()
+            .fetch<CDChatSession>(FetchRequest::idEquals(uuid(1)))
+            ->first()
+            .setMessagesJSON(QByteArray("{}"));
+        PersistenceController::shared().save();
+        service.loadSession(uuid(1));
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 2);
+
+        // Saving the chat replaces its row, the kept bytes stay until the chat is deleted.
+        service.saveSession(uuid(1), QStringLiteral("resaved"), sampleConversation(), at(10),
+                            std::nullopt);
+        QCOMPARE(service.loadSession(uuid(1))->messages.size(), 2);
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 2);
+        service.deleteSession(uuid(1));
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 0);
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(2)).size(), 1);
+
+        ProjectDataService::shared().deleteProject(project, true);
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(2)).size(), 0);
+
+        storeRawChat(uuid(4), at(13), damagedB);
+        service.loadAllSessions();
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(4)).size(), 1);
+        service.deleteAllSessions();
+        QVERIFY(!QFileInfo::exists(UnreadableChatArchive::folder()));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestChatDataService)
+#include "tst_ChatDataService.moc"

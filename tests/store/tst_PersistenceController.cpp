@@ -1,0 +1,423 @@
+#include "StoreTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "core/StoredJsonValues.h"
+#include "store/ArtifactHistoryDataService.h"
+#include "store/CDChatSession.h"
+#include "store/ChatDataService.h"
+#include "store/ImageGenerationDataService.h"
+#include "store/PersistenceController.h"
+#include "store/ProjectDataService.h"
+#include "store/UnreadableChatArchive.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+
+using namespace StoreTest;
+
+namespace
+{
+
+const char *childVariable = "STORE_CHILD";
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// The conversation the kill test writes for chat n: 20 turns that a torn write would spoil.
+QList<ChatMessage> conversation(int n)
+{
+    QList<ChatMessage> messages;
+    for (int k = 0; k < 20; ++k) {
+        ChatMessage m;
+        m.role = k % 2 ? ChatMessage::MessageRole::assistant : ChatMessage::MessageRole::user;
+        m.content = QStringLiteral("chat %1 turn %2 ").arg(n).arg(k).repeated(1 + n % 40);
+        if (k == 0) {
+            ChatAttachment a;
+            a.fileName = QStringLiteral("file%1.pdf").arg(n);
+            a.fileSize = n;
+            m.attachments.append(a);
+        }
+        messages.append(m);
+    }
+    return messages;
+}
+
+QStringList contents(const QList<ChatMessage> &messages)
+{
+    QStringList out;
+    for (const ChatMessage &m : messages)
+        out.append(m.content);
+    return out;
+}
+
+void createForeignDatabase(const QString &path, const char *sql)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+class TestPersistenceController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        if (isChild(childVariable))
+            return;
+        wipeDataFolder();
+        UserDefaults::resetForTesting();
+    }
+
+    void firstLaunchCreatesAnEmptyStoreInTheBundleFolder()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        PersistenceController::shared();
+        const QString expected = qEnvironmentVariable("XDG_DATA_HOME") +
+                                 QStringLiteral("/com.lanternfox.desktop/BrindleDB.sqlite");
+        QCOMPARE(PersistenceController::stableStoreURL(), expected);
+        QVERIFY(QFileInfo(expected).isFile());
+        RawConnection raw(expected);
+        QCOMPARE(raw.column("PRAGMA journal_mode"), QStringList{QStringLiteral("wal")});
+        QCOMPARE(
+            raw.column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+            (QStringList{QStringLiteral("CDArtifactHistoryItem"), QStringLiteral("CDChatSession"),
+                         QStringLiteral("CDGeneratedImage"), QStringLiteral("CDProject")}));
+        QCOMPARE(raw.column("SELECT name FROM pragma_table_info('CDChatSession') ORDER BY name"),
+                 (QStringList{QStringLiteral("createdAt"), QStringLiteral("id"),
+                              QStringLiteral("messagesJSON"), QStringLiteral("projectID"),
+                              QStringLiteral("title")}));
+        QCOMPARE(raw.column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
+                 QStringList{QStringLiteral("0")});
+    }
+
+    void legacyCandidatesFollowTheBundleName()
+    {
+        const QString s = QStringLiteral("/data");
+        const QStringList generic{QStringLiteral("/data/Brindle/BrindleDB.sqlite"),
+                                  QStringLiteral("/data/Brindle/Brindle.sqlite"),
+                                  QStringLiteral("/data/Brindle.sqlite")};
+        QCOMPARE(PersistenceController::legacyStoreCandidates(s, QStringLiteral("Brindle")),
+                 generic);
+        QCOMPARE(PersistenceController::legacyStoreCandidates(s, QString()), generic);
+        const QStringList named =
+            generic + QStringList{QStringLiteral("/data/lanternfox/BrindleDB.sqlite"),
+                                  QStringLiteral("/data/lanternfox/lanternfox.sqlite"),
+                                  QStringLiteral("/data/lanternfox.sqlite")};
+        QCOMPARE(PersistenceController::legacyStoreCandidates(s, QStringLiteral("lanternfox")),
+                 named);
+    }
+
+    void legacyCopy_data()
+    {
+        QTest::addColumn<QStringList>("files"); // relative to the data folder
+        QTest::addColumn<QString>("bundleName");
+        QTest::addColumn<QString>("source");         // empty: nothing copied
+        QTest::addColumn<QStringList>("companions"); // suffixes expected at the store
+
+        QTest::newRow("no legacy store") << QStringList{} << "lanternfox"
+                                         << "" << QStringList{};
+        QTest::newRow("root file with wal, no shm")
+            << QStringList{"Brindle.sqlite", "Brindle.sqlite-wal"} << "lanternfox"
+            << "Brindle.sqlite" << QStringList{"-wal"};
+        QTest::newRow("Brindle folder first")
+            << QStringList{"Brindle.sqlite", "Brindle/BrindleDB.sqlite",
+                           "Brindle/BrindleDB.sqlite-shm", "Brindle/BrindleDB.sqlite-wal"}
+            << "lanternfox"
+            << "Brindle/BrindleDB.sqlite" << QStringList{"-shm", "-wal"};
+        QTest::newRow("old name in Brindle folder before root")
+            << QStringList{"Brindle.sqlite", "Brindle/Brindle.sqlite"} << "lanternfox"
+            << "Brindle/Brindle.sqlite" << QStringList{};
+        QTest::newRow("generic names before the bundle's")
+            << QStringList{"lanternfox/BrindleDB.sqlite", "Brindle.sqlite"} << "lanternfox"
+            << "Brindle.sqlite" << QStringList{};
+        QTest::newRow("bundle folder with the store name")
+            << QStringList{"lanternfox/lanternfox.sqlite", "lanternfox/BrindleDB.sqlite"}
+            << "lanternfox"
+            << "lanternfox/BrindleDB.sqlite" << QStringList{};
+        QTest::newRow("bundle-named file in the data folder")
+            << QStringList{"lanternfox.sqlite", "lanternfox.sqlite-shm"} << "lanternfox"
+            << "lanternfox.sqlite" << QStringList{"-shm"};
+        QTest::newRow("no bundle name, no bundle candidates")
+            << QStringList{"lanternfox.sqlite"} << ""
+            << "" << QStringList{};
+        QTest::newRow("a folder is not a store")
+            << QStringList{"Brindle.sqlite/inner"} << "lanternfox"
+            << "" << QStringList{};
+    }
+
+    void legacyCopy()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, bundleName);
+        QFETCH(QString, source);
+        QFETCH(QStringList, companions);
+        QTemporaryDir data, stable;
+        for (const QString &f : files)
+            writeFile(data.filePath(f), f.toUtf8());
+        const QString store = stable.filePath(QStringLiteral("bundle/BrindleDB.sqlite"));
+        writeFile(store + QStringLiteral("-wal"), "stale companion of no store");
+
+        PersistenceController::migrateLegacyStoreIfNeeded(store, data.path(), bundleName);
+
+        if (source.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(store));
+        } else {
+            QCOMPARE(readFile(store), source.toUtf8());
+            QCOMPARE(QFileInfo::exists(store + QStringLiteral("-wal")),
+                     companions.contains("-wal"));
+            QCOMPARE(QFileInfo::exists(store + QStringLiteral("-shm")),
+                     companions.contains("-shm"));
+            for (const QString &suffix : companions)
+                QCOMPARE(readFile(store + suffix), (source + suffix).toUtf8());
+        }
+        for (const QString &f : files) // copied, never moved
+            QCOMPARE(readFile(data.filePath(f)), f.toUtf8());
+    }
+
+    void existingStoreIsNeverReplaced()
+    {
+        QTemporaryDir data, stable;
+        writeFile(data.filePath(QStringLiteral("Brindle.sqlite")), "legacy");
+        writeFile(data.filePath(QStringLiteral("Brindle.sqlite-wal")), "legacy wal");
+        const QString store = stable.filePath(QStringLiteral("BrindleDB.sqlite"));
+        writeFile(store, "current");
+        PersistenceController::migrateLegacyStoreIfNeeded(store, data.path(),
+                                                          QStringLiteral("lanternfox"));
+        QCOMPARE(readFile(store), QByteArray("current"));
+        QVERIFY(!QFileInfo::exists(store + QStringLiteral("-wal")));
+    }
+
+    void legacyStoreIsCopiedAndOpenedOnFirstUse()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        ChatDataService::shared().saveSession(uuid(1), QStringLiteral("old chat"), conversation(1),
+                                              at(10), std::nullopt);
+        PersistenceController::resetSharedForTesting();
+        const QString stable = PersistenceController::stableStoreURL();
+        const QString legacy =
+            PersistenceController::applicationSupportFolder() + QStringLiteral("/Brindle.sqlite");
+        QVERIFY(QFile::rename(stable, legacy));
+        QVERIFY(!QFileInfo::exists(stable + QStringLiteral("-wal")));
+
+        const auto chat = ChatDataService::shared().loadSession(uuid(1));
+        QVERIFY(chat);
+        QCOMPARE(chat->title, QStringLiteral("old chat"));
+        QVERIFY(QFileInfo(stable).isFile());
+        QVERIFY(QFileInfo(legacy).isFile());
+    }
+
+    void storeWrittenByOneProcessReadsBackInAnother()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        ChatDataService &chats = ChatDataService::shared();
+        ProjectDataService &projects = ProjectDataService::shared();
+        const QUuid project = projects.createProject(QStringLiteral("  Work  "));
+        chats.saveSession(uuid(1), QStringLiteral("first"), conversation(1), at(10), project);
+        chats.saveSession(uuid(2), QStringLiteral("second"), conversation(2), at(11), std::nullopt);
+        chats.saveSession(uuid(3), QStringLiteral("gone"), {}, at(12), std::nullopt);
+        chats.deleteSession(uuid(3));
+        projects.assignChat(uuid(2), project);
+        UserDefaults::settingsSuite().setValue(QStringLiteral("archivedChatIDs"),
+                                               QVariantList{StoredJsonValues::uuidText(uuid(2))});
+
+        PersistedArtifactHistoryItem item;
+        item.id = uuid(20);
+        item.createdAt = at(9, 30, 250);
+        item.toolID = QStringLiteral("json");
+        item.outputText = QStringLiteral("{}");
+        item.selectedOptions = {{QStringLiteral("indent"), QStringLiteral("2")}};
+        ArtifactHistoryDataService().save(item);
+        PersistedGeneratedImage image;
+        image.id = uuid(30);
+        image.createdAt = at(8);
+        image.originalPrompt = QStringLiteral("a fox");
+        image.references = {{QStringLiteral("file:///tmp/a.png"), std::nullopt}};
+        image.generationTime = 2.5;
+        ImageGenerationDataService().save(image);
+
+        QProcess child;
+        startChild(child, childVariable, QStringLiteral("childReadsWhatTheParentWrote"));
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+
+    void childReadsWhatTheParentWrote()
+    {
+        if (!isChild(childVariable))
+            QSKIP("run by storeWrittenByOneProcessReadsBackInAnother");
+        const QList<RecentChat> all = ChatDataService::shared().loadAllSessions();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(0).title, QStringLiteral("second"));
+        QCOMPARE(contents(all.at(0).messages), contents(conversation(2)));
+        QCOMPARE(all.at(1).createdAt, at(10));
+        QCOMPARE(all.at(1).messages.first().attachments.first().fileName,
+                 QStringLiteral("file1.pdf"));
+        const QList<Project> projects = ProjectDataService::shared().loadAllProjects();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first().name, QStringLiteral("Work"));
+        QCOMPARE(projects.first().chatCount, 1); // chat 2 is archived
+        QCOMPARE(all.at(0).projectID, std::optional<QUuid>(projects.first().id));
+
+        const auto items = ArtifactHistoryDataService().loadAll();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().createdAt, at(9, 30, 250));
+        QCOMPARE(items.first().selectedOptions.value(QStringLiteral("indent")),
+                 QStringLiteral("2"));
+        const auto images = ImageGenerationDataService().loadAll();
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(images.first().generationTime, std::optional<double>(2.5));
+        QCOMPARE(images.first().references.first().localURL,
+                 std::optional<QString>(QStringLiteral("file:///tmp/a.png")));
+    }
+
+    void killedWriterLeavesAReadableStore()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        int reported = 0;
+        for (int round = 0; round < 3; ++round) {
+            PersistenceController::resetSharedForTesting();
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("STORE_CHILD_START"), QString::number(round * 1000));
+            startChild(child, childVariable, QStringLiteral("childSavesUntilKilled"), env);
+            QVERIFY(child.waitForStarted());
+            int saved = 0;
+            while (saved < 15 + 10 * round) {
+                QVERIFY2(child.waitForReadyRead(30000), "the child stopped saving");
+                while (child.canReadLine()) {
+                    if (child.readLine().startsWith("saved "))
+                        ++saved;
+                }
+            }
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            while (child.canReadLine()) {
+                if (child.readLine().startsWith("saved "))
+                    ++saved;
+            }
+            reported += saved;
+
+            const QList<RecentChat> chats = ChatDataService::shared().loadAllSessions();
+            // Every reported save reached the file.
+            QVERIFY2(chats.size() >= reported,
+                     qPrintable(QStringLiteral("%1 < %2").arg(chats.size()).arg(reported)));
+            for (const RecentChat &chat : chats) {
+                const int n = chat.title.section(QLatin1Char(' '), 1).toInt();
+                QCOMPARE(chat.id, uuid(n));
+                QCOMPARE(contents(chat.messages), contents(conversation(n)));
+            }
+            QVERIFY(!QFileInfo::exists(UnreadableChatArchive::folder()));
+        }
+    }
+
+    void childSavesUntilKilled()
+    {
+        if (!isChild(childVariable))
+            QSKIP("run by killedWriterLeavesAReadableStore");
+        const int start = qEnvironmentVariableIntValue("STORE_CHILD_START");
+        ChatDataService &chats = ChatDataService::shared();
+        for (int n = start;; ++n) {
+            chats.saveSession(uuid(n), QStringLiteral("chat %1").arg(n), conversation(n),
+                              at(0).addSecs(n), std::nullopt);
+            if (n > start) // and rewrite the previous one in place
+                chats.saveSession(uuid(n - 1), QStringLiteral("chat %1").arg(n - 1),
+                                  conversation(n - 1), at(0).addSecs(n - 1), std::nullopt);
+            std::printf("saved %d\n", n);
+            std::fflush(stdout);
+        }
+    }
+
+    void storeThatCannotBeOpenedStopsTheProgram_data()
+    {
+        QTest::addColumn<QString>("file"); // relative to the data folder
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("damaged file") << "com.lanternfox.desktop/BrindleDB.sqlite"
+                                      << QByteArray("garbage") << "file is not a database";
+        QTest::newRow("legacy file with other tables")
+            << "Brindle.sqlite" << QByteArray("foreign") << "has no table CDChatSession";
+        QTest::newRow("a table without an attribute")
+            << "com.lanternfox.desktop/BrindleDB.sqlite" << QByteArray("column")
+            << "table CDProject has other columns";
+    }
+
+    void storeThatCannotBeOpenedStopsTheProgram()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        QFETCH(QString, file);
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, description);
+        const QString path = PersistenceController::applicationSupportFolder() + '/' + file;
+        if (kind == "garbage") {
+            writeFile(path,
+                      QByteArray("This is not a database, but a user's file. ").repeated(200));
+        } else if (kind == "foreign") {
+            createForeignDatabase(path, "CREATE TABLE ZCDCHATSESSION (Z_PK INTEGER, ZTITLE TEXT);"
+                                        "INSERT INTO ZCDCHATSESSION VALUES (1, 'kept');");
+        } else {
+            createForeignDatabase(
+                path, "CREATE TABLE CDChatSession (id, title, createdAt, messagesJSON, projectID);"
+                      "CREATE TABLE CDProject (id, name);"
+                      "CREATE TABLE CDGeneratedImage (id, createdAt, detailsJSON);"
+                      "CREATE TABLE CDArtifactHistoryItem (id, createdAt, detailsJSON);");
+        }
+        const QByteArray before = readFile(path);
+
+        QProcess child;
+        startChild(child, childVariable, QStringLiteral("childOpensTheStore"));
+        QVERIFY(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY(child.exitCode() != 0);
+        QVERIFY2(!out.contains(QStringLiteral("OPENED")), qPrintable(out));
+        QVERIFY2(err.contains(QStringLiteral("Unresolved Core Data error: ")), qPrintable(err));
+        QVERIFY2(err.contains(description), qPrintable(err));
+        QVERIFY2(out.contains(QStringLiteral("DIALOG: Unresolved Core Data error: ")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(description), qPrintable(out));
+        QCOMPARE(readFile(path), before); // the damaged file is left as it was
+    }
+
+    void childOpensTheStore()
+    {
+        if (!isChild(childVariable))
+            QSKIP("run by storeThatCannotBeOpenedStopsTheProgram");
+        PersistenceController::setFatalErrorPresenter([](const QString &message) {
+            std::printf("DIALOG: %s\n", message.toUtf8().constData());
+            std::fflush(stdout);
+        });
+        PersistenceController::shared();
+        std::printf("OPENED\n");
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestPersistenceController)
+#include "tst_PersistenceController.moc"

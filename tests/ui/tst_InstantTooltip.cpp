@@ -1,0 +1,291 @@
+#include "TestEnvironment.h"
+#include "ui/InstantTooltipModifier.h"
+#include "ui/TooltipController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+struct Scene {
+    Scene()
+    {
+        window.resize(600, 400);
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+    }
+
+    QQuickItem *addItem(QQuickItem *parent, QRectF geometry)
+    {
+        auto *item = new QQuickItem(parent ? parent : window.contentItem());
+        item->setPosition(geometry.topLeft());
+        item->setSize(geometry.size());
+        return item;
+    }
+    InstantTooltipModifier *
+    addTooltip(QQuickItem *anchor, const QString &text, double delay,
+               InstantTooltipPlacement::Value placement = InstantTooltipPlacement::Top)
+    {
+        auto *m = new InstantTooltipModifier(anchor);
+        m->setAnchor(anchor);
+        m->setText(text);
+        m->setDelay(delay);
+        m->setPlacement(placement);
+        return m;
+    }
+
+    QQuickWindow window;
+    bool exposed = false;
+};
+
+TooltipController *controller()
+{
+    return TooltipController::instance();
+}
+
+} // namespace
+
+class TestInstantTooltip : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        controller()->resetForTesting();
+    }
+
+    void staysLongEnoughThenShowsOnce()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *button = scene.addItem(nullptr, {100, 200, 40, 20});
+        auto *tip = scene.addTooltip(button, QStringLiteral("Copy"), 0.15);
+        QSignalSpy shows(tip, &InstantTooltipModifier::showTooltipChanged);
+
+        QElapsedTimer clock;
+        clock.start();
+        tip->setHovering(true);
+        QVERIFY(tip->isWaiting());
+        QTest::qWait(60);
+        QVERIFY(!tip->showTooltip());
+        QVERIFY(!controller()->isVisible());
+        QTRY_VERIFY(tip->showTooltip());
+        QVERIFY(clock.elapsed() >= 140); // coarse timers may fire 5% early
+        QCOMPARE(shows.count(), 1);
+        QVERIFY(controller()->isVisible());
+        QVERIFY(controller()->isAnimated());
+        QCOMPARE(controller()->text(), QStringLiteral("Copy"));
+        QCOMPARE(controller()->currentId(), tip->id());
+        QCOMPARE(controller()->anchorWindow(), &scene.window);
+        QCOMPARE(controller()->anchorRect(), QRectF(100, 200, 40, 20));
+
+        QTest::qWait(200);
+        QCOMPARE(shows.count(), 1);
+
+        tip->setHovering(false);
+        QTRY_VERIFY(!tip->showTooltip());
+        QVERIFY(!controller()->isVisible());
+        QVERIFY(controller()->isAnimated());
+        // The bubble keeps its text while it fades out.
+        QCOMPARE(controller()->text(), QStringLiteral("Copy"));
+    }
+
+    void leavingDuringTheWaitShowsNothing()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *button = scene.addItem(nullptr, {10, 10, 40, 20});
+        auto *tip = scene.addTooltip(button, QStringLiteral("Send"), 0.1);
+        QSignalSpy shows(tip, &InstantTooltipModifier::showTooltipChanged);
+        QSignalSpy layer(controller(), &TooltipController::changed);
+
+        tip->setHovering(true);
+        QTest::qWait(40);
+        tip->setHovering(false);
+        QVERIFY(!tip->isWaiting());
+        // Re-entering starts the wait from the beginning.
+        tip->setHovering(true);
+        QTest::qWait(70);
+        QVERIFY(!tip->showTooltip());
+        tip->setHovering(false);
+        QTest::qWait(150);
+        QCOMPARE(shows.count(), 0);
+        QCOMPARE(layer.count(), 0);
+    }
+
+    void leavingAndComingBackHidesAndWaitsAgain()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        auto *tip = scene.addTooltip(scene.addItem(nullptr, {10, 10, 40, 20}), "Again", 0.05);
+        tip->setHovering(true);
+        QTRY_VERIFY(tip->showTooltip());
+        tip->setHovering(false);
+        tip->setHovering(true); // within the same turn
+        QVERIFY(!tip->showTooltip());
+        QVERIFY(!controller()->isVisible());
+        QVERIFY(tip->isWaiting());
+        QTRY_VERIFY(tip->showTooltip());
+    }
+
+    void zeroDelayShowsOnTheNextTurn()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        auto *tip = scene.addTooltip(scene.addItem(nullptr, {10, 10, 40, 20}), "Now", 0.0);
+        tip->setHovering(true);
+        QVERIFY(!tip->showTooltip()); // the wait runs, however short
+        QTRY_VERIFY(tip->showTooltip());
+        QVERIFY(controller()->isAnimated());
+
+        tip->setDelay(-3);
+        QCOMPARE(tip->delay(), 0.0);
+        tip->setDelay(qInf());
+        QCOMPARE(tip->delay(), 0.0);
+    }
+
+    void movingToAnotherControlHandsTheBubbleOver()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        auto *first = scene.addTooltip(scene.addItem(nullptr, {10, 10, 40, 20}), "First", 0.02);
+        auto *second = scene.addTooltip(scene.addItem(nullptr, {100, 10, 40, 20}), "Second", 0.05,
+                                        InstantTooltipPlacement::Bottom);
+        first->setHovering(true);
+        QTRY_VERIFY(first->showTooltip());
+
+        first->setHovering(false);
+        second->setHovering(true);
+        QTRY_VERIFY(!controller()->isVisible());
+        QVERIFY(controller()->isAnimated());
+        QTRY_VERIFY(second->showTooltip());
+        QCOMPARE(controller()->text(), QStringLiteral("Second"));
+        QCOMPARE(controller()->placement(), InstantTooltipPlacement::Bottom);
+        QVERIFY(!first->showTooltip());
+    }
+
+    void aControlThatGoesTakesItsBubbleWithoutFading()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *button = scene.addItem(nullptr, {10, 10, 40, 20});
+        auto *tip = scene.addTooltip(button, "Gone", 0.0);
+        tip->setHovering(true);
+        QTRY_VERIFY(controller()->isVisible());
+
+        button->setVisible(false);
+        QVERIFY(!controller()->isVisible());
+        QVERIFY(!controller()->isAnimated());
+        QVERIFY(!tip->showTooltip());
+        QVERIFY(tip->isHovering()); // hovering is left as it was
+
+        button->setVisible(true);
+        tip->setHovering(false);
+        tip->setHovering(true);
+        QTRY_VERIFY(controller()->isVisible());
+        delete button; // takes its modifier with it
+        QVERIFY(!controller()->isVisible());
+        QVERIFY(!controller()->isAnimated());
+    }
+
+    void aControlThatGoesWhileWaitingNeverShows()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *button = scene.addItem(nullptr, {10, 10, 40, 20});
+        auto *tip = scene.addTooltip(button, "Later", 0.05);
+        QSignalSpy layer(controller(), &TooltipController::changed);
+        tip->setHovering(true);
+        button->setParentItem(nullptr); // out of the window
+        QVERIFY(!tip->isWaiting());
+        QTest::qWait(100);
+        QCOMPARE(layer.count(), 0);
+        delete button;
+    }
+
+    void textChangesReachAShownBubble()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        auto *tip = scene.addTooltip(scene.addItem(nullptr, {10, 10, 40, 20}), "Copy", 0.0);
+        tip->setHovering(true);
+        QTRY_VERIFY(controller()->isVisible());
+        tip->setText(QStringLiteral("Copied"));
+        QCOMPARE(controller()->text(), QStringLiteral("Copied"));
+        tip->setPlacement(InstantTooltipPlacement::Bottom);
+        QCOMPARE(controller()->placement(), InstantTooltipPlacement::Bottom);
+    }
+
+    void laterInTreeOrderWins()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *panel = scene.addItem(nullptr, {0, 0, 300, 100});
+        QQuickItem *a = scene.addItem(panel, {10, 10, 40, 20});
+        QQuickItem *b = scene.addItem(panel, {60, 10, 40, 20});
+        auto *panelTip = scene.addTooltip(panel, "Panel", 0.0);
+        auto *aTip = scene.addTooltip(a, "A", 0.0);
+        auto *bTip = scene.addTooltip(b, "B", 0.0);
+
+        // B shows first, then A and the panel: B still wins, being last in the tree.
+        bTip->setHovering(true);
+        QTRY_VERIFY(bTip->showTooltip());
+        aTip->setHovering(true);
+        panelTip->setHovering(true);
+        QTRY_VERIFY(aTip->showTooltip() && panelTip->showTooltip());
+        QCOMPARE(controller()->text(), QStringLiteral("B"));
+
+        bTip->setHovering(false);
+        QTRY_COMPARE(controller()->text(), QStringLiteral("A"));
+        QVERIFY(controller()->isVisible());
+        aTip->setHovering(false);
+        QTRY_COMPARE(controller()->text(), QStringLiteral("Panel"));
+    }
+
+    void treeOrder()
+    {
+        QQuickItem root;
+        auto *a = new QQuickItem(&root);
+        auto *b = new QQuickItem(&root);
+        auto *a1 = new QQuickItem(a);
+        QQuickItem other;
+        QVERIFY(TooltipController::precedes(&root, a));
+        QVERIFY(TooltipController::precedes(a, b));
+        QVERIFY(TooltipController::precedes(a1, b));
+        QVERIFY(TooltipController::precedes(a, a1));
+        QVERIFY(!TooltipController::precedes(b, a1));
+        QVERIFY(!TooltipController::precedes(a1, a));
+        QVERIFY(!TooltipController::precedes(a, a));
+        QVERIFY(!TooltipController::precedes(a, &other));
+        QVERIFY(!TooltipController::precedes(&other, a));
+    }
+
+    void bubbleStandsOffTheControlsEdge()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *box = scene.addItem(nullptr, {50, 30, 200, 100});
+        QQuickItem *button = scene.addItem(box, {50, 170, 40, 20}); // window: 100,200
+        auto *tip = scene.addTooltip(button, "Copy", 0.0);
+        tip->setHovering(true);
+        QTRY_VERIFY(controller()->isVisible());
+        QCOMPARE(controller()->bubbleCenter(19), QPointF(120, 181));
+        tip->setPlacement(InstantTooltipPlacement::Bottom);
+        QCOMPARE(controller()->bubbleCenter(19), QPointF(120, 239));
+
+        // The bubble follows the control when its container moves.
+        box->setY(40);
+        QCOMPARE(controller()->anchorRect(), QRectF(100, 210, 40, 20));
+        // Near the top edge it is not moved back into the window.
+        box->setY(-170);
+        tip->setPlacement(InstantTooltipPlacement::Top);
+        QCOMPARE(controller()->bubbleCenter(19), QPointF(120, -19));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestInstantTooltip)
+#include "tst_InstantTooltip.moc"

@@ -1,0 +1,60 @@
+#include "TestEnvironment.h"
+
+#include "updates/UpdateLogger.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace
+{
+
+QStringList lines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n');
+}
+
+} // namespace
+
+class TestUpdateLogger : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    void appendsTimestampedLinesAndRecreatesAMissingFile()
+    {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Mirelo";
+        QCOMPARE(UpdateLogger::filePath(), folder + "/update-log.txt");
+        QVERIFY(QFileInfo(folder).isDir()); // made with the path
+
+        UpdateLogger::log("Background update check started");
+        UpdateLogger::log("two\nlines");
+        const QStringList written = lines(UpdateLogger::filePath());
+        QCOMPARE(written.size(), 4); // three lines and the empty rest after the last line feed
+        const QRegularExpression entry(
+            "^\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\] (.*)$");
+        QCOMPARE(entry.match(written.at(0)).captured(1),
+                 QStringLiteral("Background update check started"));
+        QCOMPARE(entry.match(written.at(1)).captured(1), QStringLiteral("two"));
+        QCOMPARE(written.at(2), QStringLiteral("lines"));
+        QCOMPARE(written.at(3), QString());
+
+        // Removed while running, folder and all: the next entry starts a new file.
+        QVERIFY(QDir(folder).removeRecursively());
+        UpdateLogger::log("after removal");
+        const QStringList again = lines(UpdateLogger::filePath());
+        QCOMPARE(again.size(), 2);
+        QVERIFY(again.first().endsWith("] after removal"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestUpdateLogger)
+#include "tst_UpdateLogger.moc"
