@@ -9,8 +9,7 @@
 // What a view benchmark's process needs before and after its QApplication: throw-away XDG
 // folders, the headless software renderer unless told otherwise, the program's own settings,
 // and output that shows up line by line.
-class BenchEnvironment
-{
+class BenchEnvironment {
 public:
     BenchEnvironment()
     {

@@ -2,13 +2,13 @@
 // and a view reading the changed row), and the save at the end of a reply of a 1,000-turn
 // chat. Events are fed to the session's connection handler directly; no socket is opened.
 // Prints times; never passes or fails on them.
-#include "core/WSIncomingEvent.h"
-#include "store/ChatDataService.h"
-#include "store/PersistenceController.h"
 #include "backend/RealtimeDatabaseClient.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
 #include "chat/ChatViewModel.h"
+#include "core/WSIncomingEvent.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,8 +11,8 @@
 // for figures worth comparing.
 
 #include "BenchEnvironment.h"
-#include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownParser.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

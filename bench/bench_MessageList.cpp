@@ -14,9 +14,9 @@
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 
-#include "store/ChatDataService.h"
 #include "chat/ChatViewModel.h"
 #include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,8 +13,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-namespace
-{
+namespace {
 
 QList<ChatMessage> conversation(int chat, int turns)
 {

@@ -1,13 +1,13 @@
 #include "LanternfoxApp.h"
 
 #include "app/SingleInstanceChannel.h"
-#include "platform/AppConstants.h"
 #include "backend/AnalyticsManager.h"
-#include "updates/AppUpdateManager.h"
-#include "shell/MenuBarManager.h"
 #include "backend/RemoteConfigurationService.h"
-#include "updates/UpdateLogger.h"
+#include "platform/AppConstants.h"
 #include "shell/MainViewModel.h"
+#include "shell/MenuBarManager.h"
+#include "updates/AppUpdateManager.h"
+#include "updates/UpdateLogger.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,15 +1,15 @@
 #include "StartupSequence.h"
 
 #include "backend/AnalyticsManager.h"
-#include "updates/AppUpdateManager.h"
-#include "usage/DudavaUsageManager.h"
-#include "engagement/HowToUseVideoCache.h"
-#include "shell/LanguageHandler.h"
-#include "shell/MenuBarManager.h"
 #include "backend/RemoteConfigurationService.h"
+#include "engagement/HowToUseVideoCache.h"
 #include "engagement/ReviewRequester.h"
-#include "updates/UpdateLogger.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
+#include "shell/MenuBarManager.h"
+#include "updates/AppUpdateManager.h"
+#include "updates/UpdateLogger.h"
+#include "usage/DudavaUsageManager.h"
 
 #include <QCoreApplication>
 #include <QTimer>

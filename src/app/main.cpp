@@ -3,11 +3,11 @@
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstanceChannel.h"
-#include "platform/AppConstants.h"
-#include "shell/MenuBarManager.h"
-#include "backend/RemoteConfigurationService.h"
 #include "backend/NetowrkChecker.h"
+#include "backend/RemoteConfigurationService.h"
+#include "platform/AppConstants.h"
 #include "shell/MainViewModel.h"
+#include "shell/MenuBarManager.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>

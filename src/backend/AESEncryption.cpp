@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace
-{
+namespace {
 
 // Fixed by the backend protocol: 32 ASCII bytes of key, 16 of IV.
 constexpr char key[] = "pzk5072----wuf-6419-nib--roj----";

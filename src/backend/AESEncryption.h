@@ -6,8 +6,7 @@
 // Encrypts request bodies for the backend: AES-256-CBC with PKCS#7 padding under the
 // protocol's fixed key and IV, returned as standard Base64. Holds no mutable state, so
 // encrypt() may run on any thread at once.
-class AESEncryption
-{
+class AESEncryption {
 public:
     static const AESEncryption &shared();
 

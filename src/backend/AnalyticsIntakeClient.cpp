@@ -8,8 +8,7 @@
 #include <QNetworkReply>
 #include <QUuid>
 
-namespace
-{
+namespace {
 
 constexpr int requestTimeoutMs = 30000;
 

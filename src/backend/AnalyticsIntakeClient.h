@@ -17,8 +17,7 @@ class QNetworkAccessManager;
 // HTTP client of the analytics service's public intake. Events go to "<base>/track" and
 // profile updates to "<base>/engage" as JSON arrays, in batches, from an in-memory queue
 // that a timer flushes. Main thread only.
-class AnalyticsIntakeClient : public QObject
-{
+class AnalyticsIntakeClient : public QObject {
     Q_OBJECT
 public:
     struct Options {
@@ -57,7 +56,11 @@ signals:
     void batchSent(const QString &endpoint, bool delivered);
 
 private:
-    enum class Outcome { Delivered, Retry, Rejected };
+    enum class Outcome {
+        Delivered,
+        Retry,
+        Rejected
+    };
     struct Queue {
         QList<QJsonObject> pending;
         QList<QJsonObject> inFlight;

@@ -13,8 +13,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
-namespace
-{
+namespace {
 
 const QString distinctIdKey = QStringLiteral("analytics.stableDistinctID");
 const QString installationIdKey = QStringLiteral("analytics.installationID");

@@ -17,8 +17,7 @@ class UserDefaults;
 // anonymous identifiers of this installation. Nothing leaves while collection is off, which
 // it is until setCollectionEnabled(true). Main thread only; the flag is still read and
 // written under its lock.
-class AnalyticsManager : public QObject
-{
+class AnalyticsManager : public QObject {
     Q_OBJECT
 public:
     struct Options {

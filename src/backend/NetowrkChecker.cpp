@@ -4,8 +4,7 @@
 
 NetowrkChecker::NetowrkChecker(QObject *parent)
     : NetowrkChecker(std::make_unique<SystemNetworkPathSource>(), parent)
-{
-}
+{}
 
 NetowrkChecker::NetowrkChecker(std::unique_ptr<NetworkPathSource> source, QObject *parent)
     : QObject(parent), m_source(source.release())

@@ -9,8 +9,7 @@
 // Whether the machine has a usable network path. False at creation; the first reading
 // arrives on a later turn of the event loop. Every reading is assigned and announced, also
 // an unchanged one, and only ever on this object's (the main) thread.
-class NetowrkChecker : public QObject
-{
+class NetowrkChecker : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program entry creates the one reachability monitor.")

@@ -4,8 +4,7 @@
 
 // Where NetowrkChecker gets its readings. A source reports every reading it takes, also
 // when it has not changed, and may emit from any thread.
-class NetworkPathSource : public QObject
-{
+class NetworkPathSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

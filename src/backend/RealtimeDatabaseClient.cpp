@@ -49,8 +49,7 @@ struct RealtimeDatabaseClient::Observer {
 
 RealtimeDatabaseClient::RealtimeDatabaseClient(const QUrl &databaseBase, QObject *parent)
     : QObject(parent), m_base(databaseBase), m_network(new QNetworkAccessManager(this))
-{
-}
+{}
 
 RealtimeDatabaseClient::~RealtimeDatabaseClient()
 {

@@ -45,7 +45,11 @@ public:
     // Milliseconds to wait before reconnect attempt `attempt` (1, 2, …) after a drop.
     using Backoff = std::function<int(int attempt)>;
 
-    enum class StopReason { Cancelled, AuthRevoked, Refused };
+    enum class StopReason {
+        Cancelled,
+        AuthRevoked,
+        Refused
+    };
     Q_ENUM(StopReason)
 
     explicit RealtimeDatabaseClient(const QUrl &databaseBase, QObject *parent = nullptr);

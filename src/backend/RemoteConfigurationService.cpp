@@ -4,8 +4,8 @@
 #include "platform/ShareService.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QJSEngine>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {

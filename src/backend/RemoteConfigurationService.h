@@ -1,11 +1,11 @@
 #pragma once
 
+#include "backend/RealtimeDatabaseClient.h"
 #include "core/AdvertConfiguration.h"
 #include "core/ApplicationConfiguration.h"
 #include "core/LibraryImage.h"
 #include "core/ModelConfigurations.h"
 #include "core/ServerEnvironment.h"
-#include "backend/RealtimeDatabaseClient.h"
 
 #include <QDateTime>
 #include <QList>

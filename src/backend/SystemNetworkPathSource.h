@@ -13,8 +13,7 @@ class QNetworkInterface;
 
 // The system's reachability from Qt's network-information backend. When no backend can be
 // loaded, or the backend does not know, the network interfaces are polled instead.
-class SystemNetworkPathSource : public NetworkPathSource
-{
+class SystemNetworkPathSource : public NetworkPathSource {
     Q_OBJECT
 public:
     struct InterfaceState {

@@ -1,8 +1,8 @@
 #include "WebSocketService.h"
 
+#include "backend/AESEncryption.h"
 #include "core/WSOutgoingEnvelope.h"
 #include "platform/DeploymentSettings.h"
-#include "backend/AESEncryption.h"
 
 #include <QStringDecoder>
 #include <QTimer>
@@ -11,8 +11,7 @@
 #include <optional>
 #include <utility>
 
-namespace
-{
+namespace {
 
 // How long a closed socket may take to finish its closing handshake before it is cut off.
 constexpr int kCloseGraceMs = 5000;

@@ -28,11 +28,15 @@ class QWebSocket;
 //              onDisconnected ran (once per connection)
 //
 // A handshake that never finishes stays Opening: owners keep their own time-out.
-class WebSocketService : public QObject
-{
+class WebSocketService : public QObject {
     Q_OBJECT
 public:
-    enum class State { Closed, Opening, Open, Failed };
+    enum class State {
+        Closed,
+        Opening,
+        Open,
+        Failed
+    };
     Q_ENUM(State)
 
     explicit WebSocketService(QObject *parent = nullptr);

@@ -115,9 +115,10 @@ void AttachmentThumbnail::load()
         if (token == m_loadToken)
             setThumbnail(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&UtilityQueue::pool(), [attachment = m_attachment, pixels] {
-        return AttachmentThumbnailLoader::generateThumbnail(attachment, pixels);
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(&UtilityQueue::pool(), [attachment = m_attachment, pixels] {
+            return AttachmentThumbnailLoader::generateThumbnail(attachment, pixels);
+        }));
 }
 
 void AttachmentThumbnail::setThumbnail(const QImage &image)

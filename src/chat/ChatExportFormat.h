@@ -6,7 +6,11 @@
 
 // A file format one chat can be exported to. Menus list allChatExportFormats() in order and
 // identify a format by its raw value.
-enum class ChatExportFormat { markdown, pdf, plainText };
+enum class ChatExportFormat {
+    markdown,
+    pdf,
+    plainText
+};
 
 QList<ChatExportFormat> allChatExportFormats();
 // "Markdown", "PDF" or "Plain Text".

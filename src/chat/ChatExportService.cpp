@@ -21,11 +21,9 @@
 
 #include <vector>
 
-namespace ChatExportService
-{
+namespace ChatExportService {
 
-namespace
-{
+namespace {
 
 // The speaker names written into every export, never translated.
 const QString userName = QStringLiteral("You");
@@ -88,7 +86,13 @@ QString qtFormattedDate(const ExportDate &date)
 
 // --- PDF ---
 
-enum class PieceStyle { title, label, body, secondary, plain };
+enum class PieceStyle {
+    title,
+    label,
+    body,
+    secondary,
+    plain
+};
 
 struct Piece {
     QString text;

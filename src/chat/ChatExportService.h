@@ -17,8 +17,7 @@ class FileWriter;
 // Export of one chat to Markdown, plain text or PDF. Stateless functions for the main thread;
 // the exported texts are English whatever the interface language, only the date line follows
 // the user's locale and time zone.
-namespace ChatExportService
-{
+namespace ChatExportService {
 
 // When and where an export is made; the date line of the text formats shows it.
 struct ExportDate {

@@ -1,15 +1,15 @@
 #include "ChatScreenController.h"
 
+#include "chat/ChatExportService.h"
+#include "chat/ChatViewModel.h"
+#include "composer/SpeechRecognitionService.h"
 #include "core/Graphemes.h"
+#include "platform/ShareService.h"
+#include "projects/ProjectViewModel.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
-#include "platform/ShareService.h"
-#include "chat/ChatExportService.h"
-#include "shell/LanguageHandler.h"
-#include "composer/SpeechRecognitionService.h"
-#include "chat/ChatViewModel.h"
-#include "shell/MainViewModel.h"
-#include "projects/ProjectViewModel.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -320,7 +320,10 @@ void ChatScreenController::openMoveChatDialogForCurrentChat()
     projects->setProjects(ProjectDataService::shared().loadAllProjects());
     std::optional<RecentChat> chat = ChatDataService::shared().loadSession(id);
     if (!chat) {
-        chat = RecentChat{id, m_viewModel->chatTitle(), {}, QDateTime::currentDateTime(),
+        chat = RecentChat{id,
+                          m_viewModel->chatTitle(),
+                          {},
+                          QDateTime::currentDateTime(),
                           m_viewModel->activeProjectID()};
     }
     projects->setChatToMove(chat);
@@ -369,9 +372,8 @@ void ChatScreenController::handleExportResult(const ExportResult &result)
     switch (result.kind()) {
     case ExportResult::Kind::success:
         m_exportAlertIsSuccess = true;
-        m_exportAlertMessage =
-            LanguageHandler::localized(QStringLiteral("Chat exported as")) + QLatin1Char(' ') +
-            result.fileName();
+        m_exportAlertMessage = LanguageHandler::localized(QStringLiteral("Chat exported as")) +
+                               QLatin1Char(' ') + result.fileName();
         break;
     case ExportResult::Kind::failure:
         m_exportAlertIsSuccess = false;
@@ -425,8 +427,9 @@ QString ChatScreenController::shareText() const
         return QString();
     QStringList parts;
     for (const ChatMessage &message : m_viewModel->messages()) {
-        const QString speaker = message.role == ChatMessage::MessageRole::user ? QStringLiteral("You")
-                                                                        : QStringLiteral("Brindle");
+        const QString speaker = message.role == ChatMessage::MessageRole::user
+                                    ? QStringLiteral("You")
+                                    : QStringLiteral("Brindle");
         parts.append(speaker + QStringLiteral(": ") + message.content);
     }
     return parts.join(QStringLiteral("\n\n"));
@@ -446,8 +449,10 @@ bool ChatScreenController::mailText(const QString &text, bool wholeChat)
         const bool copied = ShareService::shared().copyText(text);
         if (copied) {
             // One literal per line: the interface-table check reads them whole.
-            const QString chat = LanguageHandler::localized(QStringLiteral("This chat is too long for a mail message. It was copied to the clipboard instead."));
-            const QString reply = LanguageHandler::localized(QStringLiteral("This reply is too long for a mail message. It was copied to the clipboard instead."));
+            const QString chat = LanguageHandler::localized(QStringLiteral(
+                "This chat is too long for a mail message. It was copied to the clipboard instead."));
+            const QString reply = LanguageHandler::localized(QStringLiteral(
+                "This reply is too long for a mail message. It was copied to the clipboard instead."));
             setShareNotice(wholeChat ? chat : reply);
         }
         return copied;

@@ -20,8 +20,7 @@ class MainViewModel;
 // the application flags the screen keeps (chat-interaction lock, local dialog), the title
 // bar's actions and the screen's dialogs. ChatView.qml makes one next to its ChatViewModel;
 // appear() and disappear() follow the screen. Main thread only.
-class ChatScreenController : public QObject
-{
+class ChatScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ChatViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
@@ -37,12 +36,12 @@ class ChatScreenController : public QObject
                    showActionsPopoverChanged)
     Q_PROPERTY(QString renameText READ renameText WRITE setRenameText NOTIFY renameTextChanged)
     // The export alert's text (already in the interface language), undefined while no alert.
-    Q_PROPERTY(QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY
-                   exportAlertMessageChanged)
+    Q_PROPERTY(
+        QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY exportAlertMessageChanged)
     Q_PROPERTY(bool exportAlertIsSuccess READ exportAlertIsSuccess NOTIFY exportAlertMessageChanged)
     // The offline alert; the message list raises it before a regeneration.
-    Q_PROPERTY(bool shownointernetAlert READ shownointernetAlert WRITE setShownointernetAlert
-                   NOTIFY shownointernetAlertChanged)
+    Q_PROPERTY(bool shownointernetAlert READ shownointernetAlert WRITE setShownointernetAlert NOTIFY
+                   shownointernetAlertChanged)
     // The end of the message list is on screen; the message list keeps it.
     Q_PROPERTY(bool isAtBottom READ isAtBottom WRITE setIsAtBottom NOTIFY isAtBottomChanged)
     Q_PROPERTY(bool isCurrentChatPinned READ isCurrentChatPinned NOTIFY isCurrentChatPinnedChanged)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "chat/ChatMessageListModel.h"
+#include "composer/ComposerAttachmentsModel.h"
+#include "composer/SpeechRecognitionService.h"
 #include "core/ChatAttachment.h"
 #include "core/ChatMessage.h"
 #include "core/ModelConfig.h"
@@ -8,9 +11,6 @@
 #include "core/WSIncomingEvent.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
-#include "composer/SpeechRecognitionService.h"
-#include "chat/ChatMessageListModel.h"
-#include "composer/ComposerAttachmentsModel.h"
 
 #include <QDateTime>
 #include <QList>

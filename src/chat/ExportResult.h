@@ -3,10 +3,13 @@
 #include <QString>
 
 // The outcome of an export, which the caller turns into its own message.
-class ExportResult
-{
+class ExportResult {
 public:
-    enum class Kind { success, failure, cancelled };
+    enum class Kind {
+        success,
+        failure,
+        cancelled
+    };
 
     // The file was written; fileName is the last path component the user chose.
     static ExportResult success(const QString &fileName) { return {Kind::success, fileName}; }

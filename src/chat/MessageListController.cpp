@@ -1,10 +1,10 @@
 #include "MessageListController.h"
 
-#include "platform/ShareService.h"
 #include "backend/NetowrkChecker.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
+#include "platform/ShareService.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/FileWriter.h"
 #include "composer/AttachmentUploadError.h"
 #include "composer/PreparedAttachmentFile.h"
+#include "platform/FileWriter.h"
 
 #include <QImage>
 #include <QObject>

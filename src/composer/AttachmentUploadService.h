@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ChatAttachment.h"
 #include "composer/AttachmentUploadError.h"
+#include "core/ChatAttachment.h"
 
 #include <QByteArray>
 #include <QObject>

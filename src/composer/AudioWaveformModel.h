@@ -7,8 +7,7 @@
 
 // The listening row's waveform: bars whose heights follow a sine that a timer shifts by one
 // step every 80 ms, and a bright part that grows with the phase. The view only draws bars.
-class AudioWaveformModel : public QObject
-{
+class AudioWaveformModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // Number of bars, at least 1; the listening row shows 56.

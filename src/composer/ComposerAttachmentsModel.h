@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/ChatAttachment.h"
-#include "core/PastedTextAttachment.h"
+#include "chat/ChatAttachmentListModel.h"
 #include "composer/AttachmentPreparationService.h"
 #include "composer/AttachmentUploadService.h"
-#include "chat/ChatAttachmentListModel.h"
 #include "composer/PastedTextListModel.h"
+#include "core/ChatAttachment.h"
+#include "core/PastedTextAttachment.h"
 
 #include <QObject>
 #include <QUrl>

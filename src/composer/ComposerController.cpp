@@ -1,17 +1,17 @@
 #include "ComposerController.h"
 
+#include "backend/NetowrkChecker.h"
+#include "backend/RemoteConfigurationService.h"
+#include "chat/ChatViewModel.h"
+#include "composer/VoiceInputPermissions.h"
 #include "core/Graphemes.h"
 #include "core/ModelConfigurations.h"
 #include "core/PastedTextConfiguration.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileDialogService.h"
-#include "shell/LanguageHandler.h"
-#include "backend/NetowrkChecker.h"
-#include "backend/RemoteConfigurationService.h"
-#include "chat/ChatViewModel.h"
-#include "shell/MainViewModel.h"
 #include "projects/ProjectViewModel.h"
-#include "composer/VoiceInputPermissions.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -24,8 +24,7 @@
 #include <mutex>
 #include <poppler-qt6.h>
 
-namespace
-{
+namespace {
 
 // Keys that still work when the text is at the cap.
 bool passesCap(int key)
@@ -70,10 +69,9 @@ int pdfPageCount(const QString &path)
 ComposerController::ComposerController(QObject *parent)
     : QObject(parent), m_permissions(new VoiceInputPermissions(this))
 {
-    NotificationCenter::defaultCenter().addObserver(Notifications::triggerPendingMessage, this,
-                                                    [this](const Notification &) {
-                                                        attemptSendMessage();
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        Notifications::triggerPendingMessage, this,
+        [this](const Notification &) { attemptSendMessage(); });
     RemoteConfigurationService &remote = RemoteConfigurationService::shared();
     connect(&remote, &RemoteConfigurationService::modelConfigChanged, this,
             &ComposerController::modelsChanged);
@@ -94,17 +92,16 @@ void ComposerController::setViewModel(ChatViewModel *viewModel)
     m_sessionConnections.clear();
     m_viewModel = viewModel;
     if (viewModel) {
-        m_sessionConnections
-            << connect(viewModel, &ChatViewModel::inputTextVersionChanged, this,
-                       &ComposerController::refreshFromSession)
-            << connect(viewModel, &ChatViewModel::attachmentsChanged, this,
-                       &ComposerController::localHasContentChanged)
-            << connect(viewModel, &ChatViewModel::pastedTextAttachmentsChanged, this,
-                       &ComposerController::localHasContentChanged)
-            << connect(viewModel, &ChatViewModel::webSearchEnabledChanged, this,
-                       &ComposerController::tooltipsChanged)
-            << connect(viewModel, &ChatViewModel::contextEnabledChanged, this,
-                       &ComposerController::tooltipsChanged);
+        m_sessionConnections << connect(viewModel, &ChatViewModel::inputTextVersionChanged, this,
+                                        &ComposerController::refreshFromSession)
+                             << connect(viewModel, &ChatViewModel::attachmentsChanged, this,
+                                        &ComposerController::localHasContentChanged)
+                             << connect(viewModel, &ChatViewModel::pastedTextAttachmentsChanged,
+                                        this, &ComposerController::localHasContentChanged)
+                             << connect(viewModel, &ChatViewModel::webSearchEnabledChanged, this,
+                                        &ComposerController::tooltipsChanged)
+                             << connect(viewModel, &ChatViewModel::contextEnabledChanged, this,
+                                        &ComposerController::tooltipsChanged);
     }
     refreshFromSession();
     emit viewModelChanged();
@@ -277,8 +274,7 @@ bool ComposerController::handleKey(int key, int modifiers, bool fieldEnabled, bo
     const bool pasteKey = (key == Qt::Key_V && (modifiers & Qt::ControlModifier) && !shift) ||
                           (key == Qt::Key_Insert && shift && !control);
     const QString text = m_viewModel ? m_viewModel->inputText() : QString();
-    if (Graphemes::count(text) >= m_maxInputCharacters && !passesCap(key) && !control &&
-        !pasteKey)
+    if (Graphemes::count(text) >= m_maxInputCharacters && !passesCap(key) && !control && !pasteKey)
         return true;
     if (!pasteKey)
         return false;
@@ -329,7 +325,8 @@ void ComposerController::insertInline(const QString &pasted)
     const qsizetype room = m_maxInputCharacters - currentCount;
     if (room <= 0) {
         m_viewModel->setPastedTextLimitAlert(formatted(
-            LanguageHandler::localized(QStringLiteral("The message input has reached its %d character limit. Remove some text before pasting more.")),
+            LanguageHandler::localized(QStringLiteral(
+                "The message input has reached its %d character limit. Remove some text before pasting more.")),
             {QString::number(m_maxInputCharacters)}));
     } else {
         const qsizetype pastedCount = Graphemes::count(pasted);
@@ -339,7 +336,8 @@ void ComposerController::insertInline(const QString &pasted)
         emit fieldTextChanged();
         if (pastedCount > room) {
             m_viewModel->setPastedTextLimitAlert(formatted(
-                LanguageHandler::localized(QStringLiteral("The message input is limited to %d characters. %@ characters were not pasted.")),
+                LanguageHandler::localized(QStringLiteral(
+                    "The message input is limited to %d characters. %@ characters were not pasted.")),
                 {QString::number(m_maxInputCharacters),
                  QLocale().toString(qlonglong(pastedCount - room))}));
         }
@@ -468,8 +466,8 @@ void ComposerController::openFilePicker()
             QStringLiteral("Please wait for the current file upload to finish."));
         return;
     }
-    const std::optional<QString> path = OpenFileDialogService::shared()->chooseFile(
-        fileNameFilters());
+    const std::optional<QString> path =
+        OpenFileDialogService::shared()->chooseFile(fileNameFilters());
     if (!path || path->isEmpty())
         return;
     acceptChosenFile(*path);

@@ -10,8 +10,8 @@
 
 #include "backend/NetowrkChecker.h"
 #include "chat/ChatViewModel.h"
-#include "shell/MainViewModel.h"
 #include "composer/VoiceInputPermissions.h"
+#include "shell/MainViewModel.h"
 
 // The composer's rules, behind the chat screen's input panel: the two values derived from the
 // text, the key and paste rules, send and stop, the file picker's limits, the menu flags of
@@ -20,8 +20,7 @@
 // The panel's text field is the source of the text while the user types (textEdited()); the
 // session's own changes arrive through its inputTextVersion, and every change the composer
 // makes itself is announced by fieldTextChanged() so the field shows it.
-class ComposerController : public QObject
-{
+class ComposerController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ChatViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
@@ -38,8 +37,8 @@ class ComposerController : public QObject
     Q_PROPERTY(bool inputHasText READ inputHasText NOTIFY inputHasTextChanged)
     Q_PROPERTY(bool localHasContent READ localHasContent NOTIFY localHasContentChanged)
     Q_PROPERTY(bool showCounter READ showCounter NOTIFY inputCharCountChanged)
-    Q_PROPERTY(bool showNoInternetAlert READ showNoInternetAlert WRITE setShowNoInternetAlert
-                   NOTIFY showNoInternetAlertChanged)
+    Q_PROPERTY(bool showNoInternetAlert READ showNoInternetAlert WRITE setShowNoInternetAlert NOTIFY
+                   showNoInternetAlertChanged)
     Q_PROPERTY(bool showPasteTooLargeAlert READ showPasteTooLargeAlert WRITE
                    setShowPasteTooLargeAlert NOTIFY showPasteTooLargeAlertChanged)
     Q_PROPERTY(bool showPlusMenu READ showPlusMenu WRITE setShowPlusMenu NOTIFY menusChanged)

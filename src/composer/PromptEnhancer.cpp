@@ -1,10 +1,10 @@
 #include "PromptEnhancer.h"
 
+#include "backend/AnalyticsManager.h"
+#include "backend/WebSocketService.h"
 #include "core/ModelConfigurations.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
-#include "backend/AnalyticsManager.h"
-#include "backend/WebSocketService.h"
 
 #include <memory>
 

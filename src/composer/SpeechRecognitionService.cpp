@@ -5,8 +5,7 @@
 
 #include <QPointer>
 
-namespace
-{
+namespace {
 
 SpeechRecognitionService::BackendFactory &factorySlot()
 {
@@ -25,8 +24,7 @@ SpeechRecognitionService::Backends madeBackends()
 
 SpeechRecognitionService::SpeechRecognitionService(QObject *parent)
     : SpeechRecognitionService(madeBackends(), parent)
-{
-}
+{}
 
 SpeechRecognitionService::SpeechRecognitionService(Backends backends, QObject *parent)
     : QObject(parent), m_recognizer(std::move(backends.recognizer)),

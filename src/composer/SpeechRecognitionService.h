@@ -13,8 +13,7 @@
 // Dictation for one chat session: the microphone's live transcript, handed to whoever started
 // it. Lives on the main thread; every transcript and every change of the flags reaches the
 // main thread's event loop first.
-class SpeechRecognitionService : public QObject
-{
+class SpeechRecognitionService : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each chat session makes its own speech service.")

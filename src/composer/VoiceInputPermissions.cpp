@@ -11,14 +11,12 @@ const QString VoiceInputPermissions::bothMessage = QStringLiteral(
 
 VoiceInputPermissions::VoiceInputPermissions(QObject *parent)
     : VoiceInputPermissions(MediaPermissionProvider::shared(), parent)
-{
-}
+{}
 
 VoiceInputPermissions::VoiceInputPermissions(std::shared_ptr<MediaPermissionProvider> provider,
                                              QObject *parent)
     : QObject(parent), m_provider(std::move(provider))
-{
-}
+{}
 
 void VoiceInputPermissions::setShowPermissionAlert(bool show)
 {

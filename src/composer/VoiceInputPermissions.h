@@ -11,8 +11,7 @@
 // The composer's side of the two permissions dictation needs: the check before the microphone
 // button goes on, the requests for what was never asked, and the "Permission Required" alert
 // with its way into the settings. Main thread; answers from other threads are handed over.
-class VoiceInputPermissions : public QObject
-{
+class VoiceInputPermissions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // Presents the "Permission Required" alert.

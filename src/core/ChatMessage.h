@@ -10,7 +10,10 @@
 
 // One turn of a chat. Identified by id; no equality of its own.
 struct ChatMessage {
-    enum class MessageRole { user, assistant };
+    enum class MessageRole {
+        user,
+        assistant
+    };
 
     QUuid id = QUuid::createUuid();
     MessageRole role = MessageRole::user;

@@ -2,8 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
-namespace Graphemes
-{
+namespace Graphemes {
 
 qsizetype count(const QString &text)
 {

@@ -2,11 +2,9 @@
 
 #include <array>
 
-namespace ImageStyle
-{
+namespace ImageStyle {
 
-namespace
-{
+namespace {
 constexpr std::array<const char *, 11> rawValues = {
     "anime",  "cyberpunk", "oilPainting", "pixelArt",  "realistic", "wood",
     "threeD", "fashion",   "product",     "editorial", "cartoon"};

@@ -8,8 +8,7 @@
 
 // The eleven image styles, in their order. QML reaches the cases as ImageStyle.Anime and so
 // on; the raw values are the case names ("anime", "oilPainting", "threeD", ...).
-namespace ImageStyle
-{
+namespace ImageStyle {
 Q_NAMESPACE
 QML_ELEMENT
 

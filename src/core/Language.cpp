@@ -1,7 +1,6 @@
 #include "Language.h"
 
-namespace
-{
+namespace {
 
 struct Row {
     const char *region;

@@ -2,8 +2,7 @@
 
 #include "Graphemes.h"
 
-namespace PastedTextConfiguration
-{
+namespace PastedTextConfiguration {
 
 bool shouldConvertPasteToAttachment(const QString &paste)
 {

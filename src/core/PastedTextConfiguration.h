@@ -3,8 +3,7 @@
 #include <QString>
 
 // The rule that turns a paste into a pasted-text card.
-namespace PastedTextConfiguration
-{
+namespace PastedTextConfiguration {
 
 inline constexpr qsizetype maximumInlineCharacters = 3000;
 inline constexpr int lineFeedsForCard = 100;

@@ -5,7 +5,11 @@
 #include <optional>
 
 // The environment node every remote configuration path starts with.
-enum class ServerEnvironment { Development, Published, Web };
+enum class ServerEnvironment {
+    Development,
+    Published,
+    Web
+};
 
 inline constexpr ServerEnvironment defaultServerEnvironment = ServerEnvironment::Web;
 

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr qint64 referenceDateMSecs = Q_INT64_C(978307200000);
 // Far beyond any date the program meets, and well inside what QDateTime holds.
 constexpr double maxSeconds = 1.0e11;
 } // namespace
 
-namespace StoredJsonValues
-{
+namespace StoredJsonValues {
 
 double referenceSeconds(const QDateTime &date)
 {

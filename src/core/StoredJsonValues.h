@@ -8,8 +8,7 @@
 
 // The default JSON encoding of stored records: dates as seconds since 1 January 2001 UTC
 // (a JSON number), identifiers as canonical upper-case UUID text.
-namespace StoredJsonValues
-{
+namespace StoredJsonValues {
 
 double referenceSeconds(const QDateTime &date);
 // nullopt for a value that is not a finite number in the range of dates.

@@ -10,8 +10,7 @@
 // Reads the fields of one stored JSON object strictly: a missing required key, a null where
 // null is not allowed, or a value of another kind marks the reader failed. Optional keys
 // may be missing or null (both give nullopt). Unknown keys are ignored.
-class StrictJsonReader
-{
+class StrictJsonReader {
 public:
     explicit StrictJsonReader(const QJsonObject &object) : m_object(object) {}
 

@@ -5,8 +5,7 @@
 #include <QJsonObject>
 #include <utility>
 
-namespace
-{
+namespace {
 
 // Reads an optional member of the given JSON type into out; false when it has another type.
 bool readString(const QJsonObject &object, const char *key, std::optional<QString> &out)

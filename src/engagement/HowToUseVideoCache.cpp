@@ -1,7 +1,6 @@
 #include "HowToUseVideoCache.h"
 
-namespace HowToUseVideoCache
-{
+namespace HowToUseVideoCache {
 
 void preloadAll() {}
 

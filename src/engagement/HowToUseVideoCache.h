@@ -1,8 +1,7 @@
 #pragma once
 
 // The download cache of the how-to-use videos.
-namespace HowToUseVideoCache
-{
+namespace HowToUseVideoCache {
 
 // Downloads every video not yet cached; never reports a failure. Nothing to fetch yet.
 void preloadAll();

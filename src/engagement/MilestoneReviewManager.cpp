@@ -2,11 +2,9 @@
 
 #include <atomic>
 
-namespace MilestoneReviewManager
-{
+namespace MilestoneReviewManager {
 
-namespace
-{
+namespace {
 std::atomic<int> actions{0};
 } // namespace
 

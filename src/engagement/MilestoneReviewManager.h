@@ -6,8 +6,7 @@
 
 // The milestone check over the three stored action counters. It announces a reached milestone
 // with the notification below; for now the check only counts its calls.
-namespace MilestoneReviewManager
-{
+namespace MilestoneReviewManager {
 
 inline const QString &milestoneReachedNotification = Notifications::milestoneReviewReached;
 

@@ -5,11 +5,9 @@
 #include <QString>
 #include <atomic>
 
-namespace ReviewRequester
-{
+namespace ReviewRequester {
 
-namespace
-{
+namespace {
 std::atomic<int> requests{0};
 const QString successfulQueryCountKey = QStringLiteral("successfulQueryReviewCount");
 } // namespace

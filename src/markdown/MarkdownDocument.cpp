@@ -1,7 +1,7 @@
 #include "MarkdownDocument.h"
 
-#include "markdown/FrameSource.h"
 #include "backend/WebUrlPolicy.h"
+#include "markdown/FrameSource.h"
 #include "markdown/MarkdownThemes.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownBlockModel.h"
+#include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownTheme.h"
 
 #include <QObject>

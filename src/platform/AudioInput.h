@@ -6,8 +6,7 @@
 
 // The microphone: while started, hands buffers of 16 kHz mono signed 16-bit PCM to its tap.
 // Nothing here may touch the sound system before start() is called.
-class AudioInput : public QObject
-{
+class AudioInput : public QObject {
     Q_OBJECT
 public:
     using Tap = std::function<void(const QByteArray &pcm)>;

@@ -20,7 +20,8 @@ QString prettyHostName(const QString &path)
         if (!line.startsWith(QStringLiteral("PRETTY_HOSTNAME=")))
             continue;
         QString value = line.mid(int(qstrlen("PRETTY_HOSTNAME="))).trimmed();
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        if (value.size() >= 2 &&
+            (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
             value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         value.replace(QStringLiteral("\\\""), QStringLiteral("\""));

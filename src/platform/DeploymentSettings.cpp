@@ -68,7 +68,8 @@ DeploymentSettings DeploymentSettings::load(const QString &configFilePath)
     }
     const DeploymentSettings defaults = builtIn();
     return DeploymentSettings{
-        pick("LANTERNFOX_CHAT_WS_URL", file, QStringLiteral("chatWebSocket"), defaults.chatWebSocketBase),
+        pick("LANTERNFOX_CHAT_WS_URL", file, QStringLiteral("chatWebSocket"),
+             defaults.chatWebSocketBase),
         pick("LANTERNFOX_BACKEND_URL", file, QStringLiteral("backend"), defaults.backendBase),
         pick("LANTERNFOX_CONFIG_DB_URL", file, QStringLiteral("configDatabase"),
              defaults.configDatabaseBase),

@@ -5,8 +5,7 @@
 #include <memory>
 
 // Writes whole files atomically. The seam through which tests make a write fail.
-class FileWriter
-{
+class FileWriter {
 public:
     virtual ~FileWriter() = default;
     // Replaces the file at path with data in one step; false leaves the old file whole.

@@ -2,8 +2,7 @@
 
 #include "SystemMediaPermissionProvider.h"
 
-namespace
-{
+namespace {
 
 std::shared_ptr<MediaPermissionProvider> &sharedSlot()
 {

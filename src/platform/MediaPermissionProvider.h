@@ -12,8 +12,7 @@ enum class MediaAuthorization {
     Authorized,
 };
 
-class MediaPermissionProvider
-{
+class MediaPermissionProvider {
 public:
     using SpeechAnswer = std::function<void(MediaAuthorization)>;
     using MicrophoneAnswer = std::function<void(bool granted)>;

@@ -33,8 +33,8 @@ void NotificationCenter::post(const QString &name, const QVariantMap &userInfo)
 {
     const Notification notification{name, userInfo};
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, notification] { deliver(notification); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
         return;
     }
     deliver(notification);

@@ -4,8 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 
 std::shared_ptr<OpenFileDialogService> &sharedSlot()
 {

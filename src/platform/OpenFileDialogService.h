@@ -7,8 +7,7 @@
 
 // Asks the user for one file to open. One shared instance serves the whole app; tests replace
 // it with a scripted one.
-class OpenFileDialogService
-{
+class OpenFileDialogService {
 public:
     virtual ~OpenFileDialogService() = default;
 
@@ -24,8 +23,7 @@ public:
 };
 
 // The desktop's own open dialog, through Qt Widgets; needs a QApplication.
-class DesktopOpenFileDialogService : public OpenFileDialogService
-{
+class DesktopOpenFileDialogService : public OpenFileDialogService {
 public:
     std::optional<QString> chooseFile(const QStringList &nameFilters) override;
 

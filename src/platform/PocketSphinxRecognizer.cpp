@@ -7,8 +7,7 @@
 
 #include <pocketsphinx.h>
 
-namespace
-{
+namespace {
 
 const char *const acousticModel = "en-us";
 const char *const languageModel = "en-us.lm.bin";
@@ -81,8 +80,7 @@ struct PocketSphinxRecognizer::Decoder {
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(QObject *parent)
     : PocketSphinxRecognizer(defaultModelDirectory(), parent)
-{
-}
+{}
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(const QString &modelDirectory, QObject *parent)
     : SpeechRecognizer(parent), m_modelDirectory(modelDirectory),

@@ -9,8 +9,7 @@
 // Offline open dictation with PocketSphinx and Debian's US English model, the only one Debian
 // ships: it serves every system locale. Decoding runs on a thread of its own, and the model is
 // loaded there by the first task, so creating a recogniser costs nothing.
-class PocketSphinxRecognizer : public SpeechRecognizer
-{
+class PocketSphinxRecognizer : public SpeechRecognizer {
     Q_OBJECT
 public:
     explicit PocketSphinxRecognizer(QObject *parent = nullptr);

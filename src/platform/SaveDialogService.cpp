@@ -7,8 +7,7 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
-namespace
-{
+namespace {
 
 std::shared_ptr<SaveDialogService> &sharedSlot()
 {

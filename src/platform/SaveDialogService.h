@@ -7,8 +7,7 @@
 
 // Asks the user where to save a file. One shared instance serves every export of the app;
 // tests replace it with a scripted one.
-class SaveDialogService
-{
+class SaveDialogService {
 public:
     virtual ~SaveDialogService() = default;
 
@@ -25,8 +24,7 @@ public:
 };
 
 // The desktop's own save dialog, through Qt Widgets; needs a QApplication.
-class DesktopSaveDialogService : public SaveDialogService
-{
+class DesktopSaveDialogService : public SaveDialogService {
 public:
     std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
                                               const QStringList &allowedExtensions) override;

@@ -4,8 +4,7 @@
 
 // An input that a test drives: start succeeds or fails as set, and the test hands buffers
 // to the tap as if they had been recorded.
-class ScriptedAudioInput : public AudioInput
-{
+class ScriptedAudioInput : public AudioInput {
     Q_OBJECT
 public:
     explicit ScriptedAudioInput(QObject *parent = nullptr);

@@ -3,8 +3,7 @@
 ScriptedMediaPermissionProvider::ScriptedMediaPermissionProvider(MediaAuthorization speech,
                                                                  MediaAuthorization microphone)
     : m_speech(speech), m_microphone(microphone)
-{
-}
+{}
 
 void ScriptedMediaPermissionProvider::setStatuses(MediaAuthorization speech,
                                                   MediaAuthorization microphone)

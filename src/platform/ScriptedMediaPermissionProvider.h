@@ -8,8 +8,7 @@
 // Permissions as a test sets them. A request for a permission that is not determined yet waits
 // until the test answers it, on whatever thread the test answers from; any other request is
 // answered at once with the status.
-class ScriptedMediaPermissionProvider : public MediaPermissionProvider
-{
+class ScriptedMediaPermissionProvider : public MediaPermissionProvider {
 public:
     ScriptedMediaPermissionProvider(MediaAuthorization speech = MediaAuthorization::Authorized,
                                     MediaAuthorization microphone = MediaAuthorization::Authorized);

@@ -6,11 +6,14 @@
 
 // A recogniser that a test drives: it records what it was given and reports only what the
 // test tells it to.
-class ScriptedSpeechRecognizer : public SpeechRecognizer
-{
+class ScriptedSpeechRecognizer : public SpeechRecognizer {
     Q_OBJECT
 public:
-    enum class TaskState { Running, AudioEnded, Cancelled };
+    enum class TaskState {
+        Running,
+        AudioEnded,
+        Cancelled
+    };
     struct Task {
         Token token = 0;
         TaskState state = TaskState::Running;

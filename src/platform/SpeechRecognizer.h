@@ -10,8 +10,7 @@
 //
 // Audio is 16 kHz mono signed 16-bit PCM (see AudioInput). The calls below are made on the
 // thread the recogniser lives on; its signals are emitted there too.
-class SpeechRecognizer : public QObject
-{
+class SpeechRecognizer : public QObject {
     Q_OBJECT
 public:
     using Token = quint64;

@@ -4,8 +4,7 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 
-namespace
-{
+namespace {
 
 constexpr qsizetype bytesPerBuffer = AudioInput::framesPerBuffer * qsizetype(sizeof(qint16));
 

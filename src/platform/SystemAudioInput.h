@@ -11,8 +11,7 @@ class QIODevice;
 
 // The default input device through Qt Multimedia, recorded as 16 kHz mono signed 16-bit
 // (the sound server converts). The device is looked up only when recording starts.
-class SystemAudioInput : public AudioInput
-{
+class SystemAudioInput : public AudioInput {
     Q_OBJECT
 public:
     explicit SystemAudioInput(QObject *parent = nullptr);

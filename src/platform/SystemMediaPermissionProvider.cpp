@@ -7,13 +7,11 @@
 
 SystemMediaPermissionProvider::SystemMediaPermissionProvider()
     : SystemMediaPermissionProvider(PocketSphinxRecognizer::defaultModelDirectory())
-{
-}
+{}
 
 SystemMediaPermissionProvider::SystemMediaPermissionProvider(const QString &speechModelDirectory)
     : m_modelDirectory(speechModelDirectory)
-{
-}
+{}
 
 MediaAuthorization SystemMediaPermissionProvider::speechRecognitionStatus()
 {

@@ -8,8 +8,7 @@
 // denied while no input device is listed, speech recognition as restricted (unavailable) while
 // the recogniser's model is missing, and both as authorised otherwise. Requests answer at once.
 // Use on the main thread; the first call looks up the sound system's devices.
-class SystemMediaPermissionProvider : public MediaPermissionProvider
-{
+class SystemMediaPermissionProvider : public MediaPermissionProvider {
 public:
     SystemMediaPermissionProvider();
     explicit SystemMediaPermissionProvider(const QString &speechModelDirectory);

@@ -3,8 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace
-{
+namespace {
 
 struct SoundSettings {
     const char *desktop; // as XDG_CURRENT_DESKTOP names it, lower case

@@ -7,10 +7,12 @@
 // Opens the desktop's settings for what dictation needs. Linux has no privacy panes for the
 // microphone or speech recognition, so both lead to the desktop's sound settings, where the
 // input device is chosen; nothing opens when no sound settings program is installed.
-class SystemSettingsOpener
-{
+class SystemSettingsOpener {
 public:
-    enum class Pane { SpeechRecognition, Microphone };
+    enum class Pane {
+        SpeechRecognition,
+        Microphone
+    };
     using Opener = std::function<bool(Pane pane)>;
     using ProgramFinder = std::function<bool(const QString &program)>;
 

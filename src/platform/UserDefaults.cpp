@@ -173,8 +173,8 @@ UserDefaults &UserDefaults::standard()
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     if (!r.standard)
-        r.standard = new UserDefaults(domainPath(QString::fromLatin1(AppConstants::bundleIdentifier)),
-                                      currentWriter(r));
+        r.standard = new UserDefaults(
+            domainPath(QString::fromLatin1(AppConstants::bundleIdentifier)), currentWriter(r));
     return *r.standard;
 }
 
@@ -190,8 +190,9 @@ UserDefaults *UserDefaults::suite(const QString &name)
     const std::shared_ptr<FileWriter> writer = currentWriter(r);
     // A suite that cannot be created or written cannot be opened.
     if (!QFileInfo(path).isFile()) {
-        const QByteArray empty = QJsonDocument(QJsonObject{{QStringLiteral("values"), QJsonObject()}})
-                                     .toJson(QJsonDocument::Compact);
+        const QByteArray empty =
+            QJsonDocument(QJsonObject{{QStringLiteral("values"), QJsonObject()}})
+                .toJson(QJsonDocument::Compact);
         if (!writer->writeFile(path, empty)) {
             r.unavailable.insert(name);
             return nullptr;
@@ -246,12 +247,13 @@ void UserDefaults::load()
     file.close();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    const QJsonValue values = doc.isObject() ? doc.object().value(QStringLiteral("values"))
-                                             : QJsonValue();
+    const QJsonValue values =
+        doc.isObject() ? doc.object().value(QStringLiteral("values")) : QJsonValue();
     if (error.error != QJsonParseError::NoError || !values.isObject()) {
         // Keep the damaged file for inspection and start empty.
-        const QString aside = m_path + QStringLiteral(".damaged-") +
-                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+        const QString aside =
+            m_path + QStringLiteral(".damaged-") +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
         QFile::rename(m_path, aside);
         qInfo("UserDefaults: damaged settings file kept aside as %s", qPrintable(aside));
         return;
@@ -271,7 +273,8 @@ bool UserDefaults::persistLocked()
             values.insert(it.key(), *encoded);
     }
     const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), values}};
-    m_lastWriteOk = m_writer->writeFile(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    m_lastWriteOk =
+        m_writer->writeFile(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
     return m_lastWriteOk;
 }
 

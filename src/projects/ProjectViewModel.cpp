@@ -47,8 +47,9 @@ void ProjectViewModel::setChatToMove(const std::optional<RecentChat> &chat)
 
 void ProjectViewModel::loadChatsForSelectedProject()
 {
-    m_projectChats = m_selectedProject ? ProjectDataService::shared().loadChats(m_selectedProject->id)
-                                       : QList<RecentChat>();
+    m_projectChats = m_selectedProject
+                         ? ProjectDataService::shared().loadChats(m_selectedProject->id)
+                         : QList<RecentChat>();
     emit changed();
     emit projectChatsChanged();
 }

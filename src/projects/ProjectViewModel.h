@@ -11,8 +11,7 @@
 
 // The state of the projects screen. The one instance belongs to MainViewModel, which forwards
 // its change signal as its own.
-class ProjectViewModel : public QObject
-{
+class ProjectViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The project view model belongs to MainViewModel.")

@@ -2,11 +2,9 @@
 
 #include <array>
 
-namespace AppScreen
-{
+namespace AppScreen {
 
-namespace
-{
+namespace {
 constexpr std::array<const char *, 8> rawValues = {"newChat",   "search",         "projects",
                                                    "chats",     "dudavaControls", "imageGeneration",
                                                    "artifacts", "settings"};

@@ -8,8 +8,7 @@
 // The screens of the main window. QML reaches the cases as AppScreen.NewChat and so on
 // (enum values must start with a capital letter there); the raw values are the case names
 // as the rest of the system spells them ("newChat", "search", ...).
-namespace AppScreen
-{
+namespace AppScreen {
 Q_NAMESPACE
 QML_ELEMENT
 

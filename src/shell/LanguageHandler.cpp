@@ -19,8 +19,7 @@
 #include <QThread>
 #include <QTranslator>
 
-namespace
-{
+namespace {
 
 const QString kEnglish = QStringLiteral("en");
 
@@ -41,8 +40,7 @@ QString languagePart(const QString &code)
 
 // Answers qsTr and tr from the handler's table; the context is ignored because texts are
 // keyed by their English text alone.
-class LanguageHandler::Translator : public QTranslator
-{
+class LanguageHandler::Translator : public QTranslator {
 public:
     explicit Translator(const LanguageHandler *handler) : m_handler(handler) {}
     QString translate(const char *, const char *sourceText, const char *, int) const override

@@ -29,8 +29,7 @@ class QTranslator;
 //   thread.
 // The tables are JSON objects {"English text": "translation"}, one file per language code
 // in src/shell/i18n/ ("en.json", "de.json"). Every new user-visible text goes into both.
-class LanguageHandler : public QObject
-{
+class LanguageHandler : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

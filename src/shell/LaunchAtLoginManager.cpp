@@ -8,8 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace
-{
+namespace {
 
 std::unique_ptr<LaunchAtLoginManager> &sharedInstance()
 {
@@ -48,8 +47,7 @@ void LaunchAtLoginManager::setSharedForTesting(std::shared_ptr<FileWriter> write
 LaunchAtLoginManager::LaunchAtLoginManager(std::shared_ptr<FileWriter> writer, QString programPath)
     : m_writer(writer ? std::move(writer) : FileWriter::standard()),
       m_programPath(std::move(programPath))
-{
-}
+{}
 
 QString LaunchAtLoginManager::entryPath() const
 {

@@ -8,8 +8,7 @@ class FileWriter;
 // Makes the program start when the user logs in, through an XDG autostart entry
 // ($XDG_CONFIG_HOME/autostart/<application id>.desktop). The entry counts as on while the
 // file exists and is neither hidden nor disabled.
-class LaunchAtLoginManager
-{
+class LaunchAtLoginManager {
 public:
     static LaunchAtLoginManager &shared();
 

@@ -2,24 +2,23 @@
 
 #include "ArtifactsViewModel.h"
 #include "ProjectViewModel.h"
-#include "store/ChatDataService.h"
+#include "backend/RemoteConfigurationService.h"
+#include "backend/WebSocketService.h"
+#include "engagement/MilestoneReviewManager.h"
 #include "platform/AppConstants.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 #include "shell/LaunchAtLoginManager.h"
-#include "engagement/MilestoneReviewManager.h"
-#include "backend/RemoteConfigurationService.h"
+#include "store/ChatDataService.h"
 #include "updates/VersionComparator.h"
-#include "backend/WebSocketService.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <QRegularExpression>
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 const QString kSearchQueriesCount = QStringLiteral("searchQueriesCount");
 const QString kImageGenerationQueriesCount = QStringLiteral("imageGenerationQueriesCount");

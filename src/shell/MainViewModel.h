@@ -1,17 +1,17 @@
 #pragma once
 
-#include "shell/AppScreen.h"
-#include "ui/AppearanceMode.h"
+#include "artifacts/ArtifactsViewModel.h"
+#include "backend/NetowrkChecker.h"
+#include "backend/WebSocketService.h"
 #include "core/GalleryImage.h"
 #include "core/ImageStyle.h"
 #include "core/LibraryImage.h"
 #include "core/RecentChat.h"
 #include "core/ReferenceImage.h"
-#include "shell/SettingsOptions.h"
-#include "backend/NetowrkChecker.h"
-#include "backend/WebSocketService.h"
-#include "artifacts/ArtifactsViewModel.h"
 #include "projects/ProjectViewModel.h"
+#include "shell/AppScreen.h"
+#include "shell/SettingsOptions.h"
+#include "ui/AppearanceMode.h"
 
 #include <QHash>
 #include <QList>
@@ -46,8 +46,7 @@ class UserDefaults;
 // For QML: chats are maps {id (upper-case UUID text), title, createdAt, projectID (text, ""
 // without a project), isPinned}; sets of chat identifiers are lists of upper-case UUID texts;
 // an optional value reads as null when absent and is cleared by assigning null or undefined.
-class MainViewModel : public QObject
-{
+class MainViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

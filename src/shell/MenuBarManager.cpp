@@ -1,11 +1,11 @@
 #include "MenuBarManager.h"
 
+#include "backend/RemoteConfigurationService.h"
 #include "platform/SystemTrayStatusItemBackend.h"
 #include "platform/WindowSystem.h"
-#include "usage/DudavaUsageManager.h"
 #include "shell/LanguageHandler.h"
-#include "backend/RemoteConfigurationService.h"
 #include "shell/MainViewModel.h"
+#include "usage/DudavaUsageManager.h"
 
 #include <QCursor>
 #include <QGuiApplication>

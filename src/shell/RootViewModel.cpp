@@ -2,8 +2,8 @@
 
 #include "core/RecentChat.h"
 #include "platform/NotificationCenter.h"
-#include "updates/AppUpdateManager.h"
 #include "shell/MainViewModel.h"
+#include "updates/AppUpdateManager.h"
 
 #include <QJSEngine>
 #include <QUuid>

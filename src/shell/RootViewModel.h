@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/AppScreen.h"
 #include "platform/NotificationCenter.h"
-#include "updates/AppUpdateManager.h"
+#include "shell/AppScreen.h"
 #include "shell/MainViewModel.h"
+#include "updates/AppUpdateManager.h"
 
 #include <QObject>
 #include <QPointer>

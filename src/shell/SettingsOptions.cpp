@@ -2,11 +2,9 @@
 
 #include <array>
 
-namespace SettingsOptions
-{
+namespace SettingsOptions {
 
-namespace
-{
+namespace {
 constexpr std::array<const char *, 5> rawValues = {"Personalization", "Archived", "Data Control",
                                                    "Usage History", "Miscellaneous"};
 } // namespace

@@ -7,12 +7,17 @@
 
 // The pages of the settings screen, in their order. QML reaches the cases as
 // SettingsOptions.Personalization and so on; the raw values are the page titles in English.
-namespace SettingsOptions
-{
+namespace SettingsOptions {
 Q_NAMESPACE
 QML_ELEMENT
 
-enum Value { Personalization, Archived, DataControl, UsageHistory, Miscellaneous };
+enum Value {
+    Personalization,
+    Archived,
+    DataControl,
+    UsageHistory,
+    Miscellaneous
+};
 Q_ENUM_NS(Value)
 
 // "Personalization", "Archived", "Data Control", "Usage History", "Miscellaneous".

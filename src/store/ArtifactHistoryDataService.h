@@ -9,8 +9,7 @@
 // Saves, loads and deletes artifact-tool history in the object store, one CDArtifactHistoryItem row
 // per record with the record's JSON as the source of truth. Stateless; main thread only; used by
 // the artifact tools' engine. Failures are absorbed and never reported.
-class ArtifactHistoryDataService
-{
+class ArtifactHistoryDataService {
 public:
     // Inserts the record, or replaces the stored one with the same id, then saves. A record
     // without an id or a valid date is not stored: its row could never be saved.

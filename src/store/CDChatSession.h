@@ -4,8 +4,7 @@
 
 // Row of one stored chat: id, title ("" by default), createdAt, messagesJSON (the chat's
 // messages as a JSON array, optional) and projectID (optional).
-class CDChatSession : public StoreRow
-{
+class CDChatSession : public StoreRow {
 public:
     static constexpr StoreEntity entity = StoreEntity::ChatSession;
     enum Attribute {

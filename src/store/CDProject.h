@@ -3,11 +3,14 @@
 #include "StoreRow.h"
 
 // Row of one project: id, name ("" by default) and createdAt.
-class CDProject : public StoreRow
-{
+class CDProject : public StoreRow {
 public:
     static constexpr StoreEntity entity = StoreEntity::Project;
-    enum Attribute { IdAttribute, NameAttribute, CreatedAtAttribute };
+    enum Attribute {
+        IdAttribute,
+        NameAttribute,
+        CreatedAtAttribute
+    };
 
     QUuid id() const { return uuidValue(IdAttribute); }
     void setId(const QUuid &value) { setUuidValue(IdAttribute, value); }

@@ -14,8 +14,7 @@ class CDChatSession;
 
 // Loads, saves and deletes stored chats: one CDChatSession row per chat, its conversation
 // as a JSON array in messagesJSON. Stateless; main thread only; reports no errors.
-class ChatDataService
-{
+class ChatDataService {
 public:
     static ChatDataService &shared();
 

@@ -4,12 +4,14 @@
 
 // Row of an entity that keeps one record as JSON: id, createdAt (the sort key) and detailsJSON
 // (optional). The JSON is the source of truth for the record.
-template<StoreEntity Entity>
-class DetailsRecordRow : public StoreRow
-{
+template <StoreEntity Entity> class DetailsRecordRow : public StoreRow {
 public:
     static constexpr StoreEntity entity = Entity;
-    enum Attribute { IdAttribute, CreatedAtAttribute, DetailsJSONAttribute };
+    enum Attribute {
+        IdAttribute,
+        CreatedAtAttribute,
+        DetailsJSONAttribute
+    };
 
     QUuid id() const { return uuidValue(IdAttribute); }
     void setId(const QUuid &value) { setUuidValue(IdAttribute, value); }

@@ -10,8 +10,7 @@
 // The store operations shared by the services whose records live as JSON in a DetailsRecordRow:
 // Record has id, createdAt, toJson() and a static fromJson() giving an optional. Failures are
 // absorbed, as the services promise.
-template<typename Row, typename Record>
-struct DetailsRecordStore {
+template <typename Row, typename Record> struct DetailsRecordStore {
     static void save(const Record &record)
     {
         // A row without an id or a valid date could never be saved.

@@ -5,8 +5,7 @@
 
 // What to fetch: the rows of one entity, optionally filtered by one of the four predicates
 // the program uses and optionally sorted newest first. No limit, no batching.
-class FetchRequest
-{
+class FetchRequest {
 public:
     enum class Filter {
         All,             // no predicate

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <sqlite3.h>
 
-namespace
-{
+namespace {
 
 using Status = StoreRowState::Status;
 using Type = StoreModel::AttributeType;
@@ -118,8 +117,7 @@ QList<int> attributesOfType(const StoreModel::Entity &e, bool binary)
 
 ObjectContext::ObjectContext(SqliteDatabase *database, const StoreModel *model)
     : m_db(database), m_model(model)
-{
-}
+{}
 
 ObjectContext::~ObjectContext() = default;
 

@@ -22,10 +22,12 @@ struct StoreRowState;
 //
 //   auto rows = context.fetch<CDChatSession>(FetchRequest::idEquals(id));
 //   if (rows && !rows->isEmpty()) { rows->first().setTitle(title); controller.save(); }
-class ObjectContext
-{
+class ObjectContext {
 public:
-    enum class FaultPoint { Fetch, Save };
+    enum class FaultPoint {
+        Fetch,
+        Save
+    };
     // Tests: return true to make that fetch (of that entity) or that save fail.
     using FaultInjector = std::function<bool(FaultPoint point, StoreEntity entity)>;
 

@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 
 std::unique_ptr<PersistenceController> &sharedSlot()
 {

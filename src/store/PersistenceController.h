@@ -10,8 +10,7 @@
 // Owns the one object store: "BrindleDB.sqlite" in a folder named after the bundle
 // identifier inside the XDG data folder, opened once per process, with its one
 // main-thread context. A store that cannot be opened stops the program. Main thread only.
-class PersistenceController
-{
+class PersistenceController {
 public:
     // The process's instance, opened from disk on first use.
     static PersistenceController &shared();

@@ -6,8 +6,7 @@
 
 PersistentContainer::PersistentContainer(const QString &name, StoreModel model)
     : m_name(name), m_model(std::move(model)), m_context(&m_db, &m_model)
-{
-}
+{}
 
 bool PersistentContainer::loadStore(QString *error)
 {

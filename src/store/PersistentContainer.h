@@ -8,8 +8,7 @@
 
 // The store named "BrindleDB": the model, one SQLite file (or memory) and the one
 // main-thread context over it.
-class PersistentContainer
-{
+class PersistentContainer {
 public:
     static QString inMemoryLocation() { return QStringLiteral(":memory:"); }
 

@@ -8,8 +8,7 @@
 #include "core/StoredJsonValues.h"
 #include "platform/UserDefaults.h"
 
-namespace
-{
+namespace {
 constexpr qsizetype maxNameLength = 50;
 const QString archivedChatIDsKey = QStringLiteral("archivedChatIDs");
 } // namespace

@@ -15,8 +15,7 @@ class CDProject;
 // of them (the projectID of their CDChatSession rows). Chats marked archived in the settings
 // suite ("archivedChatIDs") are left out of a project's count and list. Stateless; main
 // thread only; reports no errors.
-class ProjectDataService
-{
+class ProjectDataService {
 public:
     static ProjectDataService &shared();
 

@@ -7,8 +7,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // One SQLite connection with a cache of prepared statements. Main thread only.
-class SqliteDatabase
-{
+class SqliteDatabase {
 public:
     SqliteDatabase() = default;
     ~SqliteDatabase();
@@ -27,8 +26,7 @@ public:
     QString lastError() const;
 
     // Resets a cached statement when the scope ends, so it never holds a read open.
-    class Reset
-    {
+    class Reset {
     public:
         explicit Reset(sqlite3_stmt *stmt) : m_stmt(stmt) {}
         ~Reset();

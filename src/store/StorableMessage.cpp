@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-namespace
-{
+namespace {
 
 template <typename T> bool readList(const QJsonArray &array, QList<T> *out)
 {

@@ -9,10 +9,14 @@
 // The store's model, built in code: four entities with their attributes, no relationships,
 // indexes or uniqueness constraints. The store layer creates and checks its tables from it
 // and refuses a save that leaves a required attribute without a value.
-class StoreModel
-{
+class StoreModel {
 public:
-    enum class AttributeType { UUID, Text, Date, Binary };
+    enum class AttributeType {
+        UUID,
+        Text,
+        Date,
+        Binary
+    };
 
     struct Attribute {
         QString name;

@@ -5,8 +5,7 @@
 
 StoreRow::StoreRow(ObjectContext *context, std::shared_ptr<StoreRowState> state)
     : m_context(context), m_state(std::move(state))
-{
-}
+{}
 
 StoreEntity StoreRow::entityKind() const
 {

@@ -15,8 +15,7 @@ struct StoreRowState;
 // A handle on one row of the context. Reads see the context's pending changes; writes
 // become pending changes of the context until its next successful save. Copies refer to
 // the same row. Keep a handle only for the operation that fetched or inserted it.
-class StoreRow
-{
+class StoreRow {
 public:
     StoreEntity entityKind() const;
     // Pending insert, not yet in the file.

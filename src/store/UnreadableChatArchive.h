@@ -11,8 +11,7 @@ class FileWriter;
 // Keeps the bytes of a stored chat whose messages cannot be read, so that a later save of
 // the chat (which replaces them) loses nothing: "Brindle/Unreadable/<chat id>.json" in the
 // data folder. Deleting the chat deletes its kept files too. Main thread only.
-class UnreadableChatArchive
-{
+class UnreadableChatArchive {
 public:
     static QString folder();
     // Writes the bytes once: nothing when a kept file of the chat already holds them,

@@ -12,7 +12,10 @@ namespace AppearanceMode {
 Q_NAMESPACE
 QML_ELEMENT
 
-enum Value { Light, Dark };
+enum Value {
+    Light,
+    Dark
+};
 Q_ENUM_NS(Value)
 
 inline constexpr Value defaultValue = Dark;

@@ -8,7 +8,10 @@ namespace InstantTooltipPlacement {
 Q_NAMESPACE
 QML_ELEMENT
 
-enum Value { Top, Bottom };
+enum Value {
+    Top,
+    Bottom
+};
 Q_ENUM_NS(Value)
 
 } // namespace InstantTooltipPlacement

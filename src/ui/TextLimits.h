@@ -8,8 +8,7 @@ class QJSEngine;
 class QQmlEngine;
 
 // Length limits of typed names as the user sees them: in user-perceived characters.
-class TextLimits : public QObject
-{
+class TextLimits : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

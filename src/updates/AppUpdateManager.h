@@ -10,8 +10,7 @@ class QJSEngine;
 
 // The update manager: its published state drives the update dialog, which the root view shows
 // while the state is not idle.
-class AppUpdateManager : public QObject
-{
+class AppUpdateManager : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -8,8 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace UpdateLogger
-{
+namespace UpdateLogger {
 
 QString filePath()
 {

@@ -3,11 +3,9 @@
 #include <QList>
 #include <QStringView>
 
-namespace VersionComparator
-{
+namespace VersionComparator {
 
-namespace
-{
+namespace {
 
 struct Component {
     QString number; // digits without leading zeros; empty means 0

@@ -7,8 +7,7 @@
 // component with a suffix ("2.1b1", "2.1-beta") is a pre-release, older than the plain release.
 // Components are separated by anything that is neither a letter nor a digit, so blanks around
 // a version do not count.
-namespace VersionComparator
-{
+namespace VersionComparator {
 
 // Negative when a is older than b, 0 when they are the same version, positive when newer.
 int compare(const QString &a, const QString &b);

@@ -10,8 +10,7 @@ class QJSEngine;
 
 // The usage statistics: the chat queries of the last 24 hours and of the last 7 days.
 // For now the query times are kept in memory only.
-class DudavaUsageManager : public QObject
-{
+class DudavaUsageManager : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -3,10 +3,10 @@
 
 #include "app/LanternfoxApp.h"
 #include "platform/UserDefaults.h"
+#include "shell/MainViewModel.h"
+#include "ui/ColorResource.h"
 #include "updates/AppUpdateManager.h"
 #include "usage/DudavaUsageManager.h"
-#include "ui/ColorResource.h"
-#include "shell/MainViewModel.h"
 
 #include <QApplication>
 #include <QDir>

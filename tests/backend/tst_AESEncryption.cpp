@@ -6,8 +6,7 @@
 #include <QtConcurrent>
 #include <openssl/evp.h>
 
-namespace
-{
+namespace {
 
 // The protocol's key and IV, written out independently of the code under test.
 const QByteArray keyHex = "707a6b353037322d2d2d2d7775662d363431392d6e69622d2d726f6a2d2d2d2d";
@@ -40,8 +39,7 @@ QByteArray decrypt(const QByteArray &cipher)
 
 } // namespace
 
-class TestAESEncryption : public QObject
-{
+class TestAESEncryption : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -1,11 +1,11 @@
 #include "StandinAnalyticsIntake.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
+#include "backend/AnalyticsManager.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
-#include "backend/AnalyticsManager.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -16,16 +16,14 @@
 
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QDateTime fixedTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 const QRegularExpression
     uuidText(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
-class RefusingWriter : public FileWriter
-{
+class RefusingWriter : public FileWriter {
 public:
     bool writeFile(const QString &, const QByteArray &) override { return false; }
 };
@@ -75,8 +73,7 @@ QJsonObject props(const QJsonObject &event)
 
 } // namespace
 
-class TestAnalyticsManager : public QObject
-{
+class TestAnalyticsManager : public QObject {
     Q_OBJECT
 private slots:
     void init()

@@ -11,11 +11,9 @@ using namespace std::chrono_literals;
 using Reachability = QNetworkInformation::Reachability;
 using InterfaceState = SystemNetworkPathSource::InterfaceState;
 
-namespace
-{
+namespace {
 
-class FakePathSource : public NetworkPathSource
-{
+class FakePathSource : public NetworkPathSource {
     Q_OBJECT
 public:
     bool reportOnStart = false;
@@ -42,8 +40,7 @@ SystemNetworkPathSource::Hooks noBackend(const QList<InterfaceState> *interfaces
 
 } // namespace
 
-class TestNetowrkChecker : public QObject
-{
+class TestNetowrkChecker : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -3,8 +3,8 @@
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
-#include "platform/ShareService.h"
 #include "backend/RemoteConfigurationService.h"
+#include "platform/ShareService.h"
 
 #include <QApplication>
 #include <QClipboard>

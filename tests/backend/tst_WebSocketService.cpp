@@ -17,8 +17,7 @@
 
 using Fault = StandinChatBackend::Fault;
 
-namespace
-{
+namespace {
 
 // An owner that writes down everything the service tells it.
 struct Owner {
@@ -113,8 +112,7 @@ bool openOwner(Owner &owner, const Backend &backend)
 
 } // namespace
 
-class TestWebSocketService : public QObject
-{
+class TestWebSocketService : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

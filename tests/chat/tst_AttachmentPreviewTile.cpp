@@ -4,10 +4,10 @@
 
 #include "StandinMediaHost.h"
 #include "StandinServer.h"
-#include "chat/AttachmentThumbnailLoader.h"
 #include "backend/RemoteImageCache.h"
 #include "chat/AttachmentPreviewChoice.h"
 #include "chat/AttachmentThumbnail.h"
+#include "chat/AttachmentThumbnailLoader.h"
 #include "chat/ChatMessageListModel.h"
 #include "ui/ColorResource.h"
 
@@ -324,8 +324,7 @@ private slots:
         QQuickItem *tile = loadTile(
             file("photo.png", "image/png", std::nullopt, mediaUrl(QStringLiteral("photo.png"))));
         QVERIFY(tile);
-        auto *picture =
-            qobject_cast<AttachmentThumbnail *>(findIn(tile, "attachmentRemoteImage"));
+        auto *picture = qobject_cast<AttachmentThumbnail *>(findIn(tile, "attachmentRemoteImage"));
         QVERIFY(picture);
         QTRY_VERIFY(picture->hasThumbnail());
         QTRY_COMPARE(picture->opacity(), 1.0);

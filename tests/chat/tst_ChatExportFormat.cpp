@@ -5,8 +5,7 @@
 
 #include <QApplication>
 
-class TestChatExportFormat : public QObject
-{
+class TestChatExportFormat : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

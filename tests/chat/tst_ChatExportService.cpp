@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
+#include "chat/ChatExportService.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
-#include "chat/ChatExportService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +12,10 @@
 
 using namespace ChatExportService;
 
-namespace
-{
+namespace {
 
 // Answers the save dialog as the test says and records what it was asked.
-class ScriptedSaveDialog : public SaveDialogService
-{
+class ScriptedSaveDialog : public SaveDialogService {
 public:
     std::optional<QString> answer;
     QStringList suggestedNames;
@@ -32,8 +30,7 @@ public:
     }
 };
 
-class FailingWriter : public FileWriter
-{
+class FailingWriter : public FileWriter {
 public:
     bool writeFileExplaining(const QString &, const QByteArray &, QString &errorMessage) override
     {
@@ -198,8 +195,7 @@ void savePageImage(const QByteArray &pdf, const QString &name)
 
 } // namespace
 
-class TestChatExportService : public QObject
-{
+class TestChatExportService : public QObject {
     Q_OBJECT
 private slots:
     void init()

@@ -5,19 +5,19 @@
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
-#include "store/ChatDataService.h"
-#include "store/ProjectDataService.h"
-#include "platform/SaveDialogService.h"
-#include "platform/ShareService.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
 #include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
-#include "ui/ColorResource.h"
-#include "shell/MainViewModel.h"
+#include "platform/SaveDialogService.h"
+#include "platform/ShareService.h"
 #include "projects/ProjectViewModel.h"
+#include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "store/ProjectDataService.h"
+#include "ui/ColorResource.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,8 +29,7 @@
 namespace {
 
 // Answers every save dialog with a path in a folder of its own.
-class ScriptedSaveDialog : public SaveDialogService
-{
+class ScriptedSaveDialog : public SaveDialogService {
 public:
     QString folder;
     QStringList asked;
@@ -51,8 +50,7 @@ ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
 }
 
 // A network path that stays as the test says.
-class FixedPathSource : public NetworkPathSource
-{
+class FixedPathSource : public NetworkPathSource {
 public:
     explicit FixedPathSource(bool satisfied) : m_satisfied(satisfied) {}
     void start() override
@@ -69,8 +67,7 @@ private:
 
 // The chat screen against the stand-in backend, the real store and the real application
 // state.
-class TestChatView : public QObject
-{
+class TestChatView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
@@ -96,7 +93,8 @@ class TestChatView : public QObject
     QQuickItem *load()
     {
         host = std::make_unique<TestSupport::QmlTestHost>();
-        QQuickItem *view = host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760));
+        QQuickItem *view =
+            host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760));
         if (!view)
             qWarning("%s", qPrintable(host->lastError()));
         return view;
@@ -225,7 +223,8 @@ private slots:
         QVERIFY(load());
         QTRY_COMPARE(chat->openConnectionCount(), 1);
         QVERIFY(shown("emptyStateView"));
-        QCOMPARE(find("greetingLine")->property("text").toString(), QString("What's on your mind?"));
+        QCOMPARE(find("greetingLine")->property("text").toString(),
+                 QString("What's on your mind?"));
         chat->setChunkInterval(40);
         host->click(find("composerField"));
         host->typeText("Hello lantern");
@@ -308,7 +307,8 @@ private slots:
             dialogHost.click(dialogHost.find("moveChatButton"));
             QVERIFY(!projects->showMoveChatDialog());
         }
-        QCOMPARE(ChatDataService::shared().loadSession(id)->projectID, std::optional<QUuid>(projectID));
+        QCOMPARE(ChatDataService::shared().loadSession(id)->projectID,
+                 std::optional<QUuid>(projectID));
         // The screen reloaded the chat: it now offers the project rows.
         QCOMPARE(session()->activeProjectID(), std::optional<QUuid>(projectID));
         QVERIFY(openPopoverRow("removeFromProjectAction"));
@@ -354,7 +354,8 @@ private slots:
         QFile file(folder.path() + "/Lantern notes.md");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("A lamp with a protective case."));
-        QCOMPARE(screen()->exportAlertMessage(), std::optional<QString>("Chat exported as Lantern notes.md"));
+        QCOMPARE(screen()->exportAlertMessage(),
+                 std::optional<QString>("Chat exported as Lantern notes.md"));
         QVERIFY(screen()->exportAlertIsSuccess());
         screen()->dismissExportAlert();
         QTRY_VERIFY(!shown("exportAlert"));
@@ -416,7 +417,8 @@ private slots:
         QCOMPARE(rows.at(0)->property("text").toString(),
                  QString("Help me pack for my trip to Las Vegas next week"));
         host->click(rows.at(1));
-        QCOMPARE(session()->inputText(), QString("Summarize the following article in one paragraph"));
+        QCOMPARE(session()->inputText(),
+                 QString("Summarize the following article in one paragraph"));
         QCOMPARE(session()->inputTextVersion(), version + 1);
         QCOMPARE(find("composerField")->property("text").toString(), session()->inputText());
     }
@@ -459,7 +461,8 @@ private slots:
         const QUuid id = storeChat("Share me");
         app().openChat(id.toString(QUuid::WithoutBraces));
         QTRY_VERIFY(shown("chatTitleBar"));
-        const QString expected = "You: What is a lantern?\n\nBrindle: A lamp with a protective case.";
+        const QString expected =
+            "You: What is a lantern?\n\nBrindle: A lamp with a protective case.";
         QCOMPARE(screen()->shareText(), expected);
         host->click(find("shareButton"));
         QTRY_VERIFY(shown("chatShareMenu"));
@@ -479,7 +482,8 @@ private slots:
         QGuiApplication::clipboard()->clear();
         const QUuid longChat = QUuid::createUuid();
         ChatDataService::shared().saveSession(
-            longChat, "Long", {turn(ChatMessage::MessageRole::user, QString(40000, QLatin1Char('a')))},
+            longChat, "Long",
+            {turn(ChatMessage::MessageRole::user, QString(40000, QLatin1Char('a')))},
             QDateTime::currentDateTime(), std::nullopt);
         app().openChat(longChat.toString(QUuid::WithoutBraces));
         QTRY_COMPARE(session()->activeChatID(), std::optional<QUuid>(longChat));

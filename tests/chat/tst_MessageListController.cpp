@@ -4,16 +4,16 @@
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
-#include "store/ChatDataService.h"
-#include "platform/ShareService.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
 #include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
-#include "shell/MainViewModel.h"
 #include "chat/MessageListController.h"
+#include "platform/ShareService.h"
+#include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,16 +6,16 @@
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
-#include "store/ChatDataService.h"
-#include "platform/ShareService.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
 #include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
-#include "ui/ColorResource.h"
+#include "platform/ShareService.h"
 #include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "ui/ColorResource.h"
 
 #include <QApplication>
 #include <QClipboard>

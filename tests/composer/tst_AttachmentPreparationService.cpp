@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
-#include "platform/FileWriter.h"
 #include "composer/AttachmentPreparationService.h"
 #include "composer/ImageFileReader.h"
+#include "platform/FileWriter.h"
 
 #include <QApplication>
 #include <QBuffer>

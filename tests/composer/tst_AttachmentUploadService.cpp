@@ -1,8 +1,8 @@
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
-#include "platform/DeploymentSettings.h"
 #include "composer/AttachmentUploadService.h"
+#include "platform/DeploymentSettings.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,8 +6,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 
-class TestAudioWaveformModel : public QObject
-{
+class TestAudioWaveformModel : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

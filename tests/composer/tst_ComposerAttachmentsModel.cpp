@@ -2,11 +2,11 @@
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
+#include "composer/ComposerAttachmentsModel.h"
+#include "composer/ImageFileReader.h"
 #include "core/ChatMessage.h"
 #include "core/WSRequestMessage.h"
 #include "platform/DeploymentSettings.h"
-#include "composer/ImageFileReader.h"
-#include "composer/ComposerAttachmentsModel.h"
 
 #include <QApplication>
 #include <QBuffer>

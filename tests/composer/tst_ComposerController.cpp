@@ -5,18 +5,18 @@
 
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "backend/NetowrkChecker.h"
+#include "backend/NetworkPathSource.h"
+#include "chat/ChatViewModel.h"
+#include "composer/ComposerController.h"
+#include "composer/SpeechRecognitionService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileDialogService.h"
 #include "platform/ScriptedAudioInput.h"
 #include "platform/ScriptedMediaPermissionProvider.h"
 #include "platform/ScriptedSpeechRecognizer.h"
-#include "composer/SpeechRecognitionService.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
-#include "backend/NetowrkChecker.h"
-#include "backend/NetworkPathSource.h"
-#include "chat/ChatViewModel.h"
-#include "composer/ComposerController.h"
 #include "shell/MainViewModel.h"
 
 #include <QApplication>
@@ -31,19 +31,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
+namespace {
 
-class FakePathSource : public NetworkPathSource
-{
+class FakePathSource : public NetworkPathSource {
     Q_OBJECT
 public:
     void start() override {}
     void report(bool satisfied) { emit pathUpdated(satisfied); }
 };
 
-class ScriptedOpenDialog : public OpenFileDialogService
-{
+class ScriptedOpenDialog : public OpenFileDialogService {
 public:
     std::optional<QString> answer;
     int shown = 0;
@@ -56,8 +53,7 @@ public:
 
 } // namespace
 
-class TestComposerController : public QObject
-{
+class TestComposerController : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -285,8 +281,9 @@ private slots:
             QVERIFY(m_composer->handleKey(key, modifiers));
         QTRY_VERIFY(limitAlert().isValid());
         QCOMPARE(m_vm->composerAttachments()->pastedTextAttachments().size(), 3);
-        QCOMPARE(limitAlert().toString(),
-                 QString("You can attach up to 3 pasted texts. Remove one before pasting another."));
+        QCOMPARE(
+            limitAlert().toString(),
+            QString("You can attach up to 3 pasted texts. Remove one before pasting another."));
         m_vm->setPastedTextLimitAlert(std::nullopt);
 
         // Inline, cut to the room left.
@@ -344,15 +341,20 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error"); // empty: accepted
-        QTest::newRow("image at 10 MiB") << "image-10" << "";
-        QTest::newRow("image over 10 MiB")
-            << "image-10+1" << "Attachment is too large. Maximum size is 10 MB.";
-        QTest::newRow("PDF over 25 MiB")
-            << "pdf-25+1" << "Attachment is too large. Maximum size is 25 MB.";
-        QTest::newRow("601 pages") << "pages-601" << "A maximum of 600 PDF pages may be provided.";
-        QTest::newRow("600 pages, capital suffix") << "pages-600" << "";
-        QTest::newRow("damaged PDF") << "damaged" << "";
-        QTest::newRow("missing") << "missing" << "Unable to read selected file.";
+        QTest::newRow("image at 10 MiB") << "image-10"
+                                         << "";
+        QTest::newRow("image over 10 MiB") << "image-10+1"
+                                           << "Attachment is too large. Maximum size is 10 MB.";
+        QTest::newRow("PDF over 25 MiB") << "pdf-25+1"
+                                         << "Attachment is too large. Maximum size is 25 MB.";
+        QTest::newRow("601 pages") << "pages-601"
+                                   << "A maximum of 600 PDF pages may be provided.";
+        QTest::newRow("600 pages, capital suffix") << "pages-600"
+                                                   << "";
+        QTest::newRow("damaged PDF") << "damaged"
+                                     << "";
+        QTest::newRow("missing") << "missing"
+                                 << "Unable to read selected file.";
     }
     void pickerRefusesWithItsTexts()
     {
@@ -475,7 +477,8 @@ private slots:
         QVERIFY(field->hasActiveFocus());
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(m_composer->showModelMenu() || host.find<QObject>("panel"));
-        auto *composer = host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *composer =
+            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
         QVERIFY(composer);
         QTRY_VERIFY(composer->showModelMenu());
         QTest::qWait(100);
@@ -584,9 +587,9 @@ private slots:
             return a->mapToScene({}).y() < b->mapToScene({}).y();
         });
         host.click(bodies.at(1));
-        QCOMPARE(QUuid::fromString(
-                     composer->selectedPastedAttachment().toMap().value("id").toString()),
-                 before.at(1).id);
+        QCOMPARE(
+            QUuid::fromString(composer->selectedPastedAttachment().toMap().value("id").toString()),
+            before.at(1).id);
         QObject *sheet = root->findChild<QObject *>("pastedTextPreview");
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->property("opened").toBool());
@@ -621,6 +624,6 @@ private slots:
 
 LANTERNFOX_TEST_MAIN(TestComposerController)
 #include "tst_ComposerController.moc"
-#include <functional>
-#include <algorithm>
 #include <QUuid>
+#include <algorithm>
+#include <functional>

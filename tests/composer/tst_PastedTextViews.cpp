@@ -1,8 +1,8 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
-#include "ui/ColorResource.h"
 #include "composer/PastedTextFormat.h"
+#include "ui/ColorResource.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,11 +2,11 @@
 #include "StandinChatBackend.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
+#include "backend/AnalyticsManager.h"
+#include "backend/WebSocketService.h"
+#include "composer/PromptEnhancer.h"
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
-#include "backend/AnalyticsManager.h"
-#include "composer/PromptEnhancer.h"
-#include "backend/WebSocketService.h"
 
 #include <QApplication>
 #include <QJsonArray>

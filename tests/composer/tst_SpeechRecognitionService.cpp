@@ -1,10 +1,10 @@
 #include "TestEnvironment.h"
 
 #include "QmlTestHost.h"
+#include "composer/SpeechRecognitionService.h"
 #include "platform/ScriptedAudioInput.h"
 #include "platform/ScriptedMediaPermissionProvider.h"
 #include "platform/ScriptedSpeechRecognizer.h"
-#include "composer/SpeechRecognitionService.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -13,8 +13,7 @@
 using Task = ScriptedSpeechRecognizer::Task;
 using TaskState = ScriptedSpeechRecognizer::TaskState;
 
-namespace
-{
+namespace {
 
 // A speech service on scripted parts, and what a chat session does with its transcripts.
 struct Rig {
@@ -68,8 +67,7 @@ struct Rig {
 
 } // namespace
 
-class TestSpeechRecognitionService : public QObject
-{
+class TestSpeechRecognitionService : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

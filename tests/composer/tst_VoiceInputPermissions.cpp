@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
+#include "composer/VoiceInputPermissions.h"
 #include "platform/ScriptedMediaPermissionProvider.h"
 #include "platform/SystemSettingsOpener.h"
-#include "composer/VoiceInputPermissions.h"
 
 #include <QApplication>
 #include <QSet>
@@ -12,8 +12,7 @@
 using A = MediaAuthorization;
 using Pane = SystemSettingsOpener::Pane;
 
-namespace
-{
+namespace {
 
 const char *name(A status)
 {
@@ -39,8 +38,7 @@ void onAnotherThread(std::function<void()> work)
 
 } // namespace
 
-class TestVoiceInputPermissions : public QObject
-{
+class TestVoiceInputPermissions : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -7,8 +7,7 @@
 
 #include <QApplication>
 
-namespace
-{
+namespace {
 
 const QString family =
     QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one character
@@ -24,8 +23,7 @@ QString words(int lineFeeds, const QString &separator = QStringLiteral("\n"))
 
 } // namespace
 
-class TestChatValueTypes : public QObject
-{
+class TestChatValueTypes : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -10,8 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace
-{
+namespace {
 
 QJsonObject object(const QByteArray &json)
 {
@@ -60,8 +59,7 @@ ChatAttachment uploaded(const QString &url)
 
 } // namespace
 
-class TestChatWireFormat : public QObject
-{
+class TestChatWireFormat : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

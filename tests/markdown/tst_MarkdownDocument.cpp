@@ -2,8 +2,8 @@
 #include "TestEnvironment.h"
 
 #include "markdown/FrameSource.h"
-#include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownThemes.h"
 
 #include <QApplication>

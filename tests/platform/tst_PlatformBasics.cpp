@@ -80,7 +80,8 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("expected");
         const QString host = QSysInfo::machineHostName();
-        QTest::newRow("quoted") << QByteArray("PRETTY_HOSTNAME=\"Ada's Laptop\"\n") << "Ada's Laptop";
+        QTest::newRow("quoted") << QByteArray("PRETTY_HOSTNAME=\"Ada's Laptop\"\n")
+                                << "Ada's Laptop";
         QTest::newRow("plain") << QByteArray("CHASSIS=laptop\nPRETTY_HOSTNAME=Box\n") << "Box";
         QTest::newRow("empty") << QByteArray("PRETTY_HOSTNAME=\n") << host;
         QTest::newRow("absent") << QByteArray("CHASSIS=vm\n") << host;
@@ -96,7 +97,8 @@ private slots:
         f.write(file);
         f.close();
         QCOMPARE(ComputerName::fromMachineInfo(f.fileName()), expected);
-        QCOMPARE(ComputerName::fromMachineInfo(dir.filePath("missing")), QSysInfo::machineHostName());
+        QCOMPARE(ComputerName::fromMachineInfo(dir.filePath("missing")),
+                 QSysInfo::machineHostName());
     }
 };
 

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
+#include "composer/SpeechRecognitionService.h"
 #include "platform/PocketSphinxRecognizer.h"
 #include "platform/ScriptedAudioInput.h"
 #include "platform/ScriptedMediaPermissionProvider.h"
-#include "composer/SpeechRecognitionService.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,8 +13,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-namespace
-{
+namespace {
 
 constexpr int decodeTimeoutMs = 30000;
 
@@ -55,8 +54,7 @@ QList<QByteArray> inBuffers(const QByteArray &pcm)
 
 } // namespace
 
-class TestPocketSphinxRecognizer : public QObject
-{
+class TestPocketSphinxRecognizer : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()

@@ -9,11 +9,9 @@
 #include <QTimer>
 #include <functional>
 
-namespace
-{
+namespace {
 
-class NeverAsked : public SaveDialogService
-{
+class NeverAsked : public SaveDialogService {
 public:
     std::optional<QString> chooseSaveLocation(const QString &, const QStringList &) override
     {
@@ -41,8 +39,7 @@ void whenDialogShows(std::function<void(QFileDialog *)> answer)
 
 } // namespace
 
-class TestSaveDialogService : public QObject
-{
+class TestSaveDialogService : public QObject {
     Q_OBJECT
 private slots:
     void init()

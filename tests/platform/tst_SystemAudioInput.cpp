@@ -1,17 +1,16 @@
 #include "TestEnvironment.h"
 
+#include "composer/SpeechRecognitionService.h"
+#include "composer/VoiceInputPermissions.h"
 #include "platform/ScriptedMediaPermissionProvider.h"
 #include "platform/ScriptedSpeechRecognizer.h"
 #include "platform/SystemAudioInput.h"
 #include "platform/SystemMediaPermissionProvider.h"
-#include "composer/SpeechRecognitionService.h"
-#include "composer/VoiceInputPermissions.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
-namespace
-{
+namespace {
 
 // Qt Multimedia warns once per process when it finds no sound server.
 void expectSoundSystemWarnings()
@@ -31,8 +30,7 @@ void settle()
 } // namespace
 
 // Runs without a reachable sound server (see tests.cmake), as on a machine without input device.
-class TestSystemAudioInput : public QObject
-{
+class TestSystemAudioInput : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

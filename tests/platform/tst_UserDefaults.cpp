@@ -167,8 +167,9 @@ private slots:
 
     void suiteWhosePathIsAFolderCannotBeOpened()
     {
-        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                             "/" + AppConstants::bundleIdentifier + "/blocked.json";
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" +
+            AppConstants::bundleIdentifier + "/blocked.json";
         QVERIFY(QDir().mkpath(path));
         QVERIFY(UserDefaults::suite("blocked") == nullptr);
     }

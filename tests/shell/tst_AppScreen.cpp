@@ -5,8 +5,7 @@
 
 #include <QApplication>
 
-class TestAppScreen : public QObject
-{
+class TestAppScreen : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -15,8 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-namespace
-{
+namespace {
 
 LanguageHandler::Tables smallTables()
 {
@@ -95,8 +94,7 @@ QStringList literalTexts(const QString &root)
 
 } // namespace
 
-class TestLanguageHandler : public QObject
-{
+class TestLanguageHandler : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
@@ -355,9 +353,8 @@ private slots:
             if (!english.contains(text))
                 missing.append(text);
         }
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("no entry in src/shell/i18n for:\n") +
-                            missing.join(QLatin1Char('\n'))));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no entry in src/shell/i18n for:\n") +
+                                               missing.join(QLatin1Char('\n'))));
     }
 };
 

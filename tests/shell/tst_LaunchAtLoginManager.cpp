@@ -9,11 +9,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace
-{
+namespace {
 
-class CountingWriter : public FileWriter
-{
+class CountingWriter : public FileWriter {
 public:
     int writes = 0;
     bool writeFile(const QString &path, const QByteArray &data) override
@@ -45,8 +43,7 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-class TestLaunchAtLoginManager : public QObject
-{
+class TestLaunchAtLoginManager : public QObject {
     Q_OBJECT
 private slots:
     void init()

@@ -3,18 +3,18 @@
 #include "TestEnvironment.h"
 
 #include "QmlTestHost.h"
-#include "store/ChatDataService.h"
-#include "store/PersistenceController.h"
+#include "artifacts/ArtifactsViewModel.h"
+#include "backend/RemoteConfigurationService.h"
+#include "backend/WebSocketService.h"
 #include "platform/FileWriter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "projects/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/LaunchAtLoginManager.h"
-#include "backend/RemoteConfigurationService.h"
-#include "backend/WebSocketService.h"
-#include "artifacts/ArtifactsViewModel.h"
 #include "shell/MainViewModel.h"
-#include "projects/ProjectViewModel.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,11 +25,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-namespace
-{
+namespace {
 
-class CountingWriter : public FileWriter
-{
+class CountingWriter : public FileWriter {
 public:
     int writes = 0;
     bool writeFile(const QString &path, const QByteArray &data) override
@@ -39,8 +37,7 @@ public:
     }
 };
 
-class FailingWriter : public FileWriter
-{
+class FailingWriter : public FileWriter {
 public:
     bool writeFile(const QString &, const QByteArray &) override { return false; }
 };
@@ -92,8 +89,7 @@ QSet<QUuid> ids(std::initializer_list<int> list)
 
 } // namespace
 
-class TestMainViewModel : public QObject
-{
+class TestMainViewModel : public QObject {
     Q_OBJECT
 
     QList<RecentChat> m_store; // what the chat store holds, newest first

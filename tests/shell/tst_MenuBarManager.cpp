@@ -3,9 +3,9 @@
 #include "Screenshot.h"
 #include "platform/SystemTrayStatusItemBackend.h"
 #include "platform/UserDefaults.h"
-#include "usage/DudavaUsageManager.h"
-#include "shell/MenuBarManager.h"
 #include "shell/MainViewModel.h"
+#include "shell/MenuBarManager.h"
+#include "usage/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "platform/SystemTrayStatusItemBackend.h"
 #include "platform/UserDefaults.h"
-#include "usage/DudavaUsageManager.h"
-#include "shell/MenuBarManager.h"
 #include "shell/MainViewModel.h"
+#include "shell/MenuBarManager.h"
+#include "usage/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -13,8 +13,7 @@
 
 // Helpers shared by the store tests: dates, a second raw connection to the store file,
 // and re-running the test binary as a child process on the same folders.
-namespace StoreTest
-{
+namespace StoreTest {
 
 inline QDateTime at(int hour, int minute = 0, int msec = 0)
 {
@@ -40,8 +39,7 @@ inline void useInMemoryStore()
 }
 
 // A plain second connection to a database file, as another process would have.
-class RawConnection
-{
+class RawConnection {
 public:
     explicit RawConnection(const QString &path)
     {

@@ -12,8 +12,7 @@
 
 using namespace StoreTest;
 
-namespace
-{
+namespace {
 
 QByteArray json(const char *text)
 {
@@ -57,8 +56,7 @@ void storeRaw(int n, const QDateTime &createdAt, const std::optional<QByteArray>
 
 } // namespace
 
-class TestArtifactHistoryDataService : public QObject
-{
+class TestArtifactHistoryDataService : public QObject {
     Q_OBJECT
 private slots:
     void init()

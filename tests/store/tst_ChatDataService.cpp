@@ -15,8 +15,7 @@
 
 using namespace StoreTest;
 
-namespace
-{
+namespace {
 
 // JSON written with single quotes, for readable tables.
 QByteArray json(const char *text)
@@ -117,8 +116,7 @@ qint64 saves()
 
 } // namespace
 
-class TestChatDataService : public QObject
-{
+class TestChatDataService : public QObject {
     Q_OBJECT
 private slots:
     void init()

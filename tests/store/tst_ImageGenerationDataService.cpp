@@ -12,8 +12,7 @@
 
 using namespace StoreTest;
 
-namespace
-{
+namespace {
 
 QByteArray json(const char *text)
 {
@@ -52,8 +51,7 @@ std::optional<QByteArray> storedJson(int n)
 
 } // namespace
 
-class TestImageGenerationDataService : public QObject
-{
+class TestImageGenerationDataService : public QObject {
     Q_OBJECT
 private slots:
     void init()

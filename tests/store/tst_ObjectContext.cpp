@@ -11,8 +11,7 @@
 
 using namespace StoreTest;
 
-namespace
-{
+namespace {
 
 struct ChatSpec {
     int n;
@@ -48,8 +47,7 @@ std::unique_ptr<PersistenceController> openDisk()
 
 } // namespace
 
-class TestObjectContext : public QObject
-{
+class TestObjectContext : public QObject {
     Q_OBJECT
 private slots:
     void init()

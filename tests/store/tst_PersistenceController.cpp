@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "core/StoredJsonValues.h"
+#include "platform/UserDefaults.h"
 #include "store/ArtifactHistoryDataService.h"
 #include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
@@ -9,7 +10,6 @@
 #include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
 #include "store/UnreadableChatArchive.h"
-#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,8 +19,7 @@
 
 using namespace StoreTest;
 
-namespace
-{
+namespace {
 
 const char *childVariable = "STORE_CHILD";
 
@@ -76,8 +75,7 @@ void createForeignDatabase(const QString &path, const char *sql)
 
 } // namespace
 
-class TestPersistenceController : public QObject
-{
+class TestPersistenceController : public QObject {
     Q_OBJECT
 private slots:
     void init()

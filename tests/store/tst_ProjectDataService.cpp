@@ -2,18 +2,17 @@
 #include "TestEnvironment.h"
 
 #include "core/StoredJsonValues.h"
+#include "platform/UserDefaults.h"
 #include "store/CDChatSession.h"
 #include "store/CDProject.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
-#include "platform/UserDefaults.h"
 
 #include <QApplication>
 
 using namespace StoreTest;
 
-namespace
-{
+namespace {
 
 qint64 saves()
 {
@@ -52,8 +51,7 @@ std::optional<Project> project(const QUuid &id)
 
 } // namespace
 
-class TestProjectDataService : public QObject
-{
+class TestProjectDataService : public QObject {
     Q_OBJECT
 private slots:
     void init()

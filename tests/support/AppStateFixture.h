@@ -3,10 +3,10 @@
 #include "core/RecentChat.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "updates/AppUpdateManager.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/RootViewModel.h"
+#include "updates/AppUpdateManager.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -38,12 +38,9 @@ TestEnvironment::TestEnvironment()
     const struct {
         const char *var;
         const char *sub;
-    } folders[] = {{"XDG_DATA_HOME", "data"},
-                   {"XDG_CONFIG_HOME", "config"},
-                   {"XDG_CACHE_HOME", "cache"},
-                   {"XDG_STATE_HOME", "state"},
-                   {"XDG_RUNTIME_DIR", "runtime"},
-                   {"HOME", "home"}};
+    } folders[] = {{"XDG_DATA_HOME", "data"},      {"XDG_CONFIG_HOME", "config"},
+                   {"XDG_CACHE_HOME", "cache"},    {"XDG_STATE_HOME", "state"},
+                   {"XDG_RUNTIME_DIR", "runtime"}, {"HOME", "home"}};
     for (const auto &f : folders) {
         if (inherit)
             break;
@@ -53,7 +50,7 @@ TestEnvironment::TestEnvironment()
     }
     if (!inherit)
         QFile::setPermissions(base + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
@@ -67,7 +64,8 @@ TestEnvironment::~TestEnvironment() = default;
 int TestEnvironment::finish(int testResult)
 {
     if (outsideWarnings.load() > 0) {
-        std::fprintf(stderr, "FAIL: %d warning(s) outside test functions\n", outsideWarnings.load());
+        std::fprintf(stderr, "FAIL: %d warning(s) outside test functions\n",
+                     outsideWarnings.load());
         return testResult == 0 ? 1 : testResult;
     }
     return testResult;

@@ -13,8 +13,7 @@
 using Fault = StandinChatBackend::Fault;
 Q_DECLARE_METATYPE(StandinChatBackend::Fault)
 
-namespace
-{
+namespace {
 
 QByteArray payloadJson(const QString &prompt, bool webSearch = false)
 {
@@ -101,8 +100,7 @@ struct Client {
 
 } // namespace
 
-class TestStandinChatBackend : public QObject
-{
+class TestStandinChatBackend : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -41,7 +41,8 @@ private slots:
         std::unique_ptr<QNetworkReply> r2(waitFor(nam.post(post, QByteArray("{\"k\":1}"))));
         QCOMPARE(r2->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
         QCOMPARE(r2->readAll(), QByteArray("{\"k\":1}"));
-        std::unique_ptr<QNetworkReply> r3(waitFor(nam.get(QNetworkRequest(server.httpBase().resolved(QUrl("/zzz"))))));
+        std::unique_ptr<QNetworkReply> r3(
+            waitFor(nam.get(QNetworkRequest(server.httpBase().resolved(QUrl("/zzz"))))));
         QCOMPARE(r3->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
         QCOMPARE(server.requestLog(), (QStringList{"GET /a/b", "POST /a/b", "GET /zzz"}));
     }
@@ -57,7 +58,8 @@ private slots:
             stream = r;
         });
         QNetworkAccessManager nam;
-        std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(server.httpBase().resolved(QUrl("/s")))));
+        std::unique_ptr<QNetworkReply> reply(
+            nam.get(QNetworkRequest(server.httpBase().resolved(QUrl("/s")))));
         QByteArray got;
         connect(reply.get(), &QNetworkReply::readyRead, [&] { got += reply->readAll(); });
         QTRY_COMPARE(got, QByteArray("event: put\ndata: 1\n\n"));
@@ -94,7 +96,8 @@ private slots:
         QWebSocket client;
         QStringList received;
         bool failed = false;
-        connect(&client, &QWebSocket::textMessageReceived, [&](const QString &m) { received << m; });
+        connect(&client, &QWebSocket::textMessageReceived,
+                [&](const QString &m) { received << m; });
         connect(&client, &QWebSocket::disconnected, [&] { failed = true; });
         client.open(QUrl(server.webSocketBase().toString() + "/echo/"));
         switch (StandinServer::UpgradeDecision(decision)) {
@@ -119,7 +122,8 @@ private slots:
     void cryptoRoundTrip()
     {
         const QByteArray plain = "{\"messages\":[]}";
-        QCOMPARE(StandinCrypto::decryptBase64(StandinCrypto::encryptToBase64(plain)).value(), plain);
+        QCOMPARE(StandinCrypto::decryptBase64(StandinCrypto::encryptToBase64(plain)).value(),
+                 plain);
         QVERIFY(!StandinCrypto::decryptBase64("not base64!").has_value());
     }
 };

@@ -9,8 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace
-{
+namespace {
 
 QStringList lines(const QString &path)
 {
@@ -22,8 +21,7 @@ QStringList lines(const QString &path)
 
 } // namespace
 
-class TestUpdateLogger : public QObject
-{
+class TestUpdateLogger : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

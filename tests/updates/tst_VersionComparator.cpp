@@ -4,8 +4,7 @@
 
 #include <QApplication>
 
-class TestVersionComparator : public QObject
-{
+class TestVersionComparator : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }

@@ -7,8 +7,7 @@
 #include <QSignalSpy>
 #include <QUrl>
 
-class UrlCatcher : public QObject
-{
+class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> urls;
@@ -16,8 +15,7 @@ public slots:
     void open(const QUrl &url) { urls.append(url); }
 };
 
-class TestDudavaUsageManager : public QObject
-{
+class TestDudavaUsageManager : public QObject {
     Q_OBJECT
 private slots:
     void init()

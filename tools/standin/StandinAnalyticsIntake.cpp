@@ -5,8 +5,7 @@
 
 STANDIN_MODULE(StandinAnalyticsIntake);
 
-namespace
-{
+namespace {
 
 QByteArray statusBody(bool ok, const QString &error = {})
 {

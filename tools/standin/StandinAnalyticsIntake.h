@@ -8,8 +8,7 @@
 // The analytics intake under "/analytics": POST "/analytics/track" takes a JSON array of
 // events ({"event", "properties"}), POST "/analytics/engage" a JSON array of profile updates
 // ({"$token", "$distinct_id", "$set", …}). Accepted batches are kept for inspection.
-class StandinAnalyticsIntake : public StandinModule
-{
+class StandinAnalyticsIntake : public StandinModule {
     Q_OBJECT
 public:
     void install(StandinServer &server) override;

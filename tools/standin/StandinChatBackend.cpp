@@ -11,8 +11,7 @@
 
 STANDIN_MODULE(StandinChatBackend);
 
-namespace
-{
+namespace {
 
 using Fault = StandinChatBackend::Fault;
 

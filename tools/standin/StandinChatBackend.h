@@ -17,8 +17,7 @@ class QWebSocket;
 // Faults are scripted per connection or per request, by the control calls below or by a
 // marker word ("#fault-…") in the last user message, so a person can try them by hand.
 // "#long-answer" (or "#long-answer=<KB>") asks for a long Markdown answer with sources.
-class StandinChatBackend : public StandinModule
-{
+class StandinChatBackend : public StandinModule {
     Q_OBJECT
 public:
     static constexpr const char *path = "/prod/";

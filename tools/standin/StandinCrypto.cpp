@@ -12,8 +12,9 @@ const unsigned char kIv[] = "8361-qel--dav-47";
 std::optional<QByteArray> run(const QByteArray &input, bool encrypt)
 {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                         &EVP_CIPHER_CTX_free);
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, kKey, kIv, encrypt ? 1 : 0) != 1)
+                                                                        &EVP_CIPHER_CTX_free);
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, kKey, kIv, encrypt ? 1 : 0) != 1)
         return std::nullopt;
     QByteArray out(input.size() + 32, '\0');
     int written = 0;
@@ -35,7 +36,8 @@ namespace StandinCrypto {
 
 std::optional<QByteArray> decryptBase64(const QByteArray &base64)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return run(decoded.decoded, false);

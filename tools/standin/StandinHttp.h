@@ -8,8 +8,8 @@
 #include <QUrlQuery>
 
 struct StandinHttpRequest {
-    QByteArray method;          // "GET", "POST", …
-    QString path;               // decoded path, e.g. "/prod/upload"
+    QByteArray method; // "GET", "POST", …
+    QString path;      // decoded path, e.g. "/prod/upload"
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
@@ -25,7 +25,10 @@ public:
 
     void respond(int status, const QByteArray &contentType, const QByteArray &body,
                  const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {});
-    void respondJson(int status, const QByteArray &json) { respond(status, "application/json", json); }
+    void respondJson(int status, const QByteArray &json)
+    {
+        respond(status, "application/json", json);
+    }
 
     // Streaming: headers now, data as it comes, close() at the end (no Content-Length).
     void startStream(int status, const QByteArray &contentType);

@@ -48,8 +48,9 @@ bool standinParseRequest(const QByteArray &raw, StandinHttpRequest *request, qsi
         r.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
     }
     bool ok = true;
-    const qsizetype length =
-        r.headers.contains("content-length") ? r.headers.value("content-length").toLongLong(&ok) : 0;
+    const qsizetype length = r.headers.contains("content-length")
+                                 ? r.headers.value("content-length").toLongLong(&ok)
+                                 : 0;
     if (!ok || length < 0) {
         *bad = true;
         return false;
@@ -64,9 +65,8 @@ bool standinParseRequest(const QByteArray &raw, StandinHttpRequest *request, qsi
 }
 
 StandinServer::StandinServer(QObject *parent)
-    : QObject(parent),
-      m_ws(std::make_unique<QWebSocketServer>(QStringLiteral("standin"),
-                                              QWebSocketServer::NonSecureMode))
+    : QObject(parent), m_ws(std::make_unique<QWebSocketServer>(QStringLiteral("standin"),
+                                                               QWebSocketServer::NonSecureMode))
 {
     connect(&m_tcp, &QTcpServer::newConnection, this, &StandinServer::onNewConnection);
     connect(m_ws.get(), &QWebSocketServer::newConnection, this, [this] {
@@ -159,7 +159,8 @@ void StandinServer::onReadyRead(QTcpSocket *socket)
     bool bad = false;
     if (!standinParseRequest(raw, &request, &consumed, &bad)) {
         if (bad) {
-            socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->write(
+                "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
         }
         return;
@@ -176,7 +177,8 @@ void StandinServer::onReadyRead(QTcpSocket *socket)
         switch (decision) {
         case UpgradeDecision::Refuse:
             socket->read(consumed);
-            socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->write(
+                "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
             return;
         case UpgradeDecision::Stall:

@@ -34,7 +34,11 @@ class StandinServer : public QObject {
     Q_OBJECT
 public:
     using HttpHandler = std::function<void(const StandinHttpRequest &, StandinHttpResponder *)>;
-    enum class UpgradeDecision { Accept, Refuse, Stall };
+    enum class UpgradeDecision {
+        Accept,
+        Refuse,
+        Stall
+    };
     using UpgradeFilter = std::function<UpgradeDecision(const StandinHttpRequest &)>;
     using WebSocketHandler = std::function<void(QWebSocket *, const StandinHttpRequest &)>;
 
@@ -51,7 +55,8 @@ public:
 
     // Longest matching path prefix wins; an empty method matches any.
     void addRoute(const QByteArray &method, const QString &pathPrefix, HttpHandler handler);
-    void addWebSocketRoute(const QString &path, WebSocketHandler handler, UpgradeFilter filter = {});
+    void addWebSocketRoute(const QString &path, WebSocketHandler handler,
+                           UpgradeFilter filter = {});
 
     template <typename T> T *module() const
     {

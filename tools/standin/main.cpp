@@ -11,9 +11,9 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in backend on 127.0.0.1"));
     parser.addHelpOption();
-    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port (0 = any free port)."),
-                                  QStringLiteral("port"),
-                                  QString::number(StandinServer::defaultPort));
+    QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port (0 = any free port)."), QStringLiteral("port"),
+        QString::number(StandinServer::defaultPort));
     parser.addOption(portOption);
     parser.process(app);
 
