@@ -1,5 +1,7 @@
 #include "ChatViewModel.h"
 
+#include "chat/ChatRequestBuilder.h"
+
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
@@ -744,55 +746,21 @@ QString ChatViewModel::buildFinalContent(const QString &typedText,
 
 QList<WSRequestMessage> ChatViewModel::buildWSMessages(const QList<ChatMessage> &turns)
 {
-    QList<WSRequestMessage> wire;
-    wire.reserve(turns.size());
-    for (const ChatMessage &turn : turns)
-        wire.append(WSRequestMessage::fromChatMessage(turn));
-    return wire;
-}
-
-QList<ChatMessage> ChatViewModel::selectContext(const QList<ChatMessage> &history) const
-{
-    const ApplicationConfiguration config = remoteConfiguration().applicationConfig();
-    if (config.showContextToggle && !m_contextEnabled)
-        return history.isEmpty() ? QList<ChatMessage>() : history.mid(history.size() - 1);
-    const qint64 limit = config.contextMessageLimit;
-    if (limit >= 1 && limit < history.size())
-        return history.mid(history.size() - limit);
-    return history;
-}
-
-WSRequestPayload ChatViewModel::makePayload(const QList<ChatMessage> &turns) const
-{
-    QList<WSRequestMessage> wire = buildWSMessages(turns);
-    if (!m_selectedResponseStyles.isEmpty())
-        wire.append(WSRequestMessage::userText(stylePreferencePrefix + m_selectedResponseStyles +
-                                               QLatin1Char('.')));
-    return WSRequestPayload::make(wire, resolvedModelConfig().id, m_webSearchEnabled,
-                                  AnalyticsManager::shared().stableDistinctID());
+    return ChatRequestBuilder::wireMessages(turns);
 }
 
 WSRequestPayload ChatViewModel::buildRequest(const QList<ChatMessage> &history) const
 {
-    QList<ChatMessage> turns = selectContext(history);
-    WSRequestPayload payload = makePayload(turns);
-    // Measured on the very bytes the connection encrypts.
-    qsizetype size = payload.toJson().size();
-    while (turns.size() >= 2 && size > requestSizeLimit) {
-        turns.removeFirst();
-        payload = makePayload(turns);
-        size = payload.toJson().size();
-    }
-    if (turns.size() == 1 && size > requestSizeLimit) {
-        ChatMessage cut = turns.first();
-        const qsizetype excess = size - requestSizeLimit;
-        const qsizetype characters = Graphemes::count(cut.content);
-        const qsizetype keep =
-            std::max(characters - excess - truncationMargin, shortestTruncatedText);
-        cut.content = Graphemes::left(cut.content, keep) + truncationNote;
-        payload = makePayload({cut});
-    }
-    return payload;
+    const ApplicationConfiguration config = remoteConfiguration().applicationConfig();
+    ChatRequestBuilder::Options options;
+    options.contextToggleShown = config.showContextToggle;
+    options.contextEnabled = m_contextEnabled;
+    options.contextMessageLimit = config.contextMessageLimit;
+    options.responseStyles = m_selectedResponseStyles;
+    options.modelID = resolvedModelConfig().id;
+    options.webSearch = m_webSearchEnabled;
+    options.distinctID = AnalyticsManager::shared().stableDistinctID();
+    return ChatRequestBuilder::build(history, options);
 }
 
 // --- the reply -----------------------------------------------------------------------------

@@ -99,17 +99,9 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
 
 public:
-    // Request texts and limits, as the backend expects them.
-    static constexpr qsizetype requestSizeLimit = 24'000;   // bytes of the plain request JSON
-    static constexpr qsizetype truncationMargin = 200;      // characters beyond the excess
-    static constexpr qsizetype shortestTruncatedText = 100; // characters
     static constexpr int maxResends = 2;
     static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
     static constexpr qsizetype fallbackTitleLength = 60;
-    static inline const QString stylePreferencePrefix =
-        QStringLiteral("Respond using the following style preference: ");
-    static inline const QString truncationNote =
-        QStringLiteral("\n[Message truncated to fit connection limit]");
     static inline const QString untitledChatTitle = QStringLiteral("Untitled Chat");
     static inline const QString defaultModelID = QStringLiteral("dudava-sonnet-4-6");
     static inline const QString selectedModelPreferenceKey = QStringLiteral("selectedChatModelID");
@@ -324,8 +316,6 @@ private:
     QList<PastedTextAttachment> takeComposerPastedTexts();
 
     void persistCurrentSessionIfNeeded();
-    QList<ChatMessage> selectContext(const QList<ChatMessage> &history) const;
-    WSRequestPayload makePayload(const QList<ChatMessage> &turns) const;
     void streamAssistantResponse(const QList<ChatMessage> &history, std::optional<int> insertIndex);
     // Inserts a new placeholder at the index (appended when none or beyond the end); its row.
     int insertPlaceholder(std::optional<int> insertIndex);
