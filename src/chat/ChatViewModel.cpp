@@ -14,9 +14,7 @@
 #include "engagement/ReviewRequester.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
-#include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
-#include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
 #include "usage/DudavaUsageManager.h"
 
@@ -489,16 +487,8 @@ void ChatViewModel::persistCurrentSessionIfNeeded()
         setChatTitle(title);
     }
 
-    PersistenceController &store = PersistenceController::shared();
-    ObjectContext &context = store.viewContext();
-    const auto rows = context.fetch<CDChatSession>(FetchRequest::idEquals(*m_activeChatID));
-    CDChatSession row = rows && !rows->isEmpty() ? rows->first() : context.insert<CDChatSession>();
-    row.setId(*m_activeChatID);
-    row.setTitle(title);
-    row.setCreatedAt(m_activeChatCreatedAt);
-    row.setMessagesJSON(ChatDataService::encodeMessages(messages()));
-    row.setProjectID(m_activeProjectID);
-    store.save();
+    ChatDataService::shared().saveSession(*m_activeChatID, title, messages(),
+                                          m_activeChatCreatedAt, m_activeProjectID);
 
     const RecentChat saved{.id = *m_activeChatID,
                            .title = title,
