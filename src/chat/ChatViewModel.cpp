@@ -108,28 +108,20 @@ RemoteConfigurationService &ChatViewModel::remoteConfiguration() const
 }
 
 // The composer's files, cards and prompt rewrite live in their own objects; the session
-// mirrors their state under its own names so the views and the send read one place.
+// publishes their state under its own names (read through, never copied).
 void ChatViewModel::wireComposer()
 {
     m_composer->setLocalizer(&LanguageHandler::localized);
     connect(m_composer, &ComposerAttachmentsModel::attachmentsChanged, this,
-            [this] { setAttachments(m_composer->attachments()); });
-    connect(m_composer, &ComposerAttachmentsModel::pastedTextAttachmentsChanged, this, [this] {
-        if (m_pastedTextAttachments == m_composer->pastedTextAttachments())
-            return;
-        m_pastedTextAttachments = m_composer->pastedTextAttachments();
-        emit pastedTextAttachmentsChanged();
-    });
+            &ChatViewModel::attachmentsChanged);
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextAttachmentsChanged, this,
+            &ChatViewModel::pastedTextAttachmentsChanged);
     connect(m_composer, &ComposerAttachmentsModel::isUploadingAttachmentChanged, this,
-            [this] { setIsUploadingAttachment(m_composer->isUploadingAttachment()); });
-    connect(m_composer, &ComposerAttachmentsModel::attachmentUploadErrorChanged, this, [this] {
-        m_attachmentUploadError = m_composer->attachmentUploadError();
-        emit attachmentUploadErrorChanged();
-    });
-    connect(m_composer, &ComposerAttachmentsModel::pastedTextLimitAlertChanged, this, [this] {
-        m_pastedTextLimitAlert = m_composer->pastedTextLimitAlert();
-        emit pastedTextLimitAlertChanged();
-    });
+            &ChatViewModel::isUploadingAttachmentChanged);
+    connect(m_composer, &ComposerAttachmentsModel::attachmentUploadErrorChanged, this,
+            &ChatViewModel::attachmentUploadErrorChanged);
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextLimitAlertChanged, this,
+            &ChatViewModel::pastedTextLimitAlertChanged);
 
     m_promptEnhancer->setSocketURL(m_socketURL);
     m_promptEnhancer->setModelProvider([this] { return resolvedModelConfig().id; });
@@ -205,14 +197,6 @@ void ChatViewModel::setContextEnabled(bool enabled)
     emit contextEnabledChanged();
 }
 
-void ChatViewModel::setAttachments(const QList<ChatAttachment> &attachments)
-{
-    if (attachments.isEmpty() && m_attachments.isEmpty())
-        return;
-    m_attachments = attachments;
-    emit attachmentsChanged();
-}
-
 void ChatViewModel::setPastedTextAttachments(const QList<PastedTextAttachment> &cards)
 {
     m_composer->setPastedTextAttachments(cards);
@@ -272,14 +256,6 @@ void ChatViewModel::setCreateProjectName(const QString &name)
         return;
     m_createProjectName = name;
     emit createProjectNameChanged();
-}
-
-void ChatViewModel::setIsUploadingAttachment(bool uploading)
-{
-    if (m_isUploadingAttachment == uploading)
-        return;
-    m_isUploadingAttachment = uploading;
-    emit isUploadingAttachmentChanged();
 }
 
 void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
@@ -354,7 +330,7 @@ bool ChatViewModel::isWaitingForConnection() const
 QVariantList ChatViewModel::attachmentList() const
 {
     QVariantList list;
-    for (const ChatAttachment &attachment : m_attachments)
+    for (const ChatAttachment &attachment : attachments())
         list.append(ChatMessageListModel::attachmentMap(attachment));
     return list;
 }
@@ -362,7 +338,7 @@ QVariantList ChatViewModel::attachmentList() const
 QVariantList ChatViewModel::pastedTextAttachmentList() const
 {
     QVariantList list;
-    for (const PastedTextAttachment &card : m_pastedTextAttachments)
+    for (const PastedTextAttachment &card : pastedTextAttachments())
         list.append(ChatMessageListModel::pastedTextMap(card));
     return list;
 }
@@ -389,7 +365,7 @@ QString ChatViewModel::currentProjectIDText() const
 
 QVariant ChatViewModel::attachmentUploadErrorValue() const
 {
-    return optionalTextValue(m_attachmentUploadError);
+    return optionalTextValue(attachmentUploadError());
 }
 
 void ChatViewModel::setAttachmentUploadErrorValue(const QVariant &value)
@@ -399,7 +375,7 @@ void ChatViewModel::setAttachmentUploadErrorValue(const QVariant &value)
 
 QVariant ChatViewModel::pastedTextLimitAlertValue() const
 {
-    return optionalTextValue(m_pastedTextLimitAlert);
+    return optionalTextValue(pastedTextLimitAlert());
 }
 
 void ChatViewModel::setPastedTextLimitAlertValue(const QVariant &value)
@@ -487,8 +463,8 @@ void ChatViewModel::persistCurrentSessionIfNeeded()
         setChatTitle(title);
     }
 
-    ChatDataService::shared().saveSession(*m_activeChatID, title, messages(),
-                                          m_activeChatCreatedAt, m_activeProjectID);
+    ChatDataService::shared().saveSession(*m_activeChatID, title, messages(), m_activeChatCreatedAt,
+                                          m_activeProjectID);
 
     const RecentChat saved{.id = *m_activeChatID,
                            .title = title,
@@ -520,7 +496,7 @@ bool ChatViewModel::sendMessage()
         return false;
 
     AnalyticsManager::shared().logQuerySent(resolvedModelConfig().id, int(Graphemes::count(text)),
-                                            int(m_attachments.size()), m_webSearchEnabled,
+                                            int(attachments().size()), m_webSearchEnabled,
                                             m_isIncognito, m_editingUserMessageID.has_value());
 
     if (!m_isIncognito && !m_activeChatID) {

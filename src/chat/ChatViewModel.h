@@ -92,7 +92,8 @@ class ChatViewModel : public QObject {
     // The stored chat's id and the open chat's project, "" when none.
     Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
     Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
-    // The composer's files and cards with their list models; their state is mirrored above.
+    // The composer's files and cards with their list models; the properties above read through to
+    // it.
     Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
     // The dictation's recording flag, announced as a change of the session.
@@ -141,10 +142,10 @@ public:
     void setWebSearchEnabled(bool enabled);
     bool contextEnabled() const { return m_contextEnabled; }
     void setContextEnabled(bool enabled);
-    const QList<ChatAttachment> &attachments() const { return m_attachments; }
+    const QList<ChatAttachment> &attachments() const { return m_composer->attachments(); }
     const QList<PastedTextAttachment> &pastedTextAttachments() const
     {
-        return m_pastedTextAttachments;
+        return m_composer->pastedTextAttachments();
     }
     void setPastedTextAttachments(const QList<PastedTextAttachment> &cards);
     QString chatTitle() const { return m_chatTitle; }
@@ -160,11 +161,16 @@ public:
     void setShowCreateProjectDialog(bool show);
     QString createProjectName() const { return m_createProjectName; }
     void setCreateProjectName(const QString &name);
-    bool isUploadingAttachment() const { return m_isUploadingAttachment; }
-    void setIsUploadingAttachment(bool uploading);
-    std::optional<QString> attachmentUploadError() const { return m_attachmentUploadError; }
+    bool isUploadingAttachment() const { return m_composer->isUploadingAttachment(); }
+    std::optional<QString> attachmentUploadError() const
+    {
+        return m_composer->attachmentUploadError();
+    }
     void setAttachmentUploadError(const std::optional<QString> &text);
-    std::optional<QString> pastedTextLimitAlert() const { return m_pastedTextLimitAlert; }
+    std::optional<QString> pastedTextLimitAlert() const
+    {
+        return m_composer->pastedTextLimitAlert();
+    }
     void setPastedTextLimitAlert(const std::optional<QString> &text);
     // The preference "selectedChatModelID" of the settings suite.
     QString selectedModelID() const { return m_selectedModelID; }
@@ -298,7 +304,6 @@ private:
     RemoteConfigurationService &remoteConfiguration() const;
     void bumpInputTextVersion();
     void wireComposer();
-    void setAttachments(const QList<ChatAttachment> &attachments);
     void setInputTextAndBump(const QString &text);
     void setChatTitle(const QString &title);
     void setEditingUserMessageID(const std::optional<QUuid> &id);
@@ -346,8 +351,6 @@ private:
     bool m_isStreaming = false;
     bool m_webSearchEnabled = false;
     bool m_contextEnabled = false;
-    QList<ChatAttachment> m_attachments;
-    QList<PastedTextAttachment> m_pastedTextAttachments;
     QString m_chatTitle;
     bool m_isSearching = false;
     bool m_isIncognito = false;
@@ -356,8 +359,6 @@ private:
     bool m_isEnhancingPrompt = false;
     bool m_showCreateProjectDialog = false;
     QString m_createProjectName;
-    bool m_isUploadingAttachment = false;
-    std::optional<QString> m_attachmentUploadError;
     QString m_selectedModelID = defaultModelID;
     QString m_socketURL;
     WebSocketService *m_webSocketService;
@@ -370,7 +371,6 @@ private:
     std::optional<WSRequestPayload> m_lastStreamPayload;
     std::optional<int> m_lastStreamInsertIndex;
     int m_streamRetryCount = 0;
-    std::optional<QString> m_pastedTextLimitAlert;
 
     QPointer<RemoteConfigurationService> m_remoteConfiguration;
     std::chrono::milliseconds m_connectionWait;
