@@ -141,7 +141,7 @@ void DataControlController::unpinAllChats()
 bool DataControlController::deleteAllChats()
 {
     if (!ChatDataService::shared().deleteAllSessions()) {
-        qCWarning(lcDataControl) << "the stored chats could not be read; nothing deleted";
+        qCInfo(lcDataControl) << "the stored chats could not be read; nothing deleted";
         m_main.showAlert(deleteFailedTitle, deleteFailedMessage);
         return false;
     }
@@ -176,7 +176,7 @@ void DataControlController::runExport(const QString &path)
     if (written) {
         setExportedFileURL(QUrl::fromLocalFile(path));
     } else {
-        qCWarning(lcDataControl) << "export not written:" << reason;
+        qCInfo(lcDataControl) << "export not written:" << reason;
         m_main.showAlert(exportFailedTitle, reason.isEmpty() ? exportFailedMessage : reason);
     }
     emit exportFinished(written);
