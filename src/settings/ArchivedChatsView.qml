@@ -290,21 +290,21 @@ Item {
         }
     }
 
-    Loader {
-        objectName: "archivedDeleteDialog"
-        anchors.fill: parent
-        active: page.chatForDeleteId.length > 0
-        sourceComponent: DataControlConfirmationDialog {
-            title: qsTr("Delete Chat")
-            subtitle: qsTr("This will permanently delete") + " \"" + page.chatForDeleteTitle + "\"."
-            icon: "trash-can"
-            confirmTitle: qsTr("Delete")
-            destructive: true
-            onCancel: page.chatForDeleteId = ""
-            onConfirm: {
-                archived.deleteChat(page.chatForDeleteId);
-                page.chatForDeleteId = "";
-            }
+    // Always built: a loaded component of this file cannot be made by a Loader in Qt 6.4. It
+    // starts unticked on every showing, as a new dialog would.
+    DataControlConfirmationDialog {
+        id: deleteDialog
+        visible: page.chatForDeleteId.length > 0
+        title: qsTr("Delete Chat")
+        subtitle: qsTr("This will permanently delete") + " \"" + page.chatForDeleteTitle + "\"."
+        icon: "trash-can"
+        confirmTitle: qsTr("Delete")
+        destructive: true
+        onVisibleChanged: deleteDialog.confirmed = false
+        onCancel: page.chatForDeleteId = ""
+        onConfirm: {
+            archived.deleteChat(page.chatForDeleteId);
+            page.chatForDeleteId = "";
         }
     }
 }

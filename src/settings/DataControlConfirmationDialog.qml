@@ -19,6 +19,7 @@ ProjectDialogFrame {
     signal confirm
 
     DialogAcknowledgementToggle {
+        id: acknowledgement
         objectName: "acknowledgementToggle"
         text: qsTr("I understand this action cannot be undone.")
         boxSize: 20
@@ -28,7 +29,11 @@ ProjectDialogFrame {
         spacing: 10
         accentColor: dialog.accent
         checked: dialog.confirmed
-        onToggled: dialog.confirmed = checked
+        onToggled: {
+            dialog.confirmed = acknowledgement.checked;
+            // The toggle's click replaced the binding; the dialog's state leads again.
+            acknowledgement.checked = Qt.binding(() => dialog.confirmed);
+        }
     }
 
     Item {

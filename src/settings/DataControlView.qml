@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Lanternfox
 
@@ -105,29 +103,25 @@ Item {
         }
     }
 
-    Loader {
-        objectName: "dataControlConfirmation"
-        anchors.fill: parent
-        active: controller.pendingAction !== DataControlController.NoAction
-        sourceComponent: DataControlConfirmationDialog {
-            readonly property int action: controller.pendingAction
-            title: qsTr(controller.title(action))
-            subtitle: qsTr(controller.subtitle(action))
-            icon: controller.icon(action)
-            confirmTitle: qsTr(controller.confirmTitle(action))
-            destructive: controller.isDestructive(action)
-            onCancel: controller.cancel()
-            onConfirm: controller.confirm()
-        }
+    // Both dialogs are always built and follow the controller's state; the confirmation
+    // starts unticked on every showing, as a new dialog would.
+    DataControlConfirmationDialog {
+        id: confirmation
+        readonly property int action: controller.pendingAction
+        visible: confirmation.action !== DataControlController.NoAction
+        title: qsTr(controller.title(confirmation.action))
+        subtitle: qsTr(controller.subtitle(confirmation.action))
+        icon: controller.icon(confirmation.action)
+        confirmTitle: qsTr(controller.confirmTitle(confirmation.action))
+        destructive: controller.isDestructive(confirmation.action)
+        onVisibleChanged: confirmation.confirmed = false
+        onCancel: controller.cancel()
+        onConfirm: controller.confirm()
     }
 
-    Loader {
-        objectName: "dataControlExportDialog"
-        anchors.fill: parent
-        active: controller.hasExportedFile
-        sourceComponent: FileExportSuccessDialog {
-            fileURL: controller.exportedFileURL
-            onDismissed: controller.clearExportedFile()
-        }
+    FileExportSuccessDialog {
+        visible: controller.hasExportedFile
+        fileURL: controller.exportedFileURL
+        onDismissed: controller.clearExportedFile()
     }
 }
