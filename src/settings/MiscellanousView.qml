@@ -42,8 +42,9 @@ Item {
                         id: arrowIcon
                         width: 24
                         height: 24
+                        // The shared artwork already points up and to the right, as the
+                        // leading-out arrow should.
                         name: ImageResource.arrow
-                        rotation: -45
                         color: ColorResource.slateLight
                     }
 
