@@ -24,8 +24,8 @@ class ProjectChatRowController : public QObject {
     Q_PROPERTY(bool showActionsPopover READ showActionsPopover WRITE setShowActionsPopover NOTIFY
                    showActionsPopoverChanged)
     // The text of the export alert, undefined while no alert is up.
-    Q_PROPERTY(QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY
-                   exportAlertMessageChanged)
+    Q_PROPERTY(
+        QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY exportAlertMessageChanged)
     Q_PROPERTY(bool exportAlertIsSuccess READ exportAlertIsSuccess NOTIFY exportAlertMessageChanged)
 
 public:

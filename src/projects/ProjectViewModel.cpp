@@ -30,11 +30,11 @@ QVariantMap projectRow(const Project &project)
 
 QVariantMap chatRow(const RecentChat &chat)
 {
-    return {{QStringLiteral("id"), chat.id.toString(QUuid::WithoutBraces).toUpper()},
-            {QStringLiteral("title"), chat.title},
-            {QStringLiteral("createdAt"), chat.createdAt},
-            {QStringLiteral("projectID"),
-             chat.projectID ? projectIDText(*chat.projectID) : QString()}};
+    return {
+        {QStringLiteral("id"), chat.id.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("title"), chat.title},
+        {QStringLiteral("createdAt"), chat.createdAt},
+        {QStringLiteral("projectID"), chat.projectID ? projectIDText(*chat.projectID) : QString()}};
 }
 
 bool containsText(const QString &text, const QString &search)

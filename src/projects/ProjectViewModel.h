@@ -33,8 +33,8 @@ class ProjectViewModel : public QObject {
     QML_UNCREATABLE("The project view model belongs to MainViewModel.")
     Q_PROPERTY(QVariantList projects READ projectRows NOTIFY projectsChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(ProjectSortOrder::Value sortOrder READ sortOrder WRITE setSortOrder NOTIFY
-                   sortOrderChanged)
+    Q_PROPERTY(
+        ProjectSortOrder::Value sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
     Q_PROPERTY(QVariant selectedProject READ selectedProjectRow NOTIFY selectedProjectChanged)
     // The project whose page is open, "" when none.
     Q_PROPERTY(QString selectedProjectID READ selectedProjectIDText NOTIFY selectedProjectChanged)

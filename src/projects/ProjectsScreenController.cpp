@@ -137,6 +137,7 @@ QVariant ProjectsScreenController::projectForRenameRow() const
 {
     if (!m_projectForRename)
         return {};
-    return QVariantMap{{QStringLiteral("id"), m_projectForRename->id.toString(QUuid::WithoutBraces)},
-                       {QStringLiteral("name"), m_projectForRename->name}};
+    return QVariantMap{
+        {QStringLiteral("id"), m_projectForRename->id.toString(QUuid::WithoutBraces)},
+        {QStringLiteral("name"), m_projectForRename->name}};
 }
