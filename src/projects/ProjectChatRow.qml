@@ -11,7 +11,8 @@ Item {
 
     property string chatID
     property string title
-    property date createdAt
+    // A Date.
+    property var createdAt
     property bool isPinned: false
     readonly property bool isHovered: hover.containsMouse
     readonly property alias controller: rowController
@@ -31,7 +32,7 @@ Item {
         id: rowController
         chatID: row.chatID
         title: row.title
-        createdAt: row.createdAt
+        createdAtMs: row.createdAt instanceof Date ? row.createdAt.getTime() : 0
     }
 
     Rectangle {
@@ -70,11 +71,7 @@ Item {
         Text {
             objectName: "chatRowAge"
             width: parent.width
-            text: {
-                rowController.createdAt;
-                LanguageHandler.language;
-                return rowController.relativeTimeString();
-            }
+            text: rowController.relativeTime
             elide: Text.ElideRight
             font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
             color: ColorResource.cloudMedium

@@ -20,7 +20,10 @@ class ProjectChatRowController : public QObject {
     // The row's chat, upper- or lower-case UUID text.
     Q_PROPERTY(QString chatID READ chatID WRITE setChatID NOTIFY chatChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY chatChanged)
-    Q_PROPERTY(QDateTime createdAt READ createdAt WRITE setCreatedAt NOTIFY chatChanged)
+    // Milliseconds since the epoch (a JavaScript Date's getTime()).
+    Q_PROPERTY(double createdAtMs READ createdAtMs WRITE setCreatedAtMs NOTIFY chatChanged)
+    // The age line, for the time the chat was last set.
+    Q_PROPERTY(QString relativeTime READ relativeTimeString NOTIFY chatChanged)
     Q_PROPERTY(bool showActionsPopover READ showActionsPopover WRITE setShowActionsPopover NOTIFY
                    showActionsPopoverChanged)
     // The text of the export alert, undefined while no alert is up.
@@ -37,6 +40,8 @@ public:
     void setTitle(const QString &title);
     QDateTime createdAt() const { return m_createdAt; }
     void setCreatedAt(const QDateTime &createdAt);
+    double createdAtMs() const { return double(m_createdAt.toMSecsSinceEpoch()); }
+    void setCreatedAtMs(double ms) { setCreatedAt(QDateTime::fromMSecsSinceEpoch(qint64(ms))); }
     bool showActionsPopover() const { return m_showActionsPopover; }
     void setShowActionsPopover(bool show);
     std::optional<QString> exportAlertMessage() const { return m_exportAlertMessage; }

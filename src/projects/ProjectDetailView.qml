@@ -179,7 +179,7 @@ Item {
             id: cell
             required property string chatID
             required property string title
-            required property date createdAt
+            required property var createdAt
             width: list.width
             height: 72
             ProjectChatRow {
@@ -204,48 +204,52 @@ Item {
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: pageController.showProjectRenameDialog
-        sourceComponent: ProjectRenameDialog {
-            text: pageController.projectRenameText
-            onTextChanged: pageController.projectRenameText = text
-            onCancel: pageController.cancelProjectRename()
-            onConfirm: pageController.confirmProjectRename()
+    Repeater {
+        model: (pageController.showProjectRenameDialog) ? 1 : 0
+        delegate: Component {
+            ProjectRenameDialog {
+                text: pageController.projectRenameText
+                onTextChanged: pageController.projectRenameText = text
+                onCancel: pageController.cancelProjectRename()
+                onConfirm: pageController.confirmProjectRename()
+            }
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: pageController.chatForRename !== undefined
-        sourceComponent: ProjectChatRenameDialog {
-            text: pageController.chatRenameText
-            onTextChanged: pageController.chatRenameText = text
-            onCancel: pageController.cancelChatRename()
-            onConfirm: pageController.confirmChatRename()
+    Repeater {
+        model: (pageController.chatForRename !== undefined) ? 1 : 0
+        delegate: Component {
+            ProjectChatRenameDialog {
+                text: pageController.chatRenameText
+                onTextChanged: pageController.chatRenameText = text
+                onCancel: pageController.cancelChatRename()
+                onConfirm: pageController.confirmChatRename()
+            }
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: pageController.chatForMove !== undefined
-        sourceComponent: ProjectChatMoveDialog {
-            projects: page.projects.projects
-            currentProjectID: pageController.chatForMove ? pageController.chatForMove.projectID : ""
-            selectedProjectID: pageController.selectedMoveProjectID
-            onSelectedProjectIDChanged: pageController.selectedMoveProjectID = selectedProjectID
-            onCancel: pageController.cancelChatMove()
-            onConfirm: pageController.confirmChatMove()
+    Repeater {
+        model: (pageController.chatForMove !== undefined) ? 1 : 0
+        delegate: Component {
+            ProjectChatMoveDialog {
+                projects: page.projects.projects
+                currentProjectID: pageController.chatForMove ? pageController.chatForMove.projectID : ""
+                selectedProjectID: pageController.selectedMoveProjectID
+                onSelectedProjectIDChanged: pageController.selectedMoveProjectID = selectedProjectID
+                onCancel: pageController.cancelChatMove()
+                onConfirm: pageController.confirmChatMove()
+            }
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: pageController.chatForDelete !== undefined
-        sourceComponent: ProjectChatDeleteDialog {
-            chatTitle: pageController.chatForDelete ? pageController.chatForDelete.title : ""
-            onCancel: pageController.cancelChatDelete()
-            onConfirm: pageController.confirmChatDelete()
+    Repeater {
+        model: (pageController.chatForDelete !== undefined) ? 1 : 0
+        delegate: Component {
+            ProjectChatDeleteDialog {
+                chatTitle: pageController.chatForDelete ? pageController.chatForDelete.title : ""
+                onCancel: pageController.cancelChatDelete()
+                onConfirm: pageController.confirmChatDelete()
+            }
         }
     }
 }

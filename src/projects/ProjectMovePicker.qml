@@ -72,7 +72,7 @@ Rectangle {
                     readonly property bool checked: picker.choice.selectedProjectID !== ""
                                                     && entry.modelData.id === picker.choice.selectedProjectID
                     objectName: "moveTarget"
-                    width: parent.width
+                    width: menu.availableWidth
                     height: 34
 
                     Rectangle {

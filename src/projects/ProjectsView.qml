@@ -129,38 +129,38 @@ Item {
         }
     }
 
-    Loader {
+    Repeater {
         objectName: "projectPageLoader"
-        anchors.fill: parent
-        active: screen.projects.selectedProjectID !== ""
-        sourceComponent: ProjectDetailView {}
+        model: (screen.projects.selectedProjectID !== "") ? 1 : 0
+        delegate: ProjectDetailView { anchors.fill: parent }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: screen.projects.showDeleteDialog
-        sourceComponent: DeleteProjectDialog {}
+    Repeater {
+        model: (screen.projects.showDeleteDialog) ? 1 : 0
+        delegate: DeleteProjectDialog { anchors.fill: parent }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: screenController.projectForRename !== undefined
-        sourceComponent: ProjectRenameDialog {
-            text: screenController.projectRenameText
-            onTextChanged: screenController.projectRenameText = text
-            onCancel: screenController.cancelRename()
-            onConfirm: screenController.confirmRename()
+    Repeater {
+        model: (screenController.projectForRename !== undefined) ? 1 : 0
+        delegate: Component {
+            ProjectRenameDialog {
+                text: screenController.projectRenameText
+                onTextChanged: screenController.projectRenameText = text
+                onCancel: screenController.cancelRename()
+                onConfirm: screenController.confirmRename()
+            }
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: screenController.showProjectCreateDialog
-        sourceComponent: ProjectCreateDialog {
-            text: screenController.projectCreateName
-            onTextChanged: screenController.projectCreateName = text
-            onCancel: screenController.cancelCreate()
-            onConfirm: screenController.confirmCreate()
+    Repeater {
+        model: (screenController.showProjectCreateDialog) ? 1 : 0
+        delegate: Component {
+            ProjectCreateDialog {
+                text: screenController.projectCreateName
+                onTextChanged: screenController.projectCreateName = text
+                onCancel: screenController.cancelCreate()
+                onConfirm: screenController.confirmCreate()
+            }
         }
     }
 }
