@@ -574,6 +574,20 @@ void ArtifactsViewModel::copyOutput()
         copyText(m_outputText);
 }
 
+QString ArtifactsViewModel::codeBlockLabel(const QString &language)
+{
+    if (language.isEmpty())
+        return QStringLiteral("Code");
+    QString label = language.toLower();
+    bool wordStart = true;
+    for (QChar &c : label) {
+        if (wordStart && c.isLetter())
+            c = c.toUpper();
+        wordStart = c.isSpace();
+    }
+    return label;
+}
+
 QString ArtifactsViewModel::exportFileName(const QString &toolTitle)
 {
     QString name;

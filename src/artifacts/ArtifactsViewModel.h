@@ -140,6 +140,9 @@ public:
     Q_INVOKABLE void exportOutput();
     // The copy button of a code block.
     Q_INVOKABLE void copyText(const QString &text) const;
+    // The header label of a code block: the language capitalised word by word, "Code" when
+    // there is none.
+    Q_INVOKABLE static QString codeBlockLabel(const QString &language);
     // "CSV to JSON" -> "CSV_to_JSON_output.txt".
     static QString exportFileName(const QString &toolTitle);
 

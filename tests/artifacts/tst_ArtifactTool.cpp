@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "artifacts/ArtifactBase64.h"
+#include "artifacts/ArtifactHistoryListModel.h"
 #include "artifacts/ArtifactTool.h"
 #include "artifacts/ArtifactsViewModel.h"
 
@@ -134,6 +135,55 @@ private slots:
             *ArtifactTool::find("find-bugs"), " x ", "", {}};
         QVERIFY(ArtifactsViewModel::requestPrompt(plain).endsWith(
             plain.tool.systemInstruction + "\n\n\nUser instructions:\nNone\n\nInput:\n x "));
+    }
+
+    void historyPreview_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("instructions");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("input") << "\n\n  code here  \nmore  "
+                               << "ins"
+                               << "out"
+                               << "code here  \nmore";
+        QTest::newRow("instructions") << "  \n"
+                                      << " do it "
+                                      << "out"
+                                      << "do it";
+        QTest::newRow("output") << ""
+                                << "\t"
+                                << "\n result \n"
+                                << "result";
+        QTest::newRow("nothing") << " "
+                                 << ""
+                                 << "\n"
+                                 << "No preview available.";
+    }
+    void historyPreview()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, instructions);
+        QFETCH(QString, output);
+        QFETCH(QString, preview);
+        PersistedArtifactHistoryItem item;
+        item.inputText = input;
+        item.instructionText = instructions;
+        item.outputText = output;
+        QCOMPARE(ArtifactHistoryListModel::previewText(item), preview);
+    }
+
+    void historyDateAndLabels()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QDateTime when(QDate(2025, 3, 5), QTime(14, 7));
+        QCOMPARE(ArtifactHistoryListModel::dateText(when),
+                 "Mar 5, 2025 " + QLocale().toString(QTime(14, 7), QLocale::ShortFormat));
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(ArtifactsViewModel::codeBlockLabel("json"), QString("Json"));
+        QCOMPARE(ArtifactsViewModel::codeBlockLabel("JavaScript"), QString("Javascript"));
+        QCOMPARE(ArtifactsViewModel::codeBlockLabel("objective c"), QString("Objective C"));
+        QCOMPARE(ArtifactsViewModel::codeBlockLabel(""), QString("Code"));
     }
 
     void exportFileName_data()

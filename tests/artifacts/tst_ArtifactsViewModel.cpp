@@ -1,6 +1,6 @@
 // The artifact engine against the in-process stand-in over real sockets, with a real store in
 // the test's own data folder: runs, faults, time-outs, and the workspace operations.
-#include "AppStateFixture.h"
+#include "ArtifactsTestFixture.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 using Fault = StandinChatBackend::Fault;
+using ArtifactsTest::Fixture;
 
 namespace {
 
@@ -49,55 +50,6 @@ QString promptOf(const QJsonObject &payload)
 {
     return payload.value("messages").toArray().at(0).toObject().value("content").toString();
 }
-
-// The stand-in (chat socket and configuration tree), a configuration service on its tree and
-// the application state with its one artifact engine aimed at the stand-in.
-struct Fixture {
-    StandinServer server;
-    StandinChatBackend *chat = nullptr;
-    std::unique_ptr<RemoteConfigurationService> config;
-    std::unique_ptr<TestSupport::AppStateFixture> app;
-    ArtifactsViewModel *vm = nullptr;
-
-    Fixture()
-    {
-        if (!server.listen())
-            qFatal("stand-in cannot listen");
-        chat = server.module<StandinChatBackend>();
-        chat->setChunkInterval(2);
-        auto *db = server.module<StandinConfigDatabase>();
-        db->put("Web/ApplicationConfiguration",
-                QJsonObject{{"identifier", "6740213958"}, {"isAnalyticsEnabled", false}});
-        QUrl base = server.httpBase();
-        base.setPath(StandinConfigDatabase::pathPrefix);
-        config = std::make_unique<RemoteConfigurationService>(base);
-        config->databaseClient()->setBackoff([](int) { return 0; });
-        if (!QTest::qWaitFor([&] { return config->isDataLoaded(); }))
-            qFatal("configuration did not load");
-        app = std::make_unique<TestSupport::AppStateFixture>();
-        app->main->setHasAcknowledgedDataRetention(true);
-        vm = app->main->artifactsViewModel();
-        vm->setSocketURL(server.webSocketBase().toString() + "/prod/");
-        vm->setRemoteConfiguration(config.get());
-    }
-
-    bool waitIdle(int ms = 10000)
-    {
-        return QTest::qWaitFor([&] { return !vm->isGenerating(); }, ms);
-    }
-    bool run(const QString &toolId, const QString &input, const QString &instructions = {})
-    {
-        vm->selectTool(toolId);
-        vm->setInputText(input);
-        vm->setInstructionText(instructions);
-        vm->generate();
-        return waitIdle();
-    }
-    QString answerTo(int request) const
-    {
-        return StandinChatBackend::answerFor(chat->requests().at(request).payload).trimmed();
-    }
-};
 
 // The stored history as a fresh process would read it.
 QList<PersistedArtifactHistoryItem> reloadHistory()
