@@ -149,6 +149,14 @@ void ChatActions::setShareNotice(const QString &notice)
     emit shareNoticeChanged();
 }
 
+QStringList ChatActions::exportFormats()
+{
+    QStringList formats;
+    for (const ChatExportFormat format : allChatExportFormats())
+        formats.append(rawValue(format));
+    return formats;
+}
+
 QString ChatActions::shareText(const QList<ChatMessage> &messages)
 {
     QStringList parts;

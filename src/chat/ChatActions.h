@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -28,6 +29,8 @@ class ChatActions : public QObject {
         QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY exportAlertMessageChanged)
     // Chooses the alert's title: "Export Complete" or "Export Failed".
     Q_PROPERTY(bool exportAlertIsSuccess READ exportAlertIsSuccess NOTIFY exportAlertMessageChanged)
+    // Raw values of the export formats in menu order: "Markdown", "PDF", "Plain Text".
+    Q_PROPERTY(QStringList exportFormats READ exportFormats CONSTANT)
     // A note after sharing, in the interface language; "" when none.
     Q_PROPERTY(QString shareNotice READ shareNotice WRITE setShareNotice NOTIFY shareNoticeChanged)
 
@@ -61,6 +64,7 @@ public:
 
     std::optional<QString> exportAlertMessage() const { return m_exportAlertMessage; }
     bool exportAlertIsSuccess() const { return m_exportAlertIsSuccess; }
+    static QStringList exportFormats();
     QString shareNotice() const { return m_shareNotice; }
     void setShareNotice(const QString &notice);
 
