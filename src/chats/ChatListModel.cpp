@@ -42,7 +42,9 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
             return row.title;
         if (role == IsPinnedRole)
             return false;
-        return QString();
+        if (role >= ChatIdRole && role <= ProjectIdRole)
+            return QString();
+        return {};
     }
     const RecentChat &chat = m_filtered.at(row.chat);
     switch (role) {
