@@ -131,7 +131,9 @@ Item {
         Popup {
             id: popover
             objectName: "rowActionsPopover"
-            y: -height - 6
+            // Above the button; the margins keep it inside the window near the top.
+            y: -popover.implicitHeight - 6
+            margins: 8
             x: menuButton.width - width
             padding: 8
             visible: row.showActionsPopover

@@ -227,44 +227,35 @@ Item {
         }
     }
 
-    // Each dialog is made afresh whenever its chat is set and dropped when it is cleared.
-    Loader {
-        objectName: "renameDialogLoader"
-        anchors.fill: parent
-        active: screen.viewModel.chatForRename !== null
-        sourceComponent: ChatRenameDialog {
-            text: screen.viewModel.renameText
-            onTextChanged: screen.viewModel.renameText = text
-            onCancel: screen.viewModel.cancelRename()
-            onConfirm: screen.viewModel.confirmRename()
-        }
+    // Each dialog shows while its chat is set; what it edits lives in the view model, and the
+    // delete dialog's tick starts unticked each time.
+    ChatRenameDialog {
+        visible: screen.viewModel.chatForRename !== null
+        text: screen.viewModel.renameText
+        onTextChanged: screen.viewModel.renameText = text
+        onCancel: screen.viewModel.cancelRename()
+        onConfirm: screen.viewModel.confirmRename()
     }
 
-    Loader {
-        objectName: "moveDialogLoader"
-        anchors.fill: parent
-        active: screen.viewModel.chatForMove !== null
-        sourceComponent: ChatMoveProjectDialog {
-            readonly property var chat: screen.viewModel.chatForMove
-            projects: screen.viewModel.projects
-            currentProjectID: chat ? chat.projectId : ""
-            currentProjectName: chat ? screen.viewModel.projectNameOf(chat.projectId) : null
-            selectedProjectID: screen.viewModel.selectedMoveProjectID
-            onSelect: projectId => screen.viewModel.selectedMoveProjectID = projectId
-            onCancel: screen.viewModel.cancelMove()
-            onConfirm: screen.viewModel.confirmMove()
-        }
+    ChatMoveProjectDialog {
+        readonly property var chat: screen.viewModel.chatForMove
+        visible: chat !== null
+        projects: screen.viewModel.projects
+        currentProjectID: chat ? chat.projectId : ""
+        currentProjectName: chat ? screen.viewModel.projectNameOf(chat.projectId) : null
+        selectedProjectID: screen.viewModel.selectedMoveProjectID
+        onSelect: projectId => screen.viewModel.selectedMoveProjectID = projectId
+        onCancel: screen.viewModel.cancelMove()
+        onConfirm: screen.viewModel.confirmMove()
     }
 
-    Loader {
-        objectName: "deleteDialogLoader"
-        anchors.fill: parent
-        active: screen.viewModel.chatForDelete !== null
-        sourceComponent: ChatDeleteConfirmationDialog {
-            chatTitle: screen.viewModel.chatForDelete ? screen.viewModel.chatForDelete.title : ""
-            onCancel: screen.viewModel.cancelDelete()
-            onConfirm: screen.viewModel.confirmDelete()
-        }
+    ChatDeleteConfirmationDialog {
+        id: deleteDialog
+        visible: screen.viewModel.chatForDelete !== null
+        chatTitle: screen.viewModel.chatForDelete ? screen.viewModel.chatForDelete.title : ""
+        onVisibleChanged: deleteDialog.confirmed = false
+        onCancel: screen.viewModel.cancelDelete()
+        onConfirm: screen.viewModel.confirmDelete()
     }
 
     AppAlertView {
