@@ -1,5 +1,7 @@
 #include "ChatsViewModel.h"
 
+#include "composer/ComposerController.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
@@ -35,7 +37,17 @@ QVariant chatValue(const std::optional<RecentChat> &chat)
 ChatsViewModel::ChatsViewModel(QObject *parent)
     : QObject(parent), m_main(&MainViewModel::shared()), m_chats(new ChatListModel(true, this)),
       m_actions(new ChatActions(this))
-{}
+{
+    connect(m_chats, &ChatListModel::listChanged, this, &ChatsViewModel::countTextChanged);
+    connect(&LanguageHandler::shared(), &LanguageHandler::languageChanged, this,
+            &ChatsViewModel::countTextChanged);
+}
+
+QString ChatsViewModel::countText() const
+{
+    return ComposerController::formatted(LanguageHandler::localized(QStringLiteral("%d Chats")),
+                                         {QString::number(m_chats->chatCount())});
+}
 
 MainViewModel &ChatsViewModel::main() const
 {

@@ -25,6 +25,8 @@ class ChatsViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(ChatListModel *chats READ chats CONSTANT)
     Q_PROPERTY(ChatActions *actions READ actions CONSTANT)
+    // "%d Chats" of the listed chats, in the interface language (no singular form).
+    Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
     // The loaded projects, newest first, each {id, name}.
     Q_PROPERTY(QVariantList projects READ projectsForQml NOTIFY projectsChanged)
     // The chat a dialog acts on, {id, title, projectId}; null while that dialog is closed.
@@ -41,6 +43,7 @@ public:
 
     ChatListModel *chats() const { return m_chats; }
     ChatActions *actions() const { return m_actions; }
+    QString countText() const;
     const QList<Project> &allProjects() const { return m_allProjects; }
     const std::optional<RecentChat> &chatForRename() const { return m_chatForRename; }
     const std::optional<RecentChat> &chatForMove() const { return m_chatForMove; }
@@ -81,6 +84,7 @@ public:
     Q_INVOKABLE QVariant projectNameOf(const QString &projectId) const;
 
 signals:
+    void countTextChanged();
     void projectsChanged();
     void chatForRenameChanged();
     void chatForMoveChanged();

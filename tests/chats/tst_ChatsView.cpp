@@ -375,6 +375,25 @@ private slots:
         QVERIFY(!shown("exportAlert"));
     }
 
+    // A chat gone from the store: rename changes nothing and an export reports a failure
+    // instead of writing an empty file.
+    void actionsOnAChatGoneFromTheStore()
+    {
+        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        QTemporaryDir folder;
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
+        ChatActions actions;
+        const QUuid gone = QUuid::createUuid();
+        QVERIFY(!actions.rename(gone, "Anything"));
+        QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
+        actions.exportStoredChat(gone, ChatExportFormat::markdown);
+        QTRY_VERIFY(actions.exportAlertMessage());
+        QVERIFY(!actions.exportAlertIsSuccess());
+        QCOMPARE(*actions.exportAlertMessage(), QString("This chat no longer exists."));
+        QCOMPARE(dialog->asked, 0);
+    }
+
     // A click in a row's empty middle opens the chat, conversation included.
     void rowClickOpensChat()
     {
