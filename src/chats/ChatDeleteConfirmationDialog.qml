@@ -1,20 +1,44 @@
-import QtQuick import Lanternfox
+import QtQuick
+import Lanternfox
 
-    // Asks before a chat is deleted: "Delete Chat" is enabled only once the acknowledgement is
-    // ticked. Deletes nothing itself; the caller acts on confirm().
-    ProjectDialogFrame{id:dialog objectName: "chatDeleteConfirmationDialog"
+// Asks before a chat is deleted: "Delete Chat" is enabled only once the acknowledgement is
+// ticked. Deletes nothing itself; the caller acts on confirm().
+ProjectDialogFrame {
+    id: dialog
+    objectName: "chatDeleteConfirmationDialog"
 
-                       // The chat's title, shown as it is.
-                       property string chatTitle property bool confirmed: false
+    // The chat's title, shown as it is.
+    property string chatTitle
+    property bool confirmed: false
 
-                       signal confirm
+    signal confirm
 
-                       icon: "trash-can" title: "Delete Chat"
-                       // Looked up piece by piece before joining; the frame's own lookup finds no entry for it.
-                       subtitle:qsTr("This will permanently delete") + " \"" +(dialog.chatTitle.length> 0 ? dialog.chatTitle:qsTr("Untitled Chat")) + "\"."
+    icon: "trash-can"
+    title: "Delete Chat"
+    // Looked up piece by piece before joining; the frame's own lookup finds no entry for it.
+    subtitle: qsTr("This will permanently delete") + " \""
+              + (dialog.chatTitle.length > 0 ? dialog.chatTitle : qsTr("Untitled Chat")) + "\"."
 
-                                                                               Column{width:dialog.innerWidth spacing: 16
+    Column {
+        width: dialog.innerWidth
+        spacing: 16
 
-                                                                                      DialogAcknowledgementToggle{objectName: "deleteAcknowledgement" width:parent.width text:qsTr("I understand this will delete all chats.") checked:dialog.confirmed onToggled:dialog.confirmed = checked }
+        DialogAcknowledgementToggle {
+            objectName: "deleteAcknowledgement"
+            width: parent.width
+            text: qsTr("I understand this will delete all chats.")
+            checked: dialog.confirmed
+            onToggled: dialog.confirmed = checked
+        }
 
-                                                                                                                  DialogMainButton{objectName: "deleteButton" text:qsTr("Delete Chat") textColor:ColorResource.miscWhite fillColor:dialog.confirmed ? ColorResource.miscError:ColorResource.withOpacity(ColorResource.miscError, 0.45) enabled:dialog.confirmed onClicked:dialog.confirm() } } }
+        DialogMainButton {
+            objectName: "deleteButton"
+            text: qsTr("Delete Chat")
+            textColor: ColorResource.miscWhite
+            fillColor: dialog.confirmed ? ColorResource.miscError
+                                        : ColorResource.withOpacity(ColorResource.miscError, 0.45)
+            enabled: dialog.confirmed
+            onClicked: dialog.confirm()
+        }
+    }
+}
