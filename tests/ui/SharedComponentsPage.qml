@@ -45,7 +45,7 @@ Rectangle {
                 model: ImageResource.names
                 Rectangle {
                     required property string modelData
-                    width: modelData === "onBoardingBG" ? 170 : 80
+                    width: modelData === "onBoardingBG" ? 170 : 58
                     height: 62
                     radius: 8
                     color: ColorResource.ivoryMedium
