@@ -68,7 +68,6 @@ template <typename T> QList<T> lastN(const QList<T> &list, int n)
 DudavaUsageManager::Services DudavaUsageManager::Services::standard()
 {
     Services services;
-    services.defaults = &UserDefaults::standard();
     services.loadAllSessions = [] { return ChatDataService::shared().loadAllSessions(); };
     return services;
 }
@@ -118,12 +117,17 @@ bool DudavaUsageManager::hasAnyUsageData() const
         [](const UsageSnapshot &s) { return s.sessionCount > 0 || s.weeklyCount > 0; });
 }
 
+UserDefaults *DudavaUsageManager::defaults() const
+{
+    return m_services.defaults ? m_services.defaults : &UserDefaults::standard();
+}
+
 void DudavaUsageManager::loadSnapshots()
 {
     const qint64 now = UsageClock::nowMSecs();
     const std::optional<QList<UsageSnapshot>> stored =
-        m_services.defaults && m_services.defaults->contains(snapshotsStoreKey)
-            ? UsageStoredForm::decodeSnapshots(m_services.defaults->data(snapshotsStoreKey))
+        defaults()->contains(snapshotsStoreKey)
+            ? UsageStoredForm::decodeSnapshots(defaults()->data(snapshotsStoreKey))
             : std::nullopt;
     if (stored) {
         setSnapshots(*stored);
@@ -137,8 +141,8 @@ void DudavaUsageManager::loadSnapshots()
 void DudavaUsageManager::loadQueryEvents()
 {
     const std::optional<QList<qint64>> stored =
-        m_services.defaults && m_services.defaults->contains(queryEventsStoreKey)
-            ? UsageStoredForm::decodeTimestamps(m_services.defaults->data(queryEventsStoreKey))
+        defaults()->contains(queryEventsStoreKey)
+            ? UsageStoredForm::decodeTimestamps(defaults()->data(queryEventsStoreKey))
             : std::nullopt;
     m_queryEvents = stored.value_or(QList<qint64>{});
     if (stored)
@@ -147,7 +151,7 @@ void DudavaUsageManager::loadQueryEvents()
 
 void DudavaUsageManager::bootstrapUsageFromChatsIfNeeded()
 {
-    if (!m_services.defaults || m_services.defaults->boolean(didBootstrapStoreKey))
+    if (defaults()->boolean(didBootstrapStoreKey))
         return;
     QList<qint64> imported;
     const QList<RecentChat> chats =
@@ -228,8 +232,8 @@ void DudavaUsageManager::persistQueryEvents()
 
 void DudavaUsageManager::flushPersisted()
 {
-    if (m_services.defaults && !m_pendingWrites.isEmpty())
-        m_services.defaults->setValues(m_pendingWrites);
+    if (!m_pendingWrites.isEmpty())
+        defaults()->setValues(m_pendingWrites);
     m_pendingWrites.clear();
 }
 

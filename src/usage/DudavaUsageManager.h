@@ -39,7 +39,8 @@ class DudavaUsageManager : public QObject {
         int cachedMaxDailyUsageCurrentYear READ cachedMaxDailyUsageCurrentYear NOTIFY changed)
 public:
     struct Services {
-        // Where the three keys live: the standard domain, not the settings suite.
+        // Where the three keys live; none: the standard domain (not the settings suite), looked
+        // up at each use, since tests replace it.
         UserDefaults *defaults = nullptr;
         // Every stored chat, newest first (empty on failure); read once, for the import.
         std::function<QList<RecentChat>()> loadAllSessions;
@@ -112,6 +113,7 @@ signals:
     void weeklyCountChanged();
 
 private:
+    UserDefaults *defaults() const;
     void loadSnapshots();
     void loadQueryEvents();
     void bootstrapUsageFromChatsIfNeeded();
