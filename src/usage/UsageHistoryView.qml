@@ -339,7 +339,7 @@ Item {
                     UsagePlainButton {
                         objectName: "exportButton"
                         anchors.right: parent.right
-                        icon: "square.and.arrow.up"
+                        icon: "share"
                         label: qsTr("Export CSV")
                         enabledState: viewModel.hasUsageData
                         opacity: viewModel.hasUsageData ? 1 : 0.45
