@@ -7,6 +7,7 @@
 #include "ImagesLogging.h"
 #include "backend/AESEncryption.h"
 #include "backend/AnalyticsManager.h"
+#include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
@@ -20,6 +21,8 @@
 #include <QNetworkReply>
 #include <QQmlEngine>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,8 +52,23 @@ public:
 
 } // namespace
 
+namespace {
+QPointer<ImageGenerationController> &testingInstance()
+{
+    static QPointer<ImageGenerationController> instance;
+    return instance;
+}
+} // namespace
+
+void ImageGenerationController::setSharedForTesting(ImageGenerationController *controller)
+{
+    testingInstance() = controller;
+}
+
 ImageGenerationController &ImageGenerationController::shared()
 {
+    if (testingInstance())
+        return *testingInstance();
     static ImageGenerationController *instance = [] {
         Services services;
         services.state = &ImageGenerationState::shared();
@@ -80,11 +98,66 @@ ImageGenerationController::ImageGenerationController(Services services, QObject 
     : QObject(parent), m_state(services.state), m_main(services.main),
       m_client(services.client ? services.client : new ImageGenerationClient(this)),
       m_panels(std::move(services.panels)), m_afterSuccess(std::move(services.afterSuccess)),
+      m_configuration(services.configuration),
       m_enhanceSocketURL(services.enhanceSocketURL.isEmpty()
                              ? WebSocketService::chatEndpointAddress()
                              : services.enhanceSocketURL)
 {
     Q_ASSERT(m_state);
+    m_galleryModel = new ImageRowsModel(
+        {"id", "prompt", "originalPrompt", "outputURL", "selected"},
+        [this] {
+            QList<QVariantMap> rows;
+            const QSet<QUuid> &selected = m_state->imageGenerationSelectedGalleryIDs();
+            for (const GalleryImage &item : m_state->imageGenerationGalleryItems()) {
+                const QString url = item.outputURL ? item.outputURL->toString() : QString();
+                rows.append({{"id", ImageGenerationState::uuidText(item.id)},
+                             {"prompt", item.prompt},
+                             {"originalPrompt", item.originalPrompt},
+                             {"outputURL", isAcceptable(url) ? url : QString()},
+                             {"selected", selected.contains(item.id)}});
+            }
+            return rows;
+        },
+        this);
+    m_referencesModel = new ImageRowsModel(
+        {"fileURL", "fileName"},
+        [this] {
+            QList<QVariantMap> rows;
+            for (const ReferenceImage &reference : m_state->imageGenerationReferenceImages())
+                rows.append(
+                    {{"fileURL", reference.fileURL.toString()}, {"fileName", reference.fileName}});
+            return rows;
+        },
+        this);
+    m_libraryModel = new ImageRowsModel(
+        {"prompt", "url"},
+        [this] {
+            QList<QVariantMap> rows;
+            for (const LibraryImage &image : m_state->imageGenerationLibraryImages())
+                rows.append({{"prompt", image.prompt},
+                             {"url", isAcceptable(image.url) ? image.url : QString()}});
+            return rows;
+        },
+        this);
+    const auto refreshGallery = [this] { m_galleryModel->refresh(); };
+    connect(m_state, &ImageGenerationState::imageGenerationGalleryItemsChanged, this,
+            refreshGallery);
+    connect(m_state, &ImageGenerationState::imageGenerationSelectedGalleryIDsChanged, this,
+            refreshGallery);
+    connect(m_state, &ImageGenerationState::imageGenerationReferenceImagesChanged, this,
+            [this] { m_referencesModel->refresh(); });
+    connect(m_state, &ImageGenerationState::imageGenerationLibraryImagesChanged, this,
+            [this] { m_libraryModel->refresh(); });
+    connect(m_state, &ImageGenerationState::imageGenerationSelectedOutputChanged, this,
+            &ImageGenerationController::selectedOutputChanged);
+    for (const auto signal : {&ImageGenerationState::imageGenerationPromptChanged,
+                              &ImageGenerationState::imageGenerationIsEnhancingPromptChanged,
+                              &ImageGenerationState::imageGenerationIsGeneratingChanged})
+        connect(m_state, signal, this, &ImageGenerationController::formChanged);
+    m_galleryModel->refresh();
+    m_referencesModel->refresh();
+    m_libraryModel->refresh();
 }
 
 ImageGenerationController::~ImageGenerationController()
@@ -559,4 +632,221 @@ void ImageGenerationController::deletePendingGalleryItems()
         m_state->setImageGenerationIsSelectingGallery(false);
     m_state->setImageGenerationPendingGalleryDeleteIDs(std::nullopt);
     m_state->setImageGenerationShowingDeleteHistoryDialog(false);
+}
+
+// --- the screen ---------------------------------------------------------------------------
+
+bool ImageGenerationController::isAcceptable(const QString &url) const
+{
+    return !url.isEmpty() && ImageGenerationAPI::isAcceptableRemoteURL(QUrl(url, QUrl::StrictMode),
+                                                                       m_client->backendBase());
+}
+
+QVariantList ImageGenerationController::selectableStyles() const
+{
+    QVariantList styles;
+    for (const ImageStyle::Value style : ImageStyle::selectableStyles())
+        styles.append(QVariantMap{{"style", int(style)},
+                                  {"title", ImageStyle::title(style)},
+                                  {"picture", stylePicture(style)}});
+    return styles;
+}
+
+QString ImageGenerationController::stylePicture(ImageStyle::Value style)
+{
+    return QStringLiteral("qrc:/qt/qml/Lanternfox/images/assets/styles/") +
+           ImageStyle::rawValue(style) + QStringLiteral(".svg");
+}
+
+QVariantMap ImageGenerationController::outputMap(const GalleryImage &item) const
+{
+    QVariantList references;
+    for (const GalleryReferenceImage &reference : item.referenceImages) {
+        const QString local = reference.localURL ? reference.localURL->toString() : QString();
+        references.append(QVariantMap{
+            {"fileURL",
+             reference.localURL && reference.localURL->isLocalFile() ? local : QString()},
+            {"publicURL", isAcceptable(reference.publicURL.value_or(QString()))
+                              ? *reference.publicURL
+                              : QString()}});
+    }
+    const QString url = item.outputURL ? item.outputURL->toString() : QString();
+    return {{"id", ImageGenerationState::uuidText(item.id)},
+            {"prompt", item.prompt},
+            {"originalPrompt", item.originalPrompt},
+            {"outputURL", isAcceptable(url) ? url : QString()},
+            {"styleTitle", item.style ? ImageStyle::title(*item.style) : QString()},
+            {"stylePicture", item.style ? stylePicture(*item.style) : QString()},
+            {"styleDescription", item.style ? ImageStyle::description(*item.style) : QString()},
+            {"references", references},
+            {"full", item.style.has_value() || item.hasReferences}};
+}
+
+QVariantMap ImageGenerationController::selectedOutput() const
+{
+    const std::optional<GalleryImage> &output = m_state->imageGenerationSelectedOutput();
+    return output ? outputMap(*output) : QVariantMap();
+}
+
+bool ImageGenerationController::canEnhance() const
+{
+    return !m_state->imageGenerationIsEnhancingPrompt() &&
+           !m_state->imageGenerationPrompt().trimmed().isEmpty();
+}
+
+bool ImageGenerationController::canClearPrompt() const
+{
+    return !m_state->imageGenerationIsEnhancingPrompt() &&
+           !m_state->imageGenerationIsGenerating() && !m_state->imageGenerationPrompt().isEmpty();
+}
+
+void ImageGenerationController::screenShown()
+{
+    loadPersistedGenerations();
+    loadLibraryImagesIfNeeded();
+}
+
+void ImageGenerationController::loadLibraryImagesIfNeeded()
+{
+    if (!m_state->imageGenerationLibraryImages().isEmpty())
+        return;
+    RemoteConfigurationService &configuration =
+        m_configuration ? *m_configuration : RemoteConfigurationService::shared();
+    configuration.retrieveLibraryImages(this, [this](const QList<LibraryImage> &images) {
+        if (!images.isEmpty() && m_state->imageGenerationLibraryImages().isEmpty())
+            m_state->setImageGenerationLibraryImages(images);
+    });
+}
+
+void ImageGenerationController::useLibraryImage(int row)
+{
+    if (m_state->imageGenerationIsGenerating() || row < 0 ||
+        row >= m_state->imageGenerationLibraryImages().size())
+        return;
+    m_state->setImageGenerationPrompt(m_state->imageGenerationLibraryImages().at(row).prompt);
+    m_state->setImageGenerationSelectedStyle(std::nullopt);
+}
+
+void ImageGenerationController::openGallery()
+{
+    m_state->setImageGenerationShowingGallery(true);
+    m_state->setImageGenerationIsSelectingGallery(false);
+    m_state->setImageGenerationShowingGalleryMenu(false);
+}
+
+void ImageGenerationController::toggleGallerySelection(const QString &id)
+{
+    const QUuid uuid(id);
+    if (uuid.isNull())
+        return;
+    QSet<QUuid> selection = m_state->imageGenerationSelectedGalleryIDs();
+    if (!selection.remove(uuid))
+        selection.insert(uuid);
+    m_state->setImageGenerationSelectedGalleryIDs(selection);
+}
+
+QList<GalleryImage> ImageGenerationController::selectedGalleryItems() const
+{
+    QList<GalleryImage> items;
+    for (const GalleryImage &item : m_state->imageGenerationGalleryItems())
+        if (m_state->imageGenerationSelectedGalleryIDs().contains(item.id))
+            items.append(item);
+    return items;
+}
+
+void ImageGenerationController::cancelGallerySelection()
+{
+    m_state->setImageGenerationIsSelectingGallery(false);
+    m_state->setImageGenerationSelectedGalleryIDs({});
+}
+
+void ImageGenerationController::downloadAll()
+{
+    downloadImages(m_state->imageGenerationGalleryItems());
+    m_state->setImageGenerationShowingGalleryMenu(false);
+}
+
+void ImageGenerationController::deleteAll()
+{
+    QSet<QUuid> ids;
+    for (const GalleryImage &item : m_state->imageGenerationGalleryItems())
+        ids.insert(item.id);
+    confirmDelete(ids);
+    m_state->setImageGenerationShowingGalleryMenu(false);
+}
+
+void ImageGenerationController::openOutput(const QString &id)
+{
+    for (const GalleryImage &item : m_state->imageGenerationGalleryItems())
+        if (item.id == QUuid(id))
+            return m_state->setImageGenerationSelectedOutput(item);
+}
+
+void ImageGenerationController::closeOutput()
+{
+    m_state->setImageGenerationSelectedOutput(std::nullopt);
+}
+
+void ImageGenerationController::downloadOutput()
+{
+    if (const auto &output = m_state->imageGenerationSelectedOutput())
+        downloadImages({*output});
+}
+
+void ImageGenerationController::recreateGeneration(const QString &id)
+{
+    std::optional<GalleryImage> item;
+    for (const GalleryImage &candidate : m_state->imageGenerationGalleryItems())
+        if (candidate.id == QUuid(id))
+            item = candidate;
+    if (!item && m_state->imageGenerationSelectedOutput() &&
+        m_state->imageGenerationSelectedOutput()->id == QUuid(id))
+        item = m_state->imageGenerationSelectedOutput();
+    if (!item)
+        return;
+    QList<ReferenceImage> references;
+    for (const GalleryReferenceImage &stored : item->referenceImages) {
+        const auto rebuilt = ImageGenerationAPI::makeReferenceImage(stored);
+        if (const auto *error = std::get_if<ImageGenerationError>(&rebuilt)) {
+            m_state->setImageGenerationSelectedOutput(std::nullopt);
+            m_state->setImageGenerationError(error->localizedDescription());
+            return;
+        }
+        references.append(std::get<ReferenceImage>(rebuilt));
+    }
+    m_state->setImageGenerationPrompt(item->originalPrompt);
+    m_state->setImageGenerationSelectedStyle(item->style);
+    m_state->setImageGenerationReferenceImages(references);
+    m_state->setImageGenerationShowingGallery(false);
+    m_state->setImageGenerationSelectedOutput(std::nullopt);
+    m_state->setImageGenerationError(std::nullopt);
+    QMetaObject::invokeMethod(this, &ImageGenerationController::attemptGenerateImage,
+                              Qt::QueuedConnection);
+}
+
+int ImageGenerationController::galleryColumnCount(qreal width)
+{
+    return std::max(1, int(std::floor((width + 8) / 223)));
+}
+
+int ImageGenerationController::libraryColumnCount(qreal width)
+{
+    return std::max(1, int(std::floor((width + 8) / 198)));
+}
+
+qreal ImageGenerationController::previewSide(qreal width)
+{
+    return std::clamp(width * 0.22, 176.0, 264.0);
+}
+
+QPointF ImageGenerationController::tooltipOrigin(QSizeF size, QRectF anchor, QRectF frame)
+{
+    constexpr qreal gap = 6;
+    qreal x = anchor.center().x() - size.width() / 2;
+    qreal y = anchor.top() - gap - size.height();
+    if (y < frame.top())
+        y = anchor.bottom() + gap;
+    x = std::max(std::min(x, frame.right() - size.width() - gap), frame.left() + gap);
+    y = std::min(std::max(y, frame.top() + gap), frame.bottom() - size.height() - gap);
+    return {x, y};
 }

@@ -3,8 +3,15 @@
 #include "ImageGenerationError.h"
 #include "ImageGenerationResult.h"
 #include "ImageGenerationState.h"
+#include "ImageRowsModel.h"
 #include "core/GalleryImage.h"
 #include "core/ReferenceImage.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <QList>
 #include <QObject>
@@ -21,6 +28,7 @@ class ImageGenerationClient;
 class ImageGenerationPanels;
 class ImageGenerationState;
 class MainViewModel;
+class RemoteConfigurationService;
 class QJSEngine;
 class QMimeData;
 class QNetworkReply;
@@ -35,6 +43,19 @@ class ImageGenerationController : public QObject {
     QML_SINGLETON
     Q_PROPERTY(ImageGenerationState *state READ state CONSTANT)
     Q_PROPERTY(int maxReferenceImages READ maxReferenceImages CONSTANT)
+    // Gallery rows: id, prompt, originalPrompt, outputURL ("" unless safe to load), selected.
+    Q_PROPERTY(ImageRowsModel *galleryModel READ galleryModel CONSTANT)
+    // Reference rows: fileURL, fileName.
+    Q_PROPERTY(ImageRowsModel *referencesModel READ referencesModel CONSTANT)
+    // Library rows: prompt, url ("" unless safe to load).
+    Q_PROPERTY(ImageRowsModel *libraryModel READ libraryModel CONSTANT)
+    // Style tiles: style (the enum value), title, picture.
+    Q_PROPERTY(QVariantList selectableStyles READ selectableStyles CONSTANT)
+    // The open viewer's item: prompt, originalPrompt, outputURL, styleTitle, stylePicture,
+    // references (list of {fileURL, publicURL}), canRecreate; empty while none is open.
+    Q_PROPERTY(QVariantMap selectedOutput READ selectedOutput NOTIFY selectedOutputChanged)
+    Q_PROPERTY(bool canEnhance READ canEnhance NOTIFY formChanged)
+    Q_PROPERTY(bool canClearPrompt READ canClearPrompt NOTIFY formChanged)
 
 public:
     struct Services {
@@ -44,11 +65,14 @@ public:
         std::shared_ptr<ImageGenerationPanels> panels; // none: the shared panels
         // Run after each successful generation (the review hooks); the app installs them.
         std::function<void()> afterSuccess;
-        QString enhanceSocketURL; // empty: the chat endpoint
+        QString enhanceSocketURL;                            // empty: the chat endpoint
+        RemoteConfigurationService *configuration = nullptr; // none: the shared one
     };
 
     static ImageGenerationController &shared();
     static ImageGenerationController *create(QQmlEngine *, QJSEngine *);
+    // Tests: the instance shared() and QML get while it lives (owned by the caller).
+    static void setSharedForTesting(ImageGenerationController *controller);
     // The app's hooks for the shared controller.
     static void setSharedAfterSuccess(std::function<void()> hook);
 
@@ -91,9 +115,50 @@ public:
     Q_INVOKABLE void cancelDelete();
     Q_INVOKABLE void deletePendingGalleryItems();
 
+    // The screen.
+    ImageRowsModel *galleryModel() const { return m_galleryModel; }
+    ImageRowsModel *referencesModel() const { return m_referencesModel; }
+    ImageRowsModel *libraryModel() const { return m_libraryModel; }
+    QVariantList selectableStyles() const;
+    QVariantMap selectedOutput() const;
+    bool canEnhance() const;
+    bool canClearPrompt() const;
+    // Shown: reload the gallery, then fetch the library while it is empty.
+    Q_INVOKABLE void screenShown();
+    Q_INVOKABLE void loadLibraryImagesIfNeeded();
+    // A library tile: its prompt into the form, no style; references stay.
+    Q_INVOKABLE void useLibraryImage(int row);
+    Q_INVOKABLE void openGallery();
+    Q_INVOKABLE void toggleGallerySelection(const QString &id);
+    QList<GalleryImage> selectedGalleryItems() const;
+    Q_INVOKABLE void cancelGallerySelection();
+    Q_INVOKABLE void downloadSelected() { downloadImages(selectedGalleryItems()); }
+    Q_INVOKABLE void downloadAll();
+    Q_INVOKABLE void deleteSelected()
+    {
+        confirmDelete(m_state->imageGenerationSelectedGalleryIDs());
+    }
+    Q_INVOKABLE void deleteAll();
+    Q_INVOKABLE void openOutput(const QString &id);
+    Q_INVOKABLE void closeOutput();
+    Q_INVOKABLE void downloadOutput();
+    // Restores the item into the form and generates again on the next turn; a stored
+    // reference that can no longer be read closes the viewer and shows the error instead.
+    Q_INVOKABLE void recreateGeneration(const QString &id);
+
+    // Layout rules.
+    Q_INVOKABLE static int galleryColumnCount(qreal width);
+    Q_INVOKABLE static int libraryColumnCount(qreal width);
+    Q_INVOKABLE static qreal previewSide(qreal width);
+    // Top-left of a tooltip bubble of this size centred above the anchor (y grows downward),
+    // flipped below when it leaves the frame, then kept 6 inside it (left and bottom win).
+    Q_INVOKABLE static QPointF tooltipOrigin(QSizeF size, QRectF anchor, QRectF frame);
+
 signals:
     // A run stored and opened its item.
     void generationSucceeded(const QUuid &id);
+    void selectedOutputChanged();
+    void formChanged();
 
 private:
     struct DropItem {
@@ -111,11 +176,19 @@ private:
     void downloadNext();
     void finishDownload(const std::optional<ImageGenerationError> &error);
 
+    bool isAcceptable(const QString &url) const;
+    static QString stylePicture(ImageStyle::Value style);
+    QVariantMap outputMap(const GalleryImage &item) const;
+
     ImageGenerationState *m_state;
+    ImageRowsModel *m_galleryModel = nullptr;
+    ImageRowsModel *m_referencesModel = nullptr;
+    ImageRowsModel *m_libraryModel = nullptr;
     MainViewModel *m_main;
     ImageGenerationClient *m_client;
     std::shared_ptr<ImageGenerationPanels> m_panels;
     std::function<void()> m_afterSuccess;
+    RemoteConfigurationService *m_configuration;
     QString m_enhanceSocketURL;
 
     // Only the current run writes shared state; a stopped run's late return is dropped.
