@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/WebSocketService.h"
 #include "core/GalleryImage.h"
 #include "core/ImageStyle.h"
 #include "core/LibraryImage.h"
@@ -18,7 +19,6 @@
 
 class QJSEngine;
 class QQmlEngine;
-class WebSocketService;
 
 // The whole state of the image screen, kept for the life of the process so a run or an
 // enhancement goes on and lands here while other screens show. Every member announces its

@@ -73,6 +73,10 @@ void StandinImageBackend::install(StandinServer &server)
                     [this](const StandinHttpRequest &request, StandinHttpResponder *responder) {
                         handleOutput(request, responder);
                     });
+    server.addRoute("GET", QString::fromLatin1(libraryPrefix),
+                    [this](const StandinHttpRequest &request, StandinHttpResponder *responder) {
+                        handleLibrary(request, responder);
+                    });
 }
 
 void StandinImageBackend::queueFault(Fault fault)
@@ -273,4 +277,15 @@ void StandinImageBackend::handleOutput(const StandinHttpRequest &request,
         return;
     }
     responder->respond(200, "image/png", pictureFor(m_jobs.value(id).prompt));
+}
+
+void StandinImageBackend::handleLibrary(const StandinHttpRequest &request,
+                                        StandinHttpResponder *responder)
+{
+    const QString name = request.path.mid(qsizetype(qstrlen(libraryPrefix)));
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
+        responder->respond(404, "text/plain", "Not found");
+        return;
+    }
+    responder->respond(200, "image/png", pictureFor(name));
 }

@@ -26,6 +26,8 @@ public:
     static constexpr const char *fetchPath = "/prod/ml/fetchJobStatus";
     static constexpr const char *outputPrefix = "/standin-images/output/";
     static constexpr const char *jobPrefix = "/standin-images/jobs/";
+    // The library samples' pictures of the configuration tree, drawn from their names.
+    static constexpr const char *libraryPrefix = "/standin-images/library/";
 
     enum class Fault {
         None,
@@ -87,6 +89,7 @@ private:
     void handleGenerate(const StandinHttpRequest &request, StandinHttpResponder *responder);
     void handleFetch(const StandinHttpRequest &request, StandinHttpResponder *responder);
     void handleOutput(const StandinHttpRequest &request, StandinHttpResponder *responder);
+    void handleLibrary(const StandinHttpRequest &request, StandinHttpResponder *responder);
     Request decode(const StandinHttpRequest &request) const;
     void answer(StandinHttpResponder *responder, const Job &job, bool finished, const QString &base,
                 bool generate);
