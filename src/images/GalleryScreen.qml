@@ -27,7 +27,7 @@ Item {
                     width: 18
                     height: 18
                     rotation: 180
-                    name: "arrow"
+                    name: "right"
                     color: ColorResource.cloudMedium
                 }
                 MouseArea {

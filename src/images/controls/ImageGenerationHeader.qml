@@ -14,10 +14,9 @@ Item {
         id: leadingRow
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
-        Item {
+        // Rows: a hidden view takes no room.
+        Row {
             id: leadingSlot
-            width: childrenRect.width
-            height: childrenRect.height
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
@@ -29,11 +28,9 @@ Item {
             color: ColorResource.slateLight
         }
     }
-    Item {
+    Row {
         id: trailingSlot
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: childrenRect.width
-        height: childrenRect.height
     }
 }
