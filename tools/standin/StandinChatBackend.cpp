@@ -306,6 +306,14 @@ QString StandinChatBackend::answerFor(const QJsonObject &payload)
         return *artifact;
     if (const std::optional<qsizetype> size = longAnswerSize(prompt))
         return longAnswer(*size);
+    // The image screen's prompt rewrite: answer with a richer prompt, nothing else.
+    static const QString imageInstruction =
+        QStringLiteral("Rewrite this image-generation prompt so it is vivid");
+    if (prompt.startsWith(imageInstruction)) {
+        const QString original = prompt.section(QStringLiteral("Prompt:\n"), 1);
+        return QStringLiteral("A vivid, detailed scene of ") + original.trimmed() +
+               QStringLiteral(", soft golden light, rich textures, sharp focus");
+    }
     const QString model = payload.value(QStringLiteral("model")).toString();
     const bool webSearch = payload.value(QStringLiteral("web_search")).toBool();
     const qsizetype messageCount = payload.value(QStringLiteral("messages")).toArray().size();
