@@ -20,10 +20,18 @@ Item {
 
     signal dismiss(bool animated)
 
+    // Whatever had the keyboard before the palette gets it back when the palette closes.
+    property Item previousFocus: null
+
     anchors.fill: parent
     Component.onCompleted: {
+        overlay.previousFocus = Window.activeFocusItem;
         overlay.controller.appear();
         searchField.forceActiveFocus();
+    }
+    onIsPresentedChanged: {
+        if (!overlay.isPresented && overlay.previousFocus)
+            overlay.previousFocus.forceActiveFocus();
     }
 
     component SmallNewChatButton: Rectangle {
