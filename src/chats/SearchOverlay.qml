@@ -214,14 +214,12 @@ Item {
                         width: parent.width
                         spacing: 12
                         Item { width: 1; height: 40 }
-                        Image {
+                        AppIcon {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 170
                             height: 100
-                            fillMode: Image.PreserveAspectFit
-                            sourceSize.width: 340
-                            sourceSize.height: 200
-                            source: ImageResource.url("noChats")
+                            name: "noChats"
+                            color: ColorResource.cloudMedium
                         }
                         Text {
                             width: parent.width

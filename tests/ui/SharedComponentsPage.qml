@@ -5,7 +5,7 @@ import Lanternfox
 Rectangle {
     id: page
     width: 1000
-    height: 1100
+    height: 1200
     color: ColorResource.ivoryDark
 
     component Heading: Text {
