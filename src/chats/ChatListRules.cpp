@@ -72,6 +72,12 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
     const QString thisWeek = LanguageHandler::localized(QStringLiteral("This Week"));
     QList<ChatSection> sections;
     QHash<QString, qsizetype> indexByTitle;
+    // Lists run newest first, so consecutive chats mostly share a month: keep the last
+    // month's bounds and compare instants rather than format every date.
+    QDateTime monthStart;
+    QDateTime monthEnd;
+    QString monthText;
+    qsizetype lastSection = -1;
     for (const RecentChat &chat : chats) {
         QString title;
         switch (sectionOf(chat.createdAt, bounds)) {
@@ -85,15 +91,26 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
             title = thisWeek;
             break;
         case Section::month:
-            title = monthTitle(chat.createdAt, calendar);
+            if (!(monthStart.isValid() && chat.createdAt >= monthStart &&
+                  chat.createdAt < monthEnd)) {
+                const QDate day = chat.createdAt.toTimeZone(calendar.timeZone).date();
+                const QDate first(day.year(), day.month(), 1);
+                monthStart = first.startOfDay(calendar.timeZone);
+                monthEnd = first.addMonths(1).startOfDay(calendar.timeZone);
+                monthText = monthTitle(chat.createdAt, calendar);
+            }
+            title = monthText;
             break;
         }
-        auto found = indexByTitle.constFind(title);
-        if (found == indexByTitle.cend()) {
-            found = indexByTitle.insert(title, sections.size());
-            sections.append({title, {}});
+        if (lastSection < 0 || sections.at(lastSection).title != title) {
+            auto found = indexByTitle.constFind(title);
+            if (found == indexByTitle.cend()) {
+                found = indexByTitle.insert(title, sections.size());
+                sections.append({title, {}});
+            }
+            lastSection = *found;
         }
-        sections[*found].chats.append(chat);
+        sections[lastSection].chats.append(chat);
     }
     return sections;
 }
