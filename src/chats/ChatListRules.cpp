@@ -1,6 +1,7 @@
 #include "ChatListRules.h"
 
-#include "composer/ComposerController.h"
+#include "shell/RelativeTime.h"
+
 #include "shell/LanguageHandler.h"
 
 #include <QHash>
@@ -117,23 +118,7 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
 
 QString relativeTimeString(const QDateTime &from, const QDateTime &now)
 {
-    const double seconds = double(from.msecsTo(now)) / 1000.0;
-    if (seconds < 60)
-        return LanguageHandler::localized(QStringLiteral("Last message just now"));
-    QString format;
-    qint64 n = 0;
-    if (seconds < 3600) {
-        n = qint64(seconds / 60);
-        format = LanguageHandler::localized(QStringLiteral("Last message %d minute%@ ago"));
-    } else if (seconds < 86400) {
-        n = qint64(seconds / 3600);
-        format = LanguageHandler::localized(QStringLiteral("Last message %d hour%@ ago"));
-    } else {
-        n = qint64(seconds / 86400);
-        format = LanguageHandler::localized(QStringLiteral("Last message %d day%@ ago"));
-    }
-    return ComposerController::formatted(
-        format, {QString::number(n), n == 1 ? QString() : QStringLiteral("s")});
+    return RelativeTime::lastMessageText(from, now);
 }
 
 } // namespace ChatListRules
