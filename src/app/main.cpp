@@ -6,10 +6,13 @@
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
 #include "platform/AppConstants.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
+#include "store/PersistenceController.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -51,6 +54,19 @@ int main(int argc, char *argv[])
     // The main window's close decides by itself whether the program keeps running.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A damaged store was replaced by what could be read of it: the user hears it once.
+    PersistenceController::setRecoveryPresenter([](int chats, const QString &damagedPath) {
+        auto *box = new QMessageBox(
+            QMessageBox::Warning, LanguageHandler::localized(QStringLiteral("Chats Recovered")),
+            LanguageHandler::localized(
+                QStringLiteral(
+                    "The chat store was damaged. %1 chats were recovered into a fresh store; the damaged copy was kept at %2."))
+                .arg(chats)
+                .arg(damagedPath),
+            QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
     LanternfoxApp::initialiseServices();
     MainViewModel &state = MainViewModel::shared();
     NetowrkChecker networkChecker;

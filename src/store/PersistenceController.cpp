@@ -19,6 +19,12 @@ std::unique_ptr<PersistenceController> &sharedSlot()
     return instance;
 }
 
+PersistenceController::RecoveryPresenter &recoveryPresenterSlot()
+{
+    static PersistenceController::RecoveryPresenter presenter;
+    return presenter;
+}
+
 PersistenceController::FatalErrorPresenter &presenterSlot()
 {
     static PersistenceController::FatalErrorPresenter presenter;
@@ -60,8 +66,48 @@ PersistenceController::PersistenceController(bool inMemory)
         m_container.setStoreLocation(location);
     }
     QString error;
-    if (!m_container.loadStore(&error))
-        failUnresolved(error);
+    bool damaged = false;
+    if (m_container.loadStore(&error, &damaged))
+        return;
+    if (!damaged || inMemory)
+        failUnresolved(error, QStringLiteral("The chat store could not be opened (%1). Nothing "
+                                             "was changed; once the cause is mended (free disk "
+                                             "space, a readable disk), start the app again.")
+                                  .arg(error));
+    recoverDamagedStore(error);
+}
+
+void PersistenceController::recoverDamagedStore(const QString &error)
+{
+    const QString location = m_container.storeLocation();
+    QString asideError;
+    const QString aside = StoreRecovery::setAside(location, &asideError);
+    if (aside.isEmpty())
+        failUnresolved(error, asideError);
+    QString freshError;
+    if (!m_container.loadStore(&freshError))
+        failUnresolved(freshError);
+    m_recovery =
+        StoreRecovery::copyReadableRows(aside, m_container.database(), m_container.model());
+    std::fprintf(
+        stderr, "The store was damaged (%s): %d chats recovered, damaged copy kept at %s\n",
+        error.toLocal8Bit().constData(), m_recovery.chatCount, aside.toLocal8Bit().constData());
+    const int count = m_recovery.chatCount;
+    // Told once, when the event loop runs: the store opens in the middle of other work.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app,
+            [count, aside] {
+                if (recoveryPresenterSlot())
+                    recoveryPresenterSlot()(count, aside);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void PersistenceController::setRecoveryPresenter(RecoveryPresenter presenter)
+{
+    recoveryPresenterSlot() = std::move(presenter);
 }
 
 void PersistenceController::save()
@@ -153,9 +199,11 @@ void PersistenceController::setFatalErrorPresenter(FatalErrorPresenter presenter
     presenterSlot() = std::move(presenter);
 }
 
-void PersistenceController::failUnresolved(const QString &description)
+void PersistenceController::failUnresolved(const QString &description, const QString &reason)
 {
-    const QString message = QStringLiteral("Unresolved Core Data error: ") + description;
+    QString message = QStringLiteral("Unresolved Core Data error: ") + description;
+    if (!reason.isEmpty())
+        message = reason + QStringLiteral("\n\n") + message;
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     if (presenterSlot())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistentContainer.h"
+#include "StoreRecovery.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,15 +47,27 @@ public:
                                            const QString &bundleName);
 
     // Stops the program with "Unresolved Core Data error: " and the description, on
-    // standard error and through the presenter (an error dialog unless replaced).
-    [[noreturn]] static void failUnresolved(const QString &description);
+    // standard error and through the presenter (an error dialog unless replaced); a reason,
+    // when given, comes first.
+    [[noreturn]] static void failUnresolved(const QString &description, const QString &reason = {});
     using FatalErrorPresenter = std::function<void(const QString &message)>;
     static void setFatalErrorPresenter(FatalErrorPresenter presenter);
+
+    // A damaged store file is set aside and what could be read of it starts a fresh store;
+    // the presenter hears of it once, on the event loop (nothing but a log line unless set).
+    using RecoveryPresenter = std::function<void(int chatCount, const QString &damagedPath)>;
+    static void setRecoveryPresenter(RecoveryPresenter presenter);
+    // The recovery of this controller's start, if there was one.
+    bool wasRecovered() const { return !m_recovery.damagedPath.isEmpty(); }
+    const StoreRecovery::Result &recovery() const { return m_recovery; }
 
     // Tests: the instance shared() hands out (nullptr: open from disk on next use).
     static void setSharedForTesting(std::unique_ptr<PersistenceController> controller);
     static void resetSharedForTesting() { setSharedForTesting(nullptr); }
 
 private:
+    void recoverDamagedStore(const QString &error);
+
     PersistentContainer m_container;
+    StoreRecovery::Result m_recovery;
 };
