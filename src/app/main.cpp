@@ -6,6 +6,7 @@
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
 #include "platform/AppConstants.h"
+#include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
@@ -54,6 +55,29 @@ int main(int argc, char *argv[])
     // The main window's close decides by itself whether the program keeps running.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A failed save or settings write is told once per streak of failures; the changes stay.
+    const auto alert = [](const QString &text) {
+        auto *box = new QMessageBox(QMessageBox::Warning,
+                                    LanguageHandler::localized(QStringLiteral("Couldn't Save")),
+                                    text, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    PersistenceController::setSaveFailurePresenter([alert](const QString &reason) {
+        alert(
+            LanguageHandler::localized(
+                QStringLiteral(
+                    "Your changes could not be saved (%1). They are kept and saved again with the next change and when you quit."))
+                .arg(reason));
+    });
+    for (UserDefaults *defaults : {&UserDefaults::standard(), &UserDefaults::settingsSuite()})
+        QObject::connect(defaults, &UserDefaults::writeFailed, &app, [alert](const QString &reason) {
+            alert(
+                LanguageHandler::localized(
+                    QStringLiteral(
+                        "Your settings could not be saved (%1). They apply until you quit and are saved again with the next change."))
+                    .arg(reason));
+        });
     // A damaged store was replaced by what could be read of it: the user hears it once.
     PersistenceController::setRecoveryPresenter([](int chats, const QString &damagedPath) {
         auto *box = new QMessageBox(
@@ -110,6 +134,7 @@ int main(int argc, char *argv[])
                            [&lanternfox, url = options.url] { lanternfox.handleDeepLink(url); });
 
     const int status = QApplication::exec();
+    PersistenceController::saveBeforeQuit(); // what a failed save left pending
     // The popover's view belongs to this engine; it goes first.
     MenuBarManager::destroyShared();
     return status;

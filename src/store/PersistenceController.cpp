@@ -25,6 +25,12 @@ PersistenceController::RecoveryPresenter &recoveryPresenterSlot()
     return presenter;
 }
 
+PersistenceController::SaveFailurePresenter &saveFailurePresenterSlot()
+{
+    static PersistenceController::SaveFailurePresenter presenter;
+    return presenter;
+}
+
 PersistenceController::FatalErrorPresenter &presenterSlot()
 {
     static PersistenceController::FatalErrorPresenter presenter;
@@ -110,12 +116,32 @@ void PersistenceController::setRecoveryPresenter(RecoveryPresenter presenter)
     recoveryPresenterSlot() = std::move(presenter);
 }
 
-void PersistenceController::save()
+bool PersistenceController::save()
 {
     ObjectContext &context = viewContext();
     if (!context.hasChanges())
-        return;
-    context.save(); // a failure keeps the changes pending for the next save
+        return true;
+    if (context.save()) { // a failure keeps the changes pending for the next save
+        m_failing = false;
+        return true;
+    }
+    const QString reason = context.lastSaveError();
+    std::fprintf(stderr, "The store could not be saved: %s\n", reason.toLocal8Bit().constData());
+    if (!m_failing && saveFailurePresenterSlot())
+        saveFailurePresenterSlot()(reason);
+    m_failing = true;
+    return false;
+}
+
+void PersistenceController::saveBeforeQuit()
+{
+    if (sharedSlot())
+        sharedSlot()->save();
+}
+
+void PersistenceController::setSaveFailurePresenter(SaveFailurePresenter presenter)
+{
+    saveFailurePresenterSlot() = std::move(presenter);
 }
 
 StoreModel PersistenceController::makeModel()

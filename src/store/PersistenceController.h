@@ -25,9 +25,15 @@ public:
     PersistentContainer &container() { return m_container; }
     ObjectContext &viewContext() { return m_container.viewContext(); }
 
-    // Writes the context's pending changes, if any. A failure is absorbed: the changes stay
-    // pending and go out with the next successful save.
-    void save();
+    // Writes the context's pending changes, if any. On failure the changes stay pending and
+    // go out with the next save (and the one at quit); the first failure after a success is
+    // told to the presenter with its reason. False when changes are still pending.
+    bool save();
+    // The shared instance's pending changes, written as the program ends (nothing when the
+    // store was never opened).
+    static void saveBeforeQuit();
+    using SaveFailurePresenter = std::function<void(const QString &reason)>;
+    static void setSaveFailurePresenter(SaveFailurePresenter presenter);
 
     static StoreModel makeModel();
 
@@ -70,4 +76,5 @@ private:
 
     PersistentContainer m_container;
     StoreRecovery::Result m_recovery;
+    bool m_failing = false; // the last save failed
 };

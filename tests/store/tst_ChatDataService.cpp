@@ -346,6 +346,37 @@ private slots:
         QCOMPARE(titles(service.loadAllSessions()), (QStringList{"a", "again"})); // a new row
     }
 
+    // A save that fails (a full disk) is reported, keeps the chat pending, is told once per
+    // streak and goes out with the next save or the one at quit.
+    void failedSaveIsReportedAndRetried()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        QStringList told;
+        PersistenceController::setSaveFailurePresenter(
+            [&told](const QString &reason) { told.append(reason); });
+        bool diskFull = true;
+        context.setFaultInjectorForTesting([&diskFull](ObjectContext::FaultPoint p, StoreEntity) {
+            return diskFull && p == ObjectContext::FaultPoint::Save;
+        });
+        QVERIFY(!service.saveSession(uuid(1), QStringLiteral("a"), {}, at(10), std::nullopt));
+        QVERIFY(!service.saveSession(uuid(2), QStringLiteral("b"), {}, at(11), std::nullopt));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(!told.first().isEmpty());
+        QVERIFY(context.hasChanges());
+        diskFull = false;
+        PersistenceController::saveBeforeQuit();
+        QVERIFY(!context.hasChanges());
+        QVERIFY(service.saveSession(uuid(3), QStringLiteral("c"), {}, at(12), std::nullopt));
+        diskFull = true;
+        QVERIFY(!service.saveSession(uuid(3), QStringLiteral("d"), {}, at(12), std::nullopt));
+        QCOMPARE(told.size(), 2); // a new streak
+        context.setFaultInjectorForTesting({});
+        PersistenceController::setSaveFailurePresenter({});
+        QVERIFY(PersistenceController::shared().save());
+        QCOMPARE(titles(service.loadAllSessions()), (QStringList{"d", "b", "a"}));
+    }
+
     void unreadableChatsAreListedEmptyAndTheirBytesKept()
     {
         ChatDataService &service = ChatDataService::shared();
