@@ -47,6 +47,10 @@ class ChatScreenController : public QObject {
     Q_PROPERTY(bool isCurrentChatPinned READ isCurrentChatPinned NOTIFY isCurrentChatPinnedChanged)
     // A note after sharing, in the interface language; "" when none.
     Q_PROPERTY(QString shareNotice READ shareNotice WRITE setShareNotice NOTIFY shareNoticeChanged)
+    // Says that the shown chat's stored messages could not be read and where their bytes were
+    // kept, in the interface language; "" when none.
+    Q_PROPERTY(QString unreadableNotice READ unreadableNotice WRITE setUnreadableNotice NOTIFY
+                   unreadableNoticeChanged)
 
 public:
     // The create-project dialog's name keeps at most this many characters, whatever set it.
@@ -81,6 +85,8 @@ public:
     void setIsAtBottom(bool atBottom);
     bool isCurrentChatPinned() const;
     QString shareNotice() const { return m_shareNotice; }
+    QString unreadableNotice() const { return m_unreadableNotice; }
+    void setUnreadableNotice(const QString &notice);
     void setShareNotice(const QString &notice);
 
     // The screen is shown: the session reports its saves and completions to the application
@@ -137,11 +143,14 @@ signals:
     void isAtBottomChanged();
     void isCurrentChatPinnedChanged();
     void shareNoticeChanged();
+    void unreadableNoticeChanged();
 
 private:
     MainViewModel &main() const;
     std::optional<QUuid> selectedProjectID() const;
     void updateLock();
+    // Loads a stored chat into the session and says so when its messages were unreadable.
+    void loadChat(const RecentChat &chat);
     void updateLocalDialogFlag();
     void countCompletedActivity();
     void handleSelectionChanged();
@@ -163,6 +172,7 @@ private:
     bool m_shownointernetAlert = false;
     bool m_isAtBottom = true;
     QString m_shareNotice;
+    QString m_unreadableNotice;
 
     QVariant exportAlertMessageValue() const;
 };

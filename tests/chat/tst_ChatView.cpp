@@ -15,8 +15,11 @@
 #include "platform/ShareService.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
+#include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
+#include "store/UnreadableChatArchive.h"
 #include "ui/ColorResource.h"
 
 #include <QApplication>
@@ -243,6 +246,31 @@ private slots:
         QCOMPARE(std::optional<QUuid>(app().recentChats().first().id), session()->activeChatID());
         QVERIFY(ChatDataService::shared().loadSession(*session()->activeChatID()));
         QVERIFY(find("messageList")->property("count").toInt() == 2);
+    }
+
+    // A chat whose stored messages cannot be read says so, and where their bytes were kept,
+    // instead of opening empty without a word.
+    void unreadableChatSaysWhereItsMessagesAre()
+    {
+        const QUuid id = QUuid::createUuid();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        CDChatSession row = context.insert<CDChatSession>();
+        row.setId(id);
+        row.setTitle(QStringLiteral("Damaged"));
+        row.setCreatedAt(QDateTime::currentDateTime());
+        row.setMessagesJSON(QByteArray("\xff\xfe not json"));
+        QVERIFY(PersistenceController::shared().save());
+        const QUuid readable = storeChat("Lanterns");
+        QVERIFY(load());
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(shown("unreadableAlert"));
+        const QStringList kept = UnreadableChatArchive::keptFiles(id);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(screen()->unreadableNotice().contains(QDir::toNativeSeparators(kept.first())));
+        TestSupport::saveScreenshot(host->window(), "chat_unreadable_messages");
+        app().openChat(readable.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(!shown("unreadableAlert"));
+        QCOMPARE(screen()->unreadableNotice(), QString());
     }
 
     void lockFollowsEnhancing()
