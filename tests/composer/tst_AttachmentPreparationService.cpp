@@ -353,8 +353,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, accepted);
+        const int copiesBefore = privateCopies();
         const Service::Result result = prepare(write(name, bytes));
         QCOMPARE(result.ok(), accepted);
+        QCOMPARE(privateCopies(), copiesBefore + (accepted ? 1 : 0));
         if (accepted)
             QCOMPARE(QFileInfo(result.value().fileURL.toLocalFile()).size(), bytes.size());
         else
@@ -425,8 +427,10 @@ private slots:
     {
         QFETCH(int, pages);
         QFETCH(QString, error);
+        const int copiesBefore = privateCopies();
         const Service::Result result = prepare(write("doc.pdf", pdfWithPages(pages)));
         QCOMPARE(result.ok(), error.isEmpty());
+        QCOMPARE(privateCopies(), copiesBefore + (result.ok() ? 1 : 0));
         if (result.ok()) {
             QCOMPARE(result.value().mimeType, QStringLiteral("application/pdf"));
             QCOMPARE(result.value().fileName, QStringLiteral("doc.pdf"));
@@ -461,8 +465,8 @@ private slots:
         const Service::Result result = prepare(write(name, bytes));
         QVERIFY(!result.ok());
         QCOMPARE(result.error().localizedDescription(), error);
-        // Nothing is copied for a file whose type is unknown.
-        QCOMPARE(privateCopies(), copiesBefore + (name == "README" ? 0 : 1));
+        // A refused file leaves no private copy behind.
+        QCOMPARE(privateCopies(), copiesBefore);
     }
 
     void emptyTextFileIsAccepted()
