@@ -6,6 +6,7 @@
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
 #include "platform/AppConstants.h"
+#include "platform/DeploymentSettings.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
@@ -18,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 
@@ -51,6 +53,24 @@ int main(int argc, char *argv[])
     SingleInstanceChannel channel;
     if (channel.claimOrForward(options.instanceMessage()) == SingleInstanceChannel::Role::Forwarded)
         return 0;
+
+    // Request bodies are protected only by a key the program carries: a plain address outside
+    // this computer is refused before anything is sent.
+    if (const DeploymentSettings::Refusal refusal =
+            DeploymentSettings::current().firstUnprotectedAddress();
+        !refusal.setting.isEmpty()) {
+        const QString message =
+            LanguageHandler::localized(
+                QStringLiteral(
+                    "The address %1 (%2) is not protected. Outside this computer only wss:// and https:// addresses are used; change it to a protected address and start the app again."))
+                .arg(refusal.address.toDisplayString(), refusal.setting);
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        if (!options.quitAfterStartup)
+            QMessageBox::critical(nullptr,
+                                  LanguageHandler::localized(QStringLiteral("Unprotected Address")),
+                                  message);
+        return 2;
+    }
 
     // The main window's close decides by itself whether the program keeps running.
     QApplication::setQuitOnLastWindowClosed(false);
