@@ -215,6 +215,7 @@ Item {
                         palette.dark: ColorResource.cloudMedium
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "thinkingText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Thinking…")

@@ -183,6 +183,7 @@ Item {
                 spacing: 6
                 AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "pen"; color: ColorResource.brandBase }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "styleChipText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr(row.viewModel.selectedResponseStyles)
@@ -220,6 +221,7 @@ Item {
                 spacing: 6
                 AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "layers"; color: ColorResource.brandBase }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "modelChipText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.viewModel.resolvedModelConfig.displayName
@@ -243,6 +245,7 @@ Item {
                     width: 274
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         leftPadding: 8
                         rightPadding: 8
                         topPadding: 4

@@ -161,6 +161,7 @@ Item {
                 width: parent.width
                 height: visible ? counter.height + 4 : 0
                 Text {
+                    textFormat: Text.PlainText
                     id: counter
                     objectName: "characterCounter"
                     y: 4
@@ -184,6 +185,7 @@ Item {
                     spacing: 8
                     BusyIndicator { width: 16; height: 16; running: parent.visible }
                     Text {
+                        textFormat: Text.PlainText
                         text: qsTr("Restyling prompt...")
                         font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
                         color: ColorResource.slateLight

@@ -37,6 +37,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 8 + 16 + 10
         anchors.verticalCenter: parent.verticalCenter

@@ -37,6 +37,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 10 + 15 + 10
         anchors.verticalCenter: parent.verticalCenter

@@ -151,6 +151,7 @@ Item {
         Item {
             objectName: "dudavaControlsView"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 // Shown as written, not through the interface language.
                 text: "Dudava Controls"

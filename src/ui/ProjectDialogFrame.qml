@@ -111,6 +111,7 @@ Item {
                     spacing: 0
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "dialogTitle"
                         width: parent.width
                         text: qsTr(frame.title)
@@ -120,6 +121,7 @@ Item {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "dialogSubtitle"
                         width: parent.width
                         text: qsTr(frame.subtitle)

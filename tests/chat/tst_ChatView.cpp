@@ -273,6 +273,35 @@ private slots:
         QCOMPARE(screen()->unreadableNotice(), QString());
     }
 
+    // A title with markup is shown as the text it is wherever it appears on the screen: the
+    // title bar, the delete dialog, the message it came from.
+    void titlesWithMarkupStayPlainText()
+    {
+        const QString title = QStringLiteral("How do I use <div> and <b>bold</b>?");
+        const QUuid id = storeChat(title);
+        QVERIFY(load());
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(shown("chatTitleBar"));
+        QCOMPARE(find("chatTitle")->property("text").toString(), title);
+        QVERIFY(openPopoverRow("deleteAction"));
+        QTRY_VERIFY(screen()->showDeleteConfirmation());
+        QTest::qWait(50);
+        int showing = 0;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            const QVariant text = item->property("text");
+            if (item->isVisible() && text.toString().contains(QLatin1String("<b>bold</b>"))) {
+                ++showing;
+                QVERIFY2(item->property("textFormat").toInt() == 0, // Text.PlainText
+                         qPrintable(item->objectName() + ": " + text.toString()));
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(host->window()->contentItem());
+        QVERIFY2(showing >= 2, qPrintable(QString::number(showing))); // title bar and dialog
+        TestSupport::saveScreenshot(host->window(), "chat_title_with_markup");
+    }
+
     void lockFollowsEnhancing()
     {
         QVERIFY(load());
