@@ -111,7 +111,6 @@ Item {
                                 delegate: AttachmentPreviewTile {
                                     required property var modelData
                                     objectName: "bubbleAttachmentTile"
-                                    anchors.verticalCenter: parent.verticalCenter
                                     width: 80
                                     height: 80
                                     attachment: modelData

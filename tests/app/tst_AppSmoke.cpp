@@ -58,6 +58,9 @@ private slots:
             QString output;
             const int exitCode = runProgram(&output);
             QVERIFY2(exitCode == 0, qPrintable(output));
+            // Nothing QML printed: a warning the message handler let through still fails.
+            for (const char *sign : {"qrc:/", "TypeError", "Binding loop", "ReferenceError"})
+                QVERIFY2(!output.contains(QLatin1String(sign)), qPrintable(output));
 
             // It went through its whole start-up: the launch was counted and the
             // background update check was logged.

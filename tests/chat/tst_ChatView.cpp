@@ -302,6 +302,47 @@ private slots:
         TestSupport::saveScreenshot(host->window(), "chat_title_with_markup");
     }
 
+    // Showing and leaving a chat with attachments prints nothing (any warning fails).
+    void chatWithAttachmentsComesAndGoesQuietly()
+    {
+        const auto visibleTiles = [this] {
+            const QList<QQuickItem *> tiles =
+                TestSupport::findAll(host->root(), "bubbleAttachmentTile");
+            return int(std::count_if(tiles.cbegin(), tiles.cend(),
+                                     [](QQuickItem *tile) { return tile->isVisible(); }));
+        };
+        const QUuid id = QUuid::createUuid();
+        ChatMessage asked = turn(ChatMessage::MessageRole::user, "What is in these?");
+        for (const char *name : {"a.png", "b.pdf", "c.jpg"}) {
+            ChatAttachment file;
+            file.fileName = QString::fromLatin1(name);
+            file.mimeType = QString::fromLatin1(QByteArray(name).endsWith("pdf") ? "application/pdf"
+                                                                                 : "image/png");
+            file.publicURL = QStringLiteral("http://127.0.0.1:1/") + file.fileName;
+            file.fileSize = 100;
+            asked.attachments.append(file);
+        }
+        ChatDataService::shared().saveSession(
+            id, "Files", {asked, turn(ChatMessage::MessageRole::assistant, "Three files.")},
+            QDateTime::currentDateTime(), std::nullopt);
+        const QUuid other = storeChat("Lanterns");
+        QVERIFY(load());
+        for (int round = 0; round < 2; ++round) {
+            app().openChat(id.toString(QUuid::WithoutBraces));
+            QTRY_COMPARE(session()->messages().size(), 2);
+            QCOMPARE(session()->messages().first().attachments.size(), 3);
+            QTRY_COMPARE(visibleTiles(), 3);
+            QTest::qWait(50);
+            app().openChat(other.toString(QUuid::WithoutBraces));
+            QTRY_COMPARE(visibleTiles(), 0);
+            QTest::qWait(50);
+        }
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_COMPARE(visibleTiles(), 3);
+        host.reset(); // leaving the screen with the chat shown
+        QTest::qWait(50);
+    }
+
     void lockFollowsEnhancing()
     {
         QVERIFY(load());
