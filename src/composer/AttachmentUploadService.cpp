@@ -73,7 +73,8 @@ std::optional<AttachmentUploadError> transportError(QNetworkReply *reply)
     // Uploads are only ever aborted here by their time-out; Qt calls that "canceled".
     if (reply->error() == QNetworkReply::OperationCanceledError ||
         reply->error() == QNetworkReply::TimeoutError)
-        return AttachmentUploadError::systemError(QStringLiteral("The request timed out."));
+        return AttachmentUploadError::systemError(
+            QString::fromUtf8(QT_TR_NOOP("The request timed out.")));
     return AttachmentUploadError::systemError(reply->errorString());
 }
 

@@ -2,6 +2,7 @@
 #include "composer/AttachmentPreparationService.h"
 #include "composer/ImageFileReader.h"
 #include "platform/FileWriter.h"
+#include "shell/LanguageHandler.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -188,6 +189,20 @@ private slots:
         QCOMPARE(
             AttachmentUploadError::systemError(QStringLiteral("Disk full")).localizedDescription(),
             QStringLiteral("Disk full"));
+    }
+
+    // Texts the code hands to a view for look-up (here the upload errors) are in the tables.
+    void uploadErrorsAreTranslated()
+    {
+        const LanguageHandler::Table german =
+            LanguageHandler::loadTables(LanguageHandler::shippedTableFolder()).value("de");
+        using Case = AttachmentUploadError::Case;
+        for (const Case c : {Case::invalidFileType, Case::invalidPresignedURL, Case::uploadFailed,
+                             Case::fileTooLarge, Case::corruptedFile, Case::unsupportedImageFormat,
+                             Case::pdfTooManyPages}) {
+            const QString text = AttachmentUploadError(c).localizedDescription();
+            QVERIFY2(german.contains(text), qPrintable(text));
+        }
     }
 
     void resolvesTypeFromTheNameOnly_data()
