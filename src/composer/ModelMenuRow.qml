@@ -70,6 +70,7 @@ Item {
         width: 14
         height: 14
         name: "checkmark.circle.fill"
+        color: ColorResource.brandBase
     }
 
     MouseArea {

@@ -243,6 +243,7 @@ Item {
     OverlayLayer {
         objectName: "launchAtLoginLayer"
         shown: MainViewModel.showLaunchAtLoginIntro
+        fadeInDuration: 200
         fadeOutDuration: 200
         sourceComponent: LaunchAtLoginIntroPopup {
             onDismiss: RootViewModel.dismissLaunchAtLoginIntro()

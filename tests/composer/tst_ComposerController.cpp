@@ -2,6 +2,7 @@
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
+#include "ui/ColorResource.h"
 
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -483,6 +484,12 @@ private slots:
         QTRY_VERIFY(composer->showModelMenu());
         QTest::qWait(100);
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
+        // The model in use is marked in the brand colour.
+        QQuickItem *mark = nullptr;
+        for (QQuickItem *item : TestSupport::findAll(host.window()->contentItem(), "selectedMark"))
+            mark = item->isVisible() ? item : mark;
+        QVERIFY(mark);
+        QCOMPARE(mark->property("color").value<QColor>(), ColorResource::instance()->brandBase());
 
         composer->setShowModelMenu(false);
         QTRY_VERIFY(field->hasActiveFocus());
@@ -543,6 +550,13 @@ private slots:
         QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
         QTest::qWait(200); // a few waveform frames
         TestSupport::saveScreenshot(host.window(), "composer_listening");
+        // Bars 2 wide with radius 1, however wide the row: the free width stays around them.
+        const QList<QQuickItem *> bars = TestSupport::findAll(root, "waveformBar");
+        QCOMPARE(bars.size(), 56);
+        for (QQuickItem *bar : bars) {
+            QCOMPARE(bar->width(), 2.0);
+            QCOMPARE(bar->property("radius").toReal(), 1.0);
+        }
 
         host.click(host.find<QQuickItem>("stopListening"));
         QTRY_VERIFY(!m_vm->isRecording());
