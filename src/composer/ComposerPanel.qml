@@ -228,12 +228,16 @@ Item {
     }
     ComposerAlert {
         objectName: "permissionAlert"
-        title: qsTr("Permission Required")
+        title: qsTr(composer.permissions.permissionAlertTitle)
         message: qsTr(composer.permissions.permissionAlertMessage)
-        acceptText: qsTr("Open Settings")
-        rejectText: qsTr("Cancel")
+        // "Open Settings" only where a settings program was found; otherwise just OK.
+        acceptText: composer.permissions.canOpenSettings ? qsTr("Open Settings") : qsTr("OK")
+        rejectText: composer.permissions.canOpenSettings ? qsTr("Cancel") : ""
         shown: composer.permissions.showPermissionAlert
-        onAccepted: composer.permissions.openSettings()
+        onAccepted: {
+            if (composer.permissions.canOpenSettings)
+                composer.permissions.openSettings();
+        }
         onDismissed: composer.permissions.showPermissionAlert = false
     }
     ComposerAlert {
