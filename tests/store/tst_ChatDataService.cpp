@@ -158,6 +158,25 @@ private slots:
         QCOMPARE(keys(sources.at(1)), (QSet<QString>{"url", "citedText"}));
     }
 
+    // The cut-off mark is written only where set; stores written before it read as unmarked.
+    void cutOffMarkIsOptional()
+    {
+        QList<ChatMessage> conversation = sampleConversation();
+        conversation[1].isCutOff = true;
+        const QJsonArray array =
+            QJsonDocument::fromJson(*ChatDataService::encodeMessages(conversation)).array();
+        QVERIFY(!array.at(0).toObject().contains("isCutOff"));
+        QCOMPARE(array.at(1).toObject().value("isCutOff"), QJsonValue(true));
+        const auto read =
+            ChatDataService::decodeMessages(ChatDataService::encodeMessages(conversation));
+        QVERIFY(read && !read->at(0).isCutOff && read->at(1).isCutOff);
+        const auto older = ChatDataService::decodeMessages(
+            QByteArray(R"([{"id":"A","role":"assistant","content":"c","attachments":[]}])"));
+        QVERIFY(older && !older->at(0).isCutOff);
+        QVERIFY(!ChatDataService::decodeMessages(QByteArray(
+            R"([{"id":"A","role":"assistant","content":"c","attachments":[],"isCutOff":"yes"}])")));
+    }
+
     void readingBackKeepsContentsWithNewIdentities()
     {
         const QList<ChatMessage> conversation = sampleConversation();
