@@ -29,8 +29,15 @@ Popup {
     closePolicy: popup.holdOpen ? Popup.CloseOnEscape : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     onClosed: {
         popup.justClosed = true;
-        Qt.callLater(() => { popup.justClosed = false; });
+        closingEvent.restart();
         popup.dismissed();
+    }
+
+    // Fires once the event that closed the menu has been delivered.
+    Timer {
+        id: closingEvent
+        interval: 0
+        onTriggered: popup.justClosed = false
     }
     background: Rectangle {
         radius: 10
