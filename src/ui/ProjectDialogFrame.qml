@@ -115,6 +115,7 @@ Item {
                         objectName: "dialogTitle"
                         width: parent.width
                         text: qsTr(frame.title)
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: AppFonts.font("GoogleSansFlex120pt-Bold", 20)
                         color: ColorResource.slateLight
@@ -125,6 +126,7 @@ Item {
                         objectName: "dialogSubtitle"
                         width: parent.width
                         text: qsTr(frame.subtitle)
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
                         color: ColorResource.cloudMedium
