@@ -111,7 +111,6 @@ Item {
                     spacing: 0
 
                     Text {
-                        textFormat: Text.PlainText
                         objectName: "dialogTitle"
                         width: parent.width
                         text: qsTr(frame.title)
@@ -122,7 +121,6 @@ Item {
                     }
 
                     Text {
-                        textFormat: Text.PlainText
                         objectName: "dialogSubtitle"
                         width: parent.width
                         text: qsTr(frame.subtitle)
