@@ -1,6 +1,7 @@
 #include "ChatListRules.h"
 
-#include "composer/ComposerController.h"
+#include "shell/RelativeTime.h"
+
 #include "shell/LanguageHandler.h"
 
 #include <QHash>
@@ -72,6 +73,12 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
     const QString thisWeek = LanguageHandler::localized(QStringLiteral("This Week"));
     QList<ChatSection> sections;
     QHash<QString, qsizetype> indexByTitle;
+    // Lists run newest first, so consecutive chats mostly share a month: keep the last
+    // month's bounds and compare instants rather than format every date.
+    QDateTime monthStart;
+    QDateTime monthEnd;
+    QString monthText;
+    qsizetype lastSection = -1;
     for (const RecentChat &chat : chats) {
         QString title;
         switch (sectionOf(chat.createdAt, bounds)) {
@@ -85,38 +92,33 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
             title = thisWeek;
             break;
         case Section::month:
-            title = monthTitle(chat.createdAt, calendar);
+            if (!(monthStart.isValid() && chat.createdAt >= monthStart &&
+                  chat.createdAt < monthEnd)) {
+                const QDate day = chat.createdAt.toTimeZone(calendar.timeZone).date();
+                const QDate first(day.year(), day.month(), 1);
+                monthStart = first.startOfDay(calendar.timeZone);
+                monthEnd = first.addMonths(1).startOfDay(calendar.timeZone);
+                monthText = monthTitle(chat.createdAt, calendar);
+            }
+            title = monthText;
             break;
         }
-        auto found = indexByTitle.constFind(title);
-        if (found == indexByTitle.cend()) {
-            found = indexByTitle.insert(title, sections.size());
-            sections.append({title, {}});
+        if (lastSection < 0 || sections.at(lastSection).title != title) {
+            auto found = indexByTitle.constFind(title);
+            if (found == indexByTitle.cend()) {
+                found = indexByTitle.insert(title, sections.size());
+                sections.append({title, {}});
+            }
+            lastSection = *found;
         }
-        sections[*found].chats.append(chat);
+        sections[lastSection].chats.append(chat);
     }
     return sections;
 }
 
 QString relativeTimeString(const QDateTime &from, const QDateTime &now)
 {
-    const double seconds = double(from.msecsTo(now)) / 1000.0;
-    if (seconds < 60)
-        return LanguageHandler::localized(QStringLiteral("Last message just now"));
-    QString format;
-    qint64 n = 0;
-    if (seconds < 3600) {
-        n = qint64(seconds / 60);
-        format = LanguageHandler::localized(QStringLiteral("Last message %d minute%@ ago"));
-    } else if (seconds < 86400) {
-        n = qint64(seconds / 3600);
-        format = LanguageHandler::localized(QStringLiteral("Last message %d hour%@ ago"));
-    } else {
-        n = qint64(seconds / 86400);
-        format = LanguageHandler::localized(QStringLiteral("Last message %d day%@ ago"));
-    }
-    return ComposerController::formatted(
-        format, {QString::number(n), n == 1 ? QString() : QStringLiteral("s")});
+    return RelativeTime::lastMessageText(from, now);
 }
 
 } // namespace ChatListRules

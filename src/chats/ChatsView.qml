@@ -137,13 +137,12 @@ Item {
             width: parent.width - 48
             spacing: 16
 
-            Image {
+            AppIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 170
                 height: 100
-                sourceSize.width: 340
-                sourceSize.height: 200
-                source: ImageResource.url("noChats")
+                name: "noChats"
+                color: ColorResource.cloudMedium
             }
             Text {
                 width: parent.width

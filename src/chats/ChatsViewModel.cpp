@@ -90,7 +90,7 @@ std::optional<QUuid> ChatsViewModel::firstSelectableProjectID(const RecentChat &
     return std::nullopt;
 }
 
-void ChatsViewModel::reload()
+void ChatsViewModel::reloadLists(bool withRecentChats)
 {
     m_allChats = ChatListModel::loadStoredChats();
     m_allProjects = ProjectDataService::shared().loadAllProjects();
@@ -102,7 +102,8 @@ void ChatsViewModel::reload()
     m_chats->setProjectNames(names);
     m_chats->setChats(m_allChats);
     emit projectsChanged();
-    main().loadRecentChats();
+    if (withRecentChats)
+        main().loadRecentChats();
 }
 
 void ChatsViewModel::newChat()
@@ -135,7 +136,7 @@ void ChatsViewModel::togglePin(const QString &id)
 {
     if (const std::optional<QUuid> parsed = parseID(id)) {
         m_actions->togglePin(*parsed);
-        reload();
+        reloadLists(false);
     }
 }
 
@@ -143,7 +144,7 @@ void ChatsViewModel::archive(const QString &id)
 {
     if (const std::optional<QUuid> parsed = parseID(id)) {
         m_actions->archive(*parsed);
-        reload();
+        reloadLists(false);
     }
 }
 
@@ -155,7 +156,7 @@ void ChatsViewModel::exportChat(const QString &id, const QString &rawFormat)
 void ChatsViewModel::renameChatSession(const QUuid &id, const QString &title)
 {
     if (m_actions->rename(id, title))
-        reload();
+        reloadLists(false);
 }
 
 // --- dialogs ---------------------------------------------------------------------------------
@@ -214,7 +215,7 @@ void ChatsViewModel::confirmMove()
     if (!m_chatForMove || !m_selectedMoveProjectID)
         return;
     m_actions->moveToProject(m_chatForMove->id, *m_selectedMoveProjectID);
-    reload();
+    reloadLists(false);
     setChatForMove(std::nullopt);
     setSelectedMoveProjectID(std::nullopt);
 }
@@ -236,7 +237,7 @@ void ChatsViewModel::confirmDelete()
     if (!m_chatForDelete)
         return;
     m_actions->remove(m_chatForDelete->id);
-    reload();
+    reloadLists(false);
     setChatForDelete(std::nullopt);
 }
 

@@ -61,7 +61,7 @@ public:
     void renameChatSession(const QUuid &id, const QString &title);
 
     // Chats, then projects, then the sidebar's recent chats.
-    Q_INVOKABLE void reload();
+    Q_INVOKABLE void reload() { reloadLists(true); }
     Q_INVOKABLE void appear() { reload(); }
     Q_INVOKABLE void newChat();
     // Opens the stored chat, conversation included; nothing while chat interaction is locked.
@@ -94,6 +94,9 @@ signals:
 
 private:
     MainViewModel &main() const;
+    // After a shared chat action, which already refreshed the recent chats, they are not
+    // read again.
+    void reloadLists(bool withRecentChats);
     std::optional<RecentChat> loadedChat(const QString &id) const;
     void setChatForRename(const std::optional<RecentChat> &chat);
     void setChatForMove(const std::optional<RecentChat> &chat);

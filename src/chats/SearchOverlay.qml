@@ -20,10 +20,18 @@ Item {
 
     signal dismiss(bool animated)
 
+    // Whatever had the keyboard before the palette gets it back when the palette closes.
+    property Item previousFocus: null
+
     anchors.fill: parent
     Component.onCompleted: {
+        overlay.previousFocus = Window.activeFocusItem;
         overlay.controller.appear();
         searchField.forceActiveFocus();
+    }
+    onIsPresentedChanged: {
+        if (!overlay.isPresented && overlay.previousFocus)
+            overlay.previousFocus.forceActiveFocus();
     }
 
     component SmallNewChatButton: Rectangle {
@@ -206,14 +214,12 @@ Item {
                         width: parent.width
                         spacing: 12
                         Item { width: 1; height: 40 }
-                        Image {
+                        AppIcon {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 170
                             height: 100
-                            fillMode: Image.PreserveAspectFit
-                            sourceSize.width: 340
-                            sourceSize.height: 200
-                            source: ImageResource.url("noChats")
+                            name: "noChats"
+                            color: ColorResource.cloudMedium
                         }
                         Text {
                             width: parent.width

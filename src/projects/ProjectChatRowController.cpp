@@ -3,8 +3,8 @@
 #include "chat/ChatExportFormat.h"
 #include "chat/ChatExportService.h"
 #include "chat/ExportResult.h"
-#include "projects/RelativeTime.h"
 #include "shell/LanguageHandler.h"
+#include "shell/RelativeTime.h"
 #include "store/ChatDataService.h"
 
 #include <QTimer>

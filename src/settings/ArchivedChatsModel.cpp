@@ -1,5 +1,7 @@
 #include "ArchivedChatsModel.h"
 
+#include "shell/RelativeTime.h"
+
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -15,14 +17,6 @@ std::optional<QUuid> parseId(const QString &text)
     if (id.isNull())
         return std::nullopt;
     return id;
-}
-
-QString fill(const QString &english, qint64 n)
-{
-    QString text = LanguageHandler::localized(english);
-    text.replace(QLatin1String("%d"), QString::number(n));
-    text.replace(QLatin1String("%@"), n == 1 ? QString() : QStringLiteral("s"));
-    return text;
 }
 
 } // namespace
@@ -144,14 +138,7 @@ QList<RecentChat> ArchivedChatsModel::archivedChats(const QList<RecentChat> &all
 
 QString ArchivedChatsModel::relativeTimeString(const QDateTime &from, const QDateTime &now)
 {
-    const qint64 seconds = from.secsTo(now);
-    if (seconds < 60)
-        return LanguageHandler::localized(QStringLiteral("Last message just now"));
-    if (seconds < 3600)
-        return fill(QStringLiteral("Last message %d minute%@ ago"), seconds / 60);
-    if (seconds < 86400)
-        return fill(QStringLiteral("Last message %d hour%@ ago"), seconds / 3600);
-    return fill(QStringLiteral("Last message %d day%@ ago"), seconds / 86400);
+    return RelativeTime::lastMessageText(from, now);
 }
 
 void ArchivedChatsModel::rebuild()

@@ -14,8 +14,7 @@
 namespace {
 
 // Multi-colour artwork; everything else is a single-colour line icon.
-const QStringList fullColourImages = {QStringLiteral("icon"), QStringLiteral("noChats"),
-                                      QStringLiteral("onBoardingBG")};
+const QStringList fullColourImages = {QStringLiteral("icon"), QStringLiteral("onBoardingBG")};
 
 QSvgRenderer *rendererFor(const QString &name)
 {

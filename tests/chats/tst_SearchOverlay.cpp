@@ -201,6 +201,32 @@ private slots:
         QVERIFY(!main().showSearchOverlay());
     }
 
+    // In the main window: the chats screen among the shell's views, and Ctrl+K over it.
+    void insideTheRootView()
+    {
+        storeChat("Pinned in March", QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+        storeChat("Lantern repair", QDateTime::currentDateTime().addSecs(-400));
+        storeChat("", QDateTime::currentDateTime().addDays(-1));
+        main().setHasAcknowledgedOnboarding(true);
+        main().setCurrentScreen(AppScreen::Chats);
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(
+            host->loadText("import QtQuick\nimport Lanternfox\nRootView {}\n", QSize(1320, 749)),
+            qPrintable(host->lastError()));
+        QTRY_VERIFY(shown("chatsView"));
+        QTRY_VERIFY(TestSupport::findAll(host->root(), "chatListRow").size() >= 3);
+        TestSupport::saveScreenshot(host->window(), "root_chats_screen");
+        host->pressKey(Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(shown("searchOverlay"));
+        QQuickItem *field = TestSupport::findIn(find("searchOverlay"), "searchField");
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::qWait(200); // the palette fades in over 150 ms
+        TestSupport::saveScreenshot(host->window(), "root_search_palette");
+        host->pressKey(Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(!main().showSearchOverlay());
+    }
+
     // Many chats: the results area stops at its limit and scrolls to the last one.
     void longListScrolls()
     {

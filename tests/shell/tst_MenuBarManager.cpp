@@ -1,3 +1,4 @@
+#include "MenuBarTestSupport.h"
 #include "TestEnvironment.h"
 
 #include "Screenshot.h"
@@ -15,24 +16,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
-
-namespace {
-
-// The program's own wiring of the tray item to the usage figures.
-void setupWithUsage(MenuBarManager &manager, MainViewModel *state)
-{
-    DudavaUsageManager &usage = DudavaUsageManager::shared();
-    manager.setup(state, [&usage] { return usage.currentSessionCount(); });
-    QObject::connect(&usage, &DudavaUsageManager::changed, &manager, &MenuBarManager::updateTitle,
-                     Qt::UniqueConnection);
-}
-
-[[maybe_unused]] QImage appIcon()
-{
-    return ImageResource::render(QStringLiteral("icon"), QSize(64, 64));
-}
-
-} // namespace
 
 namespace {
 

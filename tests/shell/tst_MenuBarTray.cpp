@@ -1,3 +1,4 @@
+#include "MenuBarTestSupport.h"
 #include "TestEnvironment.h"
 
 #include "platform/SystemTrayStatusItemBackend.h"
@@ -17,24 +18,6 @@
 #include <QWidget>
 
 #include <cstdio>
-
-namespace {
-
-// The program's own wiring of the tray item to the usage figures.
-void setupWithUsage(MenuBarManager &manager, MainViewModel *state)
-{
-    DudavaUsageManager &usage = DudavaUsageManager::shared();
-    manager.setup(state, [&usage] { return usage.currentSessionCount(); });
-    QObject::connect(&usage, &DudavaUsageManager::changed, &manager, &MenuBarManager::updateTitle,
-                     Qt::UniqueConnection);
-}
-
-[[maybe_unused]] QImage appIcon()
-{
-    return ImageResource::render(QStringLiteral("icon"), QSize(64, 64));
-}
-
-} // namespace
 
 // The tray item on a real X server: Xvfb with the small tray host wmsystemtray. The test
 // process stays headless and runs a second copy of itself on the X server (the child), so

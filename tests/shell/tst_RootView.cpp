@@ -253,8 +253,8 @@ private slots:
         QVERIFY(entrySelected(QStringLiteral("entrySearch")));
         QVERIFY(entrySelected(QStringLiteral("entryProjects")));
         QVERIFY(layerItem(QStringLiteral("searchLayer")));
-        // A click on the palette's backdrop closes it with a fade.
-        host->click(layerItem(QStringLiteral("searchLayer")));
+        // A click on the palette's backdrop (beside its panel) closes it with a fade.
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!main->showSearchOverlay());
         QVERIFY(!entrySelected(QStringLiteral("entrySearch")));
         QVERIFY(layerItem(QStringLiteral("searchLayer")));
