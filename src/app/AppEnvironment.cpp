@@ -4,6 +4,7 @@
 #include "ui/AppFonts.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQuickStyle>
 
 namespace AppEnvironment {
@@ -18,6 +19,8 @@ void configureProcessEnvironment()
 void configureApplication()
 {
     QCoreApplication::setApplicationName(QString::fromLatin1(AppConstants::appName));
+    // The window caption and the desktop's task switcher show the app's name.
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppConstants::displayName));
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(AppConstants::bundleIdentifier));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppConstants::appVersion));
     // Our views draw their own look; the Basic style takes customisation without warnings.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppConstants.h"
+
 #include "app/AppDelegate.h"
 #include "app/StartupSequence.h"
 
@@ -31,7 +33,10 @@ class LanternfoxApp : public QObject {
     Q_PROPERTY(QString splashStatus READ splashStatus NOTIFY splashStatusChanged)
     // How long the splash takes to fade out and the root view to fade in, in ms.
     Q_PROPERTY(int splashFadeDuration READ splashFadeDuration NOTIFY configured)
+    // The app's name, as the main window's caption shows it.
+    Q_PROPERTY(QString displayName READ displayName CONSTANT)
 public:
+    static QString displayName() { return QString::fromLatin1(AppConstants::displayName); }
     struct Environment {
         MainViewModel *state = nullptr;
         StartupSequence::Steps steps;

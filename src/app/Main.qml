@@ -8,7 +8,7 @@ import Lanternfox
 Window {
     id: mainWindow
     objectName: "mainWindow"
-    title: "Main"
+    title: LanternfoxApp.displayName
     width: 1320
     height: 749
     minimumWidth: 1147

@@ -6,14 +6,20 @@
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
 #include "platform/AppConstants.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
+#include "store/PersistenceController.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 
@@ -48,9 +54,63 @@ int main(int argc, char *argv[])
     if (channel.claimOrForward(options.instanceMessage()) == SingleInstanceChannel::Role::Forwarded)
         return 0;
 
+    // Request bodies are protected only by a key the program carries: a plain address outside
+    // this computer is refused before anything is sent.
+    if (const DeploymentSettings::Refusal refusal =
+            DeploymentSettings::current().firstUnprotectedAddress();
+        !refusal.setting.isEmpty()) {
+        const QString message =
+            LanguageHandler::localized(
+                QStringLiteral(
+                    "The address %1 (%2) is not protected. Outside this computer only wss:// and https:// addresses are used; change it to a protected address and start the app again."))
+                .arg(refusal.address.toDisplayString(), refusal.setting);
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        if (!options.quitAfterStartup)
+            QMessageBox::critical(nullptr,
+                                  LanguageHandler::localized(QStringLiteral("Unprotected Address")),
+                                  message);
+        return 2;
+    }
+
     // The main window's close decides by itself whether the program keeps running.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A failed save or settings write is told once per streak of failures; the changes stay.
+    const auto alert = [](const QString &text) {
+        auto *box = new QMessageBox(QMessageBox::Warning,
+                                    LanguageHandler::localized(QStringLiteral("Couldn't Save")),
+                                    text, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    PersistenceController::setSaveFailurePresenter([alert](const QString &reason) {
+        alert(
+            LanguageHandler::localized(
+                QStringLiteral(
+                    "Your changes could not be saved (%1). They are kept and saved again with the next change and when you quit."))
+                .arg(reason));
+    });
+    for (UserDefaults *defaults : {&UserDefaults::standard(), &UserDefaults::settingsSuite()})
+        QObject::connect(defaults, &UserDefaults::writeFailed, &app, [alert](const QString &reason) {
+            alert(
+                LanguageHandler::localized(
+                    QStringLiteral(
+                        "Your settings could not be saved (%1). They apply until you quit and are saved again with the next change."))
+                    .arg(reason));
+        });
+    // A damaged store was replaced by what could be read of it: the user hears it once.
+    PersistenceController::setRecoveryPresenter([](int chats, const QString &damagedPath) {
+        auto *box = new QMessageBox(
+            QMessageBox::Warning, LanguageHandler::localized(QStringLiteral("Chats Recovered")),
+            LanguageHandler::localized(
+                QStringLiteral(
+                    "The chat store was damaged. %1 chats were recovered into a fresh store; the damaged copy was kept at %2."))
+                .arg(chats)
+                .arg(damagedPath),
+            QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
     LanternfoxApp::initialiseServices();
     MainViewModel &state = MainViewModel::shared();
     NetowrkChecker networkChecker;
@@ -94,6 +154,7 @@ int main(int argc, char *argv[])
                            [&lanternfox, url = options.url] { lanternfox.handleDeepLink(url); });
 
     const int status = QApplication::exec();
+    PersistenceController::saveBeforeQuit(); // what a failed save left pending
     // The popover's view belongs to this engine; it goes first.
     MenuBarManager::destroyShared();
     return status;

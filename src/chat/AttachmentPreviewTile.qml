@@ -109,6 +109,7 @@ Item {
                     color: ColorResource.cloudMedium
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "attachmentPlaceholderText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     // The platform's words, the same in every interface language.

@@ -66,6 +66,7 @@ Item {
                 color: ColorResource.miscWhite
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Incognito Mode")
                 font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
@@ -119,6 +120,7 @@ Item {
                 width: parent.width
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "greetingTitle"
                     text: qsTr("Welcome back!") + " V1"
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 22)
@@ -128,6 +130,7 @@ Item {
                 Row {
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "greetingLine"
                         anchors.verticalCenter: parent.verticalCenter
                         text: empty.incognito ? qsTr("You are Incognito")

@@ -46,6 +46,8 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
         return message.content;
     case IsStreamingRole:
         return message.isStreaming;
+    case IsCutOffRole:
+        return message.isCutOff;
     case AttachmentsRole: {
         QVariantList list;
         for (const ChatAttachment &attachment : message.attachments)
@@ -75,6 +77,7 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {MessageRoleRole, "role"},
             {ContentRole, "content"},
             {IsStreamingRole, "isStreaming"},
+            {IsCutOffRole, "isCutOff"},
             {AttachmentsRole, "attachments"},
             {PastedTextsRole, "pastedTexts"},
             {CitationsRole, "citations"}};
@@ -162,6 +165,14 @@ void ChatMessageListModel::setStreaming(int row, bool streaming)
         return;
     m_messages[row].isStreaming = streaming;
     announce(row, {IsStreamingRole});
+}
+
+void ChatMessageListModel::setCutOff(int row, bool cutOff)
+{
+    if (row < 0 || row >= count() || m_messages.at(row).isCutOff == cutOff)
+        return;
+    m_messages[row].isCutOff = cutOff;
+    announce(row, {IsCutOffRole});
 }
 
 void ChatMessageListModel::finish(int row, const QString &text, const QList<WSCitation> &citations)

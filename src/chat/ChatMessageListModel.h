@@ -27,6 +27,7 @@ public:
                          // isPDF, hasLocalImage, localImage (a QImage, null when none)}
         PastedTextsRole, // list of {id, title, content, characterCount, wordCount, lineCount}
         CitationsRole,   // list of {url, title, cited_text}; absent members are undefined
+        IsCutOffRole,    // the reply's connection dropped after text had arrived
     };
     Q_ENUM(Role)
 
@@ -54,6 +55,7 @@ public:
     void appendContent(int row, const QString &text);
     void setContent(int row, const QString &text);
     void setStreaming(int row, bool streaming);
+    void setCutOff(int row, bool cutOff);
     // The end of a reply: text, citations and the streaming flag in one announcement.
     void finish(int row, const QString &text, const QList<WSCitation> &citations);
 

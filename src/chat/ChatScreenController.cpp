@@ -8,8 +8,10 @@
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
+#include "store/UnreadableChatArchive.h"
 
 #include <QDateTime>
+#include <QDir>
 
 ChatScreenController::ChatScreenController(QObject *parent)
     : QObject(parent), m_main(&MainViewModel::shared()), m_actions(new ChatActions(this))
@@ -195,7 +197,7 @@ void ChatScreenController::applySelectedChat()
     if (!m_viewModel)
         return;
     if (const std::optional<RecentChat> &chat = main().selectedChat())
-        m_viewModel->loadChat(*chat);
+        loadChat(*chat);
     else
         m_viewModel->startNewChat(selectedProjectID());
 }
@@ -224,7 +226,29 @@ void ChatScreenController::handleMoveDialogChanged()
     if (!id)
         return;
     if (const std::optional<RecentChat> stored = ChatDataService::shared().loadSession(*id))
-        m_viewModel->loadChat(*stored);
+        loadChat(*stored);
+}
+
+void ChatScreenController::loadChat(const RecentChat &chat)
+{
+    m_viewModel->loadChat(chat);
+    const QStringList kept =
+        chat.messages.isEmpty() ? UnreadableChatArchive::keptFiles(chat.id) : QStringList();
+    setUnreadableNotice(
+        kept.isEmpty()
+            ? QString()
+            : LanguageHandler::localized(
+                  QStringLiteral(
+                      "The messages of this chat could not be read. They were kept unchanged in %1."))
+                  .arg(QDir::toNativeSeparators(kept.last())));
+}
+
+void ChatScreenController::setUnreadableNotice(const QString &notice)
+{
+    if (notice == m_unreadableNotice)
+        return;
+    m_unreadableNotice = notice;
+    emit unreadableNoticeChanged();
 }
 
 void ChatScreenController::updateLock()

@@ -48,6 +48,10 @@ class ChatScreenController : public QObject {
     Q_PROPERTY(bool isCurrentChatPinned READ isCurrentChatPinned NOTIFY isCurrentChatPinnedChanged)
     // A note after sharing, in the interface language; "" when none.
     Q_PROPERTY(QString shareNotice READ shareNotice WRITE setShareNotice NOTIFY shareNoticeChanged)
+    // Says that the shown chat's stored messages could not be read and where their bytes were
+    // kept, in the interface language; "" when none.
+    Q_PROPERTY(QString unreadableNotice READ unreadableNotice WRITE setUnreadableNotice NOTIFY
+                   unreadableNoticeChanged)
 
 public:
     // The create-project dialog's name keeps at most this many characters, whatever set it.
@@ -83,6 +87,8 @@ public:
     bool isCurrentChatPinned() const;
     QString shareNotice() const { return m_actions->shareNotice(); }
     void setShareNotice(const QString &notice) { m_actions->setShareNotice(notice); }
+    QString unreadableNotice() const { return m_unreadableNotice; }
+    void setUnreadableNotice(const QString &notice);
     // The stored-chat actions this screen shares with the chat lists.
     ChatActions *actions() const { return m_actions; }
 
@@ -143,11 +149,14 @@ signals:
     void isAtBottomChanged();
     void isCurrentChatPinnedChanged();
     void shareNoticeChanged();
+    void unreadableNoticeChanged();
 
 private:
     MainViewModel &main() const;
     std::optional<QUuid> selectedProjectID() const;
     void updateLock();
+    // Loads a stored chat into the session and says so when its messages were unreadable.
+    void loadChat(const RecentChat &chat);
     void updateLocalDialogFlag();
     void countCompletedActivity();
     void handleSelectionChanged();
@@ -167,6 +176,7 @@ private:
     QString m_renameText;
     bool m_shownointernetAlert = false;
     bool m_isAtBottom = true;
+    QString m_unreadableNotice;
 
     QVariant exportAlertMessageValue() const
     {

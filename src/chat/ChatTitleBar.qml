@@ -34,6 +34,7 @@ Item {
             color: ColorResource.cloudMedium
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "chatTitle"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (bar.incognito ? 28 : 0)
@@ -64,6 +65,7 @@ Item {
                 scale: 0.7
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Searching the web…")
                 font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
@@ -91,6 +93,7 @@ Item {
                     color: ColorResource.cloudMedium
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Share")
                     font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)

@@ -150,4 +150,17 @@ Item {
         }
         onDismiss: controller.shareNotice = ""
     }
+
+    AppAlertView {
+        id: unreadableAlert
+        objectName: "unreadableAlert"
+        visible: controller.unreadableNotice !== ""
+        title: qsTr("Messages Not Readable")
+        message: controller.unreadableNotice
+        onVisibleChanged: {
+            if (unreadableAlert.visible)
+                unreadableAlert.forceActiveFocus();
+        }
+        onDismiss: controller.unreadableNotice = ""
+    }
 }

@@ -79,6 +79,10 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
 
     m_connectionWaitTimer->setSingleShot(true);
     connect(m_connectionWaitTimer, &QTimer::timeout, this, &ChatViewModel::connectionWaitTimedOut);
+    m_replySilenceTimer = new QTimer(this);
+    m_replySilenceTimer->setSingleShot(true);
+    m_replySilenceTimer->setInterval(options.replySilenceLimit);
+    connect(m_replySilenceTimer, &QTimer::timeout, this, &ChatViewModel::replySilenceTimedOut);
 
     // The service is our child and calls nothing once it is gone, so `this` is safe here.
     m_webSocketService->onEvent = [this](const WSIncomingEvent &event) {
@@ -301,6 +305,10 @@ void ChatViewModel::setReplyState(bool streaming, const std::optional<QUuid> &me
     m_isStreaming = streaming;
     m_isSearching = false;
     m_streamingMessageID = messageID;
+    if (m_replySilenceTimer && streaming)
+        m_replySilenceTimer->start(); // a new placeholder waits afresh
+    else if (m_replySilenceTimer)
+        m_replySilenceTimer->stop();
     if (!messageID)
         m_streamingRowHint = -1;
     if (streamingChanged)
@@ -810,6 +818,7 @@ void ChatViewModel::handleWebSocketEvent(const WSIncomingEvent &event)
     if (row < 0)
         return;
     m_streamingRowHint = row;
+    m_replySilenceTimer->start();
 
     if (event.type == QLatin1String("chunk")) {
         if (event.content)
@@ -870,11 +879,23 @@ void ChatViewModel::handleStreamingDisconnect()
     cancelConnectionWait();
     if (nothingArrived)
         m_messages->setContent(row, LanguageHandler::localized(connectionLostText));
+    else
+        m_messages->setCutOff(row, true); // what arrived stays, marked as incomplete
     m_messages->setStreaming(row, false);
     setReplyState(false, std::nullopt);
     m_lastStreamPayload.reset();
     m_lastStreamInsertIndex.reset();
     persistCurrentSessionIfNeeded();
+}
+
+// A backend that took the request and then says nothing: the connection is given up and the
+// reply ends the way a dropped one does (re-sent while still empty).
+void ChatViewModel::replySilenceTimedOut()
+{
+    if (!m_isStreaming || isWaitingForConnection())
+        return;
+    m_webSocketService->disconnect();
+    handleStreamingDisconnect();
 }
 
 void ChatViewModel::stopStreaming()

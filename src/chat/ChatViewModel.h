@@ -102,6 +102,8 @@ class ChatViewModel : public QObject {
 public:
     static constexpr int maxResends = 2;
     static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
+    // A reply that hears nothing for this long ends as a dropped connection would.
+    static constexpr std::chrono::milliseconds defaultReplySilenceLimit{60000};
     static constexpr qsizetype fallbackTitleLength = 60;
     static inline const QString untitledChatTitle = QStringLiteral("Untitled Chat");
     static inline const QString defaultModelID = QStringLiteral("dudava-sonnet-4-6");
@@ -120,6 +122,7 @@ public:
         // The chat endpoint of the deployment when none.
         std::optional<QString> socketURL;
         std::chrono::milliseconds connectionWait = defaultConnectionWait;
+        std::chrono::milliseconds replySilenceLimit = defaultReplySilenceLimit;
         // RemoteConfigurationService::shared() when none.
         RemoteConfigurationService *remoteConfiguration = nullptr;
     };
@@ -328,6 +331,7 @@ private:
                                    std::chrono::milliseconds timeout);
     void cancelConnectionWait();
     void connectionWaitTimedOut();
+    void replySilenceTimedOut();
     void handleWebSocketEvent(const WSIncomingEvent &event);
     void handleStreamingDisconnect();
     // The common end of a completed, failed or given-up reply.
@@ -376,6 +380,8 @@ private:
     std::chrono::milliseconds m_connectionWait;
     // The one pending connection wait: its time-out, and the request it sends on opening.
     QTimer *m_connectionWaitTimer;
+    // Runs while a reply is in flight; every event from the backend starts it again.
+    QTimer *m_replySilenceTimer = nullptr;
     std::optional<WSRequestPayload> m_waitingPayload;
     // Made after the connection wait's timer; see the constructor.
     ComposerAttachmentsModel *m_composer;

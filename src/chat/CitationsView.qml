@@ -30,6 +30,7 @@ Item {
                 color: ColorResource.cloudMedium
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "sourcesTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Sources")

@@ -43,6 +43,7 @@ ProjectDialogFrame {
                 text: dialog.name
                 onTextEdited: dialog.viewModel.createProjectName = field.text
                 Text {
+                    textFormat: Text.PlainText
                     visible: field.text.length === 0
                     text: qsTr("Name your project")
                     font: field.font
@@ -52,6 +53,7 @@ ProjectDialogFrame {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "projectNameCounter"
             width: parent.width
             horizontalAlignment: Text.AlignRight

@@ -19,6 +19,8 @@ Item {
     // engine at every chunk.
     property alias content: contentText.source
     property bool isStreaming: false
+    // The connection dropped after part of the reply: a line under it says so.
+    property bool isCutOff: false
     property var attachments: []
     property var pastedTexts: []
     property var citations: []
@@ -111,7 +113,6 @@ Item {
                                 delegate: AttachmentPreviewTile {
                                     required property var modelData
                                     objectName: "bubbleAttachmentTile"
-                                    anchors.verticalCenter: parent.verticalCenter
                                     width: 80
                                     height: 80
                                     attachment: modelData
@@ -215,6 +216,7 @@ Item {
                         palette.dark: ColorResource.cloudMedium
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "thinkingText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Thinking…")
@@ -230,6 +232,17 @@ Item {
                     width: replyColumn.width
                     text: contentText.text
                     theme: replyTheme
+                }
+
+                Text {
+                    objectName: "cutOffNotice"
+                    visible: bubble.isCutOff && !bubble.isStreaming
+                    width: replyColumn.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: qsTr("Connection lost. Please try again.")
+                    font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
+                    color: ColorResource.cloudMedium
                 }
 
                 Repeater {

@@ -158,6 +158,7 @@ Item {
             required property var model
             required property string role
             required property bool isStreaming
+            required property bool isCutOff
             required property var attachments
             required property var pastedTexts
             required property var citations
@@ -180,6 +181,7 @@ Item {
                 role: entry.role
                 content: turnContent.content
                 isStreaming: entry.isStreaming
+                isCutOff: entry.isCutOff
                 attachments: entry.attachments
                 pastedTexts: entry.pastedTexts
                 citations: entry.citations

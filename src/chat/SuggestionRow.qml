@@ -34,6 +34,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "suggestionText"
         anchors.left: leading.right
         anchors.leftMargin: 10

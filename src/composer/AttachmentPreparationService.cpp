@@ -90,11 +90,18 @@ AttachmentPreparationService::Result AttachmentPreparationService::prepare(const
         return copy.error();
     const Result prepared = prepareFileForDudavaUpload(
         copy.value(), QFileInfo(chosenFile.toLocalFile()).fileName(), mimeType.value(), writer);
-    if (!prepared.ok())
+    // A refused file leaves nothing behind: its private copy and any converted image go.
+    if (!prepared.ok()) {
+        QFile::remove(copy.value().toLocalFile());
         return prepared;
+    }
     if (const AttachmentCheck invalid =
-            validateAttachmentFile(prepared.value().fileURL, prepared.value().mimeType))
+            validateAttachmentFile(prepared.value().fileURL, prepared.value().mimeType)) {
+        QFile::remove(copy.value().toLocalFile());
+        if (prepared.value().fileURL != copy.value())
+            QFile::remove(prepared.value().fileURL.toLocalFile());
         return *invalid;
+    }
     return prepared;
 }
 

@@ -10,6 +10,8 @@ AttachmentUploadError AttachmentUploadError::systemError(const QString &descript
     return AttachmentUploadError(Case::systemError, description);
 }
 
+// In English; the composer's alert looks the text up in the interface language. QT_TR_NOOP
+// marks each for the table check.
 QString AttachmentUploadError::localizedDescription() const
 {
     switch (m_case) {
@@ -17,19 +19,19 @@ QString AttachmentUploadError::localizedDescription() const
     case Case::systemError:
         return m_text;
     case Case::invalidFileType:
-        return QStringLiteral("Unsupported file type.");
+        return QString::fromUtf8(QT_TR_NOOP("Unsupported file type."));
     case Case::invalidPresignedURL:
-        return QStringLiteral("Unable to upload file.");
+        return QString::fromUtf8(QT_TR_NOOP("Unable to upload file."));
     case Case::uploadFailed:
-        return QStringLiteral("File upload failed. Please try again.");
+        return QString::fromUtf8(QT_TR_NOOP("File upload failed. Please try again."));
     case Case::fileTooLarge:
-        return QStringLiteral("File is too large for upload.");
+        return QString::fromUtf8(QT_TR_NOOP("File is too large for upload."));
     case Case::corruptedFile:
-        return QStringLiteral("The selected file appears to be corrupted.");
+        return QString::fromUtf8(QT_TR_NOOP("The selected file appears to be corrupted."));
     case Case::unsupportedImageFormat:
-        return QStringLiteral("Unsupported image format.");
+        return QString::fromUtf8(QT_TR_NOOP("Unsupported image format."));
     case Case::pdfTooManyPages:
-        return QStringLiteral("A maximum of 600 PDF pages may be provided.");
+        return QString::fromUtf8(QT_TR_NOOP("A maximum of 600 PDF pages may be provided."));
     }
     return {};
 }

@@ -59,14 +59,6 @@ ParsedPresignResponse parseDictionary(const QJsonObject &object)
     return parsed;
 }
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 int httpStatus(QNetworkReply *reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -81,7 +73,8 @@ std::optional<AttachmentUploadError> transportError(QNetworkReply *reply)
     // Uploads are only ever aborted here by their time-out; Qt calls that "canceled".
     if (reply->error() == QNetworkReply::OperationCanceledError ||
         reply->error() == QNetworkReply::TimeoutError)
-        return AttachmentUploadError::systemError(QStringLiteral("The request timed out."));
+        return AttachmentUploadError::systemError(
+            QString::fromUtf8(QT_TR_NOOP("The request timed out.")));
     return AttachmentUploadError::systemError(reply->errorString());
 }
 
@@ -123,10 +116,13 @@ bool AttachmentUploadService::isAcceptableAddress(const QString &address, const 
     const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || url.host().isEmpty())
         return false;
+    // A plain address is taken only where the endpoint itself is on this computer, and only
+    // for this computer.
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(endpoint.host());
+    return scheme == QLatin1String("http") && DeploymentSettings::isLoopbackHost(url.host()) &&
+           DeploymentSettings::isLoopbackHost(endpoint.host());
 }
 
 quint64 AttachmentUploadService::upload(const QUrl &fileURL, const QString &mimeType,

@@ -22,9 +22,10 @@ Item {
             model: wave.barCount
             Rectangle {
                 required property int index
-                width: Math.max(1, (view.width - 16 - (wave.barCount - 1) * 2) / wave.barCount)
+                objectName: "waveformBar"
+                width: 2
                 height: wave.barHeights[index] ?? 6
-                radius: width / 2
+                radius: 1
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 color: ColorResource.withOpacity(ColorResource.miscWhite, wave.barOpacities[index] ?? 0.3)
             }

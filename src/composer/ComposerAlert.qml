@@ -24,6 +24,7 @@ Dialog {
 
     background: Rectangle { radius: 14; color: ColorResource.ivoryMedium; border.color: ColorResource.miscBorder }
     header: Text {
+        textFormat: Text.PlainText
         objectName: "alertTitle"
         topPadding: 16
         leftPadding: 16
@@ -33,6 +34,7 @@ Dialog {
         color: ColorResource.slateLight
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         objectName: "alertMessage"
         text: alert.message
         wrapMode: Text.Wrap

@@ -38,9 +38,14 @@ Item {
             }
             MouseArea {
                 id: plusArea
+                property bool pressClosedMenu: false
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: row.controller.plusButtonClicked()
+                onPressed: plusArea.pressClosedMenu = plusMenu.closedByThisPress()
+                onClicked: {
+                    if (!plusArea.pressClosedMenu)
+                        row.controller.plusButtonClicked();
+                }
             }
             InstantTooltip { text: qsTr("Add attachments or a project"); delay: 0.1 }
 
@@ -68,9 +73,11 @@ Item {
                         icon: "folder-parent"
                         title: "Add to project"
                         isActive: row.controller.showProjectMenu
+                        submenu: projectMenu
                         onAction: row.controller.projectMenuTriggerClicked()
 
                         ComposerPopup {
+                            id: projectMenu
                             objectName: "projectMenu"
                             shown: row.controller.showProjectMenu
                             onDismissed: row.controller.showProjectMenu = false
@@ -119,9 +126,11 @@ Item {
                         icon: "pen"
                         title: "Response style"
                         isActive: row.controller.showStyleMenu
+                        submenu: styleMenu
                         onAction: row.controller.styleMenuTriggerClicked()
 
                         ComposerPopup {
+                            id: styleMenu
                             objectName: "styleMenu"
                             shown: row.controller.showStyleMenu
                             onDismissed: row.controller.showStyleMenu = false
@@ -183,6 +192,7 @@ Item {
                 spacing: 6
                 AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "pen"; color: ColorResource.brandBase }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "styleChipText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr(row.viewModel.selectedResponseStyles)
@@ -220,6 +230,7 @@ Item {
                 spacing: 6
                 AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "layers"; color: ColorResource.brandBase }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "modelChipText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.viewModel.resolvedModelConfig.displayName
@@ -228,12 +239,19 @@ Item {
                 }
             }
             MouseArea {
+                id: modelChipArea
+                property bool pressClosedMenu: false
                 anchors.fill: parent
-                onClicked: row.controller.modelChipClicked()
+                onPressed: modelChipArea.pressClosedMenu = modelMenu.closedByThisPress()
+                onClicked: {
+                    if (!modelChipArea.pressClosedMenu)
+                        row.controller.modelChipClicked();
+                }
             }
             InstantTooltip { text: qsTr("Choose the model"); delay: 0.1 }
 
             ComposerPopup {
+                id: modelMenu
                 objectName: "modelMenu"
                 shown: row.controller.showModelMenu
                 onDismissed: row.controller.showModelMenu = false
@@ -243,6 +261,7 @@ Item {
                     width: 274
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         leftPadding: 8
                         rightPadding: 8
                         topPadding: 4

@@ -259,6 +259,9 @@ bool ComposerController::handleKey(int key, int modifiers, bool fieldEnabled, bo
 {
     if (mainViewModel()->isAnyOverlayPresented())
         return false;
+    // The menus keep no focus of their own: Escape in the field closes the innermost one.
+    if (key == Qt::Key_Escape && !composing && closeInnermostMenu())
+        return true;
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
 
@@ -519,6 +522,21 @@ void ComposerController::plusButtonClicked()
         mainViewModel()->projectViewModel()->loadProjects();
     }
     setShowPlusMenu(!m_showPlusMenu);
+}
+
+bool ComposerController::closeInnermostMenu()
+{
+    if (m_showProjectMenu)
+        setShowProjectMenu(false);
+    else if (m_showStyleMenu)
+        setShowStyleMenu(false);
+    else if (m_showPlusMenu)
+        setShowPlusMenu(false);
+    else if (m_showModelMenu)
+        setShowModelMenu(false);
+    else
+        return false;
+    return true;
 }
 
 void ComposerController::addFilesClicked()

@@ -140,6 +140,8 @@ public:
 
     // --- chips and menus ---------------------------------------------------------------------
     Q_INVOKABLE void plusButtonClicked();
+    // Closes the innermost open menu (a submenu before its menu); false when none is open.
+    Q_INVOKABLE bool closeInnermostMenu();
     Q_INVOKABLE void addFilesClicked();
     Q_INVOKABLE void projectMenuTriggerClicked();
     Q_INVOKABLE void styleMenuTriggerClicked();

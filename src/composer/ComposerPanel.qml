@@ -161,6 +161,7 @@ Item {
                 width: parent.width
                 height: visible ? counter.height + 4 : 0
                 Text {
+                    textFormat: Text.PlainText
                     id: counter
                     objectName: "characterCounter"
                     y: 4
@@ -184,6 +185,7 @@ Item {
                     spacing: 8
                     BusyIndicator { width: 16; height: 16; running: parent.visible }
                     Text {
+                        textFormat: Text.PlainText
                         text: qsTr("Restyling prompt...")
                         font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
                         color: ColorResource.slateLight
@@ -226,12 +228,16 @@ Item {
     }
     ComposerAlert {
         objectName: "permissionAlert"
-        title: qsTr("Permission Required")
+        title: qsTr(composer.permissions.permissionAlertTitle)
         message: qsTr(composer.permissions.permissionAlertMessage)
-        acceptText: qsTr("Open Settings")
-        rejectText: qsTr("Cancel")
+        // "Open Settings" only where a settings program was found; otherwise just OK.
+        acceptText: composer.permissions.canOpenSettings ? qsTr("Open Settings") : qsTr("OK")
+        rejectText: composer.permissions.canOpenSettings ? qsTr("Cancel") : ""
         shown: composer.permissions.showPermissionAlert
-        onAccepted: composer.permissions.openSettings()
+        onAccepted: {
+            if (composer.permissions.canOpenSettings)
+                composer.permissions.openSettings();
+        }
         onDismissed: composer.permissions.showPermissionAlert = false
     }
     ComposerAlert {

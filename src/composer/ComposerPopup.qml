@@ -11,13 +11,34 @@ Popup {
     // While a submenu of it is open, a press outside closes only the submenu.
     property bool holdOpen: false
 
+    // Set while the event that closed it is still being delivered: a press outside that lands
+    // on the menu's own button closes it first, and the button's click must not reopen it.
+    property bool justClosed: false
+
     signal dismissed
 
+    function closedByThisPress() {
+        return popup.justClosed;
+    }
+
     visible: popup.shown
+    // Kept inside the window: a menu with no room below or to the side moves in.
+    margins: 8
     focus: false
     modal: false
     closePolicy: popup.holdOpen ? Popup.CloseOnEscape : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
-    onClosed: popup.dismissed()
+    onClosed: {
+        popup.justClosed = true;
+        closingEvent.restart();
+        popup.dismissed();
+    }
+
+    // Fires once the event that closed the menu has been delivered.
+    Timer {
+        id: closingEvent
+        interval: 0
+        onTriggered: popup.justClosed = false
+    }
     background: Rectangle {
         radius: 10
         color: ColorResource.ivoryMedium

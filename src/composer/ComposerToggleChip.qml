@@ -36,6 +36,7 @@ Rectangle {
             color: chip.content
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr(chip.title)
             font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)

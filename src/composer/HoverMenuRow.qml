@@ -36,6 +36,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 10 + 15 + 10
         anchors.verticalCenter: parent.verticalCenter

@@ -41,6 +41,7 @@ Item {
                 color: ColorResource.cloudMedium
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "placeholderLabel"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: !tile.attachment ? "" : tile.attachment.isPDF ? "PDF"

@@ -22,6 +22,7 @@ Row {
             color: ColorResource.slateLight
         }
         Text {
+            textFormat: Text.PlainText
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Listening...")

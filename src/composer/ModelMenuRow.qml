@@ -42,6 +42,7 @@ Item {
         width: row.width - x - 10 - (check.visible ? 24 : 0)
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             objectName: "modelName"
             width: parent.width
             elide: Text.ElideRight
@@ -50,6 +51,7 @@ Item {
             color: ColorResource.slateLight
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             elide: Text.ElideRight
             text: row.model ? qsTr(row.model.summary) : ""
@@ -68,6 +70,7 @@ Item {
         width: 14
         height: 14
         name: "checkmark.circle.fill"
+        color: ColorResource.brandBase
     }
 
     MouseArea {

@@ -1,7 +1,7 @@
 import QtQuick
 import Lanternfox
 
-// A choice of a composer menu; the current one keeps its highlight (no check mark).
+// A choice of a composer menu; the current one keeps its highlight and a check mark.
 Item {
     id: row
 
@@ -14,14 +14,14 @@ Item {
 
     signal action
 
-    implicitWidth: 8 + 16 + 10 + label.implicitWidth + 8 + 0
+    implicitWidth: 8 + 16 + 10 + label.implicitWidth + 8 + 14 + 8
     implicitHeight: 34
     height: 34
 
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: (row.isHovered || row.isSelected) ? ColorResource.withOpacity(ColorResource.miscWhite, 0.1) : "transparent"
+        color: (row.isHovered || row.isSelected) ? ColorResource.withOpacity(ColorResource.slateLight, 0.1) : "transparent"
         Behavior on color {
             ColorAnimation { duration: 120; easing.type: Easing.InOutQuad }
         }
@@ -37,12 +37,25 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 8 + 16 + 10
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr(row.title)
         font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
         color: ColorResource.slateLight
+    }
+
+    AppIcon {
+        objectName: "selectedMark"
+        visible: row.isSelected
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 14
+        height: 14
+        name: "checkmark"
+        color: ColorResource.brandBase
     }
 
     // The whole row takes the click, also its empty part.

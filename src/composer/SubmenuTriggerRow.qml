@@ -11,6 +11,8 @@ Item {
     // Its submenu is open.
     property bool isActive: false
     readonly property bool isHovered: pointer.containsMouse
+    // Its submenu (a ComposerPopup): a press on this row that closed it does not reopen it.
+    property var submenu: null
 
     signal action
 
@@ -37,6 +39,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 10 + 15 + 10
         anchors.verticalCenter: parent.verticalCenter
@@ -59,6 +62,11 @@ Item {
         id: pointer
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: row.action()
+        property bool pressClosedMenu: false
+        onPressed: pointer.pressClosedMenu = row.submenu !== null && row.submenu.closedByThisPress()
+        onClicked: {
+            if (!pointer.pressClosedMenu)
+                row.action();
+        }
     }
 }

@@ -9,6 +9,9 @@ const QString VoiceInputPermissions::speechMessage =
 const QString VoiceInputPermissions::bothMessage = QStringLiteral(
     "Mirelo needs Speech Recognition and Microphone access to transcribe your voice messages.");
 
+const QString VoiceInputPermissions::noMicrophoneMessage =
+    QStringLiteral("No microphone was found. Connect a microphone and try again.");
+
 VoiceInputPermissions::VoiceInputPermissions(QObject *parent)
     : VoiceInputPermissions(MediaPermissionProvider::shared(), parent)
 {}
@@ -46,8 +49,11 @@ bool VoiceInputPermissions::checkPermissions()
         requestPermissions();
         return true;
     }
+    // No microphone at all is no refusal: asking for access would not help.
+    if (microphone == MediaAuthorization::Restricted)
+        setPermissionAlertMessage(noMicrophoneMessage);
     // Denied and restricted alike.
-    if (speech == MediaAuthorization::Authorized)
+    else if (speech == MediaAuthorization::Authorized)
         setPermissionAlertMessage(microphoneMessage);
     else if (microphone == MediaAuthorization::Authorized)
         setPermissionAlertMessage(speechMessage);
@@ -85,6 +91,18 @@ bool VoiceInputPermissions::checkPermissionsOrAlert()
 bool VoiceInputPermissions::openSettings()
 {
     return SystemSettingsOpener::open(settingsPane(m_permissionAlertMessage));
+}
+
+QString VoiceInputPermissions::permissionAlertTitle() const
+{
+    return m_permissionAlertMessage == noMicrophoneMessage
+               ? QString::fromUtf8(QT_TR_NOOP("No Microphone"))
+               : QString::fromUtf8(QT_TR_NOOP("Permission Required"));
+}
+
+bool VoiceInputPermissions::canOpenSettings() const
+{
+    return SystemSettingsOpener::canOpen(settingsPane(m_permissionAlertMessage));
 }
 
 SystemSettingsOpener::Pane VoiceInputPermissions::settingsPane(const QString &englishMessage)

@@ -20,11 +20,17 @@ class VoiceInputPermissions : public QObject {
     // The English text of the missing permission; the alert shows it looked up.
     Q_PROPERTY(QString permissionAlertMessage READ permissionAlertMessage NOTIFY
                    permissionAlertMessageChanged)
+    // The alert's English title: "Permission Required", or "No Microphone" when there is none.
+    Q_PROPERTY(
+        QString permissionAlertTitle READ permissionAlertTitle NOTIFY permissionAlertMessageChanged)
+    // Whether the alert offers "Open Settings": only when a settings program was found.
+    Q_PROPERTY(bool canOpenSettings READ canOpenSettings NOTIFY permissionAlertMessageChanged)
 
 public:
     static const QString microphoneMessage;
     static const QString speechMessage;
     static const QString bothMessage;
+    static const QString noMicrophoneMessage;
 
     // With the shared permission provider.
     explicit VoiceInputPermissions(QObject *parent = nullptr);
@@ -34,6 +40,8 @@ public:
     bool showPermissionAlert() const { return m_showPermissionAlert; }
     void setShowPermissionAlert(bool show);
     QString permissionAlertMessage() const { return m_permissionAlertMessage; }
+    QString permissionAlertTitle() const;
+    bool canOpenSettings() const;
 
     // True when the microphone button may go on to toggle dictation: both allowed, or one not
     // asked yet (then both requests go out and the button goes on at once). Otherwise stores

@@ -23,6 +23,9 @@ struct ChatMessage {
     QList<ChatAttachment> attachments{};
     QList<PastedTextAttachment> pastedTexts{};
     bool isStreaming = false; // only for the reply still arriving
+    // A reply whose connection dropped after some text had arrived: what came is kept, and
+    // the view says it was cut off. Not part of the text, so never sent back as context.
+    bool isCutOff = false;
     QList<WSCitation> citations{};
 
     // How a role is written on the wire and in the store: "user" or "assistant".

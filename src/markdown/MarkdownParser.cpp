@@ -55,11 +55,52 @@ qsizetype offsetOfLine(const QByteArray &text, qsizetype from, int line)
     return i;
 }
 
+// The text of a whole subtree, walked without recursion: what a part nested deeper than
+// the views go is shown as. Paragraphs, headings and code end a line.
+QString flatText(cmark_node *root)
+{
+    QString text;
+    cmark_iter *iter = cmark_iter_new(root);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE;
+         event = cmark_iter_next(iter)) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_HTML_INLINE:
+            text += fromUtf8(cmark_node_get_literal(node));
+            break;
+        case CMARK_NODE_CODE_BLOCK:
+        case CMARK_NODE_HTML_BLOCK:
+            text += fromUtf8(cmark_node_get_literal(node));
+            if (!text.endsWith(QLatin1Char('\n')))
+                text += QLatin1Char('\n');
+            break;
+        case CMARK_NODE_SOFTBREAK:
+            text += QLatin1Char(' ');
+            break;
+        case CMARK_NODE_LINEBREAK:
+            text += QLatin1Char('\n');
+            break;
+        case CMARK_NODE_PARAGRAPH:
+        case CMARK_NODE_HEADING:
+            if (event == CMARK_EVENT_EXIT && !text.endsWith(QLatin1Char('\n')))
+                text += QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
+    cmark_iter_free(iter);
+    return text;
+}
+
 class BlockWriter {
 public:
     explicit BlockWriter(const MarkdownInlineStyle &style) : m_style(style) {}
 
-    void block(cmark_node *node, QList<Block> &out, int listDepth);
+    // `depth` counts the containers (quotes, lists, list items) around the node.
+    void block(cmark_node *node, QList<Block> &out, int listDepth, int depth = 0);
 
 private:
     struct Inline {
@@ -73,7 +114,8 @@ private:
         Block::Kind textKind = Block::Kind::Paragraph;
     };
 
-    void inlines(cmark_node *parent, Inline &in);
+    void inlines(cmark_node *parent, Inline &in, int depth = 0);
+    void nested(cmark_node *node, Inline &in, int depth);
     void open(Inline &in, const QString &tag, const QString &close);
     void close(Inline &in);
     void flushText(Inline &in);
@@ -81,7 +123,8 @@ private:
     QString childrenPlain(cmark_node *node);
 
     void paragraph(cmark_node *node, QList<Block> &out);
-    void list(cmark_node *node, QList<Block> &out, int listDepth);
+    void list(cmark_node *node, QList<Block> &out, int listDepth, int depth);
+    void flatBlock(cmark_node *node, QList<Block> &out);
     void table(cmark_node *node, QList<Block> &out);
     Block inlineBlock(Block::Kind kind, cmark_node *node);
 
@@ -123,21 +166,8 @@ void BlockWriter::flushText(Inline &in)
 QString BlockWriter::childrenPlain(cmark_node *node)
 {
     QString text;
-    for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c)) {
-        switch (cmark_node_get_type(c)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE:
-        case CMARK_NODE_HTML_INLINE:
-            text += fromUtf8(cmark_node_get_literal(c));
-            break;
-        case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK:
-            text += QLatin1Char(' ');
-            break;
-        default:
-            text += childrenPlain(c);
-        }
-    }
+    for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
+        text += flatText(c).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
 }
 
@@ -186,7 +216,19 @@ void BlockWriter::image(cmark_node *node, Inline &in)
     in.plain += label;
 }
 
-void BlockWriter::inlines(cmark_node *parent, Inline &in)
+// Inline containers deeper than the bound are shown as their text, without their styling.
+void BlockWriter::nested(cmark_node *node, Inline &in, int depth)
+{
+    if (depth < MarkdownParser::maxNestingDepth) {
+        inlines(node, in, depth + 1);
+        return;
+    }
+    const QString text = childrenPlain(node);
+    in.html += text.toHtmlEscaped();
+    in.plain += text;
+}
+
+void BlockWriter::inlines(cmark_node *parent, Inline &in, int depth)
 {
     for (cmark_node *c = cmark_node_first_child(parent); c; c = cmark_node_next(c)) {
         const cmark_node_type type = cmark_node_get_type(c);
@@ -214,19 +256,19 @@ void BlockWriter::inlines(cmark_node *parent, Inline &in)
         }
         case CMARK_NODE_EMPH:
             open(in, QStringLiteral("<i>"), QStringLiteral("</i>"));
-            inlines(c, in);
+            nested(c, in, depth);
             close(in);
             break;
         case CMARK_NODE_STRONG:
             open(in, QStringLiteral("<span style=\"font-weight:%1\">").arg(m_style.strongWeight),
                  QStringLiteral("</span>"));
-            inlines(c, in);
+            nested(c, in, depth);
             close(in);
             break;
         case CMARK_NODE_LINK: {
             const QString url = fromUtf8(cmark_node_get_url(c)).trimmed();
             if (!WebUrlPolicy::isAllowed(url) || !in.link.isEmpty()) {
-                inlines(c, in); // shown as its text only
+                nested(c, in, depth); // shown as its text only
                 break;
             }
             const QString style = QStringLiteral("color:%1;text-decoration:%2")
@@ -236,7 +278,7 @@ void BlockWriter::inlines(cmark_node *parent, Inline &in)
             open(in, QStringLiteral("<a href=\"%1\" style=\"%2\">").arg(url.toHtmlEscaped(), style),
                  QStringLiteral("</a>"));
             in.link = url;
-            inlines(c, in);
+            nested(c, in, depth);
             in.link.clear();
             close(in);
             break;
@@ -247,10 +289,10 @@ void BlockWriter::inlines(cmark_node *parent, Inline &in)
         default:
             if (typeString(c) == QLatin1String("strikethrough")) {
                 open(in, QStringLiteral("<s>"), QStringLiteral("</s>"));
-                inlines(c, in);
+                nested(c, in, depth);
                 close(in);
             } else {
-                inlines(c, in);
+                nested(c, in, depth);
             }
         }
     }
@@ -276,7 +318,7 @@ void BlockWriter::paragraph(cmark_node *node, QList<Block> &out)
     flushText(in);
 }
 
-void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth)
+void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth, int depth)
 {
     Block listBlock;
     listBlock.kind = Block::Kind::List;
@@ -301,7 +343,7 @@ void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth)
             b.task = cmark_gfm_extensions_get_tasklist_item_checked(item) ? Block::Task::Done
                                                                           : Block::Task::Open;
         for (cmark_node *c = cmark_node_first_child(item); c; c = cmark_node_next(c))
-            block(c, b.children, listDepth + 1);
+            block(c, b.children, listDepth + 1, depth + 2);
         // Most items are one paragraph: views may draw its text without a nested block list.
         if (b.children.size() == 1 && b.children.first().kind == Block::Kind::Paragraph) {
             b.html = b.children.first().html;
@@ -360,9 +402,32 @@ void BlockWriter::table(cmark_node *node, QList<Block> &out)
     out.append(std::move(t));
 }
 
-void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
+// A container past the bound becomes one paragraph of its text, so that neither this
+// writer nor the views (a delegate per level) go deeper than a fixed number of levels.
+void BlockWriter::flatBlock(cmark_node *node, QList<Block> &out)
 {
-    switch (cmark_node_get_type(node)) {
+    QString text = flatText(node);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.trimmed().isEmpty())
+        return;
+    Block b;
+    b.kind = Block::Kind::Paragraph;
+    b.plainText = text;
+    b.html = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>")
+                 .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+    out.append(std::move(b));
+}
+
+void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth, int depth)
+{
+    const cmark_node_type type = cmark_node_get_type(node);
+    if ((type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST) &&
+        depth >= MarkdownParser::maxNestingDepth) {
+        flatBlock(node, out);
+        return;
+    }
+    switch (type) {
     case CMARK_NODE_PARAGRAPH:
         paragraph(node, out);
         break;
@@ -409,19 +474,19 @@ void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth)
         Block b;
         b.kind = Block::Kind::Quote;
         for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
-            block(c, b.children, listDepth);
+            block(c, b.children, listDepth, depth + 1);
         out.append(std::move(b));
         break;
     }
     case CMARK_NODE_LIST:
-        list(node, out, listDepth);
+        list(node, out, listDepth, depth);
         break;
     default:
         if (typeString(node) == QLatin1String("table")) {
             table(node, out);
         } else {
             for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
-                block(c, out, listDepth);
+                block(c, out, listDepth, depth);
         }
     }
 }

@@ -16,8 +16,13 @@
 // everything up to the last top-level block of the previous text, only that block and
 // what follows it are parsed again. Appended text cannot change the blocks before it,
 // except through link reference definitions, whose presence forces a full parse.
+//
+// Structure nested deeper than maxNestingDepth (quotes, lists, emphasis, links) is shown as
+// its plain text, so that nothing walking the blocks or drawing them goes deeper than that.
 class MarkdownParser {
 public:
+    static constexpr int maxNestingDepth = 32;
+
     explicit MarkdownParser(const MarkdownInlineStyle &style = {});
 
     void setStyle(const MarkdownInlineStyle &style);

@@ -4,6 +4,7 @@
 #include "AppConstants.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -78,6 +79,41 @@ DeploymentSettings DeploymentSettings::load(const QString &configFilePath)
         pick("LANTERNFOX_ANALYTICS_URL", file, QStringLiteral("analytics"), defaults.analyticsBase),
         pick("LANTERNFOX_STORE_URL", file, QStringLiteral("store"), defaults.storeBase),
     };
+}
+
+bool DeploymentSettings::isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool DeploymentSettings::isProtectedOrLoopback(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("wss") || scheme == QLatin1String("https"))
+        return true;
+    return (scheme == QLatin1String("ws") || scheme == QLatin1String("http")) &&
+           isLoopbackHost(url.host());
+}
+
+DeploymentSettings::Refusal DeploymentSettings::firstUnprotectedAddress() const
+{
+    const std::pair<const char *, const QUrl *> settings[] = {
+        {"LANTERNFOX_CHAT_WS_URL", &chatWebSocketBase},
+        {"LANTERNFOX_BACKEND_URL", &backendBase},
+        {"LANTERNFOX_CONFIG_DB_URL", &configDatabaseBase},
+        {"LANTERNFOX_ANALYTICS_URL", &analyticsBase},
+        {"LANTERNFOX_STORE_URL", &storeBase},
+    };
+    for (const auto &[name, url] : settings) {
+        if (!isProtectedOrLoopback(*url))
+            return {QString::fromLatin1(name), *url};
+    }
+    return {};
 }
 
 QUrl DeploymentSettings::join(const QUrl &base, const QString &path)

@@ -28,6 +28,18 @@ struct DeploymentSettings {
     static DeploymentSettings load(const QString &configFilePath);
     static QString defaultConfigFilePath();
 
+    // Whether requests with bodies may go to the address: wss and https anywhere, plain ws and
+    // http only on this computer (the bodies are protected by a key the program carries).
+    static bool isProtectedOrLoopback(const QUrl &url);
+    static bool isLoopbackHost(const QString &host);
+    // The first address that breaks that rule, with the name of its setting; empty name when
+    // every address is fine. The program refuses to start with such an address.
+    struct Refusal {
+        QString setting; // the environment variable
+        QUrl address;
+    };
+    Refusal firstUnprotectedAddress() const;
+
     // base + path, with exactly one slash between them.
     static QUrl join(const QUrl &base, const QString &path);
 };

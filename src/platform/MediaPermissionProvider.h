@@ -8,7 +8,7 @@
 enum class MediaAuthorization {
     NotDetermined, // the user has not been asked yet
     Denied,
-    Restricted, // not possible here, e.g. no recogniser installed
+    Restricted, // not possible here, e.g. no recogniser installed or no microphone at all
     Authorized,
 };
 

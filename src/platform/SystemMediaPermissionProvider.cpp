@@ -22,7 +22,8 @@ MediaAuthorization SystemMediaPermissionProvider::speechRecognitionStatus()
 
 MediaAuthorization SystemMediaPermissionProvider::microphoneStatus()
 {
-    return QMediaDevices::audioInputs().isEmpty() ? MediaAuthorization::Denied
+    // Without any input device nothing was refused: there is nothing to listen with.
+    return QMediaDevices::audioInputs().isEmpty() ? MediaAuthorization::Restricted
                                                   : MediaAuthorization::Authorized;
 }
 

@@ -32,11 +32,22 @@ SystemSettingsOpener::Opener &openerSlot()
     return opener;
 }
 
-bool openDesktopSoundSettings()
+std::function<bool(SystemSettingsOpener::Pane)> &availableSlot()
 {
-    const QStringList command = SystemSettingsOpener::soundSettingsCommand(
+    static std::function<bool(SystemSettingsOpener::Pane)> available;
+    return available;
+}
+
+QStringList desktopSoundSettingsCommand()
+{
+    return SystemSettingsOpener::soundSettingsCommand(
         qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
         [](const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
+}
+
+bool openDesktopSoundSettings()
+{
+    const QStringList command = desktopSoundSettingsCommand();
     if (command.isEmpty())
         return false;
     return QProcess::startDetached(command.first(), command.mid(1));
@@ -51,9 +62,17 @@ bool SystemSettingsOpener::open(Pane pane)
     return openDesktopSoundSettings();
 }
 
-void SystemSettingsOpener::setOpener(Opener opener)
+bool SystemSettingsOpener::canOpen(Pane pane)
+{
+    if (openerSlot())
+        return !availableSlot() || availableSlot()(pane);
+    return !desktopSoundSettingsCommand().isEmpty();
+}
+
+void SystemSettingsOpener::setOpener(Opener opener, std::function<bool(Pane pane)> available)
 {
     openerSlot() = std::move(opener);
+    availableSlot() = std::move(available);
 }
 
 QStringList SystemSettingsOpener::soundSettingsCommand(const QString &currentDesktop,

@@ -18,8 +18,11 @@ public:
 
     // True when a settings program was started.
     static bool open(Pane pane);
-    // Tests: capture what would be opened. An empty opener restores the desktop's.
-    static void setOpener(Opener opener);
+    // Whether open() has a settings program to start.
+    static bool canOpen(Pane pane);
+    // Tests: capture what would be opened (and whether anything could be). An empty opener
+    // restores the desktop's.
+    static void setOpener(Opener opener, std::function<bool(Pane pane)> available = {});
 
     // The sound settings command (program and arguments) for the desktops named in
     // currentDesktop (as in XDG_CURRENT_DESKTOP): the current desktop's own first, then any

@@ -267,7 +267,7 @@ void UserDefaults::load()
     }
 }
 
-bool UserDefaults::persistLocked()
+std::optional<QString> UserDefaults::persistLocked()
 {
     QJsonObject values;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) {
@@ -275,9 +275,12 @@ bool UserDefaults::persistLocked()
             values.insert(it.key(), *encoded);
     }
     const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), values}};
+    const bool wasOk = m_lastWriteOk;
     m_lastWriteOk =
         m_writer->writeFile(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return m_lastWriteOk;
+    if (m_lastWriteOk || !wasOk)
+        return std::nullopt;
+    return QDir::toNativeSeparators(m_path);
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -300,13 +303,16 @@ QStringList UserDefaults::keys() const
 
 void UserDefaults::remove(const QString &key)
 {
+    std::optional<QString> failure;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_values.remove(key))
             return;
-        persistLocked();
+        failure = persistLocked();
     }
     emit valueChanged(key);
+    if (failure)
+        emit writeFailed(*failure);
 }
 
 bool UserDefaults::setValue(const QString &key, const QVariant &value)
@@ -314,13 +320,16 @@ bool UserDefaults::setValue(const QString &key, const QVariant &value)
     const auto encoded = encode(value);
     if (!encoded)
         return false;
+    std::optional<QString> failure;
     {
         QMutexLocker lock(&m_mutex);
         // Keep one canonical form in memory, as a re-read would give it.
         m_values.insert(key, decode(*encoded).value_or(QVariant()));
-        persistLocked();
+        failure = persistLocked();
     }
     emit valueChanged(key);
+    if (failure)
+        emit writeFailed(*failure);
     return true;
 }
 

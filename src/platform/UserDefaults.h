@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class FileWriter;
 
@@ -58,10 +59,14 @@ public:
 
 signals:
     void valueChanged(const QString &key);
+    // The first failed write after a successful one (the values stay in memory and go out
+    // with the next write), naming the file that could not be written.
+    void writeFailed(const QString &file);
 
 private:
     void load();
-    bool persistLocked();
+    // Writes the file; returns the file's name when this write starts a streak of failures.
+    std::optional<QString> persistLocked();
 
     QString m_path;
     std::shared_ptr<FileWriter> m_writer;

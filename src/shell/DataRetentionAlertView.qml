@@ -52,6 +52,7 @@ Item {
                 spacing: 16
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "consentTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -61,6 +62,7 @@ Item {
                     color: ColorResource.slateLight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: body
                     objectName: "consentBody"
                     width: parent.width
@@ -89,6 +91,7 @@ Item {
                     radius: 14
                     color: ColorResource.brandBase
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: qsTr("I Understand & Accept")
                         font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 16)
@@ -100,6 +103,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "notNowButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Not Now")

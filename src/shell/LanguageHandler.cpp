@@ -122,10 +122,12 @@ LanguageHandler::Tables LanguageHandler::loadTables(const QString &folder)
 
 void LanguageHandler::setLanguage(const QString &code)
 {
+    // A language without a table falls back to the system's language, then English.
+    const QString fallback = preferredLanguageCode(systemLanguages());
     bool changed = false;
     {
         QMutexLocker lock(&m_mutex);
-        QString chosen = kEnglish;
+        QString chosen = m_tables.contains(fallback) ? fallback : kEnglish;
         if (m_tables.contains(code))
             chosen = code;
         else if (const QString part = languagePart(code);

@@ -54,7 +54,8 @@ public:
     static Tables loadTables(const QString &folder);
     static QString shippedTableFolder();
 
-    // Uses the table for code, else for its language part ("pt" for "pt-BR"), else English.
+    // Uses the table for code, else for its language part ("pt" for "pt-BR"), else the
+    // system's preferred language that has one, else English.
     Q_INVOKABLE void setLanguage(const QString &code);
     QString lookup(const QString &english) const;
     QString language() const;

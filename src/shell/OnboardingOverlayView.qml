@@ -111,6 +111,7 @@ Item {
                         width: parent.width
 
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "onboardingTitle"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -121,6 +122,7 @@ Item {
                         }
                         Item { width: 1; height: 16 }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "onboardingSubtitle"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -137,6 +139,7 @@ Item {
                         }
                         Item { width: 1; height: 8 }
                         Text {
+                            textFormat: Text.PlainText
                             id: notice
                             objectName: "onboardingNotice"
                             width: parent.width
@@ -161,6 +164,7 @@ Item {
                         radius: 14
                         color: ColorResource.brandBase
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: qsTr("Continue")
                             font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 16)

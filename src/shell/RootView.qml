@@ -151,6 +151,7 @@ Item {
         Item {
             objectName: "dudavaControlsView"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 // Shown as written, not through the interface language.
                 text: "Dudava Controls"
@@ -242,6 +243,7 @@ Item {
     OverlayLayer {
         objectName: "launchAtLoginLayer"
         shown: MainViewModel.showLaunchAtLoginIntro
+        fadeInDuration: 200
         fadeOutDuration: 200
         sourceComponent: LaunchAtLoginIntroPopup {
             onDismiss: RootViewModel.dismissLaunchAtLoginIntro()

@@ -32,6 +32,7 @@ Rectangle {
         radius: 4
         color: ColorResource.ivoryLight
         Text {
+            textFormat: Text.PlainText
             id: hintText
             anchors.centerIn: parent
             font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 12)
@@ -64,6 +65,7 @@ Rectangle {
                     name: "icon"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "sidebarTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     // The product name and the key hints are not translated.
@@ -188,6 +190,7 @@ Rectangle {
             height: Math.max(0, sidebar.height - y - bottomBlock.height)
 
             Text {
+                textFormat: Text.PlainText
                 id: recentsHeader
                 objectName: "recentsHeader"
                 x: 16

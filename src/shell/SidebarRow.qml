@@ -45,6 +45,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         objectName: "rowTitle"
         x: leading.x + leading.width + 8

@@ -80,12 +80,12 @@ std::optional<RecentChat> ChatDataService::loadSession(const QUuid &id) const
     return recentChat(rows->first());
 }
 
-void ChatDataService::saveSession(const QUuid &id, const QString &title,
+bool ChatDataService::saveSession(const QUuid &id, const QString &title,
                                   const QList<ChatMessage> &messages, const QDateTime &createdAt,
                                   const std::optional<QUuid> &projectID)
 {
     if (id.isNull() || !createdAt.isValid())
-        return;
+        return false;
     PersistenceController &store = PersistenceController::shared();
     ObjectContext &context = store.viewContext();
     const auto rows = context.fetch<CDChatSession>(FetchRequest::idEquals(id));
@@ -95,7 +95,7 @@ void ChatDataService::saveSession(const QUuid &id, const QString &title,
     row.setCreatedAt(createdAt);
     row.setMessagesJSON(encodeMessages(messages));
     row.setProjectID(projectID);
-    store.save();
+    return store.save();
 }
 
 void ChatDataService::deleteSession(const QUuid &id)

@@ -23,7 +23,8 @@ public:
     // Inserts the chat or replaces every field of the stored one, then saves. No project
     // takes the chat out of its project. A chat without an id or a valid creation time is
     // not stored: its row could never be saved.
-    void saveSession(const QUuid &id, const QString &title, const QList<ChatMessage> &messages,
+    // False when the save failed (the chat stays pending and goes out with the next save).
+    bool saveSession(const QUuid &id, const QString &title, const QList<ChatMessage> &messages,
                      const QDateTime &createdAt, const std::optional<QUuid> &projectID);
     // Deletes the first row with that id and saves; nothing when there is none.
     void deleteSession(const QUuid &id);

@@ -19,6 +19,18 @@ std::unique_ptr<PersistenceController> &sharedSlot()
     return instance;
 }
 
+PersistenceController::RecoveryPresenter &recoveryPresenterSlot()
+{
+    static PersistenceController::RecoveryPresenter presenter;
+    return presenter;
+}
+
+PersistenceController::SaveFailurePresenter &saveFailurePresenterSlot()
+{
+    static PersistenceController::SaveFailurePresenter presenter;
+    return presenter;
+}
+
 PersistenceController::FatalErrorPresenter &presenterSlot()
 {
     static PersistenceController::FatalErrorPresenter presenter;
@@ -60,16 +72,76 @@ PersistenceController::PersistenceController(bool inMemory)
         m_container.setStoreLocation(location);
     }
     QString error;
-    if (!m_container.loadStore(&error))
-        failUnresolved(error);
+    bool damaged = false;
+    if (m_container.loadStore(&error, &damaged))
+        return;
+    if (!damaged || inMemory)
+        failUnresolved(error, QStringLiteral("The chat store could not be opened (%1). Nothing "
+                                             "was changed; once the cause is mended (free disk "
+                                             "space, a readable disk), start the app again.")
+                                  .arg(error));
+    recoverDamagedStore(error);
 }
 
-void PersistenceController::save()
+void PersistenceController::recoverDamagedStore(const QString &error)
+{
+    const QString location = m_container.storeLocation();
+    QString asideError;
+    const QString aside = StoreRecovery::setAside(location, &asideError);
+    if (aside.isEmpty())
+        failUnresolved(error, asideError);
+    QString freshError;
+    if (!m_container.loadStore(&freshError))
+        failUnresolved(freshError);
+    m_recovery =
+        StoreRecovery::copyReadableRows(aside, m_container.database(), m_container.model());
+    std::fprintf(
+        stderr, "The store was damaged (%s): %d chats recovered, damaged copy kept at %s\n",
+        error.toLocal8Bit().constData(), m_recovery.chatCount, aside.toLocal8Bit().constData());
+    const int count = m_recovery.chatCount;
+    // Told once, when the event loop runs: the store opens in the middle of other work.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app,
+            [count, aside] {
+                if (recoveryPresenterSlot())
+                    recoveryPresenterSlot()(count, aside);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void PersistenceController::setRecoveryPresenter(RecoveryPresenter presenter)
+{
+    recoveryPresenterSlot() = std::move(presenter);
+}
+
+bool PersistenceController::save()
 {
     ObjectContext &context = viewContext();
     if (!context.hasChanges())
-        return;
-    context.save(); // a failure keeps the changes pending for the next save
+        return true;
+    if (context.save()) { // a failure keeps the changes pending for the next save
+        m_failing = false;
+        return true;
+    }
+    const QString reason = context.lastSaveError();
+    std::fprintf(stderr, "The store could not be saved: %s\n", reason.toLocal8Bit().constData());
+    if (!m_failing && saveFailurePresenterSlot())
+        saveFailurePresenterSlot()(reason);
+    m_failing = true;
+    return false;
+}
+
+void PersistenceController::saveBeforeQuit()
+{
+    if (sharedSlot())
+        sharedSlot()->save();
+}
+
+void PersistenceController::setSaveFailurePresenter(SaveFailurePresenter presenter)
+{
+    saveFailurePresenterSlot() = std::move(presenter);
 }
 
 StoreModel PersistenceController::makeModel()
@@ -153,9 +225,11 @@ void PersistenceController::setFatalErrorPresenter(FatalErrorPresenter presenter
     presenterSlot() = std::move(presenter);
 }
 
-void PersistenceController::failUnresolved(const QString &description)
+void PersistenceController::failUnresolved(const QString &description, const QString &reason)
 {
-    const QString message = QStringLiteral("Unresolved Core Data error: ") + description;
+    QString message = QStringLiteral("Unresolved Core Data error: ") + description;
+    if (!reason.isEmpty())
+        message = reason + QStringLiteral("\n\n") + message;
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     if (presenterSlot())

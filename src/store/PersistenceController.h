@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistentContainer.h"
+#include "StoreRecovery.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,15 @@ public:
     PersistentContainer &container() { return m_container; }
     ObjectContext &viewContext() { return m_container.viewContext(); }
 
-    // Writes the context's pending changes, if any. A failure is absorbed: the changes stay
-    // pending and go out with the next successful save.
-    void save();
+    // Writes the context's pending changes, if any. On failure the changes stay pending and
+    // go out with the next save (and the one at quit); the first failure after a success is
+    // told to the presenter with its reason. False when changes are still pending.
+    bool save();
+    // The shared instance's pending changes, written as the program ends (nothing when the
+    // store was never opened).
+    static void saveBeforeQuit();
+    using SaveFailurePresenter = std::function<void(const QString &reason)>;
+    static void setSaveFailurePresenter(SaveFailurePresenter presenter);
 
     static StoreModel makeModel();
 
@@ -46,15 +53,28 @@ public:
                                            const QString &bundleName);
 
     // Stops the program with "Unresolved Core Data error: " and the description, on
-    // standard error and through the presenter (an error dialog unless replaced).
-    [[noreturn]] static void failUnresolved(const QString &description);
+    // standard error and through the presenter (an error dialog unless replaced); a reason,
+    // when given, comes first.
+    [[noreturn]] static void failUnresolved(const QString &description, const QString &reason = {});
     using FatalErrorPresenter = std::function<void(const QString &message)>;
     static void setFatalErrorPresenter(FatalErrorPresenter presenter);
+
+    // A damaged store file is set aside and what could be read of it starts a fresh store;
+    // the presenter hears of it once, on the event loop (nothing but a log line unless set).
+    using RecoveryPresenter = std::function<void(int chatCount, const QString &damagedPath)>;
+    static void setRecoveryPresenter(RecoveryPresenter presenter);
+    // The recovery of this controller's start, if there was one.
+    bool wasRecovered() const { return !m_recovery.damagedPath.isEmpty(); }
+    const StoreRecovery::Result &recovery() const { return m_recovery; }
 
     // Tests: the instance shared() hands out (nullptr: open from disk on next use).
     static void setSharedForTesting(std::unique_ptr<PersistenceController> controller);
     static void resetSharedForTesting() { setSharedForTesting(nullptr); }
 
 private:
+    void recoverDamagedStore(const QString &error);
+
     PersistentContainer m_container;
+    StoreRecovery::Result m_recovery;
+    bool m_failing = false; // the last save failed
 };

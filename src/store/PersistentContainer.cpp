@@ -8,14 +8,35 @@ PersistentContainer::PersistentContainer(const QString &name, StoreModel model)
     : m_name(name), m_model(std::move(model)), m_context(&m_db, &m_model)
 {}
 
-bool PersistentContainer::loadStore(QString *error)
+namespace {
+
+bool isDamage(int code)
 {
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool PersistentContainer::loadStore(QString *error, bool *damaged)
+{
+    bool isDamaged = false;
+    if (damaged)
+        *damaged = false;
     if (!m_db.open(m_location, error))
         return false;
     // The tables are read (and checked) before anything is written, so that a file that
     // does not fit is left exactly as it was.
     bool created = false;
-    bool ok = checkTables(&created, error);
+    bool ok = checkTables(&created, error, &isDamaged);
+    if (ok && !created && m_location != inMemoryLocation())
+        ok = checkIntegrity(error, &isDamaged);
     if (ok && m_location != inMemoryLocation()) {
         sqlite3_stmt *stmt = m_db.statement(QStringLiteral("PRAGMA journal_mode=WAL"), error);
         if (!stmt) {
@@ -33,9 +54,36 @@ bool PersistentContainer::loadStore(QString *error)
     }
     if (ok && created)
         ok = createTables(error);
-    if (!ok)
+    if (!ok) {
+        if (!isDamaged && m_db.handle())
+            isDamaged = isDamage(sqlite3_extended_errcode(m_db.handle()));
         m_db.close();
+    }
+    if (damaged)
+        *damaged = isDamaged;
     return ok;
+}
+
+// Reads every page once, so a damaged or cut-off file is found at start rather than at the
+// first read of a chat.
+bool PersistentContainer::checkIntegrity(QString *error, bool *damaged)
+{
+    sqlite3_stmt *stmt = m_db.statement(QStringLiteral("PRAGMA quick_check(1)"), error);
+    if (!stmt)
+        return false;
+    SqliteDatabase::Reset reset(stmt);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        *error = m_db.lastError();
+        return false;
+    }
+    const QString result =
+        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    if (result == QLatin1String("ok"))
+        return true;
+    *error = QStringLiteral("The store file is damaged: %1").arg(result);
+    *damaged = true;
+    return false;
 }
 
 bool PersistentContainer::createTables(QString *error)
@@ -51,7 +99,7 @@ bool PersistentContainer::createTables(QString *error)
     return true;
 }
 
-bool PersistentContainer::checkTables(bool *isEmpty, QString *error)
+bool PersistentContainer::checkTables(bool *isEmpty, QString *error, bool *damaged)
 {
     QStringList tables;
     {
@@ -81,6 +129,7 @@ bool PersistentContainer::checkTables(bool *isEmpty, QString *error)
         if (!tables.contains(entity.name)) {
             *error = QStringLiteral("The store does not fit the model: it has no table %1.")
                          .arg(entity.name);
+            *damaged = true;
             return false;
         }
         sqlite3_stmt *stmt =
@@ -106,6 +155,7 @@ bool PersistentContainer::checkTables(bool *isEmpty, QString *error)
             *error = QStringLiteral("The store does not fit the model: table %1 has other "
                                     "columns than its attributes.")
                          .arg(entity.name);
+            *damaged = true;
             return false;
         }
     }

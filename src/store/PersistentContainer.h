@@ -24,13 +24,18 @@ public:
     // Opens the store at storeLocation(): WAL journal, empty tables for a new file, and a
     // check that an existing file's tables fit the model. The file is never changed when
     // it cannot be opened or does not fit.
-    bool loadStore(QString *error);
+    // `damaged` tells whether the failure lies in the file itself (not a database, damaged
+    // pages, tables that do not fit) rather than in a passing condition (disk full, I/O).
+    bool loadStore(QString *error, bool *damaged = nullptr);
+
+    SqliteDatabase &database() { return m_db; }
 
     ObjectContext &viewContext() { return m_context; }
 
 private:
     // Whether the file's tables fit the model; an empty file fits and reports isEmpty.
-    bool checkTables(bool *isEmpty, QString *error);
+    bool checkTables(bool *isEmpty, QString *error, bool *damaged);
+    bool checkIntegrity(QString *error, bool *damaged);
     bool createTables(QString *error);
 
     QString m_name;

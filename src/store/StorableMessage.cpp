@@ -37,6 +37,7 @@ StorableMessage StorableMessage::from(const ChatMessage &message)
     m.id = StoredJsonValues::uuidText(message.id);
     m.role = ChatMessage::roleName(message.role);
     m.content = message.content;
+    m.isCutOff = message.isCutOff;
     for (const ChatAttachment &a : message.attachments)
         m.attachments.append(StorableAttachment::from(a));
     for (const WSCitation &c : message.citations)
@@ -60,17 +61,21 @@ ChatMessage StorableMessage::toChatMessage(const QDateTime &readTime) const
     for (const StorablePastedText &p : pastedTexts)
         message.pastedTexts.append(p.toPastedText(readTime));
     message.isStreaming = false;
+    message.isCutOff = isCutOff;
     return message;
 }
 
 QJsonObject StorableMessage::toJsonObject() const
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("role"), role},
-            {QStringLiteral("content"), content},
-            {QStringLiteral("attachments"), writeList(attachments)},
-            {QStringLiteral("citations"), writeList(citations)},
-            {QStringLiteral("pastedTexts"), writeList(pastedTexts)}};
+    QJsonObject object{{QStringLiteral("id"), id},
+                       {QStringLiteral("role"), role},
+                       {QStringLiteral("content"), content},
+                       {QStringLiteral("attachments"), writeList(attachments)},
+                       {QStringLiteral("citations"), writeList(citations)},
+                       {QStringLiteral("pastedTexts"), writeList(pastedTexts)}};
+    if (isCutOff)
+        object.insert(QStringLiteral("isCutOff"), true);
+    return object;
 }
 
 std::optional<StorableMessage> StorableMessage::fromJsonObject(const QJsonObject &object)
@@ -83,6 +88,10 @@ std::optional<StorableMessage> StorableMessage::fromJsonObject(const QJsonObject
     const QJsonArray attachments = r.array(QStringLiteral("attachments"));
     const auto citations = r.optionalArray(QStringLiteral("citations"));
     const auto pastedTexts = r.optionalArray(QStringLiteral("pastedTexts"));
+    const QJsonValue cutOff = object.value(QStringLiteral("isCutOff"));
+    if (!cutOff.isUndefined() && !cutOff.isNull() && !cutOff.isBool())
+        return std::nullopt;
+    m.isCutOff = cutOff.toBool(false);
     if (!r.ok() || !readList(attachments, &m.attachments) ||
         (citations && !readList(*citations, &m.citations)) ||
         (pastedTexts && !readList(*pastedTexts, &m.pastedTexts)))

@@ -21,6 +21,7 @@ struct StorableMessage {
     QList<StorableAttachment> attachments{};
     QList<StorableCitation> citations{};
     QList<StorablePastedText> pastedTexts{};
+    bool isCutOff = false; // "isCutOff", written only when true; older stores lack it
 
     static StorableMessage from(const ChatMessage &message);
     // A new identifier; role user only for exactly "user"; not streaming; cards created at

@@ -49,6 +49,7 @@ Item {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "alertTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -58,6 +59,7 @@ Item {
                 color: ColorResource.slateLight
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "alertMessage"
                 width: parent.width
                 visible: alert.message.length > 0
@@ -75,6 +77,7 @@ Item {
                 radius: 8
                 color: ColorResource.brandBase
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: qsTr("OK")
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)

@@ -56,6 +56,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: toggle.boxSize + toggle.spacing
         anchors.verticalCenter: parent.verticalCenter

@@ -103,6 +103,7 @@ Item {
             color: ColorResource.withOpacity(ColorResource.miscBlack, 0.95)
         }
         Text {
+            textFormat: Text.PlainText
             id: label
             objectName: "tooltipText"
             x: 8

@@ -48,6 +48,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         objectName: "rowTitle"
         x: 8 + 18 + 8

@@ -19,7 +19,7 @@ class TestAppSmoke : public QObject {
     StandinServer m_standin;
 
     // Runs the program once to the end of its start-up; its exit code.
-    int runProgram(QString *output)
+    int runProgram(QString *output, const QProcessEnvironment &overrides = {})
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -31,6 +31,7 @@ class TestAppSmoke : public QObject {
         env.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"), http);
         env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"), m_standin.webSocketBase().toString());
         env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
+        env.insert(overrides);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&program, &QProcess::finished);
@@ -57,6 +58,9 @@ private slots:
             QString output;
             const int exitCode = runProgram(&output);
             QVERIFY2(exitCode == 0, qPrintable(output));
+            // Nothing QML printed: a warning the message handler let through still fails.
+            for (const char *sign : {"qrc:/", "TypeError", "Binding loop", "ReferenceError"})
+                QVERIFY2(!output.contains(QLatin1String(sign)), qPrintable(output));
 
             // It went through its whole start-up: the launch was counted and the
             // background update check was logged.
@@ -68,6 +72,20 @@ private slots:
         }
         QVERIFY(m_standin.requestLog().join('\n').contains(QStringLiteral("/configdb")));
         QVERIFY(QDir(CrashReporter::defaultDirectory()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A plain address for another computer stops the start with a clear message; nothing is
+    // sent to it.
+    void aPlainRemoteAddressIsRefusedAtStart()
+    {
+        QProcessEnvironment overrides;
+        overrides.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"),
+                         QStringLiteral("http://api.example.org"));
+        QString output;
+        QCOMPARE(runProgram(&output, overrides), 2);
+        QVERIFY2(output.contains(QStringLiteral("The address http://api.example.org "
+                                                "(LANTERNFOX_BACKEND_URL) is not protected.")),
+                 qPrintable(output));
     }
 };
 

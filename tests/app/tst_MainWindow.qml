@@ -14,7 +14,7 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         const win = component.createObject(null, { visible: false })
         verify(win)
-        compare(win.title, "Main")
+        compare(win.title, "Mirelo")
         compare(win.width, 1320)
         compare(win.height, 749)
         compare(win.minimumWidth, 1147)

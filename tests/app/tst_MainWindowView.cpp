@@ -91,7 +91,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->size(), QSize(1320, 749));
         QCOMPARE(window->minimumSize(), QSize(1147, 650));
-        QCOMPARE(window->title(), QStringLiteral("Main"));
+        QCOMPARE(window->title(), QStringLiteral("Mirelo")); // the app's name
         auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashView"));
         auto *host = window->findChild<QQuickItem *>(QStringLiteral("rootViewHost"));
         QVERIFY(splash && host);

@@ -15,8 +15,11 @@
 #include "platform/ShareService.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
+#include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
+#include "store/UnreadableChatArchive.h"
 #include "ui/ColorResource.h"
 
 #include <QApplication>
@@ -243,6 +246,101 @@ private slots:
         QCOMPARE(std::optional<QUuid>(app().recentChats().first().id), session()->activeChatID());
         QVERIFY(ChatDataService::shared().loadSession(*session()->activeChatID()));
         QVERIFY(find("messageList")->property("count").toInt() == 2);
+    }
+
+    // A chat whose stored messages cannot be read says so, and where their bytes were kept,
+    // instead of opening empty without a word.
+    void unreadableChatSaysWhereItsMessagesAre()
+    {
+        const QUuid id = QUuid::createUuid();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        CDChatSession row = context.insert<CDChatSession>();
+        row.setId(id);
+        row.setTitle(QStringLiteral("Damaged"));
+        row.setCreatedAt(QDateTime::currentDateTime());
+        row.setMessagesJSON(QByteArray("\xff\xfe not json"));
+        QVERIFY(PersistenceController::shared().save());
+        const QUuid readable = storeChat("Lanterns");
+        QVERIFY(load());
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(shown("unreadableAlert"));
+        const QStringList kept = UnreadableChatArchive::keptFiles(id);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(screen()->unreadableNotice().contains(QDir::toNativeSeparators(kept.first())));
+        TestSupport::saveScreenshot(host->window(), "chat_unreadable_messages");
+        app().openChat(readable.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(!shown("unreadableAlert"));
+        QCOMPARE(screen()->unreadableNotice(), QString());
+    }
+
+    // A title with markup is shown as the text it is wherever it appears on the screen: the
+    // title bar, the delete dialog, the message it came from.
+    void titlesWithMarkupStayPlainText()
+    {
+        const QString title = QStringLiteral("How do I use <div> and <b>bold</b>?");
+        const QUuid id = storeChat(title);
+        QVERIFY(load());
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(shown("chatTitleBar"));
+        QCOMPARE(find("chatTitle")->property("text").toString(), title);
+        QVERIFY(openPopoverRow("deleteAction"));
+        QTRY_VERIFY(screen()->showDeleteConfirmation());
+        QTest::qWait(50);
+        int showing = 0;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            const QVariant text = item->property("text");
+            if (item->isVisible() && text.toString().contains(QLatin1String("<b>bold</b>"))) {
+                ++showing;
+                QVERIFY2(item->property("textFormat").toInt() == 0, // Text.PlainText
+                         qPrintable(item->objectName() + ": " + text.toString()));
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(host->window()->contentItem());
+        QVERIFY2(showing >= 2, qPrintable(QString::number(showing))); // title bar and dialog
+        TestSupport::saveScreenshot(host->window(), "chat_title_with_markup");
+    }
+
+    // Showing and leaving a chat with attachments prints nothing (any warning fails).
+    void chatWithAttachmentsComesAndGoesQuietly()
+    {
+        const auto visibleTiles = [this] {
+            const QList<QQuickItem *> tiles =
+                TestSupport::findAll(host->root(), "bubbleAttachmentTile");
+            return int(std::count_if(tiles.cbegin(), tiles.cend(),
+                                     [](QQuickItem *tile) { return tile->isVisible(); }));
+        };
+        const QUuid id = QUuid::createUuid();
+        ChatMessage asked = turn(ChatMessage::MessageRole::user, "What is in these?");
+        for (const char *name : {"a.png", "b.pdf", "c.jpg"}) {
+            ChatAttachment file;
+            file.fileName = QString::fromLatin1(name);
+            file.mimeType = QString::fromLatin1(QByteArray(name).endsWith("pdf") ? "application/pdf"
+                                                                                 : "image/png");
+            file.publicURL = QStringLiteral("http://127.0.0.1:1/") + file.fileName;
+            file.fileSize = 100;
+            asked.attachments.append(file);
+        }
+        ChatDataService::shared().saveSession(
+            id, "Files", {asked, turn(ChatMessage::MessageRole::assistant, "Three files.")},
+            QDateTime::currentDateTime(), std::nullopt);
+        const QUuid other = storeChat("Lanterns");
+        QVERIFY(load());
+        for (int round = 0; round < 2; ++round) {
+            app().openChat(id.toString(QUuid::WithoutBraces));
+            QTRY_COMPARE(session()->messages().size(), 2);
+            QCOMPARE(session()->messages().first().attachments.size(), 3);
+            QTRY_COMPARE(visibleTiles(), 3);
+            QTest::qWait(50);
+            app().openChat(other.toString(QUuid::WithoutBraces));
+            QTRY_COMPARE(visibleTiles(), 0);
+            QTest::qWait(50);
+        }
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_COMPARE(visibleTiles(), 3);
+        host.reset(); // leaving the screen with the chat shown
+        QTest::qWait(50);
     }
 
     void lockFollowsEnhancing()

@@ -113,7 +113,8 @@ struct Fixture {
     QHash<QUuid, QStringList> shown; // every text each turn showed, in order
 
     explicit Fixture(std::chrono::milliseconds wait = ChatViewModel::defaultConnectionWait,
-                     const QJsonObject &application = appConfig())
+                     const QJsonObject &application = appConfig(),
+                     std::chrono::milliseconds silence = ChatViewModel::defaultReplySilenceLimit)
     {
         if (!server.listen())
             qFatal("stand-in cannot listen");
@@ -138,6 +139,7 @@ struct Fixture {
         ChatViewModel::Options options;
         options.socketURL = server.webSocketBase().toString() + "/prod/";
         options.connectionWait = wait;
+        options.replySilenceLimit = silence;
         options.remoteConfiguration = config.get();
         vm = std::make_unique<ChatViewModel>(options);
         QObject::connect(vm->messagesModel(), &QAbstractItemModel::dataChanged, vm.get(),
@@ -388,6 +390,52 @@ private slots:
         QVERIFY(!f.vm->messages().at(1).isStreaming);
         QCOMPARE(f.completed, 0);
         QCOMPARE(contents(f.saved.last().messages), (QStringList{"Half of it", partial}));
+
+        // Marked as cut off, in the store too (read back after the store is opened again),
+        // and the mark is no part of the text sent back as context.
+        QVERIFY(f.vm->messages().at(1).isCutOff);
+        QVERIFY(!f.vm->messages().at(0).isCutOff);
+        const QUuid chatID = *f.vm->activeChatID();
+        PersistenceController::resetSharedForTesting();
+        const auto stored = ChatDataService::shared().loadSession(chatID);
+        QVERIFY(stored);
+        QCOMPARE(contents(stored->messages), (QStringList{"Half of it", partial}));
+        QVERIFY(stored->messages.at(1).isCutOff);
+        f.chat->setStandingFault(Fault::None);
+        QVERIFY(f.send("Go on"));
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(wireTexts(f.chat->requests().last().payload),
+                 (QStringList{"Half of it", partial, "Go on"}));
+        QVERIFY(!f.vm->messages().at(3).isCutOff);
+    }
+
+    // A backend that takes the request and then says nothing: the reply ends after the
+    // silence limit as a dropped one does, re-sent while empty, then with the fixed text;
+    // with text already shown, it keeps the text and is marked cut off.
+    void silentBackendEndsTheReply()
+    {
+        Fixture f(ChatViewModel::defaultConnectionWait, appConfig(),
+                  std::chrono::milliseconds(300));
+        QVERIFY(f.waitConnected());
+        f.chat->setStandingFault(Fault::NoReply);
+        QVERIFY(f.send("Anyone there?"));
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(f.chat->requests().size(), 1 + ChatViewModel::maxResends);
+        QCOMPARE(f.vm->messages().at(1).content, QString("Connection lost. Please try again."));
+        QVERIFY(!f.vm->messages().at(1).isCutOff);
+
+        f.chat->setStandingFault(Fault::None);
+        f.chat->queueRequestFault(Fault::NoReply);
+        const qsizetype before = f.chat->requests().size();
+        QVERIFY(f.send("Say something"));
+        QTRY_COMPARE(f.chat->requests().size(), before + 1);
+        QVERIFY(f.chat->sendText(f.chat->requests().last().connectionId,
+                                 "{\"type\":\"chunk\",\"content\":\"Half a\"}"));
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(f.chat->requests().size(), before + 1); // text had come: no re-send
+        QCOMPARE(f.vm->messages().at(3).content, QString("Half a"));
+        QVERIFY(f.vm->messages().at(3).isCutOff);
+        QVERIFY(!f.vm->isStreaming());
     }
 
     void failuresEndTheReply_data()

@@ -122,6 +122,16 @@ TestCase {
         verify(!shown(bubble, "citationsView"));
     }
 
+    // A reply cut off by a dropped connection keeps its text and says so under it.
+    function test_cutOffReply() {
+        const bubble = makeBubble({ role: "assistant", messageID: "a1", content: "Half a", isCutOff: true });
+        verify(shown(bubble, "replyText"));
+        verify(shown(bubble, "cutOffNotice"));
+        compare(findChild(bubble, "cutOffNotice").text, "Connection lost. Please try again.");
+        bubble.isCutOff = false;
+        verify(!shown(bubble, "cutOffNotice"));
+    }
+
     // Not streaming and empty: an empty reply and its buttons, no placeholder.
     function test_finishedEmptyReply() {
         const bubble = makeBubble({ role: "assistant", messageID: "a1", content: "" });

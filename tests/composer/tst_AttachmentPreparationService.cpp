@@ -2,6 +2,7 @@
 #include "composer/AttachmentPreparationService.h"
 #include "composer/ImageFileReader.h"
 #include "platform/FileWriter.h"
+#include "shell/LanguageHandler.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -190,6 +191,20 @@ private slots:
             QStringLiteral("Disk full"));
     }
 
+    // Texts the code hands to a view for look-up (here the upload errors) are in the tables.
+    void uploadErrorsAreTranslated()
+    {
+        const LanguageHandler::Table german =
+            LanguageHandler::loadTables(LanguageHandler::shippedTableFolder()).value("de");
+        using Case = AttachmentUploadError::Case;
+        for (const Case c : {Case::invalidFileType, Case::invalidPresignedURL, Case::uploadFailed,
+                             Case::fileTooLarge, Case::corruptedFile, Case::unsupportedImageFormat,
+                             Case::pdfTooManyPages}) {
+            const QString text = AttachmentUploadError(c).localizedDescription();
+            QVERIFY2(german.contains(text), qPrintable(text));
+        }
+    }
+
     void resolvesTypeFromTheNameOnly_data()
     {
         QTest::addColumn<QString>("name");
@@ -353,8 +368,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, accepted);
+        const int copiesBefore = privateCopies();
         const Service::Result result = prepare(write(name, bytes));
         QCOMPARE(result.ok(), accepted);
+        QCOMPARE(privateCopies(), copiesBefore + (accepted ? 1 : 0));
         if (accepted)
             QCOMPARE(QFileInfo(result.value().fileURL.toLocalFile()).size(), bytes.size());
         else
@@ -425,8 +442,10 @@ private slots:
     {
         QFETCH(int, pages);
         QFETCH(QString, error);
+        const int copiesBefore = privateCopies();
         const Service::Result result = prepare(write("doc.pdf", pdfWithPages(pages)));
         QCOMPARE(result.ok(), error.isEmpty());
+        QCOMPARE(privateCopies(), copiesBefore + (result.ok() ? 1 : 0));
         if (result.ok()) {
             QCOMPARE(result.value().mimeType, QStringLiteral("application/pdf"));
             QCOMPARE(result.value().fileName, QStringLiteral("doc.pdf"));
@@ -461,8 +480,8 @@ private slots:
         const Service::Result result = prepare(write(name, bytes));
         QVERIFY(!result.ok());
         QCOMPARE(result.error().localizedDescription(), error);
-        // Nothing is copied for a file whose type is unknown.
-        QCOMPARE(privateCopies(), copiesBefore + (name == "README" ? 0 : 1));
+        // A refused file leaves no private copy behind.
+        QCOMPARE(privateCopies(), copiesBefore);
     }
 
     void emptyTextFileIsAccepted()

@@ -144,6 +144,8 @@ private slots:
         QTest::newRow("http to a remote backend")
             << "http://bucket.example.org/k" << remote << false;
         QTest::newRow("http with the local stand-in") << "http://127.0.0.1:5/k" << local << true;
+        QTest::newRow("http elsewhere with the local stand-in")
+            << "http://bucket.example.org/k" << local << false;
         QTest::newRow("http with localhost") << "http://localhost:5/k"
                                              << "http://localhost:1/prod/upload" << true;
         QTest::newRow("file") << "file:///home/user/.bashrc" << local << false;

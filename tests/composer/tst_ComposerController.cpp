@@ -2,6 +2,7 @@
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
+#include "ui/ColorResource.h"
 
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -483,6 +484,12 @@ private slots:
         QTRY_VERIFY(composer->showModelMenu());
         QTest::qWait(100);
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
+        // The model in use is marked in the brand colour.
+        QQuickItem *mark = nullptr;
+        for (QQuickItem *item : TestSupport::findAll(host.window()->contentItem(), "selectedMark"))
+            mark = item->isVisible() ? item : mark;
+        QVERIFY(mark);
+        QCOMPARE(mark->property("color").value<QColor>(), ColorResource::instance()->brandBase());
 
         composer->setShowModelMenu(false);
         QTRY_VERIFY(field->hasActiveFocus());
@@ -497,6 +504,82 @@ private slots:
         QTRY_COMPARE(field->property("text").toString(), QString());
         QVERIFY(m_vm->composerAttachments()->attachments().isEmpty());
     }
+    // The menus by real clicks at the bottom of a window: their own button closes them, Escape
+    // closes the innermost, and the style submenu stays inside the window with its choice
+    // marked.
+    void menusCloseByTheirButtonAndEscapeAndStayInside()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item { property var vm; property var net; property var main\n"
+            "  ComposerPanel { objectName: 'panel'; y: 250; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
+            QSize(720, 400),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *composer =
+            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        QVERIFY(composer);
+        const auto shown = [&](const char *name) {
+            QQuickItem *item = nullptr;
+            for (QQuickItem *i : TestSupport::findAll(host.window()->contentItem(), name))
+                item = i->isVisible() ? i : item;
+            return item;
+        };
+
+        // Its own button closes the plus menu, and it stays closed.
+        host.click(host.find<QQuickItem>("plusButton"));
+        QTRY_VERIFY(composer->showPlusMenu());
+        QTest::qWait(50);
+        host.click(host.find<QQuickItem>("plusButton"));
+        QTest::qWait(100);
+        QVERIFY(!composer->showPlusMenu());
+
+        // The style submenu: all five styles inside the window, the current one marked.
+        m_vm->setSelectedResponseStyles(QStringLiteral("Formal"));
+        host.click(host.find<QQuickItem>("plusButton"));
+        QTRY_VERIFY(shown("responseStyleRow"));
+        host.click(shown("responseStyleRow"));
+        QTRY_VERIFY(composer->showStyleMenu());
+        QTest::qWait(100);
+        const QRectF window(QPointF(0, 0), QSizeF(host.window()->size()));
+        for (const QString &style : ComposerController::responseStyles()) {
+            QQuickItem *styleRow = shown(qPrintable("styleRow_" + style));
+            QVERIFY2(styleRow, qPrintable(style));
+            const QRectF area =
+                styleRow->mapRectToScene(QRectF(0, 0, styleRow->width(), styleRow->height()));
+            QVERIFY2(window.contains(area), qPrintable(style));
+            QQuickItem *mark = TestSupport::findIn(styleRow, "selectedMark");
+            QVERIFY(mark);
+            QCOMPARE(mark->isVisible(), style == QLatin1String("Formal"));
+        }
+        TestSupport::saveScreenshot(host.window(), "composer_style_menu");
+        // Its own row closes the submenu; Escape then closes the plus menu.
+        host.click(shown("responseStyleRow"));
+        QTest::qWait(100);
+        QVERIFY(!composer->showStyleMenu());
+        QVERIFY(composer->showPlusMenu());
+        host.find<QQuickItem>("composerField")->forceActiveFocus();
+        host.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!composer->showPlusMenu());
+
+        // The model menu: its chip closes it, and so does Escape.
+        host.click(host.find<QQuickItem>("modelChip"));
+        QTRY_VERIFY(composer->showModelMenu());
+        QTest::qWait(50);
+        host.click(host.find<QQuickItem>("modelChip"));
+        QTest::qWait(100);
+        QVERIFY(!composer->showModelMenu());
+        host.click(host.find<QQuickItem>("modelChip"));
+        QTRY_VERIFY(composer->showModelMenu());
+        host.find<QQuickItem>("composerField")->forceActiveFocus();
+        host.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!composer->showModelMenu());
+    }
+
     // The voice button starts a dictation: the field is disabled, the listening row replaces
     // the control row and the transcript fills the field; stopping gives the field back.
     void panelListensWhileDictating()
@@ -543,6 +626,13 @@ private slots:
         QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
         QTest::qWait(200); // a few waveform frames
         TestSupport::saveScreenshot(host.window(), "composer_listening");
+        // Bars 2 wide with radius 1, however wide the row: the free width stays around them.
+        const QList<QQuickItem *> bars = TestSupport::findAll(root, "waveformBar");
+        QCOMPARE(bars.size(), 56);
+        for (QQuickItem *bar : bars) {
+            QCOMPARE(bar->width(), 2.0);
+            QCOMPARE(bar->property("radius").toReal(), 1.0);
+        }
 
         host.click(host.find<QQuickItem>("stopListening"));
         QTRY_VERIFY(!m_vm->isRecording());

@@ -58,6 +58,8 @@ private slots:
                 if (speech == A::NotDetermined || microphone == A::NotDetermined ||
                     (speech == A::Authorized && microphone == A::Authorized))
                     goesOn = true;
+                else if (microphone == A::Restricted) // there is no microphone at all
+                    message = VoiceInputPermissions::noMicrophoneMessage;
                 else if (speech == A::Authorized)
                     message = VoiceInputPermissions::microphoneMessage;
                 else if (microphone == A::Authorized)
@@ -179,6 +181,34 @@ private slots:
         QVERIFY(!permissions.checkPermissionsOrAlert());
         QVERIFY(permissions.openSettings());
         QCOMPARE(opened, QList<Pane>{pane});
+    }
+
+    // Without a microphone the alert says so; "Open Settings" is offered only where a settings
+    // program was found.
+    void noMicrophoneAndNoSettingsProgram_data()
+    {
+        QTest::addColumn<A>("microphone");
+        QTest::addColumn<bool>("settingsFound");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no microphone, settings") << A::Restricted << true << "No Microphone";
+        QTest::newRow("no microphone, no settings") << A::Restricted << false << "No Microphone";
+        QTest::newRow("denied, no settings") << A::Denied << false << "Permission Required";
+    }
+    void noMicrophoneAndNoSettingsProgram()
+    {
+        QFETCH(A, microphone);
+        QFETCH(bool, settingsFound);
+        QFETCH(QString, title);
+        SystemSettingsOpener::setOpener([](Pane) { return false; },
+                                        [settingsFound](Pane) { return settingsFound; });
+        VoiceInputPermissions permissions(
+            std::make_shared<ScriptedMediaPermissionProvider>(A::Authorized, microphone));
+        QVERIFY(!permissions.checkPermissionsOrAlert());
+        QCOMPARE(permissions.permissionAlertTitle(), title);
+        QCOMPARE(permissions.permissionAlertMessage(),
+                 microphone == A::Restricted ? VoiceInputPermissions::noMicrophoneMessage
+                                             : VoiceInputPermissions::microphoneMessage);
+        QCOMPARE(permissions.canOpenSettings(), settingsFound);
     }
 
     void soundSettingsOfTheDesktop_data()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -104,6 +105,39 @@ QString trickyReply()
         "| h |\n|---|\n| r1 |\nr2 | x\n\n> quote\nlazy line\n\n    code\n\n    more code\n\n"
         "<div>\nhtml\n\nafter\n\n* * *\nSetext\n===\n\nline\n</p>\n#x\n\n"
         "para\nhead | er\n|---|---|\n| 1 | 2 |\n\n```\nunclosed\n");
+}
+
+// How many blocks deep the tree goes (a top-level block is 1).
+int treeDepth(const QList<MarkdownBlock> &blocks)
+{
+    int depth = 0;
+    for (const MarkdownBlock &b : blocks)
+        depth = qMax(depth, 1 + treeDepth(b.children));
+    return depth;
+}
+
+// How deeply the tags of a rich-text fragment nest.
+int tagDepth(const QString &html)
+{
+    int depth = 0;
+    int deepest = 0;
+    static const QRegularExpression tag(QStringLiteral("<(/?)[a-z]+[^>]*?(/?)>"));
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(2).isEmpty())
+            continue;
+        depth += m.captured(1).isEmpty() ? 1 : -1;
+        deepest = qMax(deepest, depth);
+    }
+    return deepest;
+}
+
+QString allPlainText(const QList<MarkdownBlock> &blocks)
+{
+    QString text;
+    for (const MarkdownBlock &b : blocks)
+        text += b.plainText + QLatin1Char('\n') + allPlainText(b.children);
+    return text;
 }
 
 } // namespace
@@ -437,6 +471,49 @@ private slots:
         QCOMPARE(parser.reusedBlockCount(), 0);
         QCOMPARE(describe(blocks), QStringLiteral("H1[B] P[para] P[last]"));
         QCOMPARE(describe(parser.parse(QString())), QString());
+    }
+
+    // A reply nested far deeper than anything drawn (quotes, emphasis, lists) is cut to a
+    // bounded tree whose deepest part is shown as text; nothing recurses per level.
+    void deepNestingIsBounded_data()
+    {
+        QTest::addColumn<QString>("text");
+        const auto nest = [](const QString &unit, int levels, const QString &end = {}) {
+            return unit.repeated(levels) + QStringLiteral("deep") + end;
+        };
+        for (int levels : {10, 40, 20000, 100000}) {
+            QTest::addRow("quotes %d", levels) << nest(QStringLiteral("> "), levels);
+            QTest::addRow("lists %d", levels) << nest(QStringLiteral("- "), levels);
+            QTest::addRow("mixed %d", levels) << nest(QStringLiteral("> 1. * "), levels / 3 + 1);
+            QTest::addRow("emphasis %d", levels) << nest(QStringLiteral("*_"), levels / 2,
+                                                         QStringLiteral("_*").repeated(levels / 2));
+        }
+        QTest::newRow("links in emphasis")
+            << QStringLiteral("**[").repeated(200) + QStringLiteral("deep") +
+                   QStringLiteral("](https://example.com)**").repeated(200);
+        QTest::newRow("lists by indent") << [] {
+            QString text;
+            for (int i = 0; i < 60; ++i)
+                text += QString(i * 2, QLatin1Char(' ')) + QStringLiteral("- item\n");
+            return text + QString(120, QLatin1Char(' ')) + QStringLiteral("- deep\n");
+        }();
+    }
+
+    void deepNestingIsBounded()
+    {
+        QFETCH(QString, text);
+        const QList<MarkdownBlock> blocks = MarkdownParser::parseAll(text);
+        QVERIFY2(treeDepth(blocks) <= MarkdownParser::maxNestingDepth + 3,
+                 qPrintable(QString::number(treeDepth(blocks))));
+        QVERIFY(allPlainText(blocks).contains(QLatin1String("deep")));
+        for (const MarkdownBlock &b : blocks)
+            QVERIFY(tagDepth(b.html) <= MarkdownParser::maxNestingDepth + 2);
+
+        // Streamed in pieces it ends where a fresh parse does.
+        MarkdownParser parser;
+        const qsizetype chunk = qMax<qsizetype>(1, text.size() / 5);
+        for (qsizetype n = chunk; n < text.size() + chunk; n += chunk)
+            QCOMPARE(parser.parse(text.left(n)), MarkdownParser::parseAll(text.left(n)));
     }
 };
 

@@ -100,6 +100,37 @@ private slots:
         QCOMPARE(ComputerName::fromMachineInfo(dir.filePath("missing")),
                  QSysInfo::machineHostName());
     }
+
+    // Plain ws:// and http:// only reach this computer; anything else outside it is refused.
+    void unprotectedAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("wss") << "wss://chat.example.org" << true;
+        QTest::newRow("https") << "https://api.example.org/base" << true;
+        QTest::newRow("ws loopback") << "ws://127.0.0.1:18400" << true;
+        QTest::newRow("http loopback range") << "http://127.3.4.5:1" << true;
+        QTest::newRow("http localhost") << "http://LOCALHOST:8080" << true;
+        QTest::newRow("http ipv6 loopback") << "http://[::1]:8080" << true;
+        QTest::newRow("ws remote") << "ws://chat.example.org" << false;
+        QTest::newRow("http remote") << "http://api.example.org" << false;
+        QTest::newRow("http private network") << "http://192.168.1.10" << false;
+        QTest::newRow("http named like loopback") << "http://127.0.0.1.example.org" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1" << false;
+        QTest::newRow("no host") << "https://" << false;
+    }
+    void unprotectedAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        QCOMPARE(DeploymentSettings::isProtectedOrLoopback(QUrl(address)), accepted);
+        DeploymentSettings d = DeploymentSettings::builtIn();
+        QVERIFY(d.firstUnprotectedAddress().setting.isEmpty());
+        d.backendBase = QUrl(address);
+        QCOMPARE(d.firstUnprotectedAddress().setting.isEmpty(), accepted);
+        if (!accepted)
+            QCOMPARE(d.firstUnprotectedAddress().setting, QStringLiteral("LANTERNFOX_BACKEND_URL"));
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestPlatformBasics)

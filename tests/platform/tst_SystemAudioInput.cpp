@@ -50,13 +50,15 @@ private slots:
         VoiceInputPermissions permissions;
         QVERIFY(!permissions.checkPermissionsOrAlert());
         QVERIFY(permissions.showPermissionAlert());
-        QCOMPARE(permissions.permissionAlertMessage(), VoiceInputPermissions::microphoneMessage);
+        // No device is no refusal: the alert says that no microphone was found.
+        QCOMPARE(permissions.permissionAlertMessage(), VoiceInputPermissions::noMicrophoneMessage);
+        QCOMPARE(permissions.permissionAlertTitle(), QStringLiteral("No Microphone"));
 
-        // Without the recogniser's model, speech recognition is missing too.
+        // Without the recogniser's model as well, the missing microphone is named first.
         QTemporaryDir noModel;
         VoiceInputPermissions bare(std::make_shared<SystemMediaPermissionProvider>(noModel.path()));
         QVERIFY(!bare.checkPermissions());
-        QCOMPARE(bare.permissionAlertMessage(), VoiceInputPermissions::bothMessage);
+        QCOMPARE(bare.permissionAlertMessage(), VoiceInputPermissions::noMicrophoneMessage);
     }
 
     void dictationWithoutDeviceEndsAtOnce()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 namespace {
@@ -136,18 +137,27 @@ private slots:
         auto writer = std::make_shared<FailingWriter>();
         writer->fail = false;
         UserDefaults d(QDir::temp().filePath("ud-fail.json"), writer);
+        QSignalSpy failed(&d, &UserDefaults::writeFailed);
         QVERIFY(d.setValue("a", 1));
         const QByteArray before = readAll(d.filePath());
         QVERIFY(!before.isEmpty());
         writer->fail = true;
         d.setValue("b", 2);
         QVERIFY(!d.lastWriteSucceeded());
+        d.remove("a");
+        d.setValue("b", 4);
+        d.setValue("b", 2);
+        QCOMPARE(failed.size(), 1); // told once per streak, naming the file
+        QCOMPARE(failed.first().first().toString(), QDir::toNativeSeparators(d.filePath()));
         QCOMPARE(readAll(d.filePath()), before);
         QCOMPARE(d.integer("b"), qint64(2)); // kept in memory for the next write
         writer->fail = false;
         d.setValue("c", 3);
         UserDefaults reread(d.filePath(), writer);
         QCOMPARE(reread.integer("b"), qint64(2));
+        writer->fail = true;
+        d.setValue("d", 5);
+        QCOMPARE(failed.size(), 2); // a new streak is told again
         QFile::remove(d.filePath());
     }
 

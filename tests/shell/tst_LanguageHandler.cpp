@@ -63,7 +63,8 @@ QString withoutCommentLines(const QString &source)
 }
 
 // Every literal text the views pass to qsTr and the code to LanguageHandler::localized,
-// tr or QCoreApplication::translate (all answered from the tables).
+// tr or QCoreApplication::translate (all answered from the tables), and every text the code
+// hands to a view in English for it to look up, marked with QT_TR_NOOP.
 QStringList literalTexts(const QString &root)
 {
     const QString literal = QStringLiteral("\"((?:\\\\.|[^\"\\\\])*)\"");
@@ -71,7 +72,7 @@ QStringList literalTexts(const QString &root)
         QStringLiteral("qsTr\\(\\s*(?:\"((?:\\\\.|[^\"\\\\])*)\"|'((?:\\\\.|[^'\\\\])*)')"));
     const QRegularExpression cppCall(
         QStringLiteral("(?:\\blocalized\\(\\s*(?:QStringLiteral\\(\\s*|QString::fromUtf8\\(\\s*|u)?"
-                       "|\\btr\\(\\s*"
+                       "|\\btr\\(\\s*|\\bQT_TR_NOOP\\(\\s*"
                        "|\\btranslate\\(\\s*\"(?:\\\\.|[^\"\\\\])*\"\\s*,\\s*)") +
         literal);
     QStringList texts;
@@ -144,11 +145,33 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, language);
         QFETCH(QString, archived);
+        LanguageHandler::setSystemLanguagesForTesting(QStringList{"en-US"});
         LanguageHandler handler(smallTables());
         handler.setLanguage("de"); // something else in use before
         handler.setLanguage(code);
         QCOMPARE(handler.language(), language);
         QCOMPARE(handler.lookup("Archived"), archived);
+    }
+
+    // A language without a table falls back to the system's language, then English.
+    void languageWithoutATableFallsBackToTheSystems_data()
+    {
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("system has a table") << QStringList{"de-AT", "en"} << "de";
+        QTest::newRow("second system language") << QStringList{"fr", "es-ES"} << "es";
+        QTest::newRow("none has a table") << QStringList{"fr", "it"} << "en";
+    }
+    void languageWithoutATableFallsBackToTheSystems()
+    {
+        QFETCH(QStringList, system);
+        QFETCH(QString, expected);
+        LanguageHandler::setSystemLanguagesForTesting(system);
+        LanguageHandler handler(smallTables());
+        handler.setLanguage("zh-Hans");
+        QCOMPARE(handler.language(), expected);
+        handler.setLanguage("en"); // English chosen stays English
+        QCOMPARE(handler.language(), QStringLiteral("en"));
     }
 
     void prefersTheSystemLanguages_data()

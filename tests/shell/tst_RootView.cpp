@@ -450,6 +450,8 @@ private slots:
         else
             main->setShowLaunchAtLoginIntro(true);
         QQuickItem *loader = find(layer);
+        if (layer == "launchAtLoginLayer") // fades in too
+            QVERIFY2(loader->opacity() < 0.5, qPrintable(QString::number(loader->opacity())));
         QTRY_COMPARE(loader->opacity(), 1.0);
 
         // The placeholders call their callback from a click on their backdrop.

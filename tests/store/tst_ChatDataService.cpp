@@ -158,6 +158,25 @@ private slots:
         QCOMPARE(keys(sources.at(1)), (QSet<QString>{"url", "citedText"}));
     }
 
+    // The cut-off mark is written only where set; stores written before it read as unmarked.
+    void cutOffMarkIsOptional()
+    {
+        QList<ChatMessage> conversation = sampleConversation();
+        conversation[1].isCutOff = true;
+        const QJsonArray array =
+            QJsonDocument::fromJson(*ChatDataService::encodeMessages(conversation)).array();
+        QVERIFY(!array.at(0).toObject().contains("isCutOff"));
+        QCOMPARE(array.at(1).toObject().value("isCutOff"), QJsonValue(true));
+        const auto read =
+            ChatDataService::decodeMessages(ChatDataService::encodeMessages(conversation));
+        QVERIFY(read && !read->at(0).isCutOff && read->at(1).isCutOff);
+        const auto older = ChatDataService::decodeMessages(
+            QByteArray(R"([{"id":"A","role":"assistant","content":"c","attachments":[]}])"));
+        QVERIFY(older && !older->at(0).isCutOff);
+        QVERIFY(!ChatDataService::decodeMessages(QByteArray(
+            R"([{"id":"A","role":"assistant","content":"c","attachments":[],"isCutOff":"yes"}])")));
+    }
+
     void readingBackKeepsContentsWithNewIdentities()
     {
         const QList<ChatMessage> conversation = sampleConversation();
@@ -344,6 +363,37 @@ private slots:
         service.saveSession(uuid(1), QStringLiteral("again"), {}, at(10), std::nullopt);
         context.setFaultInjectorForTesting({});
         QCOMPARE(titles(service.loadAllSessions()), (QStringList{"a", "again"})); // a new row
+    }
+
+    // A save that fails (a full disk) is reported, keeps the chat pending, is told once per
+    // streak and goes out with the next save or the one at quit.
+    void failedSaveIsReportedAndRetried()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        QStringList told;
+        PersistenceController::setSaveFailurePresenter(
+            [&told](const QString &reason) { told.append(reason); });
+        bool diskFull = true;
+        context.setFaultInjectorForTesting([&diskFull](ObjectContext::FaultPoint p, StoreEntity) {
+            return diskFull && p == ObjectContext::FaultPoint::Save;
+        });
+        QVERIFY(!service.saveSession(uuid(1), QStringLiteral("a"), {}, at(10), std::nullopt));
+        QVERIFY(!service.saveSession(uuid(2), QStringLiteral("b"), {}, at(11), std::nullopt));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(!told.first().isEmpty());
+        QVERIFY(context.hasChanges());
+        diskFull = false;
+        PersistenceController::saveBeforeQuit();
+        QVERIFY(!context.hasChanges());
+        QVERIFY(service.saveSession(uuid(3), QStringLiteral("c"), {}, at(12), std::nullopt));
+        diskFull = true;
+        QVERIFY(!service.saveSession(uuid(3), QStringLiteral("d"), {}, at(12), std::nullopt));
+        QCOMPARE(told.size(), 2); // a new streak
+        context.setFaultInjectorForTesting({});
+        PersistenceController::setSaveFailurePresenter({});
+        QVERIFY(PersistenceController::shared().save());
+        QCOMPARE(titles(service.loadAllSessions()), (QStringList{"d", "b", "a"}));
     }
 
     void unreadableChatsAreListedEmptyAndTheirBytesKept()

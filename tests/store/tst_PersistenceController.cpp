@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
@@ -351,43 +352,100 @@ private slots:
         }
     }
 
-    void storeThatCannotBeOpenedStopsTheProgram_data()
+    // A damaged store is set aside untouched, what can be read comes back in a fresh store,
+    // and the user hears once how many chats came back and where the damaged copy lies.
+    void damagedStoreIsRecovered_data()
     {
         QTest::addColumn<QString>("file"); // relative to the data folder
         QTest::addColumn<QByteArray>("kind");
-        QTest::addColumn<QString>("description");
-        QTest::newRow("damaged file") << "com.lanternfox.desktop/BrindleDB.sqlite"
-                                      << QByteArray("garbage") << "file is not a database";
+        QTest::addColumn<int>("minChats");
+        QTest::addColumn<int>("maxChats");
+        const QString stable = QStringLiteral("com.lanternfox.desktop/BrindleDB.sqlite");
+        QTest::newRow("garbage") << stable << QByteArray("garbage") << 0 << 0;
+        QTest::newRow("truncated") << stable << QByteArray("truncated") << 1 << 59;
+        QTest::newRow("extra column") << stable << QByteArray("extra") << 2 << 2;
+        QTest::newRow("a table without an attribute") << stable << QByteArray("column") << 1 << 1;
         QTest::newRow("legacy file with other tables")
-            << "Brindle.sqlite" << QByteArray("foreign") << "has no table CDChatSession";
-        QTest::newRow("a table without an attribute")
-            << "com.lanternfox.desktop/BrindleDB.sqlite" << QByteArray("column")
-            << "table CDProject has other columns";
+            << "Brindle.sqlite" << QByteArray("foreign") << 0 << 0;
     }
 
-    void storeThatCannotBeOpenedStopsTheProgram()
+    void damagedStoreIsRecovered()
     {
         if (isChild(childVariable))
             QSKIP("parent only");
         QFETCH(QString, file);
         QFETCH(QByteArray, kind);
-        QFETCH(QString, description);
+        QFETCH(int, minChats);
+        QFETCH(int, maxChats);
         const QString path = PersistenceController::applicationSupportFolder() + '/' + file;
         if (kind == "garbage") {
             writeFile(path,
                       QByteArray("This is not a database, but a user's file. ").repeated(200));
+        } else if (kind == "truncated") {
+            for (int n = 0; n < 60; ++n)
+                ChatDataService::shared().saveSession(uuid(n), QStringLiteral("chat %1").arg(n),
+                                                      conversation(n), at(0).addSecs(n),
+                                                      std::nullopt);
+            PersistenceController::resetSharedForTesting();
+            QFile f(path);
+            QVERIFY(f.resize(f.size() / 2));
         } else if (kind == "foreign") {
             createForeignDatabase(path, "CREATE TABLE ZCDCHATSESSION (Z_PK INTEGER, ZTITLE TEXT);"
                                         "INSERT INTO ZCDCHATSESSION VALUES (1, 'kept');");
+        } else if (kind == "extra") {
+            createForeignDatabase(
+                path, "CREATE TABLE CDChatSession (id, title, createdAt, messagesJSON, projectID, "
+                      "extra);"
+                      "INSERT INTO CDChatSession VALUES ('{00000000-0000-0000-0000-000000000001}',"
+                      " 'one', 1.0, NULL, NULL, 'x'), ('{00000000-0000-0000-0000-000000000002}',"
+                      " 'two', 2.0, NULL, NULL, 'y');"
+                      "CREATE TABLE CDProject (id, name, createdAt);"
+                      "CREATE TABLE CDGeneratedImage (id, createdAt, detailsJSON);"
+                      "CREATE TABLE CDArtifactHistoryItem (id, createdAt, detailsJSON);");
         } else {
             createForeignDatabase(
                 path, "CREATE TABLE CDChatSession (id, title, createdAt, messagesJSON, projectID);"
+                      "INSERT INTO CDChatSession VALUES ('{00000000-0000-0000-0000-000000000001}',"
+                      " 'one', 1.0, NULL, NULL);"
                       "CREATE TABLE CDProject (id, name);"
                       "CREATE TABLE CDGeneratedImage (id, createdAt, detailsJSON);"
                       "CREATE TABLE CDArtifactHistoryItem (id, createdAt, detailsJSON);");
         }
         const QByteArray before = readFile(path);
 
+        for (int start = 0; start < 2; ++start) {
+            QProcess child;
+            startChild(child, childVariable, QStringLiteral("childOpensTheStore"));
+            QVERIFY(child.waitForFinished(60000));
+            const QString out = QString::fromUtf8(child.readAllStandardOutput());
+            QCOMPARE(child.exitCode(), 0);
+            QVERIFY2(out.contains(QStringLiteral("OPENED")), qPrintable(out));
+            const QRegularExpression told(QStringLiteral("RECOVERED (\\d+) (.*)\n"));
+            const QRegularExpressionMatch m = told.match(out);
+            if (start == 1) { // told once: the next start opens the fresh store
+                QVERIFY2(!m.hasMatch(), qPrintable(out));
+                break;
+            }
+            QVERIFY2(m.hasMatch(), qPrintable(out));
+            const int chats = m.captured(1).toInt();
+            QVERIFY2(chats >= minChats && chats <= maxChats, qPrintable(out));
+            QVERIFY2(out.contains(QStringLiteral("CHATS %1\n").arg(chats)), qPrintable(out));
+            const QString aside = m.captured(2);
+            QVERIFY(aside.contains(QLatin1String(".damaged-")));
+            QCOMPARE(readFile(aside), before); // kept as it was
+        }
+        if (kind == "foreign")
+            QCOMPARE(readFile(path), before); // the legacy original is only ever copied
+    }
+
+    // A store that cannot be opened for a passing reason is left alone and stops the program
+    // with the reason first.
+    void storeThatCannotBeOpenedStopsTheProgram()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        const QString path = PersistenceController::stableStoreURL();
+        QVERIFY(QDir().mkpath(path)); // a folder where the file should be
         QProcess child;
         startChild(child, childVariable, QStringLiteral("childOpensTheStore"));
         QVERIFY(child.waitForFinished(60000));
@@ -397,11 +455,13 @@ private slots:
         QVERIFY(child.exitCode() != 0);
         QVERIFY2(!out.contains(QStringLiteral("OPENED")), qPrintable(out));
         QVERIFY2(err.contains(QStringLiteral("Unresolved Core Data error: ")), qPrintable(err));
-        QVERIFY2(err.contains(description), qPrintable(err));
-        QVERIFY2(out.contains(QStringLiteral("DIALOG: Unresolved Core Data error: ")),
+        QVERIFY2(out.contains(QStringLiteral("DIALOG: The chat store could not be opened (")),
                  qPrintable(out));
-        QVERIFY2(out.contains(description), qPrintable(out));
-        QCOMPARE(readFile(path), before); // the damaged file is left as it was
+        QVERIFY2(out.contains(QStringLiteral("Unresolved Core Data error: ")), qPrintable(out));
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(QFileInfo(path).absolutePath())
+                    .entryList({QStringLiteral("*.damaged-*")})
+                    .isEmpty());
     }
 
     void childOpensTheStore()
@@ -412,8 +472,13 @@ private slots:
             std::printf("DIALOG: %s\n", message.toUtf8().constData());
             std::fflush(stdout);
         });
+        PersistenceController::setRecoveryPresenter([](int chats, const QString &aside) {
+            std::printf("RECOVERED %d %s\n", chats, aside.toUtf8().constData());
+            std::fflush(stdout);
+        });
         PersistenceController::shared();
-        std::printf("OPENED\n");
+        QCoreApplication::sendPostedEvents();
+        std::printf("OPENED\nCHATS %d\n", int(ChatDataService::shared().loadAllSessions().size()));
     }
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "StoreModel.h"
+
+#include <QString>
+
+class SqliteDatabase;
+
+// Rescues what can still be read from a damaged store file. The damaged file is moved aside
+// (never deleted), a fresh store takes its place, and every row SQLite can still read from a
+// table of the model is copied into it, column by column where both have the column.
+class StoreRecovery {
+public:
+    struct Result {
+        QString damagedPath; // where the damaged file now lies
+        int chatCount = 0;   // chats in the fresh store after the copy
+        int rowCount = 0;    // rows of all tables copied
+    };
+
+    // Renames the file and its "-wal" and "-shm" companions to a free name beside it
+    // ("BrindleDB.damaged-<time>.sqlite"). Returns the new path, empty on failure.
+    static QString setAside(const QString &path, QString *error);
+
+    // Copies the readable rows of the file at damagedPath into target (open, with the
+    // model's tables), in one transaction.
+    static Result copyReadableRows(const QString &damagedPath, SqliteDatabase &target,
+                                   const StoreModel &model);
+};
