@@ -8,6 +8,7 @@
 #include "platform/AppConstants.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
+#include "updates/AppcastUpdater.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     SingleInstanceChannel channel;
     if (channel.claimOrForward(options.instanceMessage()) == SingleInstanceChannel::Role::Forwarded)
         return 0;
+    // An update's new program must find the channel free, or it would hand over to this one.
+    AppcastUpdater::setBeforeRelaunch([&channel] { channel.stopListening(); });
 
     // The main window's close decides by itself whether the program keeps running.
     QApplication::setQuitOnLastWindowClosed(false);
