@@ -233,8 +233,6 @@ Item {
         shown: MainViewModel.showHowToUse
         fadeOutDuration: 200
         sourceComponent: HowToUseView {
-            currentStep: 0
-            totalSteps: 10
             onClose: RootViewModel.closeHowToUse()
         }
     }
@@ -246,6 +244,13 @@ Item {
         sourceComponent: LaunchAtLoginIntroPopup {
             onDismiss: RootViewModel.dismissLaunchAtLoginIntro()
         }
+    }
+
+    OverlayLayer {
+        objectName: "reviewPromptLayer"
+        shown: ReviewPrompt.isShown
+        fadeOutDuration: 200
+        sourceComponent: ReviewPromptPopup {}
     }
 
     OverlayLayer {

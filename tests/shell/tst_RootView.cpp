@@ -452,8 +452,12 @@ private slots:
         QQuickItem *loader = find(layer);
         QTRY_COMPARE(loader->opacity(), 1.0);
 
-        // The placeholders call their callback from a click on their backdrop.
-        host->click(layerItem(layer));
+        // Each card closes through its own control.
+        const QString control = layer == "milestoneLayer"  ? "milestoneCloseButton"
+                                : layer == "howToUseLayer" ? "howToUseCloseButton"
+                                                           : "launchAtLoginGotItButton";
+        host->window()->grabWindow(); // positions follow at the next polish
+        host->click(TestSupport::findIn(layerItem(layer), control));
         QVERIFY(!main->isAnyOverlayPresented());
         QVERIFY(layerItem(layer)); // still fading out
         QVERIFY(loader->opacity() > 0);
