@@ -30,8 +30,14 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
     Steps steps;
     steps.setLanguage = [](const QString &code) { LanguageHandler::shared().setLanguage(code); };
     steps.setupMenuBar = [state] {
-        MenuBarManager::shared().setup(state, &DudavaUsageManager::shared(),
-                                       &RemoteConfigurationService::shared());
+        DudavaUsageManager &usage = DudavaUsageManager::shared();
+        MenuBarManager &menuBar = MenuBarManager::shared();
+        menuBar.setup(
+            state, [&usage] { return usage.currentSessionCount(); },
+            &RemoteConfigurationService::shared());
+        // The count on the item follows the usage figures.
+        QObject::connect(&usage, &DudavaUsageManager::changed, &menuBar,
+                         &MenuBarManager::updateTitle, Qt::UniqueConnection);
     };
     steps.requestReview = [] { ReviewRequester::request(); };
     steps.preloadVideos = [] { later([] { HowToUseVideoCache::preloadAll(); }); };

@@ -1,5 +1,7 @@
 #include "ChatViewModel.h"
 
+#include "chat/ChatRequestBuilder.h"
+
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
@@ -12,9 +14,7 @@
 #include "engagement/ReviewRequester.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
-#include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
-#include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
 #include "usage/DudavaUsageManager.h"
 
@@ -108,28 +108,20 @@ RemoteConfigurationService &ChatViewModel::remoteConfiguration() const
 }
 
 // The composer's files, cards and prompt rewrite live in their own objects; the session
-// mirrors their state under its own names so the views and the send read one place.
+// publishes their state under its own names (read through, never copied).
 void ChatViewModel::wireComposer()
 {
     m_composer->setLocalizer(&LanguageHandler::localized);
     connect(m_composer, &ComposerAttachmentsModel::attachmentsChanged, this,
-            [this] { setAttachments(m_composer->attachments()); });
-    connect(m_composer, &ComposerAttachmentsModel::pastedTextAttachmentsChanged, this, [this] {
-        if (m_pastedTextAttachments == m_composer->pastedTextAttachments())
-            return;
-        m_pastedTextAttachments = m_composer->pastedTextAttachments();
-        emit pastedTextAttachmentsChanged();
-    });
+            &ChatViewModel::attachmentsChanged);
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextAttachmentsChanged, this,
+            &ChatViewModel::pastedTextAttachmentsChanged);
     connect(m_composer, &ComposerAttachmentsModel::isUploadingAttachmentChanged, this,
-            [this] { setIsUploadingAttachment(m_composer->isUploadingAttachment()); });
-    connect(m_composer, &ComposerAttachmentsModel::attachmentUploadErrorChanged, this, [this] {
-        m_attachmentUploadError = m_composer->attachmentUploadError();
-        emit attachmentUploadErrorChanged();
-    });
-    connect(m_composer, &ComposerAttachmentsModel::pastedTextLimitAlertChanged, this, [this] {
-        m_pastedTextLimitAlert = m_composer->pastedTextLimitAlert();
-        emit pastedTextLimitAlertChanged();
-    });
+            &ChatViewModel::isUploadingAttachmentChanged);
+    connect(m_composer, &ComposerAttachmentsModel::attachmentUploadErrorChanged, this,
+            &ChatViewModel::attachmentUploadErrorChanged);
+    connect(m_composer, &ComposerAttachmentsModel::pastedTextLimitAlertChanged, this,
+            &ChatViewModel::pastedTextLimitAlertChanged);
 
     m_promptEnhancer->setSocketURL(m_socketURL);
     m_promptEnhancer->setModelProvider([this] { return resolvedModelConfig().id; });
@@ -205,14 +197,6 @@ void ChatViewModel::setContextEnabled(bool enabled)
     emit contextEnabledChanged();
 }
 
-void ChatViewModel::setAttachments(const QList<ChatAttachment> &attachments)
-{
-    if (attachments.isEmpty() && m_attachments.isEmpty())
-        return;
-    m_attachments = attachments;
-    emit attachmentsChanged();
-}
-
 void ChatViewModel::setPastedTextAttachments(const QList<PastedTextAttachment> &cards)
 {
     m_composer->setPastedTextAttachments(cards);
@@ -272,14 +256,6 @@ void ChatViewModel::setCreateProjectName(const QString &name)
         return;
     m_createProjectName = name;
     emit createProjectNameChanged();
-}
-
-void ChatViewModel::setIsUploadingAttachment(bool uploading)
-{
-    if (m_isUploadingAttachment == uploading)
-        return;
-    m_isUploadingAttachment = uploading;
-    emit isUploadingAttachmentChanged();
 }
 
 void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
@@ -354,7 +330,7 @@ bool ChatViewModel::isWaitingForConnection() const
 QVariantList ChatViewModel::attachmentList() const
 {
     QVariantList list;
-    for (const ChatAttachment &attachment : m_attachments)
+    for (const ChatAttachment &attachment : attachments())
         list.append(ChatMessageListModel::attachmentMap(attachment));
     return list;
 }
@@ -362,7 +338,7 @@ QVariantList ChatViewModel::attachmentList() const
 QVariantList ChatViewModel::pastedTextAttachmentList() const
 {
     QVariantList list;
-    for (const PastedTextAttachment &card : m_pastedTextAttachments)
+    for (const PastedTextAttachment &card : pastedTextAttachments())
         list.append(ChatMessageListModel::pastedTextMap(card));
     return list;
 }
@@ -389,7 +365,7 @@ QString ChatViewModel::currentProjectIDText() const
 
 QVariant ChatViewModel::attachmentUploadErrorValue() const
 {
-    return optionalTextValue(m_attachmentUploadError);
+    return optionalTextValue(attachmentUploadError());
 }
 
 void ChatViewModel::setAttachmentUploadErrorValue(const QVariant &value)
@@ -399,7 +375,7 @@ void ChatViewModel::setAttachmentUploadErrorValue(const QVariant &value)
 
 QVariant ChatViewModel::pastedTextLimitAlertValue() const
 {
-    return optionalTextValue(m_pastedTextLimitAlert);
+    return optionalTextValue(pastedTextLimitAlert());
 }
 
 void ChatViewModel::setPastedTextLimitAlertValue(const QVariant &value)
@@ -487,16 +463,8 @@ void ChatViewModel::persistCurrentSessionIfNeeded()
         setChatTitle(title);
     }
 
-    PersistenceController &store = PersistenceController::shared();
-    ObjectContext &context = store.viewContext();
-    const auto rows = context.fetch<CDChatSession>(FetchRequest::idEquals(*m_activeChatID));
-    CDChatSession row = rows && !rows->isEmpty() ? rows->first() : context.insert<CDChatSession>();
-    row.setId(*m_activeChatID);
-    row.setTitle(title);
-    row.setCreatedAt(m_activeChatCreatedAt);
-    row.setMessagesJSON(ChatDataService::encodeMessages(messages()));
-    row.setProjectID(m_activeProjectID);
-    store.save();
+    ChatDataService::shared().saveSession(*m_activeChatID, title, messages(), m_activeChatCreatedAt,
+                                          m_activeProjectID);
 
     const RecentChat saved{.id = *m_activeChatID,
                            .title = title,
@@ -528,7 +496,7 @@ bool ChatViewModel::sendMessage()
         return false;
 
     AnalyticsManager::shared().logQuerySent(resolvedModelConfig().id, int(Graphemes::count(text)),
-                                            int(m_attachments.size()), m_webSearchEnabled,
+                                            int(attachments().size()), m_webSearchEnabled,
                                             m_isIncognito, m_editingUserMessageID.has_value());
 
     if (!m_isIncognito && !m_activeChatID) {
@@ -744,55 +712,21 @@ QString ChatViewModel::buildFinalContent(const QString &typedText,
 
 QList<WSRequestMessage> ChatViewModel::buildWSMessages(const QList<ChatMessage> &turns)
 {
-    QList<WSRequestMessage> wire;
-    wire.reserve(turns.size());
-    for (const ChatMessage &turn : turns)
-        wire.append(WSRequestMessage::fromChatMessage(turn));
-    return wire;
-}
-
-QList<ChatMessage> ChatViewModel::selectContext(const QList<ChatMessage> &history) const
-{
-    const ApplicationConfiguration config = remoteConfiguration().applicationConfig();
-    if (config.showContextToggle && !m_contextEnabled)
-        return history.isEmpty() ? QList<ChatMessage>() : history.mid(history.size() - 1);
-    const qint64 limit = config.contextMessageLimit;
-    if (limit >= 1 && limit < history.size())
-        return history.mid(history.size() - limit);
-    return history;
-}
-
-WSRequestPayload ChatViewModel::makePayload(const QList<ChatMessage> &turns) const
-{
-    QList<WSRequestMessage> wire = buildWSMessages(turns);
-    if (!m_selectedResponseStyles.isEmpty())
-        wire.append(WSRequestMessage::userText(stylePreferencePrefix + m_selectedResponseStyles +
-                                               QLatin1Char('.')));
-    return WSRequestPayload::make(wire, resolvedModelConfig().id, m_webSearchEnabled,
-                                  AnalyticsManager::shared().stableDistinctID());
+    return ChatRequestBuilder::wireMessages(turns);
 }
 
 WSRequestPayload ChatViewModel::buildRequest(const QList<ChatMessage> &history) const
 {
-    QList<ChatMessage> turns = selectContext(history);
-    WSRequestPayload payload = makePayload(turns);
-    // Measured on the very bytes the connection encrypts.
-    qsizetype size = payload.toJson().size();
-    while (turns.size() >= 2 && size > requestSizeLimit) {
-        turns.removeFirst();
-        payload = makePayload(turns);
-        size = payload.toJson().size();
-    }
-    if (turns.size() == 1 && size > requestSizeLimit) {
-        ChatMessage cut = turns.first();
-        const qsizetype excess = size - requestSizeLimit;
-        const qsizetype characters = Graphemes::count(cut.content);
-        const qsizetype keep =
-            std::max(characters - excess - truncationMargin, shortestTruncatedText);
-        cut.content = Graphemes::left(cut.content, keep) + truncationNote;
-        payload = makePayload({cut});
-    }
-    return payload;
+    const ApplicationConfiguration config = remoteConfiguration().applicationConfig();
+    ChatRequestBuilder::Options options;
+    options.contextToggleShown = config.showContextToggle;
+    options.contextEnabled = m_contextEnabled;
+    options.contextMessageLimit = config.contextMessageLimit;
+    options.responseStyles = m_selectedResponseStyles;
+    options.modelID = resolvedModelConfig().id;
+    options.webSearch = m_webSearchEnabled;
+    options.distinctID = AnalyticsManager::shared().stableDistinctID();
+    return ChatRequestBuilder::build(history, options);
 }
 
 // --- the reply -----------------------------------------------------------------------------

@@ -92,24 +92,17 @@ class ChatViewModel : public QObject {
     // The stored chat's id and the open chat's project, "" when none.
     Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
     Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
-    // The composer's files and cards with their list models; their state is mirrored above.
+    // The composer's files and cards with their list models; the properties above read through to
+    // it.
     Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
     // The dictation's recording flag, announced as a change of the session.
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
 
 public:
-    // Request texts and limits, as the backend expects them.
-    static constexpr qsizetype requestSizeLimit = 24'000;   // bytes of the plain request JSON
-    static constexpr qsizetype truncationMargin = 200;      // characters beyond the excess
-    static constexpr qsizetype shortestTruncatedText = 100; // characters
     static constexpr int maxResends = 2;
     static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
     static constexpr qsizetype fallbackTitleLength = 60;
-    static inline const QString stylePreferencePrefix =
-        QStringLiteral("Respond using the following style preference: ");
-    static inline const QString truncationNote =
-        QStringLiteral("\n[Message truncated to fit connection limit]");
     static inline const QString untitledChatTitle = QStringLiteral("Untitled Chat");
     static inline const QString defaultModelID = QStringLiteral("dudava-sonnet-4-6");
     static inline const QString selectedModelPreferenceKey = QStringLiteral("selectedChatModelID");
@@ -149,10 +142,10 @@ public:
     void setWebSearchEnabled(bool enabled);
     bool contextEnabled() const { return m_contextEnabled; }
     void setContextEnabled(bool enabled);
-    const QList<ChatAttachment> &attachments() const { return m_attachments; }
+    const QList<ChatAttachment> &attachments() const { return m_composer->attachments(); }
     const QList<PastedTextAttachment> &pastedTextAttachments() const
     {
-        return m_pastedTextAttachments;
+        return m_composer->pastedTextAttachments();
     }
     void setPastedTextAttachments(const QList<PastedTextAttachment> &cards);
     QString chatTitle() const { return m_chatTitle; }
@@ -168,11 +161,16 @@ public:
     void setShowCreateProjectDialog(bool show);
     QString createProjectName() const { return m_createProjectName; }
     void setCreateProjectName(const QString &name);
-    bool isUploadingAttachment() const { return m_isUploadingAttachment; }
-    void setIsUploadingAttachment(bool uploading);
-    std::optional<QString> attachmentUploadError() const { return m_attachmentUploadError; }
+    bool isUploadingAttachment() const { return m_composer->isUploadingAttachment(); }
+    std::optional<QString> attachmentUploadError() const
+    {
+        return m_composer->attachmentUploadError();
+    }
     void setAttachmentUploadError(const std::optional<QString> &text);
-    std::optional<QString> pastedTextLimitAlert() const { return m_pastedTextLimitAlert; }
+    std::optional<QString> pastedTextLimitAlert() const
+    {
+        return m_composer->pastedTextLimitAlert();
+    }
     void setPastedTextLimitAlert(const std::optional<QString> &text);
     // The preference "selectedChatModelID" of the settings suite.
     QString selectedModelID() const { return m_selectedModelID; }
@@ -306,7 +304,6 @@ private:
     RemoteConfigurationService &remoteConfiguration() const;
     void bumpInputTextVersion();
     void wireComposer();
-    void setAttachments(const QList<ChatAttachment> &attachments);
     void setInputTextAndBump(const QString &text);
     void setChatTitle(const QString &title);
     void setEditingUserMessageID(const std::optional<QUuid> &id);
@@ -324,8 +321,6 @@ private:
     QList<PastedTextAttachment> takeComposerPastedTexts();
 
     void persistCurrentSessionIfNeeded();
-    QList<ChatMessage> selectContext(const QList<ChatMessage> &history) const;
-    WSRequestPayload makePayload(const QList<ChatMessage> &turns) const;
     void streamAssistantResponse(const QList<ChatMessage> &history, std::optional<int> insertIndex);
     // Inserts a new placeholder at the index (appended when none or beyond the end); its row.
     int insertPlaceholder(std::optional<int> insertIndex);
@@ -356,8 +351,6 @@ private:
     bool m_isStreaming = false;
     bool m_webSearchEnabled = false;
     bool m_contextEnabled = false;
-    QList<ChatAttachment> m_attachments;
-    QList<PastedTextAttachment> m_pastedTextAttachments;
     QString m_chatTitle;
     bool m_isSearching = false;
     bool m_isIncognito = false;
@@ -366,8 +359,6 @@ private:
     bool m_isEnhancingPrompt = false;
     bool m_showCreateProjectDialog = false;
     QString m_createProjectName;
-    bool m_isUploadingAttachment = false;
-    std::optional<QString> m_attachmentUploadError;
     QString m_selectedModelID = defaultModelID;
     QString m_socketURL;
     WebSocketService *m_webSocketService;
@@ -380,7 +371,6 @@ private:
     std::optional<WSRequestPayload> m_lastStreamPayload;
     std::optional<int> m_lastStreamInsertIndex;
     int m_streamRetryCount = 0;
-    std::optional<QString> m_pastedTextLimitAlert;
 
     QPointer<RemoteConfigurationService> m_remoteConfiguration;
     std::chrono::milliseconds m_connectionWait;

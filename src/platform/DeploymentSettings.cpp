@@ -1,4 +1,5 @@
 #include "DeploymentSettings.h"
+#include "platform/PlatformLogging.h"
 
 #include "AppConstants.h"
 
@@ -16,14 +17,15 @@ QUrl pick(const char *envVar, const QJsonObject &file, const QString &fileKey, c
         const QUrl url(env, QUrl::StrictMode);
         if (url.isValid() && !url.host().isEmpty())
             return url;
-        qInfo("Deployment: ignoring invalid %s", envVar);
+        qCInfo(lcPlatform, "Deployment: ignoring invalid %s", envVar);
     }
     const QString fromFile = file.value(fileKey).toString();
     if (!fromFile.isEmpty()) {
         const QUrl url(fromFile, QUrl::StrictMode);
         if (url.isValid() && !url.host().isEmpty())
             return url;
-        qInfo("Deployment: ignoring invalid %s in the config file", qPrintable(fileKey));
+        qCInfo(lcPlatform, "Deployment: ignoring invalid %s in the config file",
+               qPrintable(fileKey));
     }
     return fallback;
 }
@@ -65,8 +67,8 @@ DeploymentSettings DeploymentSettings::load(const QString &configFilePath)
         if (doc.isObject())
             file = doc.object();
         else
-            qInfo("Deployment: %s is not a JSON object; using built-in values",
-                  qPrintable(configFilePath));
+            qCInfo(lcPlatform, "Deployment: %s is not a JSON object; using built-in values",
+                   qPrintable(configFilePath));
     }
     const DeploymentSettings defaults = builtIn();
     return DeploymentSettings{

@@ -1,4 +1,5 @@
 #include "SaveDialogService.h"
+#include "platform/PlatformLogging.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ DesktopSaveDialogService::chooseSaveLocation(const QString &suggestedFileName,
 {
     // Widgets abort the process without a QApplication; a GUI-less caller gets no location.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        qWarning("The save dialog needs a QApplication.");
+        qCWarning(lcPlatform, "The save dialog needs a QApplication.");
         return std::nullopt;
     }
 

@@ -2,7 +2,6 @@
 
 #include "platform/AppConstants.h"
 #include "platform/WindowSystem.h"
-#include "ui/ImageResource.h"
 
 #include <QApplication>
 #include <QFont>
@@ -23,8 +22,9 @@ bool hasWidgetsApplication()
 
 class SystemTrayStatusItem : public StatusItem {
 public:
-    explicit SystemTrayStatusItem(StatusItemBackend::Callbacks callbacks)
-        : m_callbacks(std::move(callbacks))
+    SystemTrayStatusItem(StatusItemBackend::Callbacks callbacks,
+                         SystemTrayStatusItemBackend::IconRenderer renderer)
+        : m_callbacks(std::move(callbacks)), m_renderer(std::move(renderer))
     {
         for (const StatusItemBackend::Command &command : std::as_const(m_callbacks.menu)) {
             QAction *action = m_menu.addAction(command.title ? command.title() : QString());
@@ -72,11 +72,15 @@ public:
 private:
     void apply()
     {
-        m_icon.setIcon(QIcon(QPixmap::fromImage(SystemTrayStatusItemBackend::iconImage(m_title))));
+        constexpr int size = 64;
+        const QImage base = m_renderer ? m_renderer(QSize(size, size)) : QImage();
+        m_icon.setIcon(
+            QIcon(QPixmap::fromImage(SystemTrayStatusItemBackend::iconImage(base, m_title, size))));
         m_icon.setToolTip(SystemTrayStatusItemBackend::toolTip(m_title));
     }
 
     StatusItemBackend::Callbacks m_callbacks;
+    SystemTrayStatusItemBackend::IconRenderer m_renderer;
     QMenu m_menu;
     QSystemTrayIcon m_icon;
     QString m_title;
@@ -101,12 +105,18 @@ std::unique_ptr<StatusItem> SystemTrayStatusItemBackend::createItem(Callbacks ca
 {
     if (!isAvailable())
         return nullptr;
-    return std::make_unique<SystemTrayStatusItem>(std::move(callbacks));
+    return std::make_unique<SystemTrayStatusItem>(std::move(callbacks), m_icon);
 }
 
-QImage SystemTrayStatusItemBackend::iconImage(const QString &title, int size)
+QImage SystemTrayStatusItemBackend::iconImage(const QImage &icon, const QString &title, int size)
 {
-    QImage image = ImageResource::render(QStringLiteral("icon"), QSize(size, size));
+    QImage image;
+    if (!icon.isNull()) {
+        image = icon.size() == QSize(size, size)
+                    ? icon
+                    : icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
     if (image.isNull()) {
         image = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

@@ -1,4 +1,5 @@
 #include "UserDefaults.h"
+#include "platform/PlatformLogging.h"
 
 #include "AppConstants.h"
 #include "FileWriter.h"
@@ -240,7 +241,7 @@ void UserDefaults::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qInfo("UserDefaults: cannot read %s; starting empty", qPrintable(m_path));
+        qCInfo(lcPlatform, "UserDefaults: cannot read %s; starting empty", qPrintable(m_path));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -255,7 +256,8 @@ void UserDefaults::load()
             m_path + QStringLiteral(".damaged-") +
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
         QFile::rename(m_path, aside);
-        qInfo("UserDefaults: damaged settings file kept aside as %s", qPrintable(aside));
+        qCInfo(lcPlatform, "UserDefaults: damaged settings file kept aside as %s",
+               qPrintable(aside));
         return;
     }
     const QJsonObject object = values.toObject();

@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 #include "shell/LaunchAtLoginManager.h"
+#include "shell/Preferences.h"
 #include "store/ChatDataService.h"
 #include "updates/VersionComparator.h"
 
@@ -19,20 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kSearchQueriesCount = QStringLiteral("searchQueriesCount");
-const QString kImageGenerationQueriesCount = QStringLiteral("imageGenerationQueriesCount");
-const QString kArtifactsQueriesCount = QStringLiteral("artifactsQueriesCount");
-const QString kSelectedAppearanceMode = QStringLiteral("selectedAppearanceMode");
-const QString kLaunchAtLogin = QStringLiteral("launchAtLogin");
-const QString kHasShownLaunchAtLoginIntro = QStringLiteral("hasShownLaunchAtLoginIntro");
-const QString kShowPercentageInMenuBar = QStringLiteral("showPercentageInMenuBar");
-const QString kShowMenuBar = QStringLiteral("showMenuBar");
-const QString kHasAcknowledgedDataRetention = QStringLiteral("hasAcknowledgedDataRetention");
-const QString kAppLaunchCounter = QStringLiteral("appLaunchCounter");
-const QString kUserLanguageCode = QStringLiteral("userLanguageCode");
-const QString kHasAcknowledgedOnboarding = QStringLiteral("hasAcknowledgedOnboarding");
-const QString kLastOpenedChatID = QStringLiteral("lastOpenedChatID");
 
 // The alert's message names the desktop's own place for startup applications.
 const QString kLaunchAtLoginAlertTitle = QStringLiteral("Couldn't Update Setting");
@@ -169,26 +156,37 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
     if (!m_services.loadSession)
         m_services.loadSession = [](const QUuid &) { return std::optional<RecentChat>(); };
 
-    m_preferenceSignals = {
-        {kSearchQueriesCount, &MainViewModel::searchQueriesCountChanged},
-        {kImageGenerationQueriesCount, &MainViewModel::imageGenerationQueriesCountChanged},
-        {kArtifactsQueriesCount, &MainViewModel::artifactsQueriesCountChanged},
-        {kSelectedAppearanceMode, &MainViewModel::selectedAppearanceModeChanged},
-        {kLaunchAtLogin, &MainViewModel::launchAtLoginChanged},
-        {kHasShownLaunchAtLoginIntro, &MainViewModel::hasShownLaunchAtLoginIntroChanged},
-        {kShowPercentageInMenuBar, &MainViewModel::showPercentageInMenuBarChanged},
-        {kShowMenuBar, &MainViewModel::showMenuBarChanged},
-        {kHasAcknowledgedDataRetention, &MainViewModel::hasAcknowledgedDataRetentionChanged},
-        {kAppLaunchCounter, &MainViewModel::appLaunchCounterChanged},
-        {kUserLanguageCode, &MainViewModel::userLanguageCodeChanged},
-        {kHasAcknowledgedOnboarding, &MainViewModel::hasAcknowledgedOnboardingChanged},
-        {kLastOpenedChatID, &MainViewModel::lastOpenedChatIDChanged},
-    };
+    m_preferences = new Preferences(preferenceDomain(), this);
+    connect(m_preferences, &Preferences::searchQueriesCountChanged, this,
+            &MainViewModel::searchQueriesCountChanged);
+    connect(m_preferences, &Preferences::imageGenerationQueriesCountChanged, this,
+            &MainViewModel::imageGenerationQueriesCountChanged);
+    connect(m_preferences, &Preferences::artifactsQueriesCountChanged, this,
+            &MainViewModel::artifactsQueriesCountChanged);
+    connect(m_preferences, &Preferences::selectedAppearanceModeChanged, this,
+            &MainViewModel::selectedAppearanceModeChanged);
+    connect(m_preferences, &Preferences::launchAtLoginChanged, this,
+            &MainViewModel::launchAtLoginChanged);
+    connect(m_preferences, &Preferences::hasShownLaunchAtLoginIntroChanged, this,
+            &MainViewModel::hasShownLaunchAtLoginIntroChanged);
+    connect(m_preferences, &Preferences::showPercentageInMenuBarChanged, this,
+            &MainViewModel::showPercentageInMenuBarChanged);
+    connect(m_preferences, &Preferences::showMenuBarChanged, this,
+            &MainViewModel::showMenuBarChanged);
+    connect(m_preferences, &Preferences::hasAcknowledgedDataRetentionChanged, this,
+            &MainViewModel::hasAcknowledgedDataRetentionChanged);
+    connect(m_preferences, &Preferences::appLaunchCounterChanged, this,
+            &MainViewModel::appLaunchCounterChanged);
+    connect(m_preferences, &Preferences::userLanguageCodeChanged, this,
+            &MainViewModel::userLanguageCodeChanged);
+    connect(m_preferences, &Preferences::hasAcknowledgedOnboardingChanged, this,
+            &MainViewModel::hasAcknowledgedOnboardingChanged);
+    connect(m_preferences, &Preferences::lastOpenedChatIDChanged, this,
+            &MainViewModel::lastOpenedChatIDChanged);
+    connect(m_preferences, &Preferences::changed, this, &MainViewModel::changed);
     m_projectViewModel = new ProjectViewModel(this);
     m_artifactsViewModel = new ArtifactsViewModel(this);
 
-    // Any write of a preference key, ours or another component's, is announced.
-    connect(&preferences(), &UserDefaults::valueChanged, this, &MainViewModel::preferenceWritten);
     connect(this, &MainViewModel::changed, this, &MainViewModel::refreshOverlayState);
 
     applySystemLanguageDefaultIfNeeded();
@@ -247,7 +245,8 @@ bool MainViewModel::isAnyOverlayPresented() const
 
 void MainViewModel::applySystemLanguageDefaultIfNeeded()
 {
-    if (m_services.settingsSuite && m_services.settingsSuite->contains(kUserLanguageCode))
+    if (m_services.settingsSuite &&
+        m_services.settingsSuite->contains(Preferences::userLanguageCodeKey))
         return;
     LanguageHandler *handler = m_services.languageHandler;
     const QString preferred =
@@ -260,7 +259,8 @@ void MainViewModel::applySystemLanguageDefaultIfNeeded()
 
 void MainViewModel::applyLaunchAtLoginDefaultIfNeeded()
 {
-    if (m_services.settingsSuite && m_services.settingsSuite->contains(kLaunchAtLogin))
+    if (m_services.settingsSuite &&
+        m_services.settingsSuite->contains(Preferences::launchAtLoginKey))
         return;
     if (m_services.launchAtLogin)
         m_services.launchAtLogin->setEnabled(launchAtLogin());
@@ -339,154 +339,18 @@ void MainViewModel::updateLaunchAtLogin(bool enabled)
 {
     LaunchAtLoginManager *manager = m_services.launchAtLogin;
     if (manager && manager->setEnabled(enabled)) {
-        writePreference(kLaunchAtLogin, enabled);
+        m_preferences->setLaunchAtLogin(enabled);
         return;
     }
-    writePreference(kLaunchAtLogin, manager && manager->isEnabled());
+    m_preferences->setLaunchAtLogin(manager && manager->isEnabled());
     showAlert(kLaunchAtLoginAlertTitle, kLaunchAtLoginAlertMessage);
 }
 
 // --- Preferences ------------------------------------------------------------------------------
 
-UserDefaults &MainViewModel::preferences() const
+UserDefaults &MainViewModel::preferenceDomain() const
 {
     return m_services.settingsSuite ? *m_services.settingsSuite : *m_services.standardDomain;
-}
-
-void MainViewModel::writePreference(const QString &key, const QVariant &value)
-{
-    // The domain announces the write, which preferenceWritten() passes on.
-    preferences().setValue(key, value);
-}
-
-void MainViewModel::preferenceWritten(const QString &key)
-{
-    const auto it = m_preferenceSignals.constFind(key);
-    if (it == m_preferenceSignals.constEnd())
-        return;
-    emit(this->*it.value())();
-    emit changed();
-}
-
-int MainViewModel::searchQueriesCount() const
-{
-    return int(preferences().integer(kSearchQueriesCount, 0));
-}
-
-void MainViewModel::setSearchQueriesCount(int count)
-{
-    writePreference(kSearchQueriesCount, qint64(count));
-}
-
-int MainViewModel::imageGenerationQueriesCount() const
-{
-    return int(preferences().integer(kImageGenerationQueriesCount, 0));
-}
-
-void MainViewModel::setImageGenerationQueriesCount(int count)
-{
-    writePreference(kImageGenerationQueriesCount, qint64(count));
-}
-
-int MainViewModel::artifactsQueriesCount() const
-{
-    return int(preferences().integer(kArtifactsQueriesCount, 0));
-}
-
-void MainViewModel::setArtifactsQueriesCount(int count)
-{
-    writePreference(kArtifactsQueriesCount, qint64(count));
-}
-
-AppearanceMode::Value MainViewModel::selectedAppearanceMode() const
-{
-    return AppearanceMode::fromRawValue(preferences().string(kSelectedAppearanceMode))
-        .value_or(AppearanceMode::defaultValue);
-}
-
-void MainViewModel::setSelectedAppearanceMode(AppearanceMode::Value mode)
-{
-    writePreference(kSelectedAppearanceMode, AppearanceMode::rawValue(mode));
-}
-
-bool MainViewModel::launchAtLogin() const
-{
-    return preferences().boolean(kLaunchAtLogin, true);
-}
-
-bool MainViewModel::hasShownLaunchAtLoginIntro() const
-{
-    return preferences().boolean(kHasShownLaunchAtLoginIntro, false);
-}
-
-void MainViewModel::setHasShownLaunchAtLoginIntro(bool shown)
-{
-    writePreference(kHasShownLaunchAtLoginIntro, shown);
-}
-
-bool MainViewModel::showPercentageInMenuBar() const
-{
-    return preferences().boolean(kShowPercentageInMenuBar, false);
-}
-
-void MainViewModel::setShowPercentageInMenuBar(bool show)
-{
-    writePreference(kShowPercentageInMenuBar, show);
-}
-
-bool MainViewModel::showMenuBar() const
-{
-    return preferences().boolean(kShowMenuBar, true);
-}
-
-void MainViewModel::setShowMenuBar(bool show)
-{
-    writePreference(kShowMenuBar, show);
-}
-
-bool MainViewModel::hasAcknowledgedDataRetention() const
-{
-    return preferences().boolean(kHasAcknowledgedDataRetention, false);
-}
-
-void MainViewModel::setHasAcknowledgedDataRetention(bool acknowledged)
-{
-    writePreference(kHasAcknowledgedDataRetention, acknowledged);
-}
-
-int MainViewModel::appLaunchCounter() const
-{
-    return int(preferences().integer(kAppLaunchCounter, 0));
-}
-
-void MainViewModel::setAppLaunchCounter(int count)
-{
-    writePreference(kAppLaunchCounter, qint64(count));
-}
-
-QString MainViewModel::userLanguageCode() const
-{
-    return preferences().string(kUserLanguageCode, QStringLiteral("en"));
-}
-
-void MainViewModel::setUserLanguageCode(const QString &code)
-{
-    writePreference(kUserLanguageCode, code);
-}
-
-bool MainViewModel::hasAcknowledgedOnboarding() const
-{
-    return preferences().boolean(kHasAcknowledgedOnboarding, false);
-}
-
-void MainViewModel::setHasAcknowledgedOnboarding(bool acknowledged)
-{
-    writePreference(kHasAcknowledgedOnboarding, acknowledged);
-}
-
-QString MainViewModel::lastOpenedChatID() const
-{
-    return preferences().string(kLastOpenedChatID);
 }
 
 // --- Screens and flags ------------------------------------------------------------------------
@@ -589,7 +453,7 @@ void MainViewModel::setMilestoneToShowFromQml(const QVariant &value)
 void MainViewModel::setSelectedChat(const std::optional<RecentChat> &chat)
 {
     m_selectedChat = chat;
-    writePreference(kLastOpenedChatID, chat ? uuidText(chat->id) : QString());
+    m_preferences->setLastOpenedChatID(chat ? uuidText(chat->id) : QString());
     publishAlways(&MainViewModel::selectedChatChanged);
 }
 

@@ -10,6 +10,7 @@
 #include "core/ReferenceImage.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/AppScreen.h"
+#include "shell/Preferences.h"
 #include "shell/SettingsOptions.h"
 #include "ui/AppearanceMode.h"
 
@@ -156,7 +157,8 @@ class MainViewModel : public QObject {
                            clearImageGenerationPendingGalleryDeleteIDs NOTIFY
                                imageGenerationPendingGalleryDeleteIDsChanged)
 
-    // Preferences, each stored under the key of its own name.
+    // Preferences, each stored under the key of its own name (see Preferences).
+    Q_PROPERTY(Preferences *preferences READ preferences CONSTANT)
     Q_PROPERTY(int searchQueriesCount READ searchQueriesCount WRITE setSearchQueriesCount NOTIFY
                    searchQueriesCountChanged)
     Q_PROPERTY(int imageGenerationQueriesCount READ imageGenerationQueriesCount WRITE
@@ -405,31 +407,56 @@ public:
         setImageGenerationPendingGalleryDeleteIDs(std::nullopt);
     }
 
-    // Preferences.
-    int searchQueriesCount() const;
-    void setSearchQueriesCount(int count);
-    int imageGenerationQueriesCount() const;
-    void setImageGenerationQueriesCount(int count);
-    int artifactsQueriesCount() const;
-    void setArtifactsQueriesCount(int count);
-    AppearanceMode::Value selectedAppearanceMode() const;
-    void setSelectedAppearanceMode(AppearanceMode::Value mode);
-    bool launchAtLogin() const;
-    bool hasShownLaunchAtLoginIntro() const;
-    void setHasShownLaunchAtLoginIntro(bool shown);
-    bool showPercentageInMenuBar() const;
-    void setShowPercentageInMenuBar(bool show);
-    bool showMenuBar() const;
-    void setShowMenuBar(bool show);
-    bool hasAcknowledgedDataRetention() const;
-    void setHasAcknowledgedDataRetention(bool acknowledged);
-    int appLaunchCounter() const;
-    void setAppLaunchCounter(int count);
-    QString userLanguageCode() const;
-    void setUserLanguageCode(const QString &code);
-    bool hasAcknowledgedOnboarding() const;
-    void setHasAcknowledgedOnboarding(bool acknowledged);
-    QString lastOpenedChatID() const;
+    // Preferences, read and written through the preferences object.
+    Preferences *preferences() const { return m_preferences; }
+    int searchQueriesCount() const { return m_preferences->searchQueriesCount(); }
+    void setSearchQueriesCount(int value) { m_preferences->setSearchQueriesCount(value); }
+    int imageGenerationQueriesCount() const { return m_preferences->imageGenerationQueriesCount(); }
+    void setImageGenerationQueriesCount(int value)
+    {
+        m_preferences->setImageGenerationQueriesCount(value);
+    }
+    int artifactsQueriesCount() const { return m_preferences->artifactsQueriesCount(); }
+    void setArtifactsQueriesCount(int value) { m_preferences->setArtifactsQueriesCount(value); }
+    AppearanceMode::Value selectedAppearanceMode() const
+    {
+        return m_preferences->selectedAppearanceMode();
+    }
+    void setSelectedAppearanceMode(AppearanceMode::Value value)
+    {
+        m_preferences->setSelectedAppearanceMode(value);
+    }
+    bool launchAtLogin() const { return m_preferences->launchAtLogin(); }
+    bool hasShownLaunchAtLoginIntro() const { return m_preferences->hasShownLaunchAtLoginIntro(); }
+    void setHasShownLaunchAtLoginIntro(bool value)
+    {
+        m_preferences->setHasShownLaunchAtLoginIntro(value);
+    }
+    bool showPercentageInMenuBar() const { return m_preferences->showPercentageInMenuBar(); }
+    void setShowPercentageInMenuBar(bool value)
+    {
+        m_preferences->setShowPercentageInMenuBar(value);
+    }
+    bool showMenuBar() const { return m_preferences->showMenuBar(); }
+    void setShowMenuBar(bool value) { m_preferences->setShowMenuBar(value); }
+    bool hasAcknowledgedDataRetention() const
+    {
+        return m_preferences->hasAcknowledgedDataRetention();
+    }
+    void setHasAcknowledgedDataRetention(bool value)
+    {
+        m_preferences->setHasAcknowledgedDataRetention(value);
+    }
+    int appLaunchCounter() const { return m_preferences->appLaunchCounter(); }
+    void setAppLaunchCounter(int value) { m_preferences->setAppLaunchCounter(value); }
+    QString userLanguageCode() const { return m_preferences->userLanguageCode(); }
+    void setUserLanguageCode(const QString &value) { m_preferences->setUserLanguageCode(value); }
+    bool hasAcknowledgedOnboarding() const { return m_preferences->hasAcknowledgedOnboarding(); }
+    void setHasAcknowledgedOnboarding(bool value)
+    {
+        m_preferences->setHasAcknowledgedOnboarding(value);
+    }
+    QString lastOpenedChatID() const { return m_preferences->lastOpenedChatID(); }
 
 signals:
     void networkCheckerChanged();
@@ -502,9 +529,7 @@ private:
     template <typename T> void publish(T &member, const T &value, Signal signal);
     void publishAlways(Signal signal);
 
-    UserDefaults &preferences() const;
-    void writePreference(const QString &key, const QVariant &value);
-    void preferenceWritten(const QString &key);
+    UserDefaults &preferenceDomain() const;
 
     void applySystemLanguageDefaultIfNeeded();
     void applyLaunchAtLoginDefaultIfNeeded();
@@ -539,7 +564,7 @@ private:
     void setImageGenerationPendingGalleryDeleteIDsFromQml(const QVariant &value);
 
     Services m_services;
-    QHash<QString, Signal> m_preferenceSignals;
+    Preferences *m_preferences = nullptr;
     bool m_lastOverlayState = false;
     bool m_pendingLaunchAtLoginIntro = false;
 

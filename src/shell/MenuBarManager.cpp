@@ -5,7 +5,7 @@
 #include "platform/WindowSystem.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
-#include "usage/DudavaUsageManager.h"
+#include "ui/ImageResource.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -29,7 +29,8 @@ MenuBarManager &MenuBarManager::shared()
 {
     MenuBarManager *&instance = sharedSlot();
     if (!instance)
-        instance = new MenuBarManager(std::make_unique<SystemTrayStatusItemBackend>());
+        instance = new MenuBarManager(std::make_unique<SystemTrayStatusItemBackend>(
+            [](QSize size) { return ImageResource::render(QStringLiteral("icon"), size); }));
     return *instance;
 }
 
@@ -58,22 +59,19 @@ MenuBarManager::~MenuBarManager()
     delete m_popover;
 }
 
-void MenuBarManager::setup(MainViewModel *mainViewModel, DudavaUsageManager *usageManager,
+void MenuBarManager::setup(MainViewModel *mainViewModel, std::function<int()> queryCount,
                            RemoteConfigurationService *configuration)
 {
     for (const QMetaObject::Connection &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
     m_mainViewModel = mainViewModel;
-    m_usageManager = usageManager;
+    m_queryCount = std::move(queryCount);
 
     // Queued, so that each refresh reads the values after the change that was announced.
     if (mainViewModel)
         m_connections.append(connect(mainViewModel, &MainViewModel::changed, this,
                                      &MenuBarManager::refreshFromState, Qt::QueuedConnection));
-    if (usageManager)
-        m_connections.append(connect(usageManager, &DudavaUsageManager::changed, this,
-                                     &MenuBarManager::updateTitle, Qt::QueuedConnection));
     if (configuration)
         m_connections.append(connect(configuration,
                                      &RemoteConfigurationService::applicationConfigChanged, this,
@@ -127,11 +125,10 @@ void MenuBarManager::updateVisibility(bool visible)
 
 void MenuBarManager::updateTitle()
 {
-    if (!m_statusItem || !m_mainViewModel || !m_usageManager)
+    if (!m_statusItem || !m_mainViewModel || !m_queryCount)
         return;
-    m_statusItem->setTitle(m_mainViewModel->showPercentageInMenuBar()
-                               ? QString::number(m_usageManager->currentSessionCount())
-                               : QString());
+    m_statusItem->setTitle(
+        m_mainViewModel->showPercentageInMenuBar() ? QString::number(m_queryCount()) : QString());
 }
 
 bool MenuBarManager::isPopoverShown() const

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class DudavaUsageManager;
 class MainViewModel;
 class RemoteConfigurationService;
 
@@ -40,7 +39,7 @@ public:
 
     // Keeps both objects, follows their change signals (and those of the remote
     // configuration, when given) and shows or hides the item.
-    void setup(MainViewModel *mainViewModel, DudavaUsageManager *usageManager,
+    void setup(MainViewModel *mainViewModel, std::function<int()> queryCount,
                RemoteConfigurationService *configuration = nullptr);
 
     // Sets the item's title from the preferences and the 24-hour count.
@@ -77,7 +76,7 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     QPointer<QQuickWindow> m_popover;
     QPointer<MainViewModel> m_mainViewModel;
-    QPointer<DudavaUsageManager> m_usageManager;
+    std::function<int()> m_queryCount;
     QList<QMetaObject::Connection> m_connections;
     QPointer<QQmlEngine> m_popoverEngine;
     PopoverFactory m_popoverFactory;

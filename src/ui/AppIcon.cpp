@@ -1,4 +1,5 @@
 #include "AppIcon.h"
+#include "ui/UiLogging.h"
 
 #include "ImageResource.h"
 
@@ -17,7 +18,7 @@ void AppIcon::setName(const QString &name)
         return;
     m_name = name;
     if (!m_name.isEmpty() && !ImageResource::contains(m_name))
-        qWarning("AppIcon: no image named \"%s\"", qPrintable(m_name));
+        qCWarning(lcUi, "AppIcon: no image named \"%s\"", qPrintable(m_name));
     emit nameChanged();
     invalidateImage();
 }

@@ -1,4 +1,5 @@
 #include "ImageResource.h"
+#include "ui/UiLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ QImage ImageResource::render(const QString &name, const QSize &pixelSize, const 
 QUrl ImageResource::url(const QString &name) const
 {
     if (!contains(name)) {
-        qWarning("ImageResource: no image named \"%s\"", qPrintable(name));
+        qCWarning(lcUi, "ImageResource: no image named \"%s\"", qPrintable(name));
         return {};
     }
     return QUrl(QStringLiteral("qrc") + filePath(name));

@@ -2,6 +2,7 @@
 #include "chat/ChatMessageContent.h"
 #include "chat/ChatMessageListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QSignalSpy>
 
@@ -26,6 +27,8 @@ private slots:
     void followsItsTurn()
     {
         ChatMessageListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setMessages({turn("first"), turn("second"), turn("third")});
         const ChatMessage second = model.at(1);
         ChatMessageContent content;

@@ -2,6 +2,7 @@
 
 #include "chat/ChatMessageListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QJSEngine>
 
@@ -25,6 +26,8 @@ private slots:
         ChatMessage message;
         message.attachments = {attachment, ChatAttachment()};
         ChatMessageListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.append(message);
         const QVariantList maps =
             model.data(model.index(0), ChatMessageListModel::AttachmentsRole).toList();

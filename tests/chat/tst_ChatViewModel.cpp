@@ -9,6 +9,7 @@
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
+#include "chat/ChatRequestBuilder.h"
 #include "chat/ChatViewModel.h"
 #include "core/Graphemes.h"
 #include "engagement/MilestoneReviewManager.h"
@@ -633,15 +634,15 @@ private slots:
         QList<ChatMessage> history = f.vm->messages();
         history << user(QString());
         const qsizetype base = f.vm->buildRequest(history).toJson().size();
-        const qsizetype length = ChatViewModel::requestSizeLimit - base + extra;
+        const qsizetype length = ChatRequestBuilder::requestSizeLimit - base + extra;
         QVERIFY(f.send(QString(length, 'q')));
         QVERIFY(f.waitReplyEnd());
         const auto &request = f.chat->requests().first();
         QCOMPARE(wireRoles(request.payload), sentRoles);
         if (extra == 0)
-            QCOMPARE(request.payloadJson.size(), ChatViewModel::requestSizeLimit);
+            QCOMPARE(request.payloadJson.size(), ChatRequestBuilder::requestSizeLimit);
         else
-            QVERIFY(request.payloadJson.size() <= ChatViewModel::requestSizeLimit);
+            QVERIFY(request.payloadJson.size() <= ChatRequestBuilder::requestSizeLimit);
         if (!styles.isEmpty())
             QCOMPARE(wireTexts(request.payload).last(),
                      "Respond using the following style preference: " + styles + ".");
@@ -681,9 +682,9 @@ private slots:
             uncut.messages << WSRequestMessage::userText(
                 "Respond using the following style preference: " + styles + ".");
         const qsizetype size = uncut.toJson().size();
-        QVERIFY(size > ChatViewModel::requestSizeLimit);
-        const qsizetype keep =
-            std::max<qsizetype>(characters - (size - ChatViewModel::requestSizeLimit) - 200, 100);
+        QVERIFY(size > ChatRequestBuilder::requestSizeLimit);
+        const qsizetype keep = std::max<qsizetype>(
+            characters - (size - ChatRequestBuilder::requestSizeLimit) - 200, 100);
 
         f.vm->setComposerText(typed);
         if (pastedLength > 0)
@@ -691,7 +692,7 @@ private slots:
         QVERIFY(f.vm->sendMessage());
         QVERIFY(f.waitReplyEnd());
         const QJsonObject payload = f.chat->requests().first().payload;
-        QString expected = unit.repeated(int(keep)) + ChatViewModel::truncationNote;
+        QString expected = unit.repeated(int(keep)) + ChatRequestBuilder::truncationNote;
         if (pastedLength > 0)
             expected += "\n\n" + QString(pastedLength, 'p');
         QCOMPARE(wireTexts(payload).first(), expected);

@@ -55,6 +55,8 @@ class TestComposerAttachmentsModel : public QObject {
     std::unique_ptr<StandinServer> m_server;
     StandinUploads *m_uploads = nullptr;
     std::unique_ptr<ComposerAttachmentsModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_attachmentsTester;
+    std::unique_ptr<QAbstractItemModelTester> m_pastedTester;
 
     QUrl write(const QString &name, const QByteArray &bytes)
     {
@@ -106,9 +108,17 @@ private slots:
         qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
         m_model = std::make_unique<ComposerAttachmentsModel>();
         qunsetenv("LANTERNFOX_BACKEND_URL");
+        // Both lists are checked by the model tester from before they hold anything.
+        m_attachmentsTester = std::make_unique<QAbstractItemModelTester>(
+            m_model->attachmentsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_pastedTester = std::make_unique<QAbstractItemModelTester>(
+            m_model->pastedTextAttachmentsModel(),
+            QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     void cleanup()
     {
+        m_attachmentsTester.reset();
+        m_pastedTester.reset();
         m_model.reset();
         m_server.reset();
     }

@@ -6,6 +6,7 @@
 #include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownThemes.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QPointer>
@@ -76,6 +77,8 @@ private slots:
     {
         ManualFrameSource frames;
         MarkdownDocument doc;
+        QAbstractItemModelTester tester(doc.blocks(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         doc.setFrameSource(&frames);
 
         doc.setText(QStringLiteral("# Title"));
@@ -177,6 +180,8 @@ private slots:
     {
         ManualFrameSource frames;
         MarkdownDocument doc;
+        QAbstractItemModelTester tester(doc.blocks(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         doc.setFrameSource(&frames);
         doc.setText(QStringLiteral("start"));
         QString text = QStringLiteral("start\n\n");
@@ -290,6 +295,8 @@ private slots:
     {
         ManualFrameSource frames;
         MarkdownDocument doc;
+        QAbstractItemModelTester tester(doc.blocks(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         doc.setFrameSource(&frames);
         doc.setText(QStringLiteral("- one\n- two"));
         MarkdownBlockModel *list = doc.blocks()->childModel(0);
@@ -323,6 +330,8 @@ private slots:
     {
         ManualFrameSource frames;
         MarkdownDocument doc;
+        QAbstractItemModelTester tester(doc.blocks(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         doc.setFrameSource(&frames);
         MarkdownTheme theme;
         doc.setTheme(&theme);
@@ -364,6 +373,8 @@ private slots:
         for (const char *scheme : {"http", "https", "file", "javascript", "mailto"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
         MarkdownDocument doc;
+        QAbstractItemModelTester tester(doc.blocks(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy activated(&doc, &MarkdownDocument::linkActivated);
 
         doc.activateLink(link);

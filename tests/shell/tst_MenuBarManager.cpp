@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
+#include "ui/ImageResource.h"
 #include "usage/DudavaUsageManager.h"
 
 #include <QApplication>
@@ -14,6 +15,24 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+
+namespace {
+
+// The program's own wiring of the tray item to the usage figures.
+void setupWithUsage(MenuBarManager &manager, MainViewModel *state)
+{
+    DudavaUsageManager &usage = DudavaUsageManager::shared();
+    manager.setup(state, [&usage] { return usage.currentSessionCount(); });
+    QObject::connect(&usage, &DudavaUsageManager::changed, &manager, &MenuBarManager::updateTitle,
+                     Qt::UniqueConnection);
+}
+
+[[maybe_unused]] QImage appIcon()
+{
+    return ImageResource::render(QStringLiteral("icon"), QSize(64, 64));
+}
+
+} // namespace
 
 namespace {
 
@@ -116,7 +135,7 @@ private slots:
     {
         m_state->setShowMenuBar(false);
         auto manager = makeManager();
-        manager->setup(m_state.get(), &DudavaUsageManager::shared());
+        setupWithUsage(*manager, m_state.get());
         settle();
         QCOMPARE(m_tray.created, 0);
         QVERIFY(!manager->statusItem());
@@ -129,7 +148,7 @@ private slots:
         QVERIFY(m_state->showMenuBar()); // on by default
         QVERIFY(!m_state->showPercentageInMenuBar());
         auto manager = makeManager();
-        manager->setup(m_state.get(), &DudavaUsageManager::shared());
+        setupWithUsage(*manager, m_state.get());
         QCOMPARE(m_tray.created, 1);
         QCOMPARE(manager->statusItem()->title(), QString());
 
@@ -155,7 +174,7 @@ private slots:
     void theItemFollowsThePreferenceAndKeepsItsPopover()
     {
         auto manager = makeManager();
-        manager->setup(m_state.get(), &DudavaUsageManager::shared());
+        setupWithUsage(*manager, m_state.get());
         manager->togglePopover();
         QQuickWindow *popover = manager->popover();
         QVERIFY(popover);
@@ -190,7 +209,7 @@ private slots:
         auto manager = makeManager();
         int checks = 0;
         manager->setCheckForUpdatesAction([&] { ++checks; });
-        manager->setup(m_state.get(), &DudavaUsageManager::shared());
+        setupWithUsage(*manager, m_state.get());
         QCOMPARE(m_tray.callbacks.menu.size(), 1);
         QCOMPARE(m_tray.callbacks.menu.first().title(), QStringLiteral("Check for Updates…"));
         m_tray.callbacks.menu.first().action();
@@ -202,7 +221,7 @@ private slots:
         m_tray.available = false;
         auto manager = makeManager();
         manager->setTrayRetryInterval(std::chrono::milliseconds(5));
-        manager->setup(m_state.get(), &DudavaUsageManager::shared());
+        setupWithUsage(*manager, m_state.get());
         QVERIFY(!manager->statusItem());
         QVERIFY(manager->isWaitingForTray());
         m_tray.available = true;
@@ -216,7 +235,7 @@ private slots:
         m_tray.available = false;
         m_tray.mayAppear = false;
         auto manager = makeManager();
-        manager->setup(m_state.get(), &DudavaUsageManager::shared());
+        setupWithUsage(*manager, m_state.get());
         QVERIFY(!manager->statusItem());
         QVERIFY(!manager->isWaitingForTray());
         // Switching the item off while waiting stops the wait as well.
@@ -235,7 +254,7 @@ private slots:
         MenuBarManager manager(std::make_unique<SystemTrayStatusItemBackend>());
         QVERIFY(!manager.backend().isAvailable());
         QVERIFY(!manager.backend().mayBecomeAvailable());
-        manager.setup(m_state.get(), &DudavaUsageManager::shared());
+        setupWithUsage(manager, m_state.get());
         settle();
         QVERIFY(!manager.statusItem());
         QVERIFY(!manager.isWaitingForTray());
@@ -243,8 +262,9 @@ private slots:
 
     void theTrayIconCarriesTheCount()
     {
-        const QImage plain = SystemTrayStatusItemBackend::iconImage(QString());
-        const QImage counted = SystemTrayStatusItemBackend::iconImage(QStringLiteral("1234"));
+        const QImage plain = SystemTrayStatusItemBackend::iconImage(appIcon(), QString());
+        const QImage counted =
+            SystemTrayStatusItemBackend::iconImage(appIcon(), QStringLiteral("1234"));
         QCOMPARE(plain.size(), QSize(64, 64));
         QVERIFY(!plain.isNull());
         QVERIFY(counted != plain);
@@ -254,7 +274,7 @@ private slots:
         const QString dir = qEnvironmentVariable("LANTERNFOX_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             counted.scaled(128, 128).save(dir + QStringLiteral("/TrayIcon-1234.png"));
-            SystemTrayStatusItemBackend::iconImage(QStringLiteral("7"))
+            SystemTrayStatusItemBackend::iconImage(appIcon(), QStringLiteral("7"))
                 .scaled(128, 128)
                 .save(dir + QStringLiteral("/TrayIcon-7.png"));
         }

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
+#include "ui/ImageResource.h"
 #include "usage/DudavaUsageManager.h"
 
 #include <QApplication>
@@ -16,6 +17,24 @@
 #include <QWidget>
 
 #include <cstdio>
+
+namespace {
+
+// The program's own wiring of the tray item to the usage figures.
+void setupWithUsage(MenuBarManager &manager, MainViewModel *state)
+{
+    DudavaUsageManager &usage = DudavaUsageManager::shared();
+    manager.setup(state, [&usage] { return usage.currentSessionCount(); });
+    QObject::connect(&usage, &DudavaUsageManager::changed, &manager, &MenuBarManager::updateTitle,
+                     Qt::UniqueConnection);
+}
+
+[[maybe_unused]] QImage appIcon()
+{
+    return ImageResource::render(QStringLiteral("icon"), QSize(64, 64));
+}
+
+} // namespace
 
 // The tray item on a real X server: Xvfb with the small tray host wmsystemtray. The test
 // process stays headless and runs a second copy of itself on the X server (the child), so
@@ -63,7 +82,7 @@ private slots:
         manager.setPopoverEngine(&engine);
         manager.setTrayRetryInterval(std::chrono::milliseconds(200));
 
-        manager.setup(&state, &DudavaUsageManager::shared());
+        setupWithUsage(manager, &state);
         QVERIFY(!manager.statusItem());
         QVERIFY(manager.isWaitingForTray());
         say("WAITING"); // the parent now starts the tray host
