@@ -46,12 +46,13 @@ private slots:
             TestSupport::AppStateFixture state;
             state.main->setHasAcknowledgedOnboarding(true);
             TestSupport::QmlTestHost host;
-            QVERIFY2(host.loadText("import QtQuick\nimport Lanternfox\nRootView {}", QSize(1200, 720)),
-                     qPrintable(host.lastError()));
+            QVERIFY2(
+                host.loadText("import QtQuick\nimport Lanternfox\nRootView {}", QSize(1200, 720)),
+                qPrintable(host.lastError()));
             host.click(TestSupport::findIn(host.root(), "sidebarAppIcon"));
             host.window()->grabWindow();
-            QQuickItem *command = TestSupport::findIn(host.window()->contentItem(),
-                                                      "checkForUpdatesAction");
+            QQuickItem *command =
+                TestSupport::findIn(host.window()->contentItem(), "checkForUpdatesAction");
             QVERIFY(command);
             QTRY_VERIFY(command->isVisible());
             host.click(command);
