@@ -85,50 +85,22 @@ bool AppDelegate::hasVisibleWindows()
 
 bool AppDelegate::canBecomeKey(const QWindow *window)
 {
-    if (!window)
-        return false;
-    const Qt::WindowType type = window->type();
-    if (type != Qt::Window && type != Qt::Dialog)
-        return false;
-    const Qt::WindowFlags flags = window->flags();
-    return !flags.testFlag(Qt::WindowDoesNotAcceptFocus) &&
-           !flags.testFlag(Qt::BypassWindowManagerHint);
+    return WindowSystem::canBecomeKey(window);
 }
 
 bool AppDelegate::isStatusItemWindow(const QWindow *window)
 {
-    if (!window)
-        return false;
-    const QString className = QString::fromLatin1(window->metaObject()->className());
-    const QString name = window->objectName();
-    for (const QLatin1String marker : {QLatin1String("StatusItem"), QLatin1String("SystemTray")}) {
-        if (className.contains(marker, Qt::CaseInsensitive) ||
-            name.contains(marker, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return WindowSystem::isStatusItemWindow(window);
 }
 
 QWindow *AppDelegate::findMainWindow()
 {
-    for (QWindow *window : windows()) {
-        if (canBecomeKey(window) && !window->title().isEmpty() && !isStatusItemWindow(window))
-            return window;
-    }
-    return nullptr;
+    return WindowSystem::findMainWindow(WindowSystem::HiddenWindows::Count);
 }
 
 void AppDelegate::bringForward(QWindow *window)
 {
-    if (!window)
-        return;
-    if (window->windowStates().testFlag(Qt::WindowMinimized))
-        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    if (!window->isVisible())
-        window->show();
-    if (!WindowSystem::isHeadless())
-        window->raise();
-    window->requestActivate();
+    WindowSystem::bringForward(window);
 }
 
 void AppDelegate::centre(QWindow *window)

@@ -3,6 +3,9 @@
 #include "app/SingleInstanceChannel.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
+#include "engagement/MilestoneReviewManager.h"
+#include "engagement/ReviewRequester.h"
+#include "images/ImageGenerationController.h"
 #include "platform/AppConstants.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
@@ -66,7 +69,14 @@ void LanternfoxApp::destroyShared()
     sharedSlot() = nullptr;
 }
 
-LanternfoxApp::LanternfoxApp(QObject *parent) : QObject(parent) {}
+LanternfoxApp::LanternfoxApp(QObject *parent) : QObject(parent)
+{
+    // The image screen sits below engagement: the app hands it the review hooks.
+    ImageGenerationController::setSharedAfterSuccess([] {
+        ReviewRequester::requestOnEvenQuery();
+        MilestoneReviewManager::recordAction();
+    });
+}
 
 LanternfoxApp::~LanternfoxApp()
 {

@@ -4,6 +4,7 @@
 #include "backend/RemoteConfigurationService.h"
 #include "engagement/HowToUseVideoCache.h"
 #include "engagement/ReviewRequester.h"
+#include "images/ImageGenerationState.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
@@ -112,11 +113,11 @@ void StartupSequence::continueAfterConfiguration()
         m_steps.recomputeUsage();
 
     if (m_steps.fetchLibraryImages) {
-        QPointer<MainViewModel> state = m_state;
-        m_steps.fetchLibraryImages(this, [state](const QList<LibraryImage> &images) {
+        m_steps.fetchLibraryImages(this, [](const QList<LibraryImage> &images) {
             // Images already in place are never replaced, and an empty answer changes nothing.
-            if (state && !images.isEmpty() && state->imageGenerationLibraryImages().isEmpty())
-                state->setImageGenerationLibraryImages(images);
+            ImageGenerationState &state = ImageGenerationState::shared();
+            if (!images.isEmpty() && state.imageGenerationLibraryImages().isEmpty())
+                state.setImageGenerationLibraryImages(images);
         });
     }
 

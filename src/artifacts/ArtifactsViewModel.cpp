@@ -1,3 +1,633 @@
 #include "ArtifactsViewModel.h"
 
-ArtifactsViewModel::ArtifactsViewModel(QObject *parent) : QObject(parent) {}
+#include "artifacts/ArtifactBase64.h"
+#include "artifacts/ArtifactOutputFormatter.h"
+#include "backend/AnalyticsManager.h"
+#include "backend/RemoteConfigurationService.h"
+#include "backend/WebSocketService.h"
+#include "core/Graphemes.h"
+#include "core/WSRequestPayload.h"
+#include "engagement/MilestoneReviewManager.h"
+#include "engagement/ReviewRequester.h"
+#include "platform/FileWriter.h"
+#include "platform/SaveDialogService.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
+#include "store/ArtifactHistoryDataService.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcArtifacts, "lanternfox.artifacts")
+
+namespace {
+
+const QString kMissingInputTitle = QStringLiteral("Missing Input");
+const QString kMissingInputMessage = QStringLiteral("Add input or instructions before generating.");
+const QString kGenerationFailed = QStringLiteral("Generation Failed");
+const QString kEncodeFailed = QStringLiteral("Unable to encode the supplied text.");
+const QString kDecodeFailed =
+    QStringLiteral("The input is not a valid Base64-encoded UTF-8 string.");
+const QString kNoOutputTitle = QStringLiteral("No Output");
+const QString kNoOutputMessage =
+    QStringLiteral("The server returned an empty response. Please try again.");
+const QString kServiceError = QStringLiteral("The generation service returned an error.");
+const QString kConnectionLostTitle = QStringLiteral("Connection Lost");
+const QString kConnectionLostMessage =
+    QStringLiteral("The connection was closed before a response was received. Please try again.");
+const QString kTimedOutTitle = QStringLiteral("Request Timed Out");
+const QString kTimedOutMessage = QStringLiteral(
+    "The server did not respond in time. Please check your connection and try again.");
+
+QUuid parseId(const QString &text)
+{
+    return QUuid::fromString(text);
+}
+
+} // namespace
+
+ArtifactsViewModel::ArtifactsViewModel(QObject *parent)
+    : QObject(parent), m_selectedTool(ArtifactTool::defaultTool()),
+      m_history(new ArtifactHistoryListModel(this)), m_filtered(new ArtifactToolListModel(this)),
+      m_socketURL(WebSocketService::chatEndpointAddress())
+{
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(defaultTimeoutMs);
+    connect(&m_timeout, &QTimer::timeout, this, &ArtifactsViewModel::handleTimeout);
+    resetOptions(m_selectedTool);
+    m_filtered->setTools(filteredTools());
+    m_history->setItems(ArtifactHistoryDataService().loadAll());
+}
+
+// The socket is only released: its callbacks refer to this engine, so they are cleared first.
+ArtifactsViewModel::~ArtifactsViewModel()
+{
+    if (m_socket) {
+        m_socket->onConnected = nullptr;
+        m_socket->onEvent = nullptr;
+        m_socket->onDisconnected = nullptr;
+    }
+}
+
+template <typename T>
+void ArtifactsViewModel::publish(T &member, const T &value, void (ArtifactsViewModel::*signal)())
+{
+    const bool differs = !(member == value);
+    member = value;
+    if (differs)
+        emit(this->*signal)();
+    emit changed();
+}
+
+// --- published state ---------------------------------------------------------------------------
+
+QVariantList ArtifactsViewModel::categories() const
+{
+    QVariantList list;
+    for (ArtifactCategory::Value category : ArtifactCategory::allCases)
+        list.append(QVariantMap{{QStringLiteral("raw"), ArtifactCategory::rawValue(category)},
+                                {QStringLiteral("label"), ArtifactCategory::label(category)}});
+    return list;
+}
+
+void ArtifactsViewModel::setSelectedCategory(ArtifactCategory::Value category)
+{
+    publish(m_selectedCategory, category, &ArtifactsViewModel::selectedCategoryChanged);
+    refreshFilteredTools();
+}
+
+void ArtifactsViewModel::setSearchText(const QString &text)
+{
+    publish(m_searchText, text, &ArtifactsViewModel::searchTextChanged);
+    refreshFilteredTools();
+}
+
+void ArtifactsViewModel::setSelectedTool(const ArtifactTool &tool)
+{
+    publish(m_selectedTool, tool, &ArtifactsViewModel::selectedToolChanged);
+}
+
+void ArtifactsViewModel::setInputText(const QString &text)
+{
+    publish(m_inputText, text, &ArtifactsViewModel::inputTextChanged);
+}
+
+void ArtifactsViewModel::setInstructionText(const QString &text)
+{
+    publish(m_instructionText, text, &ArtifactsViewModel::instructionTextChanged);
+}
+
+void ArtifactsViewModel::setOutputText(const QString &text)
+{
+    if (m_outputText != text)
+        m_displayText.reset();
+    publish(m_outputText, text, &ArtifactsViewModel::outputTextChanged);
+}
+
+QString ArtifactsViewModel::markdownDisplayText() const
+{
+    if (!m_displayText)
+        m_displayText = ArtifactOutputFormatter::markdownDisplayText(m_outputText);
+    return *m_displayText;
+}
+
+QVariantMap ArtifactsViewModel::selectedOptionsForQml() const
+{
+    QVariantMap map;
+    for (auto it = m_selectedOptions.cbegin(); it != m_selectedOptions.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+void ArtifactsViewModel::setSelectedOptions(const QMap<QString, QString> &options)
+{
+    publish(m_selectedOptions, options, &ArtifactsViewModel::selectedOptionsChanged);
+}
+
+void ArtifactsViewModel::setIsGenerating(bool generating)
+{
+    publish(m_isGenerating, generating, &ArtifactsViewModel::isGeneratingChanged);
+}
+
+void ArtifactsViewModel::setShowAlert(bool show)
+{
+    publish(m_showAlert, show, &ArtifactsViewModel::showAlertChanged);
+}
+
+void ArtifactsViewModel::setShowingHistory(bool showing)
+{
+    publish(m_showingHistory, showing, &ArtifactsViewModel::showingHistoryChanged);
+}
+
+QList<ArtifactTool> ArtifactsViewModel::toolsForSelectedCategory() const
+{
+    if (m_selectedCategory == ArtifactCategory::All)
+        return ArtifactTool::allTools();
+    QList<ArtifactTool> tools;
+    for (const ArtifactTool &tool : ArtifactTool::allTools())
+        if (tool.category == m_selectedCategory)
+            tools.append(tool);
+    return tools;
+}
+
+QList<ArtifactTool> ArtifactsViewModel::filteredTools() const
+{
+    const QString needle = m_searchText.trimmed().toLower();
+    const QList<ArtifactTool> tools = toolsForSelectedCategory();
+    if (needle.isEmpty())
+        return tools;
+    QList<ArtifactTool> matching;
+    for (const ArtifactTool &tool : tools)
+        if (tool.title.toLower().contains(needle) || tool.subtitle.toLower().contains(needle))
+            matching.append(tool);
+    return matching;
+}
+
+void ArtifactsViewModel::refreshFilteredTools()
+{
+    m_filtered->setTools(filteredTools());
+}
+
+void ArtifactsViewModel::resetOptions(const ArtifactTool &tool)
+{
+    QMap<QString, QString> options;
+    for (const ArtifactOptionGroup &group : tool.optionGroups)
+        options.insert(group.id, group.defaultOption);
+    setSelectedOptions(options);
+}
+
+// --- alerts -----------------------------------------------------------------------------------
+
+void ArtifactsViewModel::showError(const QString &title, const QString &message)
+{
+    publish(m_alertTitle, LanguageHandler::localized(title),
+            &ArtifactsViewModel::alertTitleChanged);
+    publish(m_alertMessage, LanguageHandler::localized(message),
+            &ArtifactsViewModel::alertMessageChanged);
+    setShowAlert(true);
+}
+
+// --- runs ---------------------------------------------------------------------------------------
+
+MainViewModel *ArtifactsViewModel::owner() const
+{
+    return qobject_cast<MainViewModel *>(parent());
+}
+
+void ArtifactsViewModel::attemptGenerate()
+{
+    MainViewModel *main = owner();
+    if (main && !main->hasAcknowledgedDataRetention()) {
+        main->setShouldSendPendingMessageAfterDataRetention(false);
+        main->setShowDataRetentionAlert(true);
+        return;
+    }
+    generate();
+}
+
+ArtifactsViewModel::RunSnapshot ArtifactsViewModel::currentSnapshot() const
+{
+    return {m_selectedTool, m_inputText, m_instructionText, m_selectedOptions};
+}
+
+void ArtifactsViewModel::generate()
+{
+    const QString input = m_inputText.trimmed();
+    if (input.isEmpty() && m_instructionText.trimmed().isEmpty()) {
+        showError(kMissingInputTitle, kMissingInputMessage);
+        return;
+    }
+    if (m_isGenerating)
+        return;
+
+    if (m_selectedTool.id == ArtifactTool::base64EncoderID) {
+        const std::optional<QString> encoded = ArtifactBase64::encode(input);
+        if (!encoded) {
+            showError(kGenerationFailed, kEncodeFailed);
+            return;
+        }
+        finishLocalRun(*encoded);
+        return;
+    }
+    if (m_selectedTool.id == ArtifactTool::base64DecoderID) {
+        const std::optional<QString> decoded = ArtifactBase64::decode(input);
+        if (!decoded) {
+            showError(kGenerationFailed, kDecodeFailed);
+            return;
+        }
+        finishLocalRun(*decoded);
+        return;
+    }
+
+    m_run = currentSnapshot();
+    setIsGenerating(true);
+    setOutputText(QString());
+    m_retryCount = 0;
+    qCInfo(lcArtifacts) << "run of" << m_run.tool.id;
+    startAttempt();
+}
+
+void ArtifactsViewModel::finishLocalRun(const QString &text)
+{
+    setOutputText(text);
+    recordHistory(text, currentSnapshot());
+    countSuccessfulRun(!text.isEmpty());
+}
+
+// Reviews follow every finished run; the milestone counter counts only runs with output and
+// is raised before the milestone check reads it.
+void ArtifactsViewModel::countSuccessfulRun(bool producedOutput)
+{
+    if (producedOutput) {
+        if (MainViewModel *main = owner())
+            main->setArtifactsQueriesCount(main->artifactsQueriesCount() + 1);
+    }
+    ReviewRequester::requestOnEvenQuery();
+    MilestoneReviewManager::recordAction();
+}
+
+void ArtifactsViewModel::startAttempt()
+{
+    m_accumulatedOutput.clear();
+    m_receivedAnyEvent = false;
+    auto *socket = new WebSocketService(this);
+    m_socket = socket;
+    socket->onConnected = [this, socket] { handleConnected(socket); };
+    socket->onEvent = [this, socket](const WSIncomingEvent &event) { handleEvent(socket, event); };
+    socket->onDisconnected = [this, socket] { handleDisconnected(socket); };
+    socket->connect(m_socketURL);
+    m_timeout.start();
+}
+
+void ArtifactsViewModel::dropSocket()
+{
+    m_timeout.stop();
+    if (!m_socket)
+        return;
+    WebSocketService *socket = m_socket;
+    m_socket = nullptr;
+    socket->onConnected = nullptr;
+    socket->onEvent = nullptr;
+    socket->onDisconnected = nullptr;
+    socket->disconnect();
+    socket->deleteLater();
+}
+
+void ArtifactsViewModel::retryGeneration()
+{
+    dropSocket();
+    startAttempt();
+}
+
+void ArtifactsViewModel::finishGeneration()
+{
+    if (!m_isGenerating)
+        return;
+    setIsGenerating(false);
+    dropSocket();
+}
+
+QString ArtifactsViewModel::defaultModelID() const
+{
+    RemoteConfigurationService *configuration =
+        m_configuration ? m_configuration : &RemoteConfigurationService::shared();
+    return configuration->modelConfig().defaultModelID;
+}
+
+QString ArtifactsViewModel::requestPrompt(const RunSnapshot &run)
+{
+    QString prompt = preamble + run.tool.title;
+    prompt +=
+        QStringLiteral("\nTool instruction: ") + run.tool.systemInstruction + QLatin1Char('\n');
+    if (!run.tool.optionGroups.isEmpty()) {
+        QStringList lines;
+        for (const ArtifactOptionGroup &group : run.tool.optionGroups)
+            lines << group.title + QStringLiteral(": ") +
+                         run.selectedOptions.value(group.id, group.defaultOption);
+        prompt += QStringLiteral("Options:\n") + lines.join(QLatin1Char('\n'));
+    }
+    prompt += QStringLiteral("\n\nUser instructions:\n");
+    prompt +=
+        run.instructionText.trimmed().isEmpty() ? QStringLiteral("None") : run.instructionText;
+    prompt += QStringLiteral("\n\nInput:\n") + run.inputText;
+    return prompt;
+}
+
+void ArtifactsViewModel::handleConnected(WebSocketService *socket)
+{
+    if (socket != m_socket || !m_isGenerating)
+        return;
+    socket->send(WSRequestPayload::make({WSRequestMessage::userText(requestPrompt(m_run))},
+                                        defaultModelID(), false,
+                                        AnalyticsManager::shared().stableDistinctID()));
+}
+
+void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingEvent &event)
+{
+    if (socket != m_socket || !m_isGenerating)
+        return;
+    m_receivedAnyEvent = true;
+    m_timeout.start();
+    if (event.type == QLatin1String("chunk")) {
+        if (event.content) {
+            m_accumulatedOutput += *event.content;
+            setOutputText(m_accumulatedOutput);
+        }
+    } else if (event.type == QLatin1String("complete")) {
+        const QString final =
+            (event.content && !event.content->isEmpty() ? *event.content : m_accumulatedOutput)
+                .trimmed();
+        finishGeneration();
+        if (!final.isEmpty()) {
+            setOutputText(final);
+            recordHistory(final, m_run);
+            countSuccessfulRun(true);
+        } else {
+            countSuccessfulRun(false);
+            showError(kNoOutputTitle, kNoOutputMessage);
+        }
+    } else if (event.type == QLatin1String("error")) {
+        finishGeneration();
+        showError(kGenerationFailed, event.error.value_or(event.message.value_or(kServiceError)));
+    }
+}
+
+void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)
+{
+    if (socket != m_socket || !m_isGenerating)
+        return;
+    qCInfo(lcArtifacts) << "connection lost during a run; events seen:" << m_receivedAnyEvent;
+    finishGeneration();
+    showError(kConnectionLostTitle, kConnectionLostMessage);
+}
+
+void ArtifactsViewModel::handleTimeout()
+{
+    if (!m_isGenerating)
+        return;
+    if (m_retryCount <= 0) {
+        ++m_retryCount;
+        qCInfo(lcArtifacts) << "no event in time; retrying once";
+        retryGeneration();
+        return;
+    }
+    finishGeneration();
+    showError(kTimedOutTitle, kTimedOutMessage);
+}
+
+void ArtifactsViewModel::recordHistory(const QString &output, const RunSnapshot &run)
+{
+    if (output.isEmpty())
+        return;
+    PersistedArtifactHistoryItem item;
+    item.id = QUuid::createUuid();
+    item.createdAt = QDateTime::currentDateTime();
+    item.toolID = run.tool.id;
+    item.toolTitle = run.tool.title;
+    item.inputText = run.inputText;
+    item.instructionText = run.instructionText;
+    item.outputText = output;
+    item.selectedOptions = run.selectedOptions;
+    ArtifactHistoryDataService().save(item);
+    m_history->prepend(item);
+    emit changed();
+}
+
+// --- workspace ----------------------------------------------------------------------------------
+
+void ArtifactsViewModel::cacheCurrentWork()
+{
+    m_toolStateCache.insert(m_selectedTool.id,
+                            {m_inputText, m_instructionText, m_outputText, m_selectedOptions});
+}
+
+void ArtifactsViewModel::selectTool(const ArtifactTool &tool)
+{
+    if (tool.id == m_selectedTool.id || m_isGenerating)
+        return;
+    cacheCurrentWork();
+    setSelectedTool(tool);
+    const auto cached = m_toolStateCache.constFind(tool.id);
+    if (cached != m_toolStateCache.constEnd()) {
+        setInputText(cached->inputText);
+        setInstructionText(cached->instructionText);
+        setOutputText(cached->outputText);
+        setSelectedOptions(cached->selectedOptions);
+    } else {
+        setInputText(tool.sampleInput);
+        setInstructionText(QString());
+        setOutputText(QString());
+        resetOptions(tool);
+    }
+}
+
+void ArtifactsViewModel::selectTool(const QString &toolId)
+{
+    if (const auto tool = ArtifactTool::find(toolId))
+        selectTool(*tool);
+}
+
+void ArtifactsViewModel::selectCategory(ArtifactCategory::Value category)
+{
+    setSelectedCategory(category);
+    if (category == ArtifactCategory::All || m_selectedTool.category == category)
+        return;
+    for (const ArtifactTool &tool : ArtifactTool::allTools()) {
+        if (tool.category == category) {
+            selectTool(tool);
+            return;
+        }
+    }
+}
+
+void ArtifactsViewModel::selectCategory(const QString &raw)
+{
+    if (const auto category = ArtifactCategory::fromRawValue(raw))
+        selectCategory(*category);
+}
+
+void ArtifactsViewModel::setOption(const QString &groupId, const QString &value)
+{
+    QMap<QString, QString> options = m_selectedOptions;
+    options.insert(groupId, value);
+    setSelectedOptions(options);
+}
+
+void ArtifactsViewModel::restore(const PersistedArtifactHistoryItem &item)
+{
+    if (m_isGenerating)
+        return;
+    if (const auto tool = ArtifactTool::find(item.toolID)) {
+        cacheCurrentWork();
+        setSelectedTool(*tool);
+    }
+    setInputText(item.inputText);
+    setInstructionText(item.instructionText);
+    setOutputText(item.outputText);
+    setSelectedOptions(item.selectedOptions);
+}
+
+void ArtifactsViewModel::restore(const QString &itemId)
+{
+    const QUuid id = parseId(itemId);
+    for (const PersistedArtifactHistoryItem &item : m_history->items()) {
+        if (item.id == id) {
+            restore(PersistedArtifactHistoryItem(item));
+            return;
+        }
+    }
+}
+
+void ArtifactsViewModel::deleteHistoryItem(const QUuid &id)
+{
+    ArtifactHistoryDataService().deleteRecords({id});
+    m_history->remove(id);
+    emit changed();
+}
+
+void ArtifactsViewModel::deleteHistoryItem(const QString &itemId)
+{
+    const QUuid id = parseId(itemId);
+    if (!id.isNull())
+        deleteHistoryItem(id);
+}
+
+void ArtifactsViewModel::clearAllHistory()
+{
+    ArtifactHistoryDataService().deleteAll();
+    m_history->setItems({});
+    emit changed();
+}
+
+void ArtifactsViewModel::reloadHistory()
+{
+    m_history->setItems(ArtifactHistoryDataService().loadAll());
+    emit changed();
+}
+
+void ArtifactsViewModel::pasteInput()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString pasted = clipboard ? clipboard->text() : QString();
+    if (pasted.isEmpty())
+        return;
+    const QString text = Graphemes::left(pasted, maxCharacters());
+    if (m_selectedTool.hasInstructionField && !m_inputText.isEmpty() && m_instructionText.isEmpty())
+        setInstructionText(text);
+    else
+        setInputText(text);
+}
+
+void ArtifactsViewModel::copyText(const QString &text) const
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+}
+
+void ArtifactsViewModel::copyOutput()
+{
+    if (!m_outputText.isEmpty())
+        copyText(m_outputText);
+}
+
+QString ArtifactsViewModel::codeBlockLabel(const QString &language)
+{
+    if (language.isEmpty())
+        return QStringLiteral("Code");
+    QString label = language.toLower();
+    bool wordStart = true;
+    for (QChar &c : label) {
+        if (wordStart && c.isLetter())
+            c = c.toUpper();
+        wordStart = c.isSpace();
+    }
+    return label;
+}
+
+QString ArtifactsViewModel::exportFileName(const QString &toolTitle)
+{
+    QString name;
+    for (QChar c : toolTitle)
+        name += (c.isLetterOrNumber() || c.isMark()) ? c : QLatin1Char('_');
+    return name + QStringLiteral("_output.txt");
+}
+
+void ArtifactsViewModel::exportOutput()
+{
+    if (m_outputText.isEmpty())
+        return;
+    const std::optional<QString> path = SaveDialogService::shared()->chooseSaveLocation(
+        exportFileName(m_selectedTool.title), {QStringLiteral("txt")});
+    if (!path || path->isEmpty())
+        return;
+    const std::shared_ptr<FileWriter> writer = m_fileWriter ? m_fileWriter : FileWriter::standard();
+    QString error;
+    if (!writer->writeFileExplaining(*path, m_outputText.toUtf8(), error)) {
+        qCInfo(lcArtifacts) << "export failed:" << error;
+        showError(QStringLiteral("Export Failed"), error);
+        return;
+    }
+    publish(m_alertTitle, LanguageHandler::localized(QStringLiteral("Export Complete")),
+            &ArtifactsViewModel::alertTitleChanged);
+    publish(
+        m_alertMessage,
+        LanguageHandler::localized(QStringLiteral("Saved as %1")).arg(QFileInfo(*path).fileName()),
+        &ArtifactsViewModel::alertMessageChanged);
+    setShowAlert(true);
+}
+
+// --- the character cap --------------------------------------------------------------------------
+
+int ArtifactsViewModel::characterCount(const QString &text) const
+{
+    return int(Graphemes::count(text));
+}
+
+QString ArtifactsViewModel::limitedText(const QString &text, int max) const
+{
+    return Graphemes::count(text) > max ? Graphemes::left(text, max) : text;
+}

@@ -1,18 +1,244 @@
 #pragma once
 
-#include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include "artifacts/ArtifactCategory.h"
+#include "artifacts/ArtifactHistoryListModel.h"
+#include "artifacts/ArtifactTool.h"
+#include "artifacts/ArtifactToolListModel.h"
+#include "core/PersistedArtifactHistoryItem.h"
 
-// The engine of the code artifact tools. The one instance belongs to MainViewModel, which
-// forwards its change signal as its own, so runs and history survive leaving the screen.
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ArtifactHistoryDataService;
+class FileWriter;
+class MainViewModel;
+class RemoteConfigurationService;
+class WebSocketService;
+struct WSIncomingEvent;
+
+// The engine of the code artifact tools: the workspace the artifacts screen shows and one run
+// at a time. The one instance belongs to MainViewModel, which forwards its change signal as
+// its own, so runs and history survive leaving the screen. Main thread only.
+//
+// A streamed run works on a snapshot of tool, input, instructions and options taken by
+// generate(); only the current attempt's socket, during a run, may change the output, record
+// history, request reviews or raise an alert. The time-out is one of inactivity: every event
+// of the current attempt restarts it.
 class ArtifactsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The artifacts view model belongs to MainViewModel.")
+
+    Q_PROPERTY(QString selectedCategory READ selectedCategoryRaw NOTIFY selectedCategoryChanged)
+    Q_PROPERTY(QVariantList categories READ categories CONSTANT)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QVariantMap selectedTool READ selectedToolForQml NOTIFY selectedToolChanged)
+    Q_PROPERTY(QString selectedToolId READ selectedToolId NOTIFY selectedToolChanged)
+    Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
+    Q_PROPERTY(QString instructionText READ instructionText WRITE setInstructionText NOTIFY
+                   instructionTextChanged)
+    Q_PROPERTY(QString outputText READ outputText WRITE setOutputText NOTIFY outputTextChanged)
+    Q_PROPERTY(QString markdownDisplayText READ markdownDisplayText NOTIFY outputTextChanged)
+    Q_PROPERTY(QVariantMap selectedOptions READ selectedOptionsForQml NOTIFY selectedOptionsChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY isGeneratingChanged)
+    Q_PROPERTY(bool showAlert READ showAlert WRITE setShowAlert NOTIFY showAlertChanged)
+    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertTitleChanged)
+    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertMessageChanged)
+    Q_PROPERTY(ArtifactHistoryListModel *historyItems READ historyModel CONSTANT)
+    Q_PROPERTY(ArtifactToolListModel *filteredTools READ filteredToolsModel CONSTANT)
+    Q_PROPERTY(bool showingHistory READ showingHistory WRITE setShowingHistory NOTIFY
+                   showingHistoryChanged)
+    Q_PROPERTY(int maxCharacters READ maxCharacters CONSTANT)
+
 public:
+    static constexpr int maxCharacters() { return 5000; }
+    static constexpr int counterThreshold = 500; // the counter shows from max - this on
+    static constexpr int defaultTimeoutMs = 30'000;
+    static inline const QString preamble = QStringLiteral(
+        "You are Mirelo Artifacts, a focused developer and data transformation assistant.\n"
+        "Use Dudava Sonnet behavior: be precise, practical, and return only the requested "
+        "artifact.\nFormat the response as clean Markdown for display in a rich output panel.\n"
+        "Use fenced code blocks with accurate language tags for code, JSON, schemas, Base64, "
+        "or structured artifacts.\nDo not add conversational prefaces or apologies.\n\nTool: ");
+
+    // What a streamed run sends, fixed when it starts.
+    struct RunSnapshot {
+        ArtifactTool tool;
+        QString inputText;
+        QString instructionText;
+        QMap<QString, QString> selectedOptions;
+    };
+
     explicit ArtifactsViewModel(QObject *parent = nullptr);
+    ~ArtifactsViewModel() override;
+
+    // --- published state -------------------------------------------------------------------
+    ArtifactCategory::Value selectedCategory() const { return m_selectedCategory; }
+    QString selectedCategoryRaw() const { return ArtifactCategory::rawValue(m_selectedCategory); }
+    QVariantList categories() const;
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    const ArtifactTool &selectedTool() const { return m_selectedTool; }
+    QVariantMap selectedToolForQml() const { return m_selectedTool.toVariantMap(); }
+    QString selectedToolId() const { return m_selectedTool.id; }
+    QString inputText() const { return m_inputText; }
+    void setInputText(const QString &text);
+    QString instructionText() const { return m_instructionText; }
+    void setInstructionText(const QString &text);
+    QString outputText() const { return m_outputText; }
+    void setOutputText(const QString &text);
+    QString markdownDisplayText() const;
+    const QMap<QString, QString> &selectedOptions() const { return m_selectedOptions; }
+    QVariantMap selectedOptionsForQml() const;
+    void setSelectedOptions(const QMap<QString, QString> &options);
+    bool isGenerating() const { return m_isGenerating; }
+    bool showAlert() const { return m_showAlert; }
+    void setShowAlert(bool show);
+    QString alertTitle() const { return m_alertTitle; }
+    QString alertMessage() const { return m_alertMessage; }
+    const QList<PersistedArtifactHistoryItem> &historyItems() const { return m_history->items(); }
+    ArtifactHistoryListModel *historyModel() const { return m_history; }
+    ArtifactToolListModel *filteredToolsModel() const { return m_filtered; }
+    bool showingHistory() const { return m_showingHistory; }
+    void setShowingHistory(bool showing);
+
+    QList<ArtifactTool> toolsForSelectedCategory() const;
+    QList<ArtifactTool> filteredTools() const;
+
+    // --- runs ----------------------------------------------------------------------------------
+    Q_INVOKABLE void generate();
+    // Generate behind the data-processing consent: without it the consent dialog rises and
+    // nothing runs or is held.
+    Q_INVOKABLE void attemptGenerate();
+    // Ends a streamed run (also Stop); nothing while idle.
+    Q_INVOKABLE void finishGeneration();
+    void showError(const QString &title, const QString &message);
+    static QString requestPrompt(const RunSnapshot &run);
+
+    // --- workspace -----------------------------------------------------------------------------
+    void selectTool(const ArtifactTool &tool);
+    Q_INVOKABLE void selectTool(const QString &toolId);
+    void selectCategory(ArtifactCategory::Value category);
+    Q_INVOKABLE void selectCategory(const QString &raw);
+    Q_INVOKABLE void setOption(const QString &groupId, const QString &value);
+    void restore(const PersistedArtifactHistoryItem &item);
+    Q_INVOKABLE void restore(const QString &itemId);
+    void deleteHistoryItem(const QUuid &id);
+    Q_INVOKABLE void deleteHistoryItem(const QString &itemId);
+    // Clear All of the history panel: the store's delete-all, then an empty list.
+    Q_INVOKABLE void clearAllHistory();
+    Q_INVOKABLE void pasteInput();
+    Q_INVOKABLE void copyOutput();
+    Q_INVOKABLE void exportOutput();
+    // The copy button of a code block.
+    Q_INVOKABLE void copyText(const QString &text) const;
+    // The header label of a code block: the language capitalised word by word, "Code" when
+    // there is none.
+    Q_INVOKABLE static QString codeBlockLabel(const QString &language);
+    // "CSV to JSON" -> "CSV_to_JSON_output.txt".
+    static QString exportFileName(const QString &toolTitle);
+
+    // --- the character cap of the editors ----------------------------------------------------
+    Q_INVOKABLE int characterCount(const QString &text) const;
+    // The first `max` user-perceived characters when the text has more, else the text.
+    Q_INVOKABLE QString limitedText(const QString &text, int max) const;
+
+    // --- seams ---------------------------------------------------------------------------------
+    QString socketURL() const { return m_socketURL; }
+    void setSocketURL(const QString &url) { m_socketURL = url; }
+    void setTimeoutInterval(int ms) { m_timeout.setInterval(ms); }
+    int timeoutInterval() const { return m_timeout.interval(); }
+    // None: RemoteConfigurationService::shared().
+    void setRemoteConfiguration(RemoteConfigurationService *configuration)
+    {
+        m_configuration = configuration;
+    }
+    // None: FileWriter::standard().
+    void setFileWriter(std::shared_ptr<FileWriter> writer) { m_fileWriter = std::move(writer); }
+    WebSocketService *webSocketService() const { return m_socket; }
+    int retryCount() const { return m_retryCount; }
+    // Reloads the history from the store (tests, after swapping the store).
+    void reloadHistory();
 
 signals:
     // Sent on every assignment of a published value, changed or not.
     void changed();
+    void selectedCategoryChanged();
+    void searchTextChanged();
+    void selectedToolChanged();
+    void inputTextChanged();
+    void instructionTextChanged();
+    void outputTextChanged();
+    void selectedOptionsChanged();
+    void isGeneratingChanged();
+    void showAlertChanged();
+    void alertTitleChanged();
+    void alertMessageChanged();
+    void showingHistoryChanged();
+
+private:
+    struct ToolState {
+        QString inputText;
+        QString instructionText;
+        QString outputText;
+        QMap<QString, QString> selectedOptions;
+    };
+
+    template <typename T>
+    void publish(T &member, const T &value, void (ArtifactsViewModel::*signal)());
+    void setSelectedCategory(ArtifactCategory::Value category);
+    void setSelectedTool(const ArtifactTool &tool);
+    void setIsGenerating(bool generating);
+    void resetOptions(const ArtifactTool &tool);
+    void cacheCurrentWork();
+    void refreshFilteredTools();
+    void recordHistory(const QString &output, const RunSnapshot &run);
+    void finishLocalRun(const QString &text);
+    void countSuccessfulRun(bool producedOutput);
+    void startAttempt();
+    void retryGeneration();
+    void handleConnected(WebSocketService *socket);
+    void handleEvent(WebSocketService *socket, const WSIncomingEvent &event);
+    void handleDisconnected(WebSocketService *socket);
+    void handleTimeout();
+    void dropSocket();
+    RunSnapshot currentSnapshot() const;
+    MainViewModel *owner() const;
+    QString defaultModelID() const;
+
+    ArtifactCategory::Value m_selectedCategory = ArtifactCategory::All;
+    QString m_searchText;
+    ArtifactTool m_selectedTool;
+    QString m_inputText;
+    QString m_instructionText;
+    QString m_outputText;
+    QMap<QString, QString> m_selectedOptions;
+    bool m_isGenerating = false;
+    bool m_showAlert = false;
+    QString m_alertTitle;
+    QString m_alertMessage;
+    bool m_showingHistory = false;
+    ArtifactHistoryListModel *m_history = nullptr;
+    ArtifactToolListModel *m_filtered = nullptr;
+
+    QString m_socketURL;
+    WebSocketService *m_socket = nullptr;
+    QString m_accumulatedOutput;
+    QTimer m_timeout;
+    bool m_receivedAnyEvent = false;
+    int m_retryCount = 0;
+    RunSnapshot m_run;
+    QHash<QString, ToolState> m_toolStateCache;
+    mutable std::optional<QString> m_displayText; // markdownDisplayText of m_outputText
+
+    RemoteConfigurationService *m_configuration = nullptr;
+    std::shared_ptr<FileWriter> m_fileWriter;
 };

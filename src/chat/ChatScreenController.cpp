@@ -1,10 +1,8 @@
 #include "ChatScreenController.h"
 
-#include "chat/ChatExportService.h"
 #include "chat/ChatViewModel.h"
 #include "composer/SpeechRecognitionService.h"
 #include "core/Graphemes.h"
-#include "platform/ShareService.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
@@ -12,11 +10,14 @@
 #include "store/ProjectDataService.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 ChatScreenController::ChatScreenController(QObject *parent)
-    : QObject(parent), m_main(&MainViewModel::shared())
+    : QObject(parent), m_main(&MainViewModel::shared()), m_actions(new ChatActions(this))
 {
+    connect(m_actions, &ChatActions::exportAlertMessageChanged, this,
+            &ChatScreenController::exportAlertMessageChanged);
+    connect(m_actions, &ChatActions::shareNoticeChanged, this,
+            &ChatScreenController::shareNoticeChanged);
     MainViewModel &mainModel = main();
     connect(&mainModel, &MainViewModel::selectedChatChanged, this,
             &ChatScreenController::handleSelectionChanged);
@@ -133,11 +134,6 @@ void ChatScreenController::setRenameText(const QString &text)
     emit renameTextChanged();
 }
 
-QVariant ChatScreenController::exportAlertMessageValue() const
-{
-    return m_exportAlertMessage ? QVariant(*m_exportAlertMessage) : QVariant();
-}
-
 void ChatScreenController::setShownointernetAlert(bool show)
 {
     if (show == m_shownointernetAlert)
@@ -159,14 +155,6 @@ bool ChatScreenController::isCurrentChatPinned() const
     if (!m_viewModel || !m_viewModel->activeChatID())
         return false;
     return main().pinnedChatIDs().contains(*m_viewModel->activeChatID());
-}
-
-void ChatScreenController::setShareNotice(const QString &notice)
-{
-    if (notice == m_shareNotice)
-        return;
-    m_shareNotice = notice;
-    emit shareNoticeChanged();
 }
 
 // --- lifecycle -------------------------------------------------------------------------------
@@ -270,10 +258,16 @@ void ChatScreenController::openRenameDialog()
 
 void ChatScreenController::confirmRename()
 {
-    if (m_viewModel)
+    // The open session keeps the title it shows; the shared action refreshes the lists.
+    std::optional<QUuid> id;
+    if (m_viewModel) {
         m_viewModel->renameCurrentChat(m_renameText);
-    main().loadRecentChats();
-    main().projectViewModel()->loadChatsForSelectedProject();
+        id = m_viewModel->activeChatID();
+    }
+    if (!id || !m_actions->rename(*id, m_viewModel->chatTitle())) {
+        main().loadRecentChats();
+        main().projectViewModel()->loadChatsForSelectedProject();
+    }
     setShowRenameDialog(false);
 }
 
@@ -285,11 +279,13 @@ void ChatScreenController::openDeleteConfirmation()
 
 void ChatScreenController::confirmDelete()
 {
-    const std::optional<QUuid> deleted =
-        m_viewModel ? m_viewModel->deleteCurrentChat() : std::nullopt;
+    const std::optional<QUuid> deleted = m_viewModel ? m_viewModel->activeChatID() : std::nullopt;
     if (deleted)
-        main().removeChatFlags(*deleted);
-    main().loadRecentChats();
+        m_actions->remove(*deleted);
+    else
+        main().loadRecentChats();
+    if (m_viewModel)
+        m_viewModel->startNewChat(std::nullopt);
     main().newChat();
     setShowDeleteConfirmation(false);
 }
@@ -297,14 +293,14 @@ void ChatScreenController::confirmDelete()
 void ChatScreenController::togglePinCurrentChat()
 {
     if (m_viewModel && m_viewModel->activeChatID())
-        main().togglePin(*m_viewModel->activeChatID());
+        m_actions->togglePin(*m_viewModel->activeChatID());
     setShowActionsPopover(false);
 }
 
 void ChatScreenController::archiveCurrentChat()
 {
     if (m_viewModel && m_viewModel->activeChatID())
-        main().archiveChat(*m_viewModel->activeChatID());
+        m_actions->archive(*m_viewModel->activeChatID());
     main().newChat();
     setShowActionsPopover(false);
 }
@@ -340,10 +336,15 @@ void ChatScreenController::reloadProjectLists()
 
 void ChatScreenController::removeCurrentChatFromProject()
 {
+    const std::optional<QUuid> id = m_viewModel ? m_viewModel->activeChatID() : std::nullopt;
     if (m_viewModel)
         m_viewModel->removeCurrentChatFromProject();
-    reloadProjectLists();
-    main().loadRecentChats();
+    if (id) {
+        m_actions->removeFromProject(*id);
+    } else {
+        reloadProjectLists();
+        main().loadRecentChats();
+    }
     setShowActionsPopover(false);
 }
 
@@ -361,36 +362,7 @@ void ChatScreenController::exportCurrentChat(ChatExportFormat format)
     const RecentChat chat{m_viewModel->activeChatID().value_or(QUuid::createUuid()),
                           m_viewModel->chatTitle(), m_viewModel->messages(),
                           QDateTime::currentDateTime(), std::nullopt};
-    // After the popover has closed: the save dialog is modal.
-    QTimer::singleShot(0, this, [this, chat, format] {
-        handleExportResult(ChatExportService::exportChat(chat, format));
-    });
-}
-
-void ChatScreenController::handleExportResult(const ExportResult &result)
-{
-    switch (result.kind()) {
-    case ExportResult::Kind::success:
-        m_exportAlertIsSuccess = true;
-        m_exportAlertMessage = LanguageHandler::localized(QStringLiteral("Chat exported as")) +
-                               QLatin1Char(' ') + result.fileName();
-        break;
-    case ExportResult::Kind::failure:
-        m_exportAlertIsSuccess = false;
-        m_exportAlertMessage = result.errorMessage();
-        break;
-    case ExportResult::Kind::cancelled:
-        return;
-    }
-    emit exportAlertMessageChanged();
-}
-
-void ChatScreenController::dismissExportAlert()
-{
-    if (!m_exportAlertMessage)
-        return;
-    m_exportAlertMessage.reset();
-    emit exportAlertMessageChanged();
+    m_actions->exportChat(chat, format);
 }
 
 // --- create-project dialog -------------------------------------------------------------------
@@ -423,39 +395,5 @@ void ChatScreenController::createProjectFromDialog()
 
 QString ChatScreenController::shareText() const
 {
-    if (!m_viewModel)
-        return QString();
-    QStringList parts;
-    for (const ChatMessage &message : m_viewModel->messages()) {
-        const QString speaker = message.role == ChatMessage::MessageRole::user
-                                    ? QStringLiteral("You")
-                                    : QStringLiteral("Brindle");
-        parts.append(speaker + QStringLiteral(": ") + message.content);
-    }
-    return parts.join(QStringLiteral("\n\n"));
-}
-
-bool ChatScreenController::copyText(const QString &text)
-{
-    return ShareService::shared().copyText(text);
-}
-
-bool ChatScreenController::mailText(const QString &text, bool wholeChat)
-{
-    if (text.isEmpty())
-        return false;
-    const QUrl url = ShareService::mailUrl(QString(), QString(), text);
-    if (url.toEncoded().size() > mailLinkLimit) {
-        const bool copied = ShareService::shared().copyText(text);
-        if (copied) {
-            // One literal per line: the interface-table check reads them whole.
-            const QString chat = LanguageHandler::localized(QStringLiteral(
-                "This chat is too long for a mail message. It was copied to the clipboard instead."));
-            const QString reply = LanguageHandler::localized(QStringLiteral(
-                "This reply is too long for a mail message. It was copied to the clipboard instead."));
-            setShareNotice(wholeChat ? chat : reply);
-        }
-        return copied;
-    }
-    return ShareService::shared().composeMail(text);
+    return m_viewModel ? ChatActions::shareText(m_viewModel->messages()) : QString();
 }

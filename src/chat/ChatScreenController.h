@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatActions.h"
 #include "chat/ChatExportFormat.h"
 #include "chat/ExportResult.h"
 #include "core/RecentChat.h"
@@ -53,7 +54,7 @@ public:
     static constexpr int projectNameLimit = 50;
     // A mail link longer than this (in encoded bytes) is not handed to the mail program; the
     // text is copied instead. Desktop handlers get the link as one command-line argument.
-    static constexpr qsizetype mailLinkLimit = 32'000;
+    static constexpr qsizetype mailLinkLimit = ChatActions::mailLinkLimit;
 
     explicit ChatScreenController(QObject *parent = nullptr);
     // Leaving the screen clears the flags it keeps.
@@ -73,15 +74,17 @@ public:
     void setShowActionsPopover(bool show);
     QString renameText() const { return m_renameText; }
     void setRenameText(const QString &text);
-    std::optional<QString> exportAlertMessage() const { return m_exportAlertMessage; }
-    bool exportAlertIsSuccess() const { return m_exportAlertIsSuccess; }
+    std::optional<QString> exportAlertMessage() const { return m_actions->exportAlertMessage(); }
+    bool exportAlertIsSuccess() const { return m_actions->exportAlertIsSuccess(); }
     bool shownointernetAlert() const { return m_shownointernetAlert; }
     void setShownointernetAlert(bool show);
     bool isAtBottom() const { return m_isAtBottom; }
     void setIsAtBottom(bool atBottom);
     bool isCurrentChatPinned() const;
-    QString shareNotice() const { return m_shareNotice; }
-    void setShareNotice(const QString &notice);
+    QString shareNotice() const { return m_actions->shareNotice(); }
+    void setShareNotice(const QString &notice) { m_actions->setShareNotice(notice); }
+    // The stored-chat actions this screen shares with the chat lists.
+    ChatActions *actions() const { return m_actions; }
 
     // The screen is shown: the session reports its saves and completions to the application
     // state, and shows the selected chat (or a new one).
@@ -106,8 +109,8 @@ public:
     // "Markdown", "PDF" or "Plain Text".
     Q_INVOKABLE void exportCurrentChat(const QString &rawFormat);
     void exportCurrentChat(ChatExportFormat format);
-    void handleExportResult(const ExportResult &result);
-    Q_INVOKABLE void dismissExportAlert();
+    void handleExportResult(const ExportResult &result) { m_actions->handleExportResult(result); }
+    Q_INVOKABLE void dismissExportAlert() { m_actions->dismissExportAlert(); }
 
     // Create-project dialog.
     Q_INVOKABLE void cancelCreateProject();
@@ -119,10 +122,13 @@ public:
     Q_INVOKABLE bool copySharedText() { return copyText(shareText()); }
     Q_INVOKABLE bool mailSharedText() { return mailText(shareText(), true); }
     // The share menu's two ways for any text: the whole chat's or one reply's.
-    Q_INVOKABLE bool copyText(const QString &text);
+    Q_INVOKABLE bool copyText(const QString &text) { return m_actions->copyText(text); }
     // Opens a mail message with the text; a text too long for a mail link is copied instead
     // and shareNotice says so (naming the chat or the reply). False when nothing was handed on.
-    Q_INVOKABLE bool mailText(const QString &text, bool wholeChat);
+    Q_INVOKABLE bool mailText(const QString &text, bool wholeChat)
+    {
+        return m_actions->mailText(text, wholeChat);
+    }
 
 signals:
     void viewModelChanged();
@@ -152,17 +158,19 @@ private:
     QPointer<ChatViewModel> m_viewModel;
     QPointer<SpeechRecognitionService> m_speechService;
     QPointer<MainViewModel> m_main;
+    ChatActions *m_actions = nullptr;
     bool m_appeared = false;
     QString m_lastSelectedChatID;
     bool m_showRenameDialog = false;
     bool m_showDeleteConfirmation = false;
     bool m_showActionsPopover = false;
     QString m_renameText;
-    std::optional<QString> m_exportAlertMessage;
-    bool m_exportAlertIsSuccess = true;
     bool m_shownointernetAlert = false;
     bool m_isAtBottom = true;
-    QString m_shareNotice;
 
-    QVariant exportAlertMessageValue() const;
+    QVariant exportAlertMessageValue() const
+    {
+        const std::optional<QString> message = m_actions->exportAlertMessage();
+        return message ? QVariant(*message) : QVariant();
+    }
 };

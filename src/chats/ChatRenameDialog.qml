@@ -40,8 +40,12 @@ ProjectDialogFrame {
                 text: dialog.text
                 onTextEdited: {
                     const capped = TextLimits.prefix(field.text, 50);
-                    if (capped !== field.text)
+                    if (capped !== field.text) {
+                        // Keep the cursor where the edit left it, within what remains.
+                        const cursor = Math.min(field.cursorPosition, capped.length);
                         field.text = capped;
+                        field.cursorPosition = cursor;
+                    }
                     dialog.text = field.text;
                 }
                 Text {

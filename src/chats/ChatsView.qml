@@ -1,14 +1,273 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import Lanternfox
 
-// Placeholder until the ChatsView screen is built: marks where the root view shows it.
+// The chats screen: every chat that is not archived, filtered by title, pinned first and in
+// dated sections, with the per-chat actions, their dialogs and the export alert.
 Item {
+    id: screen
     objectName: "chatsView"
 
-    Text {
-        anchors.centerIn: parent
-        text: "ChatsView"
-        font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-        color: ColorResource.cloudLight
+    readonly property ChatsViewModel viewModel: ChatsViewModel {}
+    readonly property ChatListModel chats: screen.viewModel.chats
+    readonly property ChatActions actions: screen.viewModel.actions
+
+    Component.onCompleted: screen.viewModel.appear()
+
+    component NewChatButton: Rectangle {
+        id: newChatButton
+        signal clicked
+        objectName: "newChatButton"
+        width: buttonRow.implicitWidth + 16
+        height: buttonRow.implicitHeight + 16
+        radius: 8
+        color: ColorResource.slateLight
+        Row {
+            id: buttonRow
+            anchors.centerIn: parent
+            spacing: 4
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                name: "Plus"
+                color: ColorResource.ivoryDark
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("New Chat")
+                font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+                color: ColorResource.ivoryDark
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: newChatButton.clicked()
+        }
+    }
+
+    Item {
+        id: titleRow
+        width: parent.width
+        height: 52
+        Text {
+            anchors.centerIn: parent
+            text: qsTr("Chats")
+            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+            color: ColorResource.slateLight
+        }
+    }
+
+    Item {
+        id: countRow
+        anchors.top: titleRow.bottom
+        x: 24
+        width: parent.width - 48
+        height: Math.max(countText.implicitHeight, headerButton.height)
+        Text {
+            id: countText
+            objectName: "chatCount"
+            anchors.verticalCenter: parent.verticalCenter
+            text: screen.viewModel.countText
+            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 24)
+            color: ColorResource.slateLight
+        }
+        NewChatButton {
+            id: headerButton
+            onClicked: screen.viewModel.newChat()
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    Rectangle {
+        id: searchBox
+        objectName: "searchBox"
+        anchors.top: countRow.bottom
+        anchors.topMargin: 16
+        x: 24
+        width: Math.min(320, parent.width - 48)
+        height: 36
+        radius: 8
+        color: ColorResource.ivoryMedium
+
+        AppIcon {
+            id: searchIcon
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            name: "search"
+            color: ColorResource.cloudLight
+        }
+        TextInput {
+            id: searchField
+            objectName: "searchField"
+            anchors.left: searchIcon.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            clip: true
+            font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
+            color: ColorResource.slateLight
+            selectByMouse: true
+            onTextEdited: screen.chats.searchText = searchField.text
+            Text {
+                visible: searchField.text.length === 0
+                text: qsTr("Search...")
+                font: searchField.font
+                color: ColorResource.cloudLight
+            }
+        }
+    }
+
+    Item {
+        id: content
+        anchors.top: searchBox.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        Column {
+            objectName: "chatsEmptyState"
+            visible: screen.chats.chatCount === 0
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 16
+
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 170
+                height: 100
+                sourceSize.width: 340
+                sourceSize.height: 200
+                source: ImageResource.url("noChats")
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("Ready to start chatting?")
+                font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 18)
+                color: ColorResource.slateLight
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("You don’t have any chats yet. Start a new one to begin a conversation.")
+                font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
+                color: ColorResource.cloudMedium
+            }
+            NewChatButton {
+                objectName: "emptyStateNewChatButton"
+                onClicked: screen.viewModel.newChat()
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "chatList"
+            visible: screen.chats.chatCount > 0
+            anchors.fill: parent
+            clip: true
+            model: screen.chats
+            bottomMargin: 20
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
+
+            delegate: Item {
+                id: entry
+                required property bool isHeading
+                required property string title
+                required property string chatId
+                required property string relativeTime
+                required property string projectName
+                required property bool isPinned
+
+                width: list.width
+                height: entry.isHeading ? 20 + headingText.implicitHeight + 6 : 66
+
+                Text {
+                    id: headingText
+                    objectName: "sectionHeading"
+                    visible: entry.isHeading
+                    x: 24
+                    y: 20
+                    width: parent.width - 48
+                    text: entry.title
+                    textFormat: Text.PlainText
+                    font: AppFonts.font("GoogleSansFlex120pt-Medium", 11)
+                    color: ColorResource.cloudMedium
+                }
+
+                ChatListRow {
+                    visible: !entry.isHeading
+                    x: 24
+                    width: parent.width - 48
+                    chatId: entry.chatId
+                    title: entry.title
+                    relativeTime: entry.relativeTime
+                    projectName: entry.projectName
+                    isPinned: entry.isPinned
+                    exportFormats: screen.actions.exportFormats
+                    onTapped: screen.viewModel.openChat(entry.chatId)
+                    onRenameRequested: screen.viewModel.requestRename(entry.chatId)
+                    onPinRequested: screen.viewModel.togglePin(entry.chatId)
+                    onArchiveRequested: screen.viewModel.archive(entry.chatId)
+                    onMoveProjectRequested: screen.viewModel.requestMove(entry.chatId)
+                    onDeleteRequested: screen.viewModel.requestDelete(entry.chatId)
+                    onExportRequested: rawFormat => screen.viewModel.exportChat(entry.chatId, rawFormat)
+                }
+            }
+        }
+    }
+
+    // Each dialog shows while its chat is set; what it edits lives in the view model, and the
+    // delete dialog's tick starts unticked each time.
+    ChatRenameDialog {
+        visible: screen.viewModel.chatForRename !== null
+        text: screen.viewModel.renameText
+        onTextChanged: screen.viewModel.renameText = text
+        onCancel: screen.viewModel.cancelRename()
+        onConfirm: screen.viewModel.confirmRename()
+    }
+
+    ChatMoveProjectDialog {
+        readonly property var chat: screen.viewModel.chatForMove
+        visible: chat !== null
+        projects: screen.viewModel.projects
+        currentProjectID: chat ? chat.projectId : ""
+        currentProjectName: chat ? screen.viewModel.projectNameOf(chat.projectId) : null
+        selectedProjectID: screen.viewModel.selectedMoveProjectID
+        onSelect: projectId => screen.viewModel.selectedMoveProjectID = projectId
+        onCancel: screen.viewModel.cancelMove()
+        onConfirm: screen.viewModel.confirmMove()
+    }
+
+    ChatDeleteConfirmationDialog {
+        id: deleteDialog
+        visible: screen.viewModel.chatForDelete !== null
+        chatTitle: screen.viewModel.chatForDelete ? screen.viewModel.chatForDelete.title : ""
+        onVisibleChanged: deleteDialog.confirmed = false
+        onCancel: screen.viewModel.cancelDelete()
+        onConfirm: screen.viewModel.confirmDelete()
+    }
+
+    AppAlertView {
+        id: exportAlert
+        objectName: "exportAlert"
+        visible: screen.actions.exportAlertMessage !== undefined
+        title: screen.actions.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
+        message: screen.actions.exportAlertMessage !== undefined ? screen.actions.exportAlertMessage : ""
+        onVisibleChanged: {
+            if (exportAlert.visible)
+                exportAlert.forceActiveFocus();
+        }
+        onDismiss: screen.actions.dismissExportAlert()
     }
 }

@@ -2,6 +2,7 @@
 
 #include "GalleryReferenceImage.h"
 #include "ImageStyle.h"
+#include "PersistedGeneratedImage.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,4 +26,9 @@ struct GalleryImage {
     std::optional<QString> generationStatus{};
     std::optional<double> generationTime{};
     std::optional<QString> fetchResultURL{};
+
+    // The stored form; the references' ids and images and hasReferences are not stored.
+    PersistedGeneratedImage persistedRecord() const;
+    // Reads no file: a reference's picture is read from its local copy where it is shown.
+    static GalleryImage fromRecord(const PersistedGeneratedImage &record);
 };

@@ -12,5 +12,5 @@ struct GalleryReferenceImage {
     QUuid id = QUuid::createUuid();
     std::optional<QUrl> localURL{};
     std::optional<QString> publicURL{};
-    QImage image{}; // null when there is no readable local copy
+    QImage image{}; // not read from disk for stored items: views read localURL themselves
 };

@@ -31,5 +31,10 @@ QList<Value> allCases();
 QString rawValue(Value style);
 // None for any text that is not one of the eleven raw values, the empty text included.
 std::optional<Value> fromRawValue(const QString &raw);
+// Plain English texts: the prompt sent to the backend carries them as they stand.
+QString title(Value style);
+QString description(Value style);
+// The six the form offers, in their order; the other five come back only through a stored item.
+QList<Value> selectableStyles();
 
 } // namespace ImageStyle

@@ -1,14 +1,144 @@
 import QtQuick
 import Lanternfox
 
-// Placeholder until the ImageGenerationView screen is built: marks where the root view shows it.
+// The image screen: the form and the library, or the gallery; over them the reference
+// preview, the delete confirmation, the save loader, the viewer sheet and the two alerts.
+// All its state is the controller's, so it survives switching screens.
 Item {
+    id: view
     objectName: "imageGenerationView"
+    readonly property var imageState: ImageGenerationController.state
 
-    Text {
-        anchors.centerIn: parent
-        text: "ImageGenerationView"
-        font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-        color: ColorResource.cloudLight
+    Component.onCompleted: ImageGenerationController.screenShown()
+    Component.onDestruction: tooltip.hide()
+
+    Rectangle {
+        anchors.fill: parent
+        color: ColorResource.ivoryDark
+    }
+
+    Item {
+        objectName: "generationScreen"
+        anchors.fill: parent
+        visible: !view.imageState.imageGenerationShowingGallery
+
+        ImageGenerationHeader {
+            id: header
+            x: 16
+            width: parent.width - 32
+            title: qsTr("Image Generation")
+            trailing: HeaderButton {
+                objectName: "galleryButton"
+                title: qsTr("Gallery")
+                icon: "layers"
+                enabled: !view.imageState.imageGenerationIsGenerating
+                onClicked: ImageGenerationController.openGallery()
+            }
+        }
+        Row {
+            y: header.height + 22
+            x: 16
+            width: parent.width - 16
+            height: parent.height - y - 8
+            spacing: 16
+            ImageFormPanel {
+                id: form
+                width: Math.max(390, Math.min(426, parent.width * 0.4))
+                tooltipBubble: tooltip
+            }
+            LibraryPanel {
+                width: parent.width - form.width - 16
+                height: parent.height
+                enabled: !view.imageState.imageGenerationIsGenerating
+                opacity: enabled ? 1 : 0.6
+            }
+        }
+    }
+
+    // Qt 6.4's qmllint does not let components use the ids around them; these are only made
+    // here, in this file's context.
+    // qmllint disable unqualified
+    Loader {
+        anchors.fill: parent
+        active: view.imageState.imageGenerationShowingGallery
+        sourceComponent: GalleryScreen {}
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: view.imageState.imageGenerationShowingReferencePreview
+        sourceComponent: ReferencePreviewOverlay {
+            tooltipBubble: tooltip
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: view.imageState.imageGenerationShowingDeleteHistoryDialog
+        sourceComponent: DeleteImageHistoryDialog {
+            itemCount: view.imageState.pendingDeleteCount >= 0 ? view.imageState.pendingDeleteCount
+                                                          : view.imageState.galleryCount
+            onCancel: ImageGenerationController.cancelDelete()
+            onDeleteConfirmed: ImageGenerationController.deletePendingGalleryItems()
+        }
+    }
+
+    ImageGenerationBlockingLoader {
+        objectName: "downloadLoader"
+        anchors.fill: parent
+        z: 100
+        visible: view.imageState.imageGenerationIsDownloading && !view.imageState.hasSelectedOutput
+        message: qsTr("Downloading...")
+    }
+
+    // The viewer: a modal sheet over a dimmed screen.
+    Loader {
+        objectName: "outputSheetLoader"
+        anchors.fill: parent
+        z: 200
+        active: view.imageState.hasSelectedOutput
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.3)
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                }
+            }
+            GeneratedOutputSheet {
+                anchors.centerIn: parent
+                tooltipBubble: tooltip
+            }
+        }
+    }
+
+    Loader {
+        objectName: "downloadAlert"
+        anchors.fill: parent
+        z: 300
+        active: view.imageState.imageGenerationDownloadSuccessMessage !== null
+        sourceComponent: AppAlertView {
+            title: qsTr("Download Complete")
+            message: view.imageState.imageGenerationDownloadSuccessMessage || ""
+            onDismiss: view.imageState.imageGenerationDownloadSuccessMessage = null
+        }
+    }
+    Loader {
+        objectName: "errorAlert"
+        anchors.fill: parent
+        z: 301
+        active: view.imageState.imageGenerationError !== null
+        sourceComponent: AppAlertView {
+            title: qsTr("Image Generation")
+            message: view.imageState.imageGenerationError || ""
+            onDismiss: view.imageState.imageGenerationError = null
+        }
+    }
+
+    // Drawn at the window's root so it may pass beyond this view's edges.
+    FastTooltipBubble {
+        id: tooltip
+        parent: view.Window.contentItem ? view.Window.contentItem : view
     }
 }

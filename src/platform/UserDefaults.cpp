@@ -324,6 +324,26 @@ bool UserDefaults::setValue(const QString &key, const QVariant &value)
     return true;
 }
 
+bool UserDefaults::setValues(const QVariantMap &values)
+{
+    QVariantMap canonical;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const auto encoded = encode(it.value());
+        if (!encoded)
+            return false;
+        canonical.insert(it.key(), decode(*encoded).value_or(QVariant()));
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = canonical.begin(); it != canonical.end(); ++it)
+            m_values.insert(it.key(), it.value());
+        persistLocked();
+    }
+    for (auto it = canonical.begin(); it != canonical.end(); ++it)
+        emit valueChanged(it.key());
+    return true;
+}
+
 bool UserDefaults::lastWriteSucceeded() const
 {
     QMutexLocker lock(&m_mutex);

@@ -41,6 +41,8 @@ public:
     void remove(const QString &key);
     // Accepts the types listed above; anything else is refused and returns false.
     bool setValue(const QString &key, const QVariant &value);
+    // Several values in one write of the file; refused whole (false) when any is refused.
+    bool setValues(const QVariantMap &values);
 
     QString string(const QString &key, const QString &fallback = {}) const;
     bool boolean(const QString &key, bool fallback = false) const;

@@ -3,11 +3,7 @@
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/WebSocketService.h"
-#include "core/GalleryImage.h"
-#include "core/ImageStyle.h"
-#include "core/LibraryImage.h"
 #include "core/RecentChat.h"
-#include "core/ReferenceImage.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/AppScreen.h"
 #include "shell/Preferences.h"
@@ -37,8 +33,8 @@ class UserDefaults;
 
 // The application-wide state object: which screen and settings page are shown, the flags of
 // the window-level overlays, the one application-wide alert, the user's preferences (in the
-// settings suite), the recent, pinned and archived chats, the two child view models and the
-// whole state of the image screen. One instance for the life of the process; main thread only.
+// settings suite), the recent, pinned and archived chats, the two child view models.
+// One instance for the life of the process; main thread only.
 //
 // Change signals: every published value has its own NOTIFY signal, sent when the value
 // changed; `changed()` is sent after every assignment of a published value (changed or
@@ -104,58 +100,6 @@ class MainViewModel : public QObject {
     Q_PROPERTY(NetowrkChecker *networkChecker READ networkChecker WRITE setNetworkChecker NOTIFY
                    networkCheckerChanged)
     Q_PROPERTY(ArtifactsViewModel *artifactsViewModel READ artifactsViewModel CONSTANT)
-
-    // The image screen's state (the lists, the selected output, the task and the socket are
-    // reached from C++).
-    Q_PROPERTY(QString imageGenerationPrompt READ imageGenerationPrompt WRITE
-                   setImageGenerationPrompt NOTIFY imageGenerationPromptChanged)
-    Q_PROPERTY(QVariant imageGenerationSelectedStyle READ imageGenerationSelectedStyleForQml WRITE
-                   setImageGenerationSelectedStyleFromQml RESET clearImageGenerationSelectedStyle
-                       NOTIFY imageGenerationSelectedStyleChanged)
-    Q_PROPERTY(bool imageGenerationIsDropTargeted READ imageGenerationIsDropTargeted WRITE
-                   setImageGenerationIsDropTargeted NOTIFY imageGenerationIsDropTargetedChanged)
-    Q_PROPERTY(bool imageGenerationIsGenerating READ imageGenerationIsGenerating WRITE
-                   setImageGenerationIsGenerating NOTIFY imageGenerationIsGeneratingChanged)
-    Q_PROPERTY(bool imageGenerationIsDownloading READ imageGenerationIsDownloading WRITE
-                   setImageGenerationIsDownloading NOTIFY imageGenerationIsDownloadingChanged)
-    Q_PROPERTY(QString imageGenerationStatusText READ imageGenerationStatusText WRITE
-                   setImageGenerationStatusText NOTIFY imageGenerationStatusTextChanged)
-    Q_PROPERTY(QVariant imageGenerationError READ imageGenerationErrorForQml WRITE
-                   setImageGenerationErrorFromQml RESET clearImageGenerationError NOTIFY
-                       imageGenerationErrorChanged)
-    Q_PROPERTY(bool imageGenerationShowingGallery READ imageGenerationShowingGallery WRITE
-                   setImageGenerationShowingGallery NOTIFY imageGenerationShowingGalleryChanged)
-    Q_PROPERTY(
-        bool imageGenerationShowingGalleryMenu READ imageGenerationShowingGalleryMenu WRITE
-            setImageGenerationShowingGalleryMenu NOTIFY imageGenerationShowingGalleryMenuChanged)
-    Q_PROPERTY(
-        bool imageGenerationIsSelectingGallery READ imageGenerationIsSelectingGallery WRITE
-            setImageGenerationIsSelectingGallery NOTIFY imageGenerationIsSelectingGalleryChanged)
-    Q_PROPERTY(
-        QStringList imageGenerationSelectedGalleryIDs READ imageGenerationSelectedGalleryIDsForQml
-            WRITE setImageGenerationSelectedGalleryIDsFromQml NOTIFY
-                imageGenerationSelectedGalleryIDsChanged)
-    Q_PROPERTY(bool imageGenerationShowingDeleteHistoryDialog READ
-                   imageGenerationShowingDeleteHistoryDialog WRITE
-                       setImageGenerationShowingDeleteHistoryDialog NOTIFY
-                           imageGenerationShowingDeleteHistoryDialogChanged)
-    Q_PROPERTY(
-        bool imageGenerationShowingReferencePreview READ imageGenerationShowingReferencePreview
-            WRITE setImageGenerationShowingReferencePreview NOTIFY
-                imageGenerationShowingReferencePreviewChanged)
-    Q_PROPERTY(
-        bool imageGenerationIsEnhancingPrompt READ imageGenerationIsEnhancingPrompt WRITE
-            setImageGenerationIsEnhancingPrompt NOTIFY imageGenerationIsEnhancingPromptChanged)
-    Q_PROPERTY(QVariant imageGenerationDownloadSuccessMessage READ
-                   imageGenerationDownloadSuccessMessageForQml WRITE
-                       setImageGenerationDownloadSuccessMessageFromQml RESET
-                           clearImageGenerationDownloadSuccessMessage NOTIFY
-                               imageGenerationDownloadSuccessMessageChanged)
-    Q_PROPERTY(QVariant imageGenerationPendingGalleryDeleteIDs READ
-                   imageGenerationPendingGalleryDeleteIDsForQml WRITE
-                       setImageGenerationPendingGalleryDeleteIDsFromQml RESET
-                           clearImageGenerationPendingGalleryDeleteIDs NOTIFY
-                               imageGenerationPendingGalleryDeleteIDsChanged)
 
     // Preferences, each stored under the key of its own name (see Preferences).
     Q_PROPERTY(Preferences *preferences READ preferences CONSTANT)
@@ -316,97 +260,6 @@ public:
     void setNetworkChecker(NetowrkChecker *checker);
     ArtifactsViewModel *artifactsViewModel() const { return m_artifactsViewModel; }
 
-    // The image screen's state.
-    QString imageGenerationPrompt() const { return m_imageGenerationPrompt; }
-    void setImageGenerationPrompt(const QString &prompt);
-    std::optional<ImageStyle::Value> imageGenerationSelectedStyle() const
-    {
-        return m_imageGenerationSelectedStyle;
-    }
-    void setImageGenerationSelectedStyle(std::optional<ImageStyle::Value> style);
-    void clearImageGenerationSelectedStyle() { setImageGenerationSelectedStyle(std::nullopt); }
-    const QList<ReferenceImage> &imageGenerationReferenceImages() const
-    {
-        return m_imageGenerationReferenceImages;
-    }
-    void setImageGenerationReferenceImages(const QList<ReferenceImage> &images);
-    const QList<GalleryImage> &imageGenerationGalleryItems() const
-    {
-        return m_imageGenerationGalleryItems;
-    }
-    void setImageGenerationGalleryItems(const QList<GalleryImage> &items);
-    const QList<LibraryImage> &imageGenerationLibraryImages() const
-    {
-        return m_imageGenerationLibraryImages;
-    }
-    void setImageGenerationLibraryImages(const QList<LibraryImage> &images);
-    bool imageGenerationIsDropTargeted() const { return m_imageGenerationIsDropTargeted; }
-    void setImageGenerationIsDropTargeted(bool targeted);
-    bool imageGenerationIsGenerating() const { return m_imageGenerationIsGenerating; }
-    void setImageGenerationIsGenerating(bool generating);
-    bool imageGenerationIsDownloading() const { return m_imageGenerationIsDownloading; }
-    void setImageGenerationIsDownloading(bool downloading);
-    QString imageGenerationStatusText() const { return m_imageGenerationStatusText; }
-    void setImageGenerationStatusText(const QString &text);
-    std::optional<QString> imageGenerationError() const { return m_imageGenerationError; }
-    void setImageGenerationError(const std::optional<QString> &error);
-    void clearImageGenerationError() { setImageGenerationError(std::nullopt); }
-    bool imageGenerationShowingGallery() const { return m_imageGenerationShowingGallery; }
-    void setImageGenerationShowingGallery(bool showing);
-    bool imageGenerationShowingGalleryMenu() const { return m_imageGenerationShowingGalleryMenu; }
-    void setImageGenerationShowingGalleryMenu(bool showing);
-    bool imageGenerationIsSelectingGallery() const { return m_imageGenerationIsSelectingGallery; }
-    void setImageGenerationIsSelectingGallery(bool selecting);
-    const QSet<QUuid> &imageGenerationSelectedGalleryIDs() const
-    {
-        return m_imageGenerationSelectedGalleryIDs;
-    }
-    void setImageGenerationSelectedGalleryIDs(const QSet<QUuid> &ids);
-    bool imageGenerationShowingDeleteHistoryDialog() const
-    {
-        return m_imageGenerationShowingDeleteHistoryDialog;
-    }
-    void setImageGenerationShowingDeleteHistoryDialog(bool showing);
-    bool imageGenerationShowingReferencePreview() const
-    {
-        return m_imageGenerationShowingReferencePreview;
-    }
-    void setImageGenerationShowingReferencePreview(bool showing);
-    const std::optional<GalleryImage> &imageGenerationSelectedOutput() const
-    {
-        return m_imageGenerationSelectedOutput;
-    }
-    void setImageGenerationSelectedOutput(const std::optional<GalleryImage> &output);
-    // The running generation's task object; not owned.
-    QObject *imageGenerationTask() const { return m_imageGenerationTask; }
-    void setImageGenerationTask(QObject *task);
-    bool imageGenerationIsEnhancingPrompt() const { return m_imageGenerationIsEnhancingPrompt; }
-    void setImageGenerationIsEnhancingPrompt(bool enhancing);
-    // The state object owns the socket it holds; a replaced or cleared one is deleted later.
-    WebSocketService *imageGenerationPromptEnhanceSocket() const
-    {
-        return m_imageGenerationPromptEnhanceSocket;
-    }
-    void setImageGenerationPromptEnhanceSocket(WebSocketService *socket);
-    std::optional<QString> imageGenerationDownloadSuccessMessage() const
-    {
-        return m_imageGenerationDownloadSuccessMessage;
-    }
-    void setImageGenerationDownloadSuccessMessage(const std::optional<QString> &message);
-    void clearImageGenerationDownloadSuccessMessage()
-    {
-        setImageGenerationDownloadSuccessMessage(std::nullopt);
-    }
-    const std::optional<QSet<QUuid>> &imageGenerationPendingGalleryDeleteIDs() const
-    {
-        return m_imageGenerationPendingGalleryDeleteIDs;
-    }
-    void setImageGenerationPendingGalleryDeleteIDs(const std::optional<QSet<QUuid>> &ids);
-    void clearImageGenerationPendingGalleryDeleteIDs()
-    {
-        setImageGenerationPendingGalleryDeleteIDs(std::nullopt);
-    }
-
     // Preferences, read and written through the preferences object.
     Preferences *preferences() const { return m_preferences; }
     int searchQueriesCount() const { return m_preferences->searchQueriesCount(); }
@@ -486,29 +339,6 @@ signals:
     void pinnedChatIDsChanged();
     void archivedChatIDsChanged();
 
-    void imageGenerationPromptChanged();
-    void imageGenerationSelectedStyleChanged();
-    void imageGenerationReferenceImagesChanged();
-    void imageGenerationGalleryItemsChanged();
-    void imageGenerationLibraryImagesChanged();
-    void imageGenerationIsDropTargetedChanged();
-    void imageGenerationIsGeneratingChanged();
-    void imageGenerationIsDownloadingChanged();
-    void imageGenerationStatusTextChanged();
-    void imageGenerationErrorChanged();
-    void imageGenerationShowingGalleryChanged();
-    void imageGenerationShowingGalleryMenuChanged();
-    void imageGenerationIsSelectingGalleryChanged();
-    void imageGenerationSelectedGalleryIDsChanged();
-    void imageGenerationShowingDeleteHistoryDialogChanged();
-    void imageGenerationShowingReferencePreviewChanged();
-    void imageGenerationSelectedOutputChanged();
-    void imageGenerationTaskChanged();
-    void imageGenerationIsEnhancingPromptChanged();
-    void imageGenerationPromptEnhanceSocketChanged();
-    void imageGenerationDownloadSuccessMessageChanged();
-    void imageGenerationPendingGalleryDeleteIDsChanged();
-
     void searchQueriesCountChanged();
     void imageGenerationQueriesCountChanged();
     void artifactsQueriesCountChanged();
@@ -552,16 +382,6 @@ private:
     void setArchivedChatIDsFromQml(const QStringList &ids);
     QVariant milestoneToShowForQml() const;
     void setMilestoneToShowFromQml(const QVariant &value);
-    QVariant imageGenerationSelectedStyleForQml() const;
-    void setImageGenerationSelectedStyleFromQml(const QVariant &value);
-    QVariant imageGenerationErrorForQml() const;
-    void setImageGenerationErrorFromQml(const QVariant &value);
-    QStringList imageGenerationSelectedGalleryIDsForQml() const;
-    void setImageGenerationSelectedGalleryIDsFromQml(const QStringList &ids);
-    QVariant imageGenerationDownloadSuccessMessageForQml() const;
-    void setImageGenerationDownloadSuccessMessageFromQml(const QVariant &value);
-    QVariant imageGenerationPendingGalleryDeleteIDsForQml() const;
-    void setImageGenerationPendingGalleryDeleteIDsFromQml(const QVariant &value);
 
     Services m_services;
     Preferences *m_preferences = nullptr;
@@ -591,29 +411,6 @@ private:
     bool m_isLocalDialogPresented = false;
     bool m_showHowToUse = false;
     std::optional<int> m_milestoneToShow;
-
-    QString m_imageGenerationPrompt;
-    std::optional<ImageStyle::Value> m_imageGenerationSelectedStyle;
-    QList<ReferenceImage> m_imageGenerationReferenceImages;
-    QList<GalleryImage> m_imageGenerationGalleryItems;
-    QList<LibraryImage> m_imageGenerationLibraryImages;
-    bool m_imageGenerationIsDropTargeted = false;
-    bool m_imageGenerationIsGenerating = false;
-    bool m_imageGenerationIsDownloading = false;
-    QString m_imageGenerationStatusText;
-    std::optional<QString> m_imageGenerationError;
-    bool m_imageGenerationShowingGallery = false;
-    bool m_imageGenerationShowingGalleryMenu = false;
-    bool m_imageGenerationIsSelectingGallery = false;
-    QSet<QUuid> m_imageGenerationSelectedGalleryIDs;
-    bool m_imageGenerationShowingDeleteHistoryDialog = false;
-    bool m_imageGenerationShowingReferencePreview = false;
-    std::optional<GalleryImage> m_imageGenerationSelectedOutput;
-    QPointer<QObject> m_imageGenerationTask;
-    bool m_imageGenerationIsEnhancingPrompt = false;
-    QPointer<WebSocketService> m_imageGenerationPromptEnhanceSocket;
-    std::optional<QString> m_imageGenerationDownloadSuccessMessage;
-    std::optional<QSet<QUuid>> m_imageGenerationPendingGalleryDeleteIDs;
 
     ArtifactsViewModel *m_artifactsViewModel = nullptr;
 };

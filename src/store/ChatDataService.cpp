@@ -124,15 +124,16 @@ QList<RecentChat> ChatDataService::loadAllSessions() const
     return chats;
 }
 
-void ChatDataService::deleteAllSessions()
+bool ChatDataService::deleteAllSessions()
 {
     PersistenceController &store = PersistenceController::shared();
     ObjectContext &context = store.viewContext();
     const auto rows = context.fetch<CDChatSession>(FetchRequest::all().deferringBinaryValues());
     if (!rows)
-        return;
+        return false;
     for (const CDChatSession &row : *rows)
         context.remove(row);
     store.save();
     UnreadableChatArchive::discardAll();
+    return true;
 }

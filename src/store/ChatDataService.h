@@ -29,8 +29,9 @@ public:
     void deleteSession(const QUuid &id);
     // Every chat, newest createdAt first, each with its decoded conversation.
     QList<RecentChat> loadAllSessions() const;
-    // Deletes every chat and saves; projects stay.
-    void deleteAllSessions();
+    // Deletes every chat and saves; projects stay. False when the chats could not be read:
+    // then nothing is deleted.
+    bool deleteAllSessions();
 
     // The stored JSON of a conversation (compact; nullopt only if it cannot be encoded).
     static std::optional<QByteArray> encodeMessages(const QList<ChatMessage> &messages);

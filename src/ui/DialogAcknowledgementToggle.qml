@@ -13,6 +13,8 @@ Item {
     property string tickIcon: "checkmark"
     property real tickSize: 11
     property real spacing: 8
+    // The colour of the ticked box.
+    property color accentColor: ColorResource.miscError
     // Fade the box between its states (0.15 s) instead of switching at once.
     property bool animated: false
 
@@ -28,9 +30,9 @@ Item {
         width: toggle.boxSize
         height: toggle.boxSize
         radius: toggle.boxRadius
-        color: toggle.checked ? ColorResource.miscError : ColorResource.ivoryDark
+        color: toggle.checked ? toggle.accentColor : ColorResource.ivoryDark
         border.width: 1.5
-        border.color: toggle.checked ? ColorResource.miscError : ColorResource.miscBorder
+        border.color: toggle.checked ? toggle.accentColor : ColorResource.miscBorder
 
         Behavior on color {
             enabled: toggle.animated

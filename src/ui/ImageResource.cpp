@@ -14,7 +14,8 @@
 namespace {
 
 // Multi-colour artwork; everything else is a single-colour line icon.
-const QStringList fullColourImages = {QStringLiteral("icon"), QStringLiteral("onBoardingBG")};
+const QStringList fullColourImages = {QStringLiteral("icon"), QStringLiteral("noChats"),
+                                      QStringLiteral("onBoardingBG")};
 
 QSvgRenderer *rendererFor(const QString &name)
 {

@@ -114,6 +114,7 @@ Item {
                         objectName: "dialogTitle"
                         width: parent.width
                         text: qsTr(frame.title)
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: AppFonts.font("GoogleSansFlex120pt-Bold", 20)
                         color: ColorResource.slateLight
@@ -123,6 +124,7 @@ Item {
                         objectName: "dialogSubtitle"
                         width: parent.width
                         text: qsTr(frame.subtitle)
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
                         color: ColorResource.cloudMedium

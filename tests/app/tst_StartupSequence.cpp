@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "app/StartupSequence.h"
+#include "images/ImageGenerationState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -228,7 +229,7 @@ private slots:
         QList<LibraryImage> presentImages;
         for (const QString &id : present)
             presentImages << image(id);
-        state->setImageGenerationLibraryImages(presentImages);
+        ImageGenerationState::shared().setImageGenerationLibraryImages(presentImages);
         for (const QString &id : fetched)
             m_fetchedImages << image(id);
 
@@ -237,7 +238,7 @@ private slots:
         QVERIFY(runLaunch(sequence));
         // The fetch is not awaited; its answer lands on a later turn of the event loop.
         QTest::qWait(20);
-        QCOMPARE(ids(state->imageGenerationLibraryImages()), expected);
+        QCOMPARE(ids(ImageGenerationState::shared().imageGenerationLibraryImages()), expected);
     }
 
     void theRoutineRunsOncePerProcess()

@@ -301,6 +301,8 @@ private slots:
         {
             TestSupport::QmlTestHost dialogHost;
             QVERIFY(dialogHost.loadModuleFile("projects/MoveChatDialog.qml", QSize(800, 600)));
+            dialogHost.click(dialogHost.find("projectPicker")); // opens the project menu
+            QTRY_VERIFY(dialogHost.find("moveTargets")->isVisible());
             const QList<QQuickItem *> targets = dialogHost.find("moveTargets")->childItems();
             QCOMPARE(targets.first()->property("title").toString(), QString("Garden"));
             dialogHost.click(targets.first());

@@ -336,8 +336,13 @@ private slots:
         QVERIFY(tables.contains("de"));
         const LanguageHandler::Table english = tables.value("en");
         const LanguageHandler::Table german = tables.value("de");
-        for (auto it = english.begin(); it != english.end(); ++it)
-            QCOMPARE(it.value(), it.key());
+        for (auto it = english.begin(); it != english.end(); ++it) {
+            // The language row's key keeps its stored misspelling; English shows it right.
+            if (it.key() == QLatin1String("Langauge"))
+                QCOMPARE(it.value(), QStringLiteral("Language"));
+            else
+                QCOMPARE(it.value(), it.key());
+        }
         QStringList englishKeys = english.keys();
         QStringList germanKeys = german.keys();
         englishKeys.sort();

@@ -757,33 +757,6 @@ private slots:
         PersistenceController::resetSharedForTesting();
     }
 
-    // --- Image screen state ------------------------------------------------------------------
-
-    void imageScreenStateKeepsItsValues()
-    {
-        auto vm = make();
-        QSignalSpy changed(vm.get(), &MainViewModel::changed);
-        vm->setImageGenerationSelectedStyle(ImageStyle::PixelArt);
-        QCOMPARE(vm->property("imageGenerationSelectedStyle").toInt(), int(ImageStyle::PixelArt));
-        QVERIFY(vm->setProperty("imageGenerationSelectedStyle", QVariant::fromValue(nullptr)));
-        QVERIFY(!vm->imageGenerationSelectedStyle());
-        vm->setImageGenerationError(QStringLiteral("Failed"));
-        QCOMPARE(vm->property("imageGenerationError").toString(), QStringLiteral("Failed"));
-        vm->setImageGenerationPendingGalleryDeleteIDs(ids({3}));
-        QCOMPARE(vm->property("imageGenerationPendingGalleryDeleteIDs").toStringList(),
-                 QStringList{text(3)});
-        QCOMPARE(changed.size(), 4);
-
-        // The socket it holds belongs to it; a replaced one goes away.
-        QPointer<WebSocketService> first = new WebSocketService;
-        vm->setImageGenerationPromptEnhanceSocket(first);
-        QCOMPARE(first->parent(), vm.get());
-        vm->setImageGenerationPromptEnhanceSocket(new WebSocketService);
-        QTRY_VERIFY(first.isNull());
-        vm->setImageGenerationPromptEnhanceSocket(nullptr);
-        QVERIFY(!vm->imageGenerationPromptEnhanceSocket());
-    }
-
     // --- QML ---------------------------------------------------------------------------------
 
     void qmlBindingsFollowPreferencesAndValues()

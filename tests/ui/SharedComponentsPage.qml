@@ -5,7 +5,7 @@ import Lanternfox
 Rectangle {
     id: page
     width: 1000
-    height: 1100
+    height: 1200
     color: ColorResource.ivoryDark
 
     component Heading: Text {
@@ -45,7 +45,7 @@ Rectangle {
                 model: ImageResource.names
                 Rectangle {
                     required property string modelData
-                    width: modelData === "onBoardingBG" ? 170 : 80
+                    width: modelData === "onBoardingBG" ? 170 : 58
                     height: 62
                     radius: 8
                     color: ColorResource.ivoryMedium

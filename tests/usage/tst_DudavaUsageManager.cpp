@@ -1,56 +1,466 @@
 #include "TestEnvironment.h"
 
+#include "core/ChatMessage.h"
+#include "core/RecentChat.h"
+#include "platform/FileWriter.h"
+#include "platform/UserDefaults.h"
 #include "usage/DudavaUsageManager.h"
+#include "usage/UsageClock.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QUrl>
+#include <QTemporaryDir>
+#include <memory>
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
+namespace {
 
+constexpr qint64 second = 1000;
+constexpr qint64 minute = 60 * second;
+constexpr qint64 hour = 60 * minute;
+constexpr qint64 day = 24 * hour;
+
+qint64 at(const QString &iso, const QTimeZone &zone = QTimeZone::utc())
+{
+    QDateTime local = QDateTime::fromString(iso, Qt::ISODate);
+    return QDateTime(local.date(), local.time(), zone).toMSecsSinceEpoch();
+}
+
+RecentChat chatWith(qint64 createdAt, int userMessages, int assistantMessages)
+{
+    RecentChat chat;
+    chat.createdAt = QDateTime::fromMSecsSinceEpoch(createdAt, QTimeZone::utc());
+    for (int i = 0; i < userMessages + assistantMessages; ++i) {
+        ChatMessage message;
+        message.role =
+            i < userMessages ? ChatMessage::MessageRole::user : ChatMessage::MessageRole::assistant;
+        chat.messages.append(message);
+    }
+    return chat;
+}
+
+} // namespace
+
+// The query usage store: import, counts, snapshots, caps, stored form, buckets.
 class TestDudavaUsageManager : public QObject {
     Q_OBJECT
+
+    QTemporaryDir m_dir;
+    qint64 m_now = 0;
+    QList<RecentChat> m_chats;
+    std::unique_ptr<UserDefaults> m_defaults;
+
+    QString defaultsPath() const { return m_dir.filePath(QStringLiteral("standard.json")); }
+
+    // A fresh launch over the same file: a new domain object reads what is on disk.
+    std::unique_ptr<DudavaUsageManager> launch()
+    {
+        m_defaults = std::make_unique<UserDefaults>(defaultsPath(), FileWriter::standard());
+        DudavaUsageManager::Services services;
+        services.defaults = m_defaults.get();
+        services.loadAllSessions = [this] { return m_chats; };
+        auto manager = std::make_unique<DudavaUsageManager>(services);
+        QCoreApplication::processEvents(); // the refresh the construction starts
+        return manager;
+    }
+
+    void storeEvents(const QList<qint64> &events, bool imported = true)
+    {
+        UserDefaults defaults(defaultsPath(), FileWriter::standard());
+        defaults.setValue(DudavaUsageManager::queryEventsStoreKey,
+                          UsageStoredForm::encodeTimestamps(events));
+        defaults.setValue(DudavaUsageManager::didBootstrapStoreKey, imported);
+    }
+
+    void pin(const QString &iso, const QByteArray &zone = "UTC",
+             const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates))
+    {
+        const QTimeZone tz(zone);
+        UsageClock::setTimeZoneForTesting(tz);
+        UsageClock::setLocaleForTesting(locale);
+        m_now = at(iso, tz);
+    }
+
 private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        DudavaUsageManager::resetForTesting();
+        QVERIFY(m_dir.isValid());
+        QFile::remove(defaultsPath());
+        m_chats.clear();
+        pin(QStringLiteral("2025-03-05T15:40:00"));
+        UsageClock::setNowForTesting([this] { return m_now; });
     }
 
-    void countsQueriesOfTheLastDayAndWeek()
+    void cleanup()
     {
-        DudavaUsageManager &usage = DudavaUsageManager::shared();
-        QSignalSpy changed(&usage, &DudavaUsageManager::changed);
-        QSignalSpy dayChanged(&usage, &DudavaUsageManager::currentSessionCountChanged);
-        const QDateTime now = QDateTime::currentDateTime();
-        usage.recordQuery();
-        usage.recordQuery(now.addSecs(-86400 + 60));
-        usage.recordQuery(now.addDays(-3));
-        usage.recordQuery(now.addDays(-8));
-        QCOMPARE(usage.currentSessionCount(), 2);
-        QCOMPARE(usage.weeklyCount(), 3);
+        m_defaults.reset();
+        UsageClock::resetForTesting();
+    }
+
+    void firstLaunchImportsTheUserMessagesOfStoredChatsOnce()
+    {
+        m_chats = {chatWith(m_now - hour, 3, 2), chatWith(m_now - 2 * day, 1, 1),
+                   chatWith(m_now - 371 * day, 4, 0)};
+        {
+            auto usage = launch();
+            const QList<qint64> expected{m_now - hour, m_now - hour, m_now - hour, m_now - 2 * day};
+            QCOMPARE(usage->queryEvents(), expected);
+            QVERIFY(m_defaults->boolean(DudavaUsageManager::didBootstrapStoreKey));
+            QCOMPARE(usage->currentSessionCount(), 3);
+            QCOMPARE(usage->weeklyCount(), 4);
+            QVERIFY(usage->hasAnyUsageData());
+        }
+        // A later launch imports nothing, also not a chat stored since.
+        m_chats.append(chatWith(m_now - 10 * minute, 2, 0));
+        auto again = launch();
+        QCOMPARE(again->queryEvents().size(), 4);
+
+        // No chats at all: nothing imported, the flag set all the same.
+        QFile::remove(defaultsPath());
+        m_chats.clear();
+        auto empty = launch();
+        QVERIFY(empty->queryEvents().isEmpty());
+        QVERIFY(m_defaults->boolean(DudavaUsageManager::didBootstrapStoreKey));
+        QVERIFY(!empty->hasAnyUsageData());
+        QVERIFY(empty->isAutoRefreshRunning());
+        QCOMPARE(empty->autoRefreshInterval(), 300'000);
+    }
+
+    void theWindowsIncludeTheirStartAndTheFuture_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<int>("inDay");
+        QTest::addColumn<int>("inWeek");
+        QTest::newRow("86,400 s") << 86'400 * second << 1 << 1;
+        QTest::newRow("86,401 s") << 86'401 * second << 0 << 1;
+        QTest::newRow("604,800 s") << 604'800 * second << 0 << 1;
+        QTest::newRow("604,801 s") << 604'801 * second << 0 << 0;
+        QTest::newRow("10 min in the future") << -10 * minute << 1 << 1;
+    }
+
+    void theWindowsIncludeTheirStartAndTheFuture()
+    {
+        QFETCH(qint64, age);
+        QFETCH(int, inDay);
+        QFETCH(int, inWeek);
+        storeEvents({m_now - age});
+        auto usage = launch();
+        QCOMPARE(usage->currentSessionCount(), inDay);
+        QCOMPARE(usage->weeklyCount(), inWeek);
+    }
+
+    void snapshotsFollowChangesAndAge()
+    {
+        storeEvents({});
+        auto usage = launch();
+        QCOMPARE(usage->usageSnapshots().size(), 1); // the launch's refresh: 0/0
+        QSignalSpy changed(usage.get(), &DudavaUsageManager::changed);
+
+        usage->recordQuery();
+        QCOMPARE(usage->usageSnapshots().size(), 2); // counts changed
+        // two counts, the append, the prune
         QCOMPARE(changed.size(), 4);
-        QCOMPARE(dayChanged.size(), 2);
 
-        usage.recomputeUsage(true); // nothing new: announced, counts unchanged
-        QCOMPARE(changed.size(), 5);
-        QCOMPARE(dayChanged.size(), 2);
+        m_now += 10 * second;
+        usage->recordQuery();
+        QCOMPARE(usage->usageSnapshots().size(), 3); // 10 s later, changed: recorded
+        const qint64 lastRecorded = m_now;
+
+        m_now = lastRecorded + 10 * second;
+        usage->recomputeUsage(true);
+        QCOMPARE(usage->usageSnapshots().size(), 3); // unchanged and young: skipped
+        m_now = lastRecorded + 300 * second - 1;
+        usage->recomputeUsage(true);
+        QCOMPARE(usage->usageSnapshots().size(), 3);
+        m_now = lastRecorded + 300 * second; // exactly 300 s old is enough
+        usage->recomputeUsage(true);
+        QCOMPARE(usage->usageSnapshots().size(), 4);
+        QCOMPARE(usage->usageSnapshots().last(), (UsageSnapshot{m_now, 2, 2}));
+
+        m_now -= hour; // clock set back: unchanged counts stay skipped
+        usage->recomputeUsage(true);
+        QCOMPARE(usage->usageSnapshots().size(), 4);
     }
 
-    void openAppGoesThroughTheAppsOwnScheme()
+    void theCapsDropTheOldestEntries()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("lanternfox", &catcher, "open");
-        DudavaUsageManager::shared().openApp();
-        QDesktopServices::unsetUrlHandler("lanternfox");
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl("lanternfox://openApp")});
+        QList<qint64> events;
+        for (int i = 0; i <= DudavaUsageManager::maxQueryEventCount; ++i)
+            events.append(m_now - day + i);
+        storeEvents(events);
+        QList<UsageSnapshot> snapshots;
+        for (int i = 0; i < DudavaUsageManager::maxSnapshotCount; ++i)
+            snapshots.append({m_now - 2 * day + i * second, i % 7, 1});
+        {
+            UserDefaults defaults(defaultsPath(), FileWriter::standard());
+            defaults.setValue(DudavaUsageManager::snapshotsStoreKey,
+                              UsageStoredForm::encodeSnapshots(snapshots));
+        }
+        auto usage = launch();
+        // The 50,001st timestamp dropped the first; the launch's refresh made snapshot 5,001.
+        QCOMPARE(usage->queryEvents().size(), DudavaUsageManager::maxQueryEventCount);
+        QCOMPARE(usage->queryEvents().first(), events.at(1));
+        QCOMPARE(usage->usageSnapshots().size(), DudavaUsageManager::maxSnapshotCount);
+        QCOMPARE(usage->usageSnapshots().first(), snapshots.at(1));
+
+        m_now += second; // the oldest second leaves the 24 hours: the counts change
+        usage->recordQuery();
+        QCOMPARE(usage->queryEvents().size(), DudavaUsageManager::maxQueryEventCount);
+        QCOMPARE(usage->queryEvents().first(), events.at(2));
+        QCOMPARE(usage->queryEvents().last(), m_now);
+        QCOMPARE(usage->usageSnapshots().first(), snapshots.at(2));
+
+        // Entries older than 370 days go first; one exactly 370 days old stays.
+        m_now += 370 * day;
+        usage->recordQuery();
+        QCOMPARE(usage->queryEvents().size(), 2);
+    }
+
+    void theBackfillWalksSixHourStepsToNow()
+    {
+        // Oldest at 10:17 two days ago, now 15:40.
+        const qint64 oldest = at(QStringLiteral("2025-03-03T10:17:00"));
+        storeEvents({m_now - 30 * minute, oldest, at(QStringLiteral("2025-03-04T09:00:00"))});
+        auto usage = launch();
+        const QList<UsageSnapshot> &snapshots = usage->usageSnapshots();
+        QStringList times;
+        for (const UsageSnapshot &s : snapshots)
+            times.append(QDateTime::fromMSecsSinceEpoch(s.timestampMSecs, QTimeZone::utc())
+                             .toString(QStringLiteral("dd HH:mm")));
+        QCOMPARE(times, (QStringList{"03 10:00", "03 16:00", "03 22:00", "04 04:00", "04 10:00",
+                                     "04 16:00", "04 22:00", "05 04:00", "05 10:00", "05 15:40"}));
+        // Closed intervals: the 10:00 point two days ago holds nothing yet; the 04 10:00
+        // point sees 10:17 (inside 24 h) and 09:00.
+        QCOMPARE(snapshots.at(0), (UsageSnapshot{snapshots.at(0).timestampMSecs, 0, 0}));
+        QCOMPARE(snapshots.at(4).sessionCount, 2);
+        QCOMPARE(snapshots.at(8).sessionCount, 0);
+        QCOMPARE(snapshots.at(9).sessionCount, 1);
+        QCOMPARE(snapshots.at(9).weeklyCount, 3);
+        QVERIFY(m_defaults->contains(DudavaUsageManager::snapshotsStoreKey));
+
+        // Every timestamp in the future: one snapshot at now with 0 and 0.
+        QFile::remove(defaultsPath());
+        storeEvents({m_now + 2 * hour});
+        auto future = launch();
+        QCOMPARE(future->usageSnapshots().first(), (UsageSnapshot{m_now, 0, 0}));
+    }
+
+    void snapshotIdsCarryAFraction()
+    {
+        const qint64 whole = 1741189200LL * 1000;
+        QVERIFY((UsageSnapshot{whole + 250, 3, 12}).id().endsWith(QLatin1String(".25-3-12")));
+        QCOMPARE((UsageSnapshot{whole, 3, 12}).id(), QStringLiteral("1741189200.0-3-12"));
+    }
+
+    void unreadableStoredDataStartsEmptyUntilTheNextWrite()
+    {
+        {
+            UserDefaults defaults(defaultsPath(), FileWriter::standard());
+            defaults.setValue(DudavaUsageManager::queryEventsStoreKey, QByteArray("[1, \"two\"]"));
+            defaults.setValue(DudavaUsageManager::snapshotsStoreKey,
+                              QByteArray("[{\"timestamp\": 1, \"sessionCount\": 1}]"));
+            defaults.setValue(DudavaUsageManager::didBootstrapStoreKey, true);
+        }
+        auto usage = launch();
+        QVERIFY(usage->queryEvents().isEmpty());
+        QCOMPARE(m_defaults->data(DudavaUsageManager::queryEventsStoreKey),
+                 QByteArray("[1, \"two\"]")); // untouched until the next write
+        usage->recordQuery();
+        QCOMPARE(UsageStoredForm::decodeTimestamps(
+                     m_defaults->data(DudavaUsageManager::queryEventsStoreKey)),
+                 std::optional<QList<qint64>>(QList<qint64>{m_now}));
+
+        // Snapshots unreadable while timestamps exist: the next launch back-fills them.
+        m_defaults->setValue(DudavaUsageManager::snapshotsStoreKey, QByteArray("{}"));
+        m_defaults.reset();
+        auto next = launch();
+        QVERIFY(!next->usageSnapshots().isEmpty());
+        QVERIFY(UsageStoredForm::decodeSnapshots(
+            m_defaults->data(DudavaUsageManager::snapshotsStoreKey)));
+    }
+
+    void anotherProcessReadsTheSameHistory()
+    {
+        storeEvents({});
+        QList<UsageSnapshot> snapshots;
+        {
+            auto usage = launch();
+            usage->recordQuery();
+            m_now += 1500; // a fraction of a second
+            usage->recordQuery();
+            snapshots = usage->usageSnapshots();
+        }
+        // Stored as seconds since 1 January 2001, compact JSON.
+        UserDefaults reader(defaultsPath(), FileWriter::standard());
+        const QJsonArray events =
+            QJsonDocument::fromJson(reader.data(DudavaUsageManager::queryEventsStoreKey)).array();
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(1).toDouble(), double(m_now - 978'307'200'000) / 1000.0);
+        const QJsonObject first =
+            QJsonDocument::fromJson(reader.data(DudavaUsageManager::snapshotsStoreKey))
+                .array()
+                .first()
+                .toObject();
+        QCOMPARE(first.keys(), (QStringList{"sessionCount", "timestamp", "weeklyCount"}));
+
+        auto again = launch();
+        QCOMPARE(again->currentSessionCount(), 2);
+        QCOMPARE(again->weeklyCount(), 2);
+        // The launch's refresh found the counts unchanged and young: nothing added.
+        QCOMPARE(again->usageSnapshots(), snapshots);
+    }
+
+    void rangesGiveTheirBucketCounts_data()
+    {
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<qint64>("step");
+        QTest::newRow("5 hours") << 5 << 6 << hour;
+        QTest::newRow("24 hours") << 24 << 25 << hour;
+        QTest::newRow("7 days") << 168 << 8 << day;
+        QTest::newRow("30 days") << 720 << 31 << day;
+        QTest::newRow("0 hours") << 0 << 1 << hour;
+        QTest::newRow("negative") << -1 << 0 << hour;
+    }
+
+    void rangesGiveTheirBucketCounts()
+    {
+        QFETCH(int, hours);
+        QFETCH(int, points);
+        QFETCH(qint64, step);
+        storeEvents({});
+        auto usage = launch();
+        const QList<UsageBucketPoint> buckets = usage->queryBuckets(hours);
+        QCOMPARE(buckets.size(), points);
+        for (qsizetype i = 1; i < buckets.size(); ++i)
+            QCOMPARE(buckets[i].timestampMSecs - buckets[i - 1].timestampMSecs, step);
+        if (!buckets.isEmpty())
+            QCOMPARE(buckets.last().timestampMSecs,
+                     step == hour ? at(QStringLiteral("2025-03-05T15:00:00"))
+                                  : at(QStringLiteral("2025-03-05T00:00:00")));
+    }
+
+    void hourBucketsCountFromTheirStart()
+    {
+        storeEvents({at(QStringLiteral("2025-03-05T09:59:59")),
+                     at(QStringLiteral("2025-03-05T10:00:00")),
+                     at(QStringLiteral("2025-03-04T15:10:00")), // 24 h 30 min ago
+                     at(QStringLiteral("2025-03-04T14:59:00")), // before the first bucket
+                     m_now + 10 * minute});                     // future: not in the chart
+        auto usage = launch();
+        const QList<UsageBucketPoint> buckets = usage->queryBuckets(24);
+        QCOMPARE(buckets.first(), (UsageBucketPoint{at(QStringLiteral("2025-03-04T15:00:00")), 1}));
+        QCOMPARE(buckets.at(18), (UsageBucketPoint{at(QStringLiteral("2025-03-05T09:00:00")), 1}));
+        QCOMPARE(buckets.at(19), (UsageBucketPoint{at(QStringLiteral("2025-03-05T10:00:00")), 1}));
+        qint64 total = 0;
+        for (const UsageBucketPoint &b : buckets)
+            total += b.queryCount;
+        QCOMPARE(total, 3);
+        // The future one counts for today all the same.
+        QCOMPARE(usage->cachedDailyUsageCurrentYear().last(),
+                 (UsageDailyUsage{at(QStringLiteral("2025-03-05T00:00:00")), 3}));
+        QCOMPARE(usage->cachedMaxDailyUsageCurrentYear(), 3);
+    }
+
+    void aWeekAcrossDaylightSavingGivesDayStarts()
+    {
+        const QTimeZone berlin("Europe/Berlin");
+        pin(QStringLiteral("2025-04-02T12:00:00"), "Europe/Berlin");
+        storeEvents({at(QStringLiteral("2025-03-30T00:30:00"), berlin),
+                     at(QStringLiteral("2025-03-30T23:30:00"), berlin),
+                     at(QStringLiteral("2025-03-31T00:10:00"), berlin)});
+        auto usage = launch();
+        const QList<UsageBucketPoint> buckets = usage->queryBuckets(168);
+        QCOMPARE(buckets.size(), 8);
+        for (const UsageBucketPoint &b : buckets)
+            QCOMPARE(QDateTime::fromMSecsSinceEpoch(b.timestampMSecs, berlin).time(), QTime(0, 0));
+        // 30 March lasts 23 hours and holds its two queries.
+        QCOMPARE(buckets.at(4).timestampMSecs, at(QStringLiteral("2025-03-30T00:00:00"), berlin));
+        QCOMPARE(buckets.at(4).queryCount, 2);
+        QCOMPARE(buckets.at(5).timestampMSecs - buckets.at(4).timestampMSecs, 23 * hour);
+        QCOMPARE(buckets.at(5).queryCount, 1);
+        // Hours keep counting across the change.
+        pin(QStringLiteral("2025-03-30T04:30:00"), "Europe/Berlin");
+        const QList<UsageBucketPoint> hours = usage->queryBuckets(5);
+        QCOMPARE(hours.size(), 6);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(hours.at(3).timestampMSecs, berlin).time(),
+                 QTime(1, 0));
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(hours.at(4).timestampMSecs, berlin).time(),
+                 QTime(3, 0));
+    }
+
+    void weeksBeginOnTheLocalesFirstDay_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("firstDay");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << 7;
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << 1;
+    }
+
+    void weeksBeginOnTheLocalesFirstDay()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, firstDay);
+        pin(QStringLiteral("2025-03-05T15:40:00"), "UTC", locale); // a Wednesday
+        storeEvents({m_now - 30 * day, m_now - 2 * hour});
+        auto usage = launch();
+        const UsageExportData data = usage->exportUsageData();
+        QVERIFY(data.weeklyBuckets.size() == 5 || data.weeklyBuckets.size() == 6);
+        for (const UsageBucketPoint &b : data.weeklyBuckets)
+            QCOMPARE(QDateTime::fromMSecsSinceEpoch(b.timestampMSecs, QTimeZone::utc())
+                         .date()
+                         .dayOfWeek(),
+                     firstDay);
+        QCOMPARE(data.hourlyBuckets.size(), 24);
+        QCOMPARE(data.hourlyBuckets.last().timestampMSecs,
+                 at(QStringLiteral("2025-03-05T15:00:00")));
+        QCOMPARE(data.dailyBuckets.size(), 7);
+        QCOMPARE(data.dailyBuckets.last().queryCount, 1);
+        QCOMPARE(data.eventDates, (QList<qint64>{m_now - 30 * day, m_now - 2 * hour}));
+    }
+
+    void hourBucketsStartOnTheLocalHourInHalfHourZones()
+    {
+        const QTimeZone kolkata("Asia/Kolkata");
+        pin(QStringLiteral("2025-03-05T10:40:00"), "Asia/Kolkata");
+        storeEvents({at(QStringLiteral("2025-03-05T10:05:00"), kolkata),
+                     at(QStringLiteral("2025-03-05T09:55:00"), kolkata)});
+        auto usage = launch();
+        const QList<UsageBucketPoint> buckets = usage->queryBuckets(5);
+        QCOMPARE(buckets.last(),
+                 (UsageBucketPoint{at(QStringLiteral("2025-03-05T10:00:00"), kolkata), 1}));
+        QCOMPARE(buckets.at(4).queryCount, 1);
+    }
+
+    void theYearsDaysStartOnFirstJanuary()
+    {
+        pin(QStringLiteral("2025-01-01T08:00:00"));
+        storeEvents(
+            {at(QStringLiteral("2024-12-31T22:00:00")), at(QStringLiteral("2025-01-01T07:00:00"))});
+        auto usage = launch();
+        QCOMPARE(usage->cachedDailyUsageCurrentYear(),
+                 (QList<UsageDailyUsage>{{at(QStringLiteral("2025-01-01T00:00:00")), 1}}));
+        QCOMPARE(usage->queryBuckets(24).size(), 25); // last year's still counts here
+        QCOMPARE(usage->exportUsageData().dailyBuckets.size(), 2);
+    }
+
+    void anEmptyHistoryGivesZeroBucketsAndNoExport()
+    {
+        storeEvents({});
+        auto usage = launch();
+        const QList<UsageBucketPoint> buckets = usage->queryBuckets(24);
+        QCOMPARE(buckets.size(), 25);
+        QCOMPARE(buckets.first().timestampMSecs, at(QStringLiteral("2025-03-04T15:00:00")));
+        for (const UsageBucketPoint &b : buckets)
+            QCOMPARE(b.queryCount, 0);
+        const UsageExportData data = usage->exportUsageData();
+        QVERIFY(data.eventDates.isEmpty() && data.hourlyBuckets.isEmpty() &&
+                data.dailyBuckets.isEmpty() && data.weeklyBuckets.isEmpty());
+        QVERIFY(usage->cachedDailyUsageCurrentYear().isEmpty());
+        QCOMPARE(usage->cachedMaxDailyUsageCurrentYear(), 0);
     }
 };
 

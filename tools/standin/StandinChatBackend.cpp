@@ -1,5 +1,6 @@
 #include "StandinChatBackend.h"
 
+#include "StandinArtifactAnswers.h"
 #include "StandinCrypto.h"
 
 #include <QJsonArray>
@@ -34,6 +35,11 @@ constexpr MarkerEntry kMarkers[] = {
     {Fault::SlowStream, "#fault-slow-stream"},
     {Fault::UnknownEventType, "#fault-unknown-event"},
     {Fault::NoReply, "#fault-no-reply"},
+    {Fault::StatusThenClose, "#fault-status-then-close"},
+    {Fault::BlankComplete, "#fault-blank-complete"},
+    {Fault::CompleteWithoutContent, "#fault-complete-without-content"},
+    {Fault::ErrorMessageOnly, "#fault-error-message-only"},
+    {Fault::ErrorWithoutText, "#fault-error-without-text"},
 };
 
 constexpr qsizetype kChunkSize = 24;
@@ -296,8 +302,18 @@ QString StandinChatBackend::lastUserText(const QJsonObject &payload)
 QString StandinChatBackend::answerFor(const QJsonObject &payload)
 {
     const QString prompt = lastUserText(payload);
+    if (const std::optional<QString> artifact = StandinArtifactAnswers::answerFor(prompt))
+        return *artifact;
     if (const std::optional<qsizetype> size = longAnswerSize(prompt))
         return longAnswer(*size);
+    // The image screen's prompt rewrite: answer with a richer prompt, nothing else.
+    static const QString imageInstruction =
+        QStringLiteral("Rewrite this image-generation prompt so it is vivid");
+    if (prompt.startsWith(imageInstruction)) {
+        const QString original = prompt.section(QStringLiteral("Prompt:\n"), 1);
+        return QStringLiteral("A vivid, detailed scene of ") + original.trimmed() +
+               QStringLiteral(", soft golden light, rich textures, sharp focus");
+    }
     const QString model = payload.value(QStringLiteral("model")).toString();
     const bool webSearch = payload.value(QStringLiteral("web_search")).toBool();
     const qsizetype messageCount = payload.value(QStringLiteral("messages")).toArray().size();
@@ -543,6 +559,38 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
             m_chunkInterval, false);
     case Fault::NoReply:
         return;
+    case Fault::StatusThenClose:
+        return sendFrames(connectionId,
+                          {{eventFrame(QStringLiteral("status"),
+                                       {{QStringLiteral("status"), QStringLiteral("searching")}}),
+                            false}},
+                          m_chunkInterval, true);
+    case Fault::BlankComplete:
+        return sendFrames(connectionId,
+                          {{eventFrame(QStringLiteral("complete"),
+                                       {{QStringLiteral("content"), QStringLiteral(" \n\t ")},
+                                        {QStringLiteral("done"), true}}),
+                            false}},
+                          0, false);
+    case Fault::CompleteWithoutContent:
+        return sendFrames(
+            connectionId,
+            lead + chunks +
+                Frames{{eventFrame(QStringLiteral("complete"), {{QStringLiteral("done"), true}}),
+                        false}},
+            m_chunkInterval, false);
+    case Fault::ErrorMessageOnly:
+        return sendFrames(
+            connectionId,
+            {{eventFrame(QStringLiteral("error"), {{QStringLiteral("message"), m_errorText},
+                                                   {QStringLiteral("done"), true}}),
+              false}},
+            0, false);
+    case Fault::ErrorWithoutText:
+        return sendFrames(
+            connectionId,
+            {{eventFrame(QStringLiteral("error"), {{QStringLiteral("done"), true}}), false}}, 0,
+            false);
     }
 }
 

@@ -17,6 +17,7 @@ class QWebSocket;
 // Faults are scripted per connection or per request, by the control calls below or by a
 // marker word ("#fault-…") in the last user message, so a person can try them by hand.
 // "#long-answer" (or "#long-answer=<KB>") asks for a long Markdown answer with sources.
+// A prompt of the artifact tools is answered as a tool would answer (StandinArtifactAnswers).
 class StandinChatBackend : public StandinModule {
     Q_OBJECT
 public:
@@ -26,18 +27,23 @@ public:
 
     enum class Fault {
         None,
-        RefuseHandshake,       // HTTP 403 to the upgrade
-        StallHandshake,        // TCP accepted, the upgrade never answered
-        CloseBeforeFirstChunk, // close (1011) after the request (and "status"), before any chunk
-        CloseMidStream,        // close (1011) after about half of the chunks
-        UnreadableFrame,       // one text frame holding a JSON array, then nothing
-        NonUtf8BinaryFrame,    // a binary frame of invalid UTF-8 first, then the normal answer
-        BinaryFrames,          // the normal answer, every frame sent as binary UTF-8
-        ErrorEvent,            // one "error" event with errorText(), then nothing
-        RequestTooLarge,       // one "error" event with "request_too_large", then nothing
-        SlowStream,            // the normal answer with slowChunkInterval() between frames
-        UnknownEventType,      // an event of type "usage" first, then the normal answer
-        NoReply,               // the request is recorded and never answered
+        RefuseHandshake,        // HTTP 403 to the upgrade
+        StallHandshake,         // TCP accepted, the upgrade never answered
+        CloseBeforeFirstChunk,  // close (1011) after the request (and "status"), before any chunk
+        CloseMidStream,         // close (1011) after about half of the chunks
+        UnreadableFrame,        // one text frame holding a JSON array, then nothing
+        NonUtf8BinaryFrame,     // a binary frame of invalid UTF-8 first, then the normal answer
+        BinaryFrames,           // the normal answer, every frame sent as binary UTF-8
+        ErrorEvent,             // one "error" event with errorText(), then nothing
+        RequestTooLarge,        // one "error" event with "request_too_large", then nothing
+        SlowStream,             // the normal answer with slowChunkInterval() between frames
+        UnknownEventType,       // an event of type "usage" first, then the normal answer
+        NoReply,                // the request is recorded and never answered
+        StatusThenClose,        // one "status" event, then close (1011)
+        BlankComplete,          // "complete" whose content is only white space, no chunks
+        CompleteWithoutContent, // the chunks, then "complete" without content
+        ErrorMessageOnly,       // one "error" event with only "message" (errorText())
+        ErrorWithoutText,       // one "error" event with neither "error" nor "message"
     };
     Q_ENUM(Fault)
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QtQml/qqmlregistration.h>
+
+class QSyntaxHighlighter;
+
+// Colours the code of a TextEdit with ArtifactSyntaxHighlighter, line by line, so a block that
+// grows while an answer streams re-colours only its changed lines.
+class ArtifactCodeHighlighter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+
+public:
+    explicit ArtifactCodeHighlighter(QObject *parent = nullptr);
+    ~ArtifactCodeHighlighter() override;
+
+    QQuickTextDocument *document() const { return m_document; }
+    void setDocument(QQuickTextDocument *document);
+    QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+
+signals:
+    void documentChanged();
+    void languageChanged();
+
+private:
+    QPointer<QQuickTextDocument> m_document;
+    QString m_language;
+    QPointer<QSyntaxHighlighter> m_highlighter;
+};

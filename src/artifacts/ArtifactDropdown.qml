@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import Lanternfox
+
+// A value picker whose list drops down over the views below it. The list opens and closes
+// only by a click on the control or by choosing an option; choosing reports the raw option
+// through selected() and the caller passes the new value back in as title.
+Item {
+    id: dropdown
+
+    property string title
+    property var options: []
+    property bool isExpanded: false
+    property string hoveredOption
+    readonly property int rowHeight: 34
+    readonly property int listInset: 4
+    readonly property int maxListHeight: 240
+    readonly property real listHeight: Math.min(dropdown.options.length * dropdown.rowHeight
+                                                + 2 * dropdown.listInset, dropdown.maxListHeight)
+    readonly property alias popup: list
+
+    signal selected(string option)
+
+    implicitHeight: 38
+    z: dropdown.isExpanded ? 10 : 0
+
+    function choose(option) {
+        dropdown.selected(option)
+        dropdown.isExpanded = false
+    }
+
+    Rectangle {
+        objectName: "dropdownControl"
+        anchors.fill: parent
+        radius: 7
+        color: ColorResource.ivoryDark
+        border.width: 1
+        border.color: dropdown.isExpanded ? ColorResource.withOpacity(ColorResource.brandBase, 0.5)
+                                          : ColorResource.miscBorder
+
+        Text {
+            objectName: "dropdownTitle"
+            x: 12
+            width: parent.width - 24 - 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr(dropdown.title)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppFonts.font("GoogleSansFlex120pt-Regular", 15)
+            color: ColorResource.slateLight
+        }
+        AppIcon {
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12
+            height: 12
+            name: "chevron.down"
+            color: ColorResource.cloudMedium
+            rotation: dropdown.isExpanded ? -180 : 0
+            Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        }
+        TapHandler {
+            onTapped: dropdown.isExpanded = !dropdown.isExpanded
+        }
+    }
+
+    Popup {
+        id: list
+        objectName: "dropdownList"
+        y: 42
+        width: dropdown.width
+        height: dropdown.listHeight
+        padding: 0
+        visible: dropdown.isExpanded
+        closePolicy: Popup.NoAutoClose
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutQuad }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150; easing.type: Easing.OutQuad }
+        }
+
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                anchors.topMargin: 4
+                anchors.bottomMargin: -4
+                radius: 8
+                color: ColorResource.withOpacity(ColorResource.miscBlack, 0.12)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: ColorResource.ivoryDark
+                border.width: 1
+                border.color: ColorResource.miscBorder
+            }
+        }
+
+        // Qt 6.4's qmllint does not let components use the ids around them.
+        // qmllint disable unqualified
+        contentItem: ListView {
+            id: optionList
+            objectName: "dropdownOptions"
+            clip: true
+            topMargin: dropdown.listInset
+            bottomMargin: dropdown.listInset
+            boundsBehavior: Flickable.StopAtBounds
+            model: dropdown.options
+            ScrollBar.vertical: ScrollBar {
+                policy: dropdown.options.length * dropdown.rowHeight + 2 * dropdown.listInset > dropdown.maxListHeight
+                        ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            // Qt 6.4's qmllint does not let components use the ids around them.
+            // qmllint disable unqualified
+            delegate: Item {
+                id: optionRow
+                objectName: "dropdownOption"
+                required property string modelData
+                readonly property bool isCurrent: optionRow.modelData === dropdown.title
+                x: dropdown.listInset
+                width: ListView.view.width - 2 * dropdown.listInset
+                height: dropdown.rowHeight
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 5
+                    color: dropdown.hoveredOption === optionRow.modelData
+                           ? ColorResource.withOpacity(ColorResource.slateLight, 0.1) : "transparent"
+                }
+                Text {
+                    x: 12
+                    width: parent.width - 24 - 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr(optionRow.modelData)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
+                    color: optionRow.isCurrent ? ColorResource.brandBase : ColorResource.slateLight
+                }
+                AppIcon {
+                    objectName: "dropdownCheckmark"
+                    visible: optionRow.isCurrent
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 10
+                    height: 10
+                    name: "checkmark"
+                    color: ColorResource.brandBase
+                }
+                HoverHandler {
+                    id: optionHover
+                    onHoveredChanged: dropdown.hoveredOption = optionHover.hovered ? optionRow.modelData
+                        : (dropdown.hoveredOption === optionRow.modelData ? "" : dropdown.hoveredOption)
+                }
+                TapHandler {
+                    onTapped: dropdown.choose(optionRow.modelData)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Lanternfox
+
+// The answer of the current run: a placeholder while there is none, else the shared Markdown
+// renderer over the answer with its bare code fenced (markdownDisplayText), in the artifact
+// theme. The renderer re-parses at most once per frame and rebuilds only changed blocks.
+Rectangle {
+    id: panel
+
+    property string text
+    property string displayText
+    property bool isGenerating: false
+    readonly property alias markdownView: markdown
+    readonly property alias scroller: scroller
+
+    radius: 10
+    color: ColorResource.ivoryMedium
+
+    ArtifactOutputTheme {
+        id: outputTheme
+    }
+
+    ScrollView {
+        id: scroller
+        objectName: "outputScroller"
+        anchors.fill: parent
+        anchors.margins: 1
+        clip: true
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        Item {
+            width: scroller.availableWidth
+            implicitHeight: (panel.text.length === 0 ? placeholder.implicitHeight : markdown.implicitHeight) + 24
+
+            Text {
+                id: placeholder
+                objectName: "outputPlaceholder"
+                visible: panel.text.length === 0
+                x: 12
+                y: 12
+                width: parent.width - 24
+                wrapMode: Text.Wrap
+                text: panel.isGenerating ? qsTr("Generating output...")
+                                         : qsTr("Tap on, Generate Button to get output here...")
+                font: AppFonts.font("GoogleSansFlex120pt-Regular", 15)
+                color: ColorResource.cloudMedium
+            }
+
+            MarkdownView {
+                id: markdown
+                objectName: "outputMarkdown"
+                visible: panel.text.length > 0
+                x: 12
+                y: 12
+                width: parent.width - 24
+                theme: outputTheme
+                selectable: true
+                text: panel.text.length > 0 ? panel.displayText : ""
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: "transparent"
+        border.width: 1
+        border.color: ColorResource.miscBorder
+    }
+}

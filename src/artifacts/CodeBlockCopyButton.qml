@@ -1,0 +1,71 @@
+import QtQuick
+import Lanternfox
+
+// The copy button of an artifact code block: puts the block's code on the clipboard and shows
+// "Copied!" with a check for 1.5 s after each click. An earlier click's reset is not put off
+// by a later click.
+Item {
+    id: button
+
+    property string content
+    property string monospaceFamily: MarkdownThemes.defaultTheme.monospaceFamily
+    property bool copied: false
+    property int confirmationMs: 1500
+
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 8
+
+    readonly property color tint: button.copied ? Qt.rgba(0.4, 0.84, 0.54, 1) : Qt.rgba(1, 1, 1, 0.5)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: Qt.rgba(1, 1, 1, 0.07)
+    }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 10
+            height: 10
+            name: button.copied ? "checkmark" : "doc.on.doc"
+            color: button.tint
+        }
+        Text {
+            objectName: "copyButtonLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.copied ? qsTr("Copied!") : qsTr("Copy")
+            font.family: button.monospaceFamily
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: button.tint
+        }
+    }
+
+    // One reset per click, each 1.5 s after its own click.
+    // Qt 6.4's qmllint does not let components use the ids around them.
+    // qmllint disable unqualified
+    Component {
+        id: resetTimer
+        Timer {
+            interval: button.confirmationMs
+            running: true
+            onTriggered: {
+                button.copied = false
+                destroy()
+            }
+        }
+    }
+
+    // qmllint enable unqualified
+
+    TapHandler {
+        onTapped: {
+            MainViewModel.artifactsViewModel.copyText(button.content)
+            button.copied = true
+            resetTimer.createObject(button)
+        }
+    }
+}

@@ -1,0 +1,190 @@
+#include "ChatListModel.h"
+
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
+#include "store/CDChatSession.h"
+#include "store/PersistenceController.h"
+
+ChatListModel::ChatListModel(bool followMarks, QObject *parent)
+    : QAbstractListModel(parent), m_followMarks(followMarks), m_main(&MainViewModel::shared())
+{
+    if (m_followMarks) {
+        const auto marksChanged = [this] {
+            applyMarks();
+            rebuild();
+        };
+        connect(m_main, &MainViewModel::pinnedChatIDsChanged, this, marksChanged);
+        connect(m_main, &MainViewModel::archivedChatIDsChanged, this, marksChanged);
+    }
+}
+
+MainViewModel &ChatListModel::main() const
+{
+    return m_main ? *m_main : MainViewModel::shared();
+}
+
+int ChatListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ChatListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (role == IsHeadingRole)
+        return row.isHeading;
+    if (role == IsFirstHeadingRole)
+        return row.isFirstHeading;
+    if (row.isHeading) {
+        if (role == TitleRole || role == Qt::DisplayRole)
+            return row.title;
+        if (role == IsPinnedRole)
+            return false;
+        if (role >= ChatIdRole && role <= ProjectIdRole)
+            return QString();
+        return {};
+    }
+    const RecentChat &chat = m_filtered.at(row.chat);
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return chat.title.isEmpty() ? LanguageHandler::localized(QStringLiteral("Untitled Chat"))
+                                    : chat.title;
+    case ChatIdRole:
+        return chat.id.toString(QUuid::WithoutBraces).toUpper();
+    case RelativeTimeRole:
+        return ChatListRules::relativeTimeString(chat.createdAt, m_now);
+    case DateTextRole: {
+        const ChatListRules::Calendar calendar =
+            m_calendarProvider ? m_calendarProvider() : ChatListRules::Calendar{};
+        return calendar.monthLocale.toString(chat.createdAt.toTimeZone(calendar.timeZone).date(),
+                                             QStringLiteral("MMM d"));
+    }
+    case ProjectNameRole:
+        return chat.projectID ? m_projectNames.value(*chat.projectID) : QString();
+    case ProjectIdRole:
+        return chat.projectID ? chat.projectID->toString(QUuid::WithoutBraces).toUpper()
+                              : QString();
+    case IsPinnedRole:
+        return main().pinnedChatIDs().contains(chat.id);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ChatListModel::roleNames() const
+{
+    return {{IsHeadingRole, "isHeading"},
+            {TitleRole, "title"},
+            {ChatIdRole, "chatId"},
+            {RelativeTimeRole, "relativeTime"},
+            {DateTextRole, "dateText"},
+            {ProjectNameRole, "projectName"},
+            {ProjectIdRole, "projectId"},
+            {IsPinnedRole, "isPinned"},
+            {IsFirstHeadingRole, "isFirstHeading"}};
+}
+
+void ChatListModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    rebuild();
+}
+
+int ChatListModel::sourceCount() const
+{
+    return int(m_visible.size());
+}
+
+void ChatListModel::setChats(const QList<RecentChat> &chats)
+{
+    m_chats = chats;
+    m_titleKeys.clear();
+    m_titleKeys.reserve(chats.size());
+    const QLocale locale;
+    for (const RecentChat &chat : chats)
+        m_titleKeys.insert(chat.id, ChatListRules::searchKey(chat.title, locale));
+    applyMarks();
+    rebuild();
+}
+
+void ChatListModel::setProjectNames(const QHash<QUuid, QString> &names)
+{
+    m_projectNames = names;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {ProjectNameRole});
+}
+
+std::optional<RecentChat> ChatListModel::chat(const QUuid &id) const
+{
+    for (const RecentChat &chat : m_filtered) {
+        if (chat.id == id)
+            return chat;
+    }
+    return std::nullopt;
+}
+
+void ChatListModel::setCalendarProviderForTesting(std::function<ChatListRules::Calendar()> provider)
+{
+    m_calendarProvider = std::move(provider);
+    rebuild();
+}
+
+void ChatListModel::applyMarks()
+{
+    m_visible = main().visibleChats(m_chats);
+    m_visibleKeys.clear();
+    m_visibleKeys.reserve(m_visible.size());
+    for (const RecentChat &chat : std::as_const(m_visible))
+        m_visibleKeys.append(m_titleKeys.value(chat.id));
+}
+
+void ChatListModel::rebuild()
+{
+    const ChatListRules::Calendar calendar =
+        m_calendarProvider ? m_calendarProvider() : ChatListRules::Calendar{};
+    const bool searchIsEmpty = m_searchText.isEmpty();
+    const QString searchKey = ChatListRules::searchKey(m_searchText);
+
+    beginResetModel();
+    m_now = calendar.now;
+    m_filtered.clear();
+    for (qsizetype i = 0; i < m_visible.size(); ++i) {
+        if (ChatListRules::keyMatches(m_visibleKeys.at(i), searchKey, searchIsEmpty))
+            m_filtered.append(m_visible.at(i));
+    }
+    // The visible chats are already pinned first and newest first, and the search keeps their
+    // order, so no second sort is needed.
+    m_sections = ChatListRules::groupedChats(m_filtered, calendar);
+    m_rows.clear();
+    m_rows.reserve(m_filtered.size() + m_sections.size());
+    QHash<QUuid, qsizetype> position;
+    position.reserve(m_filtered.size());
+    for (qsizetype i = 0; i < m_filtered.size(); ++i)
+        position.insert(m_filtered.at(i).id, i);
+    for (const ChatListRules::ChatSection &section : std::as_const(m_sections)) {
+        m_rows.append({true, m_rows.isEmpty(), section.title, -1});
+        for (const RecentChat &chat : section.chats)
+            m_rows.append({false, false, {}, position.value(chat.id)});
+    }
+    endResetModel();
+    emit listChanged();
+}
+
+QList<RecentChat> ChatListModel::loadStoredChats()
+{
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest::all().newestFirst().deferringBinaryValues());
+    QList<RecentChat> chats;
+    if (!rows)
+        return chats;
+    chats.reserve(rows->size());
+    for (const CDChatSession &row : *rows)
+        chats.append({row.id(), row.title(), {}, row.createdAt(), row.projectID()});
+    return chats;
+}

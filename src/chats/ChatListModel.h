@@ -1,0 +1,102 @@
+#pragma once
+
+#include "chats/ChatListRules.h"
+#include "core/RecentChat.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class MainViewModel;
+
+// The listed chats under their section headings, as one flat list of heading rows and chat
+// rows (a list view's own sections join only neighbouring rows, and a month section can take
+// chats from far down the list). Rebuilt whole when the chats, the search text or, while
+// marks are followed, the pin and archive marks change. Main thread only.
+class ChatListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the chats screen and the search palette")
+    // Text of the search field, exactly as typed.
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    // Chats that pass the search (headings not counted).
+    Q_PROPERTY(int chatCount READ chatCount NOTIFY listChanged)
+    // Chats before the search: visible chats of the store.
+    Q_PROPERTY(int sourceCount READ sourceCount NOTIFY listChanged)
+
+public:
+    enum Role {
+        IsHeadingRole = Qt::UserRole + 1, // bool: a section heading rather than a chat
+        TitleRole,          // heading text, or the chat's title ("Untitled Chat" when empty)
+        ChatIdRole,         // chat id text; "" for a heading
+        RelativeTimeRole,   // "Last message …" of the chat's creation time
+        DateTextRole,       // creation day as "MMM d" in the system locale
+        ProjectNameRole,    // name of the chat's project; "" when none or unknown
+        ProjectIdRole,      // chat's project id text; "" when none
+        IsPinnedRole,       // whether the chat is pinned
+        IsFirstHeadingRole, // bool: the first heading of the list
+    };
+
+    // followMarks: the list re-sorts and hides chats as the pin and archive marks change (the
+    // chats screen); otherwise the marks are applied once, when the chats are set (the palette).
+    explicit ChatListModel(bool followMarks, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    int chatCount() const { return int(m_filtered.size()); }
+    int sourceCount() const;
+
+    // Every stored chat (archived ones included), newest first, with id, title, creation time
+    // and project but without the conversation, which is never read here. Empty when the
+    // store cannot be read.
+    static QList<RecentChat> loadStoredChats();
+    // Every stored chat (archived ones included), newest first; messages are not needed.
+    void setChats(const QList<RecentChat> &chats);
+    void setProjectNames(const QHash<QUuid, QString> &names);
+    const QList<RecentChat> &filteredChats() const { return m_filtered; }
+    const QList<ChatListRules::ChatSection> &sections() const { return m_sections; }
+    // The listed chat with that id, if any.
+    std::optional<RecentChat> chat(const QUuid &id) const;
+
+    // Tests: the clock, time zone and month locale the sections use; none for the standard.
+    void setCalendarProviderForTesting(std::function<ChatListRules::Calendar()> provider);
+
+signals:
+    void searchTextChanged();
+    void listChanged();
+
+private:
+    struct Row {
+        bool isHeading = false;
+        bool isFirstHeading = false;
+        QString title;
+        qsizetype chat = -1; // index into m_filtered
+    };
+
+    void applyMarks();
+    void rebuild();
+    MainViewModel &main() const;
+
+    bool m_followMarks;
+    QPointer<MainViewModel> m_main;
+    QList<RecentChat> m_chats;
+    QHash<QUuid, QString> m_titleKeys; // search keys of the titles
+    QList<RecentChat> m_visible;       // without archived chats, pinned first, newest first
+    QList<QString> m_visibleKeys;      // their titles' search keys
+    QString m_searchText;
+    QHash<QUuid, QString> m_projectNames;
+    QList<RecentChat> m_filtered;
+    QList<ChatListRules::ChatSection> m_sections;
+    QList<Row> m_rows;
+    QDateTime m_now;
+    std::function<ChatListRules::Calendar()> m_calendarProvider;
+};

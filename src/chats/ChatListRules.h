@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/RecentChat.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QSet>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+
+// The rules that turn stored chats into what the chats screen and the search palette list:
+// the title search, the pinned-first order and the dated sections. Pure functions; the clock,
+// the locales and the time zone are parameters so that tests can fix them.
+namespace ChatListRules {
+
+// A text prepared for the title test: canonically composed, then lower-cased by the
+// locale's rules. Accents and other marks stay significant.
+QString searchKey(const QString &text, const QLocale &locale = QLocale());
+// Whether title contains searchText, ignoring letter case under locale; an empty search text
+// lets every title through, an empty title never passes a non-empty one. Neither is trimmed.
+bool titleMatches(const QString &title, const QString &searchText,
+                  const QLocale &locale = QLocale());
+// The same over keys made by searchKey (for lists that keep their titles' keys).
+bool keyMatches(const QString &titleKey, const QString &searchKey, bool searchIsEmpty);
+
+// Stable sort: pinned before unpinned, then the later creation time first.
+void sortPinnedFirst(QList<RecentChat> &chats, const QSet<QUuid> &pinned);
+
+// When and where sections are worked out.
+struct Calendar {
+    QDateTime now = QDateTime::currentDateTime();
+    QTimeZone timeZone = QTimeZone::systemTimeZone();
+    // Month titles follow the system's locale, not the interface language.
+    QLocale monthLocale = QLocale::system();
+
+    // The instants that separate the sections, taken once per run.
+    struct Boundaries {
+        QDateTime startOfTomorrow;
+        QDateTime startOfToday;
+        QDateTime startOfYesterday;
+        QDateTime weekAgo; // now minus seven calendar days, at the same wall-clock time
+    };
+    Boundaries boundaries() const;
+};
+
+enum class Section {
+    today,
+    yesterday,
+    thisWeek,
+    month
+};
+Section sectionOf(const QDateTime &createdAt, const Calendar::Boundaries &boundaries);
+// "MMMM yyyy" of the day createdAt falls on in the calendar's time zone.
+QString monthTitle(const QDateTime &createdAt, const Calendar &calendar);
+
+struct ChatSection {
+    QString title;
+    QList<RecentChat> chats;
+};
+// The chats (already in list order) under "Today", "Yesterday", "This Week" (in the
+// interface language) or their month and year; sections follow the first appearance of
+// their title, so a pinned chat of an earlier month opens that month's section at the top.
+QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &calendar = {});
+
+// "Last message just now", else whole minutes, hours or days since from (in the interface
+// language); a time in the future reads "just now".
+QString relativeTimeString(const QDateTime &from,
+                           const QDateTime &now = QDateTime::currentDateTime());
+
+} // namespace ChatListRules

@@ -1,0 +1,31 @@
+import QtQuick
+import Lanternfox
+
+// A titled card of the viewer's details.
+Rectangle {
+    id: card
+    property string title
+    default property alias content: body.data
+
+    implicitHeight: column.implicitHeight + 24
+    radius: 8
+    color: ColorResource.ivoryMedium
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: parent.width - 24
+        spacing: 10
+        Text {
+            text: card.title
+            font: AppFonts.font("GoogleSansFlex120pt-Medium", 15)
+            color: ColorResource.cloudMedium
+        }
+        Item {
+            id: body
+            width: parent.width
+            height: childrenRect.height
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import Lanternfox
+
+// One generated image of the gallery grid: its picture with the prompt on hover, a tick box
+// in selection mode. A click opens the viewer, or toggles the selection while selecting.
+Item {
+    id: tile
+    required property string id
+    required property string originalPrompt
+    required property string outputURL
+    required property bool selected
+    property bool selecting: false
+
+    objectName: "galleryTile"
+
+    Rectangle {
+        id: frame
+        width: parent.width - 8
+        height: width
+        radius: 12
+        clip: true
+        color: ColorResource.ivoryDark
+
+        AppLoaderSpinner {
+            anchors.centerIn: parent
+            visible: tile.outputURL.length === 0
+        }
+        RemoteImage {
+            // Sized by its frame: its picture's own size must not feed back into the layout.
+            implicitWidth: 0
+            implicitHeight: 0
+            sourceSize.width: 480
+            sourceSize.height: 480
+            anchors.fill: parent
+            visible: tile.outputURL.length > 0
+            source: tile.outputURL
+            fillMode: Image.PreserveAspectCrop
+            placeholderColor: ColorResource.ivoryDark
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: !tile.selecting
+            opacity: hover.hovered ? 1 : 0
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.8) }
+            }
+            Text {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                text: tile.originalPrompt
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+                color: ColorResource.miscWhite
+            }
+            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        }
+        Rectangle {
+            objectName: "tileCheckBox"
+            visible: tile.selecting
+            x: 10
+            y: 10
+            width: 14
+            height: 14
+            radius: 4
+            color: tile.selected ? ColorResource.brandBase : "transparent"
+            border.width: 1.5
+            border.color: tile.selected ? ColorResource.brandBase : ColorResource.miscWhite
+            AppIcon {
+                anchors.centerIn: parent
+                visible: tile.selected
+                width: 8
+                height: 8
+                name: "tick"
+                color: ColorResource.miscWhite
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "transparent"
+            border.width: 1.5
+            border.color: hover.hovered ? ColorResource.brandBase : "transparent"
+        }
+        HoverHandler {
+            id: hover
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                if (tile.selecting)
+                    ImageGenerationController.toggleGallerySelection(tile.id);
+                else
+                    ImageGenerationController.openOutput(tile.id);
+            }
+        }
+    }
+}

@@ -1,0 +1,228 @@
+#include "ImageGenerationState.h"
+
+#include "backend/WebSocketService.h"
+
+#include <QQmlEngine>
+#include <algorithm>
+
+namespace {
+
+template <typename T, typename Signal>
+void publish(ImageGenerationState *self, T &member, const T &value, Signal signal)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit(self->*signal)();
+}
+
+bool isAbsent(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+} // namespace
+
+ImageGenerationState &ImageGenerationState::shared()
+{
+    static ImageGenerationState *instance = new ImageGenerationState;
+    return *instance;
+}
+
+ImageGenerationState *ImageGenerationState::create(QQmlEngine *, QJSEngine *)
+{
+    ImageGenerationState *state = &shared();
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    return state;
+}
+
+ImageGenerationState::ImageGenerationState(QObject *parent) : QObject(parent) {}
+
+ImageGenerationState::~ImageGenerationState()
+{
+    if (m_socket)
+        m_socket->disconnect();
+}
+
+QString ImageGenerationState::uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QStringList ImageGenerationState::uuidTexts(const QSet<QUuid> &ids)
+{
+    QStringList texts;
+    for (const QUuid &id : ids)
+        texts << uuidText(id);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+void ImageGenerationState::setImageGenerationPrompt(const QString &prompt)
+{
+    publish(this, m_prompt, prompt, &ImageGenerationState::imageGenerationPromptChanged);
+}
+
+void ImageGenerationState::setImageGenerationSelectedStyle(std::optional<ImageStyle::Value> style)
+{
+    publish(this, m_style, style, &ImageGenerationState::imageGenerationSelectedStyleChanged);
+}
+
+void ImageGenerationState::setSelectedStyleFromQml(int style)
+{
+    if (style >= 0 && style < ImageStyle::allCases().size())
+        setImageGenerationSelectedStyle(static_cast<ImageStyle::Value>(style));
+    else
+        setImageGenerationSelectedStyle(std::nullopt);
+}
+
+void ImageGenerationState::setImageGenerationReferenceImages(const QList<ReferenceImage> &images)
+{
+    m_references = images;
+    emit imageGenerationReferenceImagesChanged();
+}
+
+void ImageGenerationState::setImageGenerationGalleryItems(const QList<GalleryImage> &items)
+{
+    m_gallery = items;
+    emit imageGenerationGalleryItemsChanged();
+}
+
+void ImageGenerationState::setImageGenerationLibraryImages(const QList<LibraryImage> &images)
+{
+    publish(this, m_library, images, &ImageGenerationState::imageGenerationLibraryImagesChanged);
+}
+
+void ImageGenerationState::setImageGenerationIsDropTargeted(bool targeted)
+{
+    publish(this, m_isDropTargeted, targeted,
+            &ImageGenerationState::imageGenerationIsDropTargetedChanged);
+}
+
+void ImageGenerationState::setImageGenerationIsGenerating(bool generating)
+{
+    publish(this, m_isGenerating, generating,
+            &ImageGenerationState::imageGenerationIsGeneratingChanged);
+}
+
+void ImageGenerationState::setImageGenerationIsEnhancingPrompt(bool enhancing)
+{
+    publish(this, m_isEnhancing, enhancing,
+            &ImageGenerationState::imageGenerationIsEnhancingPromptChanged);
+}
+
+void ImageGenerationState::setImageGenerationIsDownloading(bool downloading)
+{
+    publish(this, m_isDownloading, downloading,
+            &ImageGenerationState::imageGenerationIsDownloadingChanged);
+}
+
+void ImageGenerationState::setImageGenerationError(const std::optional<QString> &error)
+{
+    publish(this, m_error, error, &ImageGenerationState::imageGenerationErrorChanged);
+}
+
+QVariant ImageGenerationState::errorForQml() const
+{
+    return m_error ? QVariant(*m_error) : QVariant::fromValue(nullptr);
+}
+
+void ImageGenerationState::setErrorFromQml(const QVariant &value)
+{
+    setImageGenerationError(isAbsent(value) ? std::nullopt
+                                            : std::optional<QString>(value.toString()));
+}
+
+void ImageGenerationState::setImageGenerationShowingGallery(bool showing)
+{
+    publish(this, m_showingGallery, showing,
+            &ImageGenerationState::imageGenerationShowingGalleryChanged);
+}
+
+void ImageGenerationState::setImageGenerationShowingGalleryMenu(bool showing)
+{
+    publish(this, m_showingGalleryMenu, showing,
+            &ImageGenerationState::imageGenerationShowingGalleryMenuChanged);
+}
+
+void ImageGenerationState::setImageGenerationIsSelectingGallery(bool selecting)
+{
+    publish(this, m_isSelectingGallery, selecting,
+            &ImageGenerationState::imageGenerationIsSelectingGalleryChanged);
+}
+
+void ImageGenerationState::setImageGenerationSelectedGalleryIDs(const QSet<QUuid> &ids)
+{
+    publish(this, m_selectedGalleryIDs, ids,
+            &ImageGenerationState::imageGenerationSelectedGalleryIDsChanged);
+}
+
+void ImageGenerationState::setImageGenerationShowingDeleteHistoryDialog(bool showing)
+{
+    publish(this, m_showingDeleteDialog, showing,
+            &ImageGenerationState::imageGenerationShowingDeleteHistoryDialogChanged);
+}
+
+void ImageGenerationState::setImageGenerationShowingReferencePreview(bool showing)
+{
+    publish(this, m_showingReferencePreview, showing,
+            &ImageGenerationState::imageGenerationShowingReferencePreviewChanged);
+}
+
+void ImageGenerationState::setImageGenerationSelectedOutput(
+    const std::optional<GalleryImage> &output)
+{
+    m_output = output;
+    emit imageGenerationSelectedOutputChanged();
+}
+
+void ImageGenerationState::setImageGenerationTask(QObject *task)
+{
+    if (m_task == task)
+        return;
+    QObject *previous = m_task;
+    m_task = task;
+    if (task)
+        task->setParent(this);
+    if (previous)
+        previous->deleteLater();
+    emit imageGenerationTaskChanged();
+}
+
+void ImageGenerationState::setImageGenerationPromptEnhanceSocket(WebSocketService *socket)
+{
+    if (m_socket == socket)
+        return;
+    WebSocketService *previous = m_socket;
+    m_socket = socket;
+    if (socket)
+        socket->setParent(this);
+    if (previous)
+        previous->deleteLater();
+    emit imageGenerationPromptEnhanceSocketChanged();
+}
+
+void ImageGenerationState::setImageGenerationDownloadSuccessMessage(
+    const std::optional<QString> &message)
+{
+    publish(this, m_downloadMessage, message,
+            &ImageGenerationState::imageGenerationDownloadSuccessMessageChanged);
+}
+
+QVariant ImageGenerationState::downloadSuccessMessageForQml() const
+{
+    return m_downloadMessage ? QVariant(*m_downloadMessage) : QVariant::fromValue(nullptr);
+}
+
+void ImageGenerationState::setDownloadSuccessMessageFromQml(const QVariant &value)
+{
+    setImageGenerationDownloadSuccessMessage(
+        isAbsent(value) ? std::nullopt : std::optional<QString>(value.toString()));
+}
+
+void ImageGenerationState::setImageGenerationPendingGalleryDeleteIDs(
+    const std::optional<QSet<QUuid>> &ids)
+{
+    publish(this, m_pendingDeleteIDs, ids,
+            &ImageGenerationState::imageGenerationPendingGalleryDeleteIDsChanged);
+}

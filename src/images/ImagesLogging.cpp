@@ -1,0 +1,3 @@
+#include "ImagesLogging.h"
+
+Q_LOGGING_CATEGORY(lcImages, "lanternfox.images")

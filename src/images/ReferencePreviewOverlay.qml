@@ -1,0 +1,86 @@
+import QtQuick
+import Lanternfox
+
+// Every reference large over the whole screen, with "Add more" and "Remove All".
+Item {
+    id: overlay
+    objectName: "referencePreviewOverlay"
+    property FastTooltipBubble tooltipBubble
+    readonly property real side: ImageGenerationController.previewSide(overlay.width)
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(ColorResource.miscBlack.r, ColorResource.miscBlack.g, ColorResource.miscBlack.b, 0.88)
+        MouseArea {
+            objectName: "previewBackdrop"
+            anchors.fill: parent
+            onClicked: ImageGenerationController.state.imageGenerationShowingReferencePreview = false
+        }
+    }
+    Column {
+        y: 120
+        width: parent.width
+        spacing: 28
+        ListView {
+            objectName: "previewRow"
+            width: Math.min(parent.width, contentWidth + 48)
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: overlay.side
+            orientation: ListView.Horizontal
+            spacing: 8
+            leftMargin: 24
+            rightMargin: 24
+            clip: true
+            model: ImageGenerationController.referencesModel
+            // Qt 6.4's qmllint does not let components use the ids around them.
+            // qmllint disable unqualified
+            delegate: Rectangle {
+                id: thumb
+                required property string fileURL
+                objectName: "previewThumb"
+                width: overlay.side
+                height: overlay.side
+                radius: 12
+                clip: true
+                color: ColorResource.ivoryDark
+                Image {
+                    anchors.fill: parent
+                    asynchronous: true
+                    fillMode: Image.PreserveAspectCrop
+                    sourceSize.width: overlay.side * 2
+                    sourceSize.height: overlay.side * 2
+                    source: thumb.fileURL
+                }
+            }
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            ActionPill {
+                objectName: "addMorePill"
+                tooltipBubble: overlay.tooltipBubble
+                pillStyle: "secondary"
+                title: qsTr("Add more")
+                icon: "Plus"
+                onClicked: ImageGenerationController.openImagePicker()
+            }
+            ActionPill {
+                objectName: "removeAllPill"
+                tooltipBubble: overlay.tooltipBubble
+                pillStyle: "outlineDestructive"
+                title: qsTr("Remove All")
+                icon: "trash-can"
+                onClicked: {
+                    ImageGenerationController.removeAllReferenceImages();
+                    ImageGenerationController.state.imageGenerationShowingReferencePreview = false;
+                }
+            }
+        }
+    }
+    CloseOverlayButton {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        onClicked: ImageGenerationController.state.imageGenerationShowingReferencePreview = false
+    }
+}

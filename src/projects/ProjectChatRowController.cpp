@@ -1,0 +1,130 @@
+#include "ProjectChatRowController.h"
+
+#include "chat/ChatExportFormat.h"
+#include "chat/ChatExportService.h"
+#include "chat/ExportResult.h"
+#include "projects/RelativeTime.h"
+#include "shell/LanguageHandler.h"
+#include "store/ChatDataService.h"
+
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+std::function<QDateTime()> &rowClock()
+{
+    static std::function<QDateTime()> current;
+    return current;
+}
+
+QDateTime now()
+{
+    return rowClock() ? rowClock()() : QDateTime::currentDateTime();
+}
+
+} // namespace
+
+ProjectChatRowController::ProjectChatRowController(QObject *parent) : QObject(parent) {}
+
+void ProjectChatRowController::setClockForTesting(std::function<QDateTime()> source)
+{
+    rowClock() = std::move(source);
+}
+
+void ProjectChatRowController::setChatID(const QString &id)
+{
+    if (id == m_chatID)
+        return;
+    m_chatID = id;
+    emit chatChanged();
+}
+
+void ProjectChatRowController::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit chatChanged();
+}
+
+void ProjectChatRowController::setCreatedAt(const QDateTime &createdAt)
+{
+    if (createdAt == m_createdAt)
+        return;
+    m_createdAt = createdAt;
+    emit chatChanged();
+}
+
+void ProjectChatRowController::setShowActionsPopover(bool show)
+{
+    if (show == m_showActionsPopover)
+        return;
+    m_showActionsPopover = show;
+    emit showActionsPopoverChanged();
+}
+
+QString ProjectChatRowController::relativeTimeString() const
+{
+    return RelativeTime::lastMessageText(m_createdAt, now());
+}
+
+RecentChat ProjectChatRowController::exportedChat() const
+{
+    // The page lists chats without their conversations: export the stored one.
+    const QUuid id(m_chatID);
+    if (!id.isNull()) {
+        if (std::optional<RecentChat> stored = ChatDataService::shared().loadSession(id))
+            return *stored;
+    }
+    RecentChat chat;
+    chat.id = id.isNull() ? QUuid::createUuid() : id;
+    chat.title = m_title;
+    chat.createdAt = m_createdAt;
+    return chat;
+}
+
+void ProjectChatRowController::exportChat(const QString &rawFormat)
+{
+    setShowActionsPopover(false);
+    const std::optional<ChatExportFormat> format = chatExportFormatFromRawValue(rawFormat);
+    if (!format)
+        return;
+    // After the popover has closed: the save dialog is modal.
+    QTimer::singleShot(0, this, [this, format] {
+        handleExportResult(ChatExportService::exportChat(exportedChat(), *format));
+    });
+}
+
+void ProjectChatRowController::handleExportResult(const ExportResult &result)
+{
+    switch (result.kind()) {
+    case ExportResult::Kind::success:
+        m_exportAlertIsSuccess = true;
+        m_exportAlertMessage = LanguageHandler::localized(QStringLiteral("Chat exported as")) +
+                               QLatin1Char(' ') + result.fileName();
+        emit exportAlertMessageChanged();
+        break;
+    case ExportResult::Kind::failure:
+        m_exportAlertIsSuccess = false;
+        m_exportAlertMessage = result.errorMessage();
+        emit exportAlertMessageChanged();
+        break;
+    case ExportResult::Kind::cancelled:
+        break;
+    }
+    emit exportFinished();
+}
+
+void ProjectChatRowController::dismissExportAlert()
+{
+    if (!m_exportAlertMessage)
+        return;
+    m_exportAlertMessage.reset();
+    emit exportAlertMessageChanged();
+}
+
+QVariant ProjectChatRowController::exportAlertMessageValue() const
+{
+    return m_exportAlertMessage ? QVariant(*m_exportAlertMessage) : QVariant();
+}

@@ -1,0 +1,75 @@
+#include "ProjectMoveChoice.h"
+
+#include "shell/LanguageHandler.h"
+
+#include <QUuid>
+#include <QVariantMap>
+
+namespace {
+
+// Ids compare as UUIDs, so the spelling of the text does not matter.
+bool sameID(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && QUuid(a) == QUuid(b);
+}
+
+} // namespace
+
+ProjectMoveChoice::ProjectMoveChoice(QObject *parent) : QObject(parent) {}
+
+void ProjectMoveChoice::setProjects(const QVariantList &projects)
+{
+    m_projects = projects;
+    emit projectsChanged();
+    emit choiceChanged();
+}
+
+void ProjectMoveChoice::setCurrentProjectID(const QString &id)
+{
+    if (id == m_currentProjectID)
+        return;
+    m_currentProjectID = id;
+    emit currentProjectIDChanged();
+    emit choiceChanged();
+}
+
+void ProjectMoveChoice::setSelectedProjectID(const QString &id)
+{
+    if (id == m_selectedProjectID)
+        return;
+    m_selectedProjectID = id;
+    emit selectedProjectIDChanged();
+    emit choiceChanged();
+}
+
+void ProjectMoveChoice::setNamesEmptyOffer(bool names)
+{
+    if (names == m_namesEmptyOffer)
+        return;
+    m_namesEmptyOffer = names;
+    emit namesEmptyOfferChanged();
+    emit choiceChanged();
+}
+
+QVariantList ProjectMoveChoice::availableProjects() const
+{
+    QVariantList list;
+    for (const QVariant &entry : m_projects) {
+        if (!sameID(entry.toMap().value(QStringLiteral("id")).toString(), m_currentProjectID))
+            list.append(entry);
+    }
+    return list;
+}
+
+QString ProjectMoveChoice::selectedProjectName() const
+{
+    const QVariantList offered = availableProjects();
+    for (const QVariant &entry : offered) {
+        const QVariantMap project = entry.toMap();
+        if (sameID(project.value(QStringLiteral("id")).toString(), m_selectedProjectID))
+            return project.value(QStringLiteral("name")).toString();
+    }
+    if (offered.isEmpty() && m_namesEmptyOffer)
+        return LanguageHandler::localized(QStringLiteral("No projects available"));
+    return LanguageHandler::localized(QStringLiteral("Select a project..."));
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import Lanternfox
+
+// The body of the project naming dialogs: a name field cut to the name limit on every edit,
+// its counter and the confirm button, enabled while the name is not blank. The presenter owns
+// the text (bound both ways) and acts on confirm(). Return and Escape do nothing.
+ProjectDialogFrame {
+    id: dialog
+
+    property string text
+    property string placeholder
+    property string buttonTitle
+    property int fieldTextSize: 14
+    readonly property bool canConfirm: ProjectNaming.canConfirm(dialog.text)
+
+    signal confirm
+
+    // A change made while the dialog is shown is cut too; the first value stays as given.
+    onTextChanged: {
+        const cut = ProjectNaming.limited(dialog.text);
+        if (cut !== dialog.text)
+            dialog.text = cut;
+    }
+
+    Column {
+        width: dialog.innerWidth
+        spacing: 8
+
+        Rectangle {
+            width: parent.width
+            height: field.implicitHeight + 16
+            radius: 8
+            color: ColorResource.ivoryDark
+            border.width: 1
+            border.color: ColorResource.miscBorder
+
+            TextInput {
+                id: field
+                objectName: "projectNameField"
+                x: 8
+                width: parent.width - 16
+                anchors.verticalCenter: parent.verticalCenter
+                clip: true
+                font: AppFonts.font("GoogleSansFlex120pt-Regular", dialog.fieldTextSize)
+                color: ColorResource.slateLight
+                text: dialog.text
+                Keys.onReturnPressed: event => event.accepted = true
+                Keys.onEnterPressed: event => event.accepted = true
+                onTextEdited: {
+                    const cut = ProjectNaming.limited(field.text);
+                    if (cut !== field.text)
+                        field.text = cut;
+                    dialog.text = field.text;
+                }
+                Text {
+                    visible: field.text.length === 0
+                    text: qsTr(dialog.placeholder)
+                    font: field.font
+                    color: ColorResource.cloudLight
+                }
+            }
+        }
+
+        Text {
+            objectName: "projectNameCounter"
+            width: parent.width
+            horizontalAlignment: Text.AlignRight
+            text: {
+                LanguageHandler.language;
+                return ProjectNaming.counterText(dialog.text);
+            }
+            font: AppFonts.font("GoogleSansFlex120pt-Regular", 11)
+            color: ColorResource.cloudMedium
+        }
+
+        DialogMainButton {
+            objectName: "projectNameButton"
+            text: qsTr(dialog.buttonTitle)
+            enabled: dialog.canConfirm
+            opacity: dialog.canConfirm ? 1 : 0.6
+            onClicked: dialog.confirm()
+        }
+    }
+}

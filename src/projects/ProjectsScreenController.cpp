@@ -1,0 +1,143 @@
+#include "ProjectsScreenController.h"
+
+#include "projects/ProjectGridLayout.h"
+#include "projects/ProjectViewModel.h"
+#include "shell/MainViewModel.h"
+#include "store/ProjectDataService.h"
+
+#include <QUuid>
+#include <QVariantMap>
+
+ProjectsScreenController::ProjectsScreenController(QObject *parent) : QObject(parent) {}
+
+void ProjectsScreenController::setMainViewModel(MainViewModel *main)
+{
+    if (main == m_main)
+        return;
+    m_main = main;
+    emit mainViewModelChanged();
+}
+
+MainViewModel &ProjectsScreenController::main() const
+{
+    return m_main ? *m_main : MainViewModel::shared();
+}
+
+ProjectViewModel &ProjectsScreenController::projects() const
+{
+    return *main().projectViewModel();
+}
+
+void ProjectsScreenController::setProjectForRename(const std::optional<Project> &project)
+{
+    m_projectForRename = project;
+    emit projectForRenameChanged();
+}
+
+void ProjectsScreenController::setProjectRenameText(const QString &text)
+{
+    if (text == m_projectRenameText)
+        return;
+    m_projectRenameText = text;
+    emit projectRenameTextChanged();
+}
+
+void ProjectsScreenController::setShowProjectCreateDialog(bool show)
+{
+    if (show == m_showProjectCreateDialog)
+        return;
+    m_showProjectCreateDialog = show;
+    emit showProjectCreateDialogChanged();
+}
+
+void ProjectsScreenController::setProjectCreateName(const QString &name)
+{
+    if (name == m_projectCreateName)
+        return;
+    m_projectCreateName = name;
+    emit projectCreateNameChanged();
+}
+
+void ProjectsScreenController::appear()
+{
+    projects().loadProjects();
+}
+
+void ProjectsScreenController::newProject()
+{
+    setProjectCreateName(QString());
+    setShowProjectCreateDialog(true);
+}
+
+void ProjectsScreenController::cancelCreate()
+{
+    setShowProjectCreateDialog(false);
+}
+
+void ProjectsScreenController::confirmCreate()
+{
+    const QString name = m_projectCreateName.trimmed();
+    if (name.isEmpty())
+        return;
+    projects().setNewProjectName(name);
+    projects().createProject();
+    setShowProjectCreateDialog(false);
+    setProjectCreateName(QString());
+}
+
+void ProjectsScreenController::openProject(const QString &projectID)
+{
+    projects().selectProject(projectID);
+}
+
+void ProjectsScreenController::requestDelete(const QString &projectID)
+{
+    const std::optional<Project> project = projects().project(QUuid(projectID));
+    if (!project)
+        return;
+    projects().setProjectToDelete(project);
+    projects().setShowDeleteDialog(true);
+}
+
+void ProjectsScreenController::requestRename(const QString &projectID)
+{
+    const std::optional<Project> project = projects().project(QUuid(projectID));
+    if (!project)
+        return;
+    setProjectForRename(project);
+    setProjectRenameText(project->name);
+}
+
+void ProjectsScreenController::cancelRename()
+{
+    setProjectForRename(std::nullopt);
+}
+
+void ProjectsScreenController::confirmRename()
+{
+    const QString name = m_projectRenameText.trimmed();
+    if (name.isEmpty() || !m_projectForRename)
+        return;
+    ProjectDataService::shared().renameProject(m_projectForRename->id, name);
+    projects().loadProjects();
+    setProjectForRename(std::nullopt);
+}
+
+int ProjectsScreenController::columnCount(qreal width)
+{
+    return ProjectGridLayout::columnCount(width);
+}
+
+qreal ProjectsScreenController::columnWidth(qreal width)
+{
+    return ProjectGridLayout::columnWidth(width);
+}
+
+QVariant ProjectsScreenController::projectForRenameRow() const
+{
+    if (!m_projectForRename)
+        return {};
+    return QVariantMap{
+        {QStringLiteral("id"), m_projectForRename->id.toString(QUuid::WithoutBraces)},
+        {QStringLiteral("name"), m_projectForRename->name}};
+}

@@ -1,0 +1,209 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Lanternfox
+
+// The page "Personalization": appearance, interface language, launch at login and the two
+// tray options. Every control writes its preference at once; launch at login only through
+// the state object's operation, which may refuse and then shows the real state.
+Item {
+    id: page
+    objectName: "personalizationView"
+
+    property bool showLanguagePopover: false
+
+    component IconButton: Rectangle {
+        id: iconButton
+
+        property string icon
+        property bool isSelected
+        property bool rotate: false
+        property real angle: 0
+
+        signal clicked
+
+        width: 18 + 20
+        height: 18 + 20
+        radius: 12
+        color: iconButton.isSelected ? ColorResource.brandBase : ColorResource.ivoryMedium
+        border.width: 1
+        border.color: iconButton.isSelected ? ColorResource.brandBase : ColorResource.miscBorder
+
+        AppIcon {
+            anchors.centerIn: parent
+            width: 18
+            height: 18
+            name: iconButton.icon
+            rotation: iconButton.rotate ? iconButton.angle : 0
+            color: iconButton.isSelected ? ColorResource.miscWhite : ColorResource.slateLight
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: iconButton.clicked()
+        }
+    }
+
+    component SettingsSwitch: Rectangle {
+        id: toggle
+
+        property bool checked
+
+        signal toggled(bool wanted)
+
+        width: 36
+        height: 20
+        radius: 10
+        color: toggle.checked ? ColorResource.brandBase : ColorResource.ivoryDark
+        border.width: 1
+        border.color: toggle.checked ? ColorResource.brandBase : ColorResource.miscBorder
+
+        Rectangle {
+            objectName: "switchKnob"
+            x: toggle.checked ? toggle.width - width - 2 : 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            radius: 8
+            color: ColorResource.miscWhite
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: toggle.toggled(!toggle.checked)
+        }
+    }
+
+    LanguagePickerModel {
+        id: languageModel
+        currentCode: MainViewModel.userLanguageCode
+    }
+
+    Column {
+        width: parent.width
+        spacing: 8
+
+        SettingsPageHeader {
+            title: "Personalization"
+        }
+
+        Column {
+            x: 16
+            width: parent.width - 32
+
+            SettingsRow {
+                objectName: "appearanceRow"
+                title: "Appearance"
+                subtitle: "Light / Dark"
+
+                Row {
+                    spacing: 12
+                    Repeater {
+                        model: SettingsActions.appearanceModes
+                        delegate: IconButton {
+                            required property var modelData
+                            objectName: "appearanceButton_" + modelData.icon
+                            icon: modelData.icon
+                            isSelected: MainViewModel.selectedAppearanceMode === modelData.mode
+                            onClicked: MainViewModel.selectedAppearanceMode = modelData.mode
+                        }
+                    }
+                }
+            }
+
+            SettingsRow {
+                objectName: "languageRow"
+                title: "Langauge"
+                subtitle: "Select your preferred language"
+
+                Rectangle {
+                    id: languageButton
+                    objectName: "languageButton"
+                    width: 200
+                    height: 22 + 16
+                    radius: 8
+                    color: ColorResource.ivoryMedium
+                    border.width: 1
+                    border.color: ColorResource.miscBorder
+
+                    Text {
+                        objectName: "currentLanguageName"
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 12 - 12 - 20 - 8
+                        elide: Text.ElideRight
+                        text: languageModel.currentName
+                        font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+                        color: ColorResource.slateLight
+                    }
+
+                    AppIcon {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        name: ImageResource.chevronDown
+                        color: ColorResource.slateLight
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: page.showLanguagePopover = !page.showLanguagePopover
+                    }
+
+                    LanguagePickerPopover {
+                        id: picker
+                        y: languageButton.height + 6
+                        x: languageButton.width - width
+                        model: languageModel
+                        onClosed: page.showLanguagePopover = false
+                    }
+                }
+            }
+
+            SettingsRow {
+                objectName: "launchAtLoginRow"
+                title: "Launch at Login"
+                subtitle: "Start app when you login"
+
+                SettingsSwitch {
+                    objectName: "launchAtLoginSwitch"
+                    checked: MainViewModel.launchAtLogin
+                    onToggled: wanted => MainViewModel.updateLaunchAtLogin(wanted)
+                }
+            }
+
+            SettingsRow {
+                objectName: "queryCountRow"
+                title: "Show Query count in Menu Bar"
+                subtitle: "Display query count next to the icon"
+
+                SettingsSwitch {
+                    objectName: "queryCountSwitch"
+                    checked: MainViewModel.showPercentageInMenuBar
+                    onToggled: wanted => MainViewModel.showPercentageInMenuBar = wanted
+                }
+            }
+
+            SettingsRow {
+                objectName: "menuBarIconRow"
+                title: "Show Menu Bar Icon"
+                subtitle: "Display icon in menu bar to access app"
+
+                SettingsSwitch {
+                    objectName: "menuBarIconSwitch"
+                    checked: MainViewModel.showMenuBar
+                    onToggled: wanted => MainViewModel.showMenuBar = wanted
+                }
+            }
+        }
+    }
+
+    onShowLanguagePopoverChanged: {
+        if (page.showLanguagePopover)
+            picker.open();
+        else
+            picker.close();
+    }
+}

@@ -1,0 +1,107 @@
+#include "UsageCalendar.h"
+
+#include "UsageClock.h"
+
+#include <QDateTime>
+
+namespace {
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+} // namespace
+
+UsageCalendar::UsageCalendar(QTimeZone zone, Qt::DayOfWeek firstDayOfWeek)
+    : m_zone(std::move(zone)), m_firstDay(firstDayOfWeek)
+{
+    if (!m_zone.isValid())
+        m_zone = QTimeZone::utc();
+}
+
+UsageCalendar UsageCalendar::current()
+{
+    return UsageCalendar(UsageClock::timeZone(), UsageClock::locale().firstDayOfWeek());
+}
+
+int UsageCalendar::offsetSecondsAt(qint64 msecs) const
+{
+    if (msecs >= m_cacheFrom && msecs < m_cacheTo)
+        return m_cacheOffset;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+    m_cacheOffset = m_zone.offsetFromUtc(at);
+    m_cacheFrom = std::numeric_limits<qint64>::min();
+    m_cacheTo = std::numeric_limits<qint64>::max();
+    if (m_zone.hasTransitions()) {
+        const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData next = m_zone.nextTransition(at);
+        if (previous.atUtc.isValid())
+            m_cacheFrom = previous.atUtc.toMSecsSinceEpoch();
+        if (next.atUtc.isValid())
+            m_cacheTo = next.atUtc.toMSecsSinceEpoch();
+        // A range that does not hold the instant would answer wrongly later: cache nothing.
+        if (msecs < m_cacheFrom || msecs >= m_cacheTo) {
+            m_cacheFrom = 0;
+            m_cacheTo = 0;
+        }
+    }
+    return m_cacheOffset;
+}
+
+QDate UsageCalendar::localDate(qint64 msecs) const
+{
+    const qint64 local = msecs + qint64(offsetSecondsAt(msecs)) * 1000;
+    return QDate(1970, 1, 1).addDays(floorDiv(local, dayMSecs));
+}
+
+qint64 UsageCalendar::startOfDay(QDate date) const
+{
+    return date.startOfDay(m_zone).toMSecsSinceEpoch();
+}
+
+qint64 UsageCalendar::startOfHour(qint64 msecs) const
+{
+    const qint64 offset = qint64(offsetSecondsAt(msecs)) * 1000;
+    return floorDiv(msecs + offset, hourMSecs) * hourMSecs - offset;
+}
+
+QDate UsageCalendar::weekStartDate(QDate date) const
+{
+    const int back = (date.dayOfWeek() - int(m_firstDay) + 7) % 7;
+    return date.addDays(-back);
+}
+
+qint64 UsageCalendar::startOfWeek(qint64 msecs) const
+{
+    return startOfDay(weekStartDate(localDate(msecs)));
+}
+
+qint64 UsageCalendar::bucketStart(UsageBucketUnit unit, qint64 msecs) const
+{
+    switch (unit) {
+    case UsageBucketUnit::Hour:
+        return startOfHour(msecs);
+    case UsageBucketUnit::Day:
+        return startOfDay(msecs);
+    case UsageBucketUnit::Week:
+        return startOfWeek(msecs);
+    }
+    return msecs;
+}
+
+qint64 UsageCalendar::nextBucket(UsageBucketUnit unit, qint64 bucketStart) const
+{
+    switch (unit) {
+    case UsageBucketUnit::Hour:
+        return bucketStart + hourMSecs;
+    case UsageBucketUnit::Day:
+        return startOfDay(localDate(bucketStart).addDays(1));
+    case UsageBucketUnit::Week:
+        return startOfDay(localDate(bucketStart).addDays(7));
+    }
+    return bucketStart + hourMSecs;
+}

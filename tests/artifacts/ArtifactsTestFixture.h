@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AppStateFixture.h"
+#include "StandinChatBackend.h"
+#include "StandinConfigDatabase.h"
+#include "StandinServer.h"
+
+#include "artifacts/ArtifactsViewModel.h"
+#include "backend/RemoteConfigurationService.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <memory>
+
+namespace ArtifactsTest {
+
+// The stand-in (chat socket and configuration tree), a configuration service on its tree and
+// the application state with its one artifact engine aimed at the stand-in.
+struct Fixture {
+    StandinServer server;
+    StandinChatBackend *chat = nullptr;
+    std::unique_ptr<RemoteConfigurationService> config;
+    std::unique_ptr<TestSupport::AppStateFixture> app;
+    ArtifactsViewModel *vm = nullptr;
+
+    Fixture()
+    {
+        if (!server.listen())
+            qFatal("stand-in cannot listen");
+        chat = server.module<StandinChatBackend>();
+        chat->setChunkInterval(2);
+        auto *db = server.module<StandinConfigDatabase>();
+        db->put("Web/ApplicationConfiguration",
+                QJsonObject{{"identifier", "6740213958"}, {"isAnalyticsEnabled", false}});
+        QUrl base = server.httpBase();
+        base.setPath(StandinConfigDatabase::pathPrefix);
+        config = std::make_unique<RemoteConfigurationService>(base);
+        config->databaseClient()->setBackoff([](int) { return 0; });
+        if (!QTest::qWaitFor([&] { return config->isDataLoaded(); }))
+            qFatal("configuration did not load");
+        app = std::make_unique<TestSupport::AppStateFixture>();
+        app->main->setHasAcknowledgedDataRetention(true);
+        vm = app->main->artifactsViewModel();
+        vm->setSocketURL(server.webSocketBase().toString() + "/prod/");
+        vm->setRemoteConfiguration(config.get());
+    }
+
+    bool waitIdle(int ms = 10000)
+    {
+        return QTest::qWaitFor([&] { return !vm->isGenerating(); }, ms);
+    }
+    bool run(const QString &toolId, const QString &input, const QString &instructions = {})
+    {
+        vm->selectTool(toolId);
+        vm->setInputText(input);
+        vm->setInstructionText(instructions);
+        vm->generate();
+        return waitIdle();
+    }
+    QString answerTo(int request) const
+    {
+        return StandinChatBackend::answerFor(chat->requests().at(request).payload).trimmed();
+    }
+};
+
+} // namespace ArtifactsTest

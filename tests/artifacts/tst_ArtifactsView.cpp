@@ -1,0 +1,423 @@
+// The artifacts screen, headless, over the real engine against the in-process stand-in.
+#include "ArtifactsTestFixture.h"
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "engagement/MilestoneReviewManager.h"
+#include "engagement/ReviewRequester.h"
+#include "store/ArtifactHistoryDataService.h"
+#include "store/PersistenceController.h"
+#include "ui/ColorResource.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQuickItem>
+
+using Fault = StandinChatBackend::Fault;
+using ArtifactsTest::Fixture;
+using TestSupport::findAll;
+using TestSupport::findIn;
+
+namespace {
+
+// The screen in a window, on the fixture's engine.
+struct Screen {
+    Fixture f;
+    mutable TestSupport::QmlTestHost host;
+    QQuickItem *view = nullptr;
+
+    explicit Screen(QSize size = {1280, 820})
+    {
+        view = host.loadModuleFile("artifacts/ArtifactsView.qml", size);
+        if (!view)
+            qFatal("%s", qPrintable(host.lastError()));
+        QCoreApplication::processEvents();
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickItem *found = findIn(host.window()->contentItem(), name);
+        if (!found)
+            qWarning("no item %s", qPrintable(name));
+        return found;
+    }
+    // The visible one of the items of that name (a list may still hold leaving delegates).
+    QQuickItem *shown(const QString &name) const
+    {
+        for (QQuickItem *i : findAll(host.window()->contentItem(), name))
+            if (i->isVisible() && i->opacity() > 0)
+                return i;
+        qWarning("no visible item %s", qPrintable(name));
+        return nullptr;
+    }
+    bool click(const QString &name)
+    {
+        QQuickItem *target = shown(name);
+        if (!target)
+            return false;
+        host.click(target);
+        return true;
+    }
+    bool enabled(const QString &name) const { return item(name)->isEnabled(); }
+    bool visible(const QString &name) const
+    {
+        QQuickItem *i = findIn(host.window()->contentItem(), name);
+        return i && i->isVisible();
+    }
+    QString text(const QString &name) const { return item(name)->property("text").toString(); }
+    QStringList listedTools() const
+    {
+        QStringList ids;
+        for (int row = 0; row < f.vm->filteredToolsModel()->rowCount(); ++row)
+            ids << f.vm->filteredToolsModel()
+                       ->index(row)
+                       .data(ArtifactToolListModel::ToolIdRole)
+                       .toString();
+        return ids;
+    }
+    QQuickItem *textArea() const
+    {
+        return item("inputEditor")->property("textArea").value<QQuickItem *>();
+    }
+};
+
+} // namespace
+
+class TestArtifactsView : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        PersistenceController::resetSharedForTesting();
+        QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
+        TestSupport::AppStateFixture::wipeSettings();
+        ReviewRequester::resetForTesting();
+        MilestoneReviewManager::resetForTesting();
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+    }
+
+    void sidebarKeepsItsWidth()
+    {
+        Screen s({1000, 700});
+        QCOMPARE(s.item("artifactsSidebar")->width(), 232.0);
+        s.host.window()->resize(1600, 900);
+        s.host.root()->setSize({1600, 900});
+        QTRY_COMPARE(s.item("artifactsWorkspace")->width(), 1600.0 - 233);
+        QCOMPARE(s.item("artifactsSidebar")->width(), 232.0);
+    }
+
+    void searchAndChips()
+    {
+        Screen s;
+        QQuickItem *field = s.item("artifactsSearchField");
+        field->forceActiveFocus();
+        s.host.typeText("json");
+        QCOMPARE(s.f.vm->searchText(), QString("json"));
+        QCOMPARE(s.listedTools(), (QStringList{"json-validator", "json-maker", "csv-to-json"}));
+        QTRY_COMPARE(findAll(s.item("artifactsToolList"), "toolRow_json-maker").size(), 1);
+        s.f.vm->setSearchText("zzz");
+        QTRY_COMPARE(s.item("artifactsToolList")->property("count").toInt(), 0);
+        QCOMPARE(s.text("workspaceTitle"), QString("Code Generator"));
+        s.f.vm->setSearchText("");
+        QVERIFY(s.click("categoryChip_data"));
+        QCOMPARE(s.f.vm->selectedToolId(), QString("regex-generator"));
+        QTRY_COMPARE(s.item("artifactsToolList")->property("count").toInt(), 6);
+        QTRY_VERIFY(s.shown("toolRow_json-maker")->mapToScene({0, 0}).y() < 400);
+        QVERIFY(s.click("toolRow_json-maker"));
+        QCOMPARE(s.f.vm->selectedToolId(), QString("json-maker"));
+        QCOMPARE(findAll(s.item("optionGrid"), "dropdown_constraints").size(), 1);
+        QVERIFY(!s.visible("instructionField"));
+    }
+
+    void duringAndAfterARun()
+    {
+        Screen s;
+        s.f.chat->setSlowChunkInterval(40);
+        s.f.chat->queueRequestFault(Fault::SlowStream);
+        s.f.vm->setInputText("a list");
+        QVERIFY(s.click("generateButton"));
+        QTRY_VERIFY(!s.f.vm->outputText().isEmpty());
+        QVERIFY(s.visible("stopButton"));
+        QVERIFY(!s.visible("generateButton"));
+        QVERIFY(
+            findIn(s.item("artifactsToolList"), "toolRow_code-generator")->property("isDisabled") ==
+            false);
+        QVERIFY(
+            findIn(s.item("artifactsToolList"), "toolRow_custom-prompt")->property("isDisabled") ==
+            true);
+        QVERIFY(!s.textArea()->isEnabled());
+        QVERIFY(!findIn(s.item("optionGrid"), "dropdown_language")->isEnabled());
+        QVERIFY(s.enabled("pasteButton"));
+        QVERIFY(s.enabled("historyButton"));
+        QVERIFY(!s.enabled("clearButton"));
+        QVERIFY(!s.enabled("exportButton"));
+        QVERIFY(!s.enabled("copyButton"));
+
+        QVERIFY(s.click("stopButton"));
+        QVERIFY(!s.f.vm->isGenerating());
+        const QString partial = s.f.vm->outputText();
+        QVERIFY(!partial.isEmpty());
+        QVERIFY(s.enabled("clearButton") && s.enabled("exportButton") && s.enabled("copyButton"));
+        QVERIFY(s.textArea()->isEnabled());
+        QVERIFY(s.click("clearButton"));
+        QCOMPARE(s.f.vm->outputText(), QString());
+        QCOMPARE(s.f.vm->inputText(), QString("a list"));
+        QTRY_VERIFY(s.visible("outputPlaceholder"));
+        QCOMPARE(s.text("outputPlaceholder"),
+                 QString("Tap on, Generate Button to get output here..."));
+    }
+
+    void alerts()
+    {
+        Screen s;
+        s.f.chat->queueRequestFault(Fault::CloseMidStream);
+        s.f.vm->setInputText("x");
+        QVERIFY(s.click("generateButton"));
+        QTRY_VERIFY(s.f.vm->showAlert());
+        QTRY_VERIFY(s.visible("artifactsAlert"));
+        QCOMPARE(s.text("alertTitle"), QString("Connection Lost"));
+        QVERIFY(!s.f.vm->outputText().isEmpty());
+        QTRY_VERIFY(s.visible("outputMarkdown"));
+        QVERIFY(s.click("alertOkButton"));
+        QVERIFY(!s.f.vm->showAlert());
+
+        s.f.vm->setInputText("  ");
+        QVERIFY(s.click("generateButton"));
+        QTRY_VERIFY(s.visible("artifactsAlert"));
+        QCOMPARE(s.text("alertTitle"), QString("Missing Input"));
+        QCOMPARE(findAll(s.item("artifactsAlert"), "alertOkButton").size(), 1);
+        QVERIFY(s.click("alertOkButton"));
+        QVERIFY(!s.f.vm->showAlert());
+    }
+
+    void consentGate()
+    {
+        Screen s;
+        s.f.app->main->setHasAcknowledgedDataRetention(false);
+        s.f.vm->setInputText("x");
+        QVERIFY(s.click("generateButton"));
+        QVERIFY(s.f.app->main->showDataRetentionAlert());
+        QVERIFY(!s.f.vm->isGenerating());
+        QTest::qWait(50);
+        QCOMPARE(s.f.chat->connections().size(), 0);
+        s.f.app->main->setHasAcknowledgedDataRetention(true);
+        s.f.app->main->setShowDataRetentionAlert(false);
+        QVERIFY(!s.f.vm->isGenerating());
+        QVERIFY(s.click("generateButton"));
+        QVERIFY(s.f.vm->isGenerating());
+        QVERIFY(s.f.waitIdle());
+    }
+
+    void historySheet()
+    {
+        Screen s;
+        QVERIFY(s.f.run("base64-encoder", "first"));
+        QVERIFY(s.f.run("base64-decoder", "YWJj"));
+        QVERIFY(s.f.run("custom-prompt", "  ", "only instructions"));
+        s.f.vm->setOutputText("");
+        QVERIFY(s.click("historyButton"));
+        QTRY_VERIFY(s.visible("historyPanel"));
+        QQuickItem *panel = s.item("historyPanel");
+        QCOMPARE(panel->size(), QSizeF(560, 600));
+        QTRY_COMPARE(findAll(panel, "historyCard").size(), 3);
+        QStringList previews;
+        for (QQuickItem *p : findAll(panel, "historyCardPreview"))
+            previews << p->property("text").toString();
+        QCOMPARE(previews, (QStringList{"only instructions", "YWJj", "first"}));
+        TestSupport::saveScreenshot(s.host.window(), "artifacts-history-light");
+
+        // Delete asks first; Cancel calls nothing.
+        QVERIFY(s.click("historyCardDelete"));
+        QTRY_VERIFY(s.visible("deleteEntryDialog"));
+        QVERIFY(s.click("confirmCancel"));
+        QCOMPARE(s.f.vm->historyItems().size(), 3);
+        QVERIFY(s.visible("historyPanel"));
+        QVERIFY(s.click("historyCardDelete"));
+        QTRY_VERIFY(s.visible("deleteEntryDialog"));
+        QQuickItem *dialog = s.item("deleteEntryDialog");
+        s.host.click(findIn(dialog, "confirmAccept"));
+        QTRY_COMPARE(findAll(panel, "historyCard").size(), 2);
+        PersistenceController::resetSharedForTesting();
+        QCOMPARE(ArtifactHistoryDataService().loadAll().size(), 2);
+
+        // A card click restores and closes.
+        QList<QQuickItem *> cards = findAll(panel, "historyCard");
+        s.host.click(cards.last());
+        QTRY_VERIFY(!s.f.vm->showingHistory());
+        QCOMPARE(s.f.vm->selectedToolId(), QString("base64-encoder"));
+        QCOMPARE(s.f.vm->inputText(), QString("first"));
+
+        // Clear All, confirmed, in a new panel.
+        QVERIFY(s.click("historyButton"));
+        QTRY_VERIFY(s.visible("historyPanel"));
+        panel = s.item("historyPanel");
+        QVERIFY(s.click("historyClearAllButton"));
+        QTRY_VERIFY(s.visible("clearAllDialog"));
+        s.host.click(findIn(s.item("clearAllDialog"), "confirmAccept"));
+        QTRY_VERIFY(s.visible("historyEmptyState"));
+        QVERIFY(!s.visible("historyClearAllButton"));
+        QCOMPARE(ArtifactHistoryDataService().loadAll().size(), 0);
+        s.host.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!s.f.vm->showingHistory());
+    }
+
+    void counterAndCap()
+    {
+        Screen s;
+        QQuickItem *editor = s.item("inputEditor");
+        QQuickItem *counter = findIn(editor, "editorCounter");
+        QQuickItem *hint = findIn(editor, "editorHint");
+        s.f.vm->setInputText(QString(4499, 'a'));
+        QTRY_VERIFY(!findIn(editor, "editorCounterRow")->isVisible());
+        s.f.vm->setInputText(QString(4500, 'a'));
+        QTRY_VERIFY(findIn(editor, "editorCounterRow")->isVisible());
+        QCOMPARE(counter->property("text").toString(), QString("4500/5000"));
+        QCOMPARE(counter->property("color").value<QColor>(),
+                 ColorResource::instance()->cloudMedium());
+        QVERIFY(!hint->isVisible());
+        s.f.vm->setInputText(QString(5000, 'a'));
+        QCOMPARE(counter->property("text").toString(), QString("5000/5000"));
+        QCOMPARE(counter->property("color").value<QColor>(),
+                 ColorResource::instance()->miscError());
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QString("Use Chat for longer inputs"));
+
+        // Typing at the cap changes nothing.
+        QQuickItem *area = s.textArea();
+        area->forceActiveFocus();
+        area->setProperty("cursorPosition", 5000);
+        s.host.typeText("b");
+        QCOMPARE(s.f.vm->inputText(), QString(5000, 'a'));
+
+        // 300 pasted into the middle of 4900 keep the first 5000.
+        const QString old = QString(2450, 'x') + QString(2450, 'y');
+        s.f.vm->setInputText(old);
+        area->setProperty("cursorPosition", 2450);
+        QGuiApplication::clipboard()->setText(QString(300, 'p'));
+        QMetaObject::invokeMethod(area, "paste");
+        const QString expected =
+            (QString(2450, 'x') + QString(300, 'p') + QString(2450, 'y')).left(5000);
+        QCOMPARE(s.f.vm->inputText(), expected);
+        QCOMPARE(area->property("cursorPosition").toInt(), 2750);
+
+        // A family emoji counts as one.
+        const QString family = QString::fromUtf8("👨‍👩‍👧‍👦");
+        s.f.vm->setInputText(QString(4499, 'a') + family);
+        QCOMPARE(counter->property("text").toString(), QString("4500/5000"));
+
+        // A longer text from the program shows whole until the next edit.
+        s.f.vm->setInputText(QString(5200, 'r'));
+        QCOMPARE(area->property("text").toString().size(), 5200);
+        QCOMPARE(counter->property("text").toString(), QString("5200/5000"));
+        area->setProperty("cursorPosition", 0);
+        s.host.typeText("s");
+        QCOMPARE(s.f.vm->inputText(), QString("s") + QString(4999, 'r'));
+    }
+
+    void dropdowns()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\n"
+            "import Lanternfox\n"
+            "Item {\n"
+            "property string lastChoice\n"
+            "ArtifactDropdown { objectName: \"six\"; x: 10; y: 10; width: 200\n"
+            "title: \"b\"; options: [\"a\", \"b\", \"c\", \"d\", \"e\", \"f\"]\n"
+            "onSelected: option => { parent.lastChoice = option; title = option } }\n"
+            "ArtifactDropdown { objectName: \"seven\"; x: 300; y: 10; width: 200\n"
+            "title: \"none\"; options: [\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\"] }\n"
+            "}\n",
+            QSize(600, 400));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *six = host.find("six");
+        QQuickItem *seven = host.find("seven");
+        QCOMPARE(six->property("listHeight").toReal(), 212.0);
+        QCOMPARE(seven->property("listHeight").toReal(), 240.0);
+
+        host.click(findIn(six, "dropdownControl"));
+        QVERIFY(six->property("isExpanded").toBool());
+        QCOMPARE(six->z(), 10.0);
+        // A click elsewhere does not close it.
+        host.click(findIn(seven, "dropdownControl"));
+        QVERIFY(six->property("isExpanded").toBool());
+        QVERIFY(seven->property("isExpanded").toBool());
+        host.click(findIn(seven, "dropdownControl"));
+        QVERIFY(!seven->property("isExpanded").toBool());
+        QTRY_VERIFY(!findAll(host.window()->contentItem(), "dropdownOption").isEmpty());
+        TestSupport::saveScreenshot(host.window(), "artifacts-dropdown");
+        QObject *popup = six->property("popup").value<QObject *>();
+        QList<QQuickItem *> options =
+            findAll(popup->property("contentItem").value<QQuickItem *>(), "dropdownOption");
+        QCOMPARE(options.size(), 6);
+        QCOMPARE(findAll(host.window()->contentItem(), "dropdownCheckmark").size() > 0, true);
+        host.click(options.at(3));
+        QCOMPARE(root->property("lastChoice").toString(), QString("d"));
+        QVERIFY(!six->property("isExpanded").toBool());
+        host.click(findIn(six, "dropdownControl"));
+        host.click(findIn(six, "dropdownControl"));
+        QVERIFY(!six->property("isExpanded").toBool());
+    }
+
+    void outputBlocks()
+    {
+        Screen s;
+        s.f.vm->selectTool("json-validator");
+        const QString longLine = "let wide = \"" + QString(400, 'w') + "\"";
+        s.f.vm->setOutputText("Result:\n\n```json\n{\"a\": 1}\n```\n\n```\n" + longLine + "\n```");
+        QTRY_COMPARE(findAll(s.item("outputPanel"), "codeBlockLanguage").size(), 2);
+        QList<QQuickItem *> labels = findAll(s.item("outputPanel"), "codeBlockLanguage");
+        QCOMPARE(labels.at(0)->property("text").toString(), QString("Json"));
+        QCOMPARE(labels.at(1)->property("text").toString(), QString("Code"));
+        QList<QQuickItem *> scrollers = findAll(s.item("outputPanel"), "codeBlockScroller");
+        QVERIFY(scrollers.at(1)->property("contentWidth").toReal() > scrollers.at(1)->width());
+        QVERIFY(scrollers.at(0)->property("contentWidth").toReal() <= scrollers.at(0)->width());
+
+        QQuickItem *copy = findAll(s.item("outputPanel"), "codeBlockCopyButton").at(0);
+        QGuiApplication::clipboard()->setText("before");
+        QElapsedTimer clock;
+        clock.start();
+        s.host.click(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("{\"a\": 1}"));
+        QCOMPARE(findIn(copy, "copyButtonLabel")->property("text").toString(), QString("Copied!"));
+        QTest::qWait(1000);
+        s.host.click(copy);
+        QTRY_VERIFY(!copy->property("copied").toBool());
+        QVERIFY(clock.elapsed() >= 1450 && clock.elapsed() < 2300);
+    }
+
+    void screenshots()
+    {
+        for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
+            ColorResource::instance()->setAppearanceMode(mode);
+            Screen s;
+            QVERIFY(s.f.run("code-generator", "A counter view with a button"));
+            QTRY_VERIFY(!findAll(s.item("outputPanel"), "codeBlockText").isEmpty());
+            QTest::qWait(50);
+            const QString suffix = mode == AppearanceMode::Dark ? "dark" : "light";
+            TestSupport::saveScreenshot(s.host.window(), "artifacts-screen-" + suffix);
+            s.f.vm->selectTool("json-maker");
+            QTRY_VERIFY(findIn(s.item("optionGrid"), "dropdown_constraints"));
+            QQuickItem *constraints = findIn(s.item("optionGrid"), "dropdown_constraints");
+            QTRY_VERIFY(constraints->width() > 100 && constraints->mapToScene({0, 0}).x() < 300);
+            s.host.click(findIn(constraints, "dropdownControl"));
+            QTest::qWait(200);
+            TestSupport::saveScreenshot(s.host.window(), "artifacts-dropdown-open-" + suffix);
+            s.host.click(findIn(constraints, "dropdownControl"));
+            QTRY_VERIFY(!constraints->property("isExpanded").toBool());
+            QTest::qWait(200);
+            s.f.vm->setShowingHistory(true);
+            QTRY_VERIFY(s.visible("historyPanel"));
+            QTest::qWait(50);
+            TestSupport::saveScreenshot(s.host.window(), "artifacts-history-" + suffix);
+            s.f.vm->setShowingHistory(false);
+        }
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestArtifactsView)
+#include "tst_ArtifactsView.moc"

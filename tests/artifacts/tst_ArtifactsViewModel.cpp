@@ -1,0 +1,539 @@
+// The artifact engine against the in-process stand-in over real sockets, with a real store in
+// the test's own data folder: runs, faults, time-outs, and the workspace operations.
+#include "ArtifactsTestFixture.h"
+#include "StandinChatBackend.h"
+#include "StandinConfigDatabase.h"
+#include "StandinServer.h"
+#include "TestEnvironment.h"
+
+#include "artifacts/ArtifactsViewModel.h"
+#include "backend/AnalyticsManager.h"
+#include "backend/RemoteConfigurationService.h"
+#include "backend/WebSocketService.h"
+#include "core/Graphemes.h"
+#include "core/ModelConfigurations.h"
+#include "engagement/MilestoneReviewManager.h"
+#include "engagement/ReviewRequester.h"
+#include "platform/ComputerName.h"
+#include "platform/SaveDialogService.h"
+#include "store/ArtifactHistoryDataService.h"
+#include "store/PersistenceController.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using Fault = StandinChatBackend::Fault;
+using ArtifactsTest::Fixture;
+
+namespace {
+
+class ScriptedSaveDialog : public SaveDialogService {
+public:
+    std::optional<QString> answer;
+    QString suggested;
+    QStringList extensions;
+    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
+                                              const QStringList &allowedExtensions) override
+    {
+        suggested = suggestedFileName;
+        extensions = allowedExtensions;
+        return answer;
+    }
+};
+
+QString promptOf(const QJsonObject &payload)
+{
+    return payload.value("messages").toArray().at(0).toObject().value("content").toString();
+}
+
+// The stored history as a fresh process would read it.
+QList<PersistedArtifactHistoryItem> reloadHistory()
+{
+    PersistenceController::resetSharedForTesting();
+    return ArtifactHistoryDataService().loadAll();
+}
+
+} // namespace
+
+class TestArtifactsViewModel : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        PersistenceController::resetSharedForTesting();
+        QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
+        TestSupport::AppStateFixture::wipeSettings();
+        ReviewRequester::resetForTesting();
+        MilestoneReviewManager::resetForTesting();
+        SaveDialogService::setShared(nullptr);
+    }
+
+    void streamedRun()
+    {
+        Fixture f;
+        QAbstractItemModelTester history(f.vm->historyModel());
+        QStringList grown;
+        connect(f.vm, &ArtifactsViewModel::outputTextChanged, this,
+                [&] { grown << f.vm->outputText(); });
+        QVERIFY(f.run("code-generator", "a button"));
+        QVERIFY(!f.vm->showAlert());
+
+        QCOMPARE(f.chat->requests().size(), 1);
+        const QJsonObject payload = f.chat->requests().at(0).payload;
+        const ArtifactsViewModel::RunSnapshot defaults{
+            ArtifactTool::defaultTool(), "a button", "", {}};
+        QCOMPARE(promptOf(payload), ArtifactsViewModel::requestPrompt(defaults));
+        QVERIFY(promptOf(payload).endsWith("Options:\nLanguage: Swift\nFormat: Simple\n\nUser "
+                                           "instructions:\nNone\n\nInput:\na button"));
+        QCOMPARE(payload.value("messages").toArray().size(), 1);
+        QCOMPARE(payload.value("messages").toArray().at(0).toObject().value("role").toString(),
+                 QString("user"));
+        QCOMPARE(payload.value("model").toString(), ModelConfigurations::standardDefaultModelID);
+        QCOMPARE(payload.value("web_search").toBool(true), false);
+        QCOMPARE(payload.value("user_id").toString(),
+                 AnalyticsManager::shared().stableDistinctID());
+        QCOMPARE(payload.value("device_name").toString(), ComputerName::current());
+
+        const QString answer = f.answerTo(0);
+        QVERIFY(answer.contains("struct ArtifactResult"));
+        QCOMPARE(f.vm->outputText(), answer);
+        QVERIFY(grown.size() > 2);
+        QCOMPARE(f.vm->markdownDisplayText().count("```swift"), 1);
+        QCOMPARE(ReviewRequester::requestCount() + 0, 0); // every second call asks
+        QCOMPARE(MilestoneReviewManager::recordedActionCount(), 1);
+        QCOMPARE(f.app->main->artifactsQueriesCount(), 1);
+        QCOMPARE(UserDefaults::settingsSuite().integer("successfulQueryReviewCount", 0), 1);
+
+        QCOMPARE(f.vm->historyItems().size(), 1);
+        const QList<PersistedArtifactHistoryItem> stored = reloadHistory();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first(), f.vm->historyItems().first());
+        QCOMPARE(stored.first().toolID, QString("code-generator"));
+        QCOMPARE(stored.first().outputText, answer);
+        QCOMPARE(stored.first().selectedOptions,
+                 (QMap<QString, QString>{{"language", "Swift"}, {"format", "Simple"}}));
+
+        // A JSON tool's bare document is fenced whole.
+        QVERIFY(f.run("json-maker", "a user"));
+        QVERIFY(f.vm->markdownDisplayText().startsWith("```json\n{"));
+        QCOMPARE(f.app->main->artifactsQueriesCount(), 2);
+        QCOMPARE(f.vm->historyItems().first().toolID, QString("json-maker"));
+    }
+
+    void prompts()
+    {
+        Fixture f;
+        QVERIFY(f.run("find-bugs", "int x;"));
+        QVERIFY(f.run("custom-prompt", "", "Say hi"));
+        const QString noGroups = promptOf(f.chat->requests().at(0).payload);
+        QVERIFY(noGroups.contains(ArtifactTool::find("find-bugs")->systemInstruction +
+                                  "\n\n\nUser instructions:\nNone\n\nInput:\nint x;"));
+        QVERIFY(!noGroups.contains("Options:"));
+        const QString custom = promptOf(f.chat->requests().at(1).payload);
+        QVERIFY(custom.endsWith("\n\nUser instructions:\nSay hi\n\nInput:\n"));
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("partialOutput");
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<int>("reviews");
+        const QString lost = "The connection was closed before a response was received. Please "
+                             "try again.";
+        QTest::newRow("close before events")
+            << int(Fault::CloseBeforeFirstChunk) << "Connection Lost" << lost << false << 0 << 0;
+        QTest::newRow("status then close")
+            << int(Fault::StatusThenClose) << "Connection Lost" << lost << false << 0 << 0;
+        QTest::newRow("close mid stream")
+            << int(Fault::CloseMidStream) << "Connection Lost" << lost << true << 0 << 0;
+        QTest::newRow("blank complete")
+            << int(Fault::BlankComplete) << "No Output"
+            << "The server returned an empty response. Please try again." << false << 0 << 1;
+        QTest::newRow("complete without content") << int(Fault::CompleteWithoutContent) << ""
+                                                  << "" << true << 1 << 1;
+        QTest::newRow("error text") << int(Fault::ErrorEvent) << "Generation Failed"
+                                    << "scripted failure" << false << 0 << 0;
+        QTest::newRow("error message only") << int(Fault::ErrorMessageOnly) << "Generation Failed"
+                                            << "scripted failure" << false << 0 << 0;
+        QTest::newRow("error without text")
+            << int(Fault::ErrorWithoutText) << "Generation Failed"
+            << "The generation service returned an error." << false << 0 << 0;
+        QTest::newRow("unreadable frame") << int(Fault::UnreadableFrame) << "Generation Failed"
+                                          << "Unexpected response from server." << false << 0 << 0;
+    }
+    void faults()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(bool, partialOutput);
+        QFETCH(int, recorded);
+        QFETCH(int, reviews);
+        Fixture f;
+        f.chat->setErrorText("scripted failure");
+        f.chat->queueRequestFault(Fault(fault));
+        QVERIFY(f.run("explain-code", "x = 1"));
+        QCOMPARE(f.vm->showAlert(), !title.isEmpty());
+        QCOMPARE(f.vm->alertTitle(), title);
+        QCOMPARE(f.vm->alertMessage(), message);
+        QCOMPARE(!f.vm->outputText().isEmpty(), partialOutput);
+        if (Fault(fault) == Fault::CompleteWithoutContent)
+            QCOMPARE(f.vm->outputText(), f.answerTo(0));
+        QCOMPARE(f.vm->historyItems().size(), recorded);
+        QCOMPARE(reloadHistory().size(), recorded);
+        QCOMPARE(MilestoneReviewManager::recordedActionCount(), reviews);
+        QCOMPARE(f.app->main->artifactsQueriesCount(), recorded);
+        QCOMPARE(f.vm->webSocketService(), nullptr);
+    }
+
+    void timeouts()
+    {
+        Fixture f;
+        f.vm->setTimeoutInterval(250);
+        f.chat->setStandingFault(Fault::NoReply);
+        f.vm->selectTool("explain-code");
+        f.vm->setInputText("x");
+        f.vm->generate();
+        QVERIFY(f.vm->isGenerating());
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.chat->connections().size(), 2);
+        QCOMPARE(f.chat->requests().size(), 2);
+        QCOMPARE(f.vm->alertTitle(), QString("Request Timed Out"));
+        QCOMPARE(f.vm->alertMessage(),
+                 QString("The server did not respond in time. Please check your connection and "
+                         "try again."));
+        QVERIFY(f.vm->historyItems().isEmpty());
+
+        // An answer that keeps streaming is never abandoned.
+        f.vm->setShowAlert(false);
+        f.chat->setStandingFault(Fault::SlowStream);
+        f.chat->setSlowChunkInterval(40);
+        f.vm->setTimeoutInterval(150);
+        QElapsedTimer clock;
+        clock.start();
+        f.vm->generate();
+        QVERIFY(f.waitIdle(30000));
+        QVERIFY(clock.elapsed() > 2 * 150);
+        QVERIFY(!f.vm->showAlert());
+        QCOMPARE(f.chat->connections().size(), 3);
+        QCOMPARE(f.vm->outputText(), f.answerTo(2));
+    }
+
+    void stopThenGenerate()
+    {
+        Fixture f;
+        f.chat->setSlowChunkInterval(30);
+        f.chat->queueRequestFault(Fault::SlowStream);
+        f.vm->selectTool("explain-code");
+        f.vm->setInputText("x");
+        f.vm->generate();
+        QVERIFY(QTest::qWaitFor([&] { return !f.vm->outputText().isEmpty(); }));
+        f.vm->finishGeneration();
+        QVERIFY(!f.vm->isGenerating());
+        const QString partial = f.vm->outputText();
+        QVERIFY(f.answerTo(0).startsWith(partial));
+        QVERIFY(!f.vm->showAlert());
+        QVERIFY(f.vm->historyItems().isEmpty());
+        QCOMPARE(MilestoneReviewManager::recordedActionCount(), 0);
+
+        // The next run shows only its own answer, though the first may still be sending.
+        QStringList shown;
+        connect(f.vm, &ArtifactsViewModel::outputTextChanged, this,
+                [&] { shown << f.vm->outputText(); });
+        f.vm->setInputText("y");
+        f.vm->generate();
+        QCOMPARE(f.vm->retryCount(), 0);
+        QVERIFY(f.waitIdle());
+        const QString second = f.answerTo(1);
+        QCOMPARE(f.vm->outputText(), second);
+        for (const QString &text : shown)
+            QVERIFY2(text.isEmpty() || second.startsWith(text) || text == second, qPrintable(text));
+        QCOMPARE(f.vm->historyItems().size(), 1);
+    }
+
+    void snapshotSurvivesEdits()
+    {
+        Fixture f;
+        f.vm->setTimeoutInterval(250);
+        f.chat->queueRequestFault(Fault::NoReply);
+        f.vm->selectTool("code-generator");
+        f.vm->setInputText("first");
+        f.vm->generate();
+        QVERIFY(QTest::qWaitFor([&] { return f.chat->requests().size() == 1; }));
+        QGuiApplication::clipboard()->setText("pasted later");
+        f.vm->pasteInput();
+        f.vm->setOption("format", "Compact");
+        QCOMPARE(f.vm->inputText(), QString("pasted later"));
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.chat->requests().size(), 2);
+        QCOMPARE(promptOf(f.chat->requests().at(1).payload),
+                 promptOf(f.chat->requests().at(0).payload));
+        QVERIFY(promptOf(f.chat->requests().at(1).payload).endsWith("Input:\nfirst"));
+        const PersistedArtifactHistoryItem record = reloadHistory().value(0);
+        QCOMPARE(record.inputText, QString("first"));
+        QCOMPARE(record.selectedOptions.value("format"), QString("Simple"));
+    }
+
+    void localRuns()
+    {
+        Fixture f;
+        QVERIFY(f.run("base64-encoder", "  abc  "));
+        QCOMPARE(f.vm->outputText(), QString("YWJj"));
+        QCOMPARE(f.vm->historyItems().first().inputText, QString("  abc  "));
+        QVERIFY(f.run("base64-decoder", "YW Jj\n"));
+        QCOMPARE(f.vm->outputText(), QString("abc"));
+        QCOMPARE(f.app->main->artifactsQueriesCount(), 2);
+        QCOMPARE(MilestoneReviewManager::recordedActionCount(), 2);
+        QVERIFY(f.run("base64-decoder", "/w=="));
+        QCOMPARE(f.vm->alertTitle(), QString("Generation Failed"));
+        QCOMPARE(f.vm->alertMessage(),
+                 QString("The input is not a valid Base64-encoded UTF-8 string."));
+        QCOMPARE(f.vm->outputText(), QString("abc"));
+        QCOMPARE(f.chat->connections().size(), 0);
+        QCOMPARE(reloadHistory().size(), 2);
+    }
+
+    void missingInputAndBusy()
+    {
+        Fixture f;
+        f.vm->setInputText("  \n ");
+        f.vm->generate();
+        QCOMPARE(f.vm->alertTitle(), QString("Missing Input"));
+        QCOMPARE(f.vm->alertMessage(), QString("Add input or instructions before generating."));
+        QVERIFY(!f.vm->isGenerating());
+
+        f.vm->setShowAlert(false);
+        f.chat->queueRequestFault(Fault::NoReply);
+        f.vm->setInputText("x");
+        f.vm->generate();
+        f.vm->generate();
+        QVERIFY(QTest::qWaitFor([&] { return f.chat->requests().size() == 1; }));
+        QCOMPARE(f.chat->connections().size(), 1);
+        QVERIFY(!f.vm->showAlert());
+        f.vm->finishGeneration();
+    }
+
+    void consent()
+    {
+        Fixture f;
+        f.app->main->setHasAcknowledgedDataRetention(false);
+        f.app->main->setShouldSendPendingMessageAfterDataRetention(true);
+        f.vm->setInputText("x");
+        f.vm->attemptGenerate();
+        QVERIFY(f.app->main->showDataRetentionAlert());
+        QVERIFY(!f.app->main->shouldSendPendingMessageAfterDataRetention());
+        QVERIFY(!f.vm->isGenerating());
+        QCOMPARE(f.chat->connections().size(), 0);
+        f.app->main->setHasAcknowledgedDataRetention(true);
+        f.app->main->setShowDataRetentionAlert(false);
+        QVERIFY(!f.vm->isGenerating());
+        f.vm->attemptGenerate();
+        QVERIFY(f.vm->isGenerating());
+        QVERIFY(f.waitIdle());
+    }
+
+    void toolCacheAndCategories()
+    {
+        Fixture f;
+        QAbstractItemModelTester tester(f.vm->filteredToolsModel());
+        f.vm->setInputText("make a list");
+        f.vm->setOption("format", "Commented");
+        f.vm->setOutputText("old output");
+        f.vm->selectTool("json-maker");
+        QCOMPARE(f.vm->inputText(), QString());
+        QCOMPARE(f.vm->outputText(), QString());
+        QCOMPARE(f.vm->selectedOptions(),
+                 (QMap<QString, QString>{{"constraints", "None"}, {"outputFormat", "Pretty"}}));
+        f.vm->selectTool("code-generator");
+        QCOMPARE(f.vm->inputText(), QString("make a list"));
+        QCOMPARE(f.vm->outputText(), QString("old output"));
+        QCOMPARE(f.vm->selectedOptions().value("format"), QString("Commented"));
+        f.vm->selectTool("code-generator");
+        QCOMPARE(f.vm->inputText(), QString("make a list"));
+
+        f.vm->selectCategory("code");
+        QCOMPARE(f.vm->selectedToolId(), QString("code-generator"));
+        QCOMPARE(f.vm->filteredToolsModel()->count(), 10);
+        f.vm->selectCategory("data");
+        QCOMPARE(f.vm->selectedToolId(), QString("regex-generator"));
+        QCOMPARE(f.vm->filteredToolsModel()->count(), 6);
+        f.vm->selectCategory("all");
+        QCOMPARE(f.vm->selectedToolId(), QString("regex-generator"));
+        QCOMPARE(f.vm->filteredToolsModel()->count(), 16);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("json") << "all"
+                              << "  JSON "
+                              << QStringList{"json-validator", "json-maker", "csv-to-json"};
+        QTest::newRow("format") << "all"
+                                << "format"
+                                << QStringList{"json-validator", "csv-to-json", "base64-encoder"};
+        QTest::newRow("blanks in code")
+            << "code"
+            << " \n "
+            << QStringList{"code-generator", "custom-prompt", "code-converter", "refactor-code",
+                           "find-bugs",      "optimize-code", "unit-test",      "documentation",
+                           "explain-code",   "sql-generator"};
+        QTest::newRow("none") << "all"
+                              << "zzz" << QStringList{};
+        QTest::newRow("json in code") << "code"
+                                      << "json" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, text);
+        QFETCH(QStringList, ids);
+        Fixture f;
+        QAbstractItemModelTester tester(f.vm->filteredToolsModel());
+        f.vm->setSearchText("code");
+        f.vm->selectCategory(category);
+        f.vm->setSearchText(text);
+        QStringList shown;
+        for (int row = 0; row < f.vm->filteredToolsModel()->rowCount(); ++row)
+            shown << f.vm->filteredToolsModel()
+                         ->index(row)
+                         .data(ArtifactToolListModel::ToolIdRole)
+                         .toString();
+        QCOMPARE(shown, ids);
+        QCOMPARE(shown.size(), f.vm->filteredTools().size());
+    }
+
+    void restoreAndDelete()
+    {
+        Fixture f;
+        QVERIFY(f.run("base64-encoder", "abc"));
+        PersistedArtifactHistoryItem foreign = f.vm->historyItems().first();
+        foreign.toolID = "retired-tool";
+        foreign.inputText = "from a retired tool";
+        foreign.selectedOptions = {{"k", "v"}};
+        f.vm->selectTool("json-maker");
+        f.vm->setInputText("json work");
+        f.vm->restore(f.vm->historyItems().first().id.toString());
+        QCOMPARE(f.vm->selectedToolId(), QString("base64-encoder"));
+        QCOMPARE(f.vm->inputText(), QString("abc"));
+        QCOMPARE(f.vm->outputText(), QString("YWJj"));
+        f.vm->restore(foreign);
+        QCOMPARE(f.vm->selectedToolId(), QString("base64-encoder"));
+        QCOMPARE(f.vm->inputText(), QString("from a retired tool"));
+        f.vm->selectTool("json-maker");
+        QCOMPARE(f.vm->inputText(), QString("json work"));
+
+        // Refused during a run.
+        f.chat->queueRequestFault(Fault::NoReply);
+        f.vm->generate();
+        QVERIFY(f.vm->isGenerating());
+        f.vm->restore(f.vm->historyItems().first());
+        f.vm->selectTool("code-generator");
+        QCOMPARE(f.vm->selectedToolId(), QString("json-maker"));
+        QCOMPARE(f.vm->inputText(), QString("json work"));
+        f.vm->finishGeneration();
+
+        QAbstractItemModelTester tester(f.vm->historyModel());
+        QVERIFY(f.run("base64-decoder", "YWJj"));
+        QCOMPARE(f.vm->historyItems().size(), 2);
+        const QUuid newest = f.vm->historyItems().first().id;
+        f.vm->deleteHistoryItem(QUuid::createUuid());
+        QCOMPARE(f.vm->historyItems().size(), 2);
+        f.vm->deleteHistoryItem(newest.toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(f.vm->historyItems().size(), 1);
+        QCOMPARE(reloadHistory().size(), 1);
+        f.vm->clearAllHistory();
+        QCOMPARE(f.vm->historyModel()->count(), 0);
+        QCOMPARE(reloadHistory().size(), 0);
+    }
+
+    void paste()
+    {
+        Fixture f;
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        f.vm->selectTool("custom-prompt");
+        clipboard->setText("one");
+        f.vm->pasteInput();
+        clipboard->setText("two");
+        f.vm->pasteInput();
+        clipboard->setText("three");
+        f.vm->pasteInput();
+        QCOMPARE(f.vm->inputText(), QString("three"));
+        QCOMPARE(f.vm->instructionText(), QString("two"));
+
+        f.vm->selectTool("find-bugs");
+        f.vm->setInputText("kept?");
+        clipboard->clear();
+        f.vm->pasteInput();
+        QCOMPARE(f.vm->inputText(), QString("kept?"));
+
+        const QString family = QString::fromUtf8("👨‍👩‍👧‍👦");
+        QString big;
+        for (int i = 0; i < 3000; ++i)
+            big += (i % 2 ? family : QString("a"));
+        QCOMPARE(Graphemes::count(big), 3000);
+        clipboard->setText(big + big);
+        f.vm->pasteInput();
+        QCOMPARE(Graphemes::count(f.vm->inputText()), 5000);
+        QVERIFY(f.vm->inputText().endsWith(family));
+        QVERIFY((big + big).startsWith(f.vm->inputText()));
+
+        QCOMPARE(f.vm->limitedText("abc", 2), QString("ab"));
+        QCOMPARE(f.vm->limitedText(family + family, 1), family);
+        QCOMPARE(f.vm->characterCount(family), 1);
+    }
+
+    void copyAndExport()
+    {
+        Fixture f;
+        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        SaveDialogService::setShared(dialog);
+        f.vm->selectTool("csv-to-json");
+        f.vm->copyOutput();
+        f.vm->exportOutput();
+        QVERIFY(dialog->suggested.isEmpty()); // nothing to export
+
+        f.vm->setOutputText("[1, 2]\n");
+        f.vm->copyOutput();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("[1, 2]\n"));
+
+        f.vm->exportOutput(); // cancelled
+        QCOMPARE(dialog->suggested, QString("CSV_to_JSON_output.txt"));
+        QCOMPARE(dialog->extensions, QStringList{"txt"});
+        QVERIFY(!f.vm->showAlert());
+
+        QTemporaryDir dir;
+        dialog->answer = dir.filePath("out.txt");
+        f.vm->exportOutput();
+        QCOMPARE(f.vm->alertTitle(), QString("Export Complete"));
+        QCOMPARE(f.vm->alertMessage(), QString("Saved as out.txt"));
+        QFile written(dir.filePath("out.txt"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("[1, 2]\n"));
+
+        // A folder that is a regular file cannot take the file.
+        f.vm->setShowAlert(false);
+        QFile blocker(dir.filePath("plain"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        dialog->answer = dir.filePath("plain/out.txt");
+        f.vm->exportOutput();
+        QVERIFY(f.vm->showAlert());
+        QCOMPARE(f.vm->alertTitle(), QString("Export Failed"));
+        QVERIFY(!f.vm->alertMessage().isEmpty());
+        QCOMPARE(f.vm->outputText(), QString("[1, 2]\n"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestArtifactsViewModel)
+#include "tst_ArtifactsViewModel.moc"

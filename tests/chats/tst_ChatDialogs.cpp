@@ -1,0 +1,209 @@
+#include "QmlTestHost.h"
+#include "TestEnvironment.h"
+#include "chats/ChatMoveProjectChoice.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QVariantMap>
+
+namespace {
+
+QVariantMap project(const QString &id, const QString &name)
+{
+    return {{"id", id}, {"name", name}};
+}
+
+const QString a = QStringLiteral("AAAAAAAA-0000-4000-8000-000000000001");
+const QString b = QStringLiteral("BBBBBBBB-0000-4000-8000-000000000002");
+
+} // namespace
+
+// The rename, move and delete dialogs of a chat.
+class TestChatDialogs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+
+    QQuickItem *load(const QString &file, const QVariantMap &properties = {})
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QQuickItem *view =
+            host->loadModuleFile(QStringLiteral("chats/") + file, QSize(600, 500), properties);
+        if (!view)
+            qWarning("%s", qPrintable(host->lastError()));
+        return view;
+    }
+    QQuickItem *find(const QString &name) { return TestSupport::findIn(host->root(), name); }
+
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+    void cleanup() { host.reset(); }
+
+    // Typing and pasting are cut to 50 user-perceived characters, the cursor staying where
+    // the edit left it; a blank name disables "Rename" at 0.6; Return does not confirm.
+    void renameLimits()
+    {
+        QQuickItem *dialog = load("ChatRenameDialog.qml");
+        QVERIFY(dialog);
+        QSignalSpy confirmed(dialog, SIGNAL(confirm()));
+        QQuickItem *field = find("chatNameField");
+        QQuickItem *button = find("renameButton");
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->opacity(), 0.6);
+
+        host->click(field);
+        // A family emoji is one character of five code points.
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        field->setProperty("text", family + QString(48, 'a'));
+        field->setProperty("cursorPosition", family.size() + 48);
+        host->typeText("a");
+        QCOMPARE(dialog->property("text").toString(), family + QString(49, 'a'));
+        host->typeText("b");
+        QCOMPARE(dialog->property("text").toString(), family + QString(49, 'a'));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->opacity(), 1.0);
+
+        field->setProperty("text", QStringLiteral("Start End"));
+        field->setProperty("cursorPosition", 6);
+        QGuiApplication::clipboard()->setText(QString(80, 'x'));
+        host->pressKey(Qt::Key_V, Qt::ControlModifier);
+        const QString pasted = dialog->property("text").toString();
+        QCOMPARE(pasted.size(), 50);
+        QVERIFY(pasted.startsWith("Start x"));
+        QCOMPARE(field->property("cursorPosition").toInt(), 50);
+
+        field->setProperty("text", QString());
+        host->typeText(" \t ");
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->opacity(), 0.6);
+        host->typeText("x");
+        host->pressKey(Qt::Key_Return);
+        QCOMPARE(confirmed.count(), 0);
+        host->click(button);
+        QCOMPARE(confirmed.count(), 1);
+    }
+
+    void cancelPaths_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("target");
+        for (const char *file : {"ChatRenameDialog.qml", "ChatMoveProjectDialog.qml",
+                                 "ChatDeleteConfirmationDialog.qml"}) {
+            QTest::addRow("%s backdrop", file) << file << "backdrop";
+            QTest::addRow("%s close", file) << file << "dialogCloseButton";
+        }
+    }
+
+    // The backdrop and the close button cancel once and never confirm.
+    void cancelPaths()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        QQuickItem *dialog = load(file);
+        QVERIFY(dialog);
+        QSignalSpy cancelled(dialog, SIGNAL(cancel()));
+        QSignalSpy confirmed(dialog, SIGNAL(confirm()));
+        if (target == "backdrop")
+            QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            host->click(find(target));
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(confirmed.count(), 0);
+    }
+
+    // "Delete Chat" waits for the tick; an empty title reads "Untitled Chat".
+    void deleteGate()
+    {
+        QQuickItem *dialog = load("ChatDeleteConfirmationDialog.qml", {{"chatTitle", ""}});
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("subtitle").toString(),
+                 QString("This will permanently delete \"Untitled Chat\"."));
+        QSignalSpy confirmed(dialog, SIGNAL(confirm()));
+        host->click(find("deleteButton"));
+        QCOMPARE(confirmed.count(), 0);
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QCOMPARE(confirmed.count(), 0);
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QCOMPARE(confirmed.count(), 1);
+    }
+
+    void moveChoice_data()
+    {
+        QTest::addColumn<QVariantList>("projects");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QVariant>("currentName");
+        QTest::addColumn<QVariant>("selected");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("offered");
+        const QVariantList both{project(a, "Alpha"), project(b, "Beta")};
+        const QVariant none = QVariant::fromValue(nullptr);
+        QTest::newRow("no project, none chosen")
+            << both << "" << none << none << "Select a project..." << false << 2;
+        QTest::newRow("no project, one chosen")
+            << both << "" << none << QVariant(b) << "Beta" << true << 2;
+        QTest::newRow("in Alpha, nothing chosen")
+            << both << a << QVariant("Alpha") << none << "Alpha" << false << 1;
+        QTest::newRow("own project chosen is not offered")
+            << both << a << QVariant("Alpha") << QVariant(a) << "Alpha" << true << 1;
+        QTest::newRow("no projects at all")
+            << QVariantList{} << "" << none << none << "No projects available" << false << 0;
+        QTest::newRow("only its own project") << QVariantList{project(a, "Alpha")} << a
+                                              << QVariant("Alpha") << none << "Alpha" << false << 0;
+    }
+
+    // What the move dialog offers, its label and whether "Move Chat" can be pressed.
+    void moveChoice()
+    {
+        QFETCH(QVariantList, projects);
+        QFETCH(QString, current);
+        QFETCH(QVariant, currentName);
+        QFETCH(QVariant, selected);
+        QFETCH(QString, label);
+        QFETCH(bool, enabled);
+        QFETCH(int, offered);
+        ChatMoveProjectChoice choice;
+        choice.setProjects(projects);
+        choice.setCurrentProjectID(current);
+        choice.setCurrentProjectName(currentName);
+        choice.setSelectedProjectID(selected);
+        QCOMPARE(choice.selectedProjectName(), label);
+        QCOMPARE(choice.canConfirm(), enabled);
+        QCOMPARE(choice.availableProjects().size(), offered);
+    }
+
+    // The disabled look of "Move Chat", and a choice in the menu asks the caller to select it.
+    void moveDialogView()
+    {
+        QQuickItem *dialog =
+            load("ChatMoveProjectDialog.qml",
+                 {{"projects", QVariantList{project(a, "Alpha"), project(b, "Beta")}},
+                  {"currentProjectID", a},
+                  {"currentProjectName", "Alpha"}});
+        QVERIFY(dialog);
+        QQuickItem *button = find("moveButton");
+        QVERIFY(!button->isEnabled());
+        QSignalSpy selected(dialog, SIGNAL(select(QString)));
+        host->click(find("projectPicker"));
+        QQuickItem *item = nullptr;
+        auto *menu = dialog->findChild<QObject *>("projectMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto *content = menu->property("contentItem").value<QQuickItem *>();
+        QVERIFY((item = TestSupport::findIn(content, "projectMenuItem")));
+        QCOMPARE(TestSupport::findAll(content, "projectMenuItem").size(), 1);
+        host->click(item);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.first().first().toString(), b);
+        dialog->setProperty("selectedProjectID", b);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(find("projectPickerLabel")->property("text").toString(), QString("Beta"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestChatDialogs)
+#include "tst_ChatDialogs.moc"

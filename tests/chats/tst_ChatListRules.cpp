@@ -1,0 +1,256 @@
+#include "TestEnvironment.h"
+#include "chats/ChatListModel.h"
+#include "chats/ChatListRules.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+using namespace ChatListRules;
+
+namespace {
+
+const QTimeZone berlin("Europe/Berlin");
+
+QDateTime at(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODate).toTimeZone(berlin);
+}
+
+QDateTime berlinTime(int y, int m, int d, int h, int min, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s), berlin);
+}
+
+RecentChat chatAt(const QString &title, const QDateTime &createdAt)
+{
+    return RecentChat{QUuid::createUuid(), title, {}, createdAt, std::nullopt};
+}
+
+Calendar calendar(const QDateTime &now, const QString &monthLocale)
+{
+    return Calendar{now, berlin, QLocale(monthLocale)};
+}
+
+QStringList titles(const QList<ChatSection> &sections)
+{
+    QStringList list;
+    for (const ChatSection &section : sections)
+        list.append(section.title);
+    return list;
+}
+
+} // namespace
+
+// The list rules against a fixed clock in Berlin, in English and German.
+class TestChatListRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
+    }
+    void cleanup() { LanguageHandler::shared().setLanguage(QStringLiteral("en")); }
+
+    void sectionOfADate_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("createdAt");
+        QTest::addColumn<QString>("section");
+
+        const QDateTime now = berlinTime(2025, 6, 18, 15, 30);
+        QTest::newRow("exactly seven days") << now << now.addDays(-7) << "June 2025";
+        QTest::newRow("a second younger") << now << now.addDays(-7).addSecs(1) << "This Week";
+        QTest::newRow("yesterday 00:00") << now << berlinTime(2025, 6, 17, 0, 0) << "Yesterday";
+        QTest::newRow("the day before 23:59")
+            << now << berlinTime(2025, 6, 16, 23, 59) << "This Week";
+        QTest::newRow("today 00:00") << now << berlinTime(2025, 6, 18, 0, 0) << "Today";
+        QTest::newRow("later today") << now << berlinTime(2025, 6, 18, 23, 59) << "Today";
+        QTest::newRow("tomorrow") << now << berlinTime(2025, 6, 19, 9, 0) << "This Week";
+        // Summer time began on 30 March 2025 at 02:00: seven calendar days before 2 April
+        // 12:00 CEST is 26 March 12:00 CET, which is 7 days less an hour ago.
+        const QDateTime afterChange = berlinTime(2025, 4, 2, 12, 0);
+        QTest::newRow("across the clock change, the boundary")
+            << afterChange << berlinTime(2025, 3, 26, 12, 0) << "March 2025";
+        QTest::newRow("across the clock change, a second later")
+            << afterChange << berlinTime(2025, 3, 26, 12, 0, 1) << "This Week";
+        QTest::newRow("across the clock change, 168 hours ago is not yet a week")
+            << afterChange << afterChange.addSecs(-7 * 24 * 3600) << "March 2025";
+        QTest::newRow("UTC instant late in the Berlin evening")
+            << now << at("2025-06-16T22:30:00Z") << "Yesterday";
+        QTest::newRow("March two years ago") << now << berlinTime(2023, 3, 4, 8, 0) << "March 2023";
+    }
+
+    void sectionOfADate()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, createdAt);
+        QFETCH(QString, section);
+        const auto sections = groupedChats({chatAt("x", createdAt)}, calendar(now, "en_US"));
+        QCOMPARE(titles(sections), QStringList{section});
+    }
+
+    // Sections follow the first appearance in the pinned-first list; a month opened by a
+    // pinned chat takes the later chats of that month too.
+    void sectionsFollowFirstAppearance()
+    {
+        const QDateTime now = berlinTime(2025, 6, 18, 15, 30);
+        RecentChat pinnedMarch = chatAt("pinned", berlinTime(2025, 3, 10, 9, 0));
+        RecentChat today = chatAt("today", berlinTime(2025, 6, 18, 9, 0));
+        RecentChat march = chatAt("march", berlinTime(2025, 3, 2, 9, 0));
+        RecentChat march2024 = chatAt("march 2024", berlinTime(2024, 3, 20, 9, 0));
+        QList<RecentChat> chats{march2024, today, march, pinnedMarch};
+        sortPinnedFirst(chats, {pinnedMarch.id});
+        QCOMPARE(chats.first().id, pinnedMarch.id);
+        const auto sections = groupedChats(chats, calendar(now, "en_US"));
+        QCOMPARE(titles(sections), (QStringList{"March 2025", "Today", "March 2024"}));
+        QCOMPARE(sections.first().chats.size(), 2);
+        QCOMPARE(sections.first().chats.at(1).id, march.id);
+    }
+
+    // Month titles follow the system locale; the first three follow the interface language.
+    void titlesFollowTheirOwnLanguages()
+    {
+        const QDateTime now = berlinTime(2025, 6, 18, 15, 30);
+        const QList<RecentChat> chats{chatAt("a", berlinTime(2025, 6, 18, 8, 0)),
+                                      chatAt("b", berlinTime(2025, 3, 5, 8, 0))};
+        QCOMPARE(titles(groupedChats(chats, calendar(now, "de_DE"))),
+                 (QStringList{"Today", "März 2025"}));
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        QCOMPARE(titles(groupedChats(chats, calendar(now, "en_US"))),
+                 (QStringList{"Heute", "March 2025"}));
+    }
+
+    void titleTest_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("matches");
+        const QString nfdCafe = QStringLiteral("Cafe\u0301");
+        QTest::newRow("letter case") << "My CHAT"
+                                     << "chat" << true;
+        QTest::newRow("accents count") << "Café"
+                                       << "cafe" << false;
+        QTest::newRow("accent typed") << "Café"
+                                      << "CAFÉ" << true;
+        QTest::newRow("decomposed title") << nfdCafe << "café" << true;
+        QTest::newRow("decomposed search") << "Café" << nfdCafe << true;
+        QTest::newRow("one space, title with a space") << "My chat"
+                                                       << " " << true;
+        QTest::newRow("one space, title without") << "Chat"
+                                                  << " " << false;
+        QTest::newRow("search not trimmed") << "chat"
+                                            << " chat" << false;
+        QTest::newRow("empty title") << ""
+                                     << "Untitled" << false;
+        QTest::newRow("empty search") << ""
+                                      << "" << true;
+        QTest::newRow("markup is text") << "<b>x</b>"
+                                        << "<b>" << true;
+    }
+
+    void titleTest()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, search);
+        QFETCH(bool, matches);
+        QCOMPARE(titleMatches(title, search, QLocale("en_US")), matches);
+        QCOMPARE(titleMatches(title, search, QLocale("de_DE")), matches);
+    }
+
+    void relativeTime_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("59 s") << 59ll << "Last message just now"
+                              << "Letzte Nachricht gerade eben";
+        QTest::newRow("60 s") << 60ll << "Last message 1 minute ago"
+                              << "Letzte Nachricht vor 1 Min.";
+        QTest::newRow("119 s") << 119ll << "Last message 1 minute ago"
+                               << "Letzte Nachricht vor 1 Min.";
+        QTest::newRow("120 s") << 120ll << "Last message 2 minutes ago"
+                               << "Letzte Nachricht vor 2 Min.";
+        QTest::newRow("3599 s") << 3599ll << "Last message 59 minutes ago"
+                                << "Letzte Nachricht vor 59 Min.";
+        QTest::newRow("3600 s") << 3600ll << "Last message 1 hour ago"
+                                << "Letzte Nachricht vor 1 Std.";
+        QTest::newRow("7199 s") << 7199ll << "Last message 1 hour ago"
+                                << "Letzte Nachricht vor 1 Std.";
+        QTest::newRow("86399 s") << 86399ll << "Last message 23 hours ago"
+                                 << "Letzte Nachricht vor 23 Std.";
+        QTest::newRow("86400 s") << 86400ll << "Last message 1 day ago"
+                                 << "Letzte Nachricht vor 1 Tag(en)";
+        QTest::newRow("400 days") << 400ll * 86400 << "Last message 400 days ago"
+                                  << "Letzte Nachricht vor 400 Tag(en)";
+        QTest::newRow("future") << -3600ll << "Last message just now"
+                                << "Letzte Nachricht gerade eben";
+    }
+
+    void relativeTime()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        const QDateTime now = berlinTime(2025, 6, 18, 15, 30);
+        QCOMPARE(relativeTimeString(now.addSecs(-seconds), now), english);
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        QCOMPARE(relativeTimeString(now.addSecs(-seconds), now), german);
+    }
+
+    // The flat list of headings and chats: hidden archived chats, pinned first, the search
+    // and the marks each rebuild it, under the model tester.
+    void modelFollowsSearchAndMarks()
+    {
+        MainViewModel main(MainViewModel::Services{});
+        MainViewModel::setSharedForTesting(&main);
+        {
+            ChatListModel model(true);
+            QAbstractItemModelTester tester(&model);
+            const QDateTime now = QDateTime::currentDateTime();
+            model.setCalendarProviderForTesting([now] {
+                return Calendar{now, berlin, QLocale("en_US")};
+            });
+            const RecentChat a = chatAt("Alpha chat", now.addSecs(-60));
+            const RecentChat b = chatAt("Beta", now.addDays(-40));
+            const RecentChat c = chatAt("Gamma chat", now.addSecs(-120));
+            model.setChats({a, c, b});
+            QCOMPARE(model.chatCount(), 3);
+            QCOMPARE(model.data(model.index(0), ChatListModel::IsHeadingRole).toBool(), true);
+            QCOMPARE(model.data(model.index(1), ChatListModel::ChatIdRole).toString(),
+                     a.id.toString(QUuid::WithoutBraces).toUpper());
+
+            main.setPinnedChatIDs({b.id});
+            QCOMPARE(model.filteredChats().first().id, b.id);
+            main.setArchivedChatIDs({c.id});
+            QCOMPARE(model.chatCount(), 2);
+
+            QSignalSpy changed(&model, &ChatListModel::listChanged);
+            model.setSearchText(QStringLiteral("CHAT"));
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(model.chatCount(), 1);
+            QCOMPARE(model.rowCount(), 2);
+            model.setSearchText(QStringLiteral("zzz"));
+            QCOMPARE(model.rowCount(), 0);
+            QCOMPARE(model.sourceCount(), 2);
+        }
+        {
+            // The palette's list takes the marks once.
+            ChatListModel snapshot(false);
+            const QDateTime now = QDateTime::currentDateTime();
+            const RecentChat a = chatAt("A", now);
+            main.setArchivedChatIDs({});
+            snapshot.setChats({a});
+            main.setArchivedChatIDs({a.id});
+            QCOMPARE(snapshot.chatCount(), 1);
+        }
+        MainViewModel::setSharedForTesting(nullptr);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestChatListRules)
+#include "tst_ChatListRules.moc"

@@ -1,0 +1,464 @@
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+#include "chats/ChatsViewModel.h"
+#include "platform/SaveDialogService.h"
+#include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "store/ProjectDataService.h"
+#include "ui/ColorResource.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Answers each save dialog as the test says: a path in folder, or cancel.
+class ScriptedSaveDialog : public SaveDialogService {
+public:
+    QString folder;
+    bool cancel = false;
+    int asked = 0;
+    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
+                                              const QStringList &) override
+    {
+        ++asked;
+        if (cancel)
+            return std::nullopt;
+        return folder + QLatin1Char('/') + suggestedFileName;
+    }
+};
+
+ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
+{
+    ChatMessage message;
+    message.role = role;
+    message.content = text;
+    return message;
+}
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+// The chats screen on the real store and the real application state.
+class TestChatsView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainViewModel> main;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+
+    ChatsViewModel *model()
+    {
+        return host->root()->property("viewModel").value<ChatsViewModel *>();
+    }
+    QQuickItem *find(const QString &name) { return TestSupport::findIn(host->root(), name); }
+    bool shown(const QString &name)
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    QString countText() { return find("chatCount")->property("text").toString(); }
+    QList<QQuickItem *> rows()
+    {
+        QList<QQuickItem *> visible;
+        for (QQuickItem *row : TestSupport::findAll(host->root(), "chatListRow")) {
+            if (row->isVisible())
+                visible.append(row);
+        }
+        std::sort(visible.begin(), visible.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({}).y() < b->mapToScene({}).y();
+        });
+        return visible;
+    }
+    QStringList rowTitles()
+    {
+        QStringList titles;
+        for (QQuickItem *row : rows())
+            titles.append(row->property("title").toString());
+        return titles;
+    }
+    QQuickItem *row(const QString &title)
+    {
+        for (QQuickItem *candidate : rows()) {
+            if (candidate->property("title").toString() == title)
+                return candidate;
+        }
+        return nullptr;
+    }
+    QStringList headings()
+    {
+        QStringList list;
+        QList<QQuickItem *> items = TestSupport::findAll(host->root(), "sectionHeading");
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({}).y() < b->mapToScene({}).y();
+        });
+        for (QQuickItem *item : items) {
+            if (item->isVisible())
+                list.append(item->property("text").toString());
+        }
+        return list;
+    }
+    // Opens the row's popover and chooses the entry.
+    bool choose(const QString &title, const QString &entry)
+    {
+        QQuickItem *target = row(title);
+        if (!target)
+            return false;
+        host->click(TestSupport::findIn(target, "rowMenuButton"));
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] {
+                auto *actions = target->findChild<QQuickItem *>("rowActions");
+                item = actions ? TestSupport::findIn(actions, entry) : nullptr;
+                return item && item->isVisible() && item->width() > 0;
+            }))
+            return false;
+        host->click(item);
+        return true;
+    }
+    QUuid storeChat(const QString &title, const QDateTime &createdAt,
+                    const std::optional<QUuid> &project = std::nullopt)
+    {
+        const QUuid id = QUuid::createUuid();
+        ChatDataService::shared().saveSession(
+            id, title,
+            {turn(ChatMessage::MessageRole::user, "What is a lantern?"),
+             turn(ChatMessage::MessageRole::assistant, "A lamp with a protective case.")},
+            createdAt, project);
+        return id;
+    }
+    QQuickItem *load()
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QQuickItem *view =
+            host->loadModuleFile(QStringLiteral("chats/ChatsView.qml"), QSize(900, 700));
+        if (!view)
+            qWarning("%s", qPrintable(host->lastError()));
+        return view;
+    }
+    void shoot(const QString &name)
+    {
+        for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
+            ColorResource::instance()->setAppearanceMode(mode);
+            QTest::qWait(200); // hover colours fade over 120 ms
+            TestSupport::saveScreenshot(
+                host->window(), name + (mode == AppearanceMode::Light ? "_light" : "_dark"));
+        }
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        ChatDataService::shared().deleteAllSessions();
+        for (const Project &project : ProjectDataService::shared().loadAllProjects())
+            ProjectDataService::shared().deleteProject(project.id, true);
+        MainViewModel::Services services;
+        services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+        services.standardDomain = &UserDefaults::standard();
+        services.languageHandler = &LanguageHandler::shared();
+        services.loadAllSessions = [] { return ChatDataService::shared().loadAllSessions(); };
+        services.loadSession = [](const QUuid &id) {
+            return ChatDataService::shared().loadSession(id);
+        };
+        main = std::make_unique<MainViewModel>(services);
+        MainViewModel::setSharedForTesting(main.get());
+        main->setPinnedChatIDs({});
+        main->setArchivedChatIDs({});
+        ColorResource::instance()->resetForTesting();
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        MainViewModel::setSharedForTesting(nullptr);
+        main.reset();
+        SaveDialogService::setShared(nullptr);
+        ColorResource::instance()->resetForTesting();
+    }
+
+    // The count follows every keystroke; nothing listed shows the empty state, and clearing
+    // the search brings the sections back.
+    void countFollowsTheSearch()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        storeChat("Alpha lantern", now.addSecs(-60));
+        storeChat("Beta", now.addSecs(-120));
+        const QUuid archived = storeChat("Alpha archived", now.addSecs(-180));
+        main->archiveChat(archived);
+        QVERIFY(load());
+        QCOMPARE(countText(), QString("2 Chats"));
+        QCOMPARE(rowTitles(), (QStringList{"Alpha lantern", "Beta"}));
+        QCOMPARE(headings(), QStringList{"Today"});
+        shoot("chats_screen");
+
+        host->click(find("searchField"));
+        const QStringList expected{"2 Chats", "1 Chats", "0 Chats"};
+        const QString typed = "alz";
+        for (int i = 0; i < typed.size(); ++i) {
+            host->typeText(typed.mid(i, 1));
+            QCOMPARE(countText(), expected.at(i));
+        }
+        QVERIFY(shown("chatsEmptyState"));
+        QVERIFY(!shown("chatList"));
+        shoot("chats_empty_search");
+        for (int i = 0; i < typed.size(); ++i)
+            host->pressKey(Qt::Key_Backspace);
+        QCOMPARE(countText(), QString("2 Chats"));
+        QTRY_COMPARE(rowTitles().size(), 2);
+        QVERIFY(!shown("chatsEmptyState"));
+    }
+
+    // Pinning from the popover or from anywhere else re-orders at once; archiving the chat the
+    // chat screen shows clears that selection.
+    void pinAndArchive()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        storeChat("Newest", now.addSecs(-60));
+        storeChat("Middle", now.addSecs(-120));
+        const QUuid oldest = storeChat("Oldest", now.addDays(-60));
+        QVERIFY(load());
+        QCOMPARE(rowTitles(), (QStringList{"Newest", "Middle", "Oldest"}));
+        QVERIFY(choose("Oldest", "pinEntry"));
+        QTRY_COMPARE(rowTitles(), (QStringList{"Oldest", "Newest", "Middle"}));
+        QVERIFY(main->pinnedChatIDs().contains(oldest));
+        QCOMPARE(headings().first(),
+                 QLocale::system().toString(now.addDays(-60).date(), "MMMM yyyy"));
+        main->togglePin(oldest);
+        QTRY_COMPARE(rowTitles(), (QStringList{"Newest", "Middle", "Oldest"}));
+
+        main->openChat(idText(oldest));
+        QCOMPARE(main->selectedChatID().toUpper(), idText(oldest));
+        QVERIFY(choose("Oldest", "archiveEntry"));
+        QTRY_COMPARE(rowTitles(), (QStringList{"Newest", "Middle"}));
+        QVERIFY(!main->selectedChat());
+        QVERIFY(main->archivedChatIDs().contains(oldest));
+    }
+
+    // A rename stores the text as typed, spaces included; a chat deleted meanwhile is left as
+    // it was and the dialog closes.
+    void rename()
+    {
+        const QUuid id = storeChat("Old name", QDateTime::currentDateTime());
+        const QUuid gone = storeChat("Gone soon", QDateTime::currentDateTime().addSecs(-5));
+        QVERIFY(load());
+        QVERIFY(choose("Old name", "renameEntry"));
+        QTRY_VERIFY(shown("chatRenameDialog"));
+        QCOMPARE(model()->renameText(), QString("Old name"));
+        shoot("chats_rename_dialog");
+        QQuickItem *field = find("chatNameField");
+        field->setProperty("text", QString());
+        host->click(field);
+        host->typeText("  New name ");
+        QCOMPARE(model()->renameText(), QString("  New name "));
+        host->click(find("renameButton"));
+        QTRY_VERIFY(!shown("chatRenameDialog"));
+        QCOMPARE(ChatDataService::shared().loadSession(id)->title, QString("  New name "));
+        QVERIFY(rowTitles().contains("  New name "));
+
+        QVERIFY(choose("Gone soon", "renameEntry"));
+        QTRY_VERIFY(shown("chatRenameDialog"));
+        ChatDataService::shared().deleteSession(gone);
+        model()->setRenameText("Revived");
+        model()->confirmRename();
+        QTRY_VERIFY(!shown("chatRenameDialog"));
+        QVERIFY(!ChatDataService::shared().loadSession(gone));
+        QVERIFY(rowTitles().contains("Gone soon")); // until the next reload
+    }
+
+    // The move dialog preselects the newest other project; confirming without a choice keeps
+    // it open; the project counts follow the move.
+    void move()
+    {
+        const QUuid older = ProjectDataService::shared().createProject("Older");
+        QTest::qWait(5);
+        const QUuid newer = ProjectDataService::shared().createProject("Newer");
+        const QUuid loose = storeChat("Loose", QDateTime::currentDateTime());
+        const QUuid inNewer =
+            storeChat("In newer", QDateTime::currentDateTime().addSecs(-5), newer);
+        QVERIFY(load());
+        QVERIFY(choose("Loose", "moveEntry"));
+        QTRY_VERIFY(shown("chatMoveProjectDialog"));
+        QCOMPARE(model()->selectedMoveProjectID(), std::optional<QUuid>(newer));
+        QCOMPARE(find("projectPickerLabel")->property("text").toString(), QString("Newer"));
+        shoot("chats_move_dialog");
+        model()->setSelectedMoveProjectID(std::nullopt);
+        host->click(find("moveButton"));
+        QVERIFY(shown("chatMoveProjectDialog"));
+        model()->setSelectedMoveProjectID(older);
+        host->click(find("moveButton"));
+        QTRY_VERIFY(!shown("chatMoveProjectDialog"));
+        QCOMPARE(ChatDataService::shared().loadSession(loose)->projectID,
+                 std::optional<QUuid>(older));
+        const QList<Project> projects = main->projectViewModel()->projects();
+        QCOMPARE(projects.size(), 2);
+        for (const Project &project : projects)
+            QCOMPARE(project.chatCount, 1);
+
+        // A chat whose project is the only other one... and only its own: nothing preselected.
+        ProjectDataService::shared().deleteProject(older, false);
+        model()->reload();
+        QVERIFY(choose("In newer", "moveEntry"));
+        QTRY_VERIFY(shown("chatMoveProjectDialog"));
+        QCOMPARE(model()->selectedMoveProjectID(), std::nullopt);
+        QCOMPARE(find("projectPickerLabel")->property("text").toString(), QString("Newer"));
+        QVERIFY(!find("moveButton")->isEnabled());
+        model()->cancelMove();
+        QTRY_VERIFY(!shown("chatMoveProjectDialog"));
+        Q_UNUSED(inNewer);
+    }
+
+    // Deleting a pinned chat also drops its mark.
+    void deletePinned()
+    {
+        const QUuid id = storeChat("Doomed", QDateTime::currentDateTime());
+        main->togglePin(id);
+        QVERIFY(load());
+        QVERIFY(choose("Doomed", "deleteEntry"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        shoot("chats_delete_dialog");
+        host->click(find("deleteButton"));
+        QVERIFY(shown("chatDeleteConfirmationDialog")); // not ticked yet
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
+        QVERIFY(!ChatDataService::shared().loadSession(id));
+        QVERIFY(!main->pinnedChatIDs().contains(id));
+        QCOMPARE(countText(), QString("0 Chats"));
+    }
+
+    // Export: success and failure raise the alert with the matching title, cancel shows
+    // nothing; the conversation is read from the store for it.
+    void exportOutcomes()
+    {
+        storeChat("Exported", QDateTime::currentDateTime());
+        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        QTemporaryDir folder;
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
+        QVERIFY(load());
+
+        QVERIFY(choose("Exported", "exportEntry Markdown"));
+        QTRY_VERIFY(shown("exportAlert"));
+        QCOMPARE(model()->actions()->exportAlertMessage(),
+                 std::optional<QString>("Chat exported as Exported.md"));
+        QVERIFY(model()->actions()->exportAlertIsSuccess());
+        QFile file(folder.filePath("Exported.md"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("A lamp with a protective case."));
+        shoot("chats_export_alert");
+        host->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!shown("exportAlert"));
+
+        // A folder below a plain file cannot be made, whoever runs the test.
+        QFile blocker(folder.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        dialog->folder = folder.filePath("blocker/inside");
+        QVERIFY(choose("Exported", "exportEntry Plain Text"));
+        QTRY_VERIFY(shown("exportAlert"));
+        QVERIFY(!model()->actions()->exportAlertIsSuccess());
+        QVERIFY(!model()->actions()->exportAlertMessage()->isEmpty());
+        model()->actions()->dismissExportAlert();
+
+        dialog->cancel = true;
+        const int asked = dialog->asked;
+        QVERIFY(choose("Exported", "exportEntry PDF"));
+        QTRY_COMPARE(dialog->asked, asked + 1);
+        QTest::qWait(20);
+        QVERIFY(!shown("exportAlert"));
+    }
+
+    // A chat gone from the store: rename changes nothing and an export reports a failure
+    // instead of writing an empty file.
+    void actionsOnAChatGoneFromTheStore()
+    {
+        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        QTemporaryDir folder;
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
+        ChatActions actions;
+        const QUuid gone = QUuid::createUuid();
+        QVERIFY(!actions.rename(gone, "Anything"));
+        QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
+        actions.exportStoredChat(gone, ChatExportFormat::markdown);
+        QTRY_VERIFY(actions.exportAlertMessage());
+        QVERIFY(!actions.exportAlertIsSuccess());
+        QCOMPARE(*actions.exportAlertMessage(), QString("This chat no longer exists."));
+        QCOMPARE(dialog->asked, 0);
+    }
+
+    // A click in a row's empty middle opens the chat, conversation included.
+    void rowClickOpensChat()
+    {
+        const QUuid id = storeChat("Open me", QDateTime::currentDateTime());
+        main->setCurrentScreen(AppScreen::Chats);
+        QVERIFY(load());
+        host->click(row("Open me"));
+        QVERIFY(main->selectedChat());
+        QCOMPARE(main->selectedChat()->id, id);
+        QCOMPARE(main->selectedChat()->messages.size(), 2);
+        QCOMPARE(main->currentScreen(), AppScreen::NewChat);
+    }
+
+    void popoverEntries_data()
+    {
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<bool>("inProject");
+        QTest::addColumn<QString>("pinTitle");
+        QTest::addColumn<QString>("moveTitle");
+        QTest::newRow("plain") << false << false << "Pin chat"
+                               << "Add to Project";
+        QTest::newRow("pinned, in a project") << true << true << "Unpin chat"
+                                              << "Change Project";
+    }
+
+    // The popover's entries in order, and the detail line with or without the project.
+    void popoverEntries()
+    {
+        QFETCH(bool, pinned);
+        QFETCH(bool, inProject);
+        QFETCH(QString, pinTitle);
+        QFETCH(QString, moveTitle);
+        std::optional<QUuid> project;
+        if (inProject)
+            project = ProjectDataService::shared().createProject("Camping");
+        const QUuid id = storeChat("<b>x</b>", QDateTime::currentDateTime().addSecs(-300), project);
+        if (pinned)
+            main->togglePin(id);
+        QVERIFY(load());
+        QQuickItem *target = row("<b>x</b>");
+        QVERIFY(target);
+        QCOMPARE(TestSupport::findIn(target, "rowTitle")->property("textFormat").toInt(),
+                 int(Qt::PlainText));
+        QCOMPARE(TestSupport::findIn(target, "rowRelativeTime")->property("text").toString(),
+                 QString("Last message 5 minutes ago"));
+        QCOMPARE(TestSupport::findIn(target, "rowProjectName")->isVisible(), inProject);
+        host->click(TestSupport::findIn(target, "rowMenuButton"));
+        QQuickItem *actions = nullptr;
+        QTRY_VERIFY((actions = target->findChild<QQuickItem *>("rowActions")) &&
+                    actions->isVisible());
+        QStringList titles;
+        for (QQuickItem *child : actions->childItems()) {
+            if (child->isVisible() && !child->property("title").toString().isEmpty())
+                titles.append(child->property("title").toString());
+        }
+        QCOMPARE(titles,
+                 (QStringList{"Rename", pinTitle, "Archive", "Export as Markdown", "Export as PDF",
+                              "Export as Plain Text", moveTitle, "Delete"}));
+        if (pinned && inProject)
+            shoot("chats_row_popover");
+        host->click(target->findChild<QQuickItem *>("renameEntry"));
+        QTRY_VERIFY(!actions->isVisible());
+        QTRY_VERIFY(shown("chatRenameDialog"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestChatsView)
+#include "tst_ChatsView.moc"

@@ -1,0 +1,222 @@
+#include "AppStateFixture.h"
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+#include "store/ChatDataService.h"
+#include "ui/ColorResource.h"
+
+#include <QQmlProperty>
+
+namespace {
+
+// The palette as the root view holds it: made while the flag is on, with the window's key
+// commands.
+const char *scene = R"(
+import QtQuick
+import Lanternfox
+Item {
+    KeyboardShortcutHandler {}
+    Loader {
+        objectName: "paletteLoader"
+        anchors.fill: parent
+        active: RootViewModel.searchOverlayShown
+        sourceComponent: SearchOverlay {
+            isPresented: RootViewModel.searchOverlayShown
+            onDismiss: animated => RootViewModel.setSearchOverlayShown(false, animated)
+        }
+    }
+}
+)";
+
+} // namespace
+
+// The search palette on the real store.
+class TestSearchOverlay : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::AppStateFixture> app;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+
+    MainViewModel &main() { return *app->main; }
+    QQuickItem *find(const QString &name) { return TestSupport::findIn(host->root(), name); }
+    bool shown(const QString &name)
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    bool open()
+    {
+        main().setShowSearchOverlay(true);
+        return QTest::qWaitFor([&] { return shown("searchOverlay"); });
+    }
+    QStringList results()
+    {
+        QList<QQuickItem *> items = TestSupport::findAll(host->root(), "resultTitle");
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({}).y() < b->mapToScene({}).y();
+        });
+        QStringList list;
+        for (QQuickItem *item : items) {
+            if (item->isVisible() && item->parentItem()->isVisible())
+                list.append(item->property("text").toString());
+        }
+        return list;
+    }
+    QQuickItem *resultRow(const QString &title)
+    {
+        for (QQuickItem *item : TestSupport::findAll(host->root(), "resultTitle")) {
+            if (item->isVisible() && item->property("text").toString() == title)
+                return item->parentItem();
+        }
+        return nullptr;
+    }
+    QUuid storeChat(const QString &title, const QDateTime &createdAt)
+    {
+        const QUuid id = QUuid::createUuid();
+        ChatMessage message;
+        message.content = QStringLiteral("Hello");
+        ChatDataService::shared().saveSession(id, title, {message}, createdAt, std::nullopt);
+        return id;
+    }
+    void clickBackdrop() { QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10)); }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        ChatDataService::shared().deleteAllSessions();
+        app = std::make_unique<TestSupport::AppStateFixture>();
+        main().setPinnedChatIDs({});
+        main().setArchivedChatIDs({});
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText(scene, QSize(900, 760)), qPrintable(host->lastError()));
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        app.reset();
+        MainViewModel::setSharedForTesting(nullptr);
+        RootViewModel::setSharedForTesting(nullptr);
+        ColorResource::instance()->resetForTesting();
+    }
+
+    // No chats: the no-chats state whatever is typed; chats: the sections, or "No Chat Found!"
+    // when nothing matches. "Actions" and "Create New Chat" are always there.
+    void threeResultStates()
+    {
+        QVERIFY(open());
+        QVERIFY(shown("createNewChatRow"));
+        QVERIFY(shown("noChatsState"));
+        QVERIFY(find("searchField")->hasActiveFocus());
+        host->typeText("abc");
+        QVERIFY(shown("noChatsState"));
+        TestSupport::saveScreenshot(host->window(), "search_no_chats");
+        main().setShowSearchOverlay(false);
+        QTRY_VERIFY(!shown("searchOverlay"));
+
+        storeChat("<b>x</b>", QDateTime::currentDateTime());
+        storeChat("Lantern", QDateTime::currentDateTime().addDays(-3));
+        QVERIFY(open());
+        QVERIFY(shown("searchResults"));
+        QTRY_COMPARE(results(), (QStringList{"<b>x</b>", "Lantern"}));
+        for (QQuickItem *title : TestSupport::findAll(host->root(), "resultTitle"))
+            QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+        for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
+            ColorResource::instance()->setAppearanceMode(mode);
+            QTest::qWait(150);
+            TestSupport::saveScreenshot(host->window(), mode == AppearanceMode::Light
+                                                            ? "search_results_light"
+                                                            : "search_results_dark");
+        }
+        host->typeText("zzz");
+        QVERIFY(shown("emptySearchState"));
+        QVERIFY(!shown("searchResults"));
+        QVERIFY(shown("createNewChatRow"));
+        TestSupport::saveScreenshot(host->window(), "search_no_match");
+        for (int i = 0; i < 3; ++i)
+            host->pressKey(Qt::Key_Backspace);
+        host->typeText("LANT");
+        QTRY_COMPARE(results(), QStringList{"Lantern"});
+    }
+
+    // The palette keeps the list it took when it opened; reopening starts afresh.
+    void listIsTakenOnOpen()
+    {
+        const QUuid first = storeChat("First", QDateTime::currentDateTime().addSecs(-60));
+        QVERIFY(open());
+        QTRY_COMPARE(results(), QStringList{"First"});
+        storeChat("Second", QDateTime::currentDateTime());
+        main().archiveChat(first);
+        QTest::qWait(20);
+        QCOMPARE(results(), QStringList{"First"});
+        host->typeText("Fir");
+        main().setShowSearchOverlay(false);
+        QTRY_VERIFY(!shown("searchOverlay"));
+        QVERIFY(open());
+        QCOMPARE(find("searchField")->property("text").toString(), QString());
+        QTRY_COMPARE(results(), QStringList{"Second"});
+    }
+
+    // While chat interaction is locked, results and "Create New Chat" do nothing; the
+    // backdrop still closes the palette. Unlocked, a result closes it and opens the chat.
+    void lockAndOpen()
+    {
+        const QUuid id = storeChat("Locked out", QDateTime::currentDateTime());
+        QVERIFY(open());
+        QTRY_VERIFY(resultRow("Locked out"));
+        main().setChatInteractionLocked(true);
+        host->click(resultRow("Locked out"));
+        host->click(find("createNewChatRow"));
+        QVERIFY(main().showSearchOverlay());
+        QVERIFY(!main().selectedChat());
+        clickBackdrop();
+        QVERIFY(!main().showSearchOverlay());
+        QTRY_VERIFY(!shown("searchOverlay"));
+
+        main().setChatInteractionLocked(false);
+        main().setCurrentScreen(AppScreen::Chats);
+        QVERIFY(open());
+        QTRY_VERIFY(resultRow("Locked out"));
+        host->click(resultRow("Locked out"));
+        QVERIFY(!main().showSearchOverlay());
+        QVERIFY(main().selectedChat());
+        QCOMPARE(main().selectedChat()->id, id);
+        QCOMPARE(main().selectedChat()->messages.size(), 1);
+        QCOMPARE(main().currentScreen(), AppScreen::NewChat);
+    }
+
+    // Return and Escape in the field do nothing; Ctrl+K there closes the palette.
+    void keys()
+    {
+        storeChat("Keyed", QDateTime::currentDateTime());
+        QVERIFY(open());
+        QTRY_VERIFY(find("searchField")->hasActiveFocus());
+        host->pressKey(Qt::Key_Return);
+        host->pressKey(Qt::Key_Escape);
+        QVERIFY(main().showSearchOverlay());
+        QVERIFY(!main().selectedChat());
+        host->typeText("Key");
+        host->pressKey(Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(!main().showSearchOverlay());
+    }
+
+    // Many chats: the results area stops at its limit and scrolls to the last one.
+    void longListScrolls()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 200; ++i)
+            storeChat(QStringLiteral("Chat %1").arg(i), now.addSecs(-i));
+        QVERIFY(open());
+        auto *list = qobject_cast<QQuickItem *>(find("searchResults"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->height(), 420.0);
+        QCOMPARE(QQmlProperty::read(list, "count").toInt(), 201); // one heading
+        QVERIFY(QQmlProperty::read(list, "contentHeight").toReal() > 420);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(results().contains("Chat 199"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestSearchOverlay)
+#include "tst_SearchOverlay.moc"

@@ -1,0 +1,519 @@
+// The image screen's actions against the in-process stand-in, with the real store and files
+// in the test's temporary folders.
+#include "AppStateFixture.h"
+#include "StandinChatBackend.h"
+#include "StandinImageBackend.h"
+#include "StandinServer.h"
+#include "StandinUploads.h"
+#include "TestEnvironment.h"
+#include "images/ImageGenerationAPI.h"
+#include "images/ImageGenerationClient.h"
+#include "images/ImageGenerationController.h"
+#include "images/ImageGenerationPanels.h"
+#include "images/ImageGenerationState.h"
+#include "platform/DeploymentSettings.h"
+#include "shell/MainViewModel.h"
+#include "store/ImageGenerationDataService.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QMimeData>
+#include <QSignalSpy>
+
+using ImageFault = StandinImageBackend::Fault;
+using UploadFault = StandinUploads::Fault;
+
+namespace {
+
+class ScriptedPanels : public ImageGenerationPanels {
+public:
+    QStringList files;
+    std::optional<QString> saveFile;
+    std::optional<QString> folder;
+    int openCount = 0;
+    QString proposedName;
+    QStringList chooseImageFiles() override
+    {
+        ++openCount;
+        return files;
+    }
+    std::optional<QString> chooseSaveFile(const QString &proposed) override
+    {
+        proposedName = proposed;
+        return saveFile;
+    }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override
+    {
+        return folder;
+    }
+};
+
+QByteArray pngBytes(QColor color = Qt::red)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestImageGenerationController : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StandinServer> m_server;
+    StandinImageBackend *m_images = nullptr;
+    StandinUploads *m_uploads = nullptr;
+    StandinChatBackend *m_chat = nullptr;
+    std::unique_ptr<TestSupport::AppStateFixture> m_app;
+    std::unique_ptr<ImageGenerationState> m_state;
+    std::unique_ptr<ImageGenerationController> m_controller;
+    std::shared_ptr<ScriptedPanels> m_panels;
+    int m_hooks = 0;
+
+    QString file(const QString &name, const QByteArray &bytes = pngBytes())
+    {
+        QFile f(m_dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    void attach(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << file(QStringLiteral("ref%1.png").arg(i), pngBytes(QColor(i * 40, 0, 0)));
+        m_controller->addImageFiles(paths);
+        QCOMPARE(m_state->referenceCount(), count);
+    }
+    bool generate(const QString &prompt)
+    {
+        m_state->setImageGenerationPrompt(prompt);
+        m_controller->attemptGenerateImage();
+        return m_state->imageGenerationIsGenerating();
+    }
+    bool idle() const
+    {
+        return QTest::qWaitFor([this] { return !m_state->imageGenerationIsGenerating(); }, 10000);
+    }
+    int storedCount() const { return int(ImageGenerationDataService().loadAll().size()); }
+    QString error() const { return m_state->imageGenerationError().value_or(QString()); }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        m_server = std::make_unique<StandinServer>();
+        QVERIFY(m_server->listen());
+        m_images = m_server->module<StandinImageBackend>();
+        m_uploads = m_server->module<StandinUploads>();
+        m_chat = m_server->module<StandinChatBackend>();
+        m_app = std::make_unique<TestSupport::AppStateFixture>();
+        m_app->main->setHasAcknowledgedDataRetention(true);
+        m_app->main->setImageGenerationQueriesCount(0);
+        m_state = std::make_unique<ImageGenerationState>();
+        m_panels = std::make_shared<ScriptedPanels>();
+        auto *client = new ImageGenerationClient;
+        client->setBackendBase(m_server->httpBase());
+        client->setPollIntervalMs(5);
+        ImageGenerationController::Services services;
+        services.state = m_state.get();
+        services.main = m_app->main.get();
+        services.client = client;
+        services.panels = m_panels;
+        m_hooks = 0;
+        services.afterSuccess = [this] { ++m_hooks; };
+        services.enhanceSocketURL =
+            DeploymentSettings::join(m_server->webSocketBase(), "/prod/").toString();
+        m_controller = std::make_unique<ImageGenerationController>(services);
+        client->setParent(m_controller.get());
+        ImageGenerationDataService().deleteRecords([] {
+            QSet<QUuid> ids;
+            for (const auto &record : ImageGenerationDataService().loadAll())
+                ids.insert(record.id);
+            return ids;
+        }());
+    }
+    void cleanup()
+    {
+        m_controller.reset();
+        m_state.reset();
+        m_app.reset();
+        m_server.reset();
+    }
+
+    void generateWaitsForConsentAndAPrompt()
+    {
+        m_app->main->setHasAcknowledgedDataRetention(false);
+        m_app->main->setShouldSendPendingMessageAfterDataRetention(true);
+        QVERIFY(!generate("a cat"));
+        QVERIFY(m_app->main->showDataRetentionAlert());
+        QVERIFY(!m_app->main->shouldSendPendingMessageAfterDataRetention());
+        m_app->main->setHasAcknowledgedDataRetention(true);
+        QVERIFY(!generate(" \n\t "));
+        QCOMPARE(error(), QStringLiteral("Enter a prompt before generating."));
+        QTest::qWait(20);
+        QVERIFY(m_images->generateRequests().isEmpty());
+    }
+
+    void aRunStoresAndOpensItsItem()
+    {
+        m_state->setImageGenerationSelectedStyle(ImageStyle::Wood);
+        QVERIFY(generate("  a lighthouse  "));
+        m_controller->attemptGenerateImage(); // a second press sends nothing more
+        // Edits during the run change nothing it sends or stores.
+        m_state->setImageGenerationPrompt("something else");
+        m_state->setImageGenerationSelectedStyle(ImageStyle::Anime);
+        QVERIFY(idle());
+        QCOMPARE(error(), QString());
+        QCOMPARE(m_images->generateRequests().size(), 1);
+        const QJsonObject sent = m_images->generateRequests().first().inner;
+        QCOMPARE(sent.keys(), (QStringList{"enhance_prompt", "prompt", "samples"}));
+        const QString styled =
+            ImageGenerationAPI::promptByAppendingStyle("a lighthouse", ImageStyle::Wood);
+        QCOMPARE(sent.value("prompt").toString(), styled);
+        QCOMPARE(m_images->fetchRequests().size(), m_images->processingPolls() + 1);
+
+        QCOMPARE(m_state->galleryCount(), 1);
+        const GalleryImage item = m_state->imageGenerationGalleryItems().first();
+        QCOMPARE(item.originalPrompt, QStringLiteral("a lighthouse"));
+        QCOMPARE(item.prompt, styled);
+        QCOMPARE(item.style, std::optional(ImageStyle::Wood));
+        QVERIFY(item.outputURL->toString().endsWith(".png"));
+        QCOMPARE(item.generationStatus, std::optional<QString>("success"));
+        QVERIFY(item.fetchResultURL);
+        QCOMPARE(m_state->imageGenerationSelectedOutput()->id, item.id);
+        QCOMPARE(m_hooks, 1);
+        QCOMPARE(m_app->main->imageGenerationQueriesCount(), 1);
+
+        // Stored, and read back on the next showing.
+        m_state->setImageGenerationGalleryItems({});
+        m_controller->loadPersistedGenerations();
+        QCOMPARE(m_state->galleryCount(), 1);
+        QCOMPARE(m_state->imageGenerationGalleryItems().first().persistedRecord(),
+                 item.persistedRecord());
+    }
+
+    void referencesAreUploadedInOrder()
+    {
+        attach(4);
+        QVERIFY(generate("with references"));
+        QVERIFY(idle());
+        QCOMPARE(error(), QString());
+        QCOMPARE(m_uploads->putRequests().size(), 4);
+        const QJsonObject sent = m_images->generateRequests().first().inner;
+        QCOMPARE(sent.value("strength").toDouble(), 0.7);
+        const QJsonArray urls = sent.value("init_image").toArray();
+        const GalleryImage item = m_state->imageGenerationGalleryItems().first();
+        QCOMPARE(urls.size(), 4);
+        QStringList announced;
+        for (const auto &presign : m_uploads->presignRequests())
+            announced << presign.fileName;
+        announced.sort();
+        QCOMPARE(announced, (QStringList{"ref0.png", "ref1.png", "ref2.png", "ref3.png"}));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(item.referenceImages.at(i).publicURL, urls.at(i).toString());
+            QCOMPARE(item.referenceImages.at(i).localURL,
+                     m_state->imageGenerationReferenceImages().at(i).fileURL);
+        }
+        // The form stays as it was.
+        QCOMPARE(m_state->referenceCount(), 4);
+    }
+
+    void failuresShowTheirText_data()
+    {
+        QTest::addColumn<int>("imageFault");
+        QTest::addColumn<int>("uploadFault");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("server error")
+            << int(ImageFault::ServerError) << 0 << "The image service is busy.";
+        QTest::newRow("text body")
+            << int(ImageFault::TextBody) << 0 << "Generation failed (HTTP 500): Upstream exploded";
+        QTest::newRow("empty body")
+            << int(ImageFault::EmptyBody) << 0 << "Generation failed with HTTP 500.";
+        QTest::newRow("unsuccessful")
+            << int(ImageFault::Unsuccessful) << 0 << "Image generation failed.";
+        QTest::newRow("other status")
+            << int(ImageFault::OtherStatus) << 0 << "The job was rejected.";
+        QTest::newRow("html") << int(ImageFault::HtmlBody) << 0
+                              << "<html><body>" + QString(188, 'x');
+        QTest::newRow("file link")
+            << int(ImageFault::FileLink) << 0 << "Image generation did not return an output.";
+        QTest::newRow("presign 403")
+            << 0 << int(UploadFault::PresignRefused) << "Image upload failed. Please try again.";
+        QTest::newRow("presign unsuccessful")
+            << 0 << int(UploadFault::PresignUnsuccessful) << "Unable to prepare image upload.";
+        QTest::newRow("put refused")
+            << 0 << int(UploadFault::PutRefused) << "Image upload failed. Please try again.";
+        // Refused like a missing address: the envelope's own message is shown.
+        QTest::newRow("file: put address") << 0 << int(UploadFault::FileAddress) << "Presigned.";
+    }
+    void failuresShowTheirText()
+    {
+        QFETCH(int, imageFault);
+        QFETCH(int, uploadFault);
+        QFETCH(QString, expected);
+        if (uploadFault) {
+            attach(1);
+            m_uploads->queueFault(UploadFault(uploadFault));
+        }
+        m_images->queueFault(ImageFault(imageFault));
+        QVERIFY(generate("fails"));
+        QVERIFY(idle());
+        QCOMPARE(error(), expected);
+        QCOMPARE(m_state->galleryCount(), 0);
+        QCOMPARE(storedCount(), 0);
+        QCOMPARE(m_hooks, 0);
+        if (uploadFault)
+            QVERIFY(m_images->generateRequests().isEmpty());
+        QVERIFY(!QFileInfo::exists(m_uploads->badAddressPath()));
+        QVERIFY(!QFileInfo::exists("/tmp/standin-image-output.png"));
+    }
+
+    void twentyProcessingAnswersTimeOut()
+    {
+        m_images->queueFault(ImageFault::ProcessingForever);
+        QVERIFY(generate("never done"));
+        QVERIFY(idle());
+        QCOMPARE(error(),
+                 QStringLiteral("Image generation is still processing. Please try again shortly."));
+        QTest::qWait(30);
+        QCOMPARE(m_images->fetchRequests().size(), 20);
+    }
+
+    void stopEndsEverythingSilently_data()
+    {
+        QTest::addColumn<bool>("duringUpload");
+        QTest::newRow("during the upload") << true;
+        QTest::newRow("while polling") << false;
+    }
+    void stopEndsEverythingSilently()
+    {
+        QFETCH(bool, duringUpload);
+        if (duringUpload) {
+            attach(2);
+            m_uploads->queueFault(UploadFault::HoldPut);
+            QVERIFY(generate("stop me"));
+            QTRY_COMPARE(m_uploads->heldCount(), 1);
+        } else {
+            m_images->queueFault(ImageFault::ProcessingForever);
+            QVERIFY(generate("stop me"));
+            QTRY_VERIFY(m_images->fetchRequests().size() >= 2);
+        }
+        m_controller->stopGeneration();
+        QVERIFY(!m_state->imageGenerationIsGenerating());
+        const qsizetype fetches = m_images->fetchRequests().size();
+        m_uploads->releaseHeld();
+        QTest::qWait(100);
+        QCOMPARE(error(), QString());
+        QCOMPARE(m_state->galleryCount(), 0);
+        QCOMPARE(storedCount(), 0);
+        QCOMPARE(m_images->fetchRequests().size(), fetches);
+        if (duringUpload)
+            QVERIFY(m_images->generateRequests().isEmpty());
+    }
+
+    void aStoppedRunCannotTouchTheNextOne()
+    {
+        m_images->setSlowDelay(150);
+        m_images->queueFault(ImageFault::Slow);
+        QVERIFY(generate("first"));
+        QTRY_COMPARE(m_images->generateRequests().size(), 1);
+        m_controller->stopGeneration();
+        m_images->queueFault(ImageFault::ProcessingForever);
+        QVERIFY(generate("second"));
+        // The first job's slow answer arrives now; the second run goes on.
+        QTest::qWait(300);
+        QVERIFY(m_state->imageGenerationIsGenerating());
+        QCOMPARE(error(), QString());
+        m_controller->stopGeneration();
+        QCOMPARE(m_state->galleryCount(), 0);
+    }
+
+    void picksAndDropsCountThePlaces()
+    {
+        attach(2);
+        m_controller->addImageFiles({file("a.png"), file("b.png"), file("c.png")});
+        QCOMPARE(m_state->referenceCount(), 4);
+        QCOMPARE(error(), QStringLiteral("Only 4 reference images are allowed."));
+        m_controller->openImagePicker();
+        QCOMPARE(m_panels->openCount, 0);
+        QCOMPARE(error(), QStringLiteral("You can add up to 4 reference images."));
+
+        m_controller->removeAllReferenceImages();
+        const QString large = file("large.png", pngBytes() + QByteArray(21'000'000, '\0'));
+        m_panels->files = {file("bad.png", "text"), large, file("good.png")};
+        m_controller->openImagePicker();
+        QCOMPARE(m_state->referenceCount(), 1);
+        QCOMPARE(error(), QStringLiteral("Each reference image must be 20 MB or smaller."));
+        m_panels->files = {file("fine.png")};
+        m_controller->openImagePicker();
+        QCOMPARE(error(), QString());
+
+        // Dropped files are read on a later turn, under their temporary copy's name; a pick
+        // made meanwhile takes the places first, and the drop is clamped.
+        QMimeData drop;
+        QList<QUrl> urls;
+        for (int i = 0; i < 2; ++i)
+            urls << QUrl::fromLocalFile(file(QStringLiteral("drop%1.png").arg(i)));
+        drop.setUrls(urls);
+        m_controller->handleDroppedImages(drop);
+        QCOMPARE(m_state->referenceCount(), 2);
+        m_controller->addImageFiles({file("pick.png")});
+        QTRY_COMPARE(m_state->referenceCount(), 4);
+        QCOMPARE(error(), QStringLiteral("Only 4 reference images are allowed."));
+        const ReferenceImage dropped = m_state->imageGenerationReferenceImages().at(3);
+        QVERIFY(dropped.fileName != QStringLiteral("drop1.png"));
+        QVERIFY(dropped.fileName.endsWith(".png"));
+
+        // Picture data stands in for a file.
+        m_controller->removeAllReferenceImages();
+        QMimeData picture;
+        QImage image(6, 6, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        picture.setImageData(image);
+        m_controller->handleDroppedImages(picture);
+        QTRY_COMPARE(m_state->referenceCount(), 1);
+        QCOMPARE(m_state->imageGenerationReferenceImages().first().mimeType,
+                 QStringLiteral("image/png"));
+    }
+
+    void enhancementRewritesThePrompt()
+    {
+        m_state->setImageGenerationPrompt("  a fox  ");
+        m_controller->enhancePrompt();
+        m_controller->enhancePrompt();
+        QVERIFY(m_state->imageGenerationIsEnhancingPrompt());
+        QVERIFY(!generate("a fox")); // refused while enhancing
+        QTRY_VERIFY(!m_state->imageGenerationIsEnhancingPrompt());
+        QCOMPARE(m_chat->requests().size(), 1);
+        const QJsonObject payload = m_chat->requests().first().payload;
+        QCOMPARE(payload.value("model").toString(), QStringLiteral("dudava-sonnet-4-6"));
+        QCOMPARE(payload.value("web_search").toBool(true), false);
+        QCOMPARE(m_chat->requests().first().lastUserText,
+                 QString::fromLatin1(ImageGenerationController::enhanceInstruction) + "a fox");
+        QVERIFY(m_state->imageGenerationPrompt().startsWith("A vivid, detailed scene of a fox"));
+        QVERIFY(!m_state->imageGenerationPromptEnhanceSocket());
+        QVERIFY(m_images->generateRequests().isEmpty());
+    }
+
+    void enhancementEvents_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("error");
+        // The stand-in's error event carries no "content": the fixed text shows.
+        QTest::newRow("error event") << int(StandinChatBackend::Fault::ErrorEvent) << "a fox"
+                                     << "Prompt enhancement failed. Please try again.";
+        QTest::newRow("refused handshake")
+            << int(StandinChatBackend::Fault::RefuseHandshake) << "a fox"
+            << "Prompt enhancement failed. Please try again.";
+        QTest::newRow("drop mid-stream is silent")
+            << int(StandinChatBackend::Fault::CloseBeforeFirstChunk) << "a fox"
+            << "";
+    }
+    void enhancementEvents()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, prompt);
+        QFETCH(QString, error);
+        if (StandinChatBackend::isHandshakeFault(StandinChatBackend::Fault(fault)))
+            m_chat->queueConnectionFault(StandinChatBackend::Fault(fault));
+        else
+            m_chat->queueRequestFault(StandinChatBackend::Fault(fault));
+        m_state->setImageGenerationPrompt(prompt);
+        m_controller->enhancePrompt();
+        QTRY_VERIFY(!m_state->imageGenerationIsEnhancingPrompt());
+        QCOMPARE(this->error(), error);
+        QCOMPARE(m_state->imageGenerationPrompt(), prompt);
+    }
+
+    void savingNamesFilesAndStopsAtTheFirstFailure()
+    {
+        QVERIFY(generate("Harbour at dusk"));
+        QVERIFY(idle());
+        const GalleryImage good = m_state->imageGenerationGalleryItems().first();
+        GalleryImage asJpg = good;
+        asJpg.outputURL = QUrl(good.outputURL->toString().replace(".png", ".jpg"));
+        QDir folder(m_dir.filePath("out"));
+        QVERIFY(folder.mkpath("."));
+        m_panels->folder = folder.path();
+        m_controller->downloadImages({good, good, GalleryImage()});
+        QTRY_VERIFY(!m_state->imageGenerationIsDownloading());
+        QCOMPARE(m_state->imageGenerationDownloadSuccessMessage(),
+                 std::optional<QString>("2 generated images were saved successfully."));
+        QCOMPARE(folder.entryList(QDir::Files),
+                 (QStringList{"Harbour-at-dusk-1.png", "Harbour-at-dusk.png"}));
+
+        // A PNG served as ".jpg": ".png" in a batch; a 404 second ends the batch.
+        GalleryImage missing = good;
+        missing.outputURL = QUrl(good.outputURL->toString().replace(".png", "9.png"));
+        m_controller->downloadImages({asJpg, missing, good});
+        QTRY_VERIFY(!m_state->imageGenerationIsDownloading());
+        QCOMPARE(error(), QStringLiteral("Image download failed. Please try again."));
+        QCOMPARE(folder.entryList(QDir::Files).size(), 3);
+        QVERIFY(folder.exists("Harbour-at-dusk-2.png"));
+
+        // One item goes under the panel's name, unconverted.
+        m_panels->saveFile = m_dir.filePath("mine.jpg");
+        m_controller->downloadImages({asJpg});
+        QCOMPARE(m_panels->proposedName, QStringLiteral("Harbour-at-dusk.jpg"));
+        QTRY_VERIFY(!m_state->imageGenerationIsDownloading());
+        QCOMPARE(m_state->imageGenerationDownloadSuccessMessage(),
+                 std::optional<QString>("The generated image was saved successfully."));
+        QVERIFY(!m_state->imageGenerationSelectedOutput());
+        QFile saved(m_dir.filePath("mine.jpg"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(ImageGenerationAPI::sniffImageExtension(saved.readAll()),
+                 std::optional<QString>("png"));
+
+        m_controller->downloadImages({GalleryImage()});
+        QCOMPARE(error(), QStringLiteral("No generated image URLs are available to download."));
+    }
+
+    void deletingRemovesRecordsOnly()
+    {
+        attach(1);
+        const QString reference =
+            m_state->imageGenerationReferenceImages().first().fileURL.toLocalFile();
+        for (const char *prompt : {"one", "two", "three"}) {
+            QVERIFY(generate(prompt));
+            QVERIFY(idle());
+        }
+        const QList<GalleryImage> items = m_state->imageGenerationGalleryItems();
+        QSignalSpy dialog(m_state.get(),
+                          &ImageGenerationState::imageGenerationShowingDeleteHistoryDialogChanged);
+        m_controller->confirmDelete({});
+        QCOMPARE(dialog.count(), 0);
+
+        m_state->setImageGenerationIsSelectingGallery(true);
+        m_state->setImageGenerationSelectedGalleryIDs({items.at(0).id, items.at(2).id});
+        m_controller->confirmDelete({items.at(0).id});
+        QVERIFY(m_state->imageGenerationShowingDeleteHistoryDialog());
+        QCOMPARE(m_state->pendingDeleteCount(), 1);
+        m_controller->cancelDelete();
+        QCOMPARE(m_state->galleryCount(), 3);
+        QCOMPARE(m_state->pendingDeleteCount(), -1);
+
+        m_controller->confirmDelete({items.at(0).id});
+        m_controller->deletePendingGalleryItems();
+        QCOMPARE(m_state->galleryCount(), 2);
+        QCOMPARE(storedCount(), 2);
+        QCOMPARE(m_state->imageGenerationSelectedGalleryIDs(), QSet<QUuid>{items.at(2).id});
+        QVERIFY(m_state->imageGenerationIsSelectingGallery());
+
+        m_controller->confirmDelete({items.at(2).id});
+        m_controller->deletePendingGalleryItems();
+        QVERIFY(!m_state->imageGenerationIsSelectingGallery());
+        QCOMPARE(m_state->imageGenerationGalleryItems().first().id, items.at(1).id);
+        QVERIFY(!m_state->imageGenerationShowingDeleteHistoryDialog());
+        QVERIFY(QFileInfo::exists(reference));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestImageGenerationController)
+#include "tst_ImageGenerationController.moc"

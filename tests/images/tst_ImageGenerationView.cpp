@@ -1,0 +1,609 @@
+// The image screen headless: the real controller and state over the in-process stand-in and
+// the store in temporary folders; clicks, hovers and what the screen then shows.
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "StandinConfigDatabase.h"
+#include "StandinImageBackend.h"
+#include "StandinMediaHost.h"
+#include "StandinServer.h"
+#include "TestEnvironment.h"
+#include "backend/RemoteConfigurationService.h"
+#include "images/ImageGenerationAPI.h"
+#include "images/ImageGenerationClient.h"
+#include "images/ImageGenerationController.h"
+#include "images/ImageGenerationPanels.h"
+#include "images/ImageGenerationState.h"
+#include "shell/MainViewModel.h"
+#include "store/ImageGenerationDataService.h"
+#include "ui/ColorResource.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+
+using TestSupport::findAll;
+using TestSupport::findIn;
+
+namespace {
+
+class ScriptedPanels : public ImageGenerationPanels {
+public:
+    QStringList files;
+    int openCount = 0;
+    QStringList chooseImageFiles() override
+    {
+        ++openCount;
+        return files;
+    }
+    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+QByteArray pngBytes(QColor color)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestImageGenerationView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StandinServer> m_server;
+    StandinImageBackend *m_images = nullptr;
+    std::unique_ptr<MainViewModel> m_main;
+    std::unique_ptr<ImageGenerationState> m_state;
+    std::unique_ptr<ImageGenerationController> m_controller;
+    std::shared_ptr<ScriptedPanels> m_panels;
+    std::unique_ptr<TestSupport::QmlTestHost> m_host;
+
+    QQuickItem *item(const QString &name) const { return findIn(m_host->root(), name); }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<none>");
+    }
+    bool load(QSize size = QSize(1200, 760))
+    {
+        m_host = std::make_unique<TestSupport::QmlTestHost>();
+        return m_host->loadModuleFile(QStringLiteral("images/ImageGenerationView.qml"), size) !=
+               nullptr;
+    }
+    QString file(const QString &name, QColor color = Qt::darkCyan)
+    {
+        QFile f(m_dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(pngBytes(color));
+        return f.fileName();
+    }
+    void putLibrary(const QJsonValue &images)
+    {
+        auto *db = m_server->module<StandinConfigDatabase>();
+        for (const char *root : {"Web", "Published", "Development"})
+            db->put(QString::fromLatin1(root) + QStringLiteral("/LibraryImages/Images"), images);
+    }
+    int libraryReads() const
+    {
+        int reads = 0;
+        for (const QString &line : m_server->requestLog())
+            if (line.startsWith("GET") && line.contains("LibraryImages"))
+                ++reads;
+        return reads;
+    }
+    GalleryImage storedItem(const QString &prompt, std::optional<ImageStyle::Value> style,
+                            const QList<QString> &referenceFiles, const QString &output = {})
+    {
+        GalleryImage item;
+        item.originalPrompt = prompt;
+        item.prompt = ImageGenerationAPI::promptByAppendingStyle(prompt, style);
+        item.style = style;
+        item.outputURL = QUrl(output.isEmpty() ? m_server->httpBase().toString() +
+                                                     StandinMediaHost::path("sample.png")
+                                               : output);
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        for (const QString &path : referenceFiles)
+            item.referenceImages.append(
+                {QUuid::createUuid(), QUrl::fromLocalFile(path), std::nullopt, QImage()});
+        item.hasReferences = !referenceFiles.isEmpty();
+        ImageGenerationDataService().save(item.persistedRecord());
+        return item;
+    }
+    void clearStore()
+    {
+        QSet<QUuid> ids;
+        for (const auto &record : ImageGenerationDataService().loadAll())
+            ids.insert(record.id);
+        ImageGenerationDataService().deleteRecords(ids);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<StandinServer>();
+        QVERIFY(m_server->listen());
+        m_images = m_server->module<StandinImageBackend>();
+        QUrl db = m_server->httpBase();
+        db.setPath(StandinConfigDatabase::pathPrefix);
+        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
+        qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
+        qputenv("LANTERNFOX_CHAT_WS_URL", m_server->webSocketBase().toString().toUtf8());
+    }
+
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        RemoteConfigurationService::resetSharedForTesting();
+        clearStore();
+        putLibrary(QJsonArray{});
+        m_images->reset();
+        m_main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
+        MainViewModel::setSharedForTesting(m_main.get());
+        m_main->setHasAcknowledgedDataRetention(true);
+        m_state = std::make_unique<ImageGenerationState>();
+        m_panels = std::make_shared<ScriptedPanels>();
+        auto *client = new ImageGenerationClient;
+        client->setBackendBase(m_server->httpBase());
+        client->setPollIntervalMs(5);
+        ImageGenerationController::Services services;
+        services.state = m_state.get();
+        services.main = m_main.get();
+        services.client = client;
+        services.panels = m_panels;
+        m_controller = std::make_unique<ImageGenerationController>(services);
+        client->setParent(m_controller.get());
+        ImageGenerationController::setSharedForTesting(m_controller.get());
+        ColorResource::instance()->resetForTesting();
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+    }
+
+    void cleanup()
+    {
+        m_host.reset();
+        QTest::qWait(20);
+        ImageGenerationController::setSharedForTesting(nullptr);
+        m_controller.reset();
+        m_state.reset();
+        MainViewModel::setSharedForTesting(nullptr);
+        m_main.reset();
+        ColorResource::instance()->resetForTesting();
+    }
+
+    void listsKeepTheirModelContract()
+    {
+        QAbstractItemModelTester gallery(m_controller->galleryModel(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester references(m_controller->referencesModel(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const GalleryImage one = storedItem("one", std::nullopt, {});
+        storedItem("two", std::nullopt, {});
+        m_controller->loadPersistedGenerations();
+        QCOMPARE(m_controller->galleryModel()->rowCount(), 2);
+        const QString oneID = ImageGenerationState::uuidText(one.id);
+        m_controller->toggleGallerySelection(oneID);
+        for (int row = 0; row < 2; ++row) {
+            const QVariantMap values = m_controller->galleryModel()->get(row);
+            QCOMPARE(values.value("selected").toBool(), values.value("id").toString() == oneID);
+        }
+        m_controller->addImageFiles({file("a.png"), file("b.png")});
+        QCOMPARE(m_controller->referencesModel()->rowCount(), 2);
+        m_controller->removeReferenceImage(0);
+        QCOMPARE(m_controller->referencesModel()->rowCount(), 1);
+    }
+
+    void layoutRules_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("gallery 0") << "gallery" << 0.0 << 1.0;
+        QTest::newRow("gallery 437") << "gallery" << 437.0 << 1.0;
+        QTest::newRow("gallery 438") << "gallery" << 438.0 << 2.0;
+        QTest::newRow("gallery 661") << "gallery" << 661.0 << 3.0;
+        QTest::newRow("library 380") << "library" << 380.0 << 1.0;
+        QTest::newRow("library 400") << "library" << 400.0 << 2.0;
+        QTest::newRow("preview 600") << "preview" << 600.0 << 176.0;
+        QTest::newRow("preview 1000") << "preview" << 1000.0 << 220.0;
+        QTest::newRow("preview 1400") << "preview" << 1400.0 << 264.0;
+    }
+    void layoutRules()
+    {
+        QFETCH(QString, rule);
+        QFETCH(qreal, width);
+        QFETCH(qreal, expected);
+        const qreal got = rule == "gallery"   ? ImageGenerationController::galleryColumnCount(width)
+                          : rule == "library" ? ImageGenerationController::libraryColumnCount(width)
+                                              : ImageGenerationController::previewSide(width);
+        QCOMPARE(got, expected);
+    }
+
+    void tooltipOrigin_data()
+    {
+        QTest::addColumn<QRectF>("anchor");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QPointF>("expected");
+        // Frame 0,0 400x300 throughout.
+        QTest::newRow("above") << QRectF(100, 100, 40, 20) << QSizeF(60, 20) << QPointF(90, 74);
+        QTest::newRow("flipped below")
+            << QRectF(100, 10, 40, 20) << QSizeF(60, 20) << QPointF(90, 36);
+        QTest::newRow("clamped left") << QRectF(0, 100, 10, 20) << QSizeF(60, 20) << QPointF(6, 74);
+        QTest::newRow("clamped right")
+            << QRectF(390, 100, 10, 20) << QSizeF(60, 20) << QPointF(334, 74);
+        QTest::newRow("too wide: left wins")
+            << QRectF(100, 100, 40, 20) << QSizeF(500, 20) << QPointF(6, 74);
+        QTest::newRow("too tall: bottom wins")
+            << QRectF(100, 10, 40, 20) << QSizeF(60, 400) << QPointF(90, -106);
+    }
+    void tooltipOrigin()
+    {
+        QFETCH(QRectF, anchor);
+        QFETCH(QSizeF, size);
+        QFETCH(QPointF, expected);
+        QCOMPARE(ImageGenerationController::tooltipOrigin(size, anchor, QRectF(0, 0, 400, 300)),
+                 expected);
+    }
+
+    void formFollowsTheThreeStates()
+    {
+        QVERIFY(load());
+        QVERIFY(shown("promptPlaceholder"));
+        QVERIFY(!item("enhanceButton")->isEnabled());
+        QVERIFY(!item("clearPromptButton")->isEnabled());
+        QCOMPARE(textOf("bottomButtonLabel"), QStringLiteral("Generate Image"));
+
+        m_state->setImageGenerationPrompt("   ");
+        QVERIFY(!shown("promptPlaceholder"));
+        QVERIFY(!item("enhanceButton")->isEnabled());
+        QVERIFY(item("clearPromptButton")->isEnabled());
+        m_host->click(item("clearPromptButton"));
+        QCOMPARE(m_state->imageGenerationPrompt(), QString());
+
+        m_state->setImageGenerationPrompt("a heron");
+        QVERIFY(item("enhanceButton")->isEnabled());
+        m_state->setImageGenerationIsEnhancingPrompt(true);
+        QCOMPARE(textOf("enhanceLabel"), QStringLiteral("Enhancing..."));
+        QVERIFY(!item("enhanceButton")->isEnabled());
+        QVERIFY(!item("clearPromptButton")->isEnabled());
+        QVERIFY(!item("promptField")->isEnabled());
+        m_state->setImageGenerationIsEnhancingPrompt(false);
+
+        m_state->setImageGenerationIsGenerating(true);
+        QCOMPARE(textOf("bottomButtonLabel"), QStringLiteral("Stop Generation"));
+        QVERIFY(item("enhanceButton")->isEnabled());
+        QVERIFY(!item("clearPromptButton")->isEnabled());
+        QVERIFY(!item("galleryButton")->isEnabled());
+        QCOMPARE(item("styleSection")->opacity(), 0.6);
+        QCOMPARE(item("referenceDropZone")->opacity(), 0.6);
+        QCOMPARE(item("libraryPanel")->opacity(), 0.6);
+        m_host->click(item("stopButton"));
+        QVERIFY(!m_state->imageGenerationIsGenerating());
+        QCOMPARE(textOf("bottomButtonLabel"), QStringLiteral("Generate Image"));
+
+        // Six tiles in order; a tile picks, "Reset styles" clears.
+        qreal lastX = -1;
+        for (const char *title :
+             {"Anime", "Cyberpunk", "Oil painting", "Pixel Art", "Realistic", "Wood"}) {
+            QQuickItem *tile = item(QStringLiteral("styleTile_") + title);
+            QVERIFY2(tile, title);
+            QVERIFY(tile->x() > lastX);
+            lastX = tile->x();
+        }
+        QVERIFY(!item("styleTile_3D Character"));
+        m_host->click(item("styleTile_Wood"));
+        QCOMPARE(m_state->imageGenerationSelectedStyle(), std::optional(ImageStyle::Wood));
+        m_host->click(item("resetStyles"));
+        QVERIFY(!m_state->imageGenerationSelectedStyle());
+
+        // An error shows the alert; OK clears it.
+        m_state->setImageGenerationPrompt("");
+        m_host->click(item("generateButton"));
+        QTRY_VERIFY(shown("errorAlert"));
+        QCOMPARE(findIn(item("errorAlert"), "alertTitle")->property("text").toString(),
+                 QStringLiteral("Image Generation"));
+        m_host->pressKey(Qt::Key_Return);
+        QVERIFY(!m_state->imageGenerationError());
+        TestSupport::saveScreenshot(m_host->window(), "images-form-light");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        TestSupport::saveScreenshot(m_host->window(), "images-form-dark");
+    }
+
+    void clearButtonShowsItsTooltipAtOnce()
+    {
+        QVERIFY(load());
+        m_state->setImageGenerationPrompt("x");
+        m_host->hover(item("clearPromptButton"));
+        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "fastTooltip");
+        QVERIFY(bubble);
+        QTRY_VERIFY(bubble->isVisible());
+        QCOMPARE(findIn(bubble, "fastTooltipText")->property("text").toString(),
+                 QStringLiteral("Clear prompt"));
+        QTest::mouseMove(m_host->window(), QPoint(600, 700));
+        QTRY_VERIFY(!bubble->isVisible());
+    }
+
+    void libraryFillsOnceAndFillsTheForm()
+    {
+        const QString picture =
+            m_server->httpBase().toString() + StandinMediaHost::path("sample.png");
+        putLibrary(QJsonArray{QJsonObject{{"prompt", "A fox in snow"}, {"url", picture}},
+                              QJsonObject{{"prompt", "A lighthouse"}, {"url", picture}}});
+        m_controller->addImageFiles({file("kept.png")});
+        m_state->setImageGenerationSelectedStyle(ImageStyle::Anime);
+        QVERIFY(load());
+        QTRY_COMPARE(m_state->libraryCount(), 2);
+        QTRY_COMPARE(findAll(m_host->root(), "libraryTile").size(), 2);
+        QVERIFY(!shown("emptyLibrary"));
+        m_host->click(findAll(m_host->root(), "libraryTile").at(1));
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A lighthouse"));
+        QVERIFY(!m_state->imageGenerationSelectedStyle());
+        QCOMPARE(m_state->referenceCount(), 1);
+
+        // Inert while generating.
+        m_state->setImageGenerationIsGenerating(true);
+        m_controller->useLibraryImage(0);
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A lighthouse"));
+        m_state->setImageGenerationIsGenerating(false);
+
+        // Filled: showing the screen again fetches nothing.
+        const int reads = libraryReads();
+        QVERIFY(load());
+        QTest::qWait(50);
+        QCOMPARE(libraryReads(), reads);
+    }
+
+    void emptyLibraryShowsItsTexts()
+    {
+        QVERIFY(load());
+        QTest::qWait(50);
+        QVERIFY(shown("emptyLibrary"));
+        QStringList texts;
+        for (QQuickItem *child : item("emptyLibrary")->childItems())
+            texts << child->property("text").toString();
+        QVERIFY(texts.contains("No library images yet"));
+        QVERIFY(texts.contains("Library images will appear here once loaded."));
+    }
+
+    void galleryBrowsesSelectsAndDeletes()
+    {
+        QVERIFY(load());
+        m_host->click(item("galleryButton"));
+        QVERIFY(shown("galleryScreen"));
+        QVERIFY(shown("emptyGallery"));
+        TestSupport::saveScreenshot(m_host->window(), "images-gallery-empty");
+
+        QList<GalleryImage> items;
+        for (const char *prompt : {"Red kite over hills", "Blue whale", "Green valley"})
+            items << storedItem(prompt, std::nullopt, {});
+        m_controller->loadPersistedGenerations();
+        QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 3);
+        QTRY_VERIFY(findAll(m_host->root(), "remoteImageContent").size() == 3);
+        QTest::qWait(250); // the fade-in
+        TestSupport::saveScreenshot(m_host->window(), "images-gallery-filled");
+
+        m_host->click(item("galleryMenuButton"));
+        QVERIFY(shown("galleryMenu"));
+        m_host->click(item("menuSelect"));
+        QVERIFY(m_state->imageGenerationIsSelectingGallery());
+        QVERIFY(!shown("galleryMenu"));
+        QVERIFY(!item("galleryDownload")->isEnabled());
+        QVERIFY(!item("galleryDelete")->isEnabled());
+        const QList<QQuickItem *> tiles = findAll(m_host->root(), "galleryTile");
+        m_host->click(tiles.at(0));
+        m_host->click(tiles.at(2));
+        QCOMPARE(m_state->imageGenerationSelectedGalleryIDs().size(), 2);
+        QCOMPARE(textOf("selectionCount"), QStringLiteral("2 Selected"));
+        QVERIFY(item("galleryDelete")->isEnabled());
+        m_state->setImageGenerationIsDownloading(true);
+        QVERIFY(!item("galleryDelete")->isEnabled());
+        m_state->setImageGenerationIsDownloading(false);
+        TestSupport::saveScreenshot(m_host->window(), "images-gallery-selecting");
+
+        // The delete dialog: texts, an inert backdrop, a close, a tick gate.
+        m_host->click(item("galleryDelete"));
+        QTRY_VERIFY(shown("deleteImageHistoryDialog"));
+        QCOMPARE(textOf("deleteDialogMessage"),
+                 QStringLiteral("This will remove 2 generated images."));
+        QCOMPARE(textOf("deleteDialogConfirm"), QStringLiteral("Delete Images"));
+        QTest::mouseClick(m_host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(shown("deleteImageHistoryDialog"));
+        QVERIFY(!item("deleteDialogConfirm")->isEnabled());
+        TestSupport::saveScreenshot(m_host->window(), "images-delete-dialog-light");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        TestSupport::saveScreenshot(m_host->window(), "images-delete-dialog-dark");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        m_host->click(item("deleteDialogClose"));
+        QTRY_VERIFY(!shown("deleteImageHistoryDialog"));
+        QCOMPARE(m_state->galleryCount(), 3);
+
+        m_host->click(item("galleryDelete"));
+        QTRY_VERIFY(shown("deleteDialogTick"));
+        m_host->click(item("deleteDialogTick"));
+        QVERIFY(item("deleteDialogConfirm")->isEnabled());
+        m_host->click(item("deleteDialogConfirm"));
+        QTRY_COMPARE(m_state->galleryCount(), 1);
+        QVERIFY(!m_state->imageGenerationIsSelectingGallery());
+        QCOMPARE(ImageGenerationDataService().loadAll().size(), 1);
+
+        // One item: the singular texts.
+        m_controller->confirmDelete({items.at(1).id});
+        QTRY_VERIFY(shown("deleteDialogMessage"));
+        QCOMPARE(textOf("deleteDialogMessage"),
+                 QStringLiteral("This will remove this generated image."));
+        QCOMPARE(textOf("deleteDialogConfirm"), QStringLiteral("Delete Image"));
+        m_controller->cancelDelete();
+
+        // "Cancel" leaves selection mode and empties the selection.
+        m_state->setImageGenerationIsSelectingGallery(true);
+        m_controller->toggleGallerySelection(ImageGenerationState::uuidText(items.at(1).id));
+        m_host->click(item("galleryCancel"));
+        QVERIFY(!m_state->imageGenerationIsSelectingGallery());
+        QVERIFY(m_state->imageGenerationSelectedGalleryIDs().isEmpty());
+    }
+
+    void dropZoneOpensPickerPreviewAndTrash()
+    {
+        m_panels->files = {file("one.png", Qt::darkRed), file("two.png", Qt::darkGreen)};
+        QVERIFY(load());
+        m_host->click(item("referenceDropZone"));
+        QCOMPARE(m_panels->openCount, 1);
+        QCOMPARE(m_state->referenceCount(), 2);
+        QCOMPARE(textOf("droppedCount"), QStringLiteral("2 images dropped"));
+        m_host->click(item("referenceDropZone"));
+        QCOMPARE(m_panels->openCount, 1);
+        QTRY_VERIFY(shown("referencePreviewOverlay"));
+        QTRY_COMPARE(findAll(m_host->root(), "previewThumb").size(), 2);
+        QCOMPARE(findAll(m_host->root(), "previewThumb").first()->width(), 264.0);
+        TestSupport::saveScreenshot(m_host->window(), "images-reference-preview");
+        m_host->click(item("removeAllPill"));
+        QCOMPARE(m_state->referenceCount(), 0);
+        QTRY_VERIFY(!shown("referencePreviewOverlay"));
+
+        m_controller->addImageFiles({file("three.png")});
+        m_host->click(item("dropZoneTrash"));
+        QCOMPARE(m_state->referenceCount(), 0);
+        QCOMPARE(m_panels->openCount, 1);
+        QVERIFY(!m_state->imageGenerationShowingReferencePreview());
+    }
+
+    void dropsDashTheBorderAndAddTheFile()
+    {
+        QVERIFY(load());
+        QQuickItem *zone = item("referenceDropZone");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file("dropped.png"))});
+        const QPoint at = zone->mapToScene(zone->boundingRect().center()).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_host->window(), &enter);
+        QTRY_VERIFY(m_state->imageGenerationIsDropTargeted());
+        QVERIFY(shown("dropZoneDashes"));
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_host->window(), &drop);
+        QTRY_COMPARE(m_state->referenceCount(), 1);
+        QVERIFY(!m_state->imageGenerationIsDropTargeted());
+    }
+
+    void viewerShowsPlainAndFullItems()
+    {
+        const GalleryImage plain = storedItem("A plain prompt", std::nullopt, {});
+        const QString reference = file("ref.png", Qt::darkMagenta);
+        const GalleryImage full = storedItem("A full prompt", ImageStyle::Cyberpunk, {reference});
+        QVERIFY(load());
+        m_controller->openOutput(ImageGenerationState::uuidText(plain.id));
+        QTRY_VERIFY(shown("generatedOutputSheet"));
+        QVERIFY(shown("promptCard"));
+        QVERIFY(!shown("referenceCard"));
+        QVERIFY(!shown("styleCard"));
+        QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Recreate"));
+        m_host->click(item("outputClose"));
+        QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
+
+        m_controller->openOutput(ImageGenerationState::uuidText(full.id));
+        QTRY_VERIFY(shown("referenceCard"));
+        QVERIFY(shown("styleCard"));
+        QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Regenerate"));
+        QCOMPARE(textOf("outputPrompt"), QStringLiteral("A full prompt"));
+        m_state->setImageGenerationIsDownloading(true);
+        QVERIFY(shown("outputLoader"));
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-loading");
+        m_state->setImageGenerationIsDownloading(false);
+        QTest::qWait(100);
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-light");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-dark");
+
+        // Its reference file gone: the viewer closes, the error shows, the form stays.
+        m_state->setImageGenerationPrompt("kept");
+        QVERIFY(QFile::remove(reference));
+        m_host->click(item("recreatePill"));
+        QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
+        QVERIFY(m_state->imageGenerationError());
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("kept"));
+        QTest::qWait(20);
+        QVERIFY(m_images->generateRequests().isEmpty());
+    }
+
+    void regenerateRestoresTheFormAndRuns()
+    {
+        const QString reference = file("again.png", Qt::darkYellow);
+        m_controller->addImageFiles({reference});
+        const QUrl stored = m_state->imageGenerationReferenceImages().first().fileURL;
+        GalleryImage item = storedItem("A quiet harbour", ImageStyle::Wood, {});
+        item.referenceImages.append(
+            {QUuid::createUuid(), stored, QStringLiteral("https://old.example/ref.png"), QImage()});
+        item.hasReferences = true;
+        ImageGenerationDataService().save(item.persistedRecord());
+        m_controller->removeAllReferenceImages();
+        QVERIFY(load());
+
+        // Without consent: the form fills and the consent dialog rises.
+        m_main->setHasAcknowledgedDataRetention(false);
+        m_controller->openOutput(ImageGenerationState::uuidText(item.id));
+        QTRY_VERIFY(shown("recreatePill"));
+        m_host->click(this->item("recreatePill"));
+        QTRY_VERIFY(m_main->showDataRetentionAlert());
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A quiet harbour"));
+        QCOMPARE(m_state->referenceCount(), 1);
+        QVERIFY(m_images->generateRequests().isEmpty());
+
+        m_main->setHasAcknowledgedDataRetention(true);
+        m_controller->recreateGeneration(ImageGenerationState::uuidText(item.id));
+        QTRY_COMPARE(m_images->generateRequests().size(), 1);
+        const QJsonObject sent = m_images->generateRequests().first().inner;
+        QCOMPARE(sent.value("prompt").toString(),
+                 ImageGenerationAPI::promptByAppendingStyle("A quiet harbour", ImageStyle::Wood));
+        const QJsonArray urls = sent.value("init_image").toArray();
+        QCOMPARE(urls.size(), 1);
+        QVERIFY(urls.first().toString().startsWith(m_server->httpBase().toString()));
+        QTRY_VERIFY(m_state->imageGenerationSelectedOutput());
+    }
+
+    void unsafeOutputAddressesAreNeverLoaded()
+    {
+        storedItem("file output", std::nullopt, {}, QStringLiteral("file:///etc/hostname"));
+        storedItem("another scheme", std::nullopt, {}, QStringLiteral("ftp://cdn.example/a.png"));
+        m_controller->loadPersistedGenerations();
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(m_controller->galleryModel()->get(row).value("outputURL").toString(),
+                     QString());
+        m_state->setImageGenerationSelectedOutput(m_state->imageGenerationGalleryItems().first());
+        QCOMPARE(m_controller->selectedOutput().value("outputURL").toString(), QString());
+    }
+
+    void aPersonGeneratesAndSees()
+    {
+        QVERIFY(load());
+        m_host->click(item("promptField"));
+        m_host->typeText("A paper boat on a pond");
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A paper boat on a pond"));
+        m_host->click(item("styleTile_Realistic"));
+        m_controller->handleDroppedUrls({QUrl::fromLocalFile(file("boat.png", Qt::blue))});
+        QTRY_COMPARE(m_state->referenceCount(), 1);
+        m_host->click(item("generateButton"));
+        QVERIFY(m_state->imageGenerationIsGenerating());
+        QTRY_VERIFY(shown("generatedOutputSheet"));
+        QCOMPARE(textOf("outputPrompt"), QStringLiteral("A paper boat on a pond"));
+        // The viewer fetches the stand-in's picture of this prompt.
+        QTRY_VERIFY(m_images->outputRequestCount() > 0);
+        QTest::qWait(300);
+        TestSupport::saveScreenshot(m_host->window(), "images-generated");
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestImageGenerationView)
+#include "tst_ImageGenerationView.moc"

@@ -1,0 +1,708 @@
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "chat/ChatExportService.h"
+#include "platform/FileWriter.h"
+#include "platform/SaveDialogService.h"
+#include "projects/ProjectChatRowController.h"
+#include "projects/ProjectDetailController.h"
+#include "projects/ProjectViewModel.h"
+#include "projects/ProjectsScreenController.h"
+#include "shell/AppScreen.h"
+#include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "store/ProjectDataService.h"
+#include "ui/ColorResource.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+
+using TestSupport::findAll;
+
+namespace {
+
+// Answers the save dialog as the test says: a path in its folder, or a cancel.
+class ScriptedSaveDialog : public SaveDialogService {
+public:
+    QString folder;
+    bool cancel = false;
+    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
+                                              const QStringList &) override
+    {
+        if (cancel)
+            return std::nullopt;
+        return folder + QLatin1Char('/') + suggestedFileName;
+    }
+};
+
+class FailingWriter : public FileWriter {
+public:
+    bool writeFile(const QString &, const QByteArray &) override { return false; }
+    bool writeFileExplaining(const QString &, const QByteArray &, QString &error) override
+    {
+        error = QStringLiteral("The disk is full.");
+        return false;
+    }
+};
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+// The projects screen, its page and dialogs on the real store and application state.
+class TestProjectsView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainViewModel> main;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+
+    ProjectViewModel *vm() { return main->projectViewModel(); }
+    QQuickItem *find(const QString &name)
+    {
+        QQuickItem *item = host->find(name);
+        if (!item)
+            item = TestSupport::findIn(host->root(), name);
+        // The page's popover: a child object of the page, outside the item tree.
+        QQuickItem *pageView =
+            item ? nullptr : TestSupport::findIn(host->root(), "projectDetailView");
+        return pageView ? pageView->findChild<QQuickItem *>(name) : item;
+    }
+    bool shown(const QString &name)
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    QString text(const QString &name) { return find(name)->property("text").toString(); }
+    ProjectsScreenController *screen()
+    {
+        return host->root()->property("controller").value<ProjectsScreenController *>();
+    }
+    ProjectDetailController *page()
+    {
+        QQuickItem *view = find("projectDetailView");
+        return view ? view->property("controller").value<ProjectDetailController *>() : nullptr;
+    }
+    bool load()
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        if (!host->loadModuleFile("projects/ProjectsView.qml", QSize(1000, 700))) {
+            qWarning("%s", qPrintable(host->lastError()));
+            return false;
+        }
+        return true;
+    }
+    QUuid storeChat(const QString &title, const std::optional<QUuid> &project, int age)
+    {
+        const QUuid id = QUuid::createUuid();
+        ChatMessage m;
+        m.content = QStringLiteral("Lanterns need oil.");
+        ChatDataService::shared().saveSession(
+            id, title, {m}, QDateTime::currentDateTime().addSecs(-age * 60), project);
+        return id;
+    }
+    QQuickItem *card(const QString &name)
+    {
+        for (QQuickItem *item : findAll(host->root(), "projectCard")) {
+            if (item->property("name").toString() == name)
+                return item;
+        }
+        return nullptr;
+    }
+    QQuickItem *row(const QUuid &id)
+    {
+        for (QQuickItem *item : findAll(host->root(), "projectChatRow")) {
+            if (item->property("chatID").toString() == idText(id))
+                return item;
+        }
+        return nullptr;
+    }
+    QStringList rowTitles()
+    {
+        QList<QQuickItem *> rows = findAll(host->root(), "projectChatRow");
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->parentItem()->y() < b->parentItem()->y();
+        });
+        QStringList titles;
+        for (QQuickItem *item : rows) {
+            if (item->isVisible())
+                titles << item->property("title").toString();
+        }
+        return titles;
+    }
+    void rowAction(const QUuid &id, const QString &action)
+    {
+        QQuickItem *r = row(id);
+        QVERIFY(r);
+        host->click(r->findChild<QQuickItem *>("chatRowMoreButton"));
+        QQuickItem *entry = r->findChild<QQuickItem *>(action);
+        QTRY_VERIFY(entry && entry->isVisible());
+        host->click(entry);
+    }
+    void paste(const QString &text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        host->pressKey(Qt::Key_V, Qt::ControlModifier);
+    }
+    void saveBoth(const QString &name)
+    {
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QTest::qWait(250); // colour animations run up to 150 ms
+        const QImage light = host->window()->grabWindow();
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        QTest::qWait(250);
+        const QImage dark = host->window()->grabWindow();
+        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
+        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, light);
+        painter.drawImage(light.width(), 0, dark);
+        painter.end();
+        both.save(QFileInfo(path).absolutePath() + "/" + name + ".png");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        ChatDataService::shared().deleteAllSessions();
+        for (const Project &p : ProjectDataService::shared().loadAllProjects())
+            ProjectDataService::shared().deleteProject(p.id, true);
+        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
+        MainViewModel::setSharedForTesting(main.get());
+        main->setPinnedChatIDs({});
+        main->setArchivedChatIDs({});
+        main->saveChatFlags();
+        ColorResource::instance()->resetForTesting();
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        QTest::qWait(20);
+        MainViewModel::setSharedForTesting(nullptr);
+        main.reset();
+        SaveDialogService::setShared(nullptr);
+        ChatExportService::resetForTesting();
+        ProjectChatRowController::setClockForTesting({});
+        ColorResource::instance()->resetForTesting();
+    }
+
+    // Create, open, search, rename and delete from the grid, with the store in step.
+    void gridCreatesSearchesRenamesAndDeletes()
+    {
+        QVERIFY(load());
+        QVERIFY(shown("projectsEmptyState"));
+        QCOMPARE(text("emptyStateTitle"), QString("Looking to start a project?"));
+        QCOMPARE(text("projectCount"), QString("0 Projects"));
+        saveBoth("projects_empty");
+
+        // A blank name keeps the dialog and stores nothing; Return is inert.
+        host->click(find("newProjectButton"));
+        QTRY_VERIFY(shown("projectCreateDialog"));
+        host->click(find("projectNameField"));
+        host->typeText("   ");
+        QCOMPARE(text("projectNameCounter"), QString("3/50"));
+        QCOMPARE(find("projectNameButton")->opacity(), 0.6);
+        host->click(find("projectNameButton"));
+        host->pressKey(Qt::Key_Return);
+        host->pressKey(Qt::Key_Escape);
+        QVERIFY(shown("projectCreateDialog"));
+        QVERIFY(ProjectDataService::shared().loadAllProjects().isEmpty());
+        host->click(find("dialogCloseButton"));
+        QTRY_VERIFY(!find("projectCreateDialog"));
+
+        // Blanks around the name: stored without them, and its page opens.
+        host->click(find("newProjectButton"));
+        QTRY_VERIFY(shown("projectCreateDialog"));
+        QCOMPARE(text("projectNameField"), QString()); // a fresh, empty field
+        host->click(find("projectNameField"));
+        host->typeText("  Alpha  ");
+        saveBoth("projects_create_dialog");
+        host->click(find("projectNameButton"));
+        QTRY_VERIFY(shown("projectDetailView"));
+        QCOMPARE(ProjectDataService::shared().loadAllProjects().first().name, QString("Alpha"));
+        QCOMPARE(text("projectPageName"), QString("Alpha"));
+
+        // Back to the grid; a second project with two chats.
+        host->click(find("projectBackButton"));
+        QTRY_VERIFY(shown("projectGridPage"));
+        const QUuid beta = ProjectDataService::shared().createProject("Beta");
+        const QUuid b1 = storeChat("b1", beta, 1);
+        storeChat("b2", beta, 2);
+        main->togglePin(b1);
+        screen()->appear();
+        QTRY_COMPARE(findAll(host->root(), "projectCard").size(), 2);
+        QCOMPARE(text("projectCount"), QString("2 Projects"));
+
+        // A search matching nothing.
+        host->click(find("searchField"));
+        host->typeText("zzz");
+        QTRY_VERIFY(shown("projectsEmptyState"));
+        QCOMPARE(text("projectCount"), QString("0 Projects"));
+        host->pressKey(Qt::Key_Backspace);
+        host->pressKey(Qt::Key_Backspace);
+        host->pressKey(Qt::Key_Backspace);
+        QTRY_COMPARE(findAll(host->root(), "projectCard").size(), 2);
+
+        // Rename from a card: hover shows its button; the popover's Rename opens the dialog.
+        QQuickItem *alpha = card("Alpha");
+        QVERIFY(alpha);
+        QQuickItem *button = alpha->findChild<QQuickItem *>("projectCardActionsButton");
+        QVERIFY(button->opacity() < 0.001);
+        host->hover(alpha);
+        QTRY_COMPARE(button->opacity(), 1.0);
+        host->click(button);
+        QQuickItem *rename = alpha->findChild<QQuickItem *>("cardRenameAction");
+        QTRY_VERIFY(rename->isVisible());
+        saveBoth("projects_grid_popover");
+        host->click(rename);
+        QTRY_VERIFY(shown("projectRenameDialog"));
+        QCOMPARE(text("projectNameField"), QString("Alpha"));
+        saveBoth("projects_rename_dialog");
+        host->click(find("projectNameField"));
+        host->pressKey(Qt::Key_End);
+        host->typeText(" Two");
+        host->click(find("projectNameButton"));
+        QTRY_VERIFY(!find("projectRenameDialog"));
+        QTRY_VERIFY(card("Alpha Two"));
+        QVERIFY(shown("projectGridPage"));
+
+        // Delete a card whose project has two chats: all three go, the recents follow.
+        main->loadRecentChats();
+        QCOMPARE(main->recentChats().size(), 2);
+        QQuickItem *betaCard = card("Beta");
+        host->hover(betaCard);
+        host->click(betaCard->findChild<QQuickItem *>("projectCardActionsButton"));
+        QQuickItem *del = betaCard->findChild<QQuickItem *>("cardDeleteAction");
+        QTRY_VERIFY(del->isVisible());
+        host->click(del);
+        QTRY_VERIFY(shown("deleteProjectDialog"));
+        host->click(find("deleteProjectButton"));
+        QVERIFY(shown("deleteProjectDialog")); // not ticked: nothing happens
+        host->click(find("deleteProjectAcknowledgement"));
+        saveBoth("projects_delete_dialog");
+        host->click(find("deleteProjectButton"));
+        QTRY_VERIFY(!find("deleteProjectDialog"));
+        QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
+        QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
+        QVERIFY(main->recentChats().isEmpty());
+        QVERIFY(main->pinnedChatIDs().isEmpty());
+        QCOMPARE(text("projectCount"), QString("1 Projects"));
+
+        // Re-entering the screen: the same page and search texts.
+        vm()->selectProject(vm()->projects().first().id.toString());
+        vm()->setDetailSearchText("lamp");
+        host.reset();
+        QVERIFY(load());
+        QTRY_VERIFY(shown("projectDetailView"));
+        QCOMPARE(find("chatSearch")->property("text").toString(), QString("lamp"));
+    }
+
+    // Every row action of a project's page, checked against the store, the grid's counts and
+    // the recents.
+    void pageRowActions()
+    {
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        const QUuid b = ProjectDataService::shared().createProject("B");
+        const QUuid a1 = storeChat("a1", a, 40);
+        const QUuid a2 = storeChat("a2", a, 30);
+        const QUuid a3 = storeChat("a3", a, 20);
+        const QUuid a4 = storeChat("", a, 10);
+        main->archiveChat(a1);
+        QVERIFY(load());
+        host->click(card("A"));
+        QTRY_VERIFY(shown("projectDetailView"));
+        QCOMPARE(rowTitles(), (QStringList{"", "a3", "a2"}));
+        QCOMPARE(text("chatCount"), QString("3 Chats"));
+        QCOMPARE(row(a4)->findChild<QQuickItem *>("chatRowTitle")->property("text").toString(),
+                 QString("Untitled Chat"));
+
+        // Pin keeps the order and turns the entry into its unpin form.
+        rowAction(a3, "rowPinAction");
+        QVERIFY(main->pinnedChatIDs().contains(a3));
+        QTRY_COMPARE(rowTitles(), (QStringList{"", "a3", "a2"}));
+        QCOMPARE(row(a3)->findChild<QQuickItem *>("rowPinAction")->property("title").toString(),
+                 QString("Unpin chat"));
+        host->click(row(a3)->findChild<QQuickItem *>("chatRowMoreButton"));
+        QTRY_VERIFY(row(a3)->findChild<QQuickItem *>("rowPinAction")->isVisible());
+        saveBoth("project_page_row_popover");
+        host->click(find("chatCount")); // outside the popover closes it
+        QTRY_VERIFY(!row(a3)
+                         ->property("controller")
+                         .value<QObject *>()
+                         ->property("showActionsPopover")
+                         .toBool());
+
+        // Archive: out of the list and the recents.
+        rowAction(a2, "rowArchiveAction");
+        QTRY_COMPARE(rowTitles(), (QStringList{"", "a3"}));
+        for (const RecentChat &c : main->recentChats())
+            QVERIFY(c.id != a2);
+
+        // Remove from Project: kept without a project; A's card counts 1.
+        rowAction(a4, "rowRemoveFromProjectAction");
+        QTRY_COMPARE(rowTitles(), (QStringList{"a3"}));
+        QCOMPARE(ChatDataService::shared().loadSession(a4)->projectID, std::optional<QUuid>());
+        QCOMPARE(vm()->project(a)->chatCount, 1);
+
+        // Change Project: the newest other project is chosen beforehand; the move raises
+        // B's count.
+        rowAction(a3, "rowChangeProjectAction");
+        QTRY_VERIFY(shown("projectChatMoveDialog"));
+        QCOMPARE(text("projectPickerLabel"), QString("B"));
+        saveBoth("project_chat_move_dialog");
+        host->click(find("projectChatMoveButton"));
+        QTRY_VERIFY(!find("projectChatMoveDialog"));
+        QCOMPARE(ChatDataService::shared().loadSession(a3)->projectID, std::optional<QUuid>(b));
+        QCOMPARE(vm()->project(b)->chatCount, 1);
+        QTRY_VERIFY(shown("chatsEmptyState"));
+        QCOMPARE(text("chatCount"), QString("0 Chats"));
+        saveBoth("project_page_empty");
+
+        // Delete a pinned chat that is open in the chat screen: out of the store, the pins
+        // and the selection.
+        const QUuid a5 = storeChat("a5", a, 5);
+        main->togglePin(a5);
+        main->openChat(*ChatDataService::shared().loadSession(a5));
+        main->setCurrentScreen(AppScreen::Projects);
+        vm()->loadChatsForSelectedProject();
+        QTRY_VERIFY(row(a5));
+        const QUuid trigger = main->newChatTrigger();
+        rowAction(a5, "rowDeleteAction");
+        QTRY_VERIFY(shown("projectChatDeleteDialog"));
+        host->click(find("chatDeleteButton"));
+        QVERIFY(ChatDataService::shared().loadSession(a5)); // not ticked
+        host->click(find("chatDeleteAcknowledgement"));
+        saveBoth("project_chat_delete_dialog");
+        host->click(find("chatDeleteButton"));
+        QTRY_VERIFY(!find("projectChatDeleteDialog"));
+        QVERIFY(!ChatDataService::shared().loadSession(a5));
+        QVERIFY(!main->pinnedChatIDs().contains(a5));
+        QVERIFY(!main->selectedChat());
+        QVERIFY(main->newChatTrigger() != trigger);
+
+        // Open: the stored chat goes to the chat screen; the page stays selected.
+        const QUuid a6 = storeChat("a6", a, 1);
+        vm()->loadChatsForSelectedProject();
+        QTRY_VERIFY(row(a6));
+        host->click(row(a6)->findChild<QQuickItem *>("chatRowAge"));
+        QCOMPARE(main->selectedChat()->id, a6);
+        QCOMPARE(main->currentScreen(), AppScreen::NewChat);
+        QCOMPARE(vm()->selectedProject()->id, a);
+
+        // "New Chat" starts an empty chat while the project stays selected for it.
+        host->click(find("newChatButton"));
+        QVERIFY(!main->selectedChat());
+        QCOMPARE(vm()->selectedProject()->id, a);
+
+        // Delete the project from the page: back to the grid, none of its chats marked.
+        main->togglePin(a6);
+        host->click(find("projectPageActionsButton"));
+        QTRY_VERIFY(shown("pageDeleteAction"));
+        host->click(find("pageDeleteAction"));
+        QTRY_VERIFY(shown("deleteProjectDialog"));
+        host->click(find("deleteProjectAcknowledgement"));
+        host->click(find("deleteProjectButton"));
+        QTRY_VERIFY(shown("projectGridPage"));
+        QVERIFY(!main->pinnedChatIDs().contains(a6));
+        QVERIFY(!main->archivedChatIDs().contains(a1));
+        QVERIFY(!ChatDataService::shared().loadSession(a1));
+        QVERIFY(ChatDataService::shared().loadSession(a4)); // it had left the project
+    }
+
+    // The page's rename dialogs and the move dialog with a single project.
+    void pageDialogs()
+    {
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        const QUuid c = storeChat("", a, 1);
+        QVERIFY(load());
+        vm()->selectProject(a.toString());
+        QTRY_VERIFY(row(c));
+
+        // With only its own project, the move dialog offers nothing and confirms nothing.
+        rowAction(c, "rowChangeProjectAction");
+        QTRY_VERIFY(shown("projectChatMoveDialog"));
+        QCOMPARE(text("projectPickerLabel"), QString("No projects available"));
+        QVERIFY(!find("projectChatMoveButton")->isEnabled());
+        host->click(find("projectChatMoveButton"));
+        QVERIFY(shown("projectChatMoveDialog"));
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5)); // the backdrop
+        QTRY_VERIFY(!find("projectChatMoveDialog"));
+
+        // Delete asks with the quoted "Untitled Chat" and starts unticked each time.
+        rowAction(c, "rowDeleteAction");
+        QTRY_VERIFY(shown("projectChatDeleteDialog"));
+        QCOMPARE(text("dialogSubtitle"),
+                 QString("This will permanently delete \"Untitled Chat\"."));
+        host->click(find("chatDeleteAcknowledgement"));
+        QVERIFY(find("chatDeleteButton")->isEnabled());
+        host->click(find("chatDeleteAcknowledgement"));
+        QVERIFY(!find("chatDeleteButton")->isEnabled());
+        host->click(find("chatDeleteAcknowledgement"));
+        host->click(find("dialogCloseButton"));
+        QTRY_VERIFY(!find("projectChatDeleteDialog"));
+        rowAction(c, "rowDeleteAction");
+        QTRY_VERIFY(shown("projectChatDeleteDialog"));
+        QVERIFY(!find("chatDeleteButton")->isEnabled());
+        host->click(find("dialogCloseButton"));
+        QTRY_VERIFY(!find("projectChatDeleteDialog"));
+
+        // A 300-character title is stored whole, untrimmed; Return does not confirm.
+        rowAction(c, "rowRenameAction");
+        QTRY_VERIFY(shown("projectChatRenameDialog"));
+        saveBoth("project_chat_rename_dialog");
+        host->click(find("chatTitleField"));
+        const QString title = " " + QString(298, 'x') + " ";
+        paste(title);
+        host->pressKey(Qt::Key_Return);
+        QVERIFY(shown("projectChatRenameDialog"));
+        host->click(find("chatRenameButton"));
+        QTRY_VERIFY(!find("projectChatRenameDialog"));
+        QCOMPARE(ChatDataService::shared().loadSession(c)->title, title);
+
+        // The project's own rename from the header: the new name shows at once.
+        host->click(find("projectPageActionsButton"));
+        QTRY_VERIFY(shown("pageRenameAction"));
+        QCOMPARE(find("pageRenameAction")->property("title").toString(), QString("Rename"));
+        page()->requestProjectRename(); // what the entry does (its click is checked for Delete)
+        QVERIFY(!page()->showActionsPopover());
+        QTRY_VERIFY(shown("projectRenameDialog"));
+        host->click(find("projectNameField"));
+        host->pressKey(Qt::Key_A, Qt::ControlModifier);
+        paste(QStringLiteral("👨‍👩‍👧‍👦").repeated(51));
+        QCOMPARE(text("projectNameCounter"), QString("50/50"));
+        host->click(find("projectNameButton"));
+        QTRY_VERIFY(!find("projectRenameDialog"));
+        QCOMPARE(text("projectPageName"), QStringLiteral("👨‍👩‍👧‍👦").repeated(50));
+    }
+
+    // The name field of the naming dialogs: typing and pasting past the limit.
+    void nameFieldCutsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+        QTest::newRow("51 typed") << QString(51, 'a') << QString() << QString(50, 'a');
+        QTest::newRow("120 pasted") << QString() << QString(120, 'b') << QString(50, 'b');
+        QTest::newRow("51 family emoji") << QString() << family.repeated(51) << family.repeated(50);
+    }
+    void nameFieldCutsAtTheLimit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QVERIFY(load());
+        host->click(find("newProjectButton"));
+        QTRY_VERIFY(shown("projectCreateDialog"));
+        host->click(find("projectNameField"));
+        if (!typed.isEmpty())
+            host->typeText(typed);
+        else
+            paste(pasted);
+        QCOMPARE(text("projectNameField"), kept);
+        QCOMPARE(screen()->projectCreateName(), kept);
+        QCOMPARE(text("projectNameCounter"), QString("50/50"));
+    }
+
+    // The window's move dialog on the shared project model.
+    void moveChatDialog()
+    {
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        const QUuid b = ProjectDataService::shared().createProject("B");
+        const QUuid inA = storeChat("in A", a, 1);
+        vm()->loadProjects();
+        main->loadRecentChats();
+
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        auto open = [&](const std::optional<RecentChat> &chat) {
+            vm()->setChatToMove(chat);
+            vm()->setShowMoveChatDialog(true);
+            return host->loadModuleFile("projects/MoveChatDialog.qml", QSize(800, 600)) != nullptr;
+        };
+
+        // A chat in no project: every project; with its own project dropped only A's gone.
+        RecentChat loose;
+        loose.title = "loose";
+        QVERIFY(open(loose));
+        host->click(find("projectPicker"));
+        QTRY_COMPARE(findAll(find("moveTargets"), "moveTarget").size(), 2);
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY(open(ChatDataService::shared().loadSession(inA)));
+        QCOMPARE(text("projectPickerLabel"), QString("Select a project..."));
+        QVERIFY(!find("moveChatButton")->isEnabled());
+        host->click(find("projectPicker"));
+        QList<QQuickItem *> offered = findAll(find("moveTargets"), "moveTarget");
+        QTRY_COMPARE(offered.size(), 1);
+        QCOMPARE(offered.first()->property("title").toString(), QString("B"));
+        host->click(offered.first());
+        QCOMPARE(text("projectPickerLabel"), QString("B"));
+        QVERIFY(offered.first()->property("checked").toBool());
+        QVERIFY(find("moveChatButton")->isEnabled());
+        host->click(find("projectPicker"));
+        QTRY_VERIFY(offered.first()->isVisible());
+        saveBoth("move_chat_dialog");
+        host->click(find("projectPicker"));
+        QTRY_VERIFY(!find("projectPicker")->property("menuOpen").toBool());
+
+        // Cancel after picking B moves nothing; the next opening starts empty.
+        host->click(find("dialogCloseButton"));
+        QVERIFY(!vm()->showMoveChatDialog());
+        QVERIFY(!vm()->chatToMove());
+        QCOMPARE(ChatDataService::shared().loadSession(inA)->projectID, std::optional<QUuid>(a));
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY(open(ChatDataService::shared().loadSession(inA)));
+        QCOMPARE(text("projectPickerLabel"), QString("Select a project..."));
+
+        // Confirm stores B and closes; the recents carry B.
+        host->click(find("projectPicker"));
+        QTRY_COMPARE(findAll(find("moveTargets"), "moveTarget").size(), 1);
+        host->click(findAll(find("moveTargets"), "moveTarget").first());
+        host->click(find("moveChatButton"));
+        QVERIFY(!vm()->showMoveChatDialog());
+        QCOMPARE(ChatDataService::shared().loadSession(inA)->projectID, std::optional<QUuid>(b));
+        QCOMPARE(main->recentChats().first().projectID, std::optional<QUuid>(b));
+
+        // Raised without a chat: confirm does nothing.
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY(open(std::nullopt));
+        host->click(find("projectPicker"));
+        QTRY_COMPARE(findAll(find("moveTargets"), "moveTarget").size(), 2);
+        host->click(findAll(find("moveTargets"), "moveTarget").first());
+        host->click(find("moveChatButton"));
+        QVERIFY(vm()->showMoveChatDialog());
+        vm()->dismissMoveChatDialog();
+    }
+
+    // The row's popover and its own export alert.
+    void chatRowEntriesAndExport()
+    {
+        QTemporaryDir folder;
+        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
+        const QUuid id = storeChat("Lamp notes", std::nullopt, 3);
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        const QString qml = QStringLiteral(R"(
+import QtQuick
+import Lanternfox
+Item {
+    property var calls: []
+    property bool pinned: false
+    Column {
+        width: 600
+        ProjectChatRow {
+            objectName: "first"; width: 600; chatID: "%1"; title: "Lamp notes"
+            createdAt: new Date(Date.UTC(2024, 4, 17, 12, 0, 0)); isPinned: parent.parent.pinned
+            onOpen: parent.parent.calls = parent.parent.calls.concat(["open"])
+            onRenameRequest: parent.parent.calls = parent.parent.calls.concat(["rename:" + controller.showActionsPopover])
+            onPinToggle: parent.parent.calls = parent.parent.calls.concat(["pin"])
+            onArchiveRequest: parent.parent.calls = parent.parent.calls.concat(["archive"])
+            onChangeProjectRequest: parent.parent.calls = parent.parent.calls.concat(["change"])
+            onRemoveFromProjectRequest: parent.parent.calls = parent.parent.calls.concat(["remove"])
+            onDeleteRequest: parent.parent.calls = parent.parent.calls.concat(["delete"])
+        }
+        ProjectChatRow { objectName: "second"; width: 600; chatID: "%1"; title: "Lamp notes" }
+    }
+})")
+                                .arg(idText(id));
+        ProjectChatRowController::setClockForTesting(
+            [] { return QDateTime(QDate(2024, 5, 17), QTime(12, 3, 30), Qt::UTC); });
+        QVERIFY2(host->loadText(qml, QSize(700, 600)), qPrintable(host->lastError()));
+        QQuickItem *first = find("first");
+        QObject *ctrl = first->property("controller").value<QObject *>();
+        QCOMPARE(first->findChild<QQuickItem *>("chatRowAge")->property("text").toString(),
+                 QString("Last message 3 minutes ago"));
+
+        // Entries, in order, for an unpinned and a pinned chat.
+        const QStringList order = {"Rename",
+                                   "Pin chat",
+                                   "Archive",
+                                   "Export as Markdown",
+                                   "Export as PDF",
+                                   "Export as Plain Text",
+                                   "",
+                                   "Change Project",
+                                   "Remove from Project",
+                                   "",
+                                   "Delete"};
+        auto titles = [&] {
+            QStringList out;
+            for (QQuickItem *entry : first->findChild<QQuickItem *>("chatRowPopover")->childItems())
+                out << entry->property("title").toString();
+            return out;
+        };
+        QCOMPARE(titles(), order);
+        host->root()->setProperty("pinned", true);
+        QCOMPARE(titles().at(1), QString("Unpin chat"));
+
+        // The more button does not open the chat; the empty middle does.
+        host->click(first->findChild<QQuickItem *>("chatRowMoreButton"));
+        QVERIFY(ctrl->property("showActionsPopover").toBool());
+        QVERIFY(host->root()->property("calls").toStringList().isEmpty());
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(650, 550));
+        QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());
+        QTest::mouseClick(host->window(), Qt::LeftButton, {},
+                          first->mapToScene(QPointF(300, 36)).toPoint());
+        QCOMPARE(host->root()->property("calls").toStringList(), QStringList{"open"});
+
+        // Each entry calls once, before the popover closes.
+        const QStringList entries = {"rowRenameAction",
+                                     "rowPinAction",
+                                     "rowArchiveAction",
+                                     "rowChangeProjectAction",
+                                     "rowRemoveFromProjectAction",
+                                     "rowDeleteAction"};
+        for (const QString &entry : entries) {
+            host->click(first->findChild<QQuickItem *>("chatRowMoreButton"));
+            QTRY_VERIFY(first->findChild<QQuickItem *>(entry)->isVisible());
+            host->click(first->findChild<QQuickItem *>(entry));
+            QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());
+        }
+        QCOMPARE(
+            host->root()->property("calls").toStringList(),
+            (QStringList{"open", "rename:true", "pin", "archive", "change", "remove", "delete"}));
+
+        // Export: success, then a failure on the same row; the second row keeps its own.
+        QQuickItem *second = find("second");
+        QObject *secondCtrl = second->property("controller").value<QObject *>();
+        auto exportAs = [&](const QString &entry) {
+            host->click(first->findChild<QQuickItem *>("chatRowMoreButton"));
+            QTRY_VERIFY(first->findChild<QQuickItem *>(entry)->isVisible());
+            QSignalSpy done(ctrl, SIGNAL(exportFinished()));
+            host->click(first->findChild<QQuickItem *>(entry));
+            QVERIFY(!ctrl->property("showActionsPopover").toBool());
+            QTRY_COMPARE(done.count(), 1);
+        };
+        exportAs("rowExportMarkdown");
+        QCOMPARE(ctrl->property("exportAlertMessage").toString(),
+                 QString("Chat exported as Lamp notes.md"));
+        QVERIFY(ctrl->property("exportAlertIsSuccess").toBool());
+        QVERIFY(QFile(folder.path() + "/Lamp notes.md").size() > 0);
+        QVERIFY(!secondCtrl->property("exportAlertMessage").isValid());
+        saveBoth("project_chat_row_export_alert");
+        host->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!ctrl->property("exportAlertMessage").isValid());
+
+        ChatExportService::setFileWriterForTesting(std::make_shared<FailingWriter>());
+        exportAs("rowExportPlainText");
+        QVERIFY(!ctrl->property("exportAlertIsSuccess").toBool());
+        QCOMPARE(ctrl->property("exportAlertMessage").toString(), QString("The disk is full."));
+        QMetaObject::invokeMethod(ctrl, "dismissExportAlert");
+
+        dialog->cancel = true;
+        exportAs("rowExportPDF");
+        QVERIFY(!ctrl->property("exportAlertMessage").isValid());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestProjectsView)
+#include "tst_ProjectsView.moc"

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/Language.h"
+#include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
+#include "shell/LaunchAtLoginManager.h"
+#include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
+#include "store/ProjectDataService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QUuid>
+#include <memory>
+
+// The application state over the real store in the test's temporary folders.
+namespace SettingsTest {
+
+inline QUuid uuid(int n)
+{
+    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+inline QString idText(int n)
+{
+    return uuid(n).toString(QUuid::WithoutBraces).toUpper();
+}
+
+inline QDateTime at(qint64 secondsAfterBase)
+{
+    return QDateTime::fromSecsSinceEpoch(1715940000 + secondsAfterBase, Qt::UTC);
+}
+
+inline ChatMessage message(ChatMessage::MessageRole role, const QString &content,
+                           bool streaming = false)
+{
+    ChatMessage m;
+    m.role = role;
+    m.content = content;
+    m.isStreaming = streaming;
+    return m;
+}
+
+// A fresh store folder and settings, and a state object over them as the shared one.
+inline std::unique_ptr<MainViewModel> freshState()
+{
+    MainViewModel::setSharedForTesting(nullptr);
+    PersistenceController::resetSharedForTesting();
+    QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
+    QDir().mkpath(PersistenceController::applicationSupportFolder());
+    for (UserDefaults *domain :
+         {UserDefaults::settingsSuiteIfAvailable(), &UserDefaults::standard()}) {
+        if (!domain)
+            continue;
+        for (const QString &key : domain->keys())
+            domain->remove(key);
+    }
+    UserDefaults::resetForTesting();
+    LanguageHandler::shared().setLanguage(QStringLiteral("en"));
+
+    MainViewModel::Services services;
+    services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+    services.standardDomain = &UserDefaults::standard();
+    services.launchAtLogin = &LaunchAtLoginManager::shared();
+    services.languageHandler = &LanguageHandler::shared();
+    services.loadAllSessions = [] { return ChatDataService::shared().loadAllSessions(); };
+    services.loadSession = [](const QUuid &id) {
+        return ChatDataService::shared().loadSession(id);
+    };
+    auto state = std::make_unique<MainViewModel>(services);
+    MainViewModel::setSharedForTesting(state.get());
+    return state;
+}
+
+inline void storeChat(int n, const QString &title, qint64 created,
+                      const QList<ChatMessage> &messages = {},
+                      const std::optional<QUuid> &project = std::nullopt)
+{
+    ChatDataService::shared().saveSession(uuid(n), title, messages, at(created), project);
+}
+
+} // namespace SettingsTest

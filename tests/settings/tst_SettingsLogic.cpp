@@ -1,0 +1,610 @@
+#include "SettingsTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "backend/SupportLinks.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/FileWriter.h"
+#include "platform/SaveDialogService.h"
+#include "settings/AllChatsExport.h"
+#include "settings/ArchivedChatsModel.h"
+#include "settings/DataControlController.h"
+#include "settings/LanguagePickerModel.h"
+#include "settings/SettingsActions.h"
+#include "store/ObjectContext.h"
+
+#include <QAbstractItemModelTester>
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+using namespace SettingsTest;
+
+namespace {
+
+class ScriptedSaveDialog : public SaveDialogService {
+public:
+    std::optional<QString> answer;
+    QStringList asked;
+    QStringList extensions;
+    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
+                                              const QStringList &allowed) override
+    {
+        asked.append(suggestedFileName);
+        extensions = allowed;
+        return answer;
+    }
+};
+
+// Records the links the desktop would open, per scheme.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+    UrlCatcher()
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file", "javascript"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+QStringList names(const QList<int> &rows)
+{
+    QStringList out;
+    for (int row : rows)
+        out.append(languages().at(row).name);
+    return out;
+}
+
+QStringList titles(const QList<RecentChat> &chats)
+{
+    QStringList out;
+    for (const RecentChat &chat : chats)
+        out.append(chat.title);
+    return out;
+}
+
+QSet<QUuid> ids(std::initializer_list<int> numbers)
+{
+    QSet<QUuid> out;
+    for (int n : numbers)
+        out.insert(uuid(n));
+    return out;
+}
+
+RecentChat chat(int n, const QString &title, qint64 created)
+{
+    RecentChat c;
+    c.id = uuid(n);
+    c.title = title;
+    c.createdAt = at(created);
+    return c;
+}
+
+ChatExportService::ExportDate fixedDate()
+{
+    return {at(0), QLocale(QStringLiteral("en_US")), QTimeZone::utc()};
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<unreadable>");
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class TestSettingsLogic : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainViewModel> state;
+    std::shared_ptr<ScriptedSaveDialog> saveDialog;
+    QTemporaryDir files;
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        state = freshState();
+        saveDialog = std::make_shared<ScriptedSaveDialog>();
+        SaveDialogService::setShared(saveDialog);
+    }
+
+    void cleanup()
+    {
+        PersistenceController::shared().viewContext().setFaultInjectorForTesting({});
+        SaveDialogService::setShared(nullptr);
+        SettingsActions::shared().setConfigurationSourceForTesting({});
+        MainViewModel::setSharedForTesting(nullptr);
+        state.reset();
+    }
+
+    // --- Language picker ---------------------------------------------------------------------
+
+    void languageSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("capitals match code and names")
+            << "EN" << QStringList{"English (US)", "French", "French (Canada)"};
+        QTest::newRow("name and code") << "ca" << QStringList{"Catalan", "French (Canada)"};
+        QTest::newRow("two codes")
+            << "pt" << QStringList{"Portuguese (Brazil)", "Portuguese (Portugal)"};
+        QTest::newRow("one space, not trimmed")
+            << " "
+            << QStringList{"English (US)",     "Chinese (Simplified)", "Chinese (Traditional)",
+                           "French (Canada)",  "Portuguese (Brazil)",  "Portuguese (Portugal)",
+                           "Spanish (Mexico)", "Spanish (Spain)"};
+        QTest::newRow("nothing") << "xyz" << QStringList{};
+    }
+
+    void languageSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        LanguagePickerModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setSearchText(search);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.index(row).data(LanguagePickerModel::NameRole).toString());
+        QCOMPARE(shown, expected);
+        QCOMPARE(model.count(), int(expected.size()));
+    }
+
+    void emptySearchListsAllLanguagesAndTheCurrentOneFallsBackToTheFirst()
+    {
+        const QStringList all = names(LanguagePickerModel::matchingRows(QString()));
+        QCOMPARE(all.size(), 33);
+        QCOMPARE(all.first(), QStringLiteral("English (US)"));
+        QCOMPARE(all.last(), QStringLiteral("Hebrew"));
+
+        LanguagePickerModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setCurrentCode(QStringLiteral("en")); // the default; no row has it
+        QCOMPARE(model.currentName(), QStringLiteral("English (US)"));
+        QVERIFY(model.index(0).data(LanguagePickerModel::SelectedRole).toBool());
+        int marked = 0;
+        for (int row = 0; row < model.rowCount(); ++row)
+            marked += model.index(row).data(LanguagePickerModel::SelectedRole).toBool();
+        QCOMPARE(marked, 1);
+        model.setCurrentCode(QStringLiteral("fr-CA"));
+        QCOMPARE(model.currentName(), QStringLiteral("French (Canada)"));
+        QVERIFY(!model.index(0).data(LanguagePickerModel::SelectedRole).toBool());
+    }
+
+    void choosingALanguageSwitchesStoresAndCloses()
+    {
+        LanguagePickerModel model;
+        QSignalSpy chosen(&model, &LanguagePickerModel::chosen);
+        model.choose(QStringLiteral("de"));
+        QCOMPARE(LanguageHandler::shared().language(), QStringLiteral("de"));
+        QCOMPARE(state->userLanguageCode(), QStringLiteral("de"));
+        model.choose(QStringLiteral("fr-CA"));
+        QCOMPARE(state->userLanguageCode(), QStringLiteral("fr-CA"));
+        // No French table ships: the handler falls back to English.
+        QCOMPARE(LanguageHandler::shared().language(), QStringLiteral("en"));
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last().first().toString(), QStringLiteral("fr-CA"));
+    }
+
+    // --- Archived chats ----------------------------------------------------------------------
+
+    void archivedListFiltersSortsAndSearches()
+    {
+        const QList<RecentChat> all{chat(1, "newest", 300),      chat(2, "tie first", 200),
+                                    chat(3, "tie second", 200),  chat(4, "", 100),
+                                    chat(5, "not archived", 50), chat(6, "lower case", 10)};
+        const QSet<QUuid> archived = ids({1, 2, 3, 4, 6, 99}); // 99 has no chat
+        QCOMPARE(titles(ArchivedChatsModel::archivedChats(all, archived, {})),
+                 (QStringList{"newest", "tie first", "tie second", "", "lower case"}));
+        QCOMPARE(titles(ArchivedChatsModel::archivedChats(all, archived, "LOWER")),
+                 QStringList{"lower case"});
+        QCOMPARE(titles(ArchivedChatsModel::archivedChats(all, archived, " ")),
+                 (QStringList{"tie first", "tie second", "lower case"}));
+        QCOMPARE(titles(ArchivedChatsModel::archivedChats(all, archived, "Untitled")),
+                 QStringList{});
+    }
+
+    void relativeTime_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("59 s") << qint64(59) << "Last message just now";
+        QTest::newRow("60 s") << qint64(60) << "Last message 1 minute ago";
+        QTest::newRow("119 s") << qint64(119) << "Last message 1 minute ago";
+        QTest::newRow("120 s") << qint64(120) << "Last message 2 minutes ago";
+        QTest::newRow("3599 s") << qint64(3599) << "Last message 59 minutes ago";
+        QTest::newRow("3600 s") << qint64(3600) << "Last message 1 hour ago";
+        QTest::newRow("86399 s") << qint64(86399) << "Last message 23 hours ago";
+        QTest::newRow("86400 s") << qint64(86400) << "Last message 1 day ago";
+        QTest::newRow("future") << qint64(-5000) << "Last message just now";
+    }
+
+    void relativeTime()
+    {
+        QFETCH(qint64, age);
+        QFETCH(QString, expected);
+        QCOMPARE(ArchivedChatsModel::relativeTimeString(at(0), at(age)), expected);
+    }
+
+    void archivedPageOnTheStore()
+    {
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("Garden"));
+        storeChat(1, "in project", 100, {}, project);
+        storeChat(2, "plain", 200);
+        storeChat(3, "open one", 300);
+        storeChat(4, "not archived", 400);
+        state->setArchivedChatIDs(ids({1, 2, 3, 77}));
+        state->setPinnedChatIDs(ids({3}));
+        state->saveChatFlags();
+        state->loadRecentChats();
+        state->setSelectedChat(ChatDataService::shared().loadSession(uuid(3)));
+
+        ArchivedChatsModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setClock([] { return at(400); });
+        model.reload();
+        QCOMPARE(model.count(), 3);
+        QCOMPARE(titles(model.rows()), (QStringList{"open one", "plain", "in project"}));
+        QCOMPARE(model.index(2).data(ArchivedChatsModel::ProjectNameRole).toString(),
+                 QStringLiteral("Garden"));
+        QCOMPARE(model.index(1).data(ArchivedChatsModel::ProjectNameRole).toString(), QString());
+        QCOMPARE(model.index(1).data(ArchivedChatsModel::RelativeTimeRole).toString(),
+                 QStringLiteral("Last message 3 minutes ago"));
+
+        // Unarchive: the row goes, the recents get the chat back.
+        model.unarchive(idText(2));
+        QCOMPARE(model.count(), 2);
+        QVERIFY(!state->archivedChatIDs().contains(uuid(2)));
+        QCOMPARE(state->recentChats().size(), 2);
+        QVERIFY(UserDefaults::settingsSuiteIfAvailable()
+                    ->value(MainViewModel::archivedChatIDsKey)
+                    .toStringList()
+                    .contains(idText(1)));
+
+        // Delete the open chat: flags dropped, store row gone, chat screen sent to a new chat.
+        const QUuid trigger = state->newChatTrigger();
+        model.deleteChat(idText(3));
+        QCOMPARE(model.count(), 1);
+        QVERIFY(!state->archivedChatIDs().contains(uuid(3)));
+        QVERIFY(!state->pinnedChatIDs().contains(uuid(3)));
+        QVERIFY(!ChatDataService::shared().loadSession(uuid(3)));
+        QVERIFY(!state->selectedChat());
+        QVERIFY(state->newChatTrigger() != trigger);
+
+        // Another chat's deletion leaves the selection alone.
+        state->setSelectedChat(ChatDataService::shared().loadSession(uuid(4)));
+        model.deleteChat(idText(1));
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(state->selectedChat()->id, uuid(4));
+    }
+
+    // --- Links of the page "Miscellaneous" ----------------------------------------------------
+
+    void reviewAndMoreAppsLinks()
+    {
+        const QString base =
+            DeploymentSettings::join(DeploymentSettings::current().storeBase, "app/id").toString();
+        QCOMPARE(SupportLinks::reviewUrl("123").toString(), base + "123?action=write-review");
+        QCOMPARE(SupportLinks::reviewUrl("").toString(), base + "?action=write-review");
+
+        UrlCatcher catcher;
+        ApplicationConfiguration config;
+        SettingsActions::shared().setConfigurationSourceForTesting([&] { return config; });
+        config.identifier = "123";
+        SettingsActions::shared().rateUs();
+        for (const char *refused : {"", "file:///etc/passwd", "javascript:alert(1)", "notalink"}) {
+            config.additionalResourcesURL = QString::fromLatin1(refused);
+            SettingsActions::shared().moreApps();
+        }
+        config.additionalResourcesURL = "https://example.com/apps";
+        SettingsActions::shared().moreApps();
+        QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(base + "123?action=write-review"),
+                                              QUrl("https://example.com/apps")}));
+    }
+
+    void supportMail_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray rest = "%20-%20Version:%201.2%20-%20OS:%20Debian%20GNU/Linux%2012%20"
+                                "(bookworm)%5D&body=Hello%20Support%20Team,%0A%0APlease%20"
+                                "describe%20your%20issue%20here:%0A";
+        QTest::newRow("plain") << "help@example.com"
+                               << "Lanternfox"
+                               << "mailto:help@example.com?subject=%5BLanternfox" + rest;
+        QTest::newRow("name with & and =") << "help@example.com"
+                                           << "A&B=C"
+                                           << "mailto:help@example.com?subject=%5BA%26B%3DC" + rest;
+        QTest::newRow("address with ?")
+            << "help?x@example.com"
+            << "Lanternfox"
+            << "mailto:help%3Fx@example.com?subject=%5BLanternfox" + rest;
+        QTest::newRow("no address") << ""
+                                    << "Lanternfox"
+                                    << "mailto:?subject=%5BLanternfox" + rest;
+    }
+
+    void supportMail()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, expected);
+        const QString body = "Hello Support Team,\n\nPlease describe your issue here:\n";
+        const QUrl url = SupportLinks::mailUrl(
+            address, SupportLinks::supportSubject(name, "1.2", "Debian GNU/Linux 12 (bookworm)"),
+            body);
+        QCOMPARE(url.toEncoded(), expected);
+        QCOMPARE(QUrlQuery(url).queryItemValue("subject", QUrl::FullyDecoded),
+                 "[" + name + " - Version: 1.2 - OS: Debian GNU/Linux 12 (bookworm)]");
+    }
+
+    void supportMailFollowsTheInterfaceLanguage()
+    {
+        UrlCatcher catcher;
+        ApplicationConfiguration config;
+        config.supportContactEmail = "support@example.com";
+        SettingsActions::shared().setConfigurationSourceForTesting([&] { return config; });
+        LanguageHandler::shared().setLanguage("de");
+        SettingsActions::shared().helpAndSupport();
+        LanguageHandler::shared().setLanguage("en");
+        QCOMPARE(catcher.opened.size(), 1);
+        const QUrlQuery query(catcher.opened.first());
+        QVERIFY(query.queryItemValue("subject", QUrl::FullyDecoded).contains(" - Version: "));
+        QCOMPARE(query.queryItemValue("body", QUrl::FullyDecoded),
+                 QStringLiteral("Hallo Support-Team,\n\nBitte beschreibe dein Anliegen hier:\n"));
+    }
+
+    // --- All-chats export ---------------------------------------------------------------------
+
+    void exportTextLayout()
+    {
+        const QString stamp = AllChatsExport::mediumDate(at(0), fixedDate());
+        QVERIFY(stamp.contains("2024"));
+        QCOMPARE(AllChatsExport::buildStructuredChatText({}, fixedDate()),
+                 "Mirelo CHAT EXPORT\nExported At: " + stamp + "\nTotal Chats: 0\n");
+
+        RecentChat first = chat(1, "", 0);
+        first.projectID = QUuid("{a1b2c3d4-0000-4000-8000-00000000abcd}");
+        ChatMessage empty = message(ChatMessage::MessageRole::user, "");
+        empty.id = uuid(11);
+        ChatMessage multi = message(ChatMessage::MessageRole::assistant, "one\ntwo\nthree", true);
+        multi.id = uuid(12);
+        multi.attachments.append(ChatAttachment{});
+        first.messages = {empty, multi};
+        const RecentChat second = chat(2, "  ", 60);
+
+        const QString expected =
+            QStringList{
+                "Mirelo CHAT EXPORT",
+                "Exported At: " + stamp,
+                "Total Chats: 2",
+                "",
+                QString(60, '='),
+                "CHAT 1",
+                "ID: " + idText(1),
+                "Title: Untitled Chat",
+                "Created At: " + stamp,
+                "Project ID: A1B2C3D4-0000-4000-8000-00000000ABCD",
+                "Messages: 2",
+                QString(60, '-'),
+                "[1] USER",
+                "ID: " + idText(11),
+                "Streaming: false",
+                "Content:",
+                "(empty)",
+                QString(60, '-'),
+                "[2] ASSISTANT",
+                "ID: " + idText(12),
+                "Streaming: true",
+                "Content:",
+                "one\ntwo\nthree",
+                QString(60, '-'),
+                "",
+                QString(60, '='),
+                "CHAT 2",
+                "ID: " + idText(2),
+                "Title:   ",
+                "Created At: " + AllChatsExport::mediumDate(at(60), fixedDate()),
+                "Project ID: None",
+                "Messages: 0",
+                QString(60, '-'),
+                "",
+            }
+                .join('\n');
+        QCOMPARE(AllChatsExport::buildStructuredChatText({first, second}, fixedDate()), expected);
+    }
+
+    void mediumDateInEnglishUS()
+    {
+        // ICU's medium styles; the space before the day period may be a narrow one.
+        QString text = AllChatsExport::mediumDate(at(0), fixedDate());
+        text.replace(QChar(0x202F), ' ');
+        QCOMPARE(text, QStringLiteral("May 17, 2024, 10:00:00 AM"));
+    }
+
+    void exportWritesEveryChatOldestFirstAndReplacesTheFile()
+    {
+        storeChat(1, "older", 0, {message(ChatMessage::MessageRole::user, "hi")});
+        storeChat(2, "newer", 500);
+        const QString path = files.filePath("all.txt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(10000, 'x'));
+        old.close();
+        saveDialog->answer = path;
+
+        DataControlController controller;
+        controller.setExportDateSource(fixedDate);
+        QSignalSpy finished(&controller, &DataControlController::exportFinished);
+        controller.exportAllChats();
+        QCOMPARE(saveDialog->asked, QStringList{"all-chats-export.txt"});
+        QCOMPARE(saveDialog->extensions, QStringList{"txt"});
+        QVERIFY(state->showAppLoader());
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(!state->showAppLoader());
+        QCOMPARE(controller.exportedFileURL(), QUrl::fromLocalFile(path));
+
+        const QString text = readFile(path);
+        QVERIFY(!text.contains("xxxx"));
+        QVERIFY(text.indexOf("Title: older") < text.indexOf("Title: newer"));
+        QVERIFY(text.contains("CHAT 1\nID: " + idText(1)));
+        QVERIFY(text.endsWith(QString(60, QLatin1Char('-')) + "\n") && !text.endsWith("\n\n"));
+
+        controller.clearExportedFile();
+        QVERIFY(controller.exportedFileURL().isEmpty());
+        QVERIFY(QFile::exists(path));
+    }
+
+    void exportOfAnEmptyStoreAndACancelledDialog()
+    {
+        DataControlController controller;
+        controller.setExportDateSource(fixedDate);
+        controller.exportAllChats(); // dismissed
+        QVERIFY(!state->showAppLoader());
+        QTest::qWait(5);
+        QVERIFY(!controller.hasExportedFile());
+
+        saveDialog->answer = files.filePath("empty.txt");
+        QSignalSpy finished(&controller, &DataControlController::exportFinished);
+        controller.exportAllChats();
+        QVERIFY(finished.wait());
+        QCOMPARE(readFile(files.filePath("empty.txt")).count('\n'), 3);
+    }
+
+    void aFailedWriteIsAnErrorNotASuccess()
+    {
+        QFile blocker(files.filePath("plainfile"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        saveDialog->answer = files.filePath("plainfile/export.txt");
+        DataControlController controller;
+        QSignalSpy finished(&controller, &DataControlController::exportFinished);
+        controller.exportAllChats();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(!state->showAppLoader());
+        QVERIFY(!controller.hasExportedFile());
+        QVERIFY(state->showAlert());
+        QCOMPARE(state->alertTitle(), QStringLiteral("Export Failed"));
+        QVERIFY(!state->alertMsg().isEmpty());
+    }
+
+    // --- Data control on the store --------------------------------------------------------------
+
+    void archiveAllArchivesEveryStoredChat()
+    {
+        DataControlController controller;
+        QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
+        controller.perform(DataControlController::ArchiveAll); // nothing stored
+        QCOMPARE(recents.size(), 1);
+        QVERIFY(
+            UserDefaults::settingsSuiteIfAvailable()->contains(MainViewModel::archivedChatIDsKey));
+
+        storeChat(1, "a", 0);
+        storeChat(2, "b", 10);
+        state->setArchivedChatIDs(ids({1}));
+        state->setPinnedChatIDs(ids({2}));
+        state->loadRecentChats();
+        state->setSelectedChat(ChatDataService::shared().loadSession(uuid(2)));
+        const QUuid trigger = state->newChatTrigger();
+        controller.setPendingAction(DataControlController::ArchiveAll);
+        controller.confirm();
+        QCOMPARE(controller.pendingAction(), DataControlController::NoAction);
+        QCOMPARE(state->archivedChatIDs(), ids({1, 2}));
+        QVERIFY(state->pinnedChatIDs().isEmpty());
+        QVERIFY(state->recentChats().isEmpty());
+        QVERIFY(!state->selectedChat());
+        QVERIFY(state->newChatTrigger() != trigger);
+    }
+
+    void unpinAllEmptiesOnlyThePinnedSet()
+    {
+        storeChat(1, "a", 0);
+        state->setPinnedChatIDs(ids({1, 5}));
+        state->setArchivedChatIDs(ids({7}));
+        DataControlController controller;
+        controller.setPendingAction(DataControlController::UnpinAll);
+        controller.cancel();
+        QCOMPARE(state->pinnedChatIDs().size(), 2);
+        QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
+        controller.setPendingAction(DataControlController::UnpinAll);
+        controller.confirm();
+        QVERIFY(state->pinnedChatIDs().isEmpty());
+        QCOMPARE(state->archivedChatIDs(), ids({7}));
+        QCOMPARE(recents.size(), 1);
+        QVERIFY(UserDefaults::settingsSuiteIfAvailable()
+                    ->value(MainViewModel::pinnedChatIDsKey)
+                    .toStringList()
+                    .isEmpty());
+    }
+
+    void deleteAllEmptiesStoreAndState()
+    {
+        DataControlController controller;
+        const QUuid firstTrigger = state->newChatTrigger();
+        QVERIFY(controller.deleteAllChats()); // nothing stored: still resets the state
+        QVERIFY(state->newChatTrigger() != firstTrigger);
+
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
+        storeChat(1, "a", 0, {}, project);
+        storeChat(2, "b", 10);
+        state->setPinnedChatIDs(ids({1}));
+        state->setArchivedChatIDs(ids({2}));
+        state->loadRecentChats();
+        state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
+        const QUuid trigger = state->newChatTrigger();
+        controller.setPendingAction(DataControlController::DeleteAll);
+        controller.confirm();
+        QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
+        QVERIFY(state->pinnedChatIDs().isEmpty());
+        QVERIFY(state->archivedChatIDs().isEmpty());
+        QVERIFY(!state->selectedChat());
+        QVERIFY(state->newChatTrigger() != trigger);
+        QVERIFY(state->recentChats().isEmpty());
+        QCOMPARE(state->lastOpenedChatID(), QString());
+        QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
+    }
+
+    void deleteAllWhoseFetchFailsChangesNothing()
+    {
+        storeChat(1, "a", 0);
+        storeChat(2, "b", 10);
+        state->setPinnedChatIDs(ids({1}));
+        state->setArchivedChatIDs(ids({2}));
+        state->loadRecentChats();
+        state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
+        const QUuid trigger = state->newChatTrigger();
+        PersistenceController::shared().viewContext().setFaultInjectorForTesting(
+            [](ObjectContext::FaultPoint point, StoreEntity entity) {
+                return point == ObjectContext::FaultPoint::Fetch &&
+                       entity == StoreEntity::ChatSession;
+            });
+        DataControlController controller;
+        QVERIFY(!controller.deleteAllChats());
+        PersistenceController::shared().viewContext().setFaultInjectorForTesting({});
+        QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 2);
+        QCOMPARE(state->pinnedChatIDs(), ids({1}));
+        QCOMPARE(state->archivedChatIDs(), ids({2}));
+        QCOMPARE(state->selectedChat()->id, uuid(1));
+        QCOMPARE(state->newChatTrigger(), trigger);
+        QVERIFY(state->showAlert());
+        QCOMPARE(state->alertTitle(), QStringLiteral("Couldn't Delete Chats"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestSettingsLogic)
+#include "tst_SettingsLogic.moc"

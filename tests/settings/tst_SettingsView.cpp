@@ -1,0 +1,434 @@
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "SettingsTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "platform/FileWriter.h"
+#include "platform/SaveDialogService.h"
+#include "settings/FileRevealer.h"
+#include "settings/SettingsActions.h"
+#include "ui/ColorResource.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace SettingsTest;
+
+namespace {
+
+const char *quitChildVariable = "LANTERNFOX_SETTINGS_QUIT_CHILD";
+
+// The settings screen as the main window shows it: the palette follows the appearance.
+const QString screenQml = QStringLiteral(R"(
+import QtQuick
+import Lanternfox
+Item {
+    Rectangle { anchors.fill: parent; color: ColorResource.ivoryDark }
+    SettingsView { anchors.fill: parent }
+    Binding { target: ColorResource; property: "appearanceMode"; value: MainViewModel.selectedAppearanceMode }
+}
+)");
+
+// Writes like the standard writer until told to refuse.
+class SwitchableWriter : public FileWriter {
+public:
+    bool refuse = false;
+    bool writeFileExplaining(const QString &path, const QByteArray &data, QString &error) override
+    {
+        if (refuse) {
+            error = QStringLiteral("refused");
+            return false;
+        }
+        return FileWriter::writeFileExplaining(path, data, error);
+    }
+};
+
+class ScriptedSaveDialog : public SaveDialogService {
+public:
+    std::optional<QString> answer;
+    std::optional<QString> chooseSaveLocation(const QString &, const QStringList &) override
+    {
+        return answer;
+    }
+};
+
+QStringList texts(const QList<QQuickItem *> &items, const char *property = "text")
+{
+    QStringList out;
+    for (QQuickItem *item : items)
+        out.append(item->property(property).toString());
+    return out;
+}
+
+} // namespace
+
+class TestSettingsView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainViewModel> state;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+    QTemporaryDir files;
+    std::shared_ptr<SwitchableWriter> autostartWriter;
+
+    // Popups live in the window's overlay, outside the view's own tree.
+    QQuickItem *find(const QString &name) const
+    {
+        return TestSupport::findIn(host->window()->contentItem(), name);
+    }
+    QList<QQuickItem *> findAll(const QString &name) const
+    {
+        return TestSupport::findAll(host->window()->contentItem(), name);
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    bool checkmarkShown(const QString &code) const
+    {
+        QQuickItem *row = find("languageRow_" + code);
+        QQuickItem *mark = row ? TestSupport::findIn(row, "languageCheckmark") : nullptr;
+        return mark && mark->isVisible();
+    }
+    QQuickItem *page() const
+    {
+        return find("settingsPage")->property("item").value<QQuickItem *>();
+    }
+    void load()
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText(screenQml, QSize(1000, 680)), qPrintable(host->lastError()));
+    }
+    void selectRow(int index) { host->click(findAll("settingsSidebarRow").at(index)); }
+    // Light and dark side by side, and each alone.
+    void saveBoth(const QString &name)
+    {
+        state->setSelectedAppearanceMode(AppearanceMode::Light);
+        QTest::qWait(200); // hover and popover animations settle
+        const QImage light = host->window()->grabWindow();
+        state->setSelectedAppearanceMode(AppearanceMode::Dark);
+        QTest::qWait(200);
+        const QImage dark = host->window()->grabWindow();
+        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
+        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, light);
+        painter.drawImage(light.width(), 0, dark);
+        painter.end();
+        both.save(QFileInfo(path).absolutePath() + "/" + name + ".png");
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        autostartWriter = std::make_shared<SwitchableWriter>();
+        LaunchAtLoginManager::setSharedForTesting(autostartWriter,
+                                                  QStringLiteral("/usr/bin/lanternfox"));
+        state = freshState();
+        ColorResource::instance()->resetForTesting();
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        QTest::qWait(10);
+        MainViewModel::setSharedForTesting(nullptr);
+        state.reset();
+        SaveDialogService::setShared(nullptr);
+        FileRevealer::shared().setHandlerForTesting({});
+        SettingsActions::shared().setQuitterForTesting({});
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
+        LaunchAtLoginManager::setSharedForTesting(nullptr);
+        ColorResource::instance()->resetForTesting();
+    }
+
+    void sidebarListsTheSectionsAndSwitchesPages()
+    {
+        load();
+        QCOMPARE(texts(findAll("settingsSidebarRowTitle")),
+                 (QStringList{"Personalization", "Archived", "Data Control", "Usage History",
+                              "Miscellaneous"}));
+        QVERIFY(shown("quitAppButton"));
+        QVERIFY(find("quitAppButton")->y() > findAll("settingsSidebarRow")
+                                                 .last()
+                                                 ->mapToItem(find("settingsSidebar"), QPointF())
+                                                 .y());
+        QCOMPARE(page()->objectName(), QStringLiteral("personalizationView"));
+
+        // From C++, as the URL scheme does: the page follows at once.
+        state->setSettingsSidebarOption(SettingsOptions::UsageHistory);
+        QCOMPARE(page()->objectName(), QStringLiteral("usageHistoryView"));
+        QVERIFY(findAll("settingsSidebarRow").at(3)->property("isSelected").toBool());
+        selectRow(4);
+        QCOMPARE(page()->objectName(), QStringLiteral("miscellanousView"));
+        QCOMPARE(state->settingsSidebarOption(), SettingsOptions::Miscellaneous);
+        QCOMPARE(texts(findAll("settingsRowTitle")),
+                 (QStringList{"Rate us", "Share App", "More Apps", "Help & Support"}));
+        QCOMPARE(findAll("settingsRowDivider").size(), 4);
+        host->click(find("shareAppRow"));
+        QTRY_VERIFY(shown("copyAppLinkAction"));
+        saveBoth("settings_miscellaneous");
+    }
+
+    void aPageStartsOverWhenItsSectionIsEnteredAgain()
+    {
+        load();
+        selectRow(1);
+        QQuickItem *archived = page();
+        host->click(find("archivedSearchField"));
+        host->typeText(QStringLiteral("lamp"));
+        QCOMPARE(find("archivedSearchField")->property("text").toString(), QStringLiteral("lamp"));
+        selectRow(1); // the same row keeps the page
+        QCOMPARE(page(), archived);
+        QCOMPARE(find("archivedSearchField")->property("text").toString(), QStringLiteral("lamp"));
+        selectRow(2);
+        QCOMPARE(page()->objectName(), QStringLiteral("dataControlView"));
+        selectRow(1);
+        QCOMPARE(find("archivedSearchField")->property("text").toString(), QString());
+    }
+
+    void germanAppliesAtOnce()
+    {
+        load();
+        host->click(find("languageButton"));
+        QTRY_VERIFY(shown("languagePicker"));
+        host->typeText(QStringLiteral("Germ"));
+        QTRY_COMPARE(findAll("languageName").size(), 1);
+        host->click(find("languageRow_de"));
+        QTRY_VERIFY(!shown("languagePicker"));
+        QCOMPARE(state->userLanguageCode(), QStringLiteral("de"));
+        QCOMPARE(find("settingsHeader")->property("text").toString(),
+                 QStringLiteral("Einstellungen"));
+        QCOMPARE(texts(findAll("settingsSidebarRowTitle")).first(),
+                 QStringLiteral("Personalisierung"));
+        QCOMPARE(find("quitAppTitle")->property("text").toString(), QStringLiteral("App beenden"));
+        QCOMPARE(find("currentLanguageName")->property("text").toString(),
+                 QStringLiteral("German"));
+        QCOMPARE(findAll("settingsRowTitle").at(1)->property("text").toString(),
+                 QStringLiteral("Sprache"));
+    }
+
+    void languagePickerSearchesAndMarksTheCurrentLanguage()
+    {
+        load();
+        QCOMPARE(find("currentLanguageName")->property("text").toString(),
+                 QStringLiteral("English (US)"));
+        host->click(find("languageButton"));
+        QTRY_VERIFY(shown("languagePicker"));
+        QVERIFY(checkmarkShown("en-US"));
+        saveBoth("settings_language_picker");
+        host->typeText(QStringLiteral("xyz"));
+        QTRY_VERIFY(shown("languageEmptyState"));
+        for (int i = 0; i < 3; ++i)
+            host->pressKey(Qt::Key_Backspace);
+        host->typeText(QStringLiteral("fr"));
+        QTRY_COMPARE(findAll("languageName").size(), 2);
+        host->click(find("languageRow_fr-CA"));
+        QTRY_VERIFY(!shown("languagePicker"));
+        QCOMPARE(state->userLanguageCode(), QStringLiteral("fr-CA"));
+        QCOMPARE(find("currentLanguageName")->property("text").toString(),
+                 QStringLiteral("French (Canada)"));
+        // Reopening starts with an empty search.
+        host->click(find("languageButton"));
+        QTRY_VERIFY(shown("languagePicker"));
+        QCOMPARE(find("languageSearchField")->property("text").toString(), QString());
+        host->typeText(QStringLiteral("Canada"));
+        QTRY_VERIFY(checkmarkShown("fr-CA"));
+    }
+
+    void personalizationControls()
+    {
+        load();
+        saveBoth("settings_personalization");
+        host->click(find("appearanceButton_light-mode"));
+        QCOMPARE(state->selectedAppearanceMode(), AppearanceMode::Light);
+        QVERIFY(!ColorResource::instance()->isDark());
+        host->click(find("appearanceButton_dark-mode"));
+        QVERIFY(ColorResource::instance()->isDark());
+
+        // The launch switch goes through the autostart entry.
+        QVERIFY(state->launchAtLogin());
+        host->click(find("launchAtLoginSwitch"));
+        QVERIFY(!state->launchAtLogin());
+        QVERIFY(!LaunchAtLoginManager::shared().isEnabled());
+        host->click(find("launchAtLoginSwitch"));
+        QVERIFY(state->launchAtLogin());
+        QVERIFY(LaunchAtLoginManager::shared().isEnabled());
+        QVERIFY(!state->showAlert());
+
+        // A refused change leaves the switch on the real state and raises the alert.
+        host->click(find("launchAtLoginSwitch"));
+        autostartWriter->refuse = true;
+        host->click(find("launchAtLoginSwitch"));
+        QVERIFY(!state->launchAtLogin());
+        QVERIFY(!find("launchAtLoginSwitch")->property("checked").toBool());
+        QVERIFY(state->showAlert());
+
+        host->click(find("queryCountSwitch"));
+        host->click(find("menuBarIconSwitch"));
+        QVERIFY(state->showPercentageInMenuBar());
+        QVERIFY(!state->showMenuBar());
+        UserDefaults *suite = UserDefaults::settingsSuiteIfAvailable();
+        QCOMPARE(suite->value("showPercentageInMenuBar").toBool(), true);
+        QCOMPARE(suite->value("showMenuBar").toBool(), false);
+    }
+
+    void archivedPageListsSearchesAndDeletes()
+    {
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("Garden"));
+        storeChat(1, "Lamp wiring", -120, {}, project);
+        storeChat(2, "", -7200);
+        storeChat(3, "visible", -60);
+        state->setArchivedChatIDs({uuid(1), uuid(2)});
+        load();
+        selectRow(1);
+        QTRY_COMPARE(findAll("archivedChatRow").size(), 2);
+        QVERIFY(find("archivedCount")->property("text").toString().startsWith("2 "));
+        QCOMPARE(texts(findAll("archivedChatTitle")),
+                 (QStringList{"Lamp wiring", "Untitled Chat"}));
+        saveBoth("settings_archived");
+
+        host->click(find("archivedSearchField"));
+        host->typeText(QStringLiteral("LAMP"));
+        QTRY_COMPARE(findAll("archivedChatRow").size(), 1);
+        host->typeText(QStringLiteral("x"));
+        QTRY_VERIFY(shown("archivedEmptyState"));
+        host->pressKey(Qt::Key_Backspace);
+        QTRY_COMPARE(findAll("archivedChatRow").size(), 1);
+
+        host->click(find("archivedChatMenuButton"));
+        QTRY_VERIFY(shown("deleteAction"));
+        host->click(find("deleteAction"));
+        QTRY_VERIFY(shown("dataControlConfirmationDialog"));
+        QCOMPARE(find("dialogSubtitle")->property("text").toString(),
+                 QStringLiteral("This will permanently delete \"Lamp wiring\"."));
+        host->click(find("confirmButton")); // not ticked yet
+        QVERIFY(ChatDataService::shared().loadSession(uuid(1)));
+        host->click(find("acknowledgementToggle"));
+        host->click(find("confirmButton"));
+        QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
+        QVERIFY(!ChatDataService::shared().loadSession(uuid(1)));
+        QVERIFY(!state->archivedChatIDs().contains(uuid(1)));
+    }
+
+    void confirmationNeedsTheTickEveryTime()
+    {
+        storeChat(1, "a", 0);
+        load();
+        selectRow(2);
+        host->click(find("deleteAllButton"));
+        QTRY_VERIFY(shown("dataControlConfirmationDialog"));
+        QCOMPARE(find("dialogTitle")->property("text").toString(), QStringLiteral("Delete Chats"));
+        QCOMPARE(find("confirmButton")->property("text").toString(), QStringLiteral("Delete All"));
+        QVERIFY(!find("confirmButton")->isEnabled());
+        QCOMPARE(find("confirmButton")->opacity(), 0.5);
+        host->click(find("acknowledgementToggle"));
+        QVERIFY(find("confirmButton")->isEnabled());
+        saveBoth("settings_delete_confirmation");
+        host->click(find("acknowledgementToggle"));
+        QVERIFY(!find("confirmButton")->isEnabled());
+        host->click(find("acknowledgementToggle"));
+        host->click(find("dialogCloseButton"));
+        QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
+        QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 1);
+
+        host->click(find("archiveAllButton"));
+        QTRY_VERIFY(shown("dataControlConfirmationDialog"));
+        QVERIFY(!find("confirmButton")->isEnabled()); // reopened unticked
+        QCOMPARE(find("confirmButton")->property("text").toString(), QStringLiteral("Archive All"));
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(300, 20)); // backdrop
+        QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
+        QVERIFY(state->archivedChatIDs().isEmpty());
+
+        host->click(find("unpinAllButton"));
+        QTRY_VERIFY(shown("dataControlConfirmationDialog"));
+        host->click(find("acknowledgementToggle"));
+        host->click(find("confirmButton"));
+        QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
+        QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 1);
+    }
+
+    void exportEndsInTheCompleteDialog()
+    {
+        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        dialog->answer = files.filePath("chats.txt");
+        SaveDialogService::setShared(dialog);
+        QList<QUrl> revealed;
+        FileRevealer::shared().setHandlerForTesting([&](const QUrl &url) { revealed.append(url); });
+        load();
+        selectRow(2);
+        saveBoth("settings_data_control");
+        host->click(find("exportAllButton"));
+        QTRY_VERIFY(shown("fileExportSuccessDialog"));
+        QVERIFY(!state->showAppLoader());
+        saveBoth("settings_export_complete");
+        host->click(find("showInFolderButton"));
+        host->click(find("showInFolderButton"));
+        QCOMPARE(revealed, (QList<QUrl>{QUrl::fromLocalFile(files.filePath("chats.txt")),
+                                        QUrl::fromLocalFile(files.filePath("chats.txt"))}));
+        QVERIFY(shown("fileExportSuccessDialog"));
+        host->click(find("doneButton"));
+        QTRY_VERIFY(!shown("fileExportSuccessDialog"));
+        QVERIFY(QFile::exists(files.filePath("chats.txt")));
+
+        // A write that fails ends in the alert, never in "Export Complete".
+        QFile blocker(files.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        dialog->answer = files.filePath("blocker/chats.txt");
+        host->click(find("exportAllButton"));
+        QTRY_VERIFY(state->showAlert());
+        QCOMPARE(state->alertTitle(), QStringLiteral("Export Failed"));
+        QVERIFY(!shown("fileExportSuccessDialog"));
+        QVERIFY(!state->showAppLoader());
+    }
+
+    void quitEndsTheProcess()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(quitChildVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath());
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+    }
+};
+
+// The child of quitEndsTheProcess: the settings screen in a running event loop, whose
+// "Quit App" is clicked; the loop must end with 0 on its own.
+static int runQuitChild()
+{
+    auto state = freshState();
+    TestSupport::QmlTestHost host;
+    if (!host.loadText(screenQml, QSize(900, 600)))
+        return 2;
+    QTimer::singleShot(0, [&] { host.click(TestSupport::findIn(host.root(), "quitAppButton")); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });
+    const int code = QCoreApplication::exec();
+    MainViewModel::setSharedForTesting(nullptr);
+    return code;
+}
+
+int main(int argc, char **argv)
+{
+    TestSupport::TestEnvironment environment;
+    QApplication app(argc, argv);
+    TestSupport::prepareApplication();
+    if (qEnvironmentVariableIsSet(quitChildVariable))
+        return environment.finish(runQuitChild());
+    TestSettingsView tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return environment.finish(QTest::qExec(&tc, argc, argv));
+}
+
+#include "tst_SettingsView.moc"

@@ -1,0 +1,291 @@
+#include "AppStateFixture.h"
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "platform/SaveDialogService.h"
+#include "ui/ColorResource.h"
+#include "usage/DudavaUsageManager.h"
+#include "usage/UsageClock.h"
+#include "usage/UsageHistoryViewModel.h"
+
+#include <QApplication>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr qint64 minute = 60'000;
+constexpr qint64 hour = 60 * minute;
+constexpr qint64 day = 24 * hour;
+
+class ScriptedSaveDialog : public SaveDialogService {
+public:
+    std::optional<QString> answer;
+    int asked = 0;
+    std::optional<QString> chooseSaveLocation(const QString &, const QStringList &) override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
+} // namespace
+
+// The "Usage History" page over the real usage store, its clock pinned.
+class TestUsageHistoryView : public QObject {
+    Q_OBJECT
+
+    qint64 m_now = 0;
+    QTemporaryDir m_dir;
+    std::shared_ptr<ScriptedSaveDialog> m_dialog;
+    std::unique_ptr<TestSupport::AppStateFixture> m_app;
+    std::unique_ptr<TestSupport::QmlTestHost> m_host;
+
+    UsageHistoryViewModel *model() const
+    {
+        return qvariant_cast<UsageHistoryViewModel *>(m_host->root()->property("model"));
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        return TestSupport::findIn(m_host->root(), name);
+    }
+    QStringList texts(const QString &name) const
+    {
+        QStringList list;
+        for (QQuickItem *found : TestSupport::findAll(m_host->window()->contentItem(), name))
+            if (found->isVisible())
+                list.append(found->property("text").toString());
+        return list;
+    }
+    QPoint scenePoint(QQuickItem *target, QPointF local) const
+    {
+        return target->mapToScene(local).toPoint();
+    }
+    void moveTo(QQuickItem *target, QPointF local)
+    {
+        QTest::mouseMove(m_host->window(), scenePoint(target, local));
+    }
+
+    void load()
+    {
+        m_host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(
+            m_host->loadModuleFile(QStringLiteral("usage/UsageHistoryView.qml"), QSize(900, 760)),
+            qPrintable(m_host->lastError()));
+        m_host->window()->requestActivate();
+        QTRY_VERIFY(m_host->window()->isActive());
+    }
+
+    // A year of queries up to now, more on some days.
+    void seedYear()
+    {
+        const qint64 now = m_now;
+        for (int d = 63; d >= 0; --d) {
+            const int count = (d * 7) % 5 + (d % 9 == 0 ? 6 : 0);
+            for (int i = 0; i < count; ++i) {
+                m_now = now - d * day - i * 37 * minute;
+                DudavaUsageManager::shared().recordQuery();
+            }
+        }
+        m_now = now;
+        DudavaUsageManager::shared().recomputeUsage(true);
+    }
+
+    void shoot(const QString &name)
+    {
+        ColorResource *palette = ColorResource::instance();
+        const AppearanceMode::Value mode = palette->appearanceMode();
+        // The settings screen behind the page supplies its background.
+        palette->setAppearanceMode(AppearanceMode::Light);
+        m_host->window()->setColor(palette->ivoryLight());
+        TestSupport::saveScreenshot(m_host->window(), name + QStringLiteral("-light"));
+        palette->setAppearanceMode(AppearanceMode::Dark);
+        m_host->window()->setColor(palette->ivoryLight());
+        TestSupport::saveScreenshot(m_host->window(), name + QStringLiteral("-dark"));
+        palette->setAppearanceMode(mode);
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        m_now = QDateTime(QDate(2025, 3, 5), QTime(14, 20), QTimeZone::utc()).toMSecsSinceEpoch();
+        UsageClock::setNowForTesting([this] { return m_now; });
+        UsageClock::setTimeZoneForTesting(QTimeZone::utc());
+        UsageClock::setLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
+        DudavaUsageManager::resetForTesting();
+        m_dialog = std::make_shared<ScriptedSaveDialog>();
+        SaveDialogService::setShared(m_dialog);
+        m_app = std::make_unique<TestSupport::AppStateFixture>();
+    }
+
+    void cleanup()
+    {
+        m_host.reset();
+        m_app.reset();
+        SaveDialogService::setShared(nullptr);
+        DudavaUsageManager::resetForTesting();
+        UsageClock::resetForTesting();
+    }
+
+    void withoutQueriesTheEmptyStateShowsAndExportIsGrey()
+    {
+        load();
+        QVERIFY(item(QStringLiteral("emptyUsageChart"))->isVisible());
+        QVERIFY(!item(QStringLiteral("plotCard"))->isVisible());
+        QCOMPARE(texts(QStringLiteral("valueLabel")), (QStringList{"10", "8", "5", "3", "0"}));
+        QQuickItem *exportButton = item(QStringLiteral("exportButton"));
+        QCOMPARE(exportButton->opacity(), 0.45);
+        m_host->click(exportButton);
+        QCOMPARE(m_dialog->asked, 0);
+        shoot(QStringLiteral("UsageHistoryEmpty"));
+
+        // The first query turns it into the chart, on the page as it is.
+        DudavaUsageManager::shared().recordQuery();
+        QVERIFY(item(QStringLiteral("plotCard"))->isVisible());
+        QVERIFY(!item(QStringLiteral("emptyUsageChart"))->isVisible());
+        QCOMPARE(exportButton->opacity(), 1.0);
+
+        // "Start New Chat" starts one.
+        DudavaUsageManager::resetForTesting();
+        m_app->main->setCurrentScreen(AppScreen::Settings);
+        m_host->click(item(QStringLiteral("startNewChatButton")));
+        QCOMPARE(m_app->main->currentScreen(), AppScreen::NewChat);
+    }
+
+    void theRangePopoverListsTheRangesAndChecksOne()
+    {
+        seedYear();
+        load();
+        QCOMPARE(model()->bucketCount(), 6);
+        QCOMPARE(texts(QStringLiteral("tickLabel")),
+                 (QStringList{"9 AM", "10 AM", "11 AM", "12 PM", "2 PM"}));
+        m_host->click(item(QStringLiteral("rangeButton")));
+        auto *popover = m_host->root()->findChild<QObject *>(QStringLiteral("rangePopover"));
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QCOMPARE(texts(QStringLiteral("rangeRowTitle")),
+                 (QStringList{"5 Hours", "24 Hours", "7 Days", "30 Days"}));
+        const QList<QQuickItem *> checks =
+            TestSupport::findAll(m_host->window()->contentItem(), QStringLiteral("rangeRowCheck"));
+        QCOMPARE(checks.size(), 4);
+        QVERIFY(checks[0]->isVisible() && !checks[1]->isVisible() && !checks[3]->isVisible());
+        const QList<QQuickItem *> rows =
+            TestSupport::findAll(m_host->window()->contentItem(), QStringLiteral("rangeRow"));
+        m_host->hover(rows[2]);
+        shoot(QStringLiteral("UsageHistoryRangePopover"));
+
+        m_host->click(rows[3]); // "30 Days"
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QCOMPARE(texts(QStringLiteral("rangeButtonTitle")), QStringList{"30 Days"});
+        QCOMPARE(model()->bucketCount(), 31);
+        QCOMPARE(texts(QStringLiteral("tickLabel")).first(), QStringLiteral("Feb 3"));
+
+        // A click outside closes it and keeps the range.
+        m_host->click(item(QStringLiteral("rangeButton")));
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QTest::mouseClick(m_host->window(), Qt::LeftButton, {}, QPoint(20, 700));
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QCOMPARE(model()->selectedRange(), UsageRange::Days30);
+    }
+
+    void restingOverThePlotOpensItsPopover()
+    {
+        seedYear();
+        load();
+        shoot(QStringLiteral("UsageHistory"));
+        QQuickItem *plot = item(QStringLiteral("plotHover"));
+        const double w = plot->width();
+        // Steady movement: every move postpones the popover.
+        for (int i = 1; i <= 6; ++i) {
+            moveTo(plot, QPointF(w * i / 8, 100));
+            QTest::qWait(40);
+        }
+        QVERIFY(!model()->chartPopoverShown());
+        QVERIFY(model()->isChartHoverPending());
+        // Resting on the last bucket (14:00, now's hour).
+        moveTo(plot, QPointF(w - 2, 100));
+        QTRY_VERIFY(model()->chartPopoverShown());
+        QQuickItem *popover = item(QStringLiteral("chartPopover"));
+        QVERIFY(popover->isVisible());
+        const qint64 lastCount = model()->buckets().last().queryCount;
+        QCOMPARE(texts(QStringLiteral("hoverSessionText")).first(),
+                 QStringLiteral("Queries  (hour): %1").arg(lastCount));
+        QCOMPARE(texts(QStringLiteral("hoverTimestamp")).first(), QStringLiteral("Mar 5, 2:00 PM"));
+        QVERIFY(popover->width() >= 170);
+        shoot(QStringLiteral("UsageHistoryChartPopover"));
+
+        // Leaving closes it at once.
+        QTest::mouseMove(m_host->window(), QPoint(5, 5));
+        QVERIFY(!model()->chartPopoverShown());
+        QVERIFY(!popover->isVisible());
+    }
+
+    void leavingWithAHoverPendingOpensNothingLater()
+    {
+        seedYear();
+        load();
+        QQuickItem *plot = item(QStringLiteral("plotHover"));
+        moveTo(plot, QPointF(plot->width() / 2, 100)); // entering reports nothing yet
+        moveTo(plot, QPointF(plot->width() / 2 + 10, 100));
+        QVERIFY(model()->isChartHoverPending());
+        m_host->root()->setVisible(false); // the settings screen shows another page
+        QVERIFY(!model()->isChartHoverPending());
+        QTest::qWait(300);
+        QVERIFY(!model()->chartPopoverShown());
+    }
+
+    void heatmapDaysShowTheirCountsAndOutsideReactsToNothing()
+    {
+        seedYear();
+        load();
+        QQuickItem *grid = item(QStringLiteral("heatmapHover"));
+        // 2025: 1 January is a Wednesday, so cell 0 (a Monday of 2024) is outside the year.
+        moveTo(grid, QPointF(5, 5));
+        QTest::qWait(300);
+        QCOMPARE(model()->heatmapPopoverIndex(), -1);
+
+        // A future day: 1 December, column 48 (Monday).
+        const int december = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 12, 1));
+        auto *flick = item(QStringLiteral("heatmapFlick"));
+        flick->setProperty("contentX", 400);
+        moveTo(grid, QPointF((december / 7) * 15 + 5, (december % 7) * 15 + 5));
+        QTRY_COMPARE(model()->heatmapPopoverIndex(), december);
+        QCOMPARE(model()->heatmapPopoverText(), QStringLiteral("Daily Queries: 0"));
+        QCOMPARE(model()->heatmapPopoverTimestamp(), QStringLiteral("Dec 1, 2025"));
+
+        // Today, 5 March: its count.
+        flick->setProperty("contentX", 0);
+        const int today = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 3, 5));
+        moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
+        QTRY_COMPARE(model()->heatmapPopoverIndex(), today);
+        QCOMPARE(model()->heatmapPopoverText(),
+                 QStringLiteral("Daily Queries: %1").arg(model()->cellUsage().at(today)));
+        QVERIFY(item(QStringLiteral("heatmapPopover"))->isVisible());
+        shoot(QStringLiteral("UsageHistoryHeatmapPopover"));
+
+        // Moving to the gap closes it.
+        moveTo(grid, QPointF((today / 7) * 15 + 12, (today % 7) * 15 + 5));
+        QCOMPARE(model()->heatmapPopoverIndex(), -1);
+    }
+
+    void anExportShowsTheDialogUntilItCloses()
+    {
+        seedYear();
+        load();
+        const QString path = m_dir.filePath(QStringLiteral("app-usage-report.csv"));
+        m_dialog->answer = path;
+        m_host->click(item(QStringLiteral("exportButton")));
+        QQuickItem *dialog = item(QStringLiteral("exportDialog"));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("fileURL").toUrl(), QUrl::fromLocalFile(path));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!m_app->main->showAppLoader());
+        QMetaObject::invokeMethod(dialog, "dismissed");
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(model()->exportedFileURL().isEmpty());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestUsageHistoryView)
+#include "tst_UsageHistoryView.moc"
