@@ -40,17 +40,50 @@ Item {
                 // renderer draws it unmasked.
                 visible: GraphicsInfo.api === GraphicsInfo.Software
                 clip: true
-                RemoteImage {
+                // The shared download and cache; drawn here so a GIF plays at aspect fill.
+                RemoteImageSource {
+                    id: imageSource
+                    url: model.imageUrl
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    color: ColorResource.ivoryMedium
+                }
+                Loader {
+                    id: imageContent
                     objectName: "advertImage"
                     anchors.fill: parent
-                    source: model.imageUrl
-                    fillMode: Image.PreserveAspectCrop
-                    sourceSize: Qt.size(imageLayer.width * 2, imageLayer.height * 2)
-                    placeholderColor: ColorResource.ivoryMedium
-                    // Drawn through the mask: a spinner here would turn unseen.
-                    showsActivityIndicator: false
-                    placeholder: Rectangle { color: ColorResource.ivoryMedium }
+                    active: imageSource.status === RemoteImageSource.Ready
+                    sourceComponent: imageSource.animated ? animatedImage : stillImage
+                    property bool loaded: false
+                    opacity: loaded ? 1 : 0
+                    Behavior on opacity {
+                        NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }
+                    }
                 }
+                // Qt 6.4's qmllint does not let components use the ids around them; these are
+                // only created here, in this file's context.
+                // qmllint disable unqualified
+                Component {
+                    id: stillImage
+                    Image {
+                        source: imageSource.localUrl
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        smooth: true
+                        onStatusChanged: imageContent.loaded = status === Image.Ready
+                    }
+                }
+                Component {
+                    id: animatedImage
+                    AnimatedImage {
+                        source: imageSource.localUrl
+                        fillMode: Image.PreserveAspectCrop
+                        smooth: true
+                        onStatusChanged: imageContent.loaded = status === Image.Ready
+                    }
+                }
+                // qmllint enable unqualified
             }
             Rectangle {
                 id: capsuleMask

@@ -131,7 +131,7 @@ private slots:
         EngagementLinks::setOpenerForTesting([this](const QUrl &url) { opened << url; });
 
         QJsonObject ad = advert("Notes that write themselves", {"US"});
-        ad["advertImageURL"] = server->httpBase().toString() + "/media/advert.png";
+        ad["advertImageURL"] = server->httpBase().toString() + "/media/sample.gif"; // animated
         QJsonObject node{{"showAdvert", false},
                          {"showTextButton", true},
                          {"advertButtonText", "Try it"},
@@ -150,12 +150,7 @@ private slots:
         node["showAdvert"] = true;
         putAdvert(node);
         QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
-        QTRY_VERIFY(TestSupport::findIn(stripPart("advertImage"), "remoteImageContent"));
-        // Faded in.
-        QTRY_COMPARE(TestSupport::findIn(stripPart("advertImage"), "remoteImageContent")
-                         ->parentItem()
-                         ->opacity(),
-                     1.0);
+        QTRY_COMPARE(stripPart("advertImage")->opacity(), 1.0); // loaded and faded in
         QCOMPARE(stripPart("advertActionText")->property("text").toString(),
                  QStringLiteral("Try it"));
         QVERIFY(!stripPart("advertChevron")->isVisible());
