@@ -178,11 +178,12 @@ private slots:
         QCOMPARE(currentScreenName(), view);
         QCOMPARE(find(QStringLiteral("advertStrip"))->property("active").toBool(), advert);
         QCOMPARE(entrySelected(entry), selected);
-        // The screen fills the content column beside the sidebar and its divider.
+        // The screen fills the content column beside the sidebar and its divider, above
+        // the advert strip (which takes no room while it has no advert to show).
         QQuickItem *shown = currentScreenView();
         QCOMPARE(shown->mapToScene(QPointF(0, 0)), QPointF(233, 0));
         QCOMPARE(shown->width(), 1320.0 - 233);
-        QCOMPARE(shown->height(), 749.0);
+        QCOMPARE(shown->height() + find(QStringLiteral("advertStrip"))->height(), 749.0);
     }
 
     void dudavaControlsShowsItsPlainText()
