@@ -34,6 +34,11 @@ bool SingleInstanceChannel::isListening() const
     return m_server->isListening();
 }
 
+void SingleInstanceChannel::stopListening()
+{
+    m_server->close();
+}
+
 SingleInstanceChannel::Role SingleInstanceChannel::claimOrForward(const QByteArray &message)
 {
     if (m_socketPath.isEmpty() || !QDir().mkpath(QFileInfo(m_socketPath).absolutePath()))

@@ -41,6 +41,8 @@ public:
 
     QString socketPath() const { return m_socketPath; }
     bool isListening() const;
+    // Stops answering later starts (before this process hands over to a new version).
+    void stopListening();
     // Unfinished connections are dropped after this long.
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
 

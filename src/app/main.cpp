@@ -12,6 +12,7 @@
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
 #include "store/PersistenceController.h"
+#include "updates/AppcastUpdater.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     SingleInstanceChannel channel;
     if (channel.claimOrForward(options.instanceMessage()) == SingleInstanceChannel::Role::Forwarded)
         return 0;
+    // An update's new program must find the channel free, or it would hand over to this one.
+    AppcastUpdater::setBeforeRelaunch([&channel] { channel.stopListening(); });
 
     // Request bodies are protected only by a key the program carries: a plain address outside
     // this computer is refused before anything is sent.

@@ -1,8 +1,192 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
+import Lanternfox
 
-// Placeholder until the advert strip is built: takes no room and draws nothing (whether the
-// strip draws anything is its own decision).
+// The advert strip under the screens: the configured advert for the user's region as a
+// capsule over its image. A tap opens the advert's link; the close button hides the strip
+// for as long as the strip stays in the window. It takes no room while it does not show.
 Item {
+    id: banner
     objectName: "advertBanner"
-    implicitHeight: 0
+
+    readonly property alias model: model
+    readonly property bool shown: model.shouldShow
+
+    implicitHeight: shown ? 56 + 12 : 0
+    height: implicitHeight
+    width: parent ? parent.width : 0
+
+    AdvertBannerModel {
+        id: model
+    }
+
+    Item {
+        id: strip
+        visible: banner.shown
+        x: 16
+        width: parent.width - 32
+        height: 56
+
+        Item {
+            id: capsule
+            objectName: "advertCapsule"
+            readonly property bool hovered: hover.hovered
+            anchors.fill: parent
+
+            Item {
+                id: imageLayer
+                anchors.fill: parent
+                // Drawn through the mask where the scene graph has shaders; the software
+                // renderer draws it unmasked.
+                visible: GraphicsInfo.api === GraphicsInfo.Software
+                clip: true
+                // The shared download and cache; drawn here so a GIF plays at aspect fill.
+                RemoteImageSource {
+                    id: imageSource
+                    url: model.imageUrl
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    color: ColorResource.ivoryMedium
+                }
+                Loader {
+                    id: imageContent
+                    objectName: "advertImage"
+                    anchors.fill: parent
+                    active: imageSource.status === RemoteImageSource.Ready
+                    sourceComponent: imageSource.animated ? animatedImage : stillImage
+                    property bool loaded: false
+                    opacity: loaded ? 1 : 0
+                    Behavior on opacity {
+                        NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }
+                    }
+                }
+                // Qt 6.4's qmllint does not let components use the ids around them; these are
+                // only created here, in this file's context.
+                // qmllint disable unqualified
+                Component {
+                    id: stillImage
+                    Image {
+                        source: imageSource.localUrl
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        smooth: true
+                        onStatusChanged: imageContent.loaded = status === Image.Ready
+                    }
+                }
+                Component {
+                    id: animatedImage
+                    AnimatedImage {
+                        source: imageSource.localUrl
+                        fillMode: Image.PreserveAspectCrop
+                        smooth: true
+                        onStatusChanged: imageContent.loaded = status === Image.Ready
+                    }
+                }
+                // qmllint enable unqualified
+            }
+            Rectangle {
+                id: capsuleMask
+                anchors.fill: parent
+                radius: height / 2
+                visible: false
+            }
+            // The image clipped to the capsule.
+            OpacityMask {
+                anchors.fill: parent
+                visible: !imageLayer.visible
+                source: imageLayer
+                maskSource: capsuleMask
+            }
+
+            Column {
+                objectName: "advertHeadings"
+                visible: model.showHeadings
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 28 - action.width - 18
+                spacing: 2
+                Text {
+                    objectName: "advertTitle"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    text: model.title
+                    font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
+                    color: ColorResource.miscWhite
+                    style: Text.Raised
+                    styleColor: ColorResource.withOpacity("black", 0.35)
+                }
+                Text {
+                    objectName: "advertSubtitle"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    text: model.subtitle
+                    font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
+                    color: ColorResource.withOpacity(ColorResource.miscWhite, 0.85)
+                    style: Text.Raised
+                    styleColor: ColorResource.withOpacity("black", 0.35)
+                }
+            }
+
+            Rectangle {
+                id: action
+                objectName: "advertAction"
+                readonly property real backdropOpacity: capsule.hovered ? 0.55 : 0.4
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                width: model.showTextButton ? Math.max(32, actionText.implicitWidth + 32) : 36
+                height: model.showTextButton ? 32 : 36
+                radius: height / 2
+                color: ColorResource.withOpacity(ColorResource.miscBlack, backdropOpacity)
+                Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                Text {
+                    id: actionText
+                    objectName: "advertActionText"
+                    visible: model.showTextButton
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: model.buttonText
+                    font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
+                    color: ColorResource.miscWhite
+                }
+                AppIcon {
+                    objectName: "advertChevron"
+                    visible: !model.showTextButton
+                    anchors.centerIn: parent
+                    width: 14
+                    height: 14
+                    name: "chevron.right"
+                    color: ColorResource.miscWhite
+                }
+            }
+
+            HoverHandler { id: hover }
+            TapHandler { onTapped: model.openAdvert() }
+        }
+
+        Rectangle {
+            objectName: "advertCloseButton"
+            x: parent.width - width + 6
+            y: -6
+            width: 20
+            height: 20
+            radius: 10
+            color: ColorResource.ivoryMedium
+            border.width: 1
+            border.color: ColorResource.miscBorder
+            AppIcon {
+                anchors.centerIn: parent
+                width: 9
+                height: 9
+                name: "xmark.bold"
+                color: ColorResource.slateLight
+            }
+            TapHandler { onTapped: model.close() }
+        }
+    }
 }

@@ -1,7 +1,176 @@
 #include "HowToUseVideoCache.h"
 
+#include "platform/DeploymentSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <memory>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcVideoCache, "lanternfox.engagement.videocache")
+
 namespace HowToUseVideoCache {
 
-void preloadAll() {}
+namespace {
+
+// The largest walkthrough video taken; anything bigger is not what the host should send.
+constexpr qint64 maxVideoBytes = qint64(200) * 1024 * 1024;
+
+std::optional<QString> &preparedFolder()
+{
+    static std::optional<QString> folder;
+    return folder;
+}
+
+std::optional<QList<QUrl>> &urlOverride()
+{
+    static std::optional<QList<QUrl>> urls;
+    return urls;
+}
+
+QNetworkAccessManager &network()
+{
+    static auto *manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+QString setUpFolder()
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/HowToUseVideos");
+    const QString folder = root + QStringLiteral("/v2");
+    const QDir rootDir(root);
+    const QFileInfoList entries = rootDir.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() == QLatin1String("v2"))
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString fileFor(int index)
+{
+    return cacheDirectory() + QLatin1Char('/') + QString::number(index + 1) +
+           QStringLiteral(".mp4");
+}
+
+void download(int index, const QUrl &url, std::function<void()> finished)
+{
+    const QString target = fileFor(index);
+    if (QFileInfo::exists(target) || !url.isValid()) {
+        finished();
+        return;
+    }
+    auto temp =
+        std::make_shared<QTemporaryFile>(cacheDirectory() + QStringLiteral("/.download-XXXXXX"));
+    if (!temp->open()) {
+        finished();
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(120000);
+    QNetworkReply *reply = network().get(request);
+    auto failed = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, temp, failed] {
+        const QByteArray data = reply->readAll();
+        if (*failed)
+            return;
+        if (temp->size() + data.size() > maxVideoBytes || temp->write(data) != data.size()) {
+            *failed = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [reply, temp, failed, target, finished] {
+            reply->deleteLater();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray rest = reply->readAll();
+            if (!*failed && !rest.isEmpty() && temp->write(rest) != rest.size())
+                *failed = true;
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            const bool complete = !announced.isValid() || announced.toLongLong() == temp->size();
+            const bool ok = !*failed && reply->error() == QNetworkReply::NoError && status >= 200 &&
+                            status < 300 && temp->size() > 0 && complete && temp->flush();
+            if (ok) {
+                temp->close();
+                // Renamed, the file is no longer the temporary one to remove.
+                if (temp->rename(target))
+                    temp->setAutoRemove(false);
+            } else {
+                qCInfo(lcVideoCache, "Not cached: %s (%d)", qPrintable(reply->url().toString()),
+                       status);
+            }
+            // The temporary file goes with the last reference on any failure.
+            finished();
+        });
+}
+
+} // namespace
+
+QList<QUrl> allUrls()
+{
+    if (urlOverride())
+        return *urlOverride();
+    static const QList<QUrl> urls = [] {
+        QList<QUrl> list;
+        const QUrl host = DeploymentSettings::current().videoHostBase;
+        for (int n = 1; n <= videoCount; ++n) {
+            const QUrl url =
+                DeploymentSettings::join(host, QStringLiteral("/dudava/howToUseNew/%1.mp4").arg(n));
+            if (url.isValid())
+                list.append(url);
+        }
+        return list;
+    }();
+    return urls;
+}
+
+QString cacheDirectory()
+{
+    if (!preparedFolder())
+        preparedFolder() = setUpFolder();
+    return *preparedFolder();
+}
+
+QUrl localUrl(int index)
+{
+    const QString path = fileFor(index);
+    return QFileInfo(path).isFile() ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+void preloadAll(std::function<void()> done)
+{
+    const QList<QUrl> urls = allUrls();
+    auto remaining = std::make_shared<int>(int(urls.size()) + 1);
+    auto finishOne = [remaining, done] {
+        if (--*remaining == 0 && done)
+            done();
+    };
+    for (int i = 0; i < urls.size(); ++i)
+        download(i, urls.at(i), finishOne);
+    finishOne();
+}
+
+void resetForTesting(const QList<QUrl> &urls)
+{
+    preparedFolder().reset();
+    if (urls.isEmpty())
+        urlOverride().reset();
+    else
+        urlOverride() = urls;
+}
 
 } // namespace HowToUseVideoCache

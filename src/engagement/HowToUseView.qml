@@ -1,41 +1,273 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtMultimedia
+import Qt5Compat.GraphicalEffects
 import Lanternfox
 
-// Placeholder until the how-to-use walkthrough is built. It starts at step 0 of totalSteps
-// (one per walkthrough video); a click on the backdrop emits close, on which the root view
-// hides it.
+// The how-to-use walkthrough: one silent, looping video per step, a step counter, a step
+// indicator, Back and Next, and a close control. The steps live in HowToUseController;
+// every showing builds a new view and so starts at the first step. The backdrop takes
+// clicks and does nothing.
 Item {
     id: walkthrough
     objectName: "howToUseView"
 
-    property int currentStep: 0
-    property int totalSteps: 10
+    property int totalSteps: controller.totalSteps
+    readonly property alias currentIndex: controller.currentIndex
+    readonly property alias player: player
 
     signal close
 
     anchors.fill: parent
 
+    function finish() {
+        player.stop();
+        player.source = "";
+        walkthrough.close();
+    }
+
+    HowToUseController {
+        id: controller
+        totalSteps: walkthrough.totalSteps
+        onCloseRequested: walkthrough.finish()
+    }
+
+    MediaPlayer {
+        id: player
+        objectName: "howToUsePlayer"
+        source: controller.source
+        loops: MediaPlayer.Infinite
+        videoOutput: video
+        // No audio output at all: the walkthrough is silent, and a desktop without a sound
+        // server has nothing to complain about.
+        onSourceChanged: if (String(player.source).length > 0) player.play()
+    }
+
+    Component.onCompleted: player.play()
+    Component.onDestruction: player.stop()
+
     Rectangle {
+        objectName: "howToUseBackdrop"
         anchors.fill: parent
-        color: ColorResource.withOpacity(ColorResource.miscBlack, 0.6)
+        color: ColorResource.withOpacity(ColorResource.miscBlack, 0.65)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
-            onClicked: walkthrough.close()
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
         }
     }
 
     Rectangle {
+        x: card.x - 6
+        y: card.y + 4
+        width: card.width + 12
+        height: card.height + 12
+        radius: 26
+        color: ColorResource.withOpacity("black", 0.18)
+    }
+
+    Rectangle {
+        id: card
+        objectName: "howToUseCard"
         anchors.centerIn: parent
-        width: 480
-        height: 200
-        radius: 16
+        width: Math.min(720, parent.width - 80)
+        height: Math.min(content.implicitHeight, parent.height - 80)
+        radius: 20
         color: ColorResource.ivoryMedium
-        Text {
-            anchors.centerIn: parent
-            text: "HowToUseView " + (walkthrough.currentStep + 1) + "/" + walkthrough.totalSteps
-            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-            color: ColorResource.cloudLight
+        border.width: 1
+        border.color: ColorResource.miscBorder
+        clip: true
+
+        Column {
+            id: content
+            width: parent.width
+
+            Item {
+                width: parent.width
+                height: 16 + headerRow.height + 12
+                Item {
+                    id: headerRow
+                    x: 20
+                    y: 16
+                    width: parent.width - 40
+                    height: closeControl.height
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("How to Use")
+                        font: AppFonts.font("GoogleSansFlex120pt-Bold", 18)
+                        color: ColorResource.slateLight
+                    }
+                    Text {
+                        objectName: "howToUseCounter"
+                        anchors.right: closeControl.left
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: controller.counterText
+                        font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
+                        color: ColorResource.cloudMedium
+                    }
+                    Rectangle {
+                        id: closeControl
+                        objectName: "howToUseCloseButton"
+                        anchors.right: parent.right
+                        width: 30
+                        height: 30
+                        radius: 15
+                        color: ColorResource.ivoryDark
+                        border.width: 1
+                        border.color: ColorResource.miscBorder
+                        AppIcon {
+                            anchors.centerIn: parent
+                            width: 14
+                            height: 14
+                            rotation: 45
+                            name: "Plus"
+                            color: ColorResource.cloudMedium
+                        }
+                        TapHandler { onTapped: controller.close() }
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: videoArea.height
+                Rectangle {
+                    id: videoArea
+                    objectName: "howToUseVideoArea"
+                    x: 20
+                    width: parent.width - 40
+                    height: width * 9 / 16
+                    radius: 10
+                    color: ColorResource.ivoryDark
+                    Item {
+                        id: videoLayer
+                        anchors.fill: parent
+                        // Drawn through the mask where the scene graph has shaders; the
+                        // software renderer draws it unmasked.
+                        visible: GraphicsInfo.api === GraphicsInfo.Software
+                        clip: true
+                        VideoOutput {
+                            id: video
+                            objectName: "howToUseVideo"
+                            anchors.fill: parent
+                            fillMode: VideoOutput.PreserveAspectCrop
+                        }
+                    }
+                    Rectangle {
+                        id: videoMask
+                        anchors.fill: parent
+                        radius: 10
+                        visible: false
+                    }
+                    // The video's rounded corners.
+                    OpacityMask {
+                        anchors.fill: parent
+                        visible: !videoLayer.visible
+                        source: videoLayer
+                        maskSource: videoMask
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: "transparent"
+                        border.width: 1
+                        border.color: ColorResource.miscBorder
+                    }
+                }
+            }
+
+            Column {
+                x: 20
+                width: parent.width - 40
+                topPadding: 16
+                bottomPadding: 20
+                spacing: 14
+
+                Row {
+                    objectName: "howToUseStepIndicator"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 6
+                    Repeater {
+                        model: controller.totalSteps
+                        Rectangle {
+                            id: capsule
+                            required property int index
+                            readonly property bool current: capsule.index === controller.currentIndex
+                            objectName: "howToUseStep" + capsule.index
+                            width: current ? 20 : 8
+                            height: 8
+                            radius: 4
+                            color: current ? ColorResource.brandBase
+                                           : ColorResource.withOpacity(ColorResource.cloudMedium, 0.35)
+                            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                        }
+                    }
+                }
+
+                Row {
+                    id: buttons
+                    width: parent.width
+                    spacing: 12
+                    readonly property real share: controller.hasBack ? (width - spacing) / 2 : width
+
+                    Rectangle {
+                        objectName: "howToUseBackButton"
+                        visible: controller.hasBack
+                        width: buttons.share
+                        height: 40
+                        radius: 10
+                        color: ColorResource.ivoryDark
+                        border.width: 1
+                        border.color: ColorResource.miscBorder
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 6
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 12
+                                height: 12
+                                name: "chevron.left"
+                                color: ColorResource.slateLight
+                            }
+                            Text {
+                                text: qsTr("Back")
+                                font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 15)
+                                color: ColorResource.slateLight
+                            }
+                        }
+                        TapHandler { onTapped: controller.back() }
+                    }
+
+                    Rectangle {
+                        objectName: "howToUseNextButton"
+                        width: buttons.share
+                        height: 40
+                        radius: 10
+                        color: ColorResource.brandBase
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Text {
+                                objectName: "howToUseNextLabel"
+                                text: controller.isLastStep ? qsTr("You're all set.") : qsTr("Next")
+                                font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 15)
+                                color: ColorResource.miscWhite
+                            }
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !controller.isLastStep
+                                width: 12
+                                height: 12
+                                name: "chevron.right"
+                                color: ColorResource.miscWhite
+                            }
+                        }
+                        TapHandler { onTapped: controller.next() }
+                    }
+                }
+            }
         }
     }
 }

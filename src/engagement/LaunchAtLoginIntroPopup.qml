@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Lanternfox
 
-// Placeholder until the launch-at-login notice is built; a click on the backdrop emits
-// dismiss, on which the root view hides it.
+// The one-time notice that the program starts at login, with the same switch as the
+// settings page. Only "Got it" closes it; the backdrop takes clicks and does nothing.
 Item {
     id: popup
     objectName: "launchAtLoginIntroPopup"
@@ -12,26 +13,155 @@ Item {
     anchors.fill: parent
 
     Rectangle {
+        objectName: "launchAtLoginBackdrop"
         anchors.fill: parent
-        color: ColorResource.withOpacity(ColorResource.miscBlack, 0.6)
+        color: ColorResource.withOpacity(ColorResource.miscBlack, 0.68)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
-            onClicked: popup.dismiss()
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
         }
     }
 
     Rectangle {
+        x: card.x - 6
+        y: card.y + 4
+        width: card.width + 12
+        height: card.height + 12
+        radius: 26
+        color: ColorResource.withOpacity("black", 0.18)
+    }
+
+    Rectangle {
+        id: card
+        objectName: "launchAtLoginCard"
         anchors.centerIn: parent
-        width: 360
-        height: 120
-        radius: 16
+        width: 380
+        height: stack.implicitHeight + 48
+        radius: 20
         color: ColorResource.ivoryMedium
-        Text {
-            anchors.centerIn: parent
-            text: "LaunchAtLoginIntroPopup"
-            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-            color: ColorResource.cloudLight
+        border.width: 1
+        border.color: ColorResource.miscBorder
+
+        Column {
+            id: stack
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 20
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 64
+                height: 64
+                radius: 32
+                color: ColorResource.withOpacity(ColorResource.brandBase, 0.14)
+                AppIcon {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    name: "power"
+                    color: ColorResource.brandBase
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: 8
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("Launch at Login is On")
+                    font: AppFonts.font("GoogleSansFlex120pt-Bold", 20)
+                    color: ColorResource.slateLight
+                }
+                Text {
+                    objectName: "launchAtLoginMessage"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: font.pixelSize + 8
+                    text: qsTr("We've enabled Launch at Login so the app is ready for you as soon as you log in. You can turn this off below, and you can always change it later from Settings.")
+                    font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
+                    color: ColorResource.cloudMedium
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: switchRow.implicitHeight + 24
+                radius: 12
+                color: ColorResource.ivoryDark
+                border.width: 1
+                border.color: ColorResource.miscBorder
+                Item {
+                    id: switchRow
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    implicitHeight: Math.max(labels.implicitHeight, toggle.implicitHeight)
+                    Column {
+                        id: labels
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            text: qsTr("Launch at Login")
+                            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
+                            color: ColorResource.slateLight
+                        }
+                        Text {
+                            text: qsTr("Start app when you login")
+                            font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
+                            color: ColorResource.cloudMedium
+                        }
+                    }
+                    Switch {
+                        id: toggle
+                        objectName: "launchAtLoginSwitch"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: MainViewModel.launchAtLogin
+                        // The state object decides what is stored; the switch then shows it.
+                        onToggled: {
+                            MainViewModel.updateLaunchAtLogin(checked);
+                            checked = Qt.binding(() => MainViewModel.launchAtLogin);
+                        }
+                        indicator: Rectangle {
+                            implicitWidth: 38
+                            implicitHeight: 22
+                            x: toggle.leftPadding
+                            y: (toggle.height - height) / 2
+                            radius: 11
+                            color: toggle.checked ? ColorResource.brandBase : ColorResource.miscBorder
+                            Rectangle {
+                                x: toggle.checked ? parent.width - width - 2 : 2
+                                y: 2
+                                width: 18
+                                height: 18
+                                radius: 9
+                                color: ColorResource.miscWhite
+                            }
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "launchAtLoginGotItButton"
+                width: parent.width
+                height: 44
+                radius: 12
+                color: ColorResource.brandBase
+                Text {
+                    anchors.centerIn: parent
+                    text: qsTr("Got it")
+                    font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 15)
+                    color: ColorResource.miscWhite
+                }
+                TapHandler { onTapped: popup.dismiss() }
+            }
         }
     }
 }

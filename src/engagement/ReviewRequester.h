@@ -1,7 +1,10 @@
 #pragma once
 
-// Asks the desktop to show its review prompt. There is no such prompt yet: requests are only
-// counted, so callers and tests can see them.
+#include <functional>
+
+// Asks for the review prompt: on the second launch and after every second successful
+// action. The request is queued and reaches the prompt on a later turn of the event loop;
+// whether a prompt really shows is the prompt's own decision (ReviewPrompt).
 namespace ReviewRequester {
 
 void request();
@@ -9,6 +12,8 @@ void request();
 // the prompt on every second one.
 void requestOnEvenQuery();
 
+// Tests: where queued requests go (the standard prompt when none).
+void setPromptForTesting(std::function<void()> prompt);
 int requestCount();
 void resetForTesting();
 

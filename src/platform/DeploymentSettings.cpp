@@ -42,6 +42,8 @@ DeploymentSettings DeploymentSettings::builtIn()
         QUrl(http + QStringLiteral("/configdb")),
         QUrl(http + QStringLiteral("/analytics")),
         QUrl(http + QStringLiteral("/store")),
+        QUrl(http + QStringLiteral("/updates/appcast.xml")),
+        QUrl(http),
     };
 }
 
@@ -78,6 +80,10 @@ DeploymentSettings DeploymentSettings::load(const QString &configFilePath)
              defaults.configDatabaseBase),
         pick("LANTERNFOX_ANALYTICS_URL", file, QStringLiteral("analytics"), defaults.analyticsBase),
         pick("LANTERNFOX_STORE_URL", file, QStringLiteral("store"), defaults.storeBase),
+        pick("LANTERNFOX_UPDATE_FEED_URL", file, QStringLiteral("updateFeed"),
+             defaults.updateFeedUrl),
+        pick("LANTERNFOX_VIDEO_HOST_URL", file, QStringLiteral("videoHost"),
+             defaults.videoHostBase),
     };
 }
 

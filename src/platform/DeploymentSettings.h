@@ -11,12 +11,16 @@
 //   LANTERNFOX_CONFIG_DB_URL     configuration database base
 //   LANTERNFOX_ANALYTICS_URL     analytics intake base
 //   LANTERNFOX_STORE_URL         the app store's web pages (share link, review page)
+//   LANTERNFOX_UPDATE_FEED_URL   the update feed (https; http only on a loopback address)
+//   LANTERNFOX_VIDEO_HOST_URL    the host of the how-to-use videos
 struct DeploymentSettings {
     QUrl chatWebSocketBase;
     QUrl backendBase;
     QUrl configDatabaseBase;
     QUrl analyticsBase;
     QUrl storeBase;
+    QUrl updateFeedUrl;
+    QUrl videoHostBase;
 
     // The stand-in serves every endpoint, the chat socket included, on one port.
     static constexpr quint16 standinPort = 18400;

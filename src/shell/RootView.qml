@@ -234,8 +234,6 @@ Item {
         shown: MainViewModel.showHowToUse
         fadeOutDuration: 200
         sourceComponent: HowToUseView {
-            currentStep: 0
-            totalSteps: 10
             onClose: RootViewModel.closeHowToUse()
         }
     }
@@ -248,6 +246,13 @@ Item {
         sourceComponent: LaunchAtLoginIntroPopup {
             onDismiss: RootViewModel.dismissLaunchAtLoginIntro()
         }
+    }
+
+    OverlayLayer {
+        objectName: "reviewPromptLayer"
+        shown: ReviewPrompt.isShown
+        fadeOutDuration: 200
+        sourceComponent: ReviewPromptPopup {}
     }
 
     OverlayLayer {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Lanternfox
 
 // The navigation column at the window's leading edge: the product title, six entries, the
@@ -59,10 +60,36 @@ Rectangle {
                 y: 24 + (parent.height - 24 - height) / 2
                 spacing: 8
                 AppIcon {
+                    objectName: "sidebarAppIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 28
                     height: 28
                     name: "icon"
+                    // The program's commands: there is no application menu, and the tray
+                    // may be off or missing.
+                    TapHandler { onTapped: appMenu.open() }
+                    Popup {
+                        id: appMenu
+                        y: parent.height + 4
+                        padding: 8
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                        background: Rectangle {
+                            radius: 10
+                            color: ColorResource.ivoryMedium
+                            border.width: 1
+                            border.color: ColorResource.miscBorder
+                        }
+                        contentItem: ProjectPopoverActionRow {
+                            objectName: "checkForUpdatesAction"
+                            width: 200
+                            title: "Check for Updates…"
+                            icon: "arrow.down.circle"
+                            onAction: {
+                                appMenu.close();
+                                AppUpdateManager.startUserInitiatedCheck();
+                            }
+                        }
+                    }
                 }
                 Text {
                     textFormat: Text.PlainText

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 namespace UpdateLogger {
@@ -34,6 +36,20 @@ void log(const QString &message)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(line.toUtf8());
+}
+
+QString errorSuffix(const UpdateError &error)
+{
+    const QByteArray info =
+        QJsonDocument(QJsonObject::fromVariantMap(error.userInfo)).toJson(QJsonDocument::Compact);
+    return QStringLiteral(" -- domain=") + error.domain + QStringLiteral(" code=") +
+           QString::number(error.code) + QStringLiteral(" description=") + error.description +
+           QStringLiteral(" userInfo=") + QString::fromUtf8(info);
+}
+
+void log(const QString &message, const UpdateError &error)
+{
+    log(message + errorSuffix(error));
 }
 
 } // namespace UpdateLogger

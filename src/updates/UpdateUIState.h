@@ -22,10 +22,24 @@ struct UpdateUIState {
     QString build{};
     bool informationOnly = false;
     bool alreadyDownloaded = false;
-    std::optional<qint64> expectedLength{};
-    qint64 bytesReceived = 0;
+    std::optional<quint64> expectedLength{};
+    quint64 bytesReceived = 0;
     double progress = 0.0;
     QString message{};
 
     bool isIdle() const { return kind == Kind::Idle; }
+
+    static UpdateUIState idle() { return {}; }
+    static UpdateUIState of(Kind kind);
+    static UpdateUIState updateFound(const QString &version, const QString &build,
+                                     bool informationOnly, bool alreadyDownloaded);
+    static UpdateUIState downloading(std::optional<quint64> expectedLength, quint64 received);
+    static UpdateUIState extracting(double progress);
+    static UpdateUIState error(const QString &message);
+
+    // Same case with equal values; the fields of other cases do not count.
+    bool operator==(const UpdateUIState &other) const;
+
+    // The case name, with the values of a case that has them: `extracting(progress: 0.5)`.
+    QString debugText() const;
 };

@@ -178,11 +178,12 @@ private slots:
         QCOMPARE(currentScreenName(), view);
         QCOMPARE(find(QStringLiteral("advertStrip"))->property("active").toBool(), advert);
         QCOMPARE(entrySelected(entry), selected);
-        // The screen fills the content column beside the sidebar and its divider.
+        // The screen fills the content column beside the sidebar and its divider, above
+        // the advert strip (which takes no room while it has no advert to show).
         QQuickItem *shown = currentScreenView();
         QCOMPARE(shown->mapToScene(QPointF(0, 0)), QPointF(233, 0));
         QCOMPARE(shown->width(), 1320.0 - 233);
-        QCOMPARE(shown->height(), 749.0);
+        QCOMPARE(shown->height() + find(QStringLiteral("advertStrip"))->height(), 749.0);
     }
 
     void dudavaControlsShowsItsPlainText()
@@ -454,8 +455,12 @@ private slots:
             QVERIFY2(loader->opacity() < 0.5, qPrintable(QString::number(loader->opacity())));
         QTRY_COMPARE(loader->opacity(), 1.0);
 
-        // The placeholders call their callback from a click on their backdrop.
-        host->click(layerItem(layer));
+        // Each card closes through its own control.
+        const QString control = layer == "milestoneLayer"  ? "milestoneCloseButton"
+                                : layer == "howToUseLayer" ? "howToUseCloseButton"
+                                                           : "launchAtLoginGotItButton";
+        host->window()->grabWindow(); // positions follow at the next polish
+        host->click(TestSupport::findIn(layerItem(layer), control));
         QVERIFY(!main->isAnyOverlayPresented());
         QVERIFY(layerItem(layer)); // still fading out
         QVERIFY(loader->opacity() > 0);

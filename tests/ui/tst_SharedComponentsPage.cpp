@@ -26,7 +26,7 @@ private slots:
         QFile file(QFINDTESTDATA("SharedComponentsPage.qml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         TestSupport::QmlTestHost host;
-        QQuickItem *page = host.loadText(QString::fromUtf8(file.readAll()), QSize(1000, 1200));
+        QQuickItem *page = host.loadText(QString::fromUtf8(file.readAll()), QSize(1000, 1400));
         QVERIFY2(page, qPrintable(host.lastError()));
 
         host.hover(host.find(QStringLiteral("tooltipButton")));

@@ -52,6 +52,33 @@ private slots:
         QCOMPARE(again.size(), 2);
         QVERIFY(again.first().endsWith("] after removal"));
     }
+
+    void errorsAppendTheirPartsInOrder()
+    {
+        QFile::remove(UpdateLogger::filePath());
+        UpdateLogger::log("showUpdaterError",
+                          UpdateError{"LanternfoxUpdater", 1000, "Feed gone", {{"detail", "404"}}});
+        const QStringList written = lines(UpdateLogger::filePath());
+        QVERIFY2(written.first().endsWith("] showUpdaterError -- domain=LanternfoxUpdater "
+                                          "code=1000 description=Feed gone "
+                                          "userInfo={\"detail\":\"404\"}"),
+                 qPrintable(written.first()));
+    }
+
+    void anUnwritablePlaceIsIgnored()
+    {
+        // A regular file where the folder should be: every write fails, none is reported.
+        const QString folder = QFileInfo(UpdateLogger::filePath()).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        UpdateLogger::log("lost");
+        QVERIFY(QFileInfo(folder).isFile());
+        QVERIFY(QFile::remove(folder));
+        UpdateLogger::log("kept");
+        QCOMPARE(lines(UpdateLogger::filePath()).size(), 2);
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestUpdateLogger)

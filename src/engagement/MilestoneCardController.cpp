@@ -1,0 +1,38 @@
+#include "MilestoneCardController.h"
+
+#include "EngagementLinks.h"
+#include "MilestoneReviewManager.h"
+#include "backend/RemoteConfigurationService.h"
+#include "platform/UserDefaults.h"
+
+MilestoneCardController::MilestoneCardController(QObject *parent) : QObject(parent) {}
+
+void MilestoneCardController::setMilestoneCount(int count)
+{
+    if (m_count == count)
+        return;
+    m_count = count;
+    emit milestoneCountChanged();
+}
+
+QString MilestoneCardController::formattedCount() const
+{
+    return EngagementLinks::formatCount(m_count);
+}
+
+void MilestoneCardController::rateUs()
+{
+    EngagementLinks::open(EngagementLinks::reviewUrl());
+}
+
+void MilestoneCardController::sendFeedback()
+{
+    EngagementLinks::open(EngagementLinks::feedbackMailUrl(
+        RemoteConfigurationService::shared().applicationConfig().supportContactEmail, m_count,
+        EngagementLinks::currentMailParts()));
+}
+
+void MilestoneCardController::dontShowAgain()
+{
+    UserDefaults::settingsSuite().setValue(MilestoneReviewManager::dismissedKey, true);
+}

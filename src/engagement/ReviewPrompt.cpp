@@ -1,0 +1,80 @@
+#include "ReviewPrompt.h"
+
+#include "EngagementLinks.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QVariantList>
+
+ReviewPrompt &ReviewPrompt::shared()
+{
+    static ReviewPrompt *instance = [] {
+        auto *prompt = new ReviewPrompt;
+        if (auto *app = QCoreApplication::instance())
+            prompt->moveToThread(app->thread());
+        return prompt;
+    }();
+    return *instance;
+}
+
+ReviewPrompt *ReviewPrompt::create(QQmlEngine *, QJSEngine *)
+{
+    ReviewPrompt *prompt = &shared();
+    QJSEngine::setObjectOwnership(prompt, QJSEngine::CppOwnership);
+    return prompt;
+}
+
+ReviewPrompt::ReviewPrompt(std::function<QDateTime()> clock, QObject *parent)
+    : QObject(parent), m_clock(std::move(clock))
+{}
+
+bool ReviewPrompt::requestReview()
+{
+    if (m_shown)
+        return false;
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    UserDefaults &settings = UserDefaults::settingsSuite();
+    QVariantList kept;
+    int inLastYear = 0;
+    QDateTime latest;
+    const QVariantList dates = settings.value(shownDatesKey).toList();
+    for (const QVariant &value : dates) {
+        const QDateTime date = value.toDateTime();
+        if (!date.isValid())
+            continue;
+        if (date.addDays(365) > now) {
+            ++inLastYear;
+            kept.append(date);
+        }
+        if (!latest.isValid() || date > latest)
+            latest = date;
+    }
+    // A date in the future (a clock set back) counts as just now.
+    if (inLastYear >= maxShowingsPerYear ||
+        (latest.isValid() && latest.addDays(minDaysBetween) > now))
+        return false;
+    kept.append(now);
+    settings.setValue(shownDatesKey, kept);
+    setShown(true);
+    return true;
+}
+
+void ReviewPrompt::rateUs()
+{
+    EngagementLinks::open(EngagementLinks::reviewUrl());
+    setShown(false);
+}
+
+void ReviewPrompt::notNow()
+{
+    setShown(false);
+}
+
+void ReviewPrompt::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit isShownChanged();
+}

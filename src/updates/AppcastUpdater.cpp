@@ -1,0 +1,616 @@
+#include "AppcastUpdater.h"
+
+#include "UpdateArchive.h"
+#include "UpdateSignature.h"
+#include "platform/AppConstants.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+Q_LOGGING_CATEGORY(lcUpdater, "lanternfox.updates.updater")
+
+namespace {
+
+const QString errorDomain = QStringLiteral("LanternfoxUpdater");
+const QString skippedVersionKey = QStringLiteral("updateSkippedVersion");
+const QString permissionAskedKey = QStringLiteral("updateCheckPermissionAsked");
+const QString automaticChecksKey = QStringLiteral("updateAutomaticChecks");
+const QString installedNoteName = QStringLiteral("installed.json");
+
+std::function<void()> &beforeRelaunchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool isLoopback(const QString &host)
+{
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+AppcastUpdater::Options AppcastUpdater::Options::standard()
+{
+    Options options;
+    options.feedUrl = DeploymentSettings::current().updateFeedUrl;
+    options.runningVersion = QString::fromLatin1(AppConstants::appVersion);
+    options.releaseFolder = findReleaseFolder(QCoreApplication::applicationDirPath());
+    options.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                          QLatin1Char('/') + QString::fromLatin1(AppConstants::displayName) +
+                          QStringLiteral("/Updates");
+    options.publicKey = UpdateSignature::builtInPublicKey();
+    options.readSetting = [](const QString &key) {
+        return UserDefaults::settingsSuite().string(key);
+    };
+    options.writeSetting = [](const QString &key, const QString &value) {
+        UserDefaults::settingsSuite().setValue(key, value);
+    };
+    options.startDetached = [](const QString &program) {
+        return QProcess::startDetached(program, {});
+    };
+    options.quit = [] { QCoreApplication::quit(); };
+    return options;
+}
+
+void AppcastUpdater::setBeforeRelaunch(std::function<void()> hook)
+{
+    beforeRelaunchHook() = std::move(hook);
+}
+
+QString AppcastUpdater::findReleaseFolder(const QString &applicationDir)
+{
+    QDir dir(applicationDir);
+    for (int level = 0; level < 2; ++level) {
+        if (QFileInfo(dir.filePath(manifestName)).isFile())
+            return dir.absolutePath();
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+bool AppcastUpdater::isAcceptableUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && isLoopback(url.host());
+}
+
+AppcastUpdater::AppcastUpdater(Options options, UpdateUserDriver &driver, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_driver(driver),
+      m_network(new QNetworkAccessManager(this))
+{
+    m_backgroundTimer.setInterval(m_options.checkInterval);
+    connect(&m_backgroundTimer, &QTimer::timeout, this,
+            &AppcastUpdater::checkForUpdatesInBackground);
+}
+
+AppcastUpdater::~AppcastUpdater()
+{
+    ++m_generation;
+    if (m_reply)
+        m_reply->abort();
+    if (m_download) {
+        m_download->remove();
+        delete m_download;
+    }
+}
+
+QString AppcastUpdater::setting(const QString &key) const
+{
+    return m_options.readSetting ? m_options.readSetting(key) : QString();
+}
+
+void AppcastUpdater::storeSetting(const QString &key, const QString &value)
+{
+    if (m_options.writeSetting)
+        m_options.writeSetting(key, value);
+}
+
+bool AppcastUpdater::start(QString *error)
+{
+    if (m_started)
+        return true;
+    m_started = true;
+    finishPreviousInstall();
+    if (setting(permissionAskedKey).isEmpty()) {
+        storeSetting(permissionAskedKey, QStringLiteral("true"));
+        m_driver.showUpdatePermissionRequest([this](bool automaticChecks, bool) {
+            storeSetting(automaticChecksKey,
+                         automaticChecks ? QStringLiteral("true") : QStringLiteral("false"));
+            setAutomaticallyChecksForUpdates(automaticChecks);
+        });
+    }
+    if (!isAcceptableUrl(m_options.feedUrl)) {
+        if (error)
+            *error = QStringLiteral("no acceptable update feed address");
+        return false;
+    }
+    return true;
+}
+
+void AppcastUpdater::setAutomaticallyChecksForUpdates(bool on)
+{
+    if (setting(automaticChecksKey) == QLatin1String("false"))
+        on = false;
+    m_automaticChecks = on;
+    if (on)
+        m_backgroundTimer.start();
+    else
+        m_backgroundTimer.stop();
+}
+
+void AppcastUpdater::setAutomaticallyDownloadsUpdates(bool)
+{
+    // Nothing is ever downloaded without the user's word.
+}
+
+bool AppcastUpdater::canInstall() const
+{
+    if (m_options.releaseFolder.isEmpty())
+        return false;
+    const QFileInfo release(m_options.releaseFolder);
+    const QFileInfo parent(release.absolutePath());
+    return QFileInfo(QDir(m_options.releaseFolder).filePath(manifestName)).isFile() &&
+           release.isWritable() && parent.isWritable();
+}
+
+QString AppcastUpdater::archivePath(const QString &version) const
+{
+    QString safe = version;
+    for (QChar &c : safe) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return m_options.cacheFolder + QStringLiteral("/update-") + safe + QStringLiteral(".tar.gz");
+}
+
+QString AppcastUpdater::stagingFolder() const
+{
+    return m_options.cacheFolder + QStringLiteral("/staging");
+}
+
+QNetworkReply *AppcastUpdater::get(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(int(m_options.transferTimeout.count()));
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        if (isAcceptableUrl(target))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    return reply;
+}
+
+void AppcastUpdater::checkForUpdatesInBackground()
+{
+    if (m_phase != Phase::Idle)
+        return;
+    check(false);
+}
+
+void AppcastUpdater::checkForUpdates()
+{
+    if (m_phase != Phase::Idle && m_phase != Phase::Checking)
+        return;
+    if (m_reply) {
+        ++m_generation;
+        m_reply->abort();
+    }
+    m_phase = Phase::Idle;
+    const quint64 generation = ++m_generation;
+    m_driver.showUserInitiatedUpdateCheck([this, generation] {
+        if (generation != m_generation)
+            return;
+        ++m_generation;
+        if (m_reply)
+            m_reply->abort();
+        reset();
+    });
+    check(true);
+}
+
+void AppcastUpdater::check(bool userInitiated)
+{
+    if (!isAcceptableUrl(m_options.feedUrl)) {
+        if (userInitiated)
+            fail(QStringLiteral("The update feed address is not valid."));
+        return;
+    }
+    m_phase = Phase::Checking;
+    const quint64 generation = m_generation;
+    QNetworkReply *reply = get(m_options.feedUrl);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > AppcastFeed::maxFeedBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated, generation] {
+        reply->deleteLater();
+        if (generation != m_generation)
+            return;
+        feedFinished(reply, userInitiated);
+    });
+}
+
+void AppcastUpdater::feedFinished(QNetworkReply *reply, bool userInitiated)
+{
+    m_reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        qCInfo(lcUpdater, "Feed request failed: %s", qPrintable(reply->errorString()));
+        if (userInitiated)
+            fail(QStringLiteral("The update feed could not be loaded."), reply->errorString());
+        else
+            reset();
+        return;
+    }
+    const AppcastFeed::Result feed = AppcastFeed::parse(reply->readAll());
+    if (!feed.error.isEmpty()) {
+        if (userInitiated)
+            fail(QStringLiteral("The update feed could not be read."), feed.error);
+        else
+            reset();
+        return;
+    }
+    const auto newest = AppcastFeed::newest(feed.items, m_options.runningVersion);
+    if (!newest || (!userInitiated && newest->version == setting(skippedVersionKey))) {
+        if (userInitiated) {
+            reset();
+            const quint64 generation = m_generation;
+            m_driver.showUpdateNotFound(
+                UpdateError{errorDomain,
+                            1001,
+                            LanguageHandler::localized(QStringLiteral("You're up to date!")),
+                            {{QStringLiteral("runningVersion"), m_options.runningVersion}}},
+                [this, generation] {
+                    if (generation == m_generation)
+                        reset();
+                });
+        } else {
+            reset();
+        }
+        return;
+    }
+    offer(*newest, userInitiated);
+}
+
+bool AppcastUpdater::archiveVerified(const AppcastItem &item) const
+{
+    const QString path = archivePath(item.version);
+    const QFileInfo info(path);
+    if (!info.isFile() || (item.length > 0 && quint64(info.size()) != item.length))
+        return false;
+    return UpdateSignature::verifyFile(path, item.signature, m_options.publicKey);
+}
+
+void AppcastUpdater::offer(const AppcastItem &found, bool)
+{
+    AppcastItem item = found;
+    if (!canInstall())
+        item.informationOnly = true;
+    m_phase = Phase::Offering;
+    const bool downloaded = !item.informationOnly && archiveVerified(item);
+    const quint64 generation = ++m_generation;
+    m_driver.showUpdateFound(UpdateItem{item.displayVersion, item.version, item.informationOnly},
+                             downloaded ? UpdateStage::Downloaded : UpdateStage::NotDownloaded,
+                             [this, item, generation](UpdateChoice choice) {
+                                 if (generation == m_generation)
+                                     replyToOffer(item, choice);
+                             });
+}
+
+void AppcastUpdater::replyToOffer(const AppcastItem &item, UpdateChoice choice)
+{
+    switch (choice) {
+    case UpdateChoice::Skip:
+        storeSetting(skippedVersionKey, item.version);
+        reset();
+        return;
+    case UpdateChoice::Dismiss:
+        reset();
+        return;
+    case UpdateChoice::Install:
+        if (item.informationOnly) {
+            reset();
+            return;
+        }
+        if (archiveVerified(item))
+            extract(item);
+        else
+            download(item);
+        return;
+    }
+}
+
+void AppcastUpdater::download(const AppcastItem &item)
+{
+    m_phase = Phase::Downloading;
+    m_cancelled = false;
+    m_received = 0;
+    const quint64 generation = ++m_generation;
+    m_driver.showDownloadInitiated([this, generation] {
+        if (generation == m_generation)
+            cancelDownload();
+    });
+    if (m_phase != Phase::Downloading || generation != m_generation)
+        return;
+    QDir().mkpath(m_options.cacheFolder);
+    QFile::remove(archivePath(item.version));
+    m_download = new QFile(archivePath(item.version) + QStringLiteral(".part"));
+    if (!m_download->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(QStringLiteral("The update could not be saved."), m_download->errorString());
+        return;
+    }
+    QNetworkReply *reply = get(item.archiveUrl);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, generation] {
+        if (generation != m_generation)
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            m_driver.showDownloadDidReceiveExpectedContentLength(length.toULongLong());
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, item, generation] {
+        if (generation != m_generation || !m_download)
+            return;
+        const QByteArray data = reply->readAll();
+        const quint64 limit = item.length > 0 ? item.length : quint64(maxArchiveBytes);
+        if (m_received + quint64(data.size()) > limit) {
+            reply->abort();
+            return;
+        }
+        if (m_download->write(data) != data.size()) {
+            reply->abort();
+            return;
+        }
+        m_received += quint64(data.size());
+        m_driver.showDownloadDidReceiveData(quint64(data.size()));
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, item, generation] {
+        reply->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_reply = nullptr;
+        if (reply->error() != QNetworkReply::NoError ||
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 != 2) {
+            m_download->remove();
+            delete m_download;
+            m_download = nullptr;
+            fail(QStringLiteral("The update could not be downloaded."), reply->errorString());
+            return;
+        }
+        downloadFinished(item);
+    });
+}
+
+void AppcastUpdater::cancelDownload()
+{
+    ++m_generation;
+    if (m_reply)
+        m_reply->abort();
+    if (m_download) {
+        m_download->remove();
+        delete m_download;
+        m_download = nullptr;
+    }
+    reset();
+}
+
+void AppcastUpdater::downloadFinished(const AppcastItem &item)
+{
+    const QString partPath = m_download->fileName();
+    m_download->close();
+    const bool written = m_download->error() == QFileDevice::NoError;
+    delete m_download;
+    m_download = nullptr;
+    const qint64 size = QFileInfo(partPath).size();
+    QString problem;
+    if (!written)
+        problem = QStringLiteral("The update could not be saved.");
+    else if (item.length > 0 && quint64(size) != item.length)
+        problem = QStringLiteral("The downloaded update is incomplete.");
+    else if (!UpdateSignature::verifyFile(partPath, item.signature, m_options.publicKey))
+        problem = QStringLiteral("The update's signature is not valid.");
+    if (problem.isEmpty() && !QFile::rename(partPath, archivePath(item.version)))
+        problem = QStringLiteral("The update could not be saved.");
+    if (!problem.isEmpty()) {
+        QFile::remove(partPath);
+        fail(problem, QStringLiteral("received %1 of %2 bytes").arg(size).arg(item.length));
+        return;
+    }
+    extract(item);
+}
+
+void AppcastUpdater::extract(const AppcastItem &item)
+{
+    m_phase = Phase::Extracting;
+    const quint64 generation = ++m_generation;
+    m_driver.showDownloadDidStartExtractingUpdate();
+    QDir(stagingFolder()).removeRecursively();
+    const QString archive = archivePath(item.version);
+    const QString staging = stagingFolder();
+    QPointer<AppcastUpdater> self(this);
+    QThreadPool::globalInstance()->start([self, archive, staging, item, generation] {
+        double reported = -1;
+        const QString problem = UpdateArchive::extract(archive, staging, [&](double progress) {
+            if (progress - reported < 0.01 && progress < 1.0)
+                return;
+            reported = progress;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, progress, generation] {
+                    if (self && generation == self->m_generation)
+                        self->m_driver.showExtractionReceivedProgress(progress);
+                },
+                Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, item, problem, generation] {
+                if (self && generation == self->m_generation)
+                    self->extractionFinished(item, problem);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppcastUpdater::extractionFinished(const AppcastItem &item, const QString &problem)
+{
+    // The one folder at the top of the archive is the new release.
+    const QStringList top =
+        QDir(stagingFolder()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    const QString release =
+        top.size() == 1 ? QDir(stagingFolder()).filePath(top.first()) : QString();
+    if (!problem.isEmpty() || release.isEmpty() ||
+        !QFileInfo(QDir(release).filePath(manifestName)).isFile()) {
+        QDir(stagingFolder()).removeRecursively();
+        QFile::remove(archivePath(item.version));
+        fail(QStringLiteral("The update could not be unpacked."),
+             problem.isEmpty() ? QStringLiteral("no release folder in the archive") : problem);
+        return;
+    }
+    m_stagedRelease = release;
+    m_phase = Phase::Ready;
+    const quint64 generation = ++m_generation;
+    m_driver.showReadyToInstallAndRelaunch([this, item, generation](UpdateChoice choice) {
+        if (generation != m_generation)
+            return;
+        if (choice == UpdateChoice::Install) {
+            install(item);
+        } else {
+            // "Later": the verified archive stays and is offered as downloaded next time.
+            QDir(stagingFolder()).removeRecursively();
+            reset();
+        }
+    });
+}
+
+void AppcastUpdater::install(const AppcastItem &item)
+{
+    m_phase = Phase::Installing;
+    ++m_generation;
+    m_driver.showInstallingUpdate(false, {});
+    const QString release = QDir(m_options.releaseFolder).absolutePath();
+    const QString old = release + QStringLiteral(".old");
+    QDir(old).removeRecursively();
+    QString problem;
+    if (!QDir().rename(release, old)) {
+        problem = QStringLiteral("could not move the running release aside");
+    } else if (!QDir().rename(m_stagedRelease, release)) {
+        QDir().rename(old, release);
+        problem = QStringLiteral("could not move the new release into place");
+    }
+    QString program;
+    if (problem.isEmpty()) {
+        QFile manifestFile(QDir(release).filePath(manifestName));
+        if (manifestFile.open(QIODevice::ReadOnly) && manifestFile.size() < 64 * 1024) {
+            const QString executable = QJsonDocument::fromJson(manifestFile.readAll())
+                                           .object()
+                                           .value(QStringLiteral("executable"))
+                                           .toString();
+            if (UpdateArchive::isSafeEntryPath(executable))
+                program = QDir(release).filePath(executable);
+        }
+        if (program.isEmpty() || !QFileInfo(program).isExecutable())
+            problem = QStringLiteral("the new release names no program");
+    }
+    if (problem.isEmpty()) {
+        QJsonObject note{{QStringLiteral("oldFolder"), old},
+                         {QStringLiteral("release"), release},
+                         {QStringLiteral("version"), item.version}};
+        QFile noteFile(QDir(m_options.cacheFolder).filePath(installedNoteName));
+        if (noteFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            noteFile.write(QJsonDocument(note).toJson(QJsonDocument::Compact));
+        noteFile.close();
+        if (beforeRelaunchHook())
+            beforeRelaunchHook()();
+        if (!m_options.startDetached || !m_options.startDetached(program)) {
+            QFile::remove(noteFile.fileName());
+            problem = QStringLiteral("the new program did not start");
+        }
+    }
+    if (!problem.isEmpty()) {
+        // Back to the release that was running, whatever happened.
+        if (QFileInfo(old).isDir()) {
+            if (QFileInfo(release).exists())
+                QDir().rename(release, release + QStringLiteral(".failed"));
+            QDir().rename(old, release);
+            QDir(release + QStringLiteral(".failed")).removeRecursively();
+        }
+        QDir(stagingFolder()).removeRecursively();
+        fail(QStringLiteral("The update could not be installed."), problem);
+        return;
+    }
+    QFile::remove(archivePath(item.version));
+    if (m_options.quit)
+        m_options.quit();
+}
+
+void AppcastUpdater::finishPreviousInstall()
+{
+    QFile noteFile(QDir(m_options.cacheFolder).filePath(installedNoteName));
+    if (!noteFile.exists())
+        return;
+    QJsonObject note;
+    if (noteFile.open(QIODevice::ReadOnly) && noteFile.size() < 64 * 1024)
+        note = QJsonDocument::fromJson(noteFile.readAll()).object();
+    noteFile.close();
+    noteFile.remove();
+    const QString release = note.value(QStringLiteral("release")).toString();
+    const QString old = note.value(QStringLiteral("oldFolder")).toString();
+    // Only the folder this updater moved aside, beside the release now running.
+    if (release.isEmpty() || old != release + QStringLiteral(".old") ||
+        QDir(release).absolutePath() != QDir(m_options.releaseFolder).absolutePath())
+        return;
+    QDir(old).removeRecursively();
+    QMetaObject::invokeMethod(
+        this, [this] { m_driver.showUpdateInstalledAndRelaunched(true, [] {}); },
+        Qt::QueuedConnection);
+}
+
+void AppcastUpdater::fail(const QString &englishDescription, const QString &detail)
+{
+    qCInfo(lcUpdater, "%s %s", qPrintable(englishDescription), qPrintable(detail));
+    reset();
+    const quint64 generation = m_generation;
+    QVariantMap info;
+    if (!detail.isEmpty())
+        info.insert(QStringLiteral("detail"), detail);
+    m_driver.showUpdaterError(
+        UpdateError{errorDomain, 1000, LanguageHandler::localized(englishDescription), info},
+        [this, generation] {
+            if (generation == m_generation)
+                reset();
+        });
+}
+
+void AppcastUpdater::reset()
+{
+    m_phase = Phase::Idle;
+    m_stagedRelease.clear();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "AppcastFeed.h"
+#include "UpdateUserDriver.h"
+#include "Updater.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The program's updater: reads the update feed, offers the newest release newer than the
+// running version, downloads its archive into the cache folder, checks its length and
+// Ed25519 signature, unpacks it off the main thread and, for a program that runs from a
+// release folder the user can write, swaps the folders and starts the new program. Any other
+// installation learns of updates information-only. Main thread only.
+class AppcastUpdater : public QObject, public Updater {
+    Q_OBJECT
+public:
+    // The file at the top of a release folder that marks it as one.
+    static inline const QString manifestName = QStringLiteral("lanternfox-release.json");
+    static constexpr qint64 maxArchiveBytes = qint64(1024) * 1024 * 1024;
+
+    struct Options {
+        QUrl feedUrl;
+        QString runningVersion;
+        // The folder the running program was unpacked into; empty when it was not.
+        QString releaseFolder;
+        // Downloads, staging and the note the new program reads after a relaunch.
+        QString cacheFolder;
+        QByteArray publicKey;
+        std::chrono::milliseconds checkInterval{std::chrono::hours(24)};
+        std::chrono::milliseconds transferTimeout{std::chrono::seconds(60)};
+        // Where the skipped version and the permission answer are kept.
+        std::function<QString(const QString &key)> readSetting;
+        std::function<void(const QString &key, const QString &value)> writeSetting;
+        // Runs the new program; false when it could not be started.
+        std::function<bool(const QString &program)> startDetached;
+        // Lets go of the single-instance channel, then ends this process.
+        std::function<void()> quit;
+
+        // The deployment's feed, this build's version and release folder, the XDG cache.
+        static Options standard();
+    };
+
+    // Called right before the new program starts; the program's entry closes its
+    // single-instance channel here, else the new process would hand over to this one.
+    static void setBeforeRelaunch(std::function<void()> hook);
+
+    // The release folder the program at applicationDir belongs to (a manifest in it or its
+    // parent); empty when there is none.
+    static QString findReleaseFolder(const QString &applicationDir);
+    // Only https, or http to a loopback address.
+    static bool isAcceptableUrl(const QUrl &url);
+
+    AppcastUpdater(Options options, UpdateUserDriver &driver, QObject *parent = nullptr);
+    ~AppcastUpdater() override;
+
+    bool start(QString *error) override;
+    void setAutomaticallyChecksForUpdates(bool on) override;
+    void setAutomaticallyDownloadsUpdates(bool on) override;
+    void checkForUpdatesInBackground() override;
+    void checkForUpdates() override;
+
+    // Whether updates can be installed here (a writable release folder).
+    bool canInstall() const;
+    QString archivePath(const QString &version) const;
+    QString stagingFolder() const;
+
+private:
+    enum class Phase {
+        Idle,
+        Checking,
+        Offering,
+        Downloading,
+        Extracting,
+        Ready,
+        Installing
+    };
+
+    void check(bool userInitiated);
+    void feedFinished(QNetworkReply *reply, bool userInitiated);
+    void offer(const AppcastItem &item, bool userInitiated);
+    void replyToOffer(const AppcastItem &item, UpdateChoice choice);
+    void download(const AppcastItem &item);
+    void downloadFinished(const AppcastItem &item);
+    void cancelDownload();
+    void extract(const AppcastItem &item);
+    void extractionFinished(const AppcastItem &item, const QString &problem);
+    void install(const AppcastItem &item);
+    void finishPreviousInstall();
+    void fail(const QString &englishDescription, const QString &detail = {});
+    void reset();
+    QNetworkReply *get(const QUrl &url);
+    bool archiveVerified(const AppcastItem &item) const;
+    QString setting(const QString &key) const;
+    void storeSetting(const QString &key, const QString &value);
+
+    Options m_options;
+    UpdateUserDriver &m_driver;
+    QNetworkAccessManager *m_network;
+    QTimer m_backgroundTimer;
+    Phase m_phase = Phase::Idle;
+    bool m_automaticChecks = false;
+    bool m_started = false;
+    QPointer<QNetworkReply> m_reply;
+    QFile *m_download = nullptr;
+    quint64 m_received = 0;
+    bool m_cancelled = false;
+    QString m_stagedRelease;
+    quint64 m_generation = 0; // stale callbacks of an earlier run compare against it
+};

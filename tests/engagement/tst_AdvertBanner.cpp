@@ -1,0 +1,209 @@
+#include "AppStateFixture.h"
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "StandinConfigDatabase.h"
+#include "StandinMediaHost.h"
+#include "StandinServer.h"
+#include "backend/RemoteConfigurationService.h"
+#include "engagement/AdvertBannerModel.h"
+#include "engagement/EngagementLinks.h"
+#include "ui/ColorResource.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+
+namespace {
+
+QJsonObject advert(const QString &title, const QStringList &countries,
+                   const QString &action = "https://example.org/")
+{
+    return QJsonObject{{"advertTitle", title},
+                       {"advertSubTitle", title + " subtitle"},
+                       {"advertImageURL", "https://example.org/a.png"},
+                       {"advertActionURL", action},
+                       {"countries", QJsonArray::fromStringList(countries)}};
+}
+
+AdvertConfiguration config(const QJsonArray &adverts, bool show = true)
+{
+    return AdvertConfiguration::decode(QJsonObject{{"showAdvert", show}, {"adverts", adverts}});
+}
+
+} // namespace
+
+class TestAdvertBanner : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> server;
+    StandinConfigDatabase *db = nullptr;
+    std::unique_ptr<TestSupport::AppStateFixture> state;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+    QList<QUrl> opened;
+
+    void putAdvert(const QJsonObject &node)
+    {
+        db->put("Web/AdvertConfiguration", node);
+        const AdvertConfiguration wanted = AdvertConfiguration::decode(node);
+        QTRY_VERIFY([&] {
+            const AdvertConfiguration now = RemoteConfigurationService::shared().advertConfig();
+            return now.showAdvert == wanted.showAdvert &&
+                   now.showTextButton == wanted.showTextButton &&
+                   now.adverts.size() == wanted.adverts.size() &&
+                   now.adverts.first().advertActionURL == wanted.adverts.first().advertActionURL;
+        }());
+    }
+
+    QQuickItem *strip() const
+    {
+        QQuickItem *loader = host->find("advertStrip");
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *stripPart(const char *name) const
+    {
+        host->window()->grabWindow();
+        return strip() ? TestSupport::findIn(strip(), name) : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        opened.clear();
+    }
+
+    void contentAndVisibility_data()
+    {
+        QTest::addColumn<QJsonArray>("adverts");
+        QTest::addColumn<QString>("region"); // "-": none
+        QTest::addColumn<QString>("shown");  // title shown, empty: no strip
+        QTest::newRow("region with blanks") << QJsonArray{advert("us", {" us "})} << "US"
+                                            << "us";
+        QTest::newRow("other region only") << QJsonArray{advert("de", {"DE"})} << "US"
+                                           << "";
+        QTest::newRow("no region, all")
+            << QJsonArray{advert("us", {"US"}), advert("all", {"all"})} << "-"
+            << "all";
+        QTest::newRow("no region, no all") << QJsonArray{advert("us", {"US"})} << "-"
+                                           << "";
+        QTest::newRow("first of two")
+            << QJsonArray{advert("one", {"US"}), advert("two", {"us"})} << "US"
+            << "one";
+        QTest::newRow("region beats an earlier all")
+            << QJsonArray{advert("all", {"ALL"}), advert("us", {"US"})} << "US"
+            << "us";
+    }
+
+    void contentAndVisibility()
+    {
+        QFETCH(QJsonArray, adverts);
+        QFETCH(QString, region);
+        QFETCH(QString, shown);
+        const std::optional<QString> code =
+            region == "-" ? std::nullopt : std::optional<QString>(region);
+        const AdvertConfiguration c = config(adverts);
+        const auto content = c.content(code);
+        QCOMPARE(content ? content->advertTitle : QString(), shown);
+        QCOMPARE(AdvertBannerModel::shouldShow(c, code, false), !shown.isEmpty());
+        QVERIFY(!AdvertBannerModel::shouldShow(c, code, true)); // closed
+        QVERIFY(!AdvertBannerModel::shouldShow(config(adverts, false), code, false));
+    }
+
+    void theStripInTheRootView()
+    {
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        db = server->module<StandinConfigDatabase>();
+        QImage image(64, 16, QImage::Format_RGB32);
+        image.fill(QColor("#3a6ea5"));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        server->module<StandinMediaHost>()->put("advert.png", png, "image/png");
+        QUrl base = server->httpBase();
+        base.setPath(StandinConfigDatabase::pathPrefix);
+        qputenv("LANTERNFOX_CONFIG_DB_URL", base.toEncoded());
+        RemoteConfigurationService::resetSharedForTesting();
+        AdvertBannerModel::setRegionForTesting(QStringLiteral("US"));
+        EngagementLinks::setOpenerForTesting([this](const QUrl &url) { opened << url; });
+
+        QJsonObject ad = advert("Notes that write themselves", {"US"});
+        ad["advertImageURL"] = server->httpBase().toString() + "/media/sample.gif"; // animated
+        QJsonObject node{{"showAdvert", false},
+                         {"showTextButton", true},
+                         {"advertButtonText", "Try it"},
+                         {"adverts", QJsonArray{ad}}};
+        putAdvert(node);
+
+        state = std::make_unique<TestSupport::AppStateFixture>();
+        state->main->setHasAcknowledgedOnboarding(true);
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\nRootView {}", QSize(1200, 720)),
+                 qPrintable(host->lastError()));
+
+        // Hidden: no room taken.
+        QVERIFY(strip());
+        QCOMPARE(host->find("advertStrip")->height(), 0.0);
+        node["showAdvert"] = true;
+        putAdvert(node);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
+        QTRY_COMPARE(stripPart("advertImage")->opacity(), 1.0); // loaded and faded in
+        QCOMPARE(stripPart("advertActionText")->property("text").toString(),
+                 QStringLiteral("Try it"));
+        QVERIFY(!stripPart("advertChevron")->isVisible());
+        for (bool dark : {false, true}) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+            TestSupport::saveScreenshot(host->window(), dark ? "advert_dark" : "advert_light");
+        }
+
+        // Hover darkens the call to action.
+        QQuickItem *action = stripPart("advertAction");
+        QCOMPARE(action->property("backdropOpacity").toReal(), 0.4);
+        host->hover(stripPart("advertCapsule"));
+        QTRY_COMPARE(action->property("backdropOpacity").toReal(), 0.55);
+
+        // A tap opens the link.
+        host->click(stripPart("advertTitle"));
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://example.org/")});
+
+        // Closed on chats, kept on new chat; settings and back builds a fresh strip.
+        state->main->setCurrentScreen(AppScreen::Chats);
+        host->click(stripPart("advertCloseButton"));
+        QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
+        state->main->setCurrentScreen(AppScreen::NewChat);
+        QCOMPARE(host->find("advertStrip")->height(), 0.0);
+        state->main->setCurrentScreen(AppScreen::Settings);
+        QVERIFY(!strip());
+        state->main->setCurrentScreen(AppScreen::Chats);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
+
+        // Chevron without the text button; "file:" and empty links open nothing.
+        ad["advertActionURL"] = "file:///etc/passwd";
+        node["showTextButton"] = false;
+        node["adverts"] = QJsonArray{ad};
+        putAdvert(node);
+        QTRY_VERIFY(stripPart("advertChevron")->isVisible());
+        opened.clear();
+        host->click(stripPart("advertTitle"));
+        ad["advertActionURL"] = "";
+        node["adverts"] = QJsonArray{ad};
+        putAdvert(node);
+        host->click(stripPart("advertTitle"));
+        QVERIFY(opened.isEmpty());
+
+        host.reset();
+        state.reset();
+        RemoteConfigurationService::resetSharedForTesting();
+        qunsetenv("LANTERNFOX_CONFIG_DB_URL");
+        server.reset();
+        AdvertBannerModel::setRegionForTesting(std::nullopt);
+        EngagementLinks::setOpenerForTesting({});
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestAdvertBanner)
+#include "tst_AdvertBanner.moc"

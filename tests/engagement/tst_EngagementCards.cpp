@@ -1,0 +1,239 @@
+#include "AppStateFixture.h"
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "StandinVideoHost.h"
+#include "engagement/EngagementLinks.h"
+#include "engagement/HowToUseVideoCache.h"
+#include "engagement/MilestoneReviewManager.h"
+#include "platform/FileWriter.h"
+#include "shell/LaunchAtLoginManager.h"
+#include "ui/ColorResource.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QMediaPlayer>
+#include <QStandardPaths>
+
+namespace {
+
+class SwitchableWriter : public FileWriter {
+public:
+    bool failing = false;
+    bool writeFile(const QString &path, const QByteArray &data) override
+    {
+        return !failing && FileWriter::writeFile(path, data);
+    }
+};
+
+QString autostartEntry()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/autostart/" +
+           QString::fromLatin1(APP_BUNDLE_ID) + ".desktop";
+}
+
+} // namespace
+
+class TestEngagementCards : public QObject {
+    Q_OBJECT
+
+    QList<QUrl> opened;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+
+    QQuickItem *load(const QString &qml)
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QQuickItem *root =
+            host->loadText("import QtQuick\nimport Lanternfox\n" + qml, QSize(900, 700));
+        if (!root)
+            qWarning("%s", qPrintable(host->lastError()));
+        return root;
+    }
+
+    QQuickItem *item(const char *name)
+    {
+        host->window()->grabWindow(); // positions follow changes at the next polish
+        return TestSupport::findIn(host->root(), name);
+    }
+
+    void shoot(const QString &name)
+    {
+        for (bool dark : {false, true}) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+            TestSupport::saveScreenshot(host->window(), name + (dark ? "_dark" : "_light"));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        EngagementLinks::setOpenerForTesting([this](const QUrl &url) { opened << url; });
+    }
+
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        opened.clear();
+    }
+
+    void cleanup() { host.reset(); }
+
+    void milestoneCardButtonsEndInDismiss_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("link"); // scheme of the link opened, empty: none
+        QTest::addColumn<bool>("silences");
+        QTest::newRow("close") << "milestoneCloseButton"
+                               << "" << false;
+        QTest::newRow("rate") << "milestoneRateButton"
+                              << "https" << false;
+        QTest::newRow("feedback") << "milestoneFeedbackButton"
+                                  << "mailto" << false;
+        QTest::newRow("don't show again") << "milestoneDontShowButton"
+                                          << "" << true;
+    }
+
+    void milestoneCardButtonsEndInDismiss()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, link);
+        QFETCH(bool, silences);
+        TestSupport::AppStateFixture::wipeSettings();
+        QVERIFY(load(
+            "Item { property int dismissed: 0\n"
+            "  MilestoneReviewPopup { milestoneCount: 10000; onDismiss: parent.dismissed++ } }"));
+        QVERIFY(item("milestoneCountText")->property("text").toString().contains("10,000"));
+        if (button == "milestoneCloseButton")
+            shoot("milestone_card");
+
+        // The backdrop does nothing.
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(host->root()->property("dismissed").toInt(), 0);
+
+        host->click(item(qPrintable(button)));
+        QCOMPARE(host->root()->property("dismissed").toInt(), 1);
+        QCOMPARE(opened.size(), link.isEmpty() ? 0 : 1);
+        if (!link.isEmpty())
+            QCOMPARE(opened.first().scheme(), link);
+        if (link == "mailto")
+            QVERIFY(opened.first().toString().contains("10,000 actions"));
+
+        // Dismissed: the next milestone is not announced.
+        QList<QVariantMap> posted;
+        QObject context;
+        NotificationCenter::defaultCenter().addObserver(
+            MilestoneReviewManager::milestoneReachedNotification, &context,
+            [&](const Notification &n) { posted << n.userInfo; });
+        UserDefaults::settingsSuite().setValue("milestoneReviewInitialized", true);
+        UserDefaults::settingsSuite().setValue("searchQueriesCount", 150);
+        MilestoneReviewManager::recordAction();
+        QCoreApplication::processEvents();
+        QCOMPARE(posted.isEmpty(), silences);
+    }
+
+    void launchNoticeSwitchUsesTheRealAutostartEntry()
+    {
+        TestSupport::AppStateFixture::wipeSettings();
+        auto writer = std::make_shared<SwitchableWriter>();
+        LaunchAtLoginManager login(writer, "/opt/lanternfox/bin/lanternfox");
+        MainViewModel::Services services;
+        services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+        services.standardDomain = &UserDefaults::standard();
+        services.languageHandler = &LanguageHandler::shared();
+        services.notifications = &NotificationCenter::defaultCenter();
+        services.launchAtLogin = &login;
+        services.loadAllSessions = [] { return QList<RecentChat>{}; };
+        services.loadSession = [](const QUuid &) { return std::optional<RecentChat>{}; };
+        MainViewModel main(services);
+        MainViewModel::setSharedForTesting(&main);
+        main.updateLaunchAtLogin(true);
+        QVERIFY(QFile::exists(autostartEntry()));
+        QVERIFY(load("Item { property int dismissed: 0\n"
+                     "  LaunchAtLoginIntroPopup { onDismiss: parent.dismissed++ } }"));
+        QVERIFY(item("launchAtLoginMessage")->property("text").toString().contains("log in."));
+        shoot("launch_at_login_notice");
+        QQuickItem *toggle = item("launchAtLoginSwitch");
+        QVERIFY(toggle->property("checked").toBool());
+
+        host->click(toggle);
+        QVERIFY(!main.launchAtLogin());
+        QVERIFY(!toggle->property("checked").toBool());
+        QVERIFY(!QFile::exists(autostartEntry()));
+
+        // A write that fails: the alert, and the switch shows the real state.
+        writer->failing = true;
+        host->click(toggle);
+        QVERIFY(main.showAlert());
+        QCOMPARE(main.alertTitle(), QStringLiteral("Couldn't Update Setting"));
+        QVERIFY(!toggle->property("checked").toBool());
+        QCOMPARE(host->root()->property("dismissed").toInt(), 0);
+
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(host->root()->property("dismissed").toInt(), 0);
+        host->click(item("launchAtLoginGotItButton"));
+        QCOMPARE(host->root()->property("dismissed").toInt(), 1);
+        host.reset();
+        MainViewModel::setSharedForTesting(nullptr);
+    }
+
+    void walkthroughStepsThroughOffline()
+    {
+        // Nothing cached, and a host that is not there: every step still walks.
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        QVERIFY(load("Item { property int closed: 0\n"
+                     "  HowToUseView { onClose: parent.closed++ } }"));
+        QCOMPARE(item("howToUseCounter")->property("text").toString(), QStringLiteral("1/10"));
+        QVERIFY(!item("howToUseBackButton")->isVisible());
+        QCOMPARE(item("howToUseNextButton")->width(),
+                 item("howToUseNextButton")->parentItem()->width());
+        QCOMPARE(item("howToUseStep0")->width(), 20.0);
+        QCOMPARE(item("howToUseStep1")->width(), 8.0);
+        shoot("how_to_use");
+
+        host->click(item("howToUseNextButton"));
+        QCOMPARE(item("howToUseCounter")->property("text").toString(), QStringLiteral("2/10"));
+        QVERIFY(item("howToUseBackButton")->isVisible());
+        host->click(item("howToUseBackButton"));
+        QCOMPARE(item("howToUseCounter")->property("text").toString(), QStringLiteral("1/10"));
+        QVERIFY(!item("howToUseBackButton")->isVisible());
+
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10)); // backdrop
+        for (int i = 0; i < 9; ++i)
+            host->click(item("howToUseNextButton"));
+        QCOMPARE(item("howToUseCounter")->property("text").toString(), QStringLiteral("10/10"));
+        QCOMPARE(item("howToUseNextLabel")->property("text").toString(),
+                 QStringLiteral("You're all set."));
+        QCOMPARE(host->root()->property("closed").toInt(), 0);
+        host->click(item("howToUseNextButton"));
+        QCOMPARE(host->root()->property("closed").toInt(), 1);
+        HowToUseVideoCache::resetForTesting();
+    }
+
+    void walkthroughPlaysTheCachedClipSilentAndLooping()
+    {
+        const QByteArray clip = StandinVideoHost::makeClip(1);
+        if (clip.isEmpty())
+            QSKIP("ffmpeg is not installed");
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        QFile file(HowToUseVideoCache::cacheDirectory() + "/1.mp4");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(clip);
+        file.close();
+        QVERIFY(load("HowToUseView {}"));
+        auto *player = host->root()->property("player").value<QMediaPlayer *>();
+        QVERIFY(player);
+        QCOMPARE(player->source(), QUrl::fromLocalFile(file.fileName()));
+        QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
+        QVERIFY(!player->audioOutput()); // no sound can come out
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        HowToUseVideoCache::resetForTesting();
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestEngagementCards)
+#include "tst_EngagementCards.moc"

@@ -1,0 +1,189 @@
+#include "QmlTestHost.h"
+#include "Screenshot.h"
+#include "TestEnvironment.h"
+
+#include "updates/AppUpdateManager.h"
+#include "updates/UpdateLogger.h"
+
+#include <QFile>
+
+namespace {
+
+class CountingUpdater : public Updater {
+public:
+    explicit CountingUpdater(int *userChecks) : m_userChecks(userChecks) {}
+    bool start(QString *) override { return true; }
+    void setAutomaticallyChecksForUpdates(bool) override {}
+    void setAutomaticallyDownloadsUpdates(bool) override {}
+    void checkForUpdatesInBackground() override {}
+    void checkForUpdates() override { ++*m_userChecks; }
+
+private:
+    int *m_userChecks;
+};
+
+} // namespace
+
+class TestUpdateAlertView : public QObject {
+    Q_OBJECT
+
+    int userChecks = 0;
+    QStringList events;
+    QList<UpdateChoice> replies;
+    int acknowledgements = 0;
+    int cancellations = 0;
+    std::unique_ptr<AppUpdateManager> manager;
+    std::unique_ptr<TestSupport::QmlTestHost> host;
+
+    QQuickItem *load(bool required)
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QQuickItem *root = host->loadModuleFile(
+            "updates/UpdateAlertView.qml", QSize(900, 640),
+            {{"manager", QVariant::fromValue(manager.get())}, {"isRequired", required}});
+        if (!root)
+            qWarning("%s", qPrintable(host->lastError()));
+        return root;
+    }
+
+    QQuickItem *shown(const char *name) const
+    {
+        // Positions follow a state change at the next polish.
+        host->window()->grabWindow();
+        QQuickItem *item = host->find(name);
+        return item && item->isVisible() ? item : nullptr;
+    }
+
+    QString text(const char *name) const
+    {
+        QQuickItem *item = host->find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        userChecks = 0;
+        events.clear();
+        replies.clear();
+        acknowledgements = 0;
+        cancellations = 0;
+        AppUpdateManager::Services services;
+        services.makeUpdater = [this](UpdateUserDriver &) {
+            return std::make_unique<CountingUpdater>(&userChecks);
+        };
+        services.analytics = [this](const QString &e, const QVariantMap &) { events << e; };
+        manager = std::make_unique<AppUpdateManager>(std::move(services));
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        manager.reset();
+    }
+
+    void buttonsRunTheManagerActions()
+    {
+        QVERIFY(load(false));
+        const auto found = [this] {
+            manager->showUpdateFound({"2.0", "200", false}, UpdateStage::NotDownloaded,
+                                     [this](UpdateChoice c) { replies << c; });
+        };
+        found();
+        QCOMPARE(text("updateTitle"), QStringLiteral("Version 2.0 is available"));
+        TestSupport::saveScreenshot(host->window(), "update_found");
+        host->click(shown("updatePrimaryButton"));
+        QCOMPARE(replies, QList<UpdateChoice>{UpdateChoice::Install});
+        QCOMPARE(manager->state().kind, UpdateUIState::Kind::UpdateFound);
+
+        found(); // the install answer used up the first reply
+        host->click(shown("updateSkipButton"));
+        QVERIFY(manager->state().isIdle());
+        found();
+        host->click(shown("updateNotNowButton"));
+        QCOMPARE(replies, (QList<UpdateChoice>{UpdateChoice::Install, UpdateChoice::Skip,
+                                               UpdateChoice::Dismiss}));
+
+        manager->showUserInitiatedUpdateCheck([this] { ++cancellations; });
+        QCOMPARE(text("updateSecondaryButton"), QStringLiteral("Cancel"));
+        host->click(shown("updateSecondaryButton"));
+        QCOMPARE(cancellations, 1);
+
+        manager->showReadyToInstallAndRelaunch([this](UpdateChoice c) { replies << c; });
+        host->click(shown("updatePrimaryButton"));
+        QCOMPARE(replies.last(), UpdateChoice::Install);
+        manager->showReadyToInstallAndRelaunch([this](UpdateChoice c) { replies << c; });
+        QCOMPARE(text("updateSecondaryButton"), QStringLiteral("Later"));
+        host->click(shown("updateSecondaryButton"));
+        QCOMPARE(replies.last(), UpdateChoice::Dismiss);
+        QVERIFY(manager->state().isIdle());
+
+        manager->showUpdaterError(UpdateError{"d", 1, "<i>Feed</i> missing", {}},
+                                  [this] { ++acknowledgements; });
+        QCOMPARE(text("updateMessage"), QStringLiteral("<i>Feed</i> missing"));
+        QCOMPARE(host->find("updateMessage")->property("textFormat").toInt(), int(Qt::PlainText));
+        TestSupport::saveScreenshot(host->window(), "update_error");
+        host->click(shown("updatePrimaryButton"));
+        QCOMPARE(acknowledgements, 1);
+        QCOMPARE(events, (QStringList{"Update Available", "Update Accepted", "Update Available",
+                                      "Update Skipped", "Update Available", "Update Dismissed",
+                                      "Update Ready To Install", "Update Install Confirmed",
+                                      "Update Ready To Install", "Update Install Postponed",
+                                      "Update Error", "Update Dismissed"}));
+    }
+
+    void theBackdropTakesClicksAndDoesNothing()
+    {
+        QVERIFY(load(false));
+        manager->showUpdateNotFound({}, [this] { ++acknowledgements; });
+        QQuickItem *backdrop = host->find("updateBackdrop");
+        QVERIFY(backdrop);
+        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(manager->state().kind, UpdateUIState::Kind::NotFound);
+        QCOMPARE(acknowledgements, 0);
+    }
+
+    void progressShowsDeterminateOrIndeterminate()
+    {
+        QVERIFY(load(false));
+        manager->showDownloadInitiated({});
+        QQuickItem *progress = shown("updateProgress");
+        QVERIFY(progress);
+        QVERIFY(progress->property("indeterminate").toBool());
+        manager->showDownloadDidReceiveExpectedContentLength(0);
+        QVERIFY(progress->property("indeterminate").toBool()); // length 0
+        manager->showDownloadDidReceiveExpectedContentLength(400);
+        manager->showDownloadDidReceiveData(100);
+        QVERIFY(!progress->property("indeterminate").toBool());
+        QCOMPARE(host->find("updateProgressFill")->width(), progress->width() * 0.25);
+        QVERIFY(!shown("updatePrimaryButton"));
+        QVERIFY(!shown("updateSecondaryButton"));
+        TestSupport::saveScreenshot(host->window(), "update_downloading");
+    }
+
+    void requiredIdleChecksForUpdates()
+    {
+        QFile::remove(UpdateLogger::filePath());
+        QVERIFY(load(true));
+        QCOMPARE(text("updateTitle"), QStringLiteral("Update Required"));
+        QVERIFY(!shown("updateSkipButton"));
+        TestSupport::saveScreenshot(host->window(), "update_required");
+        host->click(shown("updatePrimaryButton"));
+        QCOMPARE(userChecks, 1);
+        QCOMPARE(events, QStringList{"Update Check Started"});
+        QFile log(UpdateLogger::filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().endsWith("] checkForUpdates() (user-initiated)\n"));
+
+        // Required mode offers no way to put the update off.
+        manager->showUpdateFound({"2.0", "200", false}, UpdateStage::NotDownloaded, {});
+        QVERIFY(!shown("updateSkipButton"));
+        QVERIFY(shown("updatePrimaryButton"));
+        manager->showReadyToInstallAndRelaunch({});
+        QVERIFY(!shown("updateSecondaryButton"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestUpdateAlertView)
+#include "tst_UpdateAlertView.moc"
