@@ -127,10 +127,13 @@ private slots:
         auto *doc = view->property("document").value<MarkdownDocument *>();
         QCOMPARE(doc->parseCount(), 1); // the text it was made with, at once
         int frames = 0;
-        connect(host.window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        // Counted where the parse happens, on the GUI thread once per frame: a swap is reported
+        // from the render thread later, so under load it can trail the parse it follows.
+        connect(host.window(), &QQuickWindow::afterAnimating, this, [&frames] { ++frames; });
 
         const QString reply = streamedReply();
         QString text = QStringLiteral("# Start\n\n");
+        int bursts = 0;
         for (qsizetype i = 0; i < reply.size();) {
             for (int burst = 0; burst < 3 && i < reply.size(); ++burst, i += 20) {
                 text += reply.mid(i, 20);
@@ -139,6 +142,12 @@ private slots:
             QVERIFY(doc->updatePending());
             QTest::qWait(1); // let an event-loop pass, and sometimes a frame, happen
             QVERIFY(doc->parseCount() - 1 <= frames);
+            // A loaded machine may draw no frame for many bursts: now and then wait for one,
+            // so that the stream spans several frames whatever the load.
+            if (++bursts % 10 == 0) {
+                const int before = frames;
+                QTRY_VERIFY(frames > before);
+            }
         }
         QTRY_VERIFY(!doc->updatePending());
         QVERIFY(doc->parseCount() - 1 <= frames);
