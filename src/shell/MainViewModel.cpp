@@ -4,7 +4,6 @@
 #include "ProjectViewModel.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
-#include "engagement/MilestoneReviewManager.h"
 #include "platform/AppConstants.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -12,7 +11,7 @@
 #include "shell/LaunchAtLoginManager.h"
 #include "shell/Preferences.h"
 #include "store/ChatDataService.h"
-#include "updates/VersionComparator.h"
+#include "core/VersionComparator.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -288,7 +287,7 @@ void MainViewModel::observeMilestones()
     if (!m_services.notifications)
         return;
     m_services.notifications->addObserver(
-        MilestoneReviewManager::milestoneReachedNotification, this,
+        Notifications::milestoneReviewReached, this,
         [this](const Notification &notification) {
             const QVariant milestone = notification.userInfo.value(Notifications::milestoneKey);
             if (isIntegerVariant(milestone))

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "updates/VersionComparator.h"
+#include "core/VersionComparator.h"
 
 #include <QApplication>
 
