@@ -40,10 +40,16 @@ Item {
         videoOutput: video
         // No audio output at all: the walkthrough is silent, and a desktop without a sound
         // server has nothing to complain about.
-        onSourceChanged: if (String(player.source).length > 0) player.play()
+        // The first source arrives while the view is built, before the player has its video
+        // output: playing then shows nothing, so the first play waits for completion.
+        onSourceChanged: if (walkthrough.built && String(player.source).length > 0) player.play()
     }
 
-    Component.onCompleted: player.play()
+    property bool built: false
+    Component.onCompleted: {
+        walkthrough.built = true;
+        player.play();
+    }
     Component.onDestruction: player.stop()
 
     Rectangle {

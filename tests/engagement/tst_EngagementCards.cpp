@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QMediaPlayer>
 #include <QStandardPaths>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace {
 
@@ -233,6 +235,12 @@ private slots:
         QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
         QVERIFY(!player->audioOutput()); // no sound can come out
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        // The first step's frames reach the view, not only the player.
+        auto *video = qobject_cast<QObject *>(item("howToUseVideo"));
+        QVERIFY(video);
+        auto *sink = video->property("videoSink").value<QVideoSink *>();
+        QVERIFY(sink);
+        QTRY_VERIFY(sink->videoFrame().isValid());
         HowToUseVideoCache::resetForTesting();
     }
 };
