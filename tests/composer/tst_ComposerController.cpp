@@ -510,15 +510,16 @@ private slots:
     void panelLaysOutEveryStateWithoutLoops()
     {
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Item { property var vm; property var net; property var main\n"
-            "  ChatInputView { objectName: 'input'; anchors.bottom: parent.bottom;"
-            " width: parent.width; viewModel: parent.vm; networkChecker: parent.net }\n}\n",
-            QSize(720, 600),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QQuickItem *root =
+            host.loadText("import QtQuick\nimport Lanternfox\n"
+                          "Item { property var vm; property var net; property var main\n"
+                          "  ComposerPanel { objectName: 'input'; anchors.bottom: parent.bottom;"
+                          " width: parent.width; viewModel: parent.vm; networkChecker: parent.net;"
+                          " mainViewModel: parent.main }\n}\n",
+                          QSize(720, 600),
+                          {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+                           {"net", QVariant::fromValue<QObject *>(m_network.get())},
+                           {"main", QVariant::fromValue<QObject *>(m_main.get())}});
         QVERIFY2(root, qPrintable(host.lastError()));
         auto *input = host.find<QQuickItem>("input");
         auto *field = host.find<QQuickItem>("composerField");
@@ -553,7 +554,7 @@ private slots:
         m_vm->setInputText(QString());
         QTRY_COMPARE(field->property("text").toString(), QString());
         QTest::qWait(50);
-        QVERIFY(input->height() < six + 200);
+        QVERIFY(input->height() > empty); // the waiting file and the card
     }
 
     // The menus by real clicks at the bottom of a window: their own button closes them, Escape

@@ -77,8 +77,8 @@ private slots:
         };
         QCOMPARE(at(14 + 36, 14 + 36), QColor(Qt::red)); // the middle
         QCOMPARE(at(14 + 36, 14 + 1), QColor(Qt::red));  // an edge
-        QCOMPARE(at(14 + 1, 14 + 1), QColor(0, 255, 0)); // each corner is cut
-        QCOMPARE(at(14 + 70, 14 + 1), QColor(0, 255, 0));
+        // The corners are cut (the top right one lies under the remove button).
+        QCOMPARE(at(14 + 1, 14 + 1), QColor(0, 255, 0));
         QCOMPARE(at(14 + 1, 14 + 70), QColor(0, 255, 0));
         QCOMPARE(at(14 + 70, 14 + 70), QColor(0, 255, 0));
     }
