@@ -156,8 +156,6 @@ Item {
                 width: parent.width
                 viewModel: empty.viewModel
                 placeholder: "How can I help you today?"
-                maxAttachmentCount: 3
-                maxInputCharacters: 5000
             }
 
             Column {

@@ -14,14 +14,6 @@ QVariant optionalText(const std::optional<QString> &text)
     return text ? QVariant(*text) : QVariant();
 }
 
-// Absent members arrive from QML as undefined or null.
-std::optional<QString> optionalTextOf(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
 } // namespace
 
 ChatMessageListModel::ChatMessageListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -194,32 +186,12 @@ void ChatMessageListModel::announce(int row, const QList<int> &roles)
 
 QVariantMap ChatMessageListModel::attachmentMap(const ChatAttachment &attachment)
 {
-    return {{QStringLiteral("id"), idText(attachment.id)},
-            {QStringLiteral("publicURL"), attachment.publicURL},
-            {QStringLiteral("fileName"), attachment.fileName},
-            {QStringLiteral("mimeType"), optionalText(attachment.mimeType)},
-            {QStringLiteral("localFileURL"), optionalText(attachment.localFileURL)},
-            {QStringLiteral("fileSize"), attachment.fileSize},
-            {QStringLiteral("isPDF"), attachment.isPDF()},
-            {QStringLiteral("hasLocalImage"), !attachment.localImage.isNull()},
-            {QStringLiteral("localImage"), attachment.localImage.isNull()
-                                               ? QVariant::fromValue(nullptr)
-                                               : QVariant(attachment.localImage)}};
+    return attachment.toVariantMap();
 }
 
 ChatAttachment ChatMessageListModel::attachmentFromMap(const QVariantMap &map)
 {
-    ChatAttachment attachment;
-    attachment.id = QUuid::fromString(map.value(QStringLiteral("id")).toString());
-    attachment.publicURL = map.value(QStringLiteral("publicURL")).toString();
-    attachment.fileName = map.value(QStringLiteral("fileName")).toString();
-    attachment.mimeType = optionalTextOf(map.value(QStringLiteral("mimeType")));
-    attachment.localFileURL = optionalTextOf(map.value(QStringLiteral("localFileURL")));
-    attachment.fileSize = map.value(QStringLiteral("fileSize")).toLongLong();
-    const QVariant image = map.value(QStringLiteral("localImage"));
-    if (image.metaType() == QMetaType::fromType<QImage>())
-        attachment.localImage = image.value<QImage>();
-    return attachment;
+    return ChatAttachment::fromVariantMap(map);
 }
 
 QVariantMap ChatMessageListModel::pastedTextMap(const PastedTextAttachment &pasted)

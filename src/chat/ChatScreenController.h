@@ -3,6 +3,7 @@
 #include "chat/ChatActions.h"
 #include "chat/ChatExportFormat.h"
 #include "chat/ExportResult.h"
+#include "core/InputLimits.h"
 #include "core/RecentChat.h"
 
 #include <QObject>
@@ -55,7 +56,7 @@ class ChatScreenController : public QObject {
 
 public:
     // The create-project dialog's name keeps at most this many characters, whatever set it.
-    static constexpr int projectNameLimit = 50;
+    static constexpr int projectNameLimit = InputLimits::nameCharacters;
     // A mail link longer than this (in encoded bytes) is not handed to the mail program; the
     // text is copied instead. Desktop handlers get the link as one command-line argument.
     static constexpr qsizetype mailLinkLimit = ChatActions::mailLinkLimit;

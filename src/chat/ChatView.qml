@@ -78,8 +78,6 @@ Item {
                     width: parent.width
                     viewModel: session
                     placeholder: "Ask Mirelo anything..."
-                    maxAttachmentCount: 3
-                    maxInputCharacters: 5000
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "composer/PromptEnhancer.h"
 #include "composer/SpeechRecognitionService.h"
 #include "core/Graphemes.h"
+#include "core/InputLimits.h"
 #include "core/ModelConfigurations.h"
 #include "engagement/MilestoneReviewManager.h"
 #include "engagement/ReviewRequester.h"
@@ -19,7 +20,6 @@
 #include "usage/DudavaUsageManager.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -58,9 +58,12 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
       m_webSocketService(new WebSocketService(this)),
       m_speechService(new SpeechRecognitionService(this)),
       m_activeChatCreatedAt(QDateTime::currentDateTime()),
-      m_remoteConfiguration(options.remoteConfiguration), m_connectionWait(options.connectionWait),
-      m_connectionWaitTimer(new QTimer(this)), m_composer(new ComposerAttachmentsModel(this)),
-      m_promptEnhancer(new PromptEnhancer(this))
+      m_remoteConfiguration(options.remoteConfiguration),
+      m_connection(std::make_unique<ReplyConnectionMachine>(
+          [this](ReplyConnectionMachine::Step step) { takeConnectionStep(step); },
+          options.connectionWait, options.replySilenceLimit,
+          options.clock ? *options.clock : ChatClock::system())),
+      m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this))
 {
     readSelectedModelPreference();
     wireComposer();
@@ -77,17 +80,11 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
     connect(m_speechService, &SpeechRecognitionService::isRecordingChanged, this,
             &ChatViewModel::isRecordingChanged);
 
-    m_connectionWaitTimer->setSingleShot(true);
-    connect(m_connectionWaitTimer, &QTimer::timeout, this, &ChatViewModel::connectionWaitTimedOut);
-    m_replySilenceTimer = new QTimer(this);
-    m_replySilenceTimer->setSingleShot(true);
-    m_replySilenceTimer->setInterval(options.replySilenceLimit);
-    connect(m_replySilenceTimer, &QTimer::timeout, this, &ChatViewModel::replySilenceTimedOut);
-
     // The service is our child and calls nothing once it is gone, so `this` is safe here.
     m_webSocketService->onEvent = [this](const WSIncomingEvent &event) {
         handleWebSocketEvent(event);
     };
+    m_webSocketService->onConnected = [this] { m_connection->connectionOpened(); };
     m_webSocketService->onDisconnected = [this] {
         if (m_isStreaming)
             handleStreamingDisconnect();
@@ -97,7 +94,7 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
 
 ChatViewModel::~ChatViewModel()
 {
-    m_connectionWaitTimer->stop();
+    m_connection->end();
     m_webSocketService->onEvent = nullptr;
     m_webSocketService->onConnected = nullptr;
     m_webSocketService->onDisconnected = nullptr;
@@ -305,10 +302,6 @@ void ChatViewModel::setReplyState(bool streaming, const std::optional<QUuid> &me
     m_isStreaming = streaming;
     m_isSearching = false;
     m_streamingMessageID = messageID;
-    if (m_replySilenceTimer && streaming)
-        m_replySilenceTimer->start(); // a new placeholder waits afresh
-    else if (m_replySilenceTimer)
-        m_replySilenceTimer->stop();
     if (!messageID)
         m_streamingRowHint = -1;
     if (streamingChanged)
@@ -332,7 +325,7 @@ void ChatViewModel::readSelectedModelPreference()
 
 bool ChatViewModel::isWaitingForConnection() const
 {
-    return m_connectionWaitTimer->isActive();
+    return m_connection->isWaiting();
 }
 
 QVariantList ChatViewModel::attachmentList() const
@@ -397,7 +390,7 @@ void ChatViewModel::abandonReplyInFlight()
 {
     if (!m_isStreaming && !isWaitingForConnection())
         return;
-    cancelConnectionWait();
+    m_connection->end();
     m_webSocketService->disconnect();
     const int row = streamingRow();
     if (row >= 0)
@@ -635,7 +628,8 @@ void ChatViewModel::renameCurrentChat(const QString &title)
 
 std::optional<QUuid> ChatViewModel::createProjectFromDialog()
 {
-    const QString name = Graphemes::left(m_createProjectName.trimmed(), 50);
+    const QString name =
+        Graphemes::left(m_createProjectName.trimmed(), InputLimits::nameCharacters);
     if (name.isEmpty())
         return std::nullopt;
     const QUuid projectID = ProjectDataService::shared().createProject(name);
@@ -759,50 +753,38 @@ void ChatViewModel::streamAssistantResponse(const QList<ChatMessage> &history,
     // One reply at a time: one still in flight ends here, and its connection with it.
     abandonReplyInFlight();
     DudavaUsageManager::shared().recordQuery();
-    const WSRequestPayload request = buildRequest(history);
-    m_lastStreamPayload = request;
+    m_lastStreamPayload = buildRequest(history);
     m_lastStreamInsertIndex = insertIndex;
-    m_streamRetryCount = 0;
     insertPlaceholder(insertIndex);
-    if (m_webSocketService->isConnected()) {
-        m_webSocketService->send(request);
-    } else {
+    m_connection->begin(m_webSocketService->isConnected());
+}
+
+void ChatViewModel::takeConnectionStep(ReplyConnectionMachine::Step step)
+{
+    using Step = ReplyConnectionMachine::Step;
+    switch (step) {
+    case Step::Send:
+        if (m_isStreaming && m_lastStreamPayload)
+            m_webSocketService->send(*m_lastStreamPayload);
+        break;
+    case Step::Reconnect:
         m_webSocketService->reconnect();
-        waitForConnectionThenSend(request, m_connectionWait);
+        break;
+    case Step::Disconnect:
+        m_webSocketService->disconnect();
+        break;
+    case Step::ResendAfterReconnect:
+        // The reply stays in flight: the new placeholder takes over at once, so views never
+        // see it end in between.
+        if (const int row = streamingRow(); row >= 0)
+            m_messages->removeAt(row);
+        m_webSocketService->reconnect();
+        insertPlaceholder(m_lastStreamInsertIndex);
+        break;
+    case Step::GiveUp:
+        giveUpReply();
+        break;
     }
-}
-
-void ChatViewModel::waitForConnectionThenSend(const WSRequestPayload &payload,
-                                              std::chrono::milliseconds timeout)
-{
-    // One wait at a time: the earlier wait's handler and timer go, nothing is chained.
-    cancelConnectionWait();
-    m_waitingPayload = payload;
-    m_webSocketService->onConnected = [this] {
-        if (!m_waitingPayload)
-            return;
-        const WSRequestPayload request = *m_waitingPayload;
-        cancelConnectionWait();
-        if (m_isStreaming)
-            m_webSocketService->send(request);
-    };
-    m_connectionWaitTimer->start(timeout);
-}
-
-void ChatViewModel::cancelConnectionWait()
-{
-    m_connectionWaitTimer->stop();
-    m_waitingPayload.reset();
-    m_webSocketService->onConnected = nullptr;
-}
-
-void ChatViewModel::connectionWaitTimedOut()
-{
-    if (!m_waitingPayload)
-        return;
-    cancelConnectionWait();
-    if (m_isStreaming)
-        handleStreamingDisconnect();
 }
 
 int ChatViewModel::streamingRow() const
@@ -818,9 +800,10 @@ void ChatViewModel::handleWebSocketEvent(const WSIncomingEvent &event)
     if (row < 0)
         return;
     m_streamingRowHint = row;
-    m_replySilenceTimer->start();
+    const bool isChunk = event.type == QLatin1String("chunk");
+    m_connection->eventArrived(isChunk && event.content && !event.content->isEmpty());
 
-    if (event.type == QLatin1String("chunk")) {
+    if (isChunk) {
         if (event.content)
             m_messages->appendContent(row, *event.content);
     } else if (event.type == QLatin1String("status")) {
@@ -848,7 +831,7 @@ void ChatViewModel::handleWebSocketEvent(const WSIncomingEvent &event)
 
 void ChatViewModel::finishStreaming()
 {
-    cancelConnectionWait();
+    m_connection->end();
     setReplyState(false, std::nullopt);
     m_lastStreamPayload.reset();
     m_lastStreamInsertIndex.reset();
@@ -857,45 +840,28 @@ void ChatViewModel::finishStreaming()
 
 void ChatViewModel::handleStreamingDisconnect()
 {
-    const int row = streamingRow();
-    if (row < 0) {
-        cancelConnectionWait();
+    if (streamingRow() < 0) {
+        m_connection->end();
         setReplyState(false, std::nullopt);
         return;
     }
+    m_connection->connectionDropped();
+}
 
-    const bool nothingArrived = m_messages->at(row).content.isEmpty();
-    if (nothingArrived && m_streamRetryCount < maxResends && m_lastStreamPayload) {
-        ++m_streamRetryCount;
-        m_messages->removeAt(row);
-        // The reply stays in flight: the new placeholder takes over at once, so views never
-        // see it end in between.
-        m_webSocketService->reconnect();
-        insertPlaceholder(m_lastStreamInsertIndex);
-        waitForConnectionThenSend(*m_lastStreamPayload, m_connectionWait);
-        return;
+void ChatViewModel::giveUpReply()
+{
+    const int row = streamingRow();
+    if (row >= 0) {
+        if (m_messages->at(row).content.isEmpty())
+            m_messages->setContent(row, LanguageHandler::localized(connectionLostText));
+        else
+            m_messages->setCutOff(row, true); // what arrived stays, marked as incomplete
+        m_messages->setStreaming(row, false);
     }
-
-    cancelConnectionWait();
-    if (nothingArrived)
-        m_messages->setContent(row, LanguageHandler::localized(connectionLostText));
-    else
-        m_messages->setCutOff(row, true); // what arrived stays, marked as incomplete
-    m_messages->setStreaming(row, false);
     setReplyState(false, std::nullopt);
     m_lastStreamPayload.reset();
     m_lastStreamInsertIndex.reset();
     persistCurrentSessionIfNeeded();
-}
-
-// A backend that took the request and then says nothing: the connection is given up and the
-// reply ends the way a dropped one does (re-sent while still empty).
-void ChatViewModel::replySilenceTimedOut()
-{
-    if (!m_isStreaming || isWaitingForConnection())
-        return;
-    m_webSocketService->disconnect();
-    handleStreamingDisconnect();
 }
 
 void ChatViewModel::stopStreaming()
@@ -904,7 +870,7 @@ void ChatViewModel::stopStreaming()
     if (row < 0)
         return;
     // Closing the connection is what keeps the rest of this answer out of the next reply.
-    cancelConnectionWait();
+    m_connection->end();
     m_webSocketService->disconnect();
     m_messages->setStreaming(row, false);
     setReplyState(false, std::nullopt);

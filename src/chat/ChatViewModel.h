@@ -1,6 +1,8 @@
 #pragma once
 
+#include "chat/ChatClock.h"
 #include "chat/ChatMessageListModel.h"
+#include "chat/ReplyConnectionMachine.h"
 #include "composer/ComposerAttachmentsModel.h"
 #include "composer/SpeechRecognitionService.h"
 #include "core/ChatAttachment.h"
@@ -23,10 +25,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PromptEnhancer;
-class QTimer;
 class RemoteConfigurationService;
 class WebSocketService;
 
@@ -44,6 +46,7 @@ class WebSocketService;
 // Two rules keep one reply's events out of another: stopStreaming() closes the connection
 // (events carry no request id, so nothing else could tell a stopped answer from the next
 // one), and at most one connection wait exists; starting a wait or ending a reply cancels it.
+// The waits, re-sends and the silence limit are ReplyConnectionMachine's.
 class ChatViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -100,10 +103,12 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
 
 public:
-    static constexpr int maxResends = 2;
-    static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
+    static constexpr int maxResends = ReplyConnectionMachine::maxResends;
+    static constexpr std::chrono::milliseconds defaultConnectionWait =
+        ReplyConnectionMachine::defaultConnectionWait;
     // A reply that hears nothing for this long ends as a dropped connection would.
-    static constexpr std::chrono::milliseconds defaultReplySilenceLimit{60000};
+    static constexpr std::chrono::milliseconds defaultReplySilenceLimit =
+        ReplyConnectionMachine::defaultSilenceLimit;
     static constexpr qsizetype fallbackTitleLength = 60;
     static inline const QString untitledChatTitle = QStringLiteral("Untitled Chat");
     static inline const QString defaultModelID = QStringLiteral("dudava-sonnet-4-6");
@@ -125,6 +130,8 @@ public:
         std::chrono::milliseconds replySilenceLimit = defaultReplySilenceLimit;
         // RemoteConfigurationService::shared() when none.
         RemoteConfigurationService *remoteConfiguration = nullptr;
+        // The system's timers when none; must outlive the session.
+        ChatClock *clock = nullptr;
     };
 
     // Creates the session and opens its connection to the chat endpoint.
@@ -192,7 +199,7 @@ public:
     // The request of the reply in flight (also after a stop), for resends.
     const std::optional<WSRequestPayload> &lastStreamPayload() const { return m_lastStreamPayload; }
     std::optional<int> lastStreamInsertIndex() const { return m_lastStreamInsertIndex; }
-    int streamRetryCount() const { return m_streamRetryCount; }
+    int streamRetryCount() const { return m_connection->resendCount(); }
     // Whether a connection wait is pending.
     bool isWaitingForConnection() const;
 
@@ -327,15 +334,14 @@ private:
     void streamAssistantResponse(const QList<ChatMessage> &history, std::optional<int> insertIndex);
     // Inserts a new placeholder at the index (appended when none or beyond the end); its row.
     int insertPlaceholder(std::optional<int> insertIndex);
-    void waitForConnectionThenSend(const WSRequestPayload &payload,
-                                   std::chrono::milliseconds timeout);
-    void cancelConnectionWait();
-    void connectionWaitTimedOut();
-    void replySilenceTimedOut();
+    // Takes a step the connection machine asks for.
+    void takeConnectionStep(ReplyConnectionMachine::Step step);
     void handleWebSocketEvent(const WSIncomingEvent &event);
     void handleStreamingDisconnect();
-    // The common end of a completed, failed or given-up reply.
+    // The common end of a completed or failed reply.
     void finishStreaming();
+    // The end of a reply whose connection was lost for good.
+    void giveUpReply();
     int streamingRow() const;
 
     QVariantList attachmentList() const;
@@ -374,16 +380,10 @@ private:
     int m_streamingRowHint = -1;
     std::optional<WSRequestPayload> m_lastStreamPayload;
     std::optional<int> m_lastStreamInsertIndex;
-    int m_streamRetryCount = 0;
 
     QPointer<RemoteConfigurationService> m_remoteConfiguration;
-    std::chrono::milliseconds m_connectionWait;
-    // The one pending connection wait: its time-out, and the request it sends on opening.
-    QTimer *m_connectionWaitTimer;
-    // Runs while a reply is in flight; every event from the backend starts it again.
-    QTimer *m_replySilenceTimer = nullptr;
-    std::optional<WSRequestPayload> m_waitingPayload;
-    // Made after the connection wait's timer; see the constructor.
+    // The reply's connection wait, re-sends and silence limit.
+    std::unique_ptr<ReplyConnectionMachine> m_connection;
     ComposerAttachmentsModel *m_composer;
     PromptEnhancer *m_promptEnhancer;
 };

@@ -57,7 +57,7 @@ ProjectDialogFrame {
             objectName: "projectNameCounter"
             width: parent.width
             horizontalAlignment: Text.AlignRight
-            text: TextLimits.characterCount(dialog.name) + "/50"
+            text: TextLimits.characterCount(dialog.name) + "/" + TextLimits.nameCharacters
             font: AppFonts.font("GoogleSansFlex120pt-Regular", 11)
             color: ColorResource.cloudMedium
         }

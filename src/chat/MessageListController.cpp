@@ -23,7 +23,27 @@ QString idText(const std::optional<QUuid> &id)
 
 } // namespace
 
-MessageListController::MessageListController(QObject *parent) : QObject(parent) {}
+MessageListController::MessageListController(QObject *parent) : QObject(parent)
+{
+    makeTimers(ChatClock::system());
+}
+
+MessageListController::~MessageListController() = default;
+
+void MessageListController::setClock(ChatClock *clock)
+{
+    makeTimers(clock ? *clock : ChatClock::system());
+}
+
+void MessageListController::makeTimers(ChatClock &clock)
+{
+    m_quietTimer = clock.makeTimer([this] { setKeepingToEnd(false); });
+    m_limitTimer = clock.makeTimer([this] { setKeepingToEnd(false); });
+    m_settleTimer = clock.makeTimer([this] {
+        if (m_keepingToEnd)
+            emit positionAtEndRequested();
+    });
+}
 
 ChatMessageListModel *MessageListController::model() const
 {
@@ -225,4 +245,91 @@ void MessageListController::requestScroll()
 void MessageListController::requestScrollLater(std::chrono::milliseconds delay)
 {
     QTimer::singleShot(delay, Qt::PreciseTimer, this, &MessageListController::requestScroll);
+}
+
+// --- following the end -----------------------------------------------------------------------
+
+void MessageListController::setHasTurns(bool hasTurns)
+{
+    if (hasTurns == m_hasTurns)
+        return;
+    m_hasTurns = hasTurns;
+    // An emptied list starts over: its end must be seen again before leaving it counts.
+    if (!hasTurns)
+        m_endAnchorSeen = false;
+    emit hasTurnsChanged();
+}
+
+void MessageListController::setEndAnchorOnScreen(bool onScreen)
+{
+    if (onScreen == m_endAnchorOnScreen)
+        return;
+    m_endAnchorOnScreen = onScreen;
+    emit endAnchorOnScreenChanged();
+    reportEnd();
+}
+
+void MessageListController::setScrollAnimating(bool animating)
+{
+    if (animating == m_scrollAnimating)
+        return;
+    m_scrollAnimating = animating;
+    emit scrollAnimatingChanged();
+    emit isScrollingChanged();
+    reportEnd();
+}
+
+void MessageListController::setKeepingToEnd(bool keeping)
+{
+    if (keeping == m_keepingToEnd)
+        return;
+    m_keepingToEnd = keeping;
+    emit keepingToEndChanged();
+    emit isScrollingChanged();
+    reportEnd();
+}
+
+void MessageListController::positioningStarted()
+{
+    m_positioning = true;
+}
+
+void MessageListController::positioningFinished()
+{
+    m_positioning = false;
+}
+
+void MessageListController::scrolledToEnd()
+{
+    setKeepingToEnd(true);
+    m_quietTimer->start(keepToEndQuiet);
+    m_limitTimer->start(keepToEndLimit);
+}
+
+void MessageListController::layoutChanged()
+{
+    if (!m_keepingToEnd || m_scrollAnimating)
+        return;
+    m_quietTimer->start(keepToEndQuiet);
+    m_settleTimer->start(std::chrono::milliseconds(0));
+}
+
+void MessageListController::stopKeepingToEnd()
+{
+    m_quietTimer->stop();
+    m_limitTimer->stop();
+    setKeepingToEnd(false);
+}
+
+void MessageListController::reportEnd()
+{
+    if (m_positioning)
+        return;
+    if (m_endAnchorOnScreen) {
+        m_endAnchorSeen = true;
+        if (m_screen)
+            m_screen->setIsAtBottom(true);
+    } else if (m_endAnchorSeen && m_screen && !m_keepingToEnd && !m_scrollAnimating) {
+        m_screen->setIsAtBottom(false);
+    }
 }

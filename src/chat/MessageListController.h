@@ -6,7 +6,10 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <memory>
 #include <optional>
+
+#include "chat/ChatClock.h"
 
 class ChatMessageListModel;
 class ChatScreenController;
@@ -22,6 +25,14 @@ class NetowrkChecker;
 // later, and so does a new reply's id being set. Values are compared once per event-loop
 // turn, like a view update, so a turn removed and one put in its place is no change. Only
 // changes after the session was given count; delayed scrolls are never cancelled.
+//
+// Following the end: the view reports where the end anchor is and what its own scrolls do;
+// the controller decides. A scroll to the end keeps to the end while bubbles near it still
+// grow, until the content has been still for 0.3 s, for at most 1 s, or until the user
+// scrolls (or a turn is scrolled to the top). The screen's isAtBottom follows the anchor
+// coming and going, except that it does not go while the list takes itself to the end, nor
+// before the anchor has been on screen since the list last had turns; what the view passes
+// while it positions itself to measure a scroll does not count.
 class MessageListController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,13 +46,30 @@ class MessageListController : public QObject {
     Q_PROPERTY(QString latestUserMessageID READ latestUserMessageID NOTIFY latestMessageIDsChanged)
     Q_PROPERTY(QString latestAssistantMessageID READ latestAssistantMessageID NOTIFY
                    latestMessageIDsChanged)
+    // From the view: the list has turns; its end anchor is on screen; its scroll animation
+    // runs.
+    Q_PROPERTY(bool hasTurns READ hasTurns WRITE setHasTurns NOTIFY hasTurnsChanged)
+    Q_PROPERTY(bool endAnchorOnScreen READ endAnchorOnScreen WRITE setEndAnchorOnScreen NOTIFY
+                   endAnchorOnScreenChanged)
+    Q_PROPERTY(bool scrollAnimating READ scrollAnimating WRITE setScrollAnimating NOTIFY
+                   scrollAnimatingChanged)
+    // The list keeps itself at its end (after a scroll there).
+    Q_PROPERTY(bool keepingToEnd READ keepingToEnd NOTIFY keepingToEndChanged)
+    // A scroll of the list's own is under way: animating or keeping to the end.
+    Q_PROPERTY(bool isScrolling READ isScrolling NOTIFY isScrollingChanged)
 
 public:
     static constexpr std::chrono::milliseconds streamingStartedRescroll{100};
     static constexpr std::chrono::milliseconds streamingEndedScroll{50};
     static constexpr std::chrono::milliseconds streamingIDScroll{50};
+    static constexpr std::chrono::milliseconds keepToEndQuiet{300};
+    static constexpr std::chrono::milliseconds keepToEndLimit{1000};
 
     explicit MessageListController(QObject *parent = nullptr);
+    ~MessageListController() override;
+
+    // The timers of following the end; the system's unless set (it must outlive this).
+    void setClock(ChatClock *clock);
 
     ChatViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(ChatViewModel *viewModel);
@@ -67,6 +95,26 @@ public:
     // to be scrolled to the top, or -1 when there is none.
     Q_INVOKABLE int regenerateMessage(const QString &id);
 
+    // --- following the end ---------------------------------------------------------------
+    bool hasTurns() const { return m_hasTurns; }
+    void setHasTurns(bool hasTurns);
+    bool endAnchorOnScreen() const { return m_endAnchorOnScreen; }
+    void setEndAnchorOnScreen(bool onScreen);
+    bool scrollAnimating() const { return m_scrollAnimating; }
+    void setScrollAnimating(bool animating);
+    bool keepingToEnd() const { return m_keepingToEnd; }
+    bool isScrolling() const { return m_scrollAnimating || m_keepingToEnd; }
+    // The view moves itself to find where a scroll ends, and back; what it reports meanwhile
+    // does not count.
+    Q_INVOKABLE void positioningStarted();
+    Q_INVOKABLE void positioningFinished();
+    // A scroll to the end arrived there: keep to the end for a while.
+    Q_INVOKABLE void scrolledToEnd();
+    // The content's height or origin, or the list's height, changed.
+    Q_INVOKABLE void layoutChanged();
+    // The user scrolled, or a turn is being scrolled to the top: stop keeping to the end.
+    Q_INVOKABLE void stopKeepingToEnd();
+
 signals:
     void viewModelChanged();
     void screenChanged();
@@ -74,6 +122,13 @@ signals:
     void latestMessageIDsChanged();
     // Scroll the list's end into view (only sent while the chat has turns).
     void scrollToBottomRequested();
+    // Put the list at its end now, without animation (keeping to the end).
+    void positionAtEndRequested();
+    void hasTurnsChanged();
+    void endAnchorOnScreenChanged();
+    void scrollAnimatingChanged();
+    void keepingToEndChanged();
+    void isScrollingChanged();
 
 private:
     ChatMessageListModel *model() const;
@@ -82,6 +137,9 @@ private:
     void compareWatchedValues();
     void requestScroll();
     void requestScrollLater(std::chrono::milliseconds delay);
+    void makeTimers(ChatClock &clock);
+    void setKeepingToEnd(bool keeping);
+    void reportEnd();
 
     QPointer<ChatViewModel> m_viewModel;
     QPointer<ChatScreenController> m_screen;
@@ -94,4 +152,16 @@ private:
     bool m_seenStreaming = false;
     QString m_seenStreamingID;
     bool m_comparisonPending = false;
+
+    bool m_hasTurns = false;
+    bool m_endAnchorOnScreen = false;
+    bool m_endAnchorSeen = false;
+    bool m_scrollAnimating = false;
+    bool m_positioning = false;
+    bool m_keepingToEnd = false;
+    // Keeping to the end stops after quiet content or the limit; settling positions the
+    // list once per event-loop turn however many changes came in it.
+    std::unique_ptr<ChatClock::Timer> m_quietTimer;
+    std::unique_ptr<ChatClock::Timer> m_limitTimer;
+    std::unique_ptr<ChatClock::Timer> m_settleTimer;
 };

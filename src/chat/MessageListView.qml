@@ -5,8 +5,9 @@ import Lanternfox
 
 // The conversation: one bubble per turn, oldest first, then the end anchor. Only the turns
 // near the visible area have bubbles. The list follows the session to its end as a reply
-// starts and ends (MessageListController holds when), and offers a button back to the end
-// once the end has been seen and scrolled away from.
+// starts and ends, keeps to it while the last bubbles grow, and offers a button back to the
+// end once the end has been seen and scrolled away from; MessageListController decides all
+// of that from what the list reports.
 Item {
     id: list
     objectName: "messageListView"
@@ -24,14 +25,8 @@ Item {
     readonly property bool endAnchorOnScreen: turns.count > 0
                                               && list.endAnchorY + 1 > turns.contentY
                                               && list.endAnchorY < turns.contentY + turns.height
-    // The anchor has been on screen since the conversation appeared: only then does leaving
-    // it count.
-    property bool endAnchorSeen: false
-    property bool keepingToEnd: false
     // A scroll of the list's own is under way (tests wait for it to settle).
-    readonly property bool isScrolling: scrollAnimation.running || list.keepingToEnd
-    // Where a scroll ends is found by going there first; that visit does not count.
-    property bool measuring: false
+    readonly property bool isScrolling: rules.isScrolling
 
     // The list's own positionViewAtEnd() stops at the last bubble; the end is below the
     // bottom margin.
@@ -45,7 +40,8 @@ Item {
     function scrollToBottom() {
         if (turns.count === 0)
             return;
-        list.measuring = true;
+        // Where a scroll ends is found by going there first; that visit does not count.
+        rules.positioningStarted();
         const from = turns.contentY;
         list.positionAtEnd();
         list.animateScroll(from, turns.contentY, true);
@@ -54,20 +50,11 @@ Item {
     function scrollTurnToTop(row) {
         if (row < 0 || row >= turns.count)
             return;
-        list.keepingToEnd = false;
-        list.measuring = true;
+        rules.stopKeepingToEnd();
+        rules.positioningStarted();
         const from = turns.contentY;
         turns.positionViewAtIndex(row, ListView.Beginning);
         list.animateScroll(from, turns.contentY, false);
-    }
-
-    // Bubbles near the end may still be growing (a reply lays itself out over a few
-    // frames), so a scroll to the end keeps to it until the content has been still for
-    // 0.3 s, for at most 1 s, or until the user scrolls.
-    function keepToEnd() {
-        list.keepingToEnd = true;
-        keepQuiet.restart();
-        keepLimit.restart();
     }
 
     function animateScroll(from, to, toEnd) {
@@ -81,7 +68,7 @@ Item {
         scrollAnimation.to = to;
         scrollAnimation.toEnd = toEnd;
         scrollAnimation.start();
-        list.measuring = false;
+        rules.positioningFinished();
     }
 
     function shareTurn(bubble) {
@@ -106,30 +93,16 @@ Item {
             list.scrollTurnToTop(row);
     }
 
-    // isAtBottom follows the anchor coming and going, except that it does not go while the
-    // list is taking itself to the end.
-    function reportEnd() {
-        if (list.measuring)
-            return;
-        if (list.endAnchorOnScreen) {
-            list.endAnchorSeen = true;
-            if (list.screen)
-                list.screen.isAtBottom = true;
-        } else if (list.endAnchorSeen && list.screen && !list.keepingToEnd
-                   && !scrollAnimation.running) {
-            list.screen.isAtBottom = false;
-        }
-    }
-
-    onEndAnchorOnScreenChanged: list.reportEnd()
-    onKeepingToEndChanged: list.reportEnd()
-
     MessageListController {
         id: rules
         viewModel: list.viewModel
         screen: list.screen
         networkChecker: list.networkChecker
+        hasTurns: turns.count > 0
+        endAnchorOnScreen: list.endAnchorOnScreen
+        scrollAnimating: scrollAnimation.running
         onScrollToBottomRequested: list.scrollToBottom()
+        onPositionAtEndRequested: list.positionAtEnd()
     }
 
     ListView {
@@ -145,10 +118,6 @@ Item {
         topMargin: 28
         bottomMargin: 57
         model: list.viewModel ? list.viewModel.messages : null
-        onCountChanged: {
-            if (turns.count === 0)
-                list.endAnchorSeen = false;
-        }
 
         delegate: Item {
             id: entry
@@ -203,49 +172,19 @@ Item {
             property: "contentY"
             duration: 200
             easing.type: Easing.OutQuad
-            onRunningChanged: list.reportEnd()
             // Bubbles found on the way may have changed the end; settle on the real one.
             onFinished: {
                 if (scrollAnimation.toEnd) {
                     list.positionAtEnd();
-                    list.keepToEnd();
+                    rules.scrolledToEnd();
                 }
             }
         }
 
-        onContentHeightChanged: list.followEnd()
-        onOriginYChanged: list.followEnd()
-        onHeightChanged: list.followEnd()
-        onMovementStarted: list.keepingToEnd = false
-    }
-
-    function followEnd() {
-        if (!list.keepingToEnd || scrollAnimation.running)
-            return;
-        keepQuiet.restart();
-        settleAtEnd.restart();
-    }
-
-    // Once per event-loop turn however many changes came in it.
-    Timer {
-        id: settleAtEnd
-        interval: 0
-        onTriggered: {
-            if (list.keepingToEnd)
-                list.positionAtEnd();
-        }
-    }
-
-    Timer {
-        id: keepQuiet
-        interval: 300
-        onTriggered: list.keepingToEnd = false
-    }
-
-    Timer {
-        id: keepLimit
-        interval: 1000
-        onTriggered: list.keepingToEnd = false
+        onContentHeightChanged: rules.layoutChanged()
+        onOriginYChanged: rules.layoutChanged()
+        onHeightChanged: rules.layoutChanged()
+        onMovementStarted: rules.stopKeepingToEnd()
     }
 
     Item {

@@ -39,7 +39,7 @@ ProjectDialogFrame {
                 color: ColorResource.slateLight
                 text: dialog.text
                 onTextEdited: {
-                    const capped = TextLimits.prefix(field.text, 50);
+                    const capped = TextLimits.prefix(field.text, TextLimits.nameCharacters);
                     if (capped !== field.text) {
                         // Keep the cursor where the edit left it, within what remains.
                         const cursor = Math.min(field.cursorPosition, capped.length);

@@ -1,6 +1,7 @@
 #include "AttachmentPreparationService.h"
 
 #include "composer/ImageFileReader.h"
+#include "composer/PdfPageCounter.h"
 #include "platform/UtilityQueue.h"
 
 #include <QBuffer>
@@ -15,8 +16,6 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
-#include <mutex>
-#include <poppler-qt6.h>
 
 namespace {
 
@@ -25,17 +24,6 @@ const QString pdfType = QStringLiteral("application/pdf");
 QString upperUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-int pdfPageCount(const QByteArray &bytes)
-{
-    static std::once_flag quiet;
-    // Poppler reports every oddity of a damaged file on stderr; the page count says enough.
-    std::call_once(quiet, [] {
-        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-    });
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    return document ? document->numPages() : 0;
 }
 
 // JPEG has no alpha: transparent areas go onto white rather than black.
@@ -313,7 +301,7 @@ AttachmentCheck AttachmentPreparationService::validateAttachmentFile(const QUrl 
         if (ImageFileReader::decodeData(bytes).isNull())
             return AttachmentUploadError::Case::corruptedFile;
     } else if (mimeType == pdfType) {
-        const int pages = pdfPageCount(bytes);
+        const int pages = PdfPageCounter::pageCount(bytes);
         if (pages < 1)
             return AttachmentUploadError::Case::corruptedFile;
         if (pages > pdfPageLimit)

@@ -2,6 +2,7 @@
 
 #include "composer/AttachmentUploadError.h"
 #include "composer/PreparedAttachmentFile.h"
+#include "core/InputLimits.h"
 #include "platform/FileWriter.h"
 
 #include <QImage>
@@ -23,10 +24,10 @@ class AttachmentPreparationService : public QObject {
 public:
     using Result = AttachmentResult<PreparedAttachmentFile>;
 
-    static constexpr int imageDimensionLimit = 7999;
-    static constexpr qint64 imageByteLimit = 10'485'760;
-    static constexpr qint64 pdfByteLimit = 26'214'400;
-    static constexpr int pdfPageLimit = 600;
+    static constexpr int imageDimensionLimit = InputLimits::imageDimension;
+    static constexpr qint64 imageByteLimit = InputLimits::imageBytes;
+    static constexpr qint64 pdfByteLimit = InputLimits::pdfBytes;
+    static constexpr int pdfPageLimit = InputLimits::pdfPages;
     static constexpr std::array<int, 4> jpegQualities{82, 72, 62, 52};
     static constexpr int jpegPasses = 4;
     static constexpr double jpegPassScale = 0.78;

@@ -11,8 +11,8 @@ Item {
     property ChatViewModel viewModel
     // English; looked up when shown.
     property string placeholder
-    property int maxAttachmentCount: 3
-    property int maxInputCharacters: 5000
+    property int maxAttachmentCount: TextLimits.attachmentCount
+    property int maxInputCharacters: TextLimits.composerCharacters
     // Reachability; without one the composer takes the network as up.
     property NetowrkChecker networkChecker: MainViewModel.networkChecker
     readonly property ComposerController controller: panel.controller

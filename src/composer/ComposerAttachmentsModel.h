@@ -5,6 +5,7 @@
 #include "composer/AttachmentUploadService.h"
 #include "composer/PastedTextListModel.h"
 #include "core/ChatAttachment.h"
+#include "core/InputLimits.h"
 #include "core/PastedTextAttachment.h"
 
 #include <QObject>
@@ -38,8 +39,8 @@ class ComposerAttachmentsModel : public QObject {
     Q_PROPERTY(QVariant pastedTextLimitAlert READ pastedTextLimitAlertValue WRITE
                    setPastedTextLimitAlertValue NOTIFY pastedTextLimitAlertChanged)
 public:
-    static constexpr int maxPastedTexts = 3;
-    static constexpr qsizetype maxPastedTextCharacters = 10'000;
+    static constexpr int maxPastedTexts = InputLimits::pastedTextCount;
+    static constexpr qsizetype maxPastedTextCharacters = InputLimits::pastedTextCharacters;
 
     explicit ComposerAttachmentsModel(QObject *parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
 #include "chat/ChatViewModel.h"
+#include "composer/PdfPageCounter.h"
 #include "composer/VoiceInputPermissions.h"
 #include "core/Graphemes.h"
 #include "core/ModelConfigurations.h"
@@ -21,8 +22,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QTimer>
-#include <mutex>
-#include <poppler-qt6.h>
 
 namespace {
 
@@ -47,21 +46,6 @@ bool passesCap(int key)
     default:
         return false;
     }
-}
-
-// Zero when the file is not a PDF poppler can open.
-int pdfPageCount(const QString &path)
-{
-    static std::once_flag quiet;
-    std::call_once(quiet, [] {
-        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-    });
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const std::unique_ptr<Poppler::Document> document =
-        Poppler::Document::loadFromData(file.readAll());
-    return document ? document->numPages() : 0;
 }
 
 } // namespace
@@ -494,7 +478,8 @@ std::optional<QString> ComposerController::checkChosenFile(const QString &path) 
     }
     if (total > maxTotalBytes)
         return QStringLiteral("Total attachments size exceeds the limit of 60 MB.");
-    if (isPDF && pdfPageCount(path) > maxPDFPages)
+    // A PDF whose pages cannot be counted (0) is passed on; the upload's checks refuse it.
+    if (isPDF && PdfPageCounter::pageCountOfFile(path) > maxPDFPages)
         return QStringLiteral("A maximum of 600 PDF pages may be provided.");
     return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "backend/NetowrkChecker.h"
 #include "chat/ChatViewModel.h"
 #include "composer/VoiceInputPermissions.h"
+#include "core/InputLimits.h"
 #include "shell/MainViewModel.h"
 
 // The composer's rules, behind the chat screen's input panel: the two values derived from the
@@ -59,11 +60,11 @@ class ComposerController : public QObject {
     Q_PROPERTY(QString contextTooltip READ contextTooltip NOTIFY tooltipsChanged)
 
 public:
-    static constexpr qsizetype pasteSizeLimit = 1'000'000;
-    static constexpr qint64 maxImageBytes = 10'485'760;
-    static constexpr qint64 maxPDFBytes = 26'214'400;
-    static constexpr qint64 maxTotalBytes = 62'914'560;
-    static constexpr int maxPDFPages = 600;
+    static constexpr qsizetype pasteSizeLimit = InputLimits::pasteCharacters;
+    static constexpr qint64 maxImageBytes = InputLimits::imageBytes;
+    static constexpr qint64 maxPDFBytes = InputLimits::pdfBytes;
+    static constexpr qint64 maxTotalBytes = InputLimits::totalAttachmentBytes;
+    static constexpr int maxPDFPages = InputLimits::pdfPages;
     static constexpr int caretMoveDelayMs = 50;
 
     explicit ComposerController(QObject *parent = nullptr);
@@ -83,7 +84,10 @@ public:
     int inputCharCount() const { return m_inputCharCount; }
     bool inputHasText() const { return m_inputHasText; }
     bool localHasContent() const;
-    bool showCounter() const { return m_inputCharCount >= m_maxInputCharacters - 500; }
+    bool showCounter() const
+    {
+        return m_inputCharCount >= m_maxInputCharacters - InputLimits::composerCounterMargin;
+    }
     bool showNoInternetAlert() const { return m_showNoInternetAlert; }
     void setShowNoInternetAlert(bool show);
     bool showPasteTooLargeAlert() const { return m_showPasteTooLargeAlert; }
@@ -192,8 +196,8 @@ private:
     QPointer<NetowrkChecker> m_networkChecker;
     VoiceInputPermissions *m_permissions;
     int m_pendingToken = 0;
-    int m_maxInputCharacters = 5000;
-    int m_maxAttachmentCount = 3;
+    int m_maxInputCharacters = InputLimits::composerCharacters;
+    int m_maxAttachmentCount = InputLimits::attachmentCount;
     int m_inputCharCount = 0;
     bool m_inputHasText = false;
     bool m_showNoInternetAlert = false;

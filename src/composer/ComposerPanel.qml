@@ -16,8 +16,8 @@ Item {
     property MainViewModel mainViewModel: null
     // English; looked up when shown.
     property string placeholder: "How can I help you today?"
-    property int maxAttachmentCount: 3
-    property int maxInputCharacters: 5000
+    property int maxAttachmentCount: TextLimits.attachmentCount
+    property int maxInputCharacters: TextLimits.composerCharacters
     readonly property alias controller: composer
     readonly property alias field: field
     readonly property bool isRecording: panel.viewModel.speechService

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
 #include <optional>
 
 // A file attached to a user turn. A changed attachment is replaced by a new value.
@@ -23,4 +24,12 @@ struct ChatAttachment {
     // MIME type first, then file name, then public address; a non-PDF MIME type does not
     // stop the later checks.
     bool isPDF() const;
+
+    // The map the views read: id (without braces), publicURL, fileName, mimeType and
+    // localFileURL (null when none), fileSize, isPDF, hasLocalImage, localImage (null when
+    // none).
+    QVariantMap toVariantMap() const;
+    // The attachment back from such a map; absent members (undefined or null from QML) are
+    // none.
+    static ChatAttachment fromVariantMap(const QVariantMap &map);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/InputLimits.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -17,7 +19,7 @@ class ProjectNaming : public QObject {
     Q_PROPERTY(int nameLimit READ nameLimit CONSTANT)
 
 public:
-    static constexpr int limit = 50;
+    static constexpr int limit = InputLimits::nameCharacters;
 
     static ProjectNaming *create(QQmlEngine *, QJSEngine *);
 

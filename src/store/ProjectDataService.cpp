@@ -5,11 +5,12 @@
 #include "PersistenceController.h"
 #include "UnreadableChatArchive.h"
 #include "core/Graphemes.h"
+#include "core/InputLimits.h"
 #include "core/StoredJsonValues.h"
 #include "platform/UserDefaults.h"
 
 namespace {
-constexpr qsizetype maxNameLength = 50;
+constexpr qsizetype maxNameLength = InputLimits::nameCharacters;
 const QString archivedChatIDsKey = QStringLiteral("archivedChatIDs");
 } // namespace
 

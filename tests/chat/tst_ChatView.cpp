@@ -11,6 +11,7 @@
 #include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
+#include "core/InputLimits.h"
 #include "platform/SaveDialogService.h"
 #include "platform/ShareService.h"
 #include "projects/ProjectDetailController.h"
@@ -549,6 +550,28 @@ private slots:
         QCOMPARE(session()->inputText(), QString("Hello?"));
         host.reset();
         app().setNetworkChecker(nullptr);
+    }
+
+    // Both places of the composer hold the limits written once in C++.
+    void composersTakeTheLimitsFromOnePlace()
+    {
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        const auto limitsOf = [&](const QString &name) {
+            QQuickItem *view = find(name);
+            QObject *composer = view ? view->property("controller").value<QObject *>() : nullptr;
+            return composer ? QPair<int, int>(composer->property("maxInputCharacters").toInt(),
+                                              composer->property("maxAttachmentCount").toInt())
+                            : QPair<int, int>(-1, -1);
+        };
+        const QPair<int, int> expected(InputLimits::composerCharacters,
+                                       InputLimits::attachmentCount);
+        QCOMPARE(limitsOf("emptyStateComposer"), expected);
+        session()->setInputText("A question");
+        QVERIFY(session()->sendMessage());
+        QTRY_VERIFY(find("chatComposer") && find("chatComposer")->isVisible());
+        QCOMPARE(limitsOf("chatComposer"), expected);
+        QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
     }
 
     // Suggestions replace the composer text with their English text.

@@ -1,4 +1,6 @@
-// The message list's rules against a real chat session on the in-process stand-in.
+// The message list's rules against a real chat session on the in-process stand-in, and its
+// following of the end on a hand-moved clock.
+#include "ManualChatClock.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
@@ -367,6 +369,92 @@ private slots:
         QCOMPARE(scrolls.count(), 0);
         session->stopStreaming();
         QTRY_COMPARE(scrolls.count(), 1);
+    }
+
+    // What the view reports, in order: "turns"/"empty" (the list has turns or none), "on"/"off"
+    // (the end anchor comes on screen or leaves), "animate"/"still" (its scroll animation
+    // starts or stops), "measure"/"measured" (it positions itself to find a scroll's end),
+    // "arrived" (a scroll reached the end), "layout" (content or list size changed), "user"
+    // (the user scrolls), "+N" (N ms pass). Then: the screen's isAtBottom, whether the list
+    // keeps to its end, and how often it was put at its end.
+    void followsTheEnd_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<bool>("atBottom");
+        QTest::addColumn<bool>("keeping");
+        QTest::addColumn<int>("positioned");
+        using L = QStringList;
+        QTest::newRow("end seen, then left") << L{"turns", "on", "off"} << false << false << 0;
+        QTest::newRow("end comes back") << L{"turns", "on", "off", "on"} << true << false << 0;
+        QTest::newRow("a measuring visit is not seeing the end")
+            << L{"turns", "measure", "on", "off", "measured"} << true << false << 0;
+        QTest::newRow("leaving while the scroll animates does not count")
+            << L{"turns", "on", "animate", "off"} << true << false << 0;
+        QTest::newRow("the animation stops away from the end")
+            << L{"turns", "on", "animate", "off", "still"} << false << false << 0;
+        QTest::newRow("leaving while keeping to the end does not count")
+            << L{"turns", "on", "arrived", "off", "+299"} << true << true << 0;
+        QTest::newRow("keeping ends after 0.3 s of still content")
+            << L{"turns", "on", "arrived", "off", "+300"} << false << false << 0;
+        QTest::newRow("growing content keeps it going")
+            << L{"turns", "on", "arrived", "+200", "layout", "+299"} << true << true << 1;
+        QTest::newRow("but for at most 1 s") << L{"turns", "on",     "arrived", "+250",   "layout",
+                                                  "+250",  "layout", "+250",    "layout", "+249"}
+                                             << true << true << 3;
+        QTest::newRow("1 s reached") << L{"turns", "on",     "arrived", "+250",   "layout",
+                                          "+250",  "layout", "+250",    "layout", "+250"}
+                                     << true << false << 3;
+        QTest::newRow("put at the end once per event-loop turn")
+            << L{"turns", "on", "arrived", "layout", "layout", "layout", "+0"} << true << true << 1;
+        QTest::newRow("not while the scroll animates")
+            << L{"turns", "on", "arrived", "animate", "layout", "+0"} << true << true << 0;
+        QTest::newRow("not when not keeping")
+            << L{"turns", "on", "layout", "+0"} << true << false << 0;
+        QTest::newRow("the user scrolls away: stops at once")
+            << L{"turns", "on", "arrived", "layout", "off", "user", "+0"} << false << false << 0;
+        QTest::newRow("an emptied list must see its end again")
+            << L{"turns", "on", "empty", "off"} << true << false << 0;
+        QTest::newRow("and does once it has turns")
+            << L{"turns", "on", "empty", "off", "turns", "on", "off"} << false << false << 0;
+    }
+    void followsTheEnd()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(bool, atBottom);
+        QFETCH(bool, keeping);
+        QFETCH(int, positioned);
+        ManualChatClock clock;
+        ChatScreenController view;
+        MessageListController rules;
+        rules.setClock(&clock);
+        rules.setScreen(&view);
+        QSignalSpy positions(&rules, &MessageListController::positionAtEndRequested);
+        for (const QString &input : inputs) {
+            if (input == "turns" || input == "empty")
+                rules.setHasTurns(input == "turns");
+            else if (input == "on" || input == "off")
+                rules.setEndAnchorOnScreen(input == "on");
+            else if (input == "animate" || input == "still")
+                rules.setScrollAnimating(input == "animate");
+            else if (input == "measure")
+                rules.positioningStarted();
+            else if (input == "measured")
+                rules.positioningFinished();
+            else if (input == "arrived")
+                rules.scrolledToEnd();
+            else if (input == "layout")
+                rules.layoutChanged();
+            else if (input == "user")
+                rules.stopKeepingToEnd();
+            else if (input.startsWith('+'))
+                clock.advance(std::chrono::milliseconds(input.mid(1).toInt()));
+            else
+                QFAIL(qPrintable("unknown input " + input));
+        }
+        QCOMPARE(view.isAtBottom(), atBottom);
+        QCOMPARE(rules.keepingToEnd(), keeping);
+        QCOMPARE(rules.isScrolling(), keeping || rules.scrollAnimating());
+        QCOMPARE(positions.count(), positioned);
     }
 };
 

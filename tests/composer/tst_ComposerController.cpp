@@ -504,6 +504,59 @@ private slots:
         QTRY_COMPARE(field->property("text").toString(), QString());
         QVERIFY(m_vm->composerAttachments()->attachments().isEmpty());
     }
+    // The panel grows with its text up to six lines and then scrolls, takes waiting files,
+    // cards, the rewrite row and dictation, and follows its width, without a layout loop
+    // (a binding loop is a warning, and a warning fails the test).
+    void panelLaysOutEveryStateWithoutLoops()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root =
+            host.loadText("import QtQuick\nimport Lanternfox\n"
+                          "Item { property var vm; property var net; property var main\n"
+                          "  ComposerPanel { objectName: 'input'; anchors.bottom: parent.bottom;"
+                          " width: parent.width; viewModel: parent.vm; networkChecker: parent.net;"
+                          " mainViewModel: parent.main }\n}\n",
+                          QSize(720, 600),
+                          {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+                           {"net", QVariant::fromValue<QObject *>(m_network.get())},
+                           {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *input = host.find<QQuickItem>("input");
+        auto *field = host.find<QQuickItem>("composerField");
+        QVERIFY(input && field);
+        const qreal empty = input->height();
+        field->forceActiveFocus();
+        qreal previous = empty;
+        for (int line = 0; line < 9; ++line) {
+            host.typeText(QStringLiteral("line %1").arg(line));
+            host.pressKey(Qt::Key_Return, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            QVERIFY(input->height() >= previous);
+            previous = input->height();
+        }
+        QVERIFY(input->height() > empty);
+        const qreal six = input->height();
+        host.typeText(QStringLiteral("one more line"));
+        QCoreApplication::processEvents();
+        QCOMPARE(input->height(), six); // the field scrolls now
+        // A long line wraps at every width.
+        host.typeText(QString(400, QLatin1Char('w')));
+        for (const int width : {320, 900, 480, 720}) {
+            root->setWidth(width);
+            QTest::qWait(20);
+            QCOMPARE(input->width(), qreal(width));
+        }
+        QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
+        m_vm->handlePastedText(QString(40, 'w') + QString(120, '\n'));
+        m_vm->setIsEnhancingPrompt(true);
+        QTest::qWait(50);
+        m_vm->setIsEnhancingPrompt(false);
+        m_vm->setInputText(QString());
+        QTRY_COMPARE(field->property("text").toString(), QString());
+        QTest::qWait(50);
+        QVERIFY(input->height() > empty); // the waiting file and the card
+    }
+
     // The menus by real clicks at the bottom of a window: their own button closes them, Escape
     // closes the innermost, and the style submenu stays inside the window with its choice
     // marked.

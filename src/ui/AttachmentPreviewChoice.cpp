@@ -1,6 +1,6 @@
 #include "AttachmentPreviewChoice.h"
 
-#include "ChatMessageListModel.h"
+#include "core/Graphemes.h"
 
 #include <QUrl>
 
@@ -23,11 +23,18 @@ QString AttachmentPreviewChoice::placeholderTextOf(const ChatAttachment &attachm
     return attachment.isPDF() ? QStringLiteral("PDF") : QStringLiteral("FILE");
 }
 
+QString AttachmentPreviewChoice::shortNameOf(const ChatAttachment &attachment)
+{
+    if (attachment.isPDF())
+        return QStringLiteral("PDF");
+    return Graphemes::left(attachment.fileName, 4).toUpper();
+}
+
 void AttachmentPreviewChoice::setAttachment(const QVariantMap &map)
 {
     if (map == m_map)
         return;
     m_map = map;
-    m_attachment = ChatMessageListModel::attachmentFromMap(map);
+    m_attachment = ChatAttachment::fromVariantMap(map);
     emit attachmentChanged();
 }

@@ -5,11 +5,13 @@
 #include "StandinMediaHost.h"
 #include "StandinServer.h"
 #include "backend/RemoteImageCache.h"
-#include "chat/AttachmentPreviewChoice.h"
-#include "chat/AttachmentThumbnail.h"
-#include "chat/AttachmentThumbnailLoader.h"
-#include "chat/ChatMessageListModel.h"
+#include "ui/AttachmentPreviewChoice.h"
+#include "ui/AttachmentThumbnail.h"
+#include "ui/AttachmentThumbnailLoader.h"
 #include "ui/ColorResource.h"
+
+// The message list feeds the tiles in the chat; its role is the one road maps take here too.
+#include "chat/ChatMessageListModel.h"
 
 #include <QApplication>
 #include <QBuffer>

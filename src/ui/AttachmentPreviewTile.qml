@@ -2,19 +2,23 @@ import QtQuick
 import QtQuick.Controls
 import Lanternfox
 
-// The 80 by 80 tile of one attachment of a user turn: its thumbnail, the uploaded image, or
-// a placeholder saying "PDF" or "FILE".
+// The square tile of one attachment, with corners of radius 8 whatever it shows: its
+// thumbnail, the uploaded image, or a placeholder saying "PDF" or "FILE" (a user turn's, 80
+// wide) or the start of the file name (a waiting file's in the composer, 72 wide).
 Item {
     id: tile
 
     // A map as the message list's attachments role gives it.
     property var attachment
+    property real size: 80
+    // The placeholder names the file by its first characters rather than "FILE".
+    property bool namesFile: false
     readonly property int kind: choice.kind
 
-    width: 80
-    height: 80
-    implicitWidth: 80
-    implicitHeight: 80
+    width: tile.size
+    height: tile.size
+    implicitWidth: tile.size
+    implicitHeight: tile.size
 
     AttachmentPreviewChoice {
         id: choice
@@ -34,7 +38,7 @@ Item {
         AttachmentThumbnailView {
             objectName: "attachmentThumbnailView"
             attachment: tile.attachment
-            size: 80
+            size: tile.size
         }
     }
 
@@ -80,7 +84,7 @@ Item {
                 id: picture
                 objectName: "attachmentRemoteImage"
                 anchors.fill: parent
-                size: 80
+                size: tile.size
                 radius: 8
                 attachment: download.status === RemoteImageSource.Ready
                             ? ({ "id": tile.attachment.id, "localFileURL": download.localUrl.toString() })
@@ -113,7 +117,7 @@ Item {
                     objectName: "attachmentPlaceholderText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     // The platform's words, the same in every interface language.
-                    text: choice.placeholderText
+                    text: tile.namesFile ? choice.shortName : choice.placeholderText
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 10)
                     color: ColorResource.cloudMedium
                 }

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "chat/AttachmentThumbnailLoader.h"
+#include "ui/AttachmentThumbnailLoader.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,7 @@
 #include "AttachmentThumbnail.h"
 
-#include "ChatMessageListModel.h"
-#include "chat/AttachmentThumbnailLoader.h"
 #include "platform/UtilityQueue.h"
+#include "ui/AttachmentThumbnailLoader.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
@@ -21,7 +20,7 @@ void AttachmentThumbnail::setAttachment(const QVariantMap &map)
     if (map == m_map)
         return;
     m_map = map;
-    m_attachment = ChatMessageListModel::attachmentFromMap(map);
+    m_attachment = ChatAttachment::fromVariantMap(map);
     emit attachmentChanged();
     sourceChanged();
 }

@@ -7,9 +7,10 @@
 #include <QUrl>
 #include <optional>
 
-// Small previews of attached images for the message list: one process-wide memory cache,
-// keyed by the attachment's location and the pixel size, resizing of the in-memory preview
-// and downsampling of the local copy. Every function may be called from any thread.
+// Small previews of attached images for the message list and the composer: one process-wide
+// memory cache, keyed by the attachment's location and the pixel size, resizing of the
+// in-memory preview and downsampling of the local copy. Every function may be called from
+// any thread.
 class AttachmentThumbnailLoader {
 public:
     AttachmentThumbnailLoader() = delete;
