@@ -2,6 +2,7 @@
 
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
+#include "backend/WebSocketService.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/AppScreen.h"
 #include "shell/ChatLists.h"
