@@ -7,6 +7,7 @@ LaunchOptions LaunchOptions::parse(const QStringList &arguments)
 {
     LaunchOptions options;
     options.quitAfterStartup = qEnvironmentVariableIntValue("LANTERNFOX_QUIT_AFTER_STARTUP") == 1;
+    options.reportFrames = qEnvironmentVariableIntValue("LANTERNFOX_REPORT_FRAMES") == 1;
     const QString scheme = QString::fromLatin1(AppConstants::urlScheme) + QLatin1Char(':');
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];

@@ -1,5 +1,6 @@
 #include "app/AppEnvironment.h"
 #include "app/CrashReporter.h"
+#include "app/FrameReport.h"
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstanceChannel.h"
@@ -146,10 +147,17 @@ int main(int argc, char *argv[])
             &lanternfox, &LanternfoxApp::startupFinished, &app, [] { QCoreApplication::quit(); },
             Qt::QueuedConnection);
 
+    FrameReport frameReport(stdout);
+    if (options.reportFrames)
+        QObject::connect(&lanternfox, &LanternfoxApp::startupFinished, &frameReport,
+                         &FrameReport::reportStartupFinished);
+
     engine.load(mainWindowUrl);
     QQuickWindow *window = mainWindowOf(engine);
     if (!window)
         return 1;
+    if (options.reportFrames)
+        frameReport.watch(window);
     lanternfox.watchMainWindow(window);
     lanternfox.windowContentShown();
     if (!options.url.isEmpty() && SingleInstanceChannel::isAcceptable(options.url.toUtf8()))

@@ -137,7 +137,7 @@ void ChatListModel::setCalendarProviderForTesting(std::function<ChatListRules::C
 
 void ChatListModel::applyMarks()
 {
-    m_visible = main().visibleChats(m_chats);
+    m_visible = main().chatLists()->visibleChats(m_chats);
     m_visibleKeys.clear();
     m_visibleKeys.reserve(m_visible.size());
     for (const RecentChat &chat : std::as_const(m_visible))

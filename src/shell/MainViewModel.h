@@ -3,24 +3,17 @@
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/WebSocketService.h"
-#include "core/RecentChat.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/AppScreen.h"
+#include "shell/ChatLists.h"
 #include "shell/Preferences.h"
 #include "shell/SettingsOptions.h"
 #include "ui/AppearanceMode.h"
 
-#include <QHash>
-#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
-#include <QString>
-#include <QStringList>
-#include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <optional>
 
 class LanguageHandler;
@@ -31,18 +24,20 @@ class QQmlEngine;
 class RemoteConfigurationService;
 class UserDefaults;
 
-// The application-wide state object: which screen and settings page are shown, the flags of
-// the window-level overlays, the one application-wide alert, the user's preferences (in the
-// settings suite), the recent, pinned and archived chats, the two child view models.
-// One instance for the life of the process; main thread only.
+// The application-wide state object: which screen and settings page are shown, the selected
+// chat, the window-level overlays, the one application-wide alert, and what it owns: the
+// preferences (in the settings suite), the chat lists (recent, pinned and archived chats,
+// whose members here pass through) and the two child view models. One instance for the
+// life of the process; main thread only.
 //
 // Change signals: every published value has its own NOTIFY signal, sent when the value
 // changed; `changed()` is sent after every assignment of a published value (changed or
 // not), after every preference write and whenever a child view model announces a change.
 //
-// For QML: chats are maps {id (upper-case UUID text), title, createdAt, projectID (text, ""
-// without a project), isPinned}; sets of chat identifiers are lists of upper-case UUID texts;
-// an optional value reads as null when absent and is cleared by assigning null or undefined.
+// For QML: the selected chat is a map {id (upper-case UUID text), title, createdAt, projectID
+// (text, "" without a project), isPinned}, the recent chats a list model with those roles;
+// sets of chat identifiers are lists of upper-case UUID texts; an optional value reads as
+// null when absent and is cleared by assigning null or undefined.
 class MainViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -84,14 +79,14 @@ class MainViewModel : public QObject {
         bool isAnyOverlayPresented READ isAnyOverlayPresented NOTIFY isAnyOverlayPresentedChanged)
 
     // Chats.
-    Q_PROPERTY(QVariantList recentChats READ recentChatsForQml NOTIFY recentChatsChanged)
+    Q_PROPERTY(ChatLists *chatLists READ chatLists CONSTANT)
+    Q_PROPERTY(RecentChatsModel *recentChats READ recentChatsModel CONSTANT)
     Q_PROPERTY(QVariant selectedChat READ selectedChatForQml NOTIFY selectedChatChanged)
     Q_PROPERTY(QString selectedChatID READ selectedChatID NOTIFY selectedChatChanged)
     Q_PROPERTY(QString newChatTrigger READ newChatTriggerText NOTIFY newChatTriggerChanged)
-    Q_PROPERTY(QStringList pinnedChatIDs READ pinnedChatIDsForQml WRITE setPinnedChatIDsFromQml
-                   NOTIFY pinnedChatIDsChanged)
-    Q_PROPERTY(QStringList archivedChatIDs READ archivedChatIDsForQml WRITE
-                   setArchivedChatIDsFromQml NOTIFY archivedChatIDsChanged)
+    // Read here; written through chatLists.
+    Q_PROPERTY(QStringList pinnedChatIDs READ pinnedChatIDsForQml NOTIFY pinnedChatIDsChanged)
+    Q_PROPERTY(QStringList archivedChatIDs READ archivedChatIDsForQml NOTIFY archivedChatIDsChanged)
 
     // Child view models, created with the state object and never replaced.
     Q_PROPERTY(ProjectViewModel *projectViewModel READ projectViewModel CONSTANT)
@@ -136,9 +131,12 @@ public:
         UserDefaults *standardDomain = nullptr;
         LaunchAtLoginManager *launchAtLogin = nullptr;
         LanguageHandler *languageHandler = nullptr;
-        // Every stored chat, newest first (empty on failure), and one stored chat by id.
+        // Every stored chat, newest first (empty on failure; conversations not needed), and
+        // one stored chat by id with its conversation.
         std::function<QList<RecentChat>()> loadAllSessions;
         std::function<std::optional<RecentChat>(const QUuid &)> loadSession;
+        // The recent chats as the store lists them; none: picked from loadAllSessions.
+        decltype(ChatLists::Services::loadRecentChats) loadRecentChats;
         // None: no required-update observer.
         RemoteConfigurationService *configuration = nullptr;
         NotificationCenter *notifications = nullptr;
@@ -148,9 +146,9 @@ public:
         static Services standard();
     };
 
-    static inline const QString pinnedChatIDsKey = QStringLiteral("pinnedChatIDs");
-    static inline const QString archivedChatIDsKey = QStringLiteral("archivedChatIDs");
-    static constexpr int recentChatsLimit = 20;
+    static inline const QString pinnedChatIDsKey = ChatLists::pinnedChatIDsKey;
+    static inline const QString archivedChatIDsKey = ChatLists::archivedChatIDsKey;
+    static constexpr int recentChatsLimit = ChatLists::recentChatsLimit;
 
     // The one instance, created with the standard services on first use.
     static MainViewModel &shared();
@@ -167,15 +165,27 @@ public:
 
     // Screens and the alert.
     AppScreen::Value currentScreen() const { return m_currentScreen; }
-    void setCurrentScreen(AppScreen::Value screen);
+    void setCurrentScreen(AppScreen::Value screen)
+    {
+        publish(m_currentScreen, screen, &Self::currentScreenChanged);
+    }
     SettingsOptions::Value settingsSidebarOption() const { return m_settingsSidebarOption; }
-    void setSettingsSidebarOption(SettingsOptions::Value page);
+    void setSettingsSidebarOption(SettingsOptions::Value page)
+    {
+        publish(m_settingsSidebarOption, page, &Self::settingsSidebarOptionChanged);
+    }
     bool showAlert() const { return m_showAlert; }
-    void setShowAlert(bool show);
+    void setShowAlert(bool show) { publish(m_showAlert, show, &Self::showAlertChanged); }
     QString alertMsg() const { return m_alertMsg; }
-    void setAlertMsg(const QString &message);
+    void setAlertMsg(const QString &message)
+    {
+        publish(m_alertMsg, message, &Self::alertMsgChanged);
+    }
     QString alertTitle() const { return m_alertTitle; }
-    void setAlertTitle(const QString &title);
+    void setAlertTitle(const QString &title)
+    {
+        publish(m_alertTitle, title, &Self::alertTitleChanged);
+    }
     // Raises the alert with these texts as given; the view looks them up.
     void showAlert(const QString &title, const QString &message);
     Q_INVOKABLE void presentAlert(const QString &title, const QString &message)
@@ -185,26 +195,54 @@ public:
 
     // Overlay flags.
     bool showAppLoader() const { return m_showAppLoader; }
-    void setShowAppLoader(bool show);
+    void setShowAppLoader(bool show)
+    {
+        publish(m_showAppLoader, show, &Self::showAppLoaderChanged);
+    }
     bool showLaunchAtLoginIntro() const { return m_showLaunchAtLoginIntro; }
-    void setShowLaunchAtLoginIntro(bool show);
+    void setShowLaunchAtLoginIntro(bool show)
+    {
+        publish(m_showLaunchAtLoginIntro, show, &Self::showLaunchAtLoginIntroChanged);
+    }
     bool showOnboardingOnLaunch() const { return m_showOnboardingOnLaunch; }
-    void setShowOnboardingOnLaunch(bool show);
+    void setShowOnboardingOnLaunch(bool show)
+    {
+        publish(m_showOnboardingOnLaunch, show, &Self::showOnboardingOnLaunchChanged);
+    }
     bool showDataRetentionAlert() const { return m_showDataRetentionAlert; }
-    void setShowDataRetentionAlert(bool show);
+    void setShowDataRetentionAlert(bool show)
+    {
+        publish(m_showDataRetentionAlert, show, &Self::showDataRetentionAlertChanged);
+    }
     bool shouldSendPendingMessageAfterDataRetention() const { return m_shouldSendPendingMessage; }
-    void setShouldSendPendingMessageAfterDataRetention(bool pending);
+    void setShouldSendPendingMessageAfterDataRetention(bool pending)
+    {
+        publish(m_shouldSendPendingMessage, pending,
+                &Self::shouldSendPendingMessageAfterDataRetentionChanged);
+    }
     bool isrequiredUpdate() const { return m_isrequiredUpdate; }
     bool showSearchOverlay() const { return m_showSearchOverlay; }
-    void setShowSearchOverlay(bool show);
+    void setShowSearchOverlay(bool show)
+    {
+        publish(m_showSearchOverlay, show, &Self::showSearchOverlayChanged);
+    }
     bool isChatInteractionLocked() const { return m_isChatInteractionLocked; }
-    void setChatInteractionLocked(bool locked);
+    void setChatInteractionLocked(bool locked)
+    {
+        publish(m_isChatInteractionLocked, locked, &Self::isChatInteractionLockedChanged);
+    }
     bool isLocalDialogPresented() const { return m_isLocalDialogPresented; }
-    void setLocalDialogPresented(bool presented);
+    void setLocalDialogPresented(bool presented)
+    {
+        publish(m_isLocalDialogPresented, presented, &Self::isLocalDialogPresentedChanged);
+    }
     bool showHowToUse() const { return m_showHowToUse; }
-    void setShowHowToUse(bool show);
+    void setShowHowToUse(bool show) { publish(m_showHowToUse, show, &Self::showHowToUseChanged); }
     std::optional<int> milestoneToShow() const { return m_milestoneToShow; }
-    void setMilestoneToShow(std::optional<int> milestone);
+    void setMilestoneToShow(std::optional<int> milestone)
+    {
+        publish(m_milestoneToShow, milestone, &Self::milestoneToShowChanged);
+    }
     void clearMilestoneToShow() { setMilestoneToShow(std::nullopt); }
     // True while any window-level overlay or dialog is up (an optional update dialog is not).
     bool isAnyOverlayPresented() const;
@@ -218,42 +256,42 @@ public:
     Q_INVOKABLE void updateLaunchAtLogin(bool enabled);
     bool isBelowMinimumRequiredVersion(const std::optional<QString> &minimum) const;
 
-    // Chats.
-    const QList<RecentChat> &recentChats() const { return m_recentChats; }
+    // Chats: the selection here, the lists in chatLists().
+    ChatLists *chatLists() const { return m_chatLists; }
+    RecentChatsModel *recentChatsModel() const { return m_chatLists->recentChatsModel(); }
+    const QList<RecentChat> &recentChats() const { return m_chatLists->recentChats(); }
     const std::optional<RecentChat> &selectedChat() const { return m_selectedChat; }
     // Every assignment also stores the selection's id in "lastOpenedChatID".
     void setSelectedChat(const std::optional<RecentChat> &chat);
     QString selectedChatID() const;
     QUuid newChatTrigger() const { return m_newChatTrigger; }
     void setNewChatTrigger(const QUuid &trigger);
-    const QSet<QUuid> &pinnedChatIDs() const { return m_pinnedChatIDs; }
-    void setPinnedChatIDs(const QSet<QUuid> &ids);
-    const QSet<QUuid> &archivedChatIDs() const { return m_archivedChatIDs; }
-    void setArchivedChatIDs(const QSet<QUuid> &ids);
-
-    // Drops archived chats, then orders pinned before unpinned and newer before older by
-    // creation time; ties keep their input order.
-    QList<RecentChat> visibleChats(const QList<RecentChat> &chats) const;
-    Q_INVOKABLE void loadRecentChats();
-    void addRecentChat(const RecentChat &chat);
+    const QSet<QUuid> &pinnedChatIDs() const { return m_chatLists->pinnedChatIDs(); }
+    void setPinnedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setPinnedChatIDs(ids); }
+    const QSet<QUuid> &archivedChatIDs() const { return m_chatLists->archivedChatIDs(); }
+    void setArchivedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setArchivedChatIDs(ids); }
+    Q_INVOKABLE void loadRecentChats() { m_chatLists->loadRecentChats(); }
+    void addRecentChat(const RecentChat &chat) { m_chatLists->addRecentChat(chat); }
     // Do nothing while the chat-interaction lock is on.
     void openChat(const RecentChat &chat);
     Q_INVOKABLE void newChat();
-    void togglePin(const QUuid &id);
-    void archiveChat(const QUuid &id);
+    void togglePin(const QUuid &id) { m_chatLists->togglePin(id); }
+    // Archiving the selected chat also clears the selection.
+    void archiveChat(const QUuid &id) { archiveAllChats({id}); }
     void archiveAllChats(const QList<QUuid> &ids);
-    void removeChatFlags(const QUuid &id);
-    Q_INVOKABLE void saveChatFlags();
+    void removeChatFlags(const QUuid &id) { m_chatLists->removeChatFlags(id); }
+    Q_INVOKABLE void saveChatFlags() { m_chatLists->saveChatFlags(); }
     Q_INVOKABLE void prepareStateForMenuBarOpen();
-    // The same operations for QML, with chats named by their id text. openChat opens a listed
-    // recent chat, else the stored chat with that id; an unknown or malformed id does nothing.
+    // The same operations for QML, with chats named by their id text. openChat opens the
+    // stored chat with that id (a listed chat no longer stored opens as listed); an unknown
+    // or malformed id does nothing.
     Q_INVOKABLE void openChat(const QString &id);
-    Q_INVOKABLE void togglePin(const QString &id);
+    Q_INVOKABLE void togglePin(const QString &id) { m_chatLists->togglePin(id); }
     Q_INVOKABLE void archiveChat(const QString &id);
     Q_INVOKABLE void archiveAllChats(const QStringList &ids);
-    Q_INVOKABLE void removeChatFlags(const QString &id);
-    Q_INVOKABLE bool isPinned(const QString &id) const;
-    Q_INVOKABLE bool isArchived(const QString &id) const;
+    Q_INVOKABLE void removeChatFlags(const QString &id) { m_chatLists->removeChatFlags(id); }
+    Q_INVOKABLE bool isPinned(const QString &id) const { return m_chatLists->isPinned(id); }
+    Q_INVOKABLE bool isArchived(const QString &id) const { return m_chatLists->isArchived(id); }
 
     ProjectViewModel *projectViewModel() const { return m_projectViewModel; }
     NetowrkChecker *networkChecker() const { return m_networkChecker; }
@@ -354,37 +392,41 @@ signals:
     void lastOpenedChatIDChanged();
 
 private:
+    using Self = MainViewModel;
     using Signal = void (MainViewModel::*)();
 
-    template <typename T> void publish(T &member, const T &value, Signal signal);
+    // Assigns the value; its signal only when it changed, changed() always.
+    template <typename T> void publish(T &member, const T &value, Signal signal)
+    {
+        const bool differs = !(member == value);
+        member = value;
+        if (differs)
+            emit(this->*signal)();
+        emit changed();
+    }
     void publishAlways(Signal signal);
 
-    UserDefaults &preferenceDomain() const;
-
-    void applySystemLanguageDefaultIfNeeded();
-    void applyLaunchAtLoginDefaultIfNeeded();
-    void loadChatFlags();
     void applyInitialLaunchState();
     void bindNestedViewModels();
     void observeMilestones();
     void observeConfiguration();
-    void setIsrequiredUpdate(bool required);
+    void setIsrequiredUpdate(bool required)
+    {
+        publish(m_isrequiredUpdate, required, &Self::isrequiredUpdateChanged);
+    }
     void refreshOverlayState();
     std::optional<RecentChat> findChat(const QString &id) const;
 
-    QVariantMap chatForQml(const RecentChat &chat) const;
-    QVariantList recentChatsForQml() const;
     QVariant selectedChatForQml() const;
     QString newChatTriggerText() const;
-    QStringList pinnedChatIDsForQml() const;
-    void setPinnedChatIDsFromQml(const QStringList &ids);
-    QStringList archivedChatIDsForQml() const;
-    void setArchivedChatIDsFromQml(const QStringList &ids);
+    QStringList pinnedChatIDsForQml() const { return m_chatLists->pinnedChatIDsForQml(); }
+    QStringList archivedChatIDsForQml() const { return m_chatLists->archivedChatIDsForQml(); }
     QVariant milestoneToShowForQml() const;
     void setMilestoneToShowFromQml(const QVariant &value);
 
     Services m_services;
     Preferences *m_preferences = nullptr;
+    ChatLists *m_chatLists = nullptr;
     bool m_lastOverlayState = false;
     bool m_pendingLaunchAtLoginIntro = false;
 
@@ -399,11 +441,8 @@ private:
     bool m_showDataRetentionAlert = false;
     bool m_shouldSendPendingMessage = false;
     bool m_isrequiredUpdate = false;
-    QList<RecentChat> m_recentChats;
     std::optional<RecentChat> m_selectedChat;
     QUuid m_newChatTrigger = QUuid::createUuid();
-    QSet<QUuid> m_pinnedChatIDs;
-    QSet<QUuid> m_archivedChatIDs;
     ProjectViewModel *m_projectViewModel = nullptr;
     QPointer<NetowrkChecker> m_networkChecker;
     bool m_showSearchOverlay = false;

@@ -1,6 +1,8 @@
 #include "Preferences.h"
 
 #include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
+#include "shell/LaunchAtLoginManager.h"
 
 Preferences::Preferences(UserDefaults &domain, QObject *parent) : QObject(parent), m_domain(domain)
 {
@@ -162,4 +164,31 @@ QString Preferences::lastOpenedChatID() const
 void Preferences::setLastOpenedChatID(const QString &value)
 {
     m_domain.setValue(lastOpenedChatIDKey, value);
+}
+
+bool Preferences::applyFirstLaunchDefaults(const UserDefaults *suite, LanguageHandler *languages,
+                                           LaunchAtLoginManager *loginItem)
+{
+    if (!suite || !suite->contains(userLanguageCodeKey)) {
+        setUserLanguageCode(
+            languages ? languages->preferredLanguageCode(LanguageHandler::systemLanguages())
+                      : QStringLiteral("en"));
+        if (languages)
+            languages->setLanguage(userLanguageCode());
+    }
+    if (suite && suite->contains(launchAtLoginKey))
+        return false;
+    if (loginItem)
+        loginItem->setEnabled(launchAtLogin());
+    return !hasShownLaunchAtLoginIntro();
+}
+
+bool Preferences::updateLaunchAtLogin(LaunchAtLoginManager *loginItem, bool enabled)
+{
+    if (loginItem && loginItem->setEnabled(enabled)) {
+        setLaunchAtLogin(enabled);
+        return true;
+    }
+    setLaunchAtLogin(loginItem && loginItem->isEnabled());
+    return false;
 }

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class LanguageHandler;
+class LaunchAtLoginManager;
 class UserDefaults;
 
 // The user's preferences, each stored in a settings domain under the key of its own name.
@@ -91,6 +93,17 @@ public:
     void setHasAcknowledgedOnboarding(bool value);
     QString lastOpenedChatID() const;
     void setLastOpenedChatID(const QString &value);
+
+    // First-launch defaults, each only while `suite` (the settings suite; none when it is
+    // unavailable) holds no value of its own: the language the system prefers, also given
+    // to the language handler, and the login item set to the launch-at-login preference.
+    // True when the launch-at-login notice is due: the item was set now and the notice was
+    // never shown.
+    bool applyFirstLaunchDefaults(const UserDefaults *suite, LanguageHandler *languages,
+                                  LaunchAtLoginManager *loginItem);
+    // Asks the login item for the choice and stores the outcome; false when it refused (or
+    // there is none), with the item's real state stored.
+    bool updateLaunchAtLogin(LaunchAtLoginManager *loginItem, bool enabled);
 
 signals:
     void changed();

@@ -269,9 +269,10 @@ void RootViewModel::openRecent(const QString &id)
     const QUuid uuid(id);
     if (uuid.isNull())
         return;
+    // The list holds no conversations: the state object reads the chat from the store.
     for (const RecentChat &chat : recentChatsShown()) {
         if (chat.id == uuid) {
-            m_main->openChat(chat);
+            m_main->openChat(ChatLists::idText(chat.id));
             return;
         }
     }

@@ -55,13 +55,19 @@ ChatDataService::decodeMessages(const std::optional<QByteArray> &data)
     return messages;
 }
 
-RecentChat ChatDataService::recentChat(const CDChatSession &row)
+RecentChat ChatDataService::chatSummary(const CDChatSession &row)
 {
     RecentChat chat;
     chat.id = row.id();
     chat.title = row.title();
     chat.createdAt = row.createdAt();
     chat.projectID = row.projectID();
+    return chat;
+}
+
+RecentChat ChatDataService::recentChat(const CDChatSession &row)
+{
+    RecentChat chat = chatSummary(row);
     const std::optional<QByteArray> data = row.messagesJSON();
     auto messages = decodeMessages(data);
     if (messages)
@@ -121,6 +127,49 @@ QList<RecentChat> ChatDataService::loadAllSessions() const
     chats.reserve(rows->size());
     for (const CDChatSession &row : *rows)
         chats.append(recentChat(row));
+    return chats;
+}
+
+QList<RecentChat> ChatDataService::loadChatSummaries() const
+{
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest::all().newestFirst().deferringBinaryValues());
+    QList<RecentChat> chats;
+    if (!rows)
+        return chats;
+    chats.reserve(rows->size());
+    for (const CDChatSession &row : *rows)
+        chats.append(chatSummary(row));
+    return chats;
+}
+
+QList<RecentChat> ChatDataService::loadRecentChats(const QSet<QUuid> &pinned,
+                                                   const QSet<QUuid> &archived, int limit) const
+{
+    ObjectContext &context = PersistenceController::shared().viewContext();
+    QList<RecentChat> chats;
+    const auto take = [&](const FetchRequest &request) {
+        const auto rows = context.fetch<CDChatSession>(request);
+        if (!rows)
+            return false;
+        for (const CDChatSession &row : *rows)
+            chats.append(chatSummary(row));
+        return true;
+    };
+    // Pinned chats first, then the others; each query ordered and cut by the store.
+    const QSet<QUuid> shownPinned = pinned - archived;
+    if (!shownPinned.isEmpty() && limit > 0 &&
+        !take(FetchRequest::idIn(shownPinned.values())
+                  .newestFirst()
+                  .deferringBinaryValues()
+                  .limitedTo(limit)))
+        return {};
+    const int left = limit - int(chats.size());
+    if (left > 0 && !take(FetchRequest::idNotIn((pinned | archived).values())
+                              .newestFirst()
+                              .deferringBinaryValues()
+                              .limitedTo(left)))
+        return {};
     return chats;
 }
 

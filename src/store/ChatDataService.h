@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -30,6 +31,14 @@ public:
     void deleteSession(const QUuid &id);
     // Every chat, newest createdAt first, each with its decoded conversation.
     QList<RecentChat> loadAllSessions() const;
+    // The same chats without their conversations (empty messages), which stay unread.
+    QList<RecentChat> loadChatSummaries() const;
+    // The recent chats list without conversations: archived chats left out, pinned ones
+    // first, each group newest createdAt first (equal times in store order), at most limit
+    // chats. The same chats, in the same order, as loadAllSessions() sorted so and cut;
+    // empty when the chats cannot be read.
+    QList<RecentChat> loadRecentChats(const QSet<QUuid> &pinned, const QSet<QUuid> &archived,
+                                      int limit) const;
     // Deletes every chat and saves; projects stay. False when the chats could not be read:
     // then nothing is deleted.
     bool deleteAllSessions();
@@ -42,4 +51,6 @@ public:
 
     // A row as a chat: an unreadable conversation loads empty, its bytes kept aside first.
     static RecentChat recentChat(const CDChatSession &row);
+    // A row as a list entry: everything but the conversation, which is not read.
+    static RecentChat chatSummary(const CDChatSession &row);
 };

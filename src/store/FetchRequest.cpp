@@ -23,3 +23,11 @@ FetchRequest FetchRequest::idIn(const QList<QUuid> &ids)
     r.m_values = ids;
     return r;
 }
+
+FetchRequest FetchRequest::idNotIn(const QList<QUuid> &ids)
+{
+    FetchRequest r;
+    r.m_filter = Filter::IdNotIn;
+    r.m_values = ids;
+    return r;
+}

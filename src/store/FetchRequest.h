@@ -3,8 +3,8 @@
 #include <QList>
 #include <QUuid>
 
-// What to fetch: the rows of one entity, optionally filtered by one of the four predicates
-// the program uses and optionally sorted newest first. No limit, no batching.
+// What to fetch: the rows of one entity, optionally filtered by one of the predicates the
+// program uses, optionally sorted newest first and cut to a number of rows.
 class FetchRequest {
 public:
     enum class Filter {
@@ -12,6 +12,7 @@ public:
         IdEquals,        // "id == %@"
         ProjectIdEquals, // "projectID == %@" (CDChatSession only)
         IdIn,            // "id IN %@"
+        IdNotIn,         // "NOT (id IN %@)"
     };
 
     FetchRequest() = default; // every row, in store order
@@ -20,11 +21,19 @@ public:
     static FetchRequest idEquals(const QUuid &id);
     static FetchRequest projectIdEquals(const QUuid &projectId);
     static FetchRequest idIn(const QList<QUuid> &ids);
+    static FetchRequest idNotIn(const QList<QUuid> &ids);
 
     // Sort by createdAt, newest first; rows with equal createdAt keep store order.
     FetchRequest &newestFirst()
     {
         m_newestFirst = true;
+        return *this;
+    }
+
+    // At most this many rows, the first in the request's order; negative: every row.
+    FetchRequest &limitedTo(int rows)
+    {
+        m_limit = rows;
         return *this;
     }
 
@@ -41,6 +50,7 @@ public:
     const QList<QUuid> &values() const { return m_values; }
     bool sortsNewestFirst() const { return m_newestFirst; }
     bool defersBinaryValues() const { return m_deferBinary; }
+    int limit() const { return m_limit; }
 
 private:
     Filter m_filter = Filter::All;
@@ -48,4 +58,5 @@ private:
     QList<QUuid> m_values;
     bool m_newestFirst = false;
     bool m_deferBinary = false;
+    int m_limit = -1;
 };

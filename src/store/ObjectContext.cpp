@@ -154,20 +154,34 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
     case FetchRequest::Filter::IdIn:
         sql += QStringLiteral(" WHERE id IN (SELECT value FROM json_each(?1))");
         break;
+    case FetchRequest::Filter::IdNotIn:
+        sql += QStringLiteral(" WHERE id IS NULL OR id NOT IN (SELECT value FROM json_each(?1))");
+        break;
     }
-    // Rows come in store order; sorting happens below on the handles, because SQLite would
-    // sort whole records, conversations included, in its temporary storage.
-    sql += QStringLiteral(" ORDER BY rowid");
+    const QHash<qint64, StatePtr> &changed = m_changed[int(kind)];
+    const QList<StatePtr> &inserted = m_inserted[int(kind)];
+    const bool pending = !changed.isEmpty() || !inserted.isEmpty();
+    // Without pending changes the file alone answers: SQLite orders by the creation-date
+    // index (equal dates in store order, rows without one last) and stops at the limit.
+    // Otherwise rows come in store order and are merged, sorted and cut below.
+    const bool sqlOrder = request.sortsNewestFirst() && !pending;
+    sql += sqlOrder ? QStringLiteral(" ORDER BY createdAt DESC, rowid")
+                    : QStringLiteral(" ORDER BY rowid");
+    if (!pending)
+        sql += QStringLiteral(" LIMIT ?9"); // negative: no limit
 
     sqlite3_stmt *stmt = m_db->statement(sql);
     if (!stmt)
         return std::nullopt;
     SqliteDatabase::Reset reset(stmt);
+    if (!pending && sqlite3_bind_int64(stmt, 9, request.limit()) != SQLITE_OK)
+        return std::nullopt;
     if (request.filter() == FetchRequest::Filter::IdEquals ||
         request.filter() == FetchRequest::Filter::ProjectIdEquals) {
         if (!bindValue(stmt, 1, Type::UUID, QVariant::fromValue(request.value())))
             return std::nullopt;
-    } else if (request.filter() == FetchRequest::Filter::IdIn) {
+    } else if (request.filter() == FetchRequest::Filter::IdIn ||
+               request.filter() == FetchRequest::Filter::IdNotIn) {
         QJsonArray ids;
         for (const QUuid &id : request.values())
             ids.append(QString::fromLatin1(uuidText(id)));
@@ -177,8 +191,6 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
             return std::nullopt;
     }
 
-    const QHash<qint64, StatePtr> &changed = m_changed[int(kind)];
-    const QList<StatePtr> &inserted = m_inserted[int(kind)];
     QList<StatePtr> result;
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -199,8 +211,7 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         }
         result.append(std::move(state));
     }
-    const bool pending = !changed.isEmpty() || !inserted.isEmpty();
-    if (!pending && !request.sortsNewestFirst())
+    if (!pending)
         return result;
 
     const auto matches = [&](const StoreRowState &s) {
@@ -216,18 +227,19 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         case FetchRequest::Filter::IdIn:
             return s.values[idIndex].isValid() &&
                    request.values().contains(s.values[idIndex].value<QUuid>());
+        case FetchRequest::Filter::IdNotIn:
+            return !s.values[idIndex].isValid() ||
+                   !request.values().contains(s.values[idIndex].value<QUuid>());
         }
         return false;
     };
-    if (pending) {
-        for (const StatePtr &s : changed) {
-            if (s->status == Status::Updated && matches(*s))
-                result.append(s);
-        }
-        for (const StatePtr &s : inserted) {
-            if (matches(*s))
-                result.append(s);
-        }
+    for (const StatePtr &s : changed) {
+        if (s->status == Status::Updated && matches(*s))
+            result.append(s);
+    }
+    for (const StatePtr &s : inserted) {
+        if (matches(*s))
+            result.append(s);
     }
     if (request.sortsNewestFirst()) {
         std::stable_sort(result.begin(), result.end(),
@@ -245,6 +257,8 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
             return storeOrder(*a) < storeOrder(*b);
         });
     }
+    if (request.limit() >= 0 && result.size() > request.limit())
+        result.resize(request.limit());
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <cstdio>
 #include <sqlite3.h>
 
 PersistentContainer::PersistentContainer(const QString &name, StoreModel model)
@@ -50,10 +51,17 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
             }
         }
         ok = ok && m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
-        ok = ok && m_db.exec(QStringLiteral("PRAGMA mmap_size=1073741824"), error);
+        // Mapped pages stay resident once touched (the integrity check above touches them
+        // all): map only what list and chat reads need, the rest goes through the page cache.
+        ok = ok && m_db.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(mmapSize), error);
     }
     if (ok && created)
         ok = createTables(error);
+    // The indexes only speed reads up: a store that cannot take them is read without.
+    QString indexError;
+    if (ok && !createIndexes(&indexError))
+        std::fprintf(stderr, "The store's indexes could not be made: %s\n",
+                     indexError.toLocal8Bit().constData());
     if (!ok) {
         if (!isDamaged && m_db.handle())
             isDamaged = isDamage(sqlite3_extended_errcode(m_db.handle()));
@@ -91,6 +99,19 @@ bool PersistentContainer::createTables(QString *error)
     QString statements = QStringLiteral("BEGIN;");
     for (const StoreModel::Entity &entity : m_model.entities())
         statements += entity.createTableStatement() + QLatin1Char(';');
+    statements += QStringLiteral("COMMIT;");
+    if (!m_db.exec(statements, error)) {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+bool PersistentContainer::createIndexes(QString *error)
+{
+    QString statements = QStringLiteral("BEGIN;");
+    for (const StoreModel::Entity &entity : m_model.entities())
+        statements += entity.createIndexStatements().join(QLatin1Char(';')) + QLatin1Char(';');
     statements += QStringLiteral("COMMIT;");
     if (!m_db.exec(statements, error)) {
         m_db.exec(QStringLiteral("ROLLBACK"));

@@ -11,6 +11,9 @@
 class PersistentContainer {
 public:
     static QString inMemoryLocation() { return QStringLiteral(":memory:"); }
+    // Bytes of the file SQLite maps into memory. Lists and single chats read a few pages,
+    // which its page cache serves; a mapping keeps every page it touched resident.
+    static constexpr qint64 mmapSize = 0;
 
     PersistentContainer(const QString &name, StoreModel model);
     PersistentContainer(const PersistentContainer &) = delete;
@@ -37,6 +40,8 @@ private:
     bool checkTables(bool *isEmpty, QString *error, bool *damaged);
     bool checkIntegrity(QString *error, bool *damaged);
     bool createTables(QString *error);
+    // The model's indexes, for a new file and for one made before they existed.
+    bool createIndexes(QString *error);
 
     QString m_name;
     StoreModel m_model;

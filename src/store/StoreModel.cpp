@@ -21,6 +21,17 @@ QString StoreModel::Entity::createTableStatement() const
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns.join(QStringLiteral(", ")));
 }
 
+QStringList StoreModel::Entity::createIndexStatements() const
+{
+    QStringList statements;
+    for (const QString &index : indexes) {
+        const QString column = index.section(QLatin1Char(' '), 0, 0);
+        statements.append(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%3)").arg(name, column, index));
+    }
+    return statements;
+}
+
 QString StoreModel::columnType(AttributeType type)
 {
     switch (type) {
@@ -48,22 +59,26 @@ StoreModel StoreModel::make()
           {QStringLiteral("title"), T::Text, false, emptyText},
           {QStringLiteral("createdAt"), T::Date, false, none},
           {QStringLiteral("messagesJSON"), T::Binary, true, none},
-          {QStringLiteral("projectID"), T::UUID, true, none}}},
+          {QStringLiteral("projectID"), T::UUID, true, none}},
+         {QStringLiteral("id"), QStringLiteral("createdAt DESC"), QStringLiteral("projectID")}},
         {StoreEntity::Project,
          QStringLiteral("CDProject"),
          {{QStringLiteral("id"), T::UUID, false, none},
           {QStringLiteral("name"), T::Text, false, emptyText},
-          {QStringLiteral("createdAt"), T::Date, false, none}}},
+          {QStringLiteral("createdAt"), T::Date, false, none}},
+         {QStringLiteral("createdAt DESC")}},
         {StoreEntity::GeneratedImage,
          QStringLiteral("CDGeneratedImage"),
          {{QStringLiteral("id"), T::UUID, false, none},
           {QStringLiteral("createdAt"), T::Date, false, none},
-          {QStringLiteral("detailsJSON"), T::Binary, true, none}}},
+          {QStringLiteral("detailsJSON"), T::Binary, true, none}},
+         {QStringLiteral("createdAt DESC")}},
         {StoreEntity::ArtifactHistoryItem,
          QStringLiteral("CDArtifactHistoryItem"),
          {{QStringLiteral("id"), T::UUID, false, none},
           {QStringLiteral("createdAt"), T::Date, false, none},
-          {QStringLiteral("detailsJSON"), T::Binary, true, none}}},
+          {QStringLiteral("detailsJSON"), T::Binary, true, none}},
+         {QStringLiteral("createdAt DESC")}},
     };
     return model;
 }

@@ -3,11 +3,14 @@ import QtQuick.Shapes
 import Lanternfox
 
 // The shared busy spinner: a 70 % arc in the accent colour, one clockwise turn every
-// 0.85 s from the moment it is created.
+// 0.85 s while it is visible in a shown window. Hidden (or its window hidden), it stops, so
+// that nothing is drawn for it; shown again, it starts its turn afresh.
 Item {
     id: spinner
 
     readonly property bool isAnimating: turn.running
+    // Whether it is seen: visible along its parents and in a window that is shown.
+    readonly property bool isShown: visible && Window.visibility !== Window.Hidden
     readonly property real angle: arc.rotation
 
     width: 28
@@ -48,7 +51,6 @@ Item {
         duration: 850
         loops: Animation.Infinite
         easing.type: Easing.Linear
+        running: spinner.isShown
     }
-
-    Component.onCompleted: turn.start()
 }

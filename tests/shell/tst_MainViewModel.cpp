@@ -504,13 +504,13 @@ private slots:
         QList<RecentChat> chats;
         for (int n : given)
             chats.append(chat(n, n * 10));
-        QCOMPARE(numbers(vm->visibleChats(chats)), expected);
+        QCOMPARE(numbers(vm->chatLists()->visibleChats(chats)), expected);
     }
 
     void equalCreationTimesKeepTheirOrder()
     {
         auto vm = make();
-        QCOMPARE(numbers(vm->visibleChats({chat(5, 0), chat(2, 0), chat(9, 0)})),
+        QCOMPARE(numbers(vm->chatLists()->visibleChats({chat(5, 0), chat(2, 0), chat(9, 0)})),
                  (QList<int>{5, 2, 9}));
     }
 
@@ -581,8 +581,7 @@ private slots:
         UserDefaults &suite = *MainViewModel::userDefault();
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{text(1)}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
-        QCOMPARE(vm->property("recentChats").toList().first().toMap().value("isPinned"),
-                 QVariant(true));
+        QCOMPARE(vm->recentChatsModel()->get(0).value("isPinned"), QVariant(true));
 
         vm->togglePin(uuid(1));
         QVERIFY(vm->pinnedChatIDs().isEmpty());
@@ -771,8 +770,8 @@ private slots:
             "    property bool onNewChat: MainViewModel.currentScreen === AppScreen.NewChat\n"
             "    property bool menuBar: MainViewModel.showMenuBar\n"
             "    property bool overlay: MainViewModel.isAnyOverlayPresented\n"
-            "    property string firstTitle: MainViewModel.recentChats.length > 0\n"
-            "        ? MainViewModel.recentChats[0].title : ''\n"
+            "    property string firstTitle: MainViewModel.recentChats.count > 0\n"
+            "        ? MainViewModel.recentChats.get(0).title : ''\n"
             "    property bool moveDialog: MainViewModel.projectViewModel.showMoveChatDialog\n"
             "    property bool dark: MainViewModel.selectedAppearanceMode === AppearanceMode.Dark\n"
             "    function goToSettings() { MainViewModel.currentScreen = AppScreen.Settings }\n"

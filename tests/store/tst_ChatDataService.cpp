@@ -396,6 +396,87 @@ private slots:
         QCOMPARE(titles(service.loadAllSessions()), (QStringList{"d", "b", "a"}));
     }
 
+    // The recent chats read without conversations, ordered and cut by the store, are the
+    // chats the whole list gives when sorted and cut the same way, pending changes included.
+    void recentChatsAreTheWholeListSortedAndCut_data()
+    {
+        QTest::addColumn<QList<int>>("pinned");
+        QTest::addColumn<QList<int>>("archived");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("pendingInsert");
+        QTest::newRow("no marks") << QList<int>{} << QList<int>{} << 4 << false;
+        QTest::newRow("pinned first") << QList<int>{2, 6} << QList<int>{} << 4 << false;
+        QTest::newRow("archived left out") << QList<int>{} << QList<int>{8, 7} << 4 << false;
+        QTest::newRow("pinned and archived is left out")
+            << QList<int>{3, 5} << QList<int>{3} << 3 << false;
+        QTest::newRow("more pinned than room") << QList<int>{1, 2, 3} << QList<int>{} << 2 << false;
+        QTest::newRow("everything fits") << QList<int>{4} << QList<int>{1} << 50 << false;
+        QTest::newRow("nothing asked") << QList<int>{4} << QList<int>{} << 0 << false;
+        QTest::newRow("an unsaved chat counts") << QList<int>{9} << QList<int>{2} << 5 << true;
+    }
+
+    void recentChatsAreTheWholeListSortedAndCut()
+    {
+        QFETCH(QList<int>, pinned);
+        QFETCH(QList<int>, archived);
+        QFETCH(int, limit);
+        QFETCH(bool, pendingInsert);
+        ChatDataService &service = ChatDataService::shared();
+        // Chats 1..8; 4 and 5 share their creation time, as do 7 and 8.
+        const int hours[] = {10, 11, 12, 13, 13, 14, 15, 15};
+        for (int n = 1; n <= 8; ++n)
+            service.saveSession(uuid(n), QStringLiteral("c%1").arg(n), sampleConversation(),
+                                at(hours[n - 1]), std::nullopt);
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        if (pendingInsert) {
+            context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+                return p == ObjectContext::FaultPoint::Save;
+            });
+            service.saveSession(uuid(9), QStringLiteral("c9"), {}, at(12), std::nullopt);
+            QVERIFY(context.hasChanges());
+        }
+        QSet<QUuid> pinnedIds, archivedIds;
+        for (int n : pinned)
+            pinnedIds.insert(uuid(n));
+        for (int n : archived)
+            archivedIds.insert(uuid(n));
+
+        // The reference: every chat, decoded, sorted as the list shows them, cut.
+        QList<RecentChat> expected;
+        for (const RecentChat &chat : service.loadAllSessions()) {
+            if (!archivedIds.contains(chat.id))
+                expected.append(chat);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto &a, const auto &b) {
+            if (pinnedIds.contains(a.id) != pinnedIds.contains(b.id))
+                return pinnedIds.contains(a.id);
+            return a.createdAt > b.createdAt;
+        });
+        expected = expected.mid(0, limit);
+
+        const QList<RecentChat> listed = service.loadRecentChats(pinnedIds, archivedIds, limit);
+        QCOMPARE(titles(listed), titles(expected));
+        for (const RecentChat &chat : listed)
+            QVERIFY(chat.messages.isEmpty());
+        QCOMPARE(titles(service.loadChatSummaries()), titles(service.loadAllSessions()));
+        context.setFaultInjectorForTesting({});
+        PersistenceController::setSaveFailurePresenter({});
+    }
+
+    void recentChatsOfAStoreThatCannotBeReadAreNone()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        service.saveSession(uuid(1), QStringLiteral("a"), {}, at(10), std::nullopt);
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+            return p == ObjectContext::FaultPoint::Fetch;
+        });
+        QVERIFY(service.loadRecentChats({uuid(1)}, {}, 20).isEmpty());
+        QVERIFY(service.loadRecentChats({}, {}, 20).isEmpty());
+        QVERIFY(service.loadChatSummaries().isEmpty());
+        context.setFaultInjectorForTesting({});
+    }
+
     void unreadableChatsAreListedEmptyAndTheirBytesKept()
     {
         ChatDataService &service = ChatDataService::shared();

@@ -107,8 +107,21 @@ private slots:
                  (QStringList{QStringLiteral("createdAt"), QStringLiteral("id"),
                               QStringLiteral("messagesJSON"), QStringLiteral("projectID"),
                               QStringLiteral("title")}));
+        // The indexes the lists and look-ups need: dates order every list, chats are also
+        // found by id and by project.
+        QCOMPARE(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+                 (QStringList{QStringLiteral("CDArtifactHistoryItem_createdAt"),
+                              QStringLiteral("CDChatSession_createdAt"),
+                              QStringLiteral("CDChatSession_id"),
+                              QStringLiteral("CDChatSession_projectID"),
+                              QStringLiteral("CDGeneratedImage_createdAt"),
+                              QStringLiteral("CDProject_createdAt")}));
+        // A store made before the indexes gets them when it is opened.
+        PersistenceController::resetSharedForTesting();
+        QVERIFY(raw.exec("DROP INDEX CDChatSession_id; DROP INDEX CDChatSession_createdAt"));
+        PersistenceController::shared();
         QCOMPARE(raw.column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
-                 QStringList{QStringLiteral("0")});
+                 QStringList{QStringLiteral("6")});
     }
 
     void legacyCandidatesFollowTheBundleName()

@@ -89,4 +89,27 @@ TestCase {
         verify(spinner.angle < 45);
         verify(spinner.isAnimating);
     }
+
+    // Hidden, it draws nothing and so does not turn; shown again, it turns afresh.
+    function test_spinnerTurnsOnlyWhileShown() {
+        const overlay = createTemporaryObject(bareOverlay, testCase);
+        const spinner = findChild(overlay, "loadingSpinner");
+        verify(spinner.isAnimating);
+        overlay.visible = false;
+        verify(!spinner.isShown);
+        verify(!spinner.isAnimating);
+        const stoppedAt = spinner.angle;
+        wait(100);
+        compare(spinner.angle, stoppedAt);
+        overlay.visible = true;
+        verify(spinner.isAnimating);
+        tryVerify(() => spinner.angle > 90, 1000);
+    }
+
+    function test_aSpinnerOutsideAWindowDoesNotTurn() {
+        const overlay = createTemporaryObject(bareOverlay, null);
+        const spinner = findChild(overlay, "loadingSpinner");
+        verify(!spinner.isShown);
+        verify(!spinner.isAnimating);
+    }
 }

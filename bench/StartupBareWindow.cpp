@@ -1,0 +1,38 @@
+// The baseline of bench_Startup: a bare Qt Quick window of the main window's size, reporting
+// its swapped frames the way the program does with LANTERNFOX_REPORT_FRAMES=1.
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <cstdio>
+#include <time.h>
+
+namespace {
+
+void report(const char *what)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(stdout, "%s %lld\n", what,
+                 static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\n"
+                    "Window { width: 1320; height: 749; visible: true; color: \"#f5f2ec\" }\n");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { report("frame"); }, Qt::DirectConnection);
+    report("startup-finished");
+    return QGuiApplication::exec();
+}

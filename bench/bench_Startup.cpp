@@ -1,0 +1,512 @@
+// The program's start against a bare Qt Quick window of the same size, in the same run, on
+// the same display (Xvfb, Mesa's software GL): both started alternately as real processes,
+// 7 times each, over stores of 0, 1,000 and 10,000 chats filled through the store's own
+// code. For each pair: the time to the first swapped frame and the settled memory (PSS and
+// RSS from /proc), medians, and their ratios. Then the idle check: frames drawn and CPU used
+// in 3 s of rest after the start. The program runs against the stand-in backend, as
+// `make run` starts it.
+//
+//   bench_Startup                 the whole run
+//   bench_Startup --fill N        (internal) fills the store under the XDG folders it is given
+
+#include "app/AppEnvironment.h"
+#include "core/ChatMessage.h"
+#include "shell/MainViewModel.h"
+#include "store/CDChatSession.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int runsPerProgram = 7;
+constexpr int idleRuns = 3; // of the 7, the first ones also rest 3 s
+constexpr qint64 idleMs = 3000;
+constexpr double firstFrameAim = 1.3;   // program / bare window
+constexpr double memoryAim = 1.5;       // program / bare window
+constexpr qint64 settleLimitMs = 12000; // after the start-up routine has ended
+constexpr qint64 startLimitMs = 60000;
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// --- Filling a store through the program's own code -----------------------------------------
+
+int fill(int argc, char **argv, int count)
+{
+    AppEnvironment::configureProcessEnvironment();
+    QApplication app(argc, argv);
+    AppEnvironment::configureApplication();
+
+    MainViewModel main(MainViewModel::Services::standard());
+    MainViewModel::setSharedForTesting(&main);
+    // A returning user: the first-launch notices were seen.
+    main.setHasAcknowledgedOnboarding(true);
+    main.setHasAcknowledgedDataRetention(true);
+    main.setHasShownLaunchAtLoginIntro(true);
+
+    // Ten turns: short questions, answers of a few paragraphs.
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 10; ++i) {
+        ChatMessage message;
+        const bool answer = i % 2;
+        message.role =
+            answer ? ChatMessage::MessageRole::assistant : ChatMessage::MessageRole::user;
+        message.content =
+            answer ? QStringLiteral("Here is what I found about turn %1.\n\n"
+                                    "- The first point, with **some emphasis** and a `code span`.\n"
+                                    "- A second point that runs a little longer, so that the "
+                                    "answer reads like a real one and wraps over lines.\n\n")
+                         .arg(i)
+                         .repeated(3)
+                   : QStringLiteral("Question %1: how do lanterns keep their light in the wind?")
+                         .arg(i);
+        messages.append(message);
+    }
+    const QByteArray encoded = *ChatDataService::encodeMessages(messages);
+    ObjectContext &context = PersistenceController::shared().viewContext();
+    QSet<QUuid> pinned;
+    QSet<QUuid> archived;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < count; ++i) {
+        CDChatSession row = context.insert<CDChatSession>();
+        const QUuid id = QUuid::createUuid();
+        row.setId(id);
+        row.setTitle(QStringLiteral("Chat %1 about lanterns").arg(i));
+        row.setCreatedAt(now.addSecs(-qint64(i) * 3000));
+        row.setMessagesJSON(encoded);
+        if (i % 97 == 5)
+            pinned.insert(id);
+        if (i % 13 == 7)
+            archived.insert(id);
+    }
+    if (!PersistenceController::shared().save()) {
+        std::fprintf(stderr, "the store could not be saved\n");
+        return 1;
+    }
+    main.setPinnedChatIDs(pinned);
+    main.setArchivedChatIDs(archived);
+    main.saveChatFlags();
+    MainViewModel::setSharedForTesting(nullptr);
+    return 0;
+}
+
+// --- Measuring one start -------------------------------------------------------------------
+
+struct Program {
+    const char *name;
+    QString path;
+};
+
+struct Sample {
+    double firstFrameMs = 0;
+    double pssMiB = 0;
+    double rssMiB = 0;
+    std::optional<int> idleFrames;
+    double idleCpuSeconds = 0;
+};
+
+struct Memory {
+    double pssMiB = 0;
+    double rssMiB = 0;
+};
+
+std::optional<Memory> memoryOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Memory memory;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts[0] == "Pss:")
+            memory.pssMiB = parts[1].toDouble() / 1024.0;
+        else if (parts[0] == "Rss:")
+            memory.rssMiB = parts[1].toDouble() / 1024.0;
+    }
+    return memory;
+}
+
+// User and system CPU of every thread of the process, in seconds.
+double cpuSecondsOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Reads the child's report lines ("frame <ns>", "startup-finished <ns>") as they come.
+struct Reader {
+    QProcess &process;
+    qint64 firstFrameNs = 0;
+    qint64 frames = 0;
+    bool startupFinished = false;
+
+    void pump(int waitMs)
+    {
+        if (!process.canReadLine())
+            process.waitForReadyRead(waitMs);
+        while (process.canReadLine()) {
+            const QList<QByteArray> parts = process.readLine().trimmed().split(' ');
+            if (parts.size() != 2)
+                continue;
+            if (parts[0] == "frame") {
+                ++frames;
+                if (!firstFrameNs)
+                    firstFrameNs = parts[1].toLongLong();
+            } else if (parts[0] == "startup-finished") {
+                startupFinished = true;
+            }
+        }
+    }
+    // Pumps until the condition holds or the time is up.
+    template <class Condition> bool until(qint64 limitMs, Condition condition)
+    {
+        const qint64 end = monotonicNs() + limitMs * 1000000;
+        while (!condition()) {
+            if (process.state() != QProcess::Running || monotonicNs() > end)
+                return false;
+            pump(20);
+        }
+        return true;
+    }
+};
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+QString tail(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll().right(2000));
+}
+
+std::optional<Sample> startOnce(const Program &program, const QProcessEnvironment &base,
+                                const QString &prepared, const QString &scratch, bool idle)
+{
+    // Every start gets its own copy: a start changes its settings and store.
+    const QString root = scratch + QStringLiteral("/run");
+    QDir(root).removeRecursively();
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), prepared, root}) != 0) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(prepared));
+        return std::nullopt;
+    }
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    const QString errors = scratch + QStringLiteral("/stderr.log");
+    process.setStandardErrorFile(errors);
+    const qint64 started = monotonicNs();
+    process.start(program.path, {});
+    if (!process.waitForStarted(10000)) {
+        std::fprintf(stderr, "%s did not start\n", program.name);
+        return std::nullopt;
+    }
+    const qint64 pid = process.processId();
+    Reader reader{process};
+    const auto fail = [&](const char *what) {
+        std::fprintf(stderr, "%s: %s\n%s\n", program.name, what, qPrintable(tail(errors)));
+        stop(process);
+        return std::nullopt;
+    };
+    if (!reader.until(startLimitMs, [&] { return reader.firstFrameNs != 0; }))
+        return fail("no frame was swapped");
+    Sample sample;
+    sample.firstFrameMs = double(reader.firstFrameNs - started) / 1e6;
+    if (!reader.until(startLimitMs, [&] { return reader.startupFinished; }))
+        return fail("the start-up routine did not end");
+
+    // Settled: PSS moved less than 0.25 MiB over the last second (10 samples).
+    std::vector<double> recent;
+    const qint64 settleEnd = monotonicNs() + settleLimitMs * 1000000;
+    std::optional<Memory> memory;
+    for (;;) {
+        reader.until(100, [] { return false; });
+        if (process.state() != QProcess::Running)
+            return fail("ended while settling");
+        memory = memoryOf(pid);
+        if (!memory)
+            return fail("its memory cannot be read");
+        recent.push_back(memory->pssMiB);
+        if (recent.size() > 10)
+            recent.erase(recent.begin());
+        if ((recent.size() == 10 && *std::max_element(recent.begin(), recent.end()) -
+                                            *std::min_element(recent.begin(), recent.end()) <
+                                        0.25) ||
+            monotonicNs() > settleEnd)
+            break;
+    }
+    sample.pssMiB = memory->pssMiB;
+    sample.rssMiB = memory->rssMiB;
+
+    if (idle) {
+        const qint64 frames = reader.frames;
+        const double cpu = cpuSecondsOf(pid);
+        reader.until(idleMs, [] { return false; });
+        if (process.state() != QProcess::Running)
+            return fail("ended while resting");
+        sample.idleFrames = int(reader.frames - frames);
+        sample.idleCpuSeconds = cpuSecondsOf(pid) - cpu;
+    }
+    stop(process);
+    return sample;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Series {
+    std::vector<double> firstFrameMs, pssMiB, rssMiB, idleFramesPerSecond, idleCpuPerSecond;
+
+    void add(const Sample &s)
+    {
+        firstFrameMs.push_back(s.firstFrameMs);
+        pssMiB.push_back(s.pssMiB);
+        rssMiB.push_back(s.rssMiB);
+        if (s.idleFrames) {
+            idleFramesPerSecond.push_back(*s.idleFrames * 1000.0 / idleMs);
+            idleCpuPerSecond.push_back(s.idleCpuSeconds * 1000.0 / idleMs);
+        }
+    }
+};
+
+// --- The display and the backend ------------------------------------------------------------
+
+struct Child {
+    QProcess process;
+    ~Child() { stop(process); }
+};
+
+// Starts Xvfb on a free display; its name, or empty.
+QString startDisplay(Child &xvfb)
+{
+    const QString path = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (path.isEmpty())
+        return {};
+    xvfb.process.start(path, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+    if (!xvfb.process.waitForStarted(5000))
+        return {};
+    while (!xvfb.process.canReadLine() && xvfb.process.state() == QProcess::Running)
+        xvfb.process.waitForReadyRead(10000);
+    const QByteArray number = xvfb.process.readLine().trimmed();
+    return number.isEmpty() ? QString() : QLatin1Char(':') + QString::fromLatin1(number);
+}
+
+// Starts the stand-in backend on a free port; its port, or 0.
+quint16 startStandin(Child &standin)
+{
+    standin.process.start(QStringLiteral(STANDIN_PROGRAM),
+                          {QStringLiteral("--port"), QStringLiteral("0")});
+    if (!standin.process.waitForStarted(5000))
+        return 0;
+    const QByteArray prefix = "stand-in listening on 127.0.0.1:";
+    const qint64 end = monotonicNs() + qint64(10000) * 1000000;
+    while (monotonicNs() < end && standin.process.state() == QProcess::Running) {
+        if (!standin.process.canReadLine()) {
+            standin.process.waitForReadyRead(100);
+            continue;
+        }
+        const QByteArray line = standin.process.readLine().trimmed();
+        if (line.startsWith(prefix))
+            return quint16(line.mid(prefix.size()).toUInt());
+    }
+    return 0;
+}
+
+const char *verdict(double value, double aim)
+{
+    return value <= aim ? "within aim" : "OVER aim";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--fill") == 0)
+        return fill(argc, argv, QByteArray(argv[2]).toInt());
+
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 1;
+
+    Child xvfb;
+    const QString display = startDisplay(xvfb);
+    if (display.isEmpty()) {
+        std::printf("bench_Startup: skipped, Xvfb is not installed or did not start "
+                    "(scripts/install-deps.sh adds it)\n");
+        return 0;
+    }
+    Child standin;
+    const quint16 port = startStandin(standin);
+    if (!port) {
+        std::fprintf(stderr, "the stand-in backend did not start\n");
+        return 1;
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND")); // the default: OpenGL, here Mesa's llvmpipe
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("LANTERNFOX_REPORT_FRAMES"), QStringLiteral("1"));
+    const QString runtime = scratch.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"),
+               QStringLiteral("ws://127.0.0.1:%1").arg(port));
+    env.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"), http);
+    env.insert(QStringLiteral("LANTERNFOX_CONFIG_DB_URL"), http + QStringLiteral("/configdb"));
+    env.insert(QStringLiteral("LANTERNFOX_ANALYTICS_URL"), http + QStringLiteral("/analytics"));
+    env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
+    env.insert(QStringLiteral("LANTERNFOX_UPDATE_FEED_URL"),
+               http + QStringLiteral("/updates/appcast.xml"));
+    env.insert(QStringLiteral("LANTERNFOX_VIDEO_HOST_URL"), http);
+
+    const Program programs[] = {{"bare window", QStringLiteral(BARE_WINDOW_PROGRAM)},
+                                {"program", QStringLiteral(LANTERNFOX_PROGRAM)}};
+    std::printf("bench_Startup: display %s (Xvfb, software GL), %ld cores, %d starts of each "
+                "program per store, alternating\n",
+                qPrintable(display), sysconf(_SC_NPROCESSORS_ONLN), runsPerProgram);
+
+    struct Summary {
+        int chats;
+        double firstFrameRatio, pssRatio, rssRatio, idleFrames, idleCpu;
+    };
+    std::vector<Summary> summaries;
+    for (const int chats : {0, 1000, 10000}) {
+        // The store, filled by this program's other mode through the store's own code.
+        const QString prepared = scratch.path() + QStringLiteral("/store-%1").arg(chats);
+        QProcessEnvironment fillEnv = env;
+        fillEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char *folder : {"data", "config", "cache", "state"})
+            QDir().mkpath(prepared + QLatin1Char('/') + QLatin1String(folder));
+        fillEnv.insert(QStringLiteral("XDG_DATA_HOME"), prepared + QStringLiteral("/data"));
+        fillEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), prepared + QStringLiteral("/config"));
+        fillEnv.insert(QStringLiteral("XDG_CACHE_HOME"), prepared + QStringLiteral("/cache"));
+        fillEnv.insert(QStringLiteral("XDG_STATE_HOME"), prepared + QStringLiteral("/state"));
+        QProcess filler;
+        filler.setProcessEnvironment(fillEnv);
+        filler.setProcessChannelMode(QProcess::ForwardedChannels);
+        filler.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--fill"), QString::number(chats)});
+        if (!filler.waitForFinished(300000) || filler.exitCode() != 0) {
+            std::fprintf(stderr, "filling %d chats failed\n", chats);
+            return 1;
+        }
+
+        // One start ahead, as a returning user's store has had: its one-off work (the usage
+        // figures read once from the stored chats) is done before the measured starts.
+        {
+            QProcess warmUp;
+            QProcessEnvironment warmEnv = fillEnv;
+            warmEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            warmUp.setProcessEnvironment(warmEnv);
+            warmUp.setStandardOutputFile(QProcess::nullDevice());
+            warmUp.setStandardErrorFile(QProcess::nullDevice());
+            warmUp.start(programs[1].path, {QStringLiteral("--quit-after-startup")});
+            if (!warmUp.waitForFinished(int(startLimitMs)) || warmUp.exitCode() != 0) {
+                std::fprintf(stderr, "the program's first start over %d chats failed\n", chats);
+                return 1;
+            }
+        }
+
+        Series series[2];
+        for (int run = 0; run < runsPerProgram; ++run) {
+            for (int p = 0; p < 2; ++p) {
+                const auto sample =
+                    startOnce(programs[p], env, prepared, scratch.path(), run < idleRuns);
+                if (!sample)
+                    return 1;
+                series[p].add(*sample);
+            }
+        }
+        const Series &bare = series[0];
+        const Series &app = series[1];
+        Summary s{chats,
+                  median(app.firstFrameMs) / median(bare.firstFrameMs),
+                  median(app.pssMiB) / median(bare.pssMiB),
+                  median(app.rssMiB) / median(bare.rssMiB),
+                  median(app.idleFramesPerSecond),
+                  median(app.idleCpuPerSecond)};
+        summaries.push_back(s);
+        std::printf("%d stored chats (medians of %d starts):\n", chats, runsPerProgram);
+        std::printf("  first swapped frame: program %.0f ms, bare window %.0f ms, ratio %.2fx\n",
+                    median(app.firstFrameMs), median(bare.firstFrameMs), s.firstFrameRatio);
+        std::printf("  settled memory PSS: program %.1f MiB, bare window %.1f MiB, ratio %.2fx\n",
+                    median(app.pssMiB), median(bare.pssMiB), s.pssRatio);
+        std::printf("  settled memory RSS: program %.1f MiB, bare window %.1f MiB, ratio %.2fx\n",
+                    median(app.rssMiB), median(bare.rssMiB), s.rssRatio);
+        std::printf("  idle, 3 s of rest after the start: program %.1f frames/s and %.3f "
+                    "CPU-s/s, bare window %.1f frames/s and %.3f CPU-s/s\n",
+                    s.idleFrames, s.idleCpu, median(bare.idleFramesPerSecond),
+                    median(bare.idleCpuPerSecond));
+    }
+
+    std::printf("Summary (program against the bare window):\n");
+    for (const Summary &s : summaries) {
+        std::printf("  first frame, %5d chats: %.2fx (aim <= %.1fx) %s\n", s.chats,
+                    s.firstFrameRatio, firstFrameAim, verdict(s.firstFrameRatio, firstFrameAim));
+        std::printf("  memory PSS,  %5d chats: %.2fx (aim <= %.1fx) %s\n", s.chats, s.pssRatio,
+                    memoryAim, verdict(s.pssRatio, memoryAim));
+        std::printf("  memory RSS,  %5d chats: %.2fx (aim <= %.1fx) %s\n", s.chats, s.rssRatio,
+                    memoryAim, verdict(s.rssRatio, memoryAim));
+        std::printf("  idle,        %5d chats: %.1f frames/s, %.3f CPU-s/s (aim 0 frames) %s\n",
+                    s.chats, s.idleFrames, s.idleCpu,
+                    s.idleFrames == 0 ? "within aim" : "OVER aim");
+    }
+    return 0;
+}

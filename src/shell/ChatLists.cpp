@@ -1,0 +1,238 @@
+#include "ChatLists.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+QStringList idTexts(const QSet<QUuid> &ids)
+{
+    QStringList texts;
+    for (const QUuid &id : ids)
+        texts.append(ChatLists::idText(id));
+    texts.sort();
+    return texts;
+}
+
+QSet<QUuid> parseIds(const QStringList &texts)
+{
+    QSet<QUuid> ids;
+    for (const QString &text : texts) {
+        if (const auto id = ChatLists::parseId(text))
+            ids.insert(*id);
+    }
+    return ids;
+}
+
+// A stored array of strings; a missing key or any other shape gives an empty list.
+QStringList storedStrings(const UserDefaults &suite, const QString &key)
+{
+    const QVariant value = suite.value(key);
+    if (value.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList strings;
+    for (const QVariant &item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            return {};
+        strings.append(item.toString());
+    }
+    return strings;
+}
+
+} // namespace
+
+ChatLists::ChatLists(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_recent(new RecentChatsModel(this))
+{
+    if (!m_services.loadAllSessions)
+        m_services.loadAllSessions = [] { return QList<RecentChat>(); };
+    loadChatFlags();
+}
+
+std::optional<QUuid> ChatLists::parseId(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+QString ChatLists::idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+void ChatLists::setPinnedChatIDs(const QSet<QUuid> &ids)
+{
+    const bool differs = ids != m_pinned;
+    m_pinned = ids;
+    if (differs) {
+        const QList<RecentChat> listed = m_recent->chats();
+        m_recent->setChats(listed, m_pinned); // the rows' pin marks
+        emit pinnedChatIDsChanged();
+    }
+    emit changed();
+}
+
+void ChatLists::setArchivedChatIDs(const QSet<QUuid> &ids)
+{
+    const bool differs = ids != m_archived;
+    m_archived = ids;
+    if (differs)
+        emit archivedChatIDsChanged();
+    emit changed();
+}
+
+bool ChatLists::isPinned(const QString &id) const
+{
+    const auto uuid = parseId(id);
+    return uuid && m_pinned.contains(*uuid);
+}
+
+bool ChatLists::isArchived(const QString &id) const
+{
+    const auto uuid = parseId(id);
+    return uuid && m_archived.contains(*uuid);
+}
+
+QList<RecentChat> ChatLists::visibleChats(const QList<RecentChat> &chats) const
+{
+    QList<RecentChat> visible;
+    for (const RecentChat &chat : chats) {
+        if (!m_archived.contains(chat.id))
+            visible.append(chat);
+    }
+    std::stable_sort(visible.begin(), visible.end(),
+                     [this](const RecentChat &a, const RecentChat &b) {
+                         const bool aPinned = m_pinned.contains(a.id);
+                         const bool bPinned = m_pinned.contains(b.id);
+                         if (aPinned != bPinned)
+                             return aPinned;
+                         return a.createdAt > b.createdAt;
+                     });
+    return visible;
+}
+
+void ChatLists::setRecent(const QList<RecentChat> &chats)
+{
+    m_recent->setChats(chats, m_pinned);
+    emit recentChatsChanged();
+    emit changed();
+}
+
+void ChatLists::loadRecentChats()
+{
+    if (m_services.loadRecentChats)
+        setRecent(m_services.loadRecentChats(m_pinned, m_archived, recentChatsLimit));
+    else
+        setRecent(visibleChats(m_services.loadAllSessions()).mid(0, recentChatsLimit));
+}
+
+void ChatLists::addRecentChat(const RecentChat &chat)
+{
+    if (m_archived.contains(chat.id))
+        return;
+    QList<RecentChat> chats = m_recent->chats();
+    chats.removeIf([&](const RecentChat &listed) { return listed.id == chat.id; });
+    // The list holds no conversations: they are read when a chat is opened.
+    RecentChat entry = chat;
+    entry.messages.clear();
+    chats.prepend(entry);
+    chats = visibleChats(chats);
+    if (chats.size() > recentChatsLimit)
+        chats.removeLast();
+    setRecent(chats);
+}
+
+void ChatLists::togglePin(const QUuid &id)
+{
+    QSet<QUuid> pinned = m_pinned;
+    if (pinned.remove(id)) {
+        setPinnedChatIDs(pinned);
+    } else {
+        pinned.insert(id);
+        setPinnedChatIDs(pinned);
+        QSet<QUuid> archived = m_archived;
+        archived.remove(id);
+        setArchivedChatIDs(archived);
+    }
+    saveChatFlags();
+    loadRecentChats();
+}
+
+void ChatLists::togglePin(const QString &id)
+{
+    if (const auto uuid = parseId(id))
+        togglePin(*uuid);
+}
+
+void ChatLists::markArchived(const QUuid &id)
+{
+    QSet<QUuid> archived = m_archived;
+    archived.insert(id);
+    setArchivedChatIDs(archived);
+    QSet<QUuid> pinned = m_pinned;
+    pinned.remove(id);
+    setPinnedChatIDs(pinned);
+}
+
+void ChatLists::removeChatFlags(const QUuid &id)
+{
+    QSet<QUuid> pinned = m_pinned;
+    pinned.remove(id);
+    setPinnedChatIDs(pinned);
+    QSet<QUuid> archived = m_archived;
+    archived.remove(id);
+    setArchivedChatIDs(archived);
+    saveChatFlags();
+}
+
+void ChatLists::removeChatFlags(const QString &id)
+{
+    if (const auto uuid = parseId(id))
+        removeChatFlags(*uuid);
+}
+
+void ChatLists::saveChatFlags()
+{
+    UserDefaults *suite = m_services.settingsSuite;
+    if (!suite)
+        return;
+    suite->setValue(pinnedChatIDsKey, idTexts(m_pinned));
+    suite->setValue(archivedChatIDsKey, idTexts(m_archived));
+}
+
+void ChatLists::loadChatFlags()
+{
+    UserDefaults *suite = m_services.settingsSuite;
+    if (!suite) {
+        setPinnedChatIDs({});
+        setArchivedChatIDs({});
+        return;
+    }
+    setPinnedChatIDs(parseIds(storedStrings(*suite, pinnedChatIDsKey)));
+    setArchivedChatIDs(parseIds(storedStrings(*suite, archivedChatIDsKey)));
+}
+
+QStringList ChatLists::pinnedChatIDsForQml() const
+{
+    return idTexts(m_pinned);
+}
+
+void ChatLists::setPinnedChatIDsFromQml(const QStringList &ids)
+{
+    setPinnedChatIDs(parseIds(ids));
+}
+
+QStringList ChatLists::archivedChatIDsForQml() const
+{
+    return idTexts(m_archived);
+}
+
+void ChatLists::setArchivedChatIDsFromQml(const QStringList &ids)
+{
+    setArchivedChatIDs(parseIds(ids));
+}

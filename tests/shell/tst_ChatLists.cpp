@@ -1,0 +1,234 @@
+#include "TestEnvironment.h"
+
+#include "platform/UserDefaults.h"
+#include "shell/ChatLists.h"
+#include "shell/RecentChatsModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QUuid uuid(int n)
+{
+    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+RecentChat chat(int n, qint64 createdSecs, const QString &title = QString())
+{
+    RecentChat c;
+    c.id = uuid(n);
+    c.title = title.isEmpty() ? QStringLiteral("Chat %1").arg(n) : title;
+    c.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + createdSecs);
+    return c;
+}
+
+QList<int> numbers(const QList<RecentChat> &chats)
+{
+    QList<int> out;
+    for (const RecentChat &c : chats)
+        out.append(int(c.id.toString(QUuid::WithoutBraces).right(12).toLongLong()));
+    return out;
+}
+
+QList<int> modelNumbers(const RecentChatsModel &model)
+{
+    QList<int> out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out.append(
+            model.data(model.index(row), RecentChatsModel::IdRole).toString().right(12).toInt());
+    return out;
+}
+
+// The rows named by the dataChanged signals seen.
+QList<int> changedRows(const QSignalSpy &spy)
+{
+    QList<int> rows;
+    for (const QList<QVariant> &signal : spy) {
+        const auto top = signal.at(0).value<QModelIndex>();
+        const auto bottom = signal.at(1).value<QModelIndex>();
+        for (int row = top.row(); row <= bottom.row(); ++row)
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestChatLists : public QObject {
+    Q_OBJECT
+
+    QList<RecentChat> m_store; // newest first
+
+    ChatLists::Services services()
+    {
+        ChatLists::Services s;
+        s.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+        s.loadAllSessions = [this] { return m_store; };
+        return s;
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        m_store.clear();
+        if (UserDefaults *suite = UserDefaults::settingsSuiteIfAvailable()) {
+            suite->remove(ChatLists::pinnedChatIDsKey);
+            suite->remove(ChatLists::archivedChatIDsKey);
+        }
+    }
+
+    // Rows keep their places: a new list is written over the old one, and only the rows
+    // whose values changed, or that were added or taken away at the end, are announced.
+    void theModelAnnouncesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<QList<int>>("expectedChanged");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("same list")
+            << QList<int>{3, 2, 1} << QList<int>{3, 2, 1} << QList<int>{} << 0 << 0;
+        QTest::newRow("one new at the front")
+            << QList<int>{3, 2, 1} << QList<int>{4, 3, 2, 1} << QList<int>{0, 1, 2} << 1 << 0;
+        QTest::newRow("last one gone")
+            << QList<int>{3, 2, 1} << QList<int>{3, 2} << QList<int>{} << 0 << 1;
+        QTest::newRow("middle one moved up")
+            << QList<int>{5, 4, 3, 2} << QList<int>{3, 5, 4, 2} << QList<int>{0, 1, 2} << 0 << 0;
+        QTest::newRow("emptied") << QList<int>{2, 1} << QList<int>{} << QList<int>{} << 0 << 2;
+        QTest::newRow("filled") << QList<int>{} << QList<int>{2, 1} << QList<int>{} << 2 << 0;
+    }
+
+    void theModelAnnouncesOnlyWhatChanged()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QFETCH(QList<int>, expectedChanged);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        const auto chats = [](const QList<int> &ns) {
+            QList<RecentChat> out;
+            for (int n : ns)
+                out.append(chat(n, n));
+            return out;
+        };
+        RecentChatsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setChats(chats(before), {});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy rowsInserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy rowsRemoved(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy count(&model, &RecentChatsModel::countChanged);
+        model.setChats(chats(after), {});
+        QCOMPARE(modelNumbers(model), after);
+        QCOMPARE(changedRows(changed), expectedChanged);
+        int insertedRows = 0;
+        for (const auto &signal : rowsInserted)
+            insertedRows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+        int removedRows = 0;
+        for (const auto &signal : rowsRemoved)
+            removedRows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+        QCOMPARE(insertedRows, inserted);
+        QCOMPARE(removedRows, removed);
+        QCOMPARE(count.size(), (inserted || removed) ? 1 : 0);
+    }
+
+    void theModelsRolesAndRows()
+    {
+        RecentChatsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.get(0).isEmpty());
+        RecentChat inProject = chat(2, 20, QStringLiteral("In a project"));
+        inProject.projectID = uuid(9);
+        model.setChats({inProject, chat(1, 10)}, {uuid(1)});
+        const QVariantMap first = model.get(0);
+        QCOMPARE(first.value("id").toString(), uuid(2).toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(first.value("title").toString(), QStringLiteral("In a project"));
+        QCOMPARE(first.value("createdAt").toDateTime(), inProject.createdAt);
+        QCOMPARE(first.value("projectID").toString(),
+                 uuid(9).toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(first.value("isPinned").toBool(), false);
+        QCOMPARE(model.get(1).value("projectID").toString(), QString());
+        QCOMPARE(model.get(1).value("isPinned").toBool(), true);
+        QCOMPARE(model.property("count").toInt(), 2);
+        QCOMPARE(model.roleNames().value(RecentChatsModel::IsPinnedRole), QByteArray("isPinned"));
+    }
+
+    // Without a store query the list is picked from every chat: archived left out, pinned
+    // first, newest first, at most twenty; the marks survive in the settings suite.
+    void theListFollowsTheMarks()
+    {
+        for (int n = 1; n <= 25; ++n)
+            m_store.prepend(chat(n, n * 10));
+        ChatLists lists(services());
+        QAbstractItemModelTester tester(lists.recentChatsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(lists.recentChatsModel()->rowCount(), 0); // loaded on demand
+        lists.loadRecentChats();
+        QCOMPARE(lists.recentChats().size(), ChatLists::recentChatsLimit);
+        QCOMPARE(numbers(lists.recentChats()).first(), 25);
+
+        QSignalSpy pinRows(lists.recentChatsModel(), &QAbstractItemModel::dataChanged);
+        lists.togglePin(uuid(2));
+        QCOMPARE(numbers(lists.recentChats()).mid(0, 3), (QList<int>{2, 25, 24}));
+        QVERIFY(!pinRows.isEmpty());
+        QCOMPARE(lists.recentChatsModel()->get(0).value("isPinned").toBool(), true);
+
+        lists.markArchived(uuid(25));
+        lists.loadRecentChats();
+        QCOMPARE(numbers(lists.recentChats()).mid(0, 3), (QList<int>{2, 24, 23}));
+        lists.saveChatFlags();
+
+        ChatLists again(services());
+        QCOMPARE(again.pinnedChatIDs(), (QSet<QUuid>{uuid(2)}));
+        QCOMPARE(again.archivedChatIDs(), (QSet<QUuid>{uuid(25)}));
+        QVERIFY(again.isArchived(uuid(25).toString(QUuid::WithoutBraces)));
+    }
+
+    // A store that lists the recent chats itself is asked with the marks and the limit.
+    void theStoresListIsAskedWithTheMarks()
+    {
+        ChatLists::Services s = services();
+        QSet<QUuid> askedPinned, askedArchived;
+        int askedLimit = 0;
+        s.loadRecentChats = [&](const QSet<QUuid> &pinned, const QSet<QUuid> &archived, int limit) {
+            askedPinned = pinned;
+            askedArchived = archived;
+            askedLimit = limit;
+            return QList<RecentChat>{chat(7, 70)};
+        };
+        ChatLists lists(s);
+        lists.setPinnedChatIDs({uuid(1)});
+        lists.setArchivedChatIDs({uuid(2)});
+        QSignalSpy listChanged(&lists, &ChatLists::recentChatsChanged);
+        lists.loadRecentChats();
+        QCOMPARE(askedPinned, QSet<QUuid>{uuid(1)});
+        QCOMPARE(askedArchived, QSet<QUuid>{uuid(2)});
+        QCOMPARE(askedLimit, ChatLists::recentChatsLimit);
+        QCOMPARE(numbers(lists.recentChats()), QList<int>{7});
+        QCOMPARE(listChanged.size(), 1);
+    }
+
+    // The list holds no conversations: they are read when a chat is opened.
+    void addedChatsAreListedWithoutTheirMessages()
+    {
+        m_store = {chat(2, 20), chat(1, 10)};
+        ChatLists lists(services());
+        lists.loadRecentChats();
+        RecentChat fresh = chat(3, 30, QStringLiteral("Fresh"));
+        fresh.messages.append(ChatMessage{});
+        lists.addRecentChat(fresh);
+        QCOMPARE(numbers(lists.recentChats()), (QList<int>{3, 2, 1}));
+        QVERIFY(lists.recentChats().first().messages.isEmpty());
+        QCOMPARE(lists.recentChatsModel()->get(0).value("title").toString(),
+                 QStringLiteral("Fresh"));
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestChatLists)
+#include "tst_ChatLists.moc"
