@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatArchiveEncoder.h"
 #include "core/ChatMessage.h"
 #include "core/RecentChat.h"
 
@@ -13,7 +14,8 @@
 class CDChatSession;
 
 // Loads, saves and deletes stored chats: one CDChatSession row per chat, its conversation
-// as a JSON array in messagesJSON. Stateless; main thread only; reports no errors.
+// as a JSON array in messagesJSON. Keeps the last saved conversation's encoding, so that the
+// next save of that chat encodes only its changed turns. Main thread only; reports no errors.
 class ChatDataService {
 public:
     static ChatDataService &shared();
@@ -42,4 +44,7 @@ public:
 
     // A row as a chat: an unreadable conversation loads empty, its bytes kept aside first.
     static RecentChat recentChat(const CDChatSession &row);
+
+private:
+    ChatArchiveEncoder m_encoder;
 };

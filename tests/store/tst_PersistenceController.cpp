@@ -107,8 +107,10 @@ private slots:
                  (QStringList{QStringLiteral("createdAt"), QStringLiteral("id"),
                               QStringLiteral("messagesJSON"), QStringLiteral("projectID"),
                               QStringLiteral("title")}));
-        QCOMPARE(raw.column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
-                 QStringList{QStringLiteral("0")});
+        // The one index: chats are saved by their id.
+        QCOMPARE(raw.column("SELECT name || ':' || tbl_name FROM sqlite_master WHERE type = "
+                            "'index' AND sql IS NOT NULL"),
+                 QStringList{QStringLiteral("CDChatSession_id:CDChatSession")});
     }
 
     void legacyCandidatesFollowTheBundleName()
