@@ -55,10 +55,10 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
     if (ok && created)
         ok = createTables(error);
     // A chat is saved by its id: without an index every save reads through the whole table.
+    // Only an aid: a store that cannot take it (a full disk) opens all the same.
     if (ok)
-        ok = m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)")
-                           .arg(m_model.entity(StoreEntity::ChatSession).name),
-                       error);
+        m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)")
+                      .arg(m_model.entity(StoreEntity::ChatSession).name));
     if (!ok) {
         if (!isDamaged && m_db.handle())
             isDamaged = isDamage(sqlite3_extended_errcode(m_db.handle()));
