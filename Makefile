@@ -2,6 +2,8 @@
 #   make run   installs what is missing, builds the program and the stand-in backend, runs both
 #   make test  installs what is missing, builds everything and runs every test headless
 #   make bench builds the benchmarks (Release) and prints their figures
+#   make release  packs a release folder (build/release/lanternfox-<version>.tar.gz) that
+#                 updates itself in place
 #   make install  puts the program, its desktop entry and icon under PREFIX and registers
 #                 the "lanternfox:" link scheme (PREFIX=$HOME/.local for one user, no sudo)
 BUILD_DIR ?= build
@@ -11,7 +13,7 @@ PREFIX ?= /usr/local
 # ccache, where installed, makes rebuilds of unchanged files free.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build build-all run test bench install clean format format-check
+.PHONY: all deps configure build build-all run test bench install release clean format format-check
 
 all: build-all
 
@@ -37,6 +39,9 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER) >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@./scripts/run-benchmarks.sh $(BENCH_DIR)
+
+release: build
+	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake >/dev/null && ls release/*.tar.gz
 
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)

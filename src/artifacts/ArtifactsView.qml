@@ -422,6 +422,8 @@ Rectangle {
         dim: true
         padding: 0
         visible: screen.engine.showingHistory
+        // Takes the keyboard from the editors when shown, so Escape reaches it.
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: screen.engine.showingHistory = false
         background: null

@@ -1,8 +1,8 @@
 #include "EngagementLinks.h"
 
 #include "backend/RemoteConfigurationService.h"
+#include "backend/SupportLinks.h"
 #include "platform/AppConstants.h"
-#include "platform/DeploymentSettings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -18,12 +18,6 @@ std::function<void(const QUrl &)> &opener()
 {
     static std::function<void(const QUrl &)> handler;
     return handler;
-}
-
-QByteArray encodePart(const QString &text)
-{
-    // The query characters that stay, without the ones that separate query fields.
-    return QUrl::toPercentEncoding(text, "!$'()*,-./:;@_~");
 }
 
 } // namespace
@@ -45,13 +39,8 @@ void setOpenerForTesting(std::function<void(const QUrl &)> handler)
 
 QUrl reviewUrl(const QString &identifier)
 {
-    const QUrl store = DeploymentSettings::current().storeBase;
-    QString authority = store.host();
-    if (store.port() != -1)
-        authority += QLatin1Char(':') + QString::number(store.port());
-    return QUrl(QStringLiteral("https://") + authority + QStringLiteral("/app/id") + identifier +
-                    QStringLiteral("?action=write-review"),
-                QUrl::StrictMode);
+    // The settings screen opens the same review link.
+    return SupportLinks::reviewUrl(identifier);
 }
 
 QUrl reviewUrl()
@@ -75,21 +64,13 @@ MailParts currentMailParts()
     return {name, version, QSysInfo::prettyProductName()};
 }
 
-QUrl mailUrl(const QString &address, const QString &subject, const QString &body)
-{
-    const QByteArray text = "mailto:" + encodePart(address) + "?subject=" + encodePart(subject) +
-                            "&body=" + encodePart(body);
-    return QUrl::fromEncoded(text, QUrl::StrictMode);
-}
-
 QUrl feedbackMailUrl(const QString &address, qint64 milestoneCount, const MailParts &parts)
 {
-    const QString subject = QStringLiteral("[") + parts.name + QStringLiteral(" - Version: ") +
-                            parts.version + QStringLiteral(" - OS: ") + parts.system +
-                            QStringLiteral("] Feedback");
+    const QString subject = SupportLinks::supportSubject(parts.name, parts.version, parts.system) +
+                            QStringLiteral(" Feedback");
     const QString body = QStringLiteral("Hello,\n\nI've completed ") + formatCount(milestoneCount) +
                          QStringLiteral(" actions in the app and here is my feedback:\n\n");
-    return mailUrl(address, subject, body);
+    return SupportLinks::mailUrl(address, subject, body);
 }
 
 bool isOpenableAdvertUrl(const QUrl &url)

@@ -12,8 +12,7 @@ void open(const QUrl &url);
 // Tests: receives every link instead of the desktop; none restores the desktop.
 void setOpenerForTesting(std::function<void(const QUrl &)> opener);
 
-// "https://" + the store's host + "/app/id" + identifier + "?action=write-review"; invalid
-// when it does not parse.
+// The store's review page of the program with this identifier (the settings' link).
 QUrl reviewUrl(const QString &identifier);
 // The same with the identifier of the remote configuration.
 QUrl reviewUrl();
@@ -28,9 +27,6 @@ struct MailParts {
 };
 // The program's display name and version and the system's name.
 MailParts currentMailParts();
-// "mailto:" + address + "?subject=" + subject + "&body=" + body, each part encoded on its
-// own so that "&", "=", "?" and "+" inside one cannot split the link.
-QUrl mailUrl(const QString &address, const QString &subject, const QString &body);
 QUrl feedbackMailUrl(const QString &address, qint64 milestoneCount, const MailParts &parts);
 
 // Advert links open only with these schemes.

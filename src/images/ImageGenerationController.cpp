@@ -372,6 +372,24 @@ void ImageGenerationController::handleDroppedUrls(const QList<QUrl> &urls)
         startDropLoad(items);
 }
 
+void ImageGenerationController::handleDroppedImageData(const QByteArray &bytes)
+{
+    // Bounded like a picked file; an unreadable picture ends in the intake's own error.
+    QImage image;
+    if (bytes.size() <= ImageGenerationAPI::maxReferenceFileBytes)
+        image = QImage::fromData(bytes);
+    startDropLoad({DropItem{{}, image}});
+}
+
+QString ImageGenerationController::droppedImageFormat(const QStringList &formats)
+{
+    for (const QString &format : formats) {
+        if (format.startsWith(QLatin1String("image/")))
+            return format;
+    }
+    return {};
+}
+
 void ImageGenerationController::startDropLoad(const QList<DropItem> &items)
 {
     if (m_state->referenceCount() >= ImageGenerationAPI::maxReferenceImages) {

@@ -100,6 +100,11 @@ public:
     // Dropped file URLs and picture data, in drop order; loaded on a later turn.
     void handleDroppedImages(const QMimeData &data);
     Q_INVOKABLE void handleDroppedUrls(const QList<QUrl> &urls);
+    // Picture bytes dragged from another program (no file behind them), in one of the formats
+    // droppedImageFormat() picked.
+    Q_INVOKABLE void handleDroppedImageData(const QByteArray &bytes);
+    // The first picture format among a drag's formats, else empty.
+    Q_INVOKABLE static QString droppedImageFormat(const QStringList &formats);
     Q_INVOKABLE void removeReferenceImage(int index);
     Q_INVOKABLE void removeAllReferenceImages();
 

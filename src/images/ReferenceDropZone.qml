@@ -129,7 +129,8 @@ Item {
 
     DropArea {
         anchors.fill: parent
-        keys: ["text/uri-list", "application/x-qt-image"]
+        keys: ["text/uri-list", "application/x-qt-image", "image/png", "image/jpeg", "image/gif",
+            "image/bmp", "image/tiff", "image/webp"]
         onEntered: drag => {
             zone.imageState.imageGenerationIsDropTargeted = true;
             drag.accept(Qt.CopyAction);
@@ -139,6 +140,12 @@ Item {
             zone.imageState.imageGenerationIsDropTargeted = false;
             if (drop.hasUrls && drop.urls.length > 0) {
                 ImageGenerationController.handleDroppedUrls(drop.urls);
+                drop.accept(Qt.CopyAction);
+                return;
+            }
+            const format = ImageGenerationController.droppedImageFormat(drop.formats);
+            if (format !== "") {
+                ImageGenerationController.handleDroppedImageData(drop.getDataAsArrayBuffer(format));
                 drop.accept(Qt.CopyAction);
             }
         }

@@ -61,6 +61,9 @@ void ProjectsScreenController::setProjectCreateName(const QString &name)
 void ProjectsScreenController::appear()
 {
     projects().loadProjects();
+    // A chat started from a project's page and sent elsewhere must show when the page comes back.
+    if (projects().selectedProject())
+        projects().loadChatsForSelectedProject();
 }
 
 void ProjectsScreenController::newProject()

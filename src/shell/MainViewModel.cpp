@@ -4,6 +4,7 @@
 #include "ProjectViewModel.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
+#include "core/VersionComparator.h"
 #include "platform/AppConstants.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -11,7 +12,6 @@
 #include "shell/LaunchAtLoginManager.h"
 #include "shell/Preferences.h"
 #include "store/ChatDataService.h"
-#include "core/VersionComparator.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -287,8 +287,7 @@ void MainViewModel::observeMilestones()
     if (!m_services.notifications)
         return;
     m_services.notifications->addObserver(
-        Notifications::milestoneReviewReached, this,
-        [this](const Notification &notification) {
+        Notifications::milestoneReviewReached, this, [this](const Notification &notification) {
             const QVariant milestone = notification.userInfo.value(Notifications::milestoneKey);
             if (isIntegerVariant(milestone))
                 setMilestoneToShow(milestone.toInt());

@@ -100,7 +100,8 @@ Item {
                 id: screenStack
                 objectName: "screenStack"
                 width: parent.width
-                height: parent.height - advertStrip.height
+                // An inactive loader keeps its last height: the strip counts only while active.
+                height: parent.height - (advertStrip.active ? advertStrip.height : 0)
                 // Only the current screen's view exists; search and chats share one view.
                 sourceComponent: {
                     switch (RootViewModel.screenView) {

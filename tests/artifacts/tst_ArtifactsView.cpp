@@ -218,6 +218,12 @@ private slots:
         QVERIFY(s.f.run("base64-decoder", "YWJj"));
         QVERIFY(s.f.run("custom-prompt", "  ", "only instructions"));
         s.f.vm->setOutputText("");
+        // Escape closes the sheet even when an editor had the keyboard.
+        s.item("inputEditor")->forceActiveFocus();
+        QVERIFY(s.click("historyButton"));
+        QTRY_VERIFY(s.visible("historyPanel"));
+        s.host.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!s.f.vm->showingHistory());
         QVERIFY(s.click("historyButton"));
         QTRY_VERIFY(s.visible("historyPanel"));
         QQuickItem *panel = s.item("historyPanel");

@@ -13,6 +13,7 @@
 #include "chat/ChatViewModel.h"
 #include "platform/SaveDialogService.h"
 #include "platform/ShareService.h"
+#include "projects/ProjectDetailController.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
 #include "store/CDChatSession.h"
@@ -216,6 +217,51 @@ private slots:
         QCOMPARE(session()->messages().size(), 0);
         QTRY_VERIFY(shown("emptyStateView"));
         QCOMPARE(session()->activeProjectID(), std::optional<QUuid>(project.id));
+        app().projectViewModel()->setSelectedProject(std::nullopt);
+    }
+
+    // From a project's page: "New Chat" then a send stores the chat in that project; deleting
+    // the open chat from the page empties the screen, and the next send is a new chat.
+    void projectPageNewChatAndDeleteThenSend()
+    {
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        const QUuid a2 = storeChat("a2", a);
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        ProjectDetailController page;
+        page.setMainViewModel(main.get());
+        app().projectViewModel()->loadProjects();
+        app().projectViewModel()->selectProject(a.toString(QUuid::WithoutBraces));
+        QVERIFY(app().projectViewModel()->selectedProject());
+        const auto send = [&](const QString &text) {
+            host->click(find("composerField"));
+            host->typeText(text);
+            host->pressKey(Qt::Key_Return);
+            QTRY_VERIFY(session()->isStreaming());
+            QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
+        };
+
+        page.newChat();
+        QTRY_VERIFY(shown("emptyStateView"));
+        send("Hello from A");
+        const QList<RecentChat> inA = ProjectDataService::shared().loadChats(a);
+        QCOMPARE(inA.size(), 2);
+        QVERIFY(std::any_of(inA.begin(), inA.end(), [](const RecentChat &c) {
+            return c.title.startsWith("Hello from A");
+        }));
+
+        page.openChat(a2.toString(QUuid::WithoutBraces));
+        QTRY_COMPARE(session()->messages().size(), 2);
+        page.requestChatDelete(a2.toString(QUuid::WithoutBraces));
+        page.confirmChatDelete();
+        QVERIFY(!app().selectedChat());
+        QTRY_COMPARE(session()->messages().size(), 0);
+        send("A fresh start");
+        QVERIFY(!ChatDataService::shared().loadSession(a2));
+        const QList<RecentChat> stored = ChatDataService::shared().loadAllSessions();
+        QVERIFY(std::any_of(stored.begin(), stored.end(), [&](const RecentChat &c) {
+            return c.id != a2 && c.title.startsWith("A fresh start");
+        }));
         app().projectViewModel()->setSelectedProject(std::nullopt);
     }
 

@@ -7,6 +7,7 @@
 #include "engagement/EngagementLinks.h"
 #include "engagement/HowToUseVideoCache.h"
 #include "engagement/MilestoneReviewManager.h"
+#include "platform/DeploymentSettings.h"
 #include "platform/FileWriter.h"
 #include "shell/LaunchAtLoginManager.h"
 #include "ui/ColorResource.h"
@@ -88,8 +89,9 @@ private slots:
         QTest::addColumn<bool>("silences");
         QTest::newRow("close") << "milestoneCloseButton"
                                << "" << false;
+        // The store's pages as the deployment names them (the stand-in's, in tests).
         QTest::newRow("rate") << "milestoneRateButton"
-                              << "https" << false;
+                              << DeploymentSettings::current().storeBase.scheme() << false;
         QTest::newRow("feedback") << "milestoneFeedbackButton"
                                   << "mailto" << false;
         QTest::newRow("don't show again") << "milestoneDontShowButton"

@@ -498,6 +498,30 @@ private slots:
         QVERIFY(!m_state->imageGenerationIsDropTargeted());
     }
 
+    // Picture bytes without a file, as a browser drags them: taken like a dropped file; bytes
+    // that are no picture end in the intake's error.
+    void droppedPictureBytesAreTaken()
+    {
+        QVERIFY(load());
+        QQuickItem *zone = item("referenceDropZone");
+        const QPoint at = zone->mapToScene(zone->boundingRect().center()).toPoint();
+        const auto dropBytes = [&](const QByteArray &bytes) {
+            QMimeData data;
+            data.setData("image/png", bytes);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_host->window(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_host->window(), &drop);
+        };
+        QFile png(file("bytes.png"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        dropBytes(png.readAll());
+        QTRY_COMPARE(m_state->referenceCount(), 1);
+        dropBytes("not a picture");
+        QTRY_VERIFY(m_state->imageGenerationError().has_value());
+        QCOMPARE(m_state->referenceCount(), 1);
+    }
+
     void viewerShowsPlainAndFullItems()
     {
         const GalleryImage plain = storedItem("A plain prompt", std::nullopt, {});

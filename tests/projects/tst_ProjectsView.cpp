@@ -306,6 +306,20 @@ private slots:
         QCOMPARE(find("chatSearch")->property("text").toString(), QString("lamp"));
     }
 
+    // The screen left with a page open comes back with the chats stored meanwhile.
+    void aPageShowsChatsStoredWhileAway()
+    {
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        QVERIFY(load());
+        host->click(card("A"));
+        QTRY_VERIFY(shown("projectDetailView"));
+        QCOMPARE(text("chatCount"), QString("0 Chats"));
+        storeChat("sent from the page", a, 1);
+        screen()->appear();
+        QTRY_COMPARE(text("chatCount"), QString("1 Chats"));
+        QCOMPARE(rowTitles(), QStringList{"sent from the page"});
+    }
+
     // Every row action of a project's page, checked against the store, the grid's counts and
     // the recents.
     void pageRowActions()

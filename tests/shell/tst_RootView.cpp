@@ -186,6 +186,18 @@ private slots:
         QCOMPARE(shown->height() + find(QStringLiteral("advertStrip"))->height(), 749.0);
     }
 
+    void aScreenWithoutTheAdvertStripGetsItsRoomBack()
+    {
+        QVERIFY(load(0));
+        main->setCurrentScreen(AppScreen::NewChat);
+        QQuickItem *strip = find(QStringLiteral("advertStrip"));
+        QVERIFY(strip->property("active").toBool());
+        strip->setHeight(67); // as an advert shown on the chat screen leaves it
+        main->setCurrentScreen(AppScreen::Settings);
+        QVERIFY(!strip->property("active").toBool());
+        QCOMPARE(currentScreenView()->height(), 749.0);
+    }
+
     void dudavaControlsShowsItsPlainText()
     {
         QVERIFY(load(0));

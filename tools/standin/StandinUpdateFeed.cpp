@@ -1,5 +1,6 @@
 #include "StandinUpdateFeed.h"
 
+#include <QFile>
 #include <QXmlStreamWriter>
 #include <memory>
 #include <openssl/evp.h>
@@ -50,7 +51,14 @@ void StandinUpdateFeed::install(StandinServer &server)
     addRelease(current, QByteArray("lanternfox release ") + current.toUtf8());
     if (qEnvironmentVariable("STANDIN_OFFER_UPDATE") == QLatin1String("1")) {
         const QString next = nextVersion(current);
-        addRelease(next, QByteArray("lanternfox release ") + next.toUtf8());
+        // A packed release (`make release`) offered as the next version lets a release folder
+        // install it for real.
+        QByteArray archive = QByteArray("lanternfox release ") + next.toUtf8();
+        QFile packed(qEnvironmentVariable("STANDIN_RELEASE_ARCHIVE"));
+        if (!packed.fileName().isEmpty() && packed.open(QIODevice::ReadOnly) &&
+            packed.size() < 512 * 1024 * 1024)
+            archive = packed.readAll();
+        addRelease(next, archive);
     }
     server.addRoute(
         "GET", archivePrefix,

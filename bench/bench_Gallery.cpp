@@ -1,0 +1,175 @@
+// The image gallery over 500 stored generations whose pictures the stand-in serves: the time
+// from showing the gallery to its first frame, then the memory once it has been scrolled to
+// the end and every picture it showed on the way has loaded. The same window with an empty
+// item beside it gives the base. Prints figures; never passes or fails on them.
+
+#include "BenchEnvironment.h"
+#include "StandinMediaHost.h"
+#include "StandinServer.h"
+
+#include "images/ImageGenerationController.h"
+#include "images/ImageGenerationState.h"
+#include "store/ImageGenerationDataService.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
+
+namespace {
+
+constexpr int itemCount = 500;
+
+// Resident memory of this process in MiB, from /proc.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+QByteArray png(int n)
+{
+    QImage image(512, 512, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((n * 37) % 360, 160, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Runs action and waits for the window's next frame; the wall time it took.
+double msToNextFrame(QQuickWindow &window, const std::function<void()> &action)
+{
+    QEventLoop loop;
+    const auto connection =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QElapsedTimer wall;
+    wall.start();
+    action();
+    window.update();
+    loop.exec();
+    QObject::disconnect(connection);
+    return double(wall.nsecsElapsed()) / 1e6;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    BenchEnvironment::applicationCreated();
+
+    StandinServer server;
+    if (!server.listen()) {
+        std::fprintf(stderr, "the stand-in cannot listen\n");
+        return 1;
+    }
+    StandinMediaHost *media = server.module<StandinMediaHost>();
+    ImageGenerationDataService store;
+    for (int n = 0; n < itemCount; ++n) {
+        const QString name = QStringLiteral("gallery-%1.png").arg(n);
+        media->put(name, png(n), "image/png");
+        GalleryImage item;
+        item.originalPrompt = QStringLiteral("A harbour at dawn, picture %1").arg(n);
+        item.prompt = item.originalPrompt;
+        QUrl url = server.httpBase();
+        url.setPath(StandinMediaHost::path(name));
+        item.outputURL = url;
+        item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-n);
+        store.save(item.persistedRecord());
+    }
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQuickWindow window;
+    window.resize(1100, 760);
+    window.show();
+    settle(300);
+    const double baseMiB = residentMiB();
+
+    ImageGenerationController &controller = ImageGenerationController::shared();
+    std::unique_ptr<QQuickItem> root;
+    const double firstFrame = msToNextFrame(window, [&] {
+        controller.loadPersistedGenerations();
+        controller.openGallery();
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/images/GalleryScreen.qml")));
+        QObject *created = component.create();
+        if (!created) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            std::exit(1);
+        }
+        root.reset(qobject_cast<QQuickItem *>(created));
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(1100, 760));
+    });
+    const double openedMiB = residentMiB();
+
+    QQuickItem *grid = findItem(root.get(), QStringLiteral("galleryGrid"));
+    if (!grid) {
+        std::fprintf(stderr, "no gallery grid\n");
+        return 1;
+    }
+    // A page at a time to the end, each page's pictures given time to arrive.
+    QElapsedTimer scrolling;
+    scrolling.start();
+    while (!grid->property("atYEnd").toBool()) {
+        msToNextFrame(window, [&] {
+            grid->setProperty("contentY", grid->property("contentY").toReal() + grid->height());
+        });
+        settle(40);
+    }
+    settle(1500);
+    const double scrolledMiB = residentMiB();
+
+    std::printf("gallery of %d stored generations, pictures 512x512 PNG from the stand-in\n",
+                itemCount);
+    std::printf("  first frame after showing it: %.1f ms\n", firstFrame);
+    std::printf("  scrolled to the end in %.0f ms; pictures requested: %d\n",
+                double(scrolling.elapsed()), media->requestCount());
+    std::printf("  memory: window alone %.1f MiB, gallery shown %.1f MiB, scrolled to the end "
+                "%.1f MiB (+%.1f MiB over the window)\n",
+                baseMiB, openedMiB, scrolledMiB, scrolledMiB - baseMiB);
+    std::printf("SUMMARY gallery: first frame %.1f ms, memory after scrolling +%.1f MiB\n",
+                firstFrame, scrolledMiB - baseMiB);
+    root.reset();
+    return 0;
+}
