@@ -1,11 +1,15 @@
 // Figures for the chat screen's message list, in an offscreen window against the in-process
-// stand-in backend: the time from opening a stored 1,000-turn chat to its first frame, and
-// the main thread's time per frame while a 100 KB reply streams into the list. Times are the
-// main thread's CPU time, so that other work on the machine (the stand-in runs on a thread
-// of its own) does not blur them; wall times are printed beside. Prints figures; never passes or
-// fails on them.
+// stand-in backend, beside a bare Qt Quick window of the same size in the same run:
+//  - a 100 KB reply streamed in 20-character chunks (one per ms) into the list: the main
+//    thread's busy share and its worst frame;
+//  - opening a stored 1,000-message chat among 1,000 others, to its first frame;
+//  - the save at the end of a reply in that chat: the longest the main thread is held.
+// Times are the main thread's CPU time, so that other work on the machine (the stand-in runs
+// on a thread of its own) does not blur them; wall times are printed beside. Each figure ends
+// with a "SUMMARY" line. Prints figures; never passes or fails on them.
 //
-//   bench_MessageList [chunk-interval-ms]   (default 1: one 24-character chunk per ms)
+//   bench_MessageList [chunk-characters] [chunk-interval-ms]   (default 20 and 1)
+//   BENCH_PARTS=bare,open,stream,save   the figures to take (default all)
 //
 // Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
 
@@ -16,7 +20,9 @@
 
 #include "chat/ChatViewModel.h"
 #include "shell/MainViewModel.h"
+#include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,16 +68,24 @@ QString reply(int n)
         .arg(n);
 }
 
+// Runs the event loop until done() or the time is up, without spinning: the main thread's
+// CPU time is what the figures are made of.
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
+    if (done())
+        return true;
     QElapsedTimer t;
     t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return done();
 }
 
 struct Screen {
@@ -112,21 +126,175 @@ struct Screen {
     }
 };
 
-void openBench(MainViewModel &main)
+// The main thread's longest stretch without a turn of its event loop, in CPU and wall time:
+// a 1 ms timer notes the thread's CPU time at each tick while armed.
+class BusyStretches : public QObject {
+public:
+    explicit BusyStretches(QObject *parent = nullptr) : QObject(parent)
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
+        m_clock.start();
+        m_tick.start();
+        tick();
+    }
+    void arm()
+    {
+        armed = true;
+        worstCpu = worstWall = 0;
+    }
+    void disarm() { armed = false; }
+    double worstCpu = 0, worstWall = 0;
+
+private:
+    void tick()
+    {
+        const qint64 cpu = threadCpuNs();
+        const qint64 wall = m_clock.nsecsElapsed();
+        if (armed) {
+            worstCpu = std::max(worstCpu, ms(cpu - m_lastCpu));
+            worstWall = std::max(worstWall, ms(wall - m_lastWall));
+        }
+        m_lastCpu = cpu;
+        m_lastWall = wall;
+    }
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_lastCpu = 0, m_lastWall = 0;
+    bool armed = false;
+};
+
+struct FrameFigures {
+    double median = 0, p95 = 0, worst = 0;
+    static FrameFigures of(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        if (v.empty())
+            return {};
+        return {v[v.size() / 2], v[size_t(double(v.size() - 1) * 0.95)], v.back()};
+    }
+};
+
+// The main thread's CPU time per drawn frame of a window, and its CPU time in all, while on.
+struct FrameMeter {
+    std::vector<double> frameCpu, frameWall;
+    bool on = false;
+    qint64 lastCpu = 0, lastWall = 0, startCpu = 0, startWall = 0, endCpu = 0, endWall = 0;
+    QElapsedTimer wall;
+
+    explicit FrameMeter(QQuickWindow &window, QObject *context)
+    {
+        wall.start();
+        QObject::connect(&window, &QQuickWindow::frameSwapped, context, [this] {
+            const qint64 cpu = threadCpuNs();
+            const qint64 now = wall.nsecsElapsed();
+            if (on) {
+                frameCpu.push_back(ms(cpu - lastCpu));
+                frameWall.push_back(ms(now - lastWall));
+            }
+            lastCpu = cpu;
+            lastWall = now;
+        });
+    }
+    void start()
+    {
+        frameCpu.clear();
+        frameWall.clear();
+        lastCpu = startCpu = threadCpuNs();
+        lastWall = startWall = wall.nsecsElapsed();
+        on = true;
+    }
+    void stop()
+    {
+        on = false;
+        endCpu = threadCpuNs();
+        endWall = wall.nsecsElapsed();
+    }
+    double busyMs() const { return ms(endCpu - startCpu); }
+    double wallMs() const { return ms(endWall - startWall); }
+    double busyShare() const { return wallMs() > 0 ? 100.0 * busyMs() / wallMs() : 0; }
+};
+
+// The reference: a bare Qt Quick window of the same size, redrawn every frame for two seconds.
+void bareWindowBench()
 {
-    QList<ChatMessage> messages;
-    for (int i = 0; i < 500; ++i) {
-        ChatMessage question;
-        question.content = QStringLiteral("Question %1: what comes next in this series?").arg(i);
-        ChatMessage answer;
-        answer.role = ChatMessage::MessageRole::assistant;
-        answer.content = reply(i);
-        messages << question << answer;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Rectangle { id: r; width: 1320; height: 749; color: \"#f0eee6\"\n"
+                      "  Rectangle { width: 100; height: 100; color: \"#c96442\"\n"
+                      "    NumberAnimation on x { from: 0; to: 1200; duration: 1000;"
+                      " loops: Animation.Infinite } } }\n",
+                      QUrl());
+    std::unique_ptr<QObject> created(component.create());
+    auto *item = qobject_cast<QQuickItem *>(created.get());
+    if (!item) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return;
+    }
+    QQuickWindow window;
+    window.resize(1320, 749);
+    item->setParentItem(window.contentItem());
+    window.show();
+    waitFor([] { return false; }, 300);
+    QObject context;
+    FrameMeter meter(window, &context);
+    meter.start();
+    waitFor([] { return false; }, 2000);
+    meter.stop();
+    const auto cpu = FrameFigures::of(meter.frameCpu);
+    std::printf("A bare Qt Quick window of the same size, redrawn every frame for 2 s:\n"
+                "  frames %zu; main thread CPU per frame: median %.2f ms, worst %.2f ms; busy "
+                "%.0f %%\n",
+                meter.frameCpu.size(), cpu.median, cpu.worst, meter.busyShare());
+    std::printf("SUMMARY bare window: main thread busy %.0f %%, worst frame %.1f ms\n",
+                meter.busyShare(), cpu.worst);
+}
+
+constexpr int longChatMessages = 1000;
+constexpr int otherChats = 1000;
+
+// The store the chat screen starts with: 1,000 chats of a few turns and one of 1,000 turns,
+// written in one transaction. Returns the long chat's id.
+QUuid fillStore()
+{
+    const auto turns = [](int pairs, int seed) {
+        QList<ChatMessage> messages;
+        for (int i = 0; i < pairs; ++i) {
+            ChatMessage question;
+            question.content =
+                QStringLiteral("Question %1: what comes next in this series?").arg(seed + i);
+            ChatMessage answer;
+            answer.role = ChatMessage::MessageRole::assistant;
+            answer.content = reply(seed + i);
+            messages << question << answer;
+        }
+        return messages;
+    };
+    PersistenceController &store = PersistenceController::shared();
+    ObjectContext &context = store.viewContext();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int c = 0; c < otherChats; ++c) {
+        CDChatSession row = context.insert<CDChatSession>();
+        row.setId(QUuid::createUuid());
+        row.setTitle(QStringLiteral("Chat %1").arg(c));
+        row.setCreatedAt(now.addSecs(-60 * (c + 1)));
+        row.setMessagesJSON(ChatDataService::encodeMessages(turns(3, c)));
     }
     const QUuid id = QUuid::createUuid();
-    ChatDataService::shared().saveSession(id, QStringLiteral("Long chat"), messages,
-                                          QDateTime::currentDateTime(), std::nullopt);
+    CDChatSession row = context.insert<CDChatSession>();
+    row.setId(id);
+    row.setTitle(QStringLiteral("Long chat"));
+    row.setCreatedAt(now.addDays(-2));
+    row.setMessagesJSON(ChatDataService::encodeMessages(turns(longChatMessages / 2, 0)));
+    if (!store.save())
+        std::fprintf(stderr, "the store could not be filled\n");
+    return id;
+}
 
+void openBench(MainViewModel &main, const QUuid &id)
+{
     Screen screen;
     if (!screen.load())
         return;
@@ -142,7 +310,7 @@ void openBench(MainViewModel &main)
     wall.start();
     const qint64 cpu = threadCpuNs();
     main.openChat(id.toString(QUuid::WithoutBraces));
-    opened = screen.session()->messages().size() == 1000;
+    opened = screen.session()->messages().size() == longChatMessages;
     if (!opened) {
         std::printf("the chat did not open\n");
         return;
@@ -153,9 +321,14 @@ void openBench(MainViewModel &main)
     const double firstFrameWall = wall.nsecsElapsed() / 1e6;
     const int builtAtFirstFrame = screen.bubbles();
     waitFor([] { return false; }, 500);
-    std::printf("Opening a stored 1,000-turn chat: first frame after %.0f ms main-thread CPU "
-                "(%.0f ms wall), %d bubbles built at that frame, %d half a second later\n",
-                firstFrameMs, firstFrameWall, builtAtFirstFrame, screen.bubbles());
+    std::printf("Opening a stored %d-message chat among %d others: first frame after %.0f ms "
+                "main-thread CPU (%.0f ms wall), %d bubbles built at that frame, %d half a "
+                "second later\n",
+                longChatMessages, otherChats, firstFrameMs, firstFrameWall, builtAtFirstFrame,
+                screen.bubbles());
+    std::printf("SUMMARY open stored chat: first frame %.0f ms CPU, %.0f ms wall (aim <= 60 "
+                "ms)\n",
+                firstFrameMs, firstFrameWall);
 }
 
 // The stand-in runs on a thread of its own, so that the main thread's figures are the
@@ -196,7 +369,14 @@ struct Standin {
     }
 };
 
-void streamBench(int intervalMs, Standin &standin)
+bool sendAndWait(ChatViewModel *session, const QString &text)
+{
+    session->setInputText(text);
+    session->sendMessage();
+    return waitFor([&] { return !session->isStreaming(); }, 60000);
+}
+
+void streamBench(int chunkSize, int intervalMs, Standin &standin)
 {
     Screen screen;
     if (!screen.load())
@@ -206,69 +386,110 @@ void streamBench(int intervalMs, Standin &standin)
         std::printf("no connection to the stand-in\n");
         return;
     }
+    standin.run([&] { standin.chat->setChunkSize(chunkSize); });
     // A short exchange first, so the reply streams into an open conversation.
-    session->setInputText(QStringLiteral("Hello"));
-    session->sendMessage();
-    waitFor([&] { return !session->isStreaming(); }, 20000);
+    sendAndWait(session, QStringLiteral("Hello"));
     waitFor([] { return false; }, 300);
 
     standin.run([&] { standin.chat->setChunkInterval(intervalMs); });
     QEventLoop loop;
-    std::vector<double> frameCpu;
-    std::vector<double> frameWall;
-    bool streaming = false;
-    qint64 lastCpu = 0;
-    QElapsedTimer wall;
-    qint64 lastWall = 0;
-    QObject::connect(&screen.window, &QQuickWindow::frameSwapped, &loop, [&] {
-        const qint64 cpu = threadCpuNs();
-        const qint64 now = wall.nsecsElapsed();
-        if (streaming) {
-            frameCpu.push_back(ms(cpu - lastCpu));
-            frameWall.push_back(ms(now - lastWall));
-        }
-        lastCpu = cpu;
-        lastWall = now;
-    });
+    FrameMeter meter(screen.window, &loop);
     QObject::connect(session, &ChatViewModel::isStreamingChanged, &loop, [&] {
-        if (!session->isStreaming())
+        if (!session->isStreaming()) {
+            meter.stop();
             QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        }
     });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    wall.start();
-    lastCpu = threadCpuNs();
-    const qint64 startCpu = lastCpu;
-    streaming = true;
+    meter.start();
     session->setInputText(QStringLiteral("A long one please #long-answer=100"));
     session->sendMessage();
     loop.exec();
-    streaming = false;
-    const double busyMs = ms(threadCpuNs() - startCpu);
-    const double wallMs = wall.nsecsElapsed() / 1e6;
+    if (meter.on)
+        meter.stop();
 
-    const auto summary = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        struct {
-            double median, p95, worst;
-        } s{v.empty() ? 0 : v[v.size() / 2], v.empty() ? 0 : v[size_t(double(v.size() - 1) * 0.95)],
-            v.empty() ? 0 : v.back()};
-        return s;
-    };
-    const auto cpu = summary(frameCpu);
-    const auto gap = summary(frameWall);
+    const auto cpu = FrameFigures::of(meter.frameCpu);
+    const auto gap = FrameFigures::of(meter.frameWall);
     const qsizetype bytes = session->messages().last().content.size();
-    std::printf("Streaming a %lld-character reply into the list, one 24-character chunk every %d "
+    std::printf("Streaming a %lld-character reply into the list, one %d-character chunk every %d "
                 "ms:\n",
-                (long long)bytes, intervalMs);
+                (long long)bytes, chunkSize, intervalMs);
     std::printf("  frames %zu; main thread CPU per frame: median %.2f ms, 95th percentile %.2f "
                 "ms, worst %.2f ms; %lld frames over 16.7 ms\n",
-                frameCpu.size(), cpu.median, cpu.p95, cpu.worst,
-                (long long)std::count_if(frameCpu.begin(), frameCpu.end(),
+                meter.frameCpu.size(), cpu.median, cpu.p95, cpu.worst,
+                (long long)std::count_if(meter.frameCpu.begin(), meter.frameCpu.end(),
                                          [](double f) { return f > 16.7; }));
     std::printf("  wall time between frames: median %.2f ms, worst %.2f ms\n", gap.median,
                 gap.worst);
-    std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time; %d bubbles built\n", busyMs,
-                wallMs, screen.bubbles());
+    std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time; %d bubbles built\n",
+                meter.busyMs(), meter.wallMs(), screen.bubbles());
+    std::printf("SUMMARY streaming: main thread busy %.0f %% (aim <= 20 %%), worst frame %.1f ms "
+                "(aim <= 16 ms)\n",
+                meter.busyShare(), cpu.worst);
+}
+
+// A reply into the stored 1,000-message chat: the longest the main thread is held from the
+// reply's last event until a second after it, the end-of-reply save included.
+void saveBench(MainViewModel &main, const QUuid &id, int chunkSize, Standin &standin)
+{
+    Screen screen;
+    if (!screen.load())
+        return;
+    ChatViewModel *session = screen.session();
+    if (!waitFor([&] { return standin.openConnections() > 0; }, 10000)) {
+        std::printf("no connection to the stand-in\n");
+        return;
+    }
+    main.openChat(id.toString(QUuid::WithoutBraces));
+    if (session->messages().size() != longChatMessages) {
+        std::printf("the chat did not open\n");
+        return;
+    }
+    standin.run([&] {
+        standin.chat->setChunkSize(chunkSize);
+        standin.chat->setChunkInterval(1);
+    });
+    waitFor([] { return false; }, 500);
+
+    BusyStretches stretches;
+    std::vector<double> worstCpu, worstWall;
+    const auto committed = [] {
+        return PersistenceController::shared().viewContext().committedSaveCount();
+    };
+    for (int round = 0; round < 3; ++round) {
+        QEventLoop loop;
+        QObject::connect(session, &ChatViewModel::isStreamingChanged, &loop, [&] {
+            if (!session->isStreaming())
+                QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        });
+        // Armed at the reply's last event: the pass that handles it counts from its start.
+        QObject::connect(session, &ChatViewModel::isStreamingChanged, &stretches, [&] {
+            if (!session->isStreaming())
+                stretches.arm();
+        });
+        const qint64 savesBefore = committed();
+        session->setInputText(QStringLiteral("And one more question, number %1").arg(round));
+        session->sendMessage();
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(session, nullptr, &stretches, nullptr);
+        stretches.disarm();
+        if (committed() <= savesBefore)
+            std::printf("  (no save was committed in round %d)\n", round + 1);
+        worstCpu.push_back(stretches.worstCpu);
+        worstWall.push_back(stretches.worstWall);
+    }
+    const double cpu = *std::max_element(worstCpu.begin(), worstCpu.end());
+    const double wall = *std::max_element(worstWall.begin(), worstWall.end());
+    std::printf("End of a reply in a stored %d-message chat (3 replies): longest main-thread "
+                "stretch from the last event on %.1f ms CPU (%.1f ms wall); per reply:",
+                longChatMessages, cpu, wall);
+    for (size_t i = 0; i < worstCpu.size(); ++i)
+        std::printf(" %.1f/%.1f", worstCpu[i], worstWall[i]);
+    std::printf("\n");
+    std::printf("SUMMARY end-of-reply save: worst main-thread block %.1f ms CPU, %.1f ms wall "
+                "(aim: no frame blocked, <= 16 ms)\n",
+                cpu, wall);
 }
 
 } // namespace
@@ -278,7 +499,8 @@ int main(int argc, char **argv)
     BenchEnvironment environment;
     QApplication app(argc, argv);
     BenchEnvironment::applicationCreated();
-    const int interval = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1;
+    const int chunkSize = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
+    const int interval = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
 
     Standin standin;
     if (!standin.start()) {
@@ -292,13 +514,23 @@ int main(int argc, char **argv)
     qputenv("LANTERNFOX_ANALYTICS_URL",
             standin.server->httpBase().toString().toUtf8() + "/analytics");
 
+    const QStringList parts =
+        qEnvironmentVariable("BENCH_PARTS", QStringLiteral("bare,open,stream,save"))
+            .split(QLatin1Char(','));
+    if (parts.contains(QLatin1String("bare")))
+        bareWindowBench();
+    const QUuid longChat = fillStore();
     MainViewModel main(MainViewModel::Services::standard());
     MainViewModel::setSharedForTesting(&main);
     main.setHasAcknowledgedDataRetention(true);
     main.setHasAcknowledgedOnboarding(true);
 
-    openBench(main);
-    streamBench(interval, standin);
+    if (parts.contains(QLatin1String("open")))
+        openBench(main, longChat);
+    if (parts.contains(QLatin1String("stream")))
+        streamBench(chunkSize, interval, standin);
+    if (parts.contains(QLatin1String("save")))
+        saveBench(main, longChat, chunkSize, standin);
     MainViewModel::setSharedForTesting(nullptr);
     return 0;
 }

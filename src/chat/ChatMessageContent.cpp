@@ -1,8 +1,27 @@
 #include "ChatMessageContent.h"
 
 #include "chat/ChatMessageListModel.h"
+#include "markdown/MarkdownDocument.h"
+#include "shell/LanguageHandler.h"
 
-ChatMessageContent::ChatMessageContent(QObject *parent) : QObject(parent) {}
+ChatMessageContent::ChatMessageContent(QObject *parent) : QObject(parent)
+{
+    connect(&LanguageHandler::shared(), &LanguageHandler::languageChanged, this,
+            [this] { feed(true); });
+}
+
+const QString &ChatMessageContent::current() const
+{
+    static const QString none;
+    if (!m_messages)
+        return m_own;
+    return m_row >= 0 ? m_messages->at(m_row).content : none;
+}
+
+bool ChatMessageContent::streaming() const
+{
+    return m_messages && m_row >= 0 && m_messages->at(m_row).isStreaming;
+}
 
 void ChatMessageContent::setMessages(ChatMessageListModel *messages)
 {
@@ -16,8 +35,14 @@ void ChatMessageContent::setMessages(ChatMessageListModel *messages)
                 [this](const QModelIndex &first, const QModelIndex &last, const QList<int> &roles) {
                     if (m_row < first.row() || m_row > last.row())
                         return;
-                    if (roles.isEmpty() || roles.contains(ChatMessageListModel::ContentRole))
+                    if (roles.isEmpty() || roles.contains(ChatMessageListModel::ContentRole) ||
+                        roles.contains(ChatMessageListModel::IsStreamingRole))
                         refresh();
+                });
+        connect(messages, &ChatMessageListModel::contentAppended, this,
+                [this](int row, qsizetype from) {
+                    if (row == m_row && from == m_fedLength && m_grewFrom < 0)
+                        m_grewFrom = from;
                 });
         // Rows that come or go move the turn.
         connect(messages, &QAbstractItemModel::rowsInserted, this, &ChatMessageContent::findRow);
@@ -39,18 +64,63 @@ void ChatMessageContent::setMessageID(const QString &id)
     findRow();
 }
 
+void ChatMessageContent::setContent(const QString &text)
+{
+    if (m_messages || text == m_own)
+        return;
+    m_own = text;
+    refresh();
+}
+
+void ChatMessageContent::setDocument(MarkdownDocument *document)
+{
+    if (document == m_document)
+        return;
+    m_document = document;
+    emit documentChanged();
+    feed(true);
+}
+
 void ChatMessageContent::findRow()
 {
-    m_row = m_messages && !m_id.isNull() ? m_messages->indexOf(m_id, m_row) : -1;
+    const int row = m_messages && !m_id.isNull() ? m_messages->indexOf(m_id, m_row) : -1;
+    if (row != m_row)
+        m_grewFrom = -1;
+    m_row = row;
     refresh();
 }
 
 void ChatMessageContent::refresh()
 {
-    const QString content = m_row >= 0 ? m_messages->at(m_row).content : QString();
-    // Usually the same shared string, or one of another length: cheap to compare.
-    if (content == m_content)
+    const QString &now = current();
+    const bool growing = streaming();
+    // A growing reply only grows; any other text is compared with the one held.
+    const bool changed = m_holding ? now != m_held : now.size() != m_length;
+    const bool ended = !m_holding && !growing;
+    const bool had = hasContent();
+    m_holding = !growing;
+    m_held = growing ? QString() : now;
+    m_length = now.size();
+    if (changed || ended || m_fedLength < 0)
+        feed(!growing || m_grewFrom < 0);
+    if (changed)
+        emit contentChanged();
+    if (hasContent() != had)
+        emit hasContentChanged();
+}
+
+void ChatMessageContent::feed(bool whole)
+{
+    const qsizetype grewFrom = m_grewFrom;
+    m_grewFrom = -1;
+    if (!m_document)
         return;
-    m_content = content;
-    emit contentChanged();
+    const QString &now = current();
+    if (!whole && streaming() && grewFrom >= 0 && grewFrom == m_fedLength &&
+        grewFrom <= now.size() && m_document->text().size() == m_fedLength) {
+        m_document->appendText(QStringView(now).sliced(grewFrom));
+    } else {
+        m_document->setText(streaming() ? now : LanguageHandler::localized(now));
+    }
+    m_fedLength = now.size();
 }

@@ -139,7 +139,11 @@ void ChatMessageListModel::appendContent(int row, const QString &text)
 {
     if (row < 0 || row >= count() || text.isEmpty())
         return;
-    m_messages[row].content.append(text);
+    // In place: no view holds the growing text, so it is not copied.
+    QString &content = m_messages[row].content;
+    const qsizetype from = content.size();
+    content.append(text);
+    emit contentAppended(row, from);
     announce(row, {ContentRole, Qt::DisplayRole});
 }
 

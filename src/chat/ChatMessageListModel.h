@@ -67,6 +67,9 @@ public:
 
 signals:
     void countChanged();
+    // Text was added to the end of the row's turn, after its first `from` characters (emitted
+    // just before the row's dataChanged).
+    void contentAppended(int row, qsizetype from);
 
 private:
     void announce(int row, const QList<int> &roles);

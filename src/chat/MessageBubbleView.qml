@@ -17,7 +17,9 @@ Item {
     // The text as stored; the reply is shown through the language table. Kept in C++ objects
     // rather than in properties declared here, which would copy a long reply into the script
     // engine at every chunk.
-    property alias content: contentText.source
+    property alias content: contentText.content
+    // The list the turn's text is read from (by messageID); without one, content is set here.
+    property alias messages: contentText.messages
     property bool isStreaming: false
     // The connection dropped after part of the reply: a line under it says so.
     property bool isCutOff: false
@@ -31,7 +33,7 @@ Item {
 
     readonly property bool isUser: bubble.role === "user"
     readonly property bool showsThinking: !bubble.isUser && bubble.isStreaming
-                                          && bubble.content.length === 0
+                                          && !contentText.hasContent
     readonly property bool showsButtons: bubble.isUser || !bubble.isStreaming
     // The open preview sheet; null while none is.
     property var previewSheet: null
@@ -46,8 +48,11 @@ Item {
     implicitHeight: layout.implicitHeight
     height: bubble.implicitHeight
 
-    LocalizedText {
+    // Feeds the reply's document itself, chunk by chunk, so the reply never passes through
+    // the script engine.
+    ChatMessageContent {
         id: contentText
+        messageID: bubble.messageID
     }
 
     // Only the layout of the turn's role is built.
@@ -143,13 +148,13 @@ Item {
                         TextEdit {
                             id: userText
                             objectName: "userText"
-                            visible: bubble.content.length > 0
+                            visible: contentText.hasContent
                             width: parent.width
                             readOnly: true
                             selectByMouse: true
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.Wrap
-                            text: contentText.source
+                            text: contentText.content
                             font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
                             color: ColorResource.slateLight
                             selectionColor: ColorResource.withOpacity(ColorResource.brandBase, 0.3)
@@ -164,7 +169,7 @@ Item {
                 id: naturalText
                 visible: false
                 textFormat: Text.PlainText
-                text: contentText.source
+                text: contentText.content
                 font: userText.font
             }
 
@@ -227,11 +232,12 @@ Item {
 
                 // The whole reply is looked up, so a stored fixed text shows translated.
                 MarkdownView {
+                    id: replyView
                     objectName: "replyText"
                     visible: !bubble.showsThinking
                     width: replyColumn.width
-                    text: contentText.text
                     theme: replyTheme
+                    Component.onCompleted: contentText.document = replyView.document
                 }
 
                 Text {

@@ -122,8 +122,8 @@ Item {
         delegate: Item {
             id: entry
 
-            // The role "id" can only come through the model object; the text comes from
-            // turnContent, outside the script engine.
+            // The role "id" can only come through the model object; the bubble reads the
+            // text from the list itself, outside the script engine.
             required property var model
             required property string role
             required property bool isStreaming
@@ -135,20 +135,14 @@ Item {
             width: turns.width
             height: bubble.height
 
-            ChatMessageContent {
-                id: turnContent
-                messages: list.viewModel ? list.viewModel.messages : null
-                messageID: entry.model.id
-            }
-
             MessageBubbleView {
                 id: bubble
                 objectName: "messageBubble"
                 x: 24
                 width: entry.width - 48
-                messageID: turnContent.messageID
+                messageID: entry.model.id
+                messages: list.viewModel ? list.viewModel.messages : null
                 role: entry.role
-                content: turnContent.content
                 isStreaming: entry.isStreaming
                 isCutOff: entry.isCutOff
                 attachments: entry.attachments

@@ -20,7 +20,17 @@ void MarkdownDocument::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    m_grownFrom = -1; // the parser compares for itself
     m_text = text;
+    emit textChanged();
+    scheduleParse();
+}
+
+void MarkdownDocument::appendText(QStringView more)
+{
+    if (more.isEmpty())
+        return;
+    m_text.append(more);
     emit textChanged();
     scheduleParse();
 }
@@ -48,6 +58,7 @@ void MarkdownDocument::themeValuesChanged()
     if (style == m_parser.style())
         return;
     m_parser.setStyle(style); // the rich text of every block changes
+    m_grownFrom = -1;
     if (!m_text.isEmpty() || m_model->count() > 0)
         scheduleParse();
 }
@@ -122,7 +133,8 @@ void MarkdownDocument::onFrame()
 void MarkdownDocument::parseNow(bool whole)
 {
     m_pending = false;
-    const QList<MarkdownBlock> &blocks = m_parser.parse(m_text);
+    const QList<MarkdownBlock> &blocks = m_parser.parse(m_text, m_grownFrom);
+    m_grownFrom = m_text.size();
     ++m_parseCount;
     setRowsPending(!m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowBudget));
 }

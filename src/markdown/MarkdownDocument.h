@@ -37,6 +37,9 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // Adds to the end of the text (a streamed reply): the text is not copied and only what
+    // was added is converted for the parser.
+    void appendText(QStringView more);
     // Null means the default theme.
     MarkdownTheme *theme() const { return m_theme; }
     void setTheme(MarkdownTheme *theme);
@@ -84,6 +87,7 @@ private:
     MarkdownBlockModel *m_model;
     MarkdownParser m_parser;
     QPointer<FrameSource> m_frameSource;
+    qsizetype m_grownFrom = 0;  // text only appended to after this length since the last parse
     bool m_pending = false;     // text not parsed yet
     bool m_rowsPending = false; // parsed blocks not all in the model yet
     bool m_frameRequested = false;

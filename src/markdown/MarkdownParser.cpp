@@ -525,6 +525,7 @@ void MarkdownParser::setStyle(const MarkdownInlineStyle &style)
 void MarkdownParser::reset()
 {
     m_utf8.clear();
+    m_textLength = 0;
     m_tailOffset = 0;
     m_prefixBlockCount = 0;
     m_prefixHasDefinitions = false;
@@ -532,20 +533,36 @@ void MarkdownParser::reset()
     m_blocks.clear();
 }
 
-const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text)
+const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text, qsizetype grownFrom)
 {
-    const QByteArray utf8 = text.toUtf8();
-    bool reuse = m_tailOffset > 0 && !m_prefixHasDefinitions && utf8.size() >= m_tailOffset &&
-                 std::memcmp(utf8.constData(), m_utf8.constData(), size_t(m_tailOffset)) == 0;
+    // A text that only grew is converted from where it grew (unless that splits a pair).
+    const bool grew = grownFrom >= 0 && grownFrom == m_textLength && grownFrom <= text.size() &&
+                      (grownFrom == 0 || !text.at(grownFrom - 1).isHighSurrogate()) &&
+                      (grownFrom == text.size() || !text.at(grownFrom).isLowSurrogate());
+    bool reuse = false;
+    if (grew) {
+        m_utf8.append(QStringView(text).sliced(grownFrom).toUtf8());
+        reuse = m_tailOffset > 0 && !m_prefixHasDefinitions;
+    } else {
+        QByteArray utf8 = text.toUtf8();
+        reuse = m_tailOffset > 0 && !m_prefixHasDefinitions && utf8.size() >= m_tailOffset &&
+                std::memcmp(utf8.constData(), m_utf8.constData(), size_t(m_tailOffset)) == 0;
+        m_utf8 = std::move(utf8);
+    }
+    m_textLength = text.size();
+    const QByteArray &utf8 = m_utf8;
     if (reuse && mayHoldDefinition(utf8.constData() + m_tailOffset, utf8.size() - m_tailOffset))
         reuse = false;
 
     const qsizetype start = reuse ? m_tailOffset : 0;
-    QList<MarkdownBlock> blocks;
+    // The settled blocks stay where they are; only those of the tail are made again.
+    QList<MarkdownBlock> &blocks = m_blocks;
     qsizetype prefixBlocks = 0;
     if (reuse) {
-        blocks = m_blocks.first(m_prefixBlockCount);
+        blocks.resize(m_prefixBlockCount);
         prefixBlocks = m_prefixBlockCount;
+    } else {
+        blocks.clear();
     }
 
     auto doc = parseDocument(utf8.constData() + start, utf8.size() - start);
@@ -592,8 +609,6 @@ const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text)
     m_reused = reuse ? prefixBlocks : 0;
     m_tailOffset = newTailOffset;
     m_prefixBlockCount = newPrefixBlocks;
-    m_utf8 = utf8;
-    m_blocks = std::move(blocks);
     return m_blocks;
 }
 

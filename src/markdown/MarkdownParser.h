@@ -28,8 +28,10 @@ public:
     void setStyle(const MarkdownInlineStyle &style);
     const MarkdownInlineStyle &style() const { return m_style; }
 
-    // Parses the whole text and returns its blocks.
-    const QList<MarkdownBlock> &parse(const QString &text);
+    // Parses the whole text and returns its blocks. `grownFrom`, when not negative, says that
+    // the text is that of the last parse with more appended from that position on: only the
+    // appended part is converted and nothing before it is compared.
+    const QList<MarkdownBlock> &parse(const QString &text, qsizetype grownFrom = -1);
     // Leading blocks of the last parse() that were taken over unchanged from the one before.
     qsizetype reusedBlockCount() const { return m_reused; }
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }
@@ -41,6 +43,7 @@ public:
 private:
     MarkdownInlineStyle m_style;
     QByteArray m_utf8;                // the text of the last parse
+    qsizetype m_textLength = 0;       // its length in characters
     qsizetype m_tailOffset = 0;       // where its last top-level block begins (bytes)
     qsizetype m_prefixBlockCount = 0; // blocks made from the text before m_tailOffset
     bool m_prefixHasDefinitions = false;

@@ -94,12 +94,14 @@ bool ChatDataService::saveSession(const QUuid &id, const QString &title,
         return false;
     PersistenceController &store = PersistenceController::shared();
     ObjectContext &context = store.viewContext();
-    const auto rows = context.fetch<CDChatSession>(FetchRequest::idEquals(id));
+    // The stored conversation is replaced whole, so it is never read back.
+    const auto rows =
+        context.fetch<CDChatSession>(FetchRequest::idEquals(id).deferringBinaryValues());
     CDChatSession row = rows && !rows->isEmpty() ? rows->first() : context.insert<CDChatSession>();
     row.setId(id);
     row.setTitle(title);
     row.setCreatedAt(createdAt);
-    row.setMessagesJSON(encodeMessages(messages));
+    row.setMessagesJSON(m_encoder.encode(id, messages));
     row.setProjectID(projectID);
     return store.save();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatArchiveEncoder.h"
 #include "core/ChatMessage.h"
 #include "core/RecentChat.h"
 
@@ -14,7 +15,8 @@
 class CDChatSession;
 
 // Loads, saves and deletes stored chats: one CDChatSession row per chat, its conversation
-// as a JSON array in messagesJSON. Stateless; main thread only; reports no errors.
+// as a JSON array in messagesJSON. Keeps the last saved conversation's encoding, so that the
+// next save of that chat encodes only its changed turns. Main thread only; reports no errors.
 class ChatDataService {
 public:
     static ChatDataService &shared();
@@ -53,4 +55,7 @@ public:
     static RecentChat recentChat(const CDChatSession &row);
     // A row as a list entry: everything but the conversation, which is not read.
     static RecentChat chatSummary(const CDChatSession &row);
+
+private:
+    ChatArchiveEncoder m_encoder;
 };

@@ -1,9 +1,12 @@
 #include "TestEnvironment.h"
 #include "chat/ChatMessageContent.h"
 #include "chat/ChatMessageListModel.h"
+#include "markdown/MarkdownDocument.h"
+#include "shell/LanguageHandler.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QSet>
 #include <QSignalSpy>
 
 namespace {
@@ -53,6 +56,75 @@ private slots:
         QCOMPARE(content.content(), QString());
         model.setMessages({second});
         QCOMPARE(content.content(), QString("second"));
+    }
+
+    // A growing reply goes to its document chunk by chunk and is held nowhere else, so the
+    // list appends to it in place; once it has ended the document shows it looked up whole.
+    void feedsTheReplysDocumentWithoutCopies()
+    {
+        ChatMessageListModel model;
+        ChatMessage reply = turn(QString());
+        reply.role = ChatMessage::MessageRole::assistant;
+        reply.isStreaming = true;
+        model.setMessages({turn("question"), reply});
+        ChatMessageContent content;
+        content.setMessages(&model);
+        content.setMessageID(reply.id.toString(QUuid::WithoutBraces));
+        MarkdownDocument document;
+        content.setDocument(&document);
+        QSignalSpy has(&content, &ChatMessageContent::hasContentChanged);
+        QVERIFY(!content.hasContent());
+
+        QSet<const QChar *> buffers;
+        QString expected;
+        for (int i = 0; i < 200; ++i) {
+            const QString chunk = QStringLiteral("chunk %1 of the reply, ").arg(i);
+            model.appendContent(1, chunk);
+            expected += chunk;
+            buffers.insert(model.at(1).content.constData());
+            QCOMPARE(document.text(), expected);
+        }
+        QCOMPARE(content.content(), expected);
+        QVERIFY(content.hasContent());
+        QCOMPARE(has.count(), 1);
+        // Copied at every chunk it would have had 200 buffers; grown in place, a few.
+        QVERIFY2(buffers.size() < 40, qPrintable(QString::number(buffers.size())));
+        document.flush();
+        QCOMPARE(document.blocks()->count(), 1);
+
+        // Replaced rather than appended to: the document takes the new text whole.
+        model.setContent(1, QStringLiteral("# Other"));
+        QCOMPARE(document.text(), QStringLiteral("# Other"));
+        model.appendContent(1, QStringLiteral(" text"));
+        QCOMPARE(document.text(), QStringLiteral("# Other text"));
+
+        const QString fixed = QStringLiteral("Generation Failed. Please try again.");
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        model.finish(1, fixed, {});
+        QCOMPARE(document.text(), LanguageHandler::localized(fixed));
+        QVERIFY(document.text() != fixed);
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
+        QCOMPARE(document.text(), fixed);
+    }
+
+    // Without a list the text is the one set; with one, the list's.
+    void standsAloneWithoutAList()
+    {
+        ChatMessageContent content;
+        MarkdownDocument document;
+        content.setDocument(&document);
+        QSignalSpy changed(&content, &ChatMessageContent::contentChanged);
+        content.setContent(QStringLiteral("*hi*"));
+        QCOMPARE(content.content(), QStringLiteral("*hi*"));
+        QCOMPARE(document.text(), QStringLiteral("*hi*"));
+        QCOMPARE(changed.count(), 1);
+        ChatMessageListModel model;
+        model.setMessages({turn("listed")});
+        content.setMessages(&model);
+        content.setMessageID(model.at(0).id.toString(QUuid::WithoutBraces));
+        content.setContent(QStringLiteral("ignored"));
+        QCOMPARE(content.content(), QStringLiteral("listed"));
+        QCOMPARE(document.text(), QStringLiteral("listed"));
     }
 };
 

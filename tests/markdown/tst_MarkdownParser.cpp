@@ -360,6 +360,11 @@ private slots:
             << 1;
         QTest::newRow("definition in a list")
             << QStringLiteral("use [r]\n\n- item\n- [r]: https://example.com/x\n\nafter") << 1;
+        QTest::newRow("pairs cut between chunks")
+            << QStringLiteral(
+                   "# 🦊 fox\n\n- 🦊🦊 **🦊**\n\n🦊 text 🦊\n\n```\n🦊\n```\n")
+                   .repeated(4)
+            << 1;
     }
 
     void growingTextMatchesAFreshParse()
@@ -367,6 +372,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, chunk);
         MarkdownParser parser;
+        // Told that the text only grew, it converts only what was added.
+        MarkdownParser told;
+        qsizetype grownFrom = 0;
         QList<MarkdownBlock> previous;
         qsizetype maxReused = 0;
         for (qsizetype n = 0; n <= text.size();
@@ -374,6 +382,9 @@ private slots:
             const QString prefix = text.left(n);
             const QList<MarkdownBlock> got = parser.parse(prefix);
             const QList<MarkdownBlock> fresh = MarkdownParser::parseAll(prefix);
+            if (told.parse(prefix, grownFrom) != fresh)
+                QFAIL(qPrintable(QStringLiteral("told it grew, at %1 chars").arg(n)));
+            grownFrom = prefix.size();
             if (got != fresh) {
                 QFAIL(qPrintable(QStringLiteral("at %1 chars:\n got: %2\nwant: %3")
                                      .arg(n)

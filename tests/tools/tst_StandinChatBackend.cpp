@@ -403,6 +403,39 @@ private slots:
         const QStringList chunks = StandinChatBackend::chunksOf(answer);
         QCOMPARE(chunks.join(QString()), answer);
         QCOMPARE(chunks.first(), QString(23, 'a') + QString::fromUtf8("🦊"));
+        // A smaller size cuts the same way, pairs kept whole.
+        const QStringList small = StandinChatBackend::chunksOf(answer, 20);
+        QCOMPARE(small.join(QString()), answer);
+        QCOMPARE(small.first(), QString(20, 'a'));
+        QCOMPARE(small.at(1), QString(3, 'a') + QString::fromUtf8("🦊") + "tail");
+    }
+
+    void chunkSizeCutsTheStreamedAnswer()
+    {
+        StandinServer server;
+        QVERIFY(server.listen());
+        auto *chat = server.module<StandinChatBackend>();
+        chat->setChunkInterval(0);
+        chat->setChunkSize(20);
+        Client client;
+        QVERIFY(client.open(server));
+        client.socket.sendTextMessage(envelope(payloadJson("in small pieces")));
+        QTRY_VERIFY(client.finished());
+        QString streamed;
+        int chunks = 0;
+        for (const QJsonObject &event : std::as_const(client.events)) {
+            if (event.value("type").toString() != "chunk")
+                continue;
+            const QString piece = event.value("content").toString();
+            QVERIFY(piece.size() <= 20);
+            streamed += piece;
+            ++chunks;
+        }
+        const QString answer = StandinChatBackend::answerFor(chat->requests().first().payload);
+        QCOMPARE(streamed, answer);
+        QCOMPARE(chunks, int(StandinChatBackend::chunksOf(answer, 20).size()));
+        chat->reset();
+        QCOMPARE(chat->chunkSize(), StandinChatBackend::defaultChunkSize);
     }
 };
 

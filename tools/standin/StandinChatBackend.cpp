@@ -42,8 +42,6 @@ constexpr MarkerEntry kMarkers[] = {
     {Fault::ErrorWithoutText, "#fault-error-without-text"},
 };
 
-constexpr qsizetype kChunkSize = 24;
-
 // "#long-answer" (about 8 KB) or "#long-answer=<KB>" in the last user message asks for a long
 // Markdown answer with sources, whether web search is on or not.
 const QRegularExpression &longAnswerMarker()
@@ -213,6 +211,7 @@ void StandinChatBackend::reset()
     m_requestQueue.clear();
     m_standing = Fault::None;
     m_chunkInterval = 20;
+    m_chunkSize = defaultChunkSize;
     m_slowChunkInterval = 400;
     m_errorText = QStringLiteral("Internal server error");
     m_acceptedFaults.clear();
@@ -351,12 +350,13 @@ QString StandinChatBackend::answerFor(const QJsonObject &payload)
     return a;
 }
 
-QStringList StandinChatBackend::chunksOf(const QString &answer)
+QStringList StandinChatBackend::chunksOf(const QString &answer, int chunkSize)
 {
     QStringList chunks;
+    const qsizetype size = qMax(1, chunkSize);
     qsizetype start = 0;
     while (start < answer.size()) {
-        qsizetype end = qMin(start + kChunkSize, answer.size());
+        qsizetype end = qMin(start + size, answer.size());
         // Never split a surrogate pair between two frames.
         if (end < answer.size() && answer.at(end).isLowSurrogate())
             ++end;
@@ -494,7 +494,7 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
                                 {{QStringLiteral("status"), QStringLiteral("searching")}}),
                      false});
     Frames chunks;
-    for (const QString &piece : chunksOf(full))
+    for (const QString &piece : chunksOf(full, m_chunkSize))
         chunks.append({eventFrame(QStringLiteral("chunk"), {{QStringLiteral("content"), piece},
                                                             {QStringLiteral("done"), false}}),
                        false});

@@ -87,6 +87,10 @@ public:
     // Pause between frames of an answer; 0 sends a whole answer in one burst.
     void setChunkInterval(int ms) { m_chunkInterval = ms; }
     int chunkInterval() const { return m_chunkInterval; }
+    // Characters per "chunk" event (a pair that would be split goes whole); at least 1.
+    void setChunkSize(int characters) { m_chunkSize = qMax(1, characters); }
+    int chunkSize() const { return m_chunkSize; }
+    static constexpr int defaultChunkSize = 24;
     void setSlowChunkInterval(int ms) { m_slowChunkInterval = ms; }
     int slowChunkInterval() const { return m_slowChunkInterval; }
     void setErrorText(const QString &text) { m_errorText = text; }
@@ -108,7 +112,7 @@ public:
 
     // The answer the stand-in streams for a payload, and how it cuts it into "chunk" pieces.
     static QString answerFor(const QJsonObject &payload);
-    static QStringList chunksOf(const QString &answer);
+    static QStringList chunksOf(const QString &answer, int chunkSize = defaultChunkSize);
     static QList<QJsonObject> citationsFor(const QJsonObject &payload);
     static QString markerFor(Fault fault); // "#fault-…", empty for None
     static std::optional<Fault> faultInText(const QString &text);
@@ -141,6 +145,7 @@ private:
     QList<Fault> m_acceptedFaults; // chosen at the handshake, taken when the socket arrives
     Fault m_standing = Fault::None;
     int m_chunkInterval = 20;
+    int m_chunkSize = defaultChunkSize;
     int m_slowChunkInterval = 400;
     QString m_errorText;
 
