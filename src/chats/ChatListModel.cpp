@@ -2,8 +2,6 @@
 
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
-#include "store/CDChatSession.h"
-#include "store/PersistenceController.h"
 
 ChatListModel::ChatListModel(bool followMarks, QObject *parent)
     : QAbstractListModel(parent), m_followMarks(followMarks), m_main(&MainViewModel::shared())
@@ -174,17 +172,4 @@ void ChatListModel::rebuild()
     }
     endResetModel();
     emit listChanged();
-}
-
-QList<RecentChat> ChatListModel::loadStoredChats()
-{
-    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
-        FetchRequest::all().newestFirst().deferringBinaryValues());
-    QList<RecentChat> chats;
-    if (!rows)
-        return chats;
-    chats.reserve(rows->size());
-    for (const CDChatSession &row : *rows)
-        chats.append({row.id(), row.title(), {}, row.createdAt(), row.projectID()});
-    return chats;
 }

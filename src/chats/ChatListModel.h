@@ -55,10 +55,6 @@ public:
     int chatCount() const { return int(m_filtered.size()); }
     int sourceCount() const;
 
-    // Every stored chat (archived ones included), newest first, with id, title, creation time
-    // and project but without the conversation, which is never read here. Empty when the
-    // store cannot be read.
-    static QList<RecentChat> loadStoredChats();
     // Every stored chat (archived ones included), newest first; messages are not needed.
     void setChats(const QList<RecentChat> &chats);
     void setProjectNames(const QHash<QUuid, QString> &names);

@@ -92,7 +92,7 @@ std::optional<QUuid> ChatsViewModel::firstSelectableProjectID(const RecentChat &
 
 void ChatsViewModel::reloadLists(bool withRecentChats)
 {
-    m_allChats = ChatListModel::loadStoredChats();
+    m_allChats = ChatDataService::shared().loadChatSummaries();
     m_allProjects = ProjectDataService::shared().loadAllProjects();
     QHash<QUuid, QString> names;
     for (const Project &project : std::as_const(m_allProjects)) {

@@ -25,7 +25,7 @@ QString SearchOverlayController::content() const
 
 void SearchOverlayController::appear()
 {
-    m_chats->setChats(ChatListModel::loadStoredChats());
+    m_chats->setChats(ChatDataService::shared().loadChatSummaries());
 }
 
 void SearchOverlayController::openChat(const QString &id)
