@@ -9,8 +9,9 @@ Item {
     id: spinner
 
     readonly property bool isAnimating: turn.running
-    // Whether it is seen: visible along its parents and in a window that is shown.
+    // Whether it is seen: visible along its parents, in a window shown and not minimized.
     readonly property bool isShown: visible && Window.visibility !== Window.Hidden
+                                    && Window.visibility !== Window.Minimized
     readonly property real angle: arc.rotation
 
     width: 28
