@@ -199,27 +199,30 @@ Loader {
                         font: block.theme.font
                         color: block.theme.secondaryTextColor
                     }
-                    Rectangle {
-                        objectName: listItem.task === MarkdownBlockModel.DoneTask ? "markdownTaskDone"
-                                    : listItem.task === MarkdownBlockModel.OpenTask ? "markdownTaskOpen" : ""
-                        visible: listItem.task !== MarkdownBlockModel.NoTask
-                        readonly property real side: Math.round(block.theme.pixelSize * 0.9)
-                        width: side
-                        height: side
-                        x: block.theme.listIndent - 6 - side
-                        y: Math.round((markerText.implicitHeight - side) / 2)
-                        radius: 3
-                        color: listItem.task === MarkdownBlockModel.DoneTask ? block.theme.linkColor : "transparent"
-                        border.width: listItem.task === MarkdownBlockModel.DoneTask ? 0 : 1
-                        border.color: block.theme.secondaryTextColor
+                    // The check box of a task item, made only for task items.
+                    Loader {
+                        active: listItem.task !== MarkdownBlockModel.NoTask
+                        sourceComponent: Rectangle {
+                            objectName: listItem.task === MarkdownBlockModel.DoneTask ? "markdownTaskDone"
+                                        : listItem.task === MarkdownBlockModel.OpenTask ? "markdownTaskOpen" : ""
+                            readonly property real side: Math.round(block.theme.pixelSize * 0.9)
+                            width: side
+                            height: side
+                            x: block.theme.listIndent - 6 - side
+                            y: Math.round((markerText.implicitHeight - side) / 2)
+                            radius: 3
+                            color: listItem.task === MarkdownBlockModel.DoneTask ? block.theme.linkColor : "transparent"
+                            border.width: listItem.task === MarkdownBlockModel.DoneTask ? 0 : 1
+                            border.color: block.theme.secondaryTextColor
 
-                        Text {
-                            anchors.centerIn: parent
-                            visible: listItem.task === MarkdownBlockModel.DoneTask
-                            text: "\u2713"
-                            color: "white"
-                            font.pixelSize: parent.side - 2
-                            font.bold: true
+                            Text {
+                                anchors.centerIn: parent
+                                visible: listItem.task === MarkdownBlockModel.DoneTask
+                                text: "\u2713"
+                                color: "white"
+                                font.pixelSize: parent.side - 2
+                                font.bold: true
+                            }
                         }
                     }
                     // An item of one paragraph shows its text here; anything else gets a block list.
