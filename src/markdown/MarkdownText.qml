@@ -14,11 +14,9 @@ TextEdit {
     textFormat: TextEdit.RichText
     readOnly: true
     wrapMode: TextEdit.Wrap
-    font.family: textItem.theme.font.family
-    font.pixelSize: Math.round(textItem.theme.pixelSize * textItem.fontScale)
-    font.weight: textItem.fontWeight >= 0 ? textItem.fontWeight : textItem.theme.font.weight
-    font.italic: textItem.theme.font.italic
-    font.letterSpacing: textItem.theme.font.letterSpacing
+    // Reading pixelSize makes the binding follow the theme's changes.
+    font: textItem.theme.pixelSize > 0 ? textItem.theme.textFont(textItem.fontScale, textItem.fontWeight)
+                                       : textItem.theme.font
     color: textItem.theme.textColor
     selectionColor: textItem.theme.selectionColor
     selectedTextColor: textItem.theme.selectedTextColor

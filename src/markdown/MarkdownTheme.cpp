@@ -1,5 +1,7 @@
 #include "MarkdownTheme.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -21,6 +23,15 @@ qreal MarkdownTheme::pixelSize() const
     if (m_font.pixelSize() > 0)
         return m_font.pixelSize();
     return m_font.pointSizeF() > 0 ? m_font.pointSizeF() * 96.0 / 72.0 : 14.0;
+}
+
+QFont MarkdownTheme::textFont(qreal scale, int weight) const
+{
+    QFont font = m_font;
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize() * scale))));
+    if (weight >= 0)
+        font.setWeight(QFont::Weight(weight));
+    return font;
 }
 
 MarkdownInlineStyle MarkdownTheme::inlineStyle() const

@@ -73,6 +73,9 @@ public:
 
     // Body text size in pixels, also when the font was given in points.
     qreal pixelSize() const;
+    // The body font at `scale` times its size and with `weight` (-1 keeps the body's): one
+    // value, so that a text item lays its text out once for it, not once per font part.
+    Q_INVOKABLE QFont textFont(qreal scale, int weight) const;
     // What the parser writes into rich text for this theme.
     MarkdownInlineStyle inlineStyle() const;
 
