@@ -37,6 +37,9 @@ Item {
     readonly property bool showsButtons: bubble.isUser || !bubble.isStreaming
     // The open preview sheet; null while none is.
     property var previewSheet: null
+    // Stands in at an estimated height without building its content, while the list finds
+    // where a newly opened conversation ends.
+    property bool deferred: false
     // Where a menu for this turn's share button goes; the assistant layout sets it.
     property Item shareButton: null
 
@@ -45,7 +48,7 @@ Item {
     signal edit()
     signal regenerate()
 
-    implicitHeight: layout.implicitHeight
+    implicitHeight: bubble.deferred ? (bubble.isUser ? 60 : 240) : layout.implicitHeight
     height: bubble.implicitHeight
 
     // Feeds the reply's document itself, chunk by chunk, so the reply never passes through
@@ -61,12 +64,12 @@ Item {
         width: bubble.width
 
         Repeater {
-            model: bubble.isUser ? 1 : 0
+            model: bubble.isUser && !bubble.deferred ? 1 : 0
             delegate: userLayout
         }
 
         Repeater {
-            model: bubble.isUser ? 0 : 1
+            model: bubble.isUser || bubble.deferred ? 0 : 1
             delegate: assistantLayout
         }
     }

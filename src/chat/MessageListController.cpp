@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 std::optional<QUuid> parseID(const QString &text)
@@ -67,8 +69,13 @@ void MessageListController::setViewModel(ChatViewModel *viewModel)
                 &MessageListController::updateLatestIDs);
         connect(turns, &QAbstractItemModel::rowsRemoved, this,
                 &MessageListController::updateLatestIDs);
-        connect(turns, &QAbstractItemModel::modelReset, this,
-                &MessageListController::updateLatestIDs);
+        connect(turns, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { setReplacing(true); });
+        connect(turns, &QAbstractItemModel::modelReset, this, [this] {
+            m_replaced = true;
+            updateLatestIDs();
+            scheduleComparison(); // also when the new conversation has as many turns
+        });
         connect(turns, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
                     if (roles.isEmpty())
@@ -216,10 +223,17 @@ void MessageListController::compareWatchedValues()
     const bool streaming = m_viewModel->isStreaming();
     const QString streamingID = idText(m_viewModel->streamingMessageID());
 
-    if (count != m_seenCount) {
+    // A whole conversation coming in starts at its end: animating from elsewhere, or
+    // building its first bubbles before going there, would build bubbles for nothing.
+    const bool replaced = std::exchange(m_replaced, false);
+    if (replaced && count > 0) {
+        m_seenCount = count;
+        emit jumpToEndRequested();
+    } else if (count != m_seenCount) {
         m_seenCount = count;
         requestScroll();
     }
+    setReplacing(false);
     if (streaming != m_seenStreaming) {
         m_seenStreaming = streaming;
         if (streaming) {
@@ -287,6 +301,14 @@ void MessageListController::setKeepingToEnd(bool keeping)
     emit keepingToEndChanged();
     emit isScrollingChanged();
     reportEnd();
+}
+
+void MessageListController::setReplacing(bool replacing)
+{
+    if (replacing == m_replacing)
+        return;
+    m_replacing = replacing;
+    emit replacingChanged();
 }
 
 void MessageListController::positioningStarted()

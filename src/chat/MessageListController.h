@@ -57,6 +57,9 @@ class MessageListController : public QObject {
     Q_PROPERTY(bool keepingToEnd READ keepingToEnd NOTIFY keepingToEndChanged)
     // A scroll of the list's own is under way: animating or keeping to the end.
     Q_PROPERTY(bool isScrolling READ isScrolling NOTIFY isScrollingChanged)
+    // Another conversation is coming in: its bubbles stand in at an estimated height, without
+    // building their content, until the list has been put at its end.
+    Q_PROPERTY(bool replacing READ replacing NOTIFY replacingChanged)
 
 public:
     static constexpr std::chrono::milliseconds streamingStartedRescroll{100};
@@ -104,6 +107,7 @@ public:
     void setScrollAnimating(bool animating);
     bool keepingToEnd() const { return m_keepingToEnd; }
     bool isScrolling() const { return m_scrollAnimating || m_keepingToEnd; }
+    bool replacing() const { return m_replacing; }
     // The view moves itself to find where a scroll ends, and back; what it reports meanwhile
     // does not count.
     Q_INVOKABLE void positioningStarted();
@@ -124,11 +128,15 @@ signals:
     void scrollToBottomRequested();
     // Put the list at its end now, without animation (keeping to the end).
     void positionAtEndRequested();
+    // Another conversation replaced the list's: show its end at once, as the first thing
+    // drawn, then keep to it while its last bubbles settle.
+    void jumpToEndRequested();
     void hasTurnsChanged();
     void endAnchorOnScreenChanged();
     void scrollAnimatingChanged();
     void keepingToEndChanged();
     void isScrollingChanged();
+    void replacingChanged();
 
 private:
     ChatMessageListModel *model() const;
@@ -139,6 +147,7 @@ private:
     void requestScrollLater(std::chrono::milliseconds delay);
     void makeTimers(ChatClock &clock);
     void setKeepingToEnd(bool keeping);
+    void setReplacing(bool replacing);
     void reportEnd();
 
     QPointer<ChatViewModel> m_viewModel;
@@ -152,6 +161,8 @@ private:
     bool m_seenStreaming = false;
     QString m_seenStreamingID;
     bool m_comparisonPending = false;
+    bool m_replaced = false;
+    bool m_replacing = false;
 
     bool m_hasTurns = false;
     bool m_endAnchorOnScreen = false;

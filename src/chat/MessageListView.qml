@@ -47,6 +47,14 @@ Item {
         list.animateScroll(from, turns.contentY, true);
     }
 
+    function jumpToEnd() {
+        scrollAnimation.stop();
+        rules.positioningStarted();
+        list.positionAtEnd();
+        rules.positioningFinished();
+        rules.scrolledToEnd();
+    }
+
     function scrollTurnToTop(row) {
         if (row < 0 || row >= turns.count)
             return;
@@ -103,6 +111,7 @@ Item {
         scrollAnimating: scrollAnimation.running
         onScrollToBottomRequested: list.scrollToBottom()
         onPositionAtEndRequested: list.positionAtEnd()
+        onJumpToEndRequested: list.jumpToEnd()
     }
 
     ListView {
@@ -148,6 +157,7 @@ Item {
                 attachments: entry.attachments
                 pastedTexts: entry.pastedTexts
                 citations: entry.citations
+                deferred: rules.replacing
                 showEditForLatestUser: bubble.role === "user"
                                        && bubble.messageID === rules.latestUserMessageID
                 showRegenerateForLatestAssistant: bubble.role === "assistant"

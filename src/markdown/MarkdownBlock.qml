@@ -77,28 +77,38 @@ Loader {
     // qmllint disable unqualified
     Component {
         id: paragraphComponent
-        MarkdownText {
-            objectName: "markdownParagraph"
-            text: block.html
-            color: block.textColor
-            document: block.document
-            theme: block.theme
-            selectByMouse: block.selectable
+        Item {
+            implicitHeight: para.implicitHeight
+            MarkdownText {
+                id: para
+                width: parent.width
+                objectName: "markdownParagraph"
+                text: para.width > 0 ? block.html : ""
+                color: block.textColor
+                document: block.document
+                theme: block.theme
+                selectByMouse: block.selectable
+            }
         }
     }
 
     Component {
         id: headingComponent
-        MarkdownText {
-            objectName: "markdownHeading"
-            text: block.html
-            color: block.theme.headingColor
-            fontScale: block.theme.headingScales[Math.min(Math.max(block.level, 1), 6) - 1] ?? 1
-            fontWeight: block.theme.headingWeight
-            topPadding: block.level <= 2 ? block.theme.blockSpacing / 2 : 0
-            document: block.document
-            theme: block.theme
-            selectByMouse: block.selectable
+        Item {
+            implicitHeight: heading.implicitHeight
+            MarkdownText {
+                id: heading
+                width: parent.width
+                objectName: "markdownHeading"
+                text: heading.width > 0 ? block.html : ""
+                color: block.theme.headingColor
+                fontScale: block.theme.headingScales[Math.min(Math.max(block.level, 1), 6) - 1] ?? 1
+                fontWeight: block.theme.headingWeight
+                topPadding: block.level <= 2 ? block.theme.blockSpacing / 2 : 0
+                document: block.document
+                theme: block.theme
+                selectByMouse: block.selectable
+            }
         }
     }
 
@@ -221,13 +231,18 @@ Loader {
                     }
                     Component {
                         id: itemText
-                        MarkdownText {
-                            objectName: "markdownParagraph"
-                            text: listItem.html
-                            color: block.textColor
-                            document: block.document
-                            theme: block.theme
-                            selectByMouse: block.selectable
+                        Item {
+                            implicitHeight: itemParagraph.implicitHeight
+                            MarkdownText {
+                                id: itemParagraph
+                                width: parent.width
+                                objectName: "markdownParagraph"
+                                text: itemParagraph.width > 0 ? listItem.html : ""
+                                color: block.textColor
+                                document: block.document
+                                theme: block.theme
+                                selectByMouse: block.selectable
+                            }
                         }
                     }
                     Component {

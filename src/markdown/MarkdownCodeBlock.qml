@@ -36,21 +36,21 @@ Rectangle {
             color: codeBlock.theme.codeBlockLabelColor
         }
 
-        Flickable {
+        // Scrolls sideways by its bar or a sideways wheel only, so a clipped item with an
+        // offset does what a Flickable would, at a fraction of its cost per block.
+        Item {
             id: scroller
+            property real contentX: 0
+            readonly property real contentWidth: codeText.implicitWidth
             readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
             width: content.width
             height: codeText.implicitHeight + (scroller.overflows ? 10 : 0)
-            contentWidth: codeText.implicitWidth
-            contentHeight: codeText.implicitHeight
-            clip: true
-            // Dragging selects text; the bar and a sideways wheel scroll.
-            interactive: false
-            boundsBehavior: Flickable.StopAtBounds
+            clip: scroller.overflows
 
             TextEdit {
                 id: codeText
                 objectName: "markdownCode"
+                x: -scroller.contentX
                 text: codeBlock.code
                 textFormat: TextEdit.PlainText
                 readOnly: true

@@ -4,7 +4,12 @@
 
 #include <QQuickWindow>
 
-MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent) {}
+MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent)
+{
+    m_paceTimer.setSingleShot(true);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_paceTimer, &QTimer::timeout, this, &QQuickItem::polish);
+}
 
 MarkdownColumn::~MarkdownColumn()
 {
@@ -59,7 +64,7 @@ void MarkdownColumn::setPacedDocument(MarkdownDocument *document)
 void MarkdownColumn::PolishFrames::scheduleFrame()
 {
     if (m_column->window()) {
-        m_column->polish();
+        m_column->requestDeliveryFrame();
     } else {
         FrameSource::shared()->requestFrame(m_column, [this] { deliverFrame(); });
     }
@@ -76,7 +81,7 @@ void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
     } else if (change == ItemSceneChange) {
         watchWindow(value.window);
         if (value.window && m_frames.hasPendingRequests())
-            polish(); // requests made outside a window
+            requestDeliveryFrame(); // requests made outside a window
     }
     QQuickItem::itemChange(change, value);
 }
@@ -91,16 +96,33 @@ void MarkdownColumn::watchWindow(QQuickWindow *window)
     m_frameEnd = connect(window, &QQuickWindow::afterAnimating, this, [this] {
         m_deliveredThisFrame = false;
         if (m_frames.hasPendingRequests())
-            polish(); // asks for the next frame
+            requestDeliveryFrame();
     });
+}
+
+void MarkdownColumn::requestDeliveryFrame()
+{
+    const qint64 since =
+        m_lastDelivery.isValid() ? m_lastDelivery.elapsed() : qint64(minimumDeliveryGapMs);
+    if (since >= minimumDeliveryGapMs) {
+        m_paceTimer.stop();
+        polish(); // asks for the next frame
+    } else if (!m_paceTimer.isActive()) {
+        m_paceTimer.start(int(minimumDeliveryGapMs - since));
+    }
 }
 
 void MarkdownColumn::updatePolish()
 {
     // The document first: the blocks it changes are laid out in this same frame.
     if (m_frames.hasPendingRequests() && !m_deliveredThisFrame) {
-        m_deliveredThisFrame = true;
-        m_frames.deliver();
+        if (!m_lastDelivery.isValid() || m_lastDelivery.elapsed() >= minimumDeliveryGapMs) {
+            m_deliveredThisFrame = true;
+            m_lastDelivery.start();
+            m_frames.deliver();
+        } else {
+            requestDeliveryFrame();
+        }
     }
 
     qreal y = 0;

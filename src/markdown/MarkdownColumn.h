@@ -3,8 +3,10 @@
 #include "markdown/FrameSource.h"
 #include "markdown/MarkdownDocument.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // Stacks its children top to bottom like Column. Children wholly outside the band from
@@ -14,7 +16,9 @@
 //
 // Given a pacedDocument, it is that document's frame source: the document's pending text is
 // parsed in this item's polish, which Qt Quick runs for each frame it draws, just before the
-// layout of that frame (once per frame, however often polish runs in it). Outside a window
+// layout of that frame (once per frame, however often polish runs in it, and at most about
+// sixty times a second: a window drawn faster shows no more of a streamed text, and each
+// parse builds the items of the blocks it adds). Outside a window
 // the shared animation-driven source serves.
 class MarkdownColumn : public QQuickItem {
     Q_OBJECT
@@ -29,6 +33,9 @@ class MarkdownColumn : public QQuickItem {
 public:
     explicit MarkdownColumn(QQuickItem *parent = nullptr);
     ~MarkdownColumn() override;
+
+    // The shortest time between two parses of the paced document.
+    static constexpr int minimumDeliveryGapMs = 15;
 
     qreal spacing() const { return m_spacing; }
     void setSpacing(qreal spacing);
@@ -62,10 +69,15 @@ private:
     };
 
     void watchWindow(QQuickWindow *window);
+    // Asks for a frame to deliver in: at once, or when the shortest gap since the last
+    // delivery has passed.
+    void requestDeliveryFrame();
 
     qreal m_spacing = 0;
     // Polish runs again within a frame when rows are added; the document gets one turn a frame.
     bool m_deliveredThisFrame = false;
+    QElapsedTimer m_lastDelivery;
+    QTimer m_paceTimer;
     QMetaObject::Connection m_frameEnd;
     qreal m_visibleTop = -qInf();
     qreal m_visibleBottom = qInf();

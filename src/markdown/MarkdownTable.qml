@@ -51,22 +51,37 @@ Item {
         onTriggered: table.layoutColumns()
     }
 
-    Flickable {
+    // Scrolls sideways by its bar only: a clipped item with an offset, far cheaper per table
+    // than a Flickable, and the bar made only for a table wider than the text column.
+    Item {
         id: scroller
+        property real contentX: 0
+        readonly property real contentWidth: frame.width
         readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
         width: table.width
         height: frame.height + (scroller.overflows ? 10 : 0)
-        contentWidth: frame.width
-        contentHeight: frame.height
-        clip: true
-        interactive: false
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.horizontal: ScrollBar {
-            policy: scroller.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        clip: scroller.overflows
+
+        Loader {
+            active: scroller.overflows
+            y: frame.height
+            width: scroller.width
+            // qmllint disable unqualified
+            sourceComponent: ScrollBar {
+                objectName: "markdownTableScrollBar"
+                height: 10
+                orientation: Qt.Horizontal
+                policy: ScrollBar.AlwaysOn
+                size: scroller.width / scroller.contentWidth
+                position: scroller.contentX / scroller.contentWidth
+                onPositionChanged: scroller.contentX = position * scroller.contentWidth
+            }
+            // qmllint enable unqualified
         }
 
         Item {
             id: frame
+            x: -scroller.contentX
             width: table.tableWidth + 1
             height: rowColumn.height + 1
 

@@ -50,7 +50,10 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
                 ok = false;
             }
         }
-        ok = ok && m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"), error);
+        // With the write-ahead log, NORMAL still commits each save whole or not at all, even
+        // across a crash; it leaves the disk sync to checkpoints instead of every commit, so
+        // the end-of-reply save does not wait for the disk on the main thread.
+        ok = ok && m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"), error);
         // Mapped pages stay resident once touched (the integrity check above touches them
         // all): map only what list and chat reads need, the rest goes through the page cache.
         ok = ok && m_db.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(mmapSize), error);

@@ -323,11 +323,18 @@ private slots:
         QList<qint64> scrolls;
         connect(list.get(), &MessageListController::scrollToBottomRequested, this,
                 [&] { scrolls << clock.elapsed(); });
+        // A conversation coming in whole goes straight to its end, its bubbles standing in
+        // until then; no animated scroll.
+        QList<bool> jumpsWhileReplacing;
+        connect(list.get(), &MessageListController::jumpToEndRequested, this,
+                [&] { jumpsWhileReplacing << list->replacing(); });
 
         open(turns("ua"));
-        QTRY_COMPARE(scrolls.size(), 1); // the turns came
+        QTRY_COMPARE(jumpsWhileReplacing, QList<bool>{true}); // the turns came
+        QVERIFY(!list->replacing());
         QTest::qWait(200);
-        QCOMPARE(scrolls.size(), 1);
+        QCOMPARE(jumpsWhileReplacing.size(), 1);
+        QCOMPARE(scrolls.size(), 0);
 
         scrolls.clear();
         chat->setChunkInterval(10); // the reply outlasts the delayed scrolls of its start

@@ -305,6 +305,10 @@ private slots:
         // Copy: the Markdown source.
         host->click(part(bubbleOf(m.at(5)), "copyButton"));
         QCOMPARE(clipboard->text(), reply(3));
+        // The chat opened at its end; the first turn is above it.
+        turns()->setProperty("contentY", turns()->property("originY").toReal() -
+                                             turns()->property("topMargin").toReal());
+        QTRY_VERIFY(bubbleOf(m.at(0))->mapToScene(QPointF(0, 0)).y() >= 0);
         host->click(part(bubbleOf(m.at(0)), "copyButton"));
         QCOMPARE(clipboard->text(), QString("First **question**"));
 
