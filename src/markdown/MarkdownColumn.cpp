@@ -102,21 +102,32 @@ void MarkdownColumn::watchWindow(QQuickWindow *window)
 
 void MarkdownColumn::requestDeliveryFrame()
 {
-    const qint64 since =
-        m_lastDelivery.isValid() ? m_lastDelivery.elapsed() : qint64(minimumDeliveryGapMs);
-    if (since >= minimumDeliveryGapMs) {
+    const qint64 wait = deliveryWaitMs();
+    if (wait <= 0) {
         m_paceTimer.stop();
         polish(); // asks for the next frame
     } else if (!m_paceTimer.isActive()) {
-        m_paceTimer.start(int(minimumDeliveryGapMs - since));
+        // A little late rather than early: a frame drawn just before the gap is over would
+        // deliver nothing and cost a frame.
+        m_paceTimer.start(int(wait) + 1);
     }
+}
+
+qint64 MarkdownColumn::deliveryWaitMs() const
+{
+    if (!m_lastDelivery.isValid())
+        return 0;
+    // Within a millisecond counts as over: timers and frames are not that exact.
+    const qint64 waitNs =
+        qint64(minimumDeliveryGapMs - 1) * 1000000 - m_lastDelivery.nsecsElapsed();
+    return waitNs > 0 ? (waitNs + 999999) / 1000000 : 0;
 }
 
 void MarkdownColumn::updatePolish()
 {
     // The document first: the blocks it changes are laid out in this same frame.
     if (m_frames.hasPendingRequests() && !m_deliveredThisFrame) {
-        if (!m_lastDelivery.isValid() || m_lastDelivery.elapsed() >= minimumDeliveryGapMs) {
+        if (deliveryWaitMs() <= 0) {
             m_deliveredThisFrame = true;
             m_lastDelivery.start();
             m_frames.deliver();

@@ -72,6 +72,7 @@ private:
     // Asks for a frame to deliver in: at once, or when the shortest gap since the last
     // delivery has passed.
     void requestDeliveryFrame();
+    qint64 deliveryWaitMs() const;
 
     qreal m_spacing = 0;
     // Polish runs again within a frame when rows are added; the document gets one turn a frame.
