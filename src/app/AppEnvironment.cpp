@@ -14,6 +14,13 @@ void configureProcessEnvironment()
     // Qt Multimedia's default GStreamer backend cannot decode our media with Debian's packages.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Qt Quick sizes its atlas of small images after the screen (2048x1024, 8 MiB, for a
+    // 1080p one); our icons and thumbnails fit a 512x512 one, and a full atlas falls back to
+    // separate textures.
+    for (const char *name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "512");
+    }
 }
 
 void configureApplication()

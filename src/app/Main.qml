@@ -57,14 +57,14 @@ Window {
             }
         }
 
-        // The root view is built once the splash goes.
+        // The root view is built once the splash goes. Named by its address, not by its
+        // type: the window and the splash are then ready without loading every screen's
+        // types first (the program loads them in the background after the first frame).
         Loader {
             objectName: "rootViewLoader"
             anchors.fill: parent
             active: !LanternfoxApp.isShowingSplash
-            sourceComponent: Component {
-                RootView {}
-            }
+            source: Qt.resolvedUrl("../shell/RootView.qml")
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "app/AfterFirstFrame.h"
 #include "app/AppEnvironment.h"
 #include "app/CrashReporter.h"
 #include "app/FrameReport.h"
@@ -18,16 +19,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 
 namespace {
 
 const QUrl mainWindowUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/Main.qml"));
+const QUrl rootViewUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/shell/RootView.qml"));
 
 QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
 {
@@ -117,8 +121,8 @@ int main(int argc, char *argv[])
     });
     LanternfoxApp::initialiseServices();
     MainViewModel &state = MainViewModel::shared();
-    NetowrkChecker networkChecker;
-    state.setNetworkChecker(&networkChecker);
+    // Created after the first frame: its system backend is a plugin and a bus connection.
+    std::unique_ptr<NetowrkChecker> networkChecker;
     LanternfoxApp &lanternfox = LanternfoxApp::shared();
 
     QQmlApplicationEngine engine;
@@ -159,7 +163,15 @@ int main(int argc, char *argv[])
     if (options.reportFrames)
         frameReport.watch(window);
     lanternfox.watchMainWindow(window);
-    lanternfox.windowContentShown();
+    // The splash is on screen first; then the routine runs and the rest is prepared.
+    AfterFirstFrame afterFirstFrame;
+    afterFirstFrame.run(window, [&] {
+        networkChecker = std::make_unique<NetowrkChecker>();
+        state.setNetworkChecker(networkChecker.get());
+        lanternfox.windowContentShown();
+        // The root view's types load in the background while the splash shows.
+        new QQmlComponent(&engine, rootViewUrl, QQmlComponent::Asynchronous, &engine);
+    });
     if (!options.url.isEmpty() && SingleInstanceChannel::isAcceptable(options.url.toUtf8()))
         QTimer::singleShot(0, &lanternfox,
                            [&lanternfox, url = options.url] { lanternfox.handleDeepLink(url); });

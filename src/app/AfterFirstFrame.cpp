@@ -1,0 +1,33 @@
+#include "AfterFirstFrame.h"
+
+#include <QQuickWindow>
+#include <utility>
+
+AfterFirstFrame::AfterFirstFrame(QObject *parent) : QObject(parent)
+{
+    m_fallback.setSingleShot(true);
+    connect(&m_fallback, &QTimer::timeout, this, &AfterFirstFrame::runNow);
+}
+
+void AfterFirstFrame::run(QQuickWindow *window, std::function<void()> work, int fallbackMs)
+{
+    m_work = std::move(work);
+    m_hasRun = false;
+    disconnect(m_swapped);
+    // The signal may come from the render thread: the work is queued to this thread.
+    if (window)
+        m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &AfterFirstFrame::runNow,
+                            Qt::QueuedConnection);
+    m_fallback.start(fallbackMs);
+}
+
+void AfterFirstFrame::runNow()
+{
+    if (m_hasRun)
+        return;
+    m_hasRun = true;
+    disconnect(m_swapped);
+    m_fallback.stop();
+    if (m_work)
+        std::exchange(m_work, nullptr)();
+}

@@ -1,0 +1,74 @@
+#include "TestEnvironment.h"
+
+#include "app/AfterFirstFrame.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <atomic>
+
+class TestAfterFirstFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    // The work waits for the first swapped frame, runs once, and not from inside the
+    // signal (which may come from the render thread).
+    void theWorkRunsOnceAfterTheFirstFrame()
+    {
+        QQuickWindow window;
+        window.resize(200, 100);
+        int runs = 0;
+        std::atomic<bool> swappedBefore = false;
+        bool swappedWhenRun = false;
+        QThread *ranOn = nullptr;
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window, [&] { swappedBefore = true; },
+            Qt::DirectConnection);
+        AfterFirstFrame after;
+        after.run(
+            &window,
+            [&] {
+                swappedWhenRun = swappedBefore;
+                ranOn = QThread::currentThread();
+                ++runs;
+            },
+            60000);
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0); // nothing shown, nothing run
+        window.show();
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(after.hasRun());
+        QVERIFY(swappedWhenRun);
+        QCOMPARE(ranOn, qApp->thread());
+        // Later frames run nothing more.
+        window.update();
+        QTest::qWait(100);
+        QCOMPARE(runs, 1);
+    }
+
+    // A window that never shows a frame does not hold the work back for ever.
+    void aWindowThatNeverShowsFallsBackToTheDelay()
+    {
+        QQuickWindow window;
+        int runs = 0;
+        AfterFirstFrame after;
+        QElapsedTimer clock;
+        clock.start();
+        after.run(
+            &window, [&] { ++runs; }, 50);
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(clock.elapsed() >= 50);
+        QTest::qWait(100);
+        QCOMPARE(runs, 1);
+
+        int withoutWindow = 0;
+        after.run(
+            nullptr, [&] { ++withoutWindow; }, 10);
+        QTRY_COMPARE(withoutWindow, 1);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestAfterFirstFrame)
+#include "tst_AfterFirstFrame.moc"
