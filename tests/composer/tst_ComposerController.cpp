@@ -534,10 +534,12 @@ private slots:
             QVERIFY(input->height() >= previous);
             previous = input->height();
         }
-        QVERIFY(input->height() > empty);
+        // The panel follows the field when the window lays out its next frame.
+        QTRY_VERIFY(input->height() > empty);
+        QTest::qWait(50);
         const qreal six = input->height();
         host.typeText(QStringLiteral("one more line"));
-        QCoreApplication::processEvents();
+        QTest::qWait(50);
         QCOMPARE(input->height(), six); // the field scrolls now
         // A long line wraps at every width.
         host.typeText(QString(400, QLatin1Char('w')));
