@@ -58,7 +58,15 @@ ArtifactsViewModel::ArtifactsViewModel(QObject *parent)
     connect(&m_timeout, &QTimer::timeout, this, &ArtifactsViewModel::handleTimeout);
     resetOptions(m_selectedTool);
     m_filtered->setTools(filteredTools());
-    m_history->setItems(ArtifactHistoryDataService().loadAll());
+}
+
+ArtifactHistoryListModel *ArtifactsViewModel::history() const
+{
+    if (!m_historyLoaded) {
+        m_historyLoaded = true;
+        m_history->setItems(ArtifactHistoryDataService().loadAll());
+    }
+    return m_history;
 }
 
 // The socket is only released: its callbacks refer to this engine, so they are cleared first.
@@ -430,8 +438,9 @@ void ArtifactsViewModel::recordHistory(const QString &output, const RunSnapshot 
     item.instructionText = run.instructionText;
     item.outputText = output;
     item.selectedOptions = run.selectedOptions;
+    ArtifactHistoryListModel *list = history(); // read before the new item is stored
     ArtifactHistoryDataService().save(item);
-    m_history->prepend(item);
+    list->prepend(item);
     emit changed();
 }
 
@@ -512,7 +521,7 @@ void ArtifactsViewModel::restore(const PersistedArtifactHistoryItem &item)
 void ArtifactsViewModel::restore(const QString &itemId)
 {
     const QUuid id = parseId(itemId);
-    for (const PersistedArtifactHistoryItem &item : m_history->items()) {
+    for (const PersistedArtifactHistoryItem &item : history()->items()) {
         if (item.id == id) {
             restore(PersistedArtifactHistoryItem(item));
             return;
@@ -522,8 +531,9 @@ void ArtifactsViewModel::restore(const QString &itemId)
 
 void ArtifactsViewModel::deleteHistoryItem(const QUuid &id)
 {
+    ArtifactHistoryListModel *list = history();
     ArtifactHistoryDataService().deleteRecords({id});
-    m_history->remove(id);
+    list->remove(id);
     emit changed();
 }
 
@@ -537,12 +547,14 @@ void ArtifactsViewModel::deleteHistoryItem(const QString &itemId)
 void ArtifactsViewModel::clearAllHistory()
 {
     ArtifactHistoryDataService().deleteAll();
+    m_historyLoaded = true;
     m_history->setItems({});
     emit changed();
 }
 
 void ArtifactsViewModel::reloadHistory()
 {
+    m_historyLoaded = true;
     m_history->setItems(ArtifactHistoryDataService().loadAll());
     emit changed();
 }

@@ -104,8 +104,10 @@ public:
     void setShowAlert(bool show);
     QString alertTitle() const { return m_alertTitle; }
     QString alertMessage() const { return m_alertMessage; }
-    const QList<PersistedArtifactHistoryItem> &historyItems() const { return m_history->items(); }
-    ArtifactHistoryListModel *historyModel() const { return m_history; }
+    // The history is read from the store when first asked for, not at start-up: opening the
+    // store checks the whole file, which the first frame should not wait for.
+    const QList<PersistedArtifactHistoryItem> &historyItems() const { return history()->items(); }
+    ArtifactHistoryListModel *historyModel() const { return history(); }
     ArtifactToolListModel *filteredToolsModel() const { return m_filtered; }
     bool showingHistory() const { return m_showingHistory; }
     void setShowingHistory(bool showing);
@@ -226,7 +228,9 @@ private:
     QString m_alertTitle;
     QString m_alertMessage;
     bool m_showingHistory = false;
+    ArtifactHistoryListModel *history() const;
     ArtifactHistoryListModel *m_history = nullptr;
+    mutable bool m_historyLoaded = false;
     ArtifactToolListModel *m_filtered = nullptr;
 
     QString m_socketURL;
