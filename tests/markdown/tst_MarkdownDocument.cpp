@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "markdown/FrameSource.h"
+#include "markdown/MarkdownColumn.h"
 #include "markdown/MarkdownDocument.h"
 #include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownThemes.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -116,9 +118,12 @@ private slots:
     }
 
     // In a window the view parses in the frame it draws: never more parses than frames,
-    // however many changes come between them.
+    // however many changes come between them, and never two within the shortest gap (an
+    // upper bound only: a loaded machine parses less often, never more).
     void viewParsesOncePerDrawnFrame()
     {
+        QElapsedTimer streamed;
+        streamed.start();
         TestSupport::QmlTestHost host;
         QQuickItem *view = host.loadText(
             QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"),
@@ -152,6 +157,10 @@ private slots:
         QTRY_VERIFY(!doc->updatePending());
         QVERIFY(doc->parseCount() - 1 <= frames);
         QVERIFY(doc->parseCount() > 2);
+        const qint64 gaps = streamed.elapsed() / (MarkdownColumn::minimumDeliveryGapMs - 1);
+        QVERIFY2(doc->parseCount() - 1 <= gaps + 1, qPrintable(QStringLiteral("%1 parses in %2 ms")
+                                                                   .arg(doc->parseCount())
+                                                                   .arg(streamed.elapsed())));
         QCOMPARE(doc->blocks()->blocks(),
                  MarkdownParser::parseAll(
                      text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
