@@ -4,11 +4,9 @@
 // row. Times are the main thread's CPU time and the wall time.
 
 #include "BenchEnvironment.h"
+#include "BenchStore.h"
 #include "chats/ChatsViewModel.h"
 #include "shell/MainViewModel.h"
-#include "store/CDChatSession.h"
-#include "store/ChatDataService.h"
-#include "store/PersistenceController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -157,37 +155,20 @@ int main(int argc, char **argv)
                               .arg(i);
         messages.append(message);
     }
-    const QByteArray encoded = *ChatDataService::encodeMessages(messages);
-    ObjectContext &context = PersistenceController::shared().viewContext();
-    QSet<QUuid> pinned;
-    QSet<QUuid> archived;
-    const QDateTime now = QDateTime::currentDateTime();
-    QList<QUuid> ids;
-    for (int i = 0; i < 10000; ++i) {
-        CDChatSession row = context.insert<CDChatSession>();
-        const QUuid id = QUuid::createUuid();
-        row.setId(id);
-        row.setTitle(QStringLiteral("Chat %1 about lanterns").arg(i));
-        row.setCreatedAt(now.addSecs(-qint64(i) * 3000));
-        row.setMessagesJSON(encoded);
-        ids.append(id);
-        if (i % 97 == 0)
-            pinned.insert(id);
-        if (i % 13 == 0)
-            archived.insert(id);
+    const QList<QUuid> ids = fillBenchStore(main, 10000, messages);
+    if (ids.isEmpty()) {
+        std::fprintf(stderr, "the store could not be saved\n");
+        return 1;
     }
-    PersistenceController::shared().save();
-    main.setPinnedChatIDs(pinned);
-    main.setArchivedChatIDs(archived);
     std::printf("Store: 10,000 chats of 20 turns, %lld pinned, %lld archived\n",
-                (long long)pinned.size(), (long long)archived.size());
+                (long long)main.pinnedChatIDs().size(), (long long)main.archivedChatIDs().size());
 
     {
-        // Part of each reload, outside this screen: the sidebar's recents read every stored
-        // chat with its conversation.
+        // Part of each reload, outside this screen: the sidebar's recent chats, read from the
+        // store's summaries without their conversations.
         const qint64 cpu = threadCpuNs();
         main.loadRecentChats();
-        std::printf("Of which the sidebar's recent chats (every conversation decoded): %.0f ms "
+        std::printf("Of which the sidebar's recent chats: %.0f ms "
                     "main-thread CPU\n",
                     double(threadCpuNs() - cpu) / 1e6);
     }

@@ -9,21 +9,17 @@
 //   bench_Startup                 the whole run
 //   bench_Startup --fill N        (internal) fills the store under the XDG folders it is given
 
+#include "BenchStore.h"
 #include "app/AppEnvironment.h"
 #include "core/ChatMessage.h"
 #include "shell/MainViewModel.h"
-#include "store/CDChatSession.h"
-#include "store/ChatDataService.h"
-#include "store/PersistenceController.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <time.h>
 #include <unistd.h>
@@ -83,30 +79,10 @@ int fill(int argc, char **argv, int count)
                          .arg(i);
         messages.append(message);
     }
-    const QByteArray encoded = *ChatDataService::encodeMessages(messages);
-    ObjectContext &context = PersistenceController::shared().viewContext();
-    QSet<QUuid> pinned;
-    QSet<QUuid> archived;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < count; ++i) {
-        CDChatSession row = context.insert<CDChatSession>();
-        const QUuid id = QUuid::createUuid();
-        row.setId(id);
-        row.setTitle(QStringLiteral("Chat %1 about lanterns").arg(i));
-        row.setCreatedAt(now.addSecs(-qint64(i) * 3000));
-        row.setMessagesJSON(encoded);
-        if (i % 97 == 5)
-            pinned.insert(id);
-        if (i % 13 == 7)
-            archived.insert(id);
-    }
-    if (!PersistenceController::shared().save()) {
+    if (fillBenchStore(main, count, messages).isEmpty() && count > 0) {
         std::fprintf(stderr, "the store could not be saved\n");
         return 1;
     }
-    main.setPinnedChatIDs(pinned);
-    main.setArchivedChatIDs(archived);
-    main.saveChatFlags();
     MainViewModel::setSharedForTesting(nullptr);
     return 0;
 }

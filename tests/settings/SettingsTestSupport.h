@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberedChats.h"
 #include "core/Language.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
@@ -17,15 +18,8 @@
 // The application state over the real store in the test's temporary folders.
 namespace SettingsTest {
 
-inline QUuid uuid(int n)
-{
-    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
-
-inline QString idText(int n)
-{
-    return uuid(n).toString(QUuid::WithoutBraces).toUpper();
-}
+using NumberedChats::idText;
+using NumberedChats::uuid;
 
 inline QDateTime at(qint64 secondsAfterBase)
 {

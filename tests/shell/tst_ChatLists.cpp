@@ -1,3 +1,4 @@
+#include "NumberedChats.h"
 #include "TestEnvironment.h"
 
 #include "platform/UserDefaults.h"
@@ -10,27 +11,7 @@
 
 namespace {
 
-QUuid uuid(int n)
-{
-    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
-
-RecentChat chat(int n, qint64 createdSecs, const QString &title = QString())
-{
-    RecentChat c;
-    c.id = uuid(n);
-    c.title = title.isEmpty() ? QStringLiteral("Chat %1").arg(n) : title;
-    c.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + createdSecs);
-    return c;
-}
-
-QList<int> numbers(const QList<RecentChat> &chats)
-{
-    QList<int> out;
-    for (const RecentChat &c : chats)
-        out.append(int(c.id.toString(QUuid::WithoutBraces).right(12).toLongLong()));
-    return out;
-}
+using namespace NumberedChats;
 
 QList<int> modelNumbers(const RecentChatsModel &model)
 {

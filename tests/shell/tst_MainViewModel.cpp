@@ -1,3 +1,4 @@
+#include "NumberedChats.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using namespace NumberedChats;
+
 class CountingWriter : public FileWriter {
 public:
     int writes = 0;
@@ -50,41 +53,6 @@ QString configHome()
 QString autostartFolder()
 {
     return configHome() + QStringLiteral("/autostart");
-}
-
-QUuid uuid(int n)
-{
-    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
-
-QString text(int n)
-{
-    return uuid(n).toString(QUuid::WithoutBraces).toUpper();
-}
-
-RecentChat chat(int n, qint64 createdSecs, const QString &title = QString())
-{
-    RecentChat c;
-    c.id = uuid(n);
-    c.title = title.isEmpty() ? QStringLiteral("Chat %1").arg(n) : title;
-    c.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + createdSecs);
-    return c;
-}
-
-QList<int> numbers(const QList<RecentChat> &chats)
-{
-    QList<int> out;
-    for (const RecentChat &c : chats)
-        out.append(int(c.id.toString(QUuid::WithoutBraces).right(12).toLongLong()));
-    return out;
-}
-
-QSet<QUuid> ids(std::initializer_list<int> list)
-{
-    QSet<QUuid> set;
-    for (int n : list)
-        set.insert(uuid(n));
-    return set;
 }
 
 } // namespace
@@ -579,7 +547,7 @@ private slots:
         QVERIFY(vm->archivedChatIDs().isEmpty());
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{1, 2}));
         UserDefaults &suite = *MainViewModel::userDefault();
-        QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{text(1)}));
+        QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{idText(1)}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
         QCOMPARE(vm->recentChatsModel()->get(0).value("isPinned"), QVariant(true));
 
@@ -654,14 +622,14 @@ private slots:
     {
         UserDefaults &suite = *MainViewModel::userDefault();
         suite.setValue("pinnedChatIDs",
-                       QVariantList{text(1), QStringLiteral("not a uuid"), text(2).toLower(),
-                                    QStringLiteral("{") + text(3) + QStringLiteral("}")});
-        suite.setValue("archivedChatIDs", text(4)); // a string, not an array
+                       QVariantList{idText(1), QStringLiteral("not a uuid"), idText(2).toLower(),
+                                    QStringLiteral("{") + idText(3) + QStringLiteral("}")});
+        suite.setValue("archivedChatIDs", idText(4)); // a string, not an array
         auto vm = make();
         QCOMPARE(vm->pinnedChatIDs(), ids({1, 2}));
         QVERIFY(vm->archivedChatIDs().isEmpty());
 
-        suite.setValue("archivedChatIDs", QVariantList{text(5), 7}); // not only strings
+        suite.setValue("archivedChatIDs", QVariantList{idText(5), 7}); // not only strings
         vm = relaunch(vm);
         QVERIFY(vm->archivedChatIDs().isEmpty());
     }
@@ -677,12 +645,12 @@ private slots:
         QSignalSpy changed(vm.get(), &MainViewModel::changed);
 
         vm->openChat(m_store.at(1));
-        vm->openChat(text(2));
+        vm->openChat(idText(2));
         vm->newChat();
         QCOMPARE(vm->selectedChat()->id, uuid(1));
         QCOMPARE(vm->newChatTrigger(), trigger);
         QCOMPARE(vm->currentScreen(), AppScreen::Projects);
-        QCOMPARE(vm->lastOpenedChatID(), text(1));
+        QCOMPARE(vm->lastOpenedChatID(), idText(1));
         QCOMPARE(changed.size(), 0);
 
         // Everything else still acts: archiving the open chat clears the selection.
@@ -690,10 +658,10 @@ private slots:
         QVERIFY(!vm->selectedChat());
 
         vm->setChatInteractionLocked(false);
-        vm->openChat(text(2));
+        vm->openChat(idText(2));
         QCOMPARE(vm->selectedChat()->id, uuid(2));
         QCOMPARE(vm->currentScreen(), AppScreen::NewChat);
-        QCOMPARE(vm->lastOpenedChatID(), text(2));
+        QCOMPARE(vm->lastOpenedChatID(), idText(2));
         vm->newChat();
         QVERIFY(!vm->selectedChat());
         QVERIFY(vm->newChatTrigger() != trigger);
@@ -705,12 +673,12 @@ private slots:
         for (int n = 1; n <= 22; ++n)
             m_store.append(chat(n, n));
         auto vm = make();
-        vm->openChat(text(1)); // not among the 20 recent chats, but stored
+        vm->openChat(idText(1)); // not among the 20 recent chats, but stored
         QCOMPARE(vm->selectedChat()->id, uuid(1));
-        vm->openChat(text(77)); // unknown
+        vm->openChat(idText(77)); // unknown
         vm->openChat(QStringLiteral("garbage"));
         QCOMPARE(vm->selectedChat()->id, uuid(1));
-        QCOMPARE(vm->property("selectedChatID").toString(), text(1));
+        QCOMPARE(vm->property("selectedChatID").toString(), idText(1));
     }
 
     void menuBarOpeningDropsAVanishedSelection()
@@ -747,7 +715,7 @@ private slots:
         QCOMPARE(&MainViewModel::shared(), vm);
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{3, 2, 1}));
         store.deleteSession(uuid(3));
-        vm->openChat(text(3)); // gone from the store, but still listed
+        vm->openChat(idText(3)); // gone from the store, but still listed
         vm->prepareStateForMenuBarOpen();
         QVERIFY(!vm->selectedChat());
         vm->loadRecentChats();

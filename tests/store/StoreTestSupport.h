@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberedChats.h"
 #include "store/PersistenceController.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,7 @@ inline QDateTime at(int hour, int minute = 0, int msec = 0)
     return QDateTime(QDate(2024, 5, 17), QTime(hour, minute, 0, msec), Qt::UTC);
 }
 
-inline QUuid uuid(int n)
-{
-    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+using NumberedChats::uuid;
 
 // A fresh on-disk store folder for this test function.
 inline void wipeDataFolder()
