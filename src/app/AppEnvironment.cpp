@@ -1,5 +1,6 @@
 #include "AppEnvironment.h"
 
+#include "app/RenderingChoice.h"
 #include "platform/AppConstants.h"
 #include "ui/AppFonts.h"
 
@@ -33,6 +34,7 @@ void configureApplication()
     // Our views draw their own look; the Basic style takes customisation without warnings.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppFonts::instance()->loadBundledFonts();
+    RenderingChoice::apply();
 }
 
 } // namespace AppEnvironment

@@ -6,7 +6,7 @@ namespace AppEnvironment {
 // Before the application object exists: media backend and Quick Controls style.
 void configureProcessEnvironment();
 // After the application object exists: names used by QStandardPaths and the settings files,
-// the Quick Controls style and the bundled fonts.
+// the Quick Controls style, the bundled fonts and the renderer (before any window is made).
 void configureApplication();
 
 } // namespace AppEnvironment
