@@ -19,6 +19,7 @@
 #include "StandinServer.h"
 
 #include "chat/ChatViewModel.h"
+#include "markdown/MarkdownDocument.h"
 #include "shell/MainViewModel.h"
 #include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
@@ -369,6 +370,19 @@ struct Standin {
     }
 };
 
+// Whether a Markdown text under the item has text or rows still to take in. Delegates are
+// children of their view's items, not of its objects: the walk follows the item tree.
+bool anyDocumentPending(const QQuickItem *item)
+{
+    for (const QObject *child : item->children()) {
+        if (const auto *document = qobject_cast<const MarkdownDocument *>(child);
+            document && document->updatePending())
+            return true;
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), anyDocumentPending);
+}
+
 bool sendAndWait(ChatViewModel *session, const QString &text)
 {
     session->setInputText(text);
@@ -394,10 +408,24 @@ void streamBench(int chunkSize, int intervalMs, Standin &standin)
     standin.run([&] { standin.chat->setChunkInterval(intervalMs); });
     QEventLoop loop;
     FrameMeter meter(screen.window, &loop);
+    // The reply counts until its last blocks are in the list, not only until its last chunk:
+    // rows a frame could not take are added by the frames after it.
+    QElapsedTimer sinceLastChunk;
+    double settleMs = 0;
+    QTimer settled;
+    settled.setInterval(1);
+    QObject::connect(&settled, &QTimer::timeout, &loop, [&] {
+        if (anyDocumentPending(screen.window.contentItem()))
+            return;
+        settled.stop();
+        meter.stop();
+        settleMs = double(sinceLastChunk.nsecsElapsed()) / 1e6;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    });
     QObject::connect(session, &ChatViewModel::isStreamingChanged, &loop, [&] {
         if (!session->isStreaming()) {
-            meter.stop();
-            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            sinceLastChunk.start();
+            settled.start();
         }
     });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
@@ -419,8 +447,9 @@ void streamBench(int chunkSize, int intervalMs, Standin &standin)
                 meter.frameCpu.size(), cpu.median, cpu.p95, cpu.worst,
                 (long long)std::count_if(meter.frameCpu.begin(), meter.frameCpu.end(),
                                          [](double f) { return f > 16.7; }));
-    std::printf("  wall time between frames: median %.2f ms, worst %.2f ms\n", gap.median,
-                gap.worst);
+    std::printf("  wall time between frames: median %.2f ms, worst %.2f ms; the last blocks were "
+                "in the list %.0f ms after the last chunk\n",
+                gap.median, gap.worst, settleMs);
     std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time; %d bubbles built\n",
                 meter.busyMs(), meter.wallMs(), screen.bubbles());
     std::printf("SUMMARY streaming: main thread busy %.0f %% (aim <= 20 %%), worst frame %.1f ms "
