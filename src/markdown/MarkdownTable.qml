@@ -139,7 +139,7 @@ Item {
                                     rightPadding: table.theme.tableCellPadding
                                     topPadding: Math.round(table.theme.tableCellPadding * 0.6)
                                     bottomPadding: Math.round(table.theme.tableCellPadding * 0.6)
-                                    text: cell.html
+                                    html: cell.html
                                     color: table.textColor
                                     horizontalAlignment: cell.alignment === MarkdownBlockModel.AlignCenter
                                                          ? TextEdit.AlignHCenter

@@ -10,6 +10,13 @@ TextEdit {
     // Size relative to the theme's body text, and a weight of its own (headings); -1 keeps the theme's.
     property real fontScale: 1
     property int fontWeight: -1
+    // The rich text to show. It is handed over once the item is complete and has its width:
+    // given before, the text is laid out again for each property set after it.
+    property string html
+    property bool completed: false
+
+    text: textItem.completed && textItem.width > 0 ? textItem.html : ""
+    Component.onCompleted: textItem.completed = true
 
     textFormat: TextEdit.RichText
     readOnly: true
