@@ -4,6 +4,7 @@
 #include "markdown/FrameSource.h"
 #include "markdown/MarkdownThemes.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -160,6 +161,17 @@ void MarkdownDocument::activateLink(const QString &link)
     emit linkActivated(link);
     if (m_opensLinks)
         QDesktopServices::openUrl(QUrl(link.trimmed()));
+}
+
+void MarkdownDocument::pointAtLink(QQuickItem *text, const QString &link) const
+{
+    if (!text)
+        return;
+    if (!link.isEmpty())
+        text->setCursor(Qt::PointingHandCursor);
+    else
+        text->setCursor(text->property("selectByMouse").toBool() ? Qt::IBeamCursor
+                                                                 : Qt::ArrowCursor);
 }
 
 void MarkdownDocument::classBegin()

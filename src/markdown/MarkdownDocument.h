@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -60,6 +61,10 @@ public:
     // A click on a link: reported, and opened in the default browser when opensLinks is on,
     // but only for an http(s) address with a host.
     Q_INVOKABLE void activateLink(const QString &link);
+    // The pointer over one of this text's blocks: a hand over a link, else the block's own
+    // (an I-beam where its text can be selected). One call per hover change, instead of a
+    // pointer handler object in every block.
+    Q_INVOKABLE void pointAtLink(QQuickItem *text, const QString &link) const;
 
     void classBegin() override;
     void componentComplete() override;

@@ -28,9 +28,5 @@ TextEdit {
     selectionColor: textItem.theme.selectionColor
     selectedTextColor: textItem.theme.selectedTextColor
     onLinkActivated: link => textItem.document.activateLink(link)
-
-    HoverHandler {
-        cursorShape: textItem.hoveredLink ? Qt.PointingHandCursor
-                                          : (textItem.selectByMouse ? Qt.IBeamCursor : Qt.ArrowCursor)
-    }
+    onLinkHovered: link => textItem.document?.pointAtLink(textItem, link)
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLinearGradient>
@@ -211,6 +212,27 @@ private slots:
         QCOMPARE(activated.count(), 1);
         for (const char *scheme : {"http", "https", "javascript", "file"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    void pointerIsAHandOverLinksOnly()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root =
+            loadView(host, QStringLiteral("Read [the site](https://example.com/x) now"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
+        QCOMPARE(paragraphs.size(), 1);
+        QQuickItem *text = paragraphs.first();
+        QTest::mouseMove(host.window(), pointOfCharacter(text, 7));
+        QTRY_COMPARE(text->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(host.window(), pointOfCharacter(text, 1));
+        QTRY_COMPARE(text->cursor().shape(), Qt::IBeamCursor);
+
+        host.find(QStringLiteral("view"))->setProperty("selectable", false);
+        QTest::mouseMove(host.window(), pointOfCharacter(text, 7));
+        QTRY_COMPARE(text->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(host.window(), pointOfCharacter(text, 2));
+        QTRY_COMPARE(text->cursor().shape(), Qt::ArrowCursor);
     }
 
     void textCanBeSelectedWithinABlock()
