@@ -98,6 +98,12 @@ Item {
                 source: imageLayer
                 maskSource: capsuleMask
             }
+            // Without the mask, the capsule's ends are painted in the colour around them.
+            RoundedCorners {
+                anchors.fill: parent
+                radius: height / 2
+                color: ColorResource.ivoryDark
+            }
 
             Column {
                 objectName: "advertHeadings"

@@ -174,6 +174,12 @@ Item {
                         source: videoLayer
                         maskSource: videoMask
                     }
+                    // Without the mask, the corners are painted in the card's colour.
+                    RoundedCorners {
+                        anchors.fill: parent
+                        radius: 10
+                        color: ColorResource.ivoryMedium
+                    }
                     Rectangle {
                         anchors.fill: parent
                         radius: 10

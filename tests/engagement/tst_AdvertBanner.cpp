@@ -159,6 +159,19 @@ private slots:
                                                               : AppearanceMode::Light);
             TestSupport::saveScreenshot(host->window(), dark ? "advert_dark" : "advert_light");
         }
+        // The software renderer has no mask: the capsule's ends are painted round in the
+        // colour around them, over the image.
+        QQuickItem *capsule = stripPart("advertCapsule");
+        const QImage shot = host->window()->grabWindow();
+        const QColor around = ColorResource::instance()->ivoryDark();
+        const auto pixel = [&](qreal x, qreal y) {
+            return shot.pixelColor(capsule->mapToScene(QPointF(x, y)).toPoint());
+        };
+        const qreal w = capsule->width(), h = capsule->height();
+        // (The close button sits on the top right end.)
+        for (const QPointF corner : {QPointF(2, 2), QPointF(2, h - 3), QPointF(w - 3, h - 3)})
+            QCOMPARE(pixel(corner.x(), corner.y()), around);
+        QVERIFY(pixel(h / 2, 2) != around); // the image within the curve
 
         // Hover darkens the call to action.
         QQuickItem *action = stripPart("advertAction");
