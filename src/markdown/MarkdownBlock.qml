@@ -83,7 +83,7 @@ Loader {
                 id: para
                 width: parent.width
                 objectName: "markdownParagraph"
-                html: block.html
+                markup: block.html
                 color: block.textColor
                 document: block.document
                 theme: block.theme
@@ -100,7 +100,7 @@ Loader {
                 id: heading
                 width: parent.width
                 objectName: "markdownHeading"
-                html: block.html
+                markup: block.html
                 color: block.theme.headingColor
                 fontScale: block.theme.headingScales[Math.min(Math.max(block.level, 1), 6) - 1] ?? 1
                 fontWeight: block.theme.headingWeight
@@ -240,7 +240,7 @@ Loader {
                                 id: itemParagraph
                                 width: parent.width
                                 objectName: "markdownParagraph"
-                                html: listItem.html
+                                markup: listItem.html
                                 color: block.textColor
                                 document: block.document
                                 theme: block.theme

@@ -139,7 +139,8 @@ Item {
                                     rightPadding: table.theme.tableCellPadding
                                     topPadding: Math.round(table.theme.tableCellPadding * 0.6)
                                     bottomPadding: Math.round(table.theme.tableCellPadding * 0.6)
-                                    html: cell.html
+                                    markup: cell.html
+                                    waitsForWidth: false
                                     color: table.textColor
                                     horizontalAlignment: cell.alignment === MarkdownBlockModel.AlignCenter
                                                          ? TextEdit.AlignHCenter

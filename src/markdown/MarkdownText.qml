@@ -12,10 +12,12 @@ TextEdit {
     property int fontWeight: -1
     // The rich text to show. It is handed over once the item is complete and has its width:
     // given before, the text is laid out again for each property set after it.
-    property string html
+    property string markup
     property bool completed: false
+    // Whether the text waits for a width (off for text that takes its own width, like a cell).
+    property bool waitsForWidth: true
 
-    text: textItem.completed && textItem.width > 0 ? textItem.html : ""
+    text: textItem.completed && (!textItem.waitsForWidth || textItem.width > 0) ? textItem.markup : ""
     Component.onCompleted: textItem.completed = true
 
     textFormat: TextEdit.RichText

@@ -214,6 +214,29 @@ private slots:
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
+    void tableCellsShowTheirTextInColumnsAsWideAsTheirWidest()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(
+            host, QStringLiteral("| Name | Value |\n|---|---:|\n| a much longer name | 7 |\n"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const QList<QQuickItem *> cells = findAll(root, QStringLiteral("markdownTableCell"));
+        QCOMPARE(cells.size(), 4);
+        const auto plain = [](QQuickItem *cell) {
+            QString text;
+            QMetaObject::invokeMethod(cell, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                      Q_ARG(int, cell->property("length").toInt()));
+            return text;
+        };
+        QTRY_COMPARE(plain(cells.at(2)), QStringLiteral("a much longer name"));
+        QCOMPARE((QStringList{plain(cells.at(0)), plain(cells.at(1)), plain(cells.at(3))}),
+                 (QStringList{"Name", "Value", "7"}));
+        // A column is as wide as its widest cell, in every row.
+        QTRY_COMPARE(cells.at(0)->width(), cells.at(2)->width());
+        QVERIFY(cells.at(2)->width() >= cells.at(2)->implicitWidth());
+        QVERIFY(cells.at(0)->width() > cells.at(1)->width());
+    }
+
     void pointerIsAHandOverLinksOnly()
     {
         TestSupport::QmlTestHost host;
