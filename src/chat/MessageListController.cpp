@@ -39,8 +39,19 @@ void MessageListController::setClock(ChatClock *clock)
 
 void MessageListController::makeTimers(ChatClock &clock)
 {
-    m_quietTimer = clock.makeTimer([this] { setKeepingToEnd(false); });
-    m_limitTimer = clock.makeTimer([this] { setKeepingToEnd(false); });
+    // A layout change that came while the event loop was held (building a long reply takes
+    // longer than the limit) is put at the end before keeping stops: its settle timer falls
+    // due after these, which ran out during the build.
+    const auto stopKeeping = [this] {
+        if (m_settleTimer && m_settleTimer->isActive()) {
+            m_settleTimer->stop();
+            if (m_keepingToEnd)
+                emit positionAtEndRequested();
+        }
+        setKeepingToEnd(false);
+    };
+    m_quietTimer = clock.makeTimer(stopKeeping);
+    m_limitTimer = clock.makeTimer(stopKeeping);
     m_settleTimer = clock.makeTimer([this] {
         if (m_keepingToEnd)
             emit positionAtEndRequested();

@@ -411,6 +411,8 @@ private slots:
         QTest::newRow("1 s reached") << L{"turns", "on",     "arrived", "+250",   "layout",
                                           "+250",  "layout", "+250",    "layout", "+250"}
                                      << true << false << 3;
+        QTest::newRow("a layout during a build longer than the limit is still put at the end")
+            << L{"turns", "on", "arrived", "hold1500", "layout", "+0"} << true << false << 1;
         QTest::newRow("put at the end once per event-loop turn")
             << L{"turns", "on", "arrived", "layout", "layout", "layout", "+0"} << true << true << 1;
         QTest::newRow("not while the scroll animates")
@@ -453,6 +455,8 @@ private slots:
                 rules.layoutChanged();
             else if (input == "user")
                 rules.stopKeepingToEnd();
+            else if (input.startsWith("hold"))
+                clock.hold(std::chrono::milliseconds(input.mid(4).toInt()));
             else if (input.startsWith('+'))
                 clock.advance(std::chrono::milliseconds(input.mid(1).toInt()));
             else

@@ -53,6 +53,9 @@ public:
         }
         m_now = target;
     }
+    // Moves time on without firing anything, as an event loop held by long work; what fell
+    // due fires at the next advance(), in the order of the deadlines.
+    void hold(std::chrono::milliseconds delta) { m_now += delta; }
     int activeTimerCount() const
     {
         return int(std::count_if(m_timers.cbegin(), m_timers.cend(),
