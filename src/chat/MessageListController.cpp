@@ -239,6 +239,7 @@ void MessageListController::compareWatchedValues()
     const bool replaced = std::exchange(m_replaced, false);
     if (replaced && count > 0) {
         m_seenCount = count;
+        m_jumped = true;
         emit jumpToEndRequested();
     } else if (count != m_seenCount) {
         m_seenCount = count;
@@ -336,7 +337,7 @@ void MessageListController::scrolledToEnd()
 {
     setKeepingToEnd(true);
     m_quietTimer->start(keepToEndQuiet);
-    m_limitTimer->start(keepToEndLimit);
+    m_limitTimer->start(std::exchange(m_jumped, false) ? keepToEndAfterJumpLimit : keepToEndLimit);
 }
 
 void MessageListController::layoutChanged()

@@ -67,6 +67,9 @@ public:
     static constexpr std::chrono::milliseconds streamingIDScroll{50};
     static constexpr std::chrono::milliseconds keepToEndQuiet{300};
     static constexpr std::chrono::milliseconds keepToEndLimit{1000};
+    // After another conversation came in: its replies build over several frames, a long one
+    // for longer than keepToEndLimit.
+    static constexpr std::chrono::milliseconds keepToEndAfterJumpLimit{10000};
 
     explicit MessageListController(QObject *parent = nullptr);
     ~MessageListController() override;
@@ -162,6 +165,7 @@ private:
     QString m_seenStreamingID;
     bool m_comparisonPending = false;
     bool m_replaced = false;
+    bool m_jumped = false; // the next arrival at the end is the jump's
     bool m_replacing = false;
 
     bool m_hasTurns = false;

@@ -246,6 +246,26 @@ private slots:
         QVERIFY(builtBubbles().size() <= 40);
     }
 
+    // A stored chat whose last reply is many screens tall still opens at its end.
+    void chatEndingInAVeryLongReplyOpensAtItsEnd()
+    {
+        QString longReply;
+        for (int i = 0; longReply.size() < 30000; ++i)
+            longReply +=
+                reply(i) + QStringLiteral("\n| Name | Value |\n|---|---:|\n| a | %1 |\n\n").arg(i);
+        const QUuid id =
+            store({user("Hello"), assistant(reply(0)), user("More"),
+                   assistant(longReply.left(8000)), user("Much more"), assistant(longReply)},
+                  QStringLiteral("Long reply"));
+        QVERIFY(load());
+        QVERIFY(openStored(id, 6));
+        QTRY_VERIFY(endOnScreen());
+        settle();
+        QTest::qWait(1500);
+        QVERIFY(endOnScreen());
+        QVERIFY(screen()->isAtBottom());
+    }
+
     // A long Markdown answer with sources streams into the list: no buttons while it
     // streams, and at its end the list shows its end, the sources and the buttons.
     void longAnswerStreamsAndTheListFollows()
