@@ -4,9 +4,9 @@
 #include <QString>
 
 // Whether Qt Quick draws with its software renderer instead of OpenGL. Without a GPU, OpenGL is
-// Mesa's CPU rasteriser: it compiles a shader program per material on the CPU (tens of MiB of
-// compiler and code) and draws no faster than the software renderer, which repaints only what
-// changed. A choice the user made through Qt's own variables is left alone.
+// Mesa's CPU rasteriser, which compiles a shader program per material on the CPU: the window
+// then takes about twice the memory and starts later than with the software renderer, which
+// also repaints only what changed. A choice the user made through Qt's own variables stands.
 class RenderingChoice {
 public:
     struct Facts {
