@@ -9,7 +9,7 @@ Rectangle {
 
     property string language
     property string code
-    property MarkdownTheme theme: MarkdownThemes.defaultTheme
+    property MarkdownTheme theme
     property bool selectable: true
     readonly property real padding: codeBlock.theme.codeBlockPadding
 

@@ -2,7 +2,122 @@
 
 #include "markdown/MarkdownDocument.h"
 
+#include <QHash>
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
+
+namespace {
+
+using Kind = MarkdownBlock::Kind;
+
+// The properties a row's item may declare, found once per item type.
+struct RowSlots {
+    QByteArray className; // a type made by another engine may come at the same address
+    int markup = -1;
+    int code = -1;
+    int plainText = -1;
+    int level = -1;
+    int language = -1;
+    int tight = -1;
+    int marker = -1;
+    int task = -1;
+    int columns = -1;
+    int imageUrl = -1;
+    int linkUrl = -1;
+    int blocks = -1;
+    int document = -1;
+    int theme = -1;
+    int selectable = -1;
+    int textColor = -1;
+};
+
+const RowSlots &slotsOf(const QMetaObject *type)
+{
+    static QHash<const QMetaObject *, RowSlots> known;
+    auto found = known.constFind(type);
+    if (found != known.constEnd() && found->className == type->className())
+        return *found;
+    RowSlots s;
+    s.className = type->className();
+    s.markup = type->indexOfProperty("markup");
+    s.code = type->indexOfProperty("code");
+    s.plainText = type->indexOfProperty("plainText");
+    s.level = type->indexOfProperty("level");
+    s.language = type->indexOfProperty("language");
+    s.tight = type->indexOfProperty("tight");
+    s.marker = type->indexOfProperty("marker");
+    s.task = type->indexOfProperty("task");
+    s.columns = type->indexOfProperty("columns");
+    s.imageUrl = type->indexOfProperty("imageUrl");
+    s.linkUrl = type->indexOfProperty("linkUrl");
+    s.blocks = type->indexOfProperty("blocks");
+    s.document = type->indexOfProperty("document");
+    s.theme = type->indexOfProperty("theme");
+    s.selectable = type->indexOfProperty("selectable");
+    s.textColor = type->indexOfProperty("textColor");
+    return *known.insert(type, s);
+}
+
+void write(QObject *item, int index, const QVariant &value)
+{
+    if (index >= 0)
+        item->metaObject()->property(index).write(item, value);
+}
+
+const char *viewFile(const MarkdownBlock &block)
+{
+    switch (block.kind) {
+    case Kind::Paragraph:
+        return "MarkdownParagraph.qml";
+    case Kind::Heading:
+        return "MarkdownHeading.qml";
+    case Kind::CodeBlock:
+        return "MarkdownCodeBlock.qml";
+    case Kind::Quote:
+        return "MarkdownQuote.qml";
+    case Kind::List:
+        return "MarkdownList.qml";
+    case Kind::ListItem:
+        return block.task == MarkdownBlock::Task::None ? "MarkdownListItem.qml"
+                                                       : "MarkdownTaskItem.qml";
+    case Kind::Table:
+        return "MarkdownTable.qml";
+    case Kind::ThematicBreak:
+        return "MarkdownBreak.qml";
+    case Kind::Image:
+        return "MarkdownImage.qml";
+    case Kind::TableRow:
+    case Kind::TableCell:
+        break;
+    }
+    return nullptr;
+}
+
+// The row views, compiled once per engine.
+QQmlComponent *viewComponent(QQmlEngine *engine, const char *file)
+{
+    static QHash<QQmlEngine *, QHash<QByteArray, QQmlComponent *>> components;
+    auto engineFound = components.find(engine);
+    if (engineFound == components.end()) {
+        QObject::connect(engine, &QObject::destroyed, engine,
+                         [engine] { components.remove(engine); });
+        engineFound = components.insert(engine, {});
+    }
+    QQmlComponent *&component = (*engineFound)[QByteArray(file)];
+    if (!component) {
+        component = new QQmlComponent(
+            engine, QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/markdown/") + QLatin1String(file)),
+            QQmlComponent::PreferSynchronous, engine);
+        if (component->isError())
+            qWarning().noquote() << component->errorString();
+    }
+    return component;
+}
+
+} // namespace
 
 MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -15,6 +130,275 @@ MarkdownColumn::~MarkdownColumn()
 {
     if (m_document)
         m_document->setFrameSource(nullptr);
+    for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
+        disconnect(c);
+}
+
+void MarkdownColumn::setBlocks(MarkdownBlockModel *blocks)
+{
+    if (blocks == m_blocks)
+        return;
+    for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    m_blocks = blocks;
+    if (m_blocks) {
+        m_modelConnections = {
+            connect(m_blocks, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex &, int first, int last) { makeRows(first, last); }),
+            connect(m_blocks, &QAbstractItemModel::rowsRemoved, this,
+                    [this](const QModelIndex &, int first, int last) { removeRows(first, last); }),
+            connect(
+                m_blocks, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                    for (int row = from.row(); row <= to.row() && row < m_rows.size(); ++row) {
+                        if (m_rows.at(row).item)
+                            setRowValues(m_rows.at(row).item, row, roles);
+                    }
+                }),
+            connect(m_blocks, &QAbstractItemModel::modelReset, this, &MarkdownColumn::rebuildRows),
+            connect(m_blocks, &QObject::destroyed, this, &MarkdownColumn::clearRows),
+        };
+    }
+    rebuildRows();
+    emit blocksChanged();
+}
+
+void MarkdownColumn::setDocument(MarkdownDocument *document)
+{
+    if (document == m_shownDocument)
+        return;
+    m_shownDocument = document;
+    pushSharedValues();
+    emit documentChanged();
+}
+
+void MarkdownColumn::setTheme(MarkdownTheme *theme)
+{
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    pushSharedValues();
+    emit themeChanged();
+    emit textColorChanged();
+    polish();
+}
+
+void MarkdownColumn::setSelectable(bool selectable)
+{
+    if (selectable == m_selectable)
+        return;
+    m_selectable = selectable;
+    pushSharedValues();
+    emit selectableChanged();
+}
+
+QColor MarkdownColumn::textColor() const
+{
+    if (m_textColor.isValid() || !m_theme)
+        return m_textColor.isValid() ? m_textColor : QColor(Qt::black);
+    return m_theme->property("textColor").value<QColor>();
+}
+
+void MarkdownColumn::setTextColor(const QColor &color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    pushSharedValues();
+    emit textColorChanged();
+}
+
+void MarkdownColumn::setLeftPadding(qreal padding)
+{
+    if (qFuzzyCompare(padding, m_leftPadding))
+        return;
+    m_leftPadding = padding;
+    placeRowsSideways();
+    emit leftPaddingChanged();
+}
+
+QQuickItem *MarkdownColumn::itemAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).item : nullptr;
+}
+
+void MarkdownColumn::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (!m_rowsDeferred)
+        rebuildRows();
+}
+
+void MarkdownColumn::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        placeRowsSideways();
+}
+
+void MarkdownColumn::placeRowsSideways()
+{
+    const qreal w = qMax<qreal>(0, width() - m_leftPadding);
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.item) {
+            row.item->setX(m_leftPadding);
+            row.item->setWidth(w);
+        }
+    }
+}
+
+void MarkdownColumn::clearRows()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.item) {
+            row.item->setParentItem(nullptr);
+            row.item->deleteLater();
+        }
+    }
+    m_rows.clear();
+    polish();
+}
+
+void MarkdownColumn::rebuildRows()
+{
+    clearRows();
+    if (isComponentComplete() && m_blocks && m_blocks->count() > 0)
+        makeRows(0, m_blocks->count() - 1);
+}
+
+void MarkdownColumn::makeRows(int first, int last)
+{
+    if (!isComponentComplete())
+        return; // all rows are made when the column is complete
+    for (int row = first; row <= last; ++row)
+        m_rows.insert(row, makeRow(row));
+    polish();
+}
+
+void MarkdownColumn::removeRows(int first, int last)
+{
+    if (first < 0 || first >= m_rows.size())
+        return;
+    last = qMin(last, int(m_rows.size()) - 1);
+    for (int row = first; row <= last; ++row) {
+        if (QQuickItem *item = m_rows.at(row).item) {
+            item->setParentItem(nullptr);
+            item->deleteLater();
+        }
+    }
+    m_rows.remove(first, last - first + 1);
+    polish();
+}
+
+QQmlComponent *MarkdownColumn::componentFor(const MarkdownBlock &block)
+{
+    if (block.kind == Kind::CodeBlock && m_theme) {
+        if (auto *own = m_theme->property("codeBlockComponent").value<QQmlComponent *>())
+            return own;
+    }
+    const char *file = viewFile(block);
+    QQmlEngine *engine = qmlEngine(this);
+    return file && engine ? viewComponent(engine, file) : nullptr;
+}
+
+MarkdownColumn::Row MarkdownColumn::makeRow(int row)
+{
+    const MarkdownBlock &block = m_blocks->blocks().at(row);
+    Row made;
+    made.kind = block.kind;
+    QQmlComponent *component = componentFor(block);
+    if (!component || !component->isReady())
+        return made;
+    QQmlContext *context = component->creationContext();
+    if (!context)
+        context = qmlContext(this);
+    QObject *object = component->beginCreate(context);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        if (object) {
+            component->completeCreate();
+            delete object;
+        }
+        qWarning().noquote() << component->errorString();
+        return made;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(this);
+    item->setParentItem(this);
+    item->setX(m_leftPadding);
+    item->setWidth(qMax<qreal>(0, width() - m_leftPadding));
+    setSharedValues(item, block.kind);
+    setRowValues(item, row, {});
+    // A component cannot make an object while it makes another: a nested column (a list in a
+    // list) makes its rows once it is complete.
+    auto *nested = qobject_cast<MarkdownColumn *>(item);
+    if (nested)
+        nested->m_rowsDeferred = true;
+    component->completeCreate();
+    if (nested) {
+        nested->m_rowsDeferred = false;
+        nested->rebuildRows();
+    }
+    made.item = item;
+    return made;
+}
+
+void MarkdownColumn::setSharedValues(QQuickItem *item, MarkdownBlock::Kind kind) const
+{
+    const RowSlots &s = slotsOf(item->metaObject());
+    write(item, s.document, QVariant::fromValue(m_shownDocument.data()));
+    write(item, s.theme, QVariant::fromValue(m_theme.data()));
+    write(item, s.selectable, m_selectable);
+    // A quote's text has a colour of its own.
+    if (kind != Kind::Quote)
+        write(item, s.textColor, textColor());
+}
+
+void MarkdownColumn::pushSharedValues()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.item)
+            setSharedValues(row.item, row.kind);
+    }
+}
+
+void MarkdownColumn::setRowValues(QQuickItem *item, int row, const QList<int> &roles) const
+{
+    const MarkdownBlock &b = m_blocks->blocks().at(row);
+    const RowSlots &s = slotsOf(item->metaObject());
+    const auto changed = [&roles](int role) { return roles.isEmpty() || roles.contains(role); };
+    using R = MarkdownBlockModel::Role;
+    if (changed(R::LevelRole))
+        write(item, s.level, b.level);
+    if (changed(R::LanguageRole))
+        write(item, s.language, b.language);
+    if (changed(R::TightRole))
+        write(item, s.tight, b.tight);
+    if (changed(R::MarkerRole))
+        write(item, s.marker, b.marker);
+    if (changed(R::TaskRole))
+        write(item, s.task, int(b.task));
+    if (changed(R::ColumnsRole))
+        write(item, s.columns, b.columns);
+    if (changed(R::ImageUrlRole))
+        write(item, s.imageUrl, b.imageUrl);
+    if (changed(R::LinkUrlRole))
+        write(item, s.linkUrl, b.linkUrl);
+    if (changed(R::HtmlRole))
+        write(item, s.markup, b.html);
+    if (changed(R::PlainTextRole)) {
+        write(item, s.code, b.plainText);
+        write(item, s.plainText, b.plainText);
+    }
+    // The child model last: a nested column makes its rows with everything else in place.
+    if (roles.isEmpty())
+        write(item, s.blocks, QVariant::fromValue(m_blocks->childModel(row)));
+}
+
+qreal MarkdownColumn::codeBlockMargin() const
+{
+    return m_theme ? m_theme->property("codeBlockMargin").toReal() : 0;
 }
 
 void MarkdownColumn::setSpacing(qreal spacing)
@@ -138,15 +522,18 @@ void MarkdownColumn::updatePolish()
 
     qreal y = 0;
     bool first = true;
-    const QList<QQuickItem *> children = childItems();
-    for (QQuickItem *child : children) {
-        if (child->height() <= 0)
+    const qreal codeMargin = codeBlockMargin();
+    for (const Row &row : std::as_const(m_rows)) {
+        QQuickItem *child = row.item;
+        if (!child || child->height() <= 0)
             continue;
         if (!first)
             y += m_spacing;
+        const qreal margin = row.kind == Kind::CodeBlock ? codeMargin : 0;
+        y += margin;
         child->setY(y);
         child->setVisible(y + child->height() >= m_visibleTop && y <= m_visibleBottom);
-        y += child->height();
+        y += child->height() + margin;
         first = false;
     }
     setImplicitHeight(y);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "markdown/FrameSource.h"
+#include "markdown/MarkdownBlockModel.h"
 #include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownTheme.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -9,10 +11,19 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-// Stacks its children top to bottom like Column. Children wholly outside the band from
-// visibleTop to visibleBottom (in its own coordinates) are hidden but keep their place, so
-// the blocks of a long text that are out of sight leave the scene while the rest stays where
-// it is. Children of no height take no place.
+// The blocks of a MarkdownBlockModel, stacked top to bottom: one item a row, made here from
+// the view file of the row's kind (MarkdownParagraph.qml, MarkdownList.qml …), with no
+// repeater, loader or wrapper item between, since a long reply has thousands of blocks. Each
+// row's item gets the row's values in the properties it declares of these: markup (the html
+// role), code (the plain text of a code block), plainText, level, language, tight, marker,
+// task, columns, imageUrl, linkUrl and blocks (a container's child model, which a nested
+// column shows), and the column's document, theme, selectable and textColor. A theme's own
+// code block component replaces the built-in one.
+//
+// Rows wholly outside the band from visibleTop to visibleBottom (in its own coordinates) are
+// hidden but keep their place, so the blocks of a long text that are out of sight leave the
+// scene while the rest stays where it is. Rows of no height take no place. Other children
+// (a list item's marker, a quote's bar) are left where they are.
 //
 // Given a pacedDocument, it is that document's frame source: the document's pending text is
 // parsed in this item's polish, which Qt Quick runs for each frame it draws, just before the
@@ -29,6 +40,14 @@ class MarkdownColumn : public QQuickItem {
     Q_PROPERTY(qreal visibleTop READ visibleTop WRITE setVisibleTop NOTIFY visibleBandChanged)
     Q_PROPERTY(
         qreal visibleBottom READ visibleBottom WRITE setVisibleBottom NOTIFY visibleBandChanged)
+    Q_PROPERTY(MarkdownBlockModel *blocks READ blocks WRITE setBlocks NOTIFY blocksChanged)
+    Q_PROPERTY(MarkdownDocument *document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(MarkdownTheme *theme READ theme WRITE setTheme NOTIFY themeChanged)
+    Q_PROPERTY(bool selectable READ selectable WRITE setSelectable NOTIFY selectableChanged)
+    // The colour of the rows' text; the theme's when not set.
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
+    // Where the rows start from the left (a list item's marker or a quote's bar goes there).
+    Q_PROPERTY(qreal leftPadding READ leftPadding WRITE setLeftPadding NOTIFY leftPaddingChanged)
 
 public:
     explicit MarkdownColumn(QQuickItem *parent = nullptr);
@@ -45,14 +64,37 @@ public:
     void setVisibleTop(qreal top);
     qreal visibleBottom() const { return m_visibleBottom; }
     void setVisibleBottom(qreal bottom);
+    MarkdownBlockModel *blocks() const { return m_blocks; }
+    void setBlocks(MarkdownBlockModel *blocks);
+    MarkdownDocument *document() const { return m_shownDocument; }
+    void setDocument(MarkdownDocument *document);
+    MarkdownTheme *theme() const { return m_theme; }
+    void setTheme(MarkdownTheme *theme);
+    bool selectable() const { return m_selectable; }
+    void setSelectable(bool selectable);
+    QColor textColor() const;
+    void setTextColor(const QColor &color);
+    qreal leftPadding() const { return m_leftPadding; }
+    void setLeftPadding(qreal padding);
+
+    // The item of a row (null while it is not made, or for a kind with no view).
+    Q_INVOKABLE QQuickItem *itemAt(int row) const;
 
 signals:
     void spacingChanged();
     void pacedDocumentChanged();
     void visibleBandChanged();
+    void blocksChanged();
+    void documentChanged();
+    void themeChanged();
+    void selectableChanged();
+    void textColorChanged();
+    void leftPaddingChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void componentComplete() override;
     void updatePolish() override;
 
 private:
@@ -68,7 +110,23 @@ private:
         MarkdownColumn *m_column;
     };
 
+    struct Row {
+        QQuickItem *item = nullptr;
+        MarkdownBlock::Kind kind = MarkdownBlock::Kind::Paragraph;
+    };
+
     void watchWindow(QQuickWindow *window);
+    void makeRows(int first, int last);
+    void removeRows(int first, int last);
+    void rebuildRows();
+    void clearRows();
+    Row makeRow(int row);
+    QQmlComponent *componentFor(const MarkdownBlock &block);
+    void setRowValues(QQuickItem *item, int row, const QList<int> &roles) const;
+    void setSharedValues(QQuickItem *item, MarkdownBlock::Kind kind) const;
+    void pushSharedValues();
+    void placeRowsSideways();
+    qreal codeBlockMargin() const;
     // Asks for a frame to deliver in: at once, or when the shortest gap since the last
     // delivery has passed.
     void requestDeliveryFrame();
@@ -84,4 +142,13 @@ private:
     qreal m_visibleBottom = qInf();
     PolishFrames m_frames{this};
     QPointer<MarkdownDocument> m_document;
+    QPointer<MarkdownBlockModel> m_blocks;
+    QPointer<MarkdownDocument> m_shownDocument;
+    QPointer<MarkdownTheme> m_theme;
+    bool m_selectable = true;
+    QColor m_textColor;
+    qreal m_leftPadding = 0;
+    bool m_rowsDeferred = false;
+    QList<Row> m_rows;
+    QList<QMetaObject::Connection> m_modelConnections;
 };

@@ -7,12 +7,12 @@ import Lanternfox
 Item {
     id: table
 
-    property MarkdownBlockModel rows
+    property MarkdownBlockModel blocks
     property int columns
     property MarkdownDocument document
     property MarkdownTheme theme
     property bool selectable: true
-    property color textColor: table.theme.textColor
+    property color textColor
     property var columnWidths: []
     readonly property real tableWidth: table.columnWidths.reduce((sum, w) => sum + w, 0)
 
@@ -92,7 +92,7 @@ Item {
 
                 Repeater {
                     id: rowRepeater
-                    model: table.rows
+                    model: table.blocks
                     // Qt 6.4's qmllint does not let components use the ids around them; these are only
                     // created here, in this file's context.
                     // qmllint disable unqualified

@@ -65,21 +65,17 @@ Item {
         onLinkActivated: link => root.linkActivated(link)
     }
 
-    MarkdownBlockList {
+    MarkdownColumn {
         id: blockList
         objectName: "markdownBlockList"
         width: root.width
-        blocks: document.blocks
+        spacing: root.theme ? root.theme.blockSpacing : 0
         document: document
         // Parses pending text once per drawn frame, right before laying it out.
         pacedDocument: document
         theme: root.theme
         selectable: root.selectable
-        blockListComponent: nestedListComponent
-    }
-
-    Component {
-        id: nestedListComponent
-        MarkdownBlockList {}
+        // Last, so that the rows are made with everything else in place.
+        blocks: document.blocks
     }
 }

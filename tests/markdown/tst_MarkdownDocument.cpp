@@ -269,7 +269,7 @@ private slots:
         QVERIFY(doc);
         ManualFrameSource frames;
         doc->setFrameSource(&frames);
-        QObject *repeater = view->findChild<QObject *>(QStringLiteral("markdownBlockRepeater"));
+        QObject *repeater = view->findChild<QObject *>(QStringLiteral("markdownBlockList"));
         QVERIFY(repeater);
 
         const QString reply = streamedReply();

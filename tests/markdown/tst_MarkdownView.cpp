@@ -324,7 +324,7 @@ private slots:
                 "flick.markdown }\n}\n"),
             QSize(400, 300), {{"markdown", markdown}});
         QVERIFY2(root, qPrintable(host.lastError()));
-        QObject *repeater = root->findChild<QObject *>(QStringLiteral("markdownBlockRepeater"));
+        QObject *repeater = root->findChild<QObject *>(QStringLiteral("markdownBlockList"));
         auto item = [repeater](int i) {
             QQuickItem *it = nullptr;
             QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
