@@ -250,14 +250,7 @@ void MarkdownColumn::placeRowsSideways()
 
 void MarkdownColumn::clearRows()
 {
-    for (const Row &row : std::as_const(m_rows)) {
-        if (row.item) {
-            row.item->setParentItem(nullptr);
-            row.item->deleteLater();
-        }
-    }
-    m_rows.clear();
-    polish();
+    removeRows(0, int(m_rows.size()) - 1);
 }
 
 void MarkdownColumn::rebuildRows()
