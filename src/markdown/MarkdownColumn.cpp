@@ -1,6 +1,7 @@
 #include "MarkdownColumn.h"
 
 #include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownHeightEstimator.h"
 
 #include <QHash>
 #include <QMetaProperty>
@@ -8,6 +9,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -132,6 +136,8 @@ MarkdownColumn::~MarkdownColumn()
         m_document->setFrameSource(nullptr);
     for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
         disconnect(c);
+    for (const QMetaObject::Connection &c : std::as_const(m_viewportConnections))
+        disconnect(c);
 }
 
 void MarkdownColumn::setBlocks(MarkdownBlockModel *blocks)
@@ -152,9 +158,14 @@ void MarkdownColumn::setBlocks(MarkdownBlockModel *blocks)
                 m_blocks, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                     for (int row = from.row(); row <= to.row() && row < m_rows.size(); ++row) {
-                        if (m_rows.at(row).item)
-                            setRowValues(m_rows.at(row).item, row, roles);
+                        Row &r = m_rows[row];
+                        if (r.item)
+                            setRowValues(r.item, row, roles);
+                        else if (!r.made)
+                            r.estimatedWidth = -1; // its text changed
                     }
+                    if (m_viewport)
+                        polish();
                 }),
             connect(m_blocks, &QAbstractItemModel::modelReset, this, &MarkdownColumn::rebuildRows),
             connect(m_blocks, &QObject::destroyed, this, &MarkdownColumn::clearRows),
@@ -178,6 +189,8 @@ void MarkdownColumn::setTheme(MarkdownTheme *theme)
     if (theme == m_theme)
         return;
     m_theme = theme;
+    for (Row &row : m_rows)
+        row.estimatedWidth = -1;
     pushSharedValues();
     emit themeChanged();
     emit textColorChanged();
@@ -264,8 +277,15 @@ void MarkdownColumn::makeRows(int first, int last)
 {
     if (!isComponentComplete())
         return; // all rows are made when the column is complete
-    for (int row = first; row <= last; ++row)
-        m_rows.insert(row, makeRow(row));
+    for (int row = first; row <= last; ++row) {
+        // In a viewport, the layout makes the rows that come near its visible area.
+        Row made;
+        if (!m_viewport)
+            made = makeRow(row);
+        else
+            made.kind = m_blocks->blocks().at(row).kind;
+        m_rows.insert(row, made);
+    }
     polish();
 }
 
@@ -300,6 +320,7 @@ MarkdownColumn::Row MarkdownColumn::makeRow(int row)
     const MarkdownBlock &block = m_blocks->blocks().at(row);
     Row made;
     made.kind = block.kind;
+    made.made = true;
     QQmlComponent *component = componentFor(block);
     if (!component || !component->isReady())
         return made;
@@ -403,22 +424,51 @@ void MarkdownColumn::setSpacing(qreal spacing)
     polish();
 }
 
-void MarkdownColumn::setVisibleTop(qreal top)
+void MarkdownColumn::setViewport(QQuickItem *viewport)
 {
-    if (top == m_visibleTop)
+    if (viewport == m_viewport)
         return;
-    m_visibleTop = top;
-    emit visibleBandChanged();
+    for (const QMetaObject::Connection &c : std::as_const(m_viewportConnections))
+        disconnect(c);
+    m_viewportConnections.clear();
+    m_viewport = viewport;
+    if (m_viewport) {
+        // Whatever moves this column within the viewport's visible area.
+        const QMetaObject *type = m_viewport->metaObject();
+        const QMetaMethod moved =
+            metaObject()->method(metaObject()->indexOfSlot("viewportMoved()"));
+        for (const char *signal : {"contentYChanged()", "contentHeightChanged()",
+                                   "originYChanged()", "heightChanged()"}) {
+            const int index = type->indexOfSignal(signal);
+            if (index >= 0)
+                m_viewportConnections << connect(m_viewport, type->method(index), this, moved);
+        }
+        m_viewportConnections << connect(m_viewport, &QObject::destroyed, this,
+                                         [this] { setViewport(nullptr); });
+    } else if (isComponentComplete() && m_blocks) {
+        // Everything is shown without one.
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (!m_rows.at(row).made)
+                m_rows[row] = makeRow(row);
+        }
+    }
+    emit viewportChanged();
     polish();
 }
 
-void MarkdownColumn::setVisibleBottom(qreal bottom)
+void MarkdownColumn::updateBand()
 {
-    if (bottom == m_visibleBottom)
+    if (!m_viewport) {
+        m_visibleTop = m_viewTop = -qInf();
+        m_visibleBottom = qInf();
         return;
-    m_visibleBottom = bottom;
-    emit visibleBandChanged();
-    polish();
+    }
+    // Widened by a margin and rounded to coarse steps, so that rows are made ahead of being
+    // seen and change visibility only every few hundred pixels of scrolling.
+    constexpr qreal step = 256;
+    m_viewTop = mapFromItem(m_viewport, QPointF(0, 0)).y();
+    m_visibleTop = std::floor((m_viewTop - step) / step) * step;
+    m_visibleBottom = std::ceil((m_viewTop + m_viewport->height() + step) / step) * step;
 }
 
 MarkdownDocument *MarkdownColumn::pacedDocument() const
@@ -513,21 +563,58 @@ void MarkdownColumn::updatePolish()
         }
     }
 
+    updateBand();
     qreal y = 0;
     bool first = true;
     const qreal codeMargin = codeBlockMargin();
-    for (const Row &row : std::as_const(m_rows)) {
+    const qreal rowWidth = qMax<qreal>(0, width() - m_leftPadding);
+    std::optional<MarkdownHeightEstimator> estimator;
+    // The first row on screen that was placed before keeps its place on screen: rows made or
+    // grown above it move the viewport with them.
+    const qreal viewBottom = m_viewport ? m_viewTop + m_viewport->height() : qInf();
+    bool anchored = !m_laidOut;
+    qreal shift = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row &row = m_rows[i];
+        const qreal margin = row.kind == Kind::CodeBlock ? codeMargin : 0;
+        if (!row.made) {
+            if (row.estimatedWidth != rowWidth) {
+                if (!estimator)
+                    estimator.emplace(m_theme);
+                // The estimate includes a code block's margins.
+                row.estimate = estimator->height(m_blocks->blocks().at(i), rowWidth);
+                row.estimatedWidth = rowWidth;
+            }
+            const qreal top = y + (first ? 0 : m_spacing);
+            if (top + row.estimate < m_visibleTop || top > m_visibleBottom) {
+                if (row.estimate > 0) {
+                    y = top + row.estimate;
+                    first = false;
+                }
+                continue;
+            }
+            row = makeRow(i);
+        }
         QQuickItem *child = row.item;
         if (!child || child->height() <= 0)
             continue;
         if (!first)
             y += m_spacing;
-        const qreal margin = row.kind == Kind::CodeBlock ? codeMargin : 0;
         y += margin;
+        if (!anchored && row.placed && child->y() < viewBottom &&
+            child->y() + child->height() > m_viewTop) {
+            anchored = true;
+            shift = y - child->y();
+        }
         child->setY(y);
+        row.placed = true;
         child->setVisible(y + child->height() >= m_visibleTop && y <= m_visibleBottom);
         y += child->height() + margin;
         first = false;
     }
     setImplicitHeight(y);
+    // A new column's place in the viewport is not settled before its first layout.
+    m_laidOut = m_viewport && window();
+    if (shift != 0 && m_viewport)
+        m_viewport->setProperty("contentY", m_viewport->property("contentY").toReal() + shift);
 }

@@ -20,10 +20,13 @@
 // column shows), and the column's document, theme, selectable and textColor. A theme's own
 // code block component replaces the built-in one.
 //
-// Rows wholly outside the band from visibleTop to visibleBottom (in its own coordinates) are
-// hidden but keep their place, so the blocks of a long text that are out of sight leave the
-// scene while the rest stays where it is. Rows of no height take no place. Other children
-// (a list item's marker, a quote's bar) are left where they are.
+// Given a viewport (the scrolling view it is shown in), only rows near the viewport's visible
+// area are made: the others stand in at an estimated height until they come near, and made
+// rows that go out of sight are hidden but keep their place, so that a long text costs what
+// its visible part costs. When rows above the visible area are made and turn out taller or
+// shorter than estimated, the viewport is moved by the difference, so what is on screen stays
+// where it is. Without a viewport every row is made at once. Rows of no height take no place.
+// Other children (a list item's marker, a quote's bar) are left where they are.
 //
 // Given a pacedDocument, it is that document's frame source: the document's pending text is
 // parsed in this item's polish, which Qt Quick runs for each frame it draws, just before the
@@ -37,9 +40,8 @@ class MarkdownColumn : public QQuickItem {
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     Q_PROPERTY(MarkdownDocument *pacedDocument READ pacedDocument WRITE setPacedDocument NOTIFY
                    pacedDocumentChanged)
-    Q_PROPERTY(qreal visibleTop READ visibleTop WRITE setVisibleTop NOTIFY visibleBandChanged)
-    Q_PROPERTY(
-        qreal visibleBottom READ visibleBottom WRITE setVisibleBottom NOTIFY visibleBandChanged)
+    // A Flickable (anything with contentY) this column is shown in, or null.
+    Q_PROPERTY(QQuickItem *viewport READ viewport WRITE setViewport NOTIFY viewportChanged)
     Q_PROPERTY(MarkdownBlockModel *blocks READ blocks WRITE setBlocks NOTIFY blocksChanged)
     Q_PROPERTY(MarkdownDocument *document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(MarkdownTheme *theme READ theme WRITE setTheme NOTIFY themeChanged)
@@ -60,10 +62,8 @@ public:
     void setSpacing(qreal spacing);
     MarkdownDocument *pacedDocument() const;
     void setPacedDocument(MarkdownDocument *document);
-    qreal visibleTop() const { return m_visibleTop; }
-    void setVisibleTop(qreal top);
-    qreal visibleBottom() const { return m_visibleBottom; }
-    void setVisibleBottom(qreal bottom);
+    QQuickItem *viewport() const { return m_viewport; }
+    void setViewport(QQuickItem *viewport);
     MarkdownBlockModel *blocks() const { return m_blocks; }
     void setBlocks(MarkdownBlockModel *blocks);
     MarkdownDocument *document() const { return m_shownDocument; }
@@ -83,7 +83,7 @@ public:
 signals:
     void spacingChanged();
     void pacedDocumentChanged();
-    void visibleBandChanged();
+    void viewportChanged();
     void blocksChanged();
     void documentChanged();
     void themeChanged();
@@ -96,6 +96,9 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void componentComplete() override;
     void updatePolish() override;
+
+private slots:
+    void viewportMoved() { polish(); }
 
 private:
     class PolishFrames : public FrameSource {
@@ -113,6 +116,11 @@ private:
     struct Row {
         QQuickItem *item = nullptr;
         MarkdownBlock::Kind kind = MarkdownBlock::Kind::Paragraph;
+        bool made = false;
+        bool placed = false; // laid out at least once
+        // The height it stands in at while not made, and the width that was for.
+        qreal estimate = 0;
+        qreal estimatedWidth = -1;
     };
 
     void watchWindow(QQuickWindow *window);
@@ -121,6 +129,8 @@ private:
     void rebuildRows();
     void clearRows();
     Row makeRow(int row);
+    // The band of rows to make and show, from the viewport; the exact visible top.
+    void updateBand();
     QQmlComponent *componentFor(const MarkdownBlock &block);
     void setRowValues(QQuickItem *item, int row, const QList<int> &roles) const;
     void setSharedValues(QQuickItem *item, MarkdownBlock::Kind kind) const;
@@ -140,6 +150,10 @@ private:
     QMetaObject::Connection m_frameEnd;
     qreal m_visibleTop = -qInf();
     qreal m_visibleBottom = qInf();
+    qreal m_viewTop = -qInf();
+    bool m_laidOut = false;
+    QPointer<QQuickItem> m_viewport;
+    QList<QMetaObject::Connection> m_viewportConnections;
     PolishFrames m_frames{this};
     QPointer<MarkdownDocument> m_document;
     QPointer<MarkdownBlockModel> m_blocks;

@@ -18,7 +18,8 @@ Item {
     property alias opensLinks: document.opensLinks
     readonly property alias document: document
     // The scrolling view this text is shown in (the nearest Flickable by default). Blocks well
-    // outside it are not drawn, which keeps long replies cheap to scroll and to stream.
+    // outside it are not made or not drawn, which keeps long replies cheap to scroll and to
+    // stream.
     property Item viewport: root.findViewport()
 
     signal linkActivated(string link)
@@ -31,32 +32,6 @@ Item {
                 return item
         }
         return null
-    }
-
-    // The band of this item that is on screen, widened by a margin and rounded to coarse
-    // steps, so that blocks change visibility only every few hundred pixels of scrolling.
-    function updateVisibleBand() {
-        if (!root.viewport || !root.viewport.visible) {
-            blockList.visibleTop = -Infinity
-            blockList.visibleBottom = Infinity
-            return
-        }
-        const step = 256
-        const top = root.mapFromItem(root.viewport, 0, 0).y
-        blockList.visibleTop = Math.floor((top - step) / step) * step
-        blockList.visibleBottom = Math.ceil((top + root.viewport.height + step) / step) * step
-    }
-
-    onViewportChanged: root.updateVisibleBand()
-    onYChanged: root.updateVisibleBand()
-    Component.onCompleted: root.updateVisibleBand()
-
-    Connections {
-        target: root.viewport
-        ignoreUnknownSignals: true
-        function onContentYChanged() { root.updateVisibleBand() }
-        function onContentHeightChanged() { root.updateVisibleBand() }
-        function onHeightChanged() { root.updateVisibleBand() }
     }
 
     MarkdownDocument {
@@ -75,6 +50,7 @@ Item {
         pacedDocument: document
         theme: root.theme
         selectable: root.selectable
+        viewport: root.viewport
         // Last, so that the rows are made with everything else in place.
         blocks: document.blocks
     }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQmlProperty>
 #include <QSignalSpy>
 
 using TestSupport::findAll;
@@ -309,12 +310,18 @@ private slots:
         QVERIFY(same);
     }
 
-    // In a scrolling view, blocks far out of sight are hidden but keep their place.
-    void blocksOutOfSightAreHiddenInPlace()
+    // In a scrolling view only the blocks near sight are made; made blocks that go out of
+    // sight are hidden in place; blocks made above the visible area do not move what is on
+    // screen, however far their estimated height was off.
+    void onlyBlocksNearSightAreMade()
     {
         QString markdown;
-        for (int i = 0; i < 80; ++i)
-            markdown += QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i);
+        for (int i = 0; i < 80; ++i) {
+            // Wide letters wrap into more lines than an average width suggests.
+            markdown += i % 2 ? QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i)
+                              : QStringLiteral("WWWWW WWW WWWWWW WW WWWW ").repeated(6) +
+                                    QStringLiteral("\n\n");
+        }
         TestSupport::QmlTestHost host;
         QQuickItem *root = host.loadText(
             QStringLiteral(
@@ -324,31 +331,87 @@ private slots:
                 "flick.markdown }\n}\n"),
             QSize(400, 300), {{"markdown", markdown}});
         QVERIFY2(root, qPrintable(host.lastError()));
-        QObject *repeater = root->findChild<QObject *>(QStringLiteral("markdownBlockList"));
-        auto item = [repeater](int i) {
+        QObject *column = root->findChild<QObject *>(QStringLiteral("markdownBlockList"));
+        auto item = [column](int i) {
             QQuickItem *it = nullptr;
-            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
+            QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
                                       Q_ARG(int, i));
             return it;
         };
-        QTRY_VERIFY(item(0)->isVisible());
-        QVERIFY(!item(79)->isVisible());
-        QList<qreal> positions;
-        for (int i = 0; i < 80; ++i)
-            positions << item(i)->y();
-        QVERIFY(positions.last() > 1500);
+        QTRY_VERIFY(item(0) && item(0)->isVisible());
+        QVERIFY(!item(79));
+        QVERIFY(root->property("contentHeight").toReal() > 2000);
 
         root->setProperty("contentY", root->property("contentHeight").toReal() - 300);
-        QTRY_VERIFY(item(79)->isVisible());
+        QTRY_VERIFY(item(79) && item(79)->isVisible());
         QVERIFY(!item(0)->isVisible());
-        for (int i = 0; i < 80; ++i)
-            QCOMPARE(item(i)->y(), positions.at(i));
+        QVERIFY(!item(40));
+        QTest::qWait(50);
 
-        // Without a scrolling view everything is drawn.
+        // Up a screen at a time: what was on screen moves down by exactly the scroll.
         QQuickItem *view = host.find(QStringLiteral("view"));
-        view->setProperty("viewport", QVariant::fromValue<QQuickItem *>(nullptr));
-        QTRY_VERIFY(item(0)->isVisible());
-        QVERIFY(item(40)->isVisible());
+        for (int step = 0; step < 20 && !item(30); ++step) {
+            int anchor = 79;
+            while (anchor > 0 && item(anchor - 1) &&
+                   item(anchor - 1)->mapToItem(root, QPointF()).y() > 0)
+                --anchor;
+            const qreal contentY = root->property("contentY").toReal();
+            const qreal before =
+                item(anchor)->mapToItem(root, QPointF()).y() + (contentY - std::round(contentY));
+            root->setProperty("contentY", std::round(contentY) - 300);
+            QTest::qWait(50);
+            QCOMPARE(item(anchor)->mapToItem(root, QPointF()).y(), before + 300);
+        }
+        QVERIFY(item(30));
+
+        // Without a scrolling view everything is made and drawn.
+        QQmlProperty::write(view, QStringLiteral("viewport"),
+                            QVariant::fromValue<QQuickItem *>(nullptr));
+        QTRY_VERIFY(item(0) && item(0)->isVisible());
+        QVERIFY(item(40) && item(40)->isVisible());
+    }
+
+    // Blocks not made yet stand in at an estimated height near their real one, so that the
+    // scroll bar tells the truth.
+    void estimatedHeightsAreNearTheRealOnes_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("paragraphs") << QStringLiteral(
+            "A paragraph that runs over a few lines, as the paragraphs of a reply do when they "
+            "explain something at length, with **bold** and `code` in it.\n\nShort one.\n\n");
+        QTest::newRow("headings") << QStringLiteral("# Title\n\n## Part\n\n### Step\n\n");
+        QTest::newRow("list") << QStringLiteral(
+            "1. First point\n2. Second point\n   - nested detail\n   - another\n3. Third\n\n");
+        QTest::newRow("code") << QStringLiteral(
+            "```cpp\nint total(int value)\n{\n    return value * 2;\n}\n```\n\n");
+        QTest::newRow("table") << QStringLiteral(
+            "| Name | Value |\n|---|---:|\n| alpha | 1 |\n| beta | 2 |\n\n");
+        QTest::newRow("quote") << QStringLiteral("> A quoted remark, over two lines.\n\n");
+        QTest::newRow("long reply")
+            << longReply(QStringLiteral("https://example.com/a.png")) + QStringLiteral("\n\n");
+    }
+    void estimatedHeightsAreNearTheRealOnes()
+    {
+        QFETCH(QString, section);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            QStringLiteral(
+                "import QtQuick\nimport Lanternfox\n"
+                "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
+                " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: "
+                "flick.markdown }\n}\n"),
+            QSize(500, 200), {{"markdown", section.repeated(30)}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        QTRY_VERIFY(view->height() > 600);
+        QTest::qWait(50);
+        const qreal estimated = view->height();
+        QQmlProperty::write(view, QStringLiteral("viewport"),
+                            QVariant::fromValue<QQuickItem *>(nullptr));
+        QTest::qWait(100);
+        const qreal real = view->height();
+        QVERIFY2(estimated > real / 1.5 && estimated < real * 1.5,
+                 qPrintable(QStringLiteral("%1 estimated, %2 real").arg(estimated).arg(real)));
     }
 
     void headingsFollowTheThemeFont()
