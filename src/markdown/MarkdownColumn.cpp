@@ -353,6 +353,8 @@ MarkdownColumn::Row MarkdownColumn::makeRow(int row)
     if (nested) {
         nested->m_rowsDeferred = false;
         nested->rebuildRows();
+        // Its height now, not at its polish: the rows after it are placed by it.
+        nested->layoutRows();
     }
     made.item = item;
     return made;
@@ -563,6 +565,11 @@ void MarkdownColumn::updatePolish()
         }
     }
 
+    layoutRows();
+}
+
+void MarkdownColumn::layoutRows()
+{
     updateBand();
     qreal y = 0;
     bool first = true;
@@ -574,6 +581,10 @@ void MarkdownColumn::updatePolish()
     const qreal viewBottom = m_viewport ? m_viewTop + m_viewport->height() : qInf();
     bool anchored = !m_laidOut;
     qreal shift = 0;
+    QElapsedTimer budget;
+    if (m_viewport && window())
+        budget.start();
+    bool moreAhead = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
         const qreal margin = row.kind == Kind::CodeBlock ? codeMargin : 0;
@@ -586,7 +597,15 @@ void MarkdownColumn::updatePolish()
                 row.estimatedWidth = rowWidth;
             }
             const qreal top = y + (first ? 0 : m_spacing);
-            if (top + row.estimate < m_visibleTop || top > m_visibleBottom) {
+            const bool nearSight = top + row.estimate >= m_visibleTop && top <= m_visibleBottom;
+            const bool inSight = top + row.estimate >= m_viewTop && top <= viewBottom;
+            // A frame makes what it has time for; the next frames make the rest, rows ahead
+            // of sight only once those in sight are made.
+            const qint64 spent = budget.isValid() ? budget.elapsed() : 0;
+            const bool inTime = spent < (inSight ? inSightBudgetMs : aheadBudgetMs);
+            if (!nearSight || !inTime) {
+                if (nearSight)
+                    moreAhead = true;
                 if (row.estimate > 0) {
                     y = top + row.estimate;
                     first = false;
@@ -615,6 +634,8 @@ void MarkdownColumn::updatePolish()
     setImplicitHeight(y);
     // A new column's place in the viewport is not settled before its first layout.
     m_laidOut = m_viewport && window();
+    if (moreAhead) // in the next frame, not again in this one
+        QMetaObject::invokeMethod(this, &QQuickItem::polish, Qt::QueuedConnection);
     if (shift != 0 && m_viewport)
         m_viewport->setProperty("contentY", m_viewport->property("contentY").toReal() + shift);
 }

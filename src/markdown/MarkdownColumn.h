@@ -57,6 +57,10 @@ public:
 
     // The shortest time between two parses of the paced document.
     static constexpr int minimumDeliveryGapMs = 15;
+    // How long a frame may spend making rows: those near the visible area but not in it, and
+    // those in it (a jump brings a whole screen of them at once).
+    static constexpr int aheadBudgetMs = 3;
+    static constexpr int inSightBudgetMs = 8;
 
     qreal spacing() const { return m_spacing; }
     void setSpacing(qreal spacing);
@@ -131,6 +135,8 @@ private:
     Row makeRow(int row);
     // The band of rows to make and show, from the viewport; the exact visible top.
     void updateBand();
+    // Makes the rows that come near sight and stacks them; sets the implicit height.
+    void layoutRows();
     QQmlComponent *componentFor(const MarkdownBlock &block);
     void setRowValues(QQuickItem *item, int row, const QList<int> &roles) const;
     void setSharedValues(QQuickItem *item, MarkdownBlock::Kind kind) const;
