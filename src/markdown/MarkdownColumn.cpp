@@ -581,9 +581,13 @@ void MarkdownColumn::layoutRows()
     const qreal viewBottom = m_viewport ? m_viewTop + m_viewport->height() : qInf();
     bool anchored = !m_laidOut;
     qreal shift = 0;
-    QElapsedTimer budget;
-    if (m_viewport && window())
-        budget.start();
+    // Polish may lay the rows out several times in one frame: passes close together share
+    // one budget.
+    const bool budgeted = m_viewport && window();
+    if (budgeted && (!m_budgetStart.isValid() || m_budgetStart.elapsed() > budgetWindowMs)) {
+        m_budgetStart.start();
+        m_makingNs = 0;
+    }
     bool moreAhead = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
@@ -601,8 +605,8 @@ void MarkdownColumn::layoutRows()
             const bool inSight = top + row.estimate >= m_viewTop && top <= viewBottom;
             // A frame makes what it has time for; the next frames make the rest, rows ahead
             // of sight only once those in sight are made.
-            const qint64 spent = budget.isValid() ? budget.elapsed() : 0;
-            const bool inTime = spent < (inSight ? inSightBudgetMs : aheadBudgetMs);
+            const bool inTime =
+                !budgeted || m_makingNs < (inSight ? inSightBudgetMs : aheadBudgetMs) * 1000000;
             if (!nearSight || !inTime) {
                 if (nearSight)
                     moreAhead = true;
@@ -612,7 +616,10 @@ void MarkdownColumn::layoutRows()
                 }
                 continue;
             }
+            QElapsedTimer making;
+            making.start();
             row = makeRow(i);
+            m_makingNs += making.nsecsElapsed();
         }
         QQuickItem *child = row.item;
         if (!child || child->height() <= 0)
