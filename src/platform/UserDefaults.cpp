@@ -4,14 +4,19 @@
 #include "AppConstants.h"
 #include "FileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -159,14 +164,118 @@ std::shared_ptr<FileWriter> currentWriter(Registry &r)
     return r.writer ? r.writer : FileWriter::standard();
 }
 
+// Settings files are written on one thread of their own, in the order of the changes: a
+// write waits for the disk, and the main thread must not.
+struct Writes {
+    QMutex mutex;
+    QWaitCondition idle;
+    int outstanding = 0; // jobs queued or running
+    QThreadPool pool;
+};
+
+Writes &writes()
+{
+    // Never destroyed: domains live to the end of the process, and are flushed before it.
+    static Writes *w = [] {
+        auto *created = new Writes;
+        created->pool.setMaxThreadCount(1);
+        std::atexit(UserDefaults::flushAll);
+        return created;
+    }();
+    return *w;
+}
+
 } // namespace
+
+// The latest contents waiting for one domain's file, and how its last write went.
+struct UserDefaults::WriteSlot {
+    QMutex mutex;
+    QString path;
+    std::shared_ptr<FileWriter> writer;
+    std::optional<QByteArray> next;
+    bool queued = false;
+    bool lastWriteOk = true;
+};
+
+void UserDefaults::flushAll()
+{
+    Writes &w = writes();
+    QMutexLocker lock(&w.mutex);
+    while (w.outstanding > 0)
+        w.idle.wait(&w.mutex);
+}
+
+void UserDefaults::flush()
+{
+    flushAll();
+}
+
+void UserDefaults::enqueueWrite(QByteArray contents)
+{
+    {
+        QMutexLocker lock(&m_slot->mutex);
+        // Only the newest contents need to reach the file.
+        m_slot->next = std::move(contents);
+        if (m_slot->queued)
+            return;
+        m_slot->queued = true;
+    }
+    Writes &w = writes();
+    {
+        QMutexLocker lock(&w.mutex);
+        ++w.outstanding;
+    }
+    w.pool.start([slot = m_slot, self = QPointer<UserDefaults>(this)] {
+        for (;;) {
+            QByteArray data;
+            {
+                QMutexLocker lock(&slot->mutex);
+                if (!slot->next) {
+                    slot->queued = false;
+                    break;
+                }
+                data = std::move(*slot->next);
+                slot->next.reset();
+            }
+            const bool ok = slot->writer->writeFile(slot->path, data);
+            bool startsStreak = false;
+            {
+                QMutexLocker lock(&slot->mutex);
+                startsStreak = !ok && slot->lastWriteOk;
+                slot->lastWriteOk = ok;
+            }
+            if (QCoreApplication *app = QCoreApplication::instance(); app && startsStreak) {
+                const QString file = QDir::toNativeSeparators(slot->path);
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, file] {
+                        if (self)
+                            emit self->writeFailed(file);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        Writes &all = writes();
+        QMutexLocker lock(&all.mutex);
+        if (--all.outstanding == 0)
+            all.idle.wakeAll();
+    });
+}
 
 UserDefaults::UserDefaults(const QString &filePath, std::shared_ptr<FileWriter> writer,
                            QObject *parent)
     : QObject(parent), m_path(filePath),
-      m_writer(writer ? std::move(writer) : FileWriter::standard())
+      m_writer(writer ? std::move(writer) : FileWriter::standard()),
+      m_slot(std::make_shared<WriteSlot>())
 {
+    m_slot->path = m_path;
+    m_slot->writer = m_writer;
     load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    flush();
 }
 
 UserDefaults &UserDefaults::standard()
@@ -237,6 +346,7 @@ void UserDefaults::resetForTesting()
 
 void UserDefaults::load()
 {
+    flushAll(); // another domain of the same file may have a write under way
     QFile file(m_path);
     if (!file.exists())
         return;
@@ -267,7 +377,7 @@ void UserDefaults::load()
     }
 }
 
-std::optional<QString> UserDefaults::persistLocked()
+void UserDefaults::persistLocked()
 {
     QJsonObject values;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) {
@@ -275,12 +385,7 @@ std::optional<QString> UserDefaults::persistLocked()
             values.insert(it.key(), *encoded);
     }
     const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), values}};
-    const bool wasOk = m_lastWriteOk;
-    m_lastWriteOk =
-        m_writer->writeFile(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (m_lastWriteOk || !wasOk)
-        return std::nullopt;
-    return QDir::toNativeSeparators(m_path);
+    enqueueWrite(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -303,16 +408,13 @@ QStringList UserDefaults::keys() const
 
 void UserDefaults::remove(const QString &key)
 {
-    std::optional<QString> failure;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_values.remove(key))
             return;
-        failure = persistLocked();
+        persistLocked();
     }
     emit valueChanged(key);
-    if (failure)
-        emit writeFailed(*failure);
 }
 
 bool UserDefaults::setValue(const QString &key, const QVariant &value)
@@ -320,16 +422,13 @@ bool UserDefaults::setValue(const QString &key, const QVariant &value)
     const auto encoded = encode(value);
     if (!encoded)
         return false;
-    std::optional<QString> failure;
     {
         QMutexLocker lock(&m_mutex);
         // Keep one canonical form in memory, as a re-read would give it.
         m_values.insert(key, decode(*encoded).value_or(QVariant()));
-        failure = persistLocked();
+        persistLocked();
     }
     emit valueChanged(key);
-    if (failure)
-        emit writeFailed(*failure);
     return true;
 }
 
@@ -355,8 +454,9 @@ bool UserDefaults::setValues(const QVariantMap &values)
 
 bool UserDefaults::lastWriteSucceeded() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_lastWriteOk;
+    flushAll();
+    QMutexLocker lock(&m_slot->mutex);
+    return m_slot->lastWriteOk;
 }
 
 QString UserDefaults::string(const QString &key, const QString &fallback) const

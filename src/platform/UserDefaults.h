@@ -12,7 +12,8 @@
 class FileWriter;
 
 // A settings domain: a typed key-value store kept as one JSON file in the XDG config
-// folder and written whole, atomically, on every change. Values are strings, bools,
+// folder and written whole, atomically, after every change: in memory at once, in the file
+// soon after, on a thread of its own (flush() waits for it). Values are strings, bools,
 // 64-bit integers, doubles, data (QByteArray), dates and arrays and dictionaries of these.
 // A read of a missing key or of a value of another type gives the caller's default.
 class UserDefaults : public QObject {
@@ -33,6 +34,12 @@ public:
 
     UserDefaults(const QString &filePath, std::shared_ptr<FileWriter> writer,
                  QObject *parent = nullptr);
+    ~UserDefaults() override;
+
+    // Waits until the changes made so far are written to the file, or have failed to be
+    // (flushAll: those of every domain). The process's exit flushes.
+    void flush();
+    static void flushAll();
 
     QString filePath() const { return m_path; }
 
@@ -54,23 +61,27 @@ public:
     QVariantList array(const QString &key, const QVariantList &fallback = {}) const;
     QVariantMap dictionary(const QString &key, const QVariantMap &fallback = {}) const;
 
-    // Whether the last write reached the file.
+    // Whether the last write reached the file (once the writes so far are done).
     bool lastWriteSucceeded() const;
 
 signals:
     void valueChanged(const QString &key);
     // The first failed write after a successful one (the values stay in memory and go out
-    // with the next write), naming the file that could not be written.
+    // with the next write), naming the file that could not be written. Emitted on the main
+    // thread once the write has been tried.
     void writeFailed(const QString &file);
 
 private:
+    struct WriteSlot;
+
     void load();
-    // Writes the file; returns the file's name when this write starts a streak of failures.
-    std::optional<QString> persistLocked();
+    // Hands the values to the writing thread (m_mutex held).
+    void persistLocked();
+    void enqueueWrite(QByteArray contents);
 
     QString m_path;
     std::shared_ptr<FileWriter> m_writer;
     mutable QMutex m_mutex;
     QVariantMap m_values;
-    bool m_lastWriteOk = true;
+    std::shared_ptr<WriteSlot> m_slot;
 };

@@ -319,6 +319,7 @@ private slots:
 
     void identifiersUseTheStandardDomainWithoutTheSuite()
     {
+        UserDefaults::flushAll();
         QFile::remove(UserDefaults::settingsSuite().filePath());
         UserDefaults::resetForTesting();
         UserDefaults::setWriterForNewDomains(std::make_shared<RefusingWriter>());

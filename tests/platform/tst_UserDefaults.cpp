@@ -8,14 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <atomic>
 
 namespace {
 
 class FailingWriter : public FileWriter {
 public:
-    bool fail = true;
+    std::atomic<bool> fail = true; // read on the writing thread
     bool writeFile(const QString &path, const QByteArray &data) override
     {
         return fail ? false : FileWriter::writeFile(path, data);
@@ -94,6 +96,7 @@ private slots:
         if (qEnvironmentVariableIsSet("USERDEFAULTS_CHILD"))
             QSKIP("child");
         UserDefaults::standard().setValue("shared", QStringLiteral("across"));
+        UserDefaults::standard().flush();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -139,6 +142,7 @@ private slots:
         UserDefaults d(QDir::temp().filePath("ud-fail.json"), writer);
         QSignalSpy failed(&d, &UserDefaults::writeFailed);
         QVERIFY(d.setValue("a", 1));
+        d.flush();
         const QByteArray before = readAll(d.filePath());
         QVERIFY(!before.isEmpty());
         writer->fail = true;
@@ -147,7 +151,8 @@ private slots:
         d.remove("a");
         d.setValue("b", 4);
         d.setValue("b", 2);
-        QCOMPARE(failed.size(), 1); // told once per streak, naming the file
+        d.flush();
+        QTRY_COMPARE(failed.size(), 1); // told once per streak, naming the file
         QCOMPARE(failed.first().first().toString(), QDir::toNativeSeparators(d.filePath()));
         QCOMPARE(readAll(d.filePath()), before);
         QCOMPARE(d.integer("b"), qint64(2)); // kept in memory for the next write
@@ -157,7 +162,37 @@ private slots:
         QCOMPARE(reread.integer("b"), qint64(2));
         writer->fail = true;
         d.setValue("d", 5);
-        QCOMPARE(failed.size(), 2); // a new streak is told again
+        QTRY_COMPARE(failed.size(), 2); // a new streak is told again
+        QFile::remove(d.filePath());
+    }
+
+    // A change never waits for the disk: it is in memory at once and in the file soon after,
+    // the newest contents only; flush() waits for the file.
+    void changesAreWrittenOffTheCallersThread()
+    {
+        struct HeldWriter : FileWriter {
+            QSemaphore entered, release;
+            std::atomic<int> writes = 0;
+            bool writeFile(const QString &path, const QByteArray &data) override
+            {
+                entered.release();
+                release.acquire();
+                ++writes;
+                return FileWriter::writeFile(path, data);
+            }
+        };
+        auto writer = std::make_shared<HeldWriter>();
+        UserDefaults d(QDir::temp().filePath("ud-held.json"), writer);
+        d.setValue("n", 1);
+        QVERIFY(writer->entered.tryAcquire(1, 5000)); // the first write waits for the disk
+        for (int n = 2; n <= 5; ++n)
+            d.setValue("n", n);
+        QCOMPARE(d.integer("n"), qint64(5));
+        writer->release.release(2);
+        d.flush();
+        QCOMPARE(writer->writes.load(), 2); // the first, then only the newest
+        QVERIFY(readAll(d.filePath()).contains("5"));
+        QVERIFY(d.lastWriteSucceeded());
         QFile::remove(d.filePath());
     }
 

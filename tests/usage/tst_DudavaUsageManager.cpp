@@ -88,6 +88,7 @@ private slots:
     {
         TestSupport::failOnAnyWarning();
         QVERIFY(m_dir.isValid());
+        UserDefaults::flushAll(); // nothing of the last launch may land after the removal
         QFile::remove(defaultsPath());
         m_chats.clear();
         pin(QStringLiteral("2025-03-05T15:40:00"));
@@ -119,6 +120,7 @@ private slots:
         QCOMPARE(again->queryEvents().size(), 4);
 
         // No chats at all: nothing imported, the flag set all the same.
+        UserDefaults::flushAll(); // nothing of the last launch may land after the removal
         QFile::remove(defaultsPath());
         m_chats.clear();
         auto empty = launch();
@@ -242,6 +244,7 @@ private slots:
         QVERIFY(m_defaults->contains(DudavaUsageManager::snapshotsStoreKey));
 
         // Every timestamp in the future: one snapshot at now with 0 and 0.
+        UserDefaults::flushAll(); // nothing of the last launch may land after the removal
         QFile::remove(defaultsPath());
         storeEvents({m_now + 2 * hour});
         auto future = launch();

@@ -72,6 +72,7 @@ private slots:
         m_dialog = std::make_shared<ScriptedSaveDialog>();
         SaveDialogService::setShared(m_dialog);
         m_app = std::make_unique<TestSupport::AppStateFixture>();
+        UserDefaults::flushAll();
         QFile::remove(m_dir.filePath(QStringLiteral("defaults.json")));
         m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")),
                                                     FileWriter::standard());
