@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -182,6 +183,7 @@ struct FrameMeter {
     std::vector<double> frameCpu, frameWall;
     bool on = false;
     qint64 lastCpu = 0, lastWall = 0, startCpu = 0, startWall = 0, endCpu = 0, endWall = 0;
+    qint64 excludedCpu = 0;
     QElapsedTimer wall;
 
     explicit FrameMeter(QQuickWindow &window, QObject *context)
@@ -203,6 +205,7 @@ struct FrameMeter {
         frameCpu.clear();
         frameWall.clear();
         lastCpu = startCpu = threadCpuNs();
+        excludedCpu = 0;
         lastWall = startWall = wall.nsecsElapsed();
         on = true;
     }
@@ -212,7 +215,13 @@ struct FrameMeter {
         endCpu = threadCpuNs();
         endWall = wall.nsecsElapsed();
     }
-    double busyMs() const { return ms(endCpu - startCpu); }
+    // Leaves the harness's own work out of the frame it falls in.
+    void exclude(qint64 cpuNs)
+    {
+        lastCpu += cpuNs;
+        excludedCpu += cpuNs;
+    }
+    double busyMs() const { return ms(endCpu - startCpu - excludedCpu); }
     double wallMs() const { return ms(endWall - startWall); }
     double busyShare() const { return wallMs() > 0 ? 100.0 * busyMs() / wallMs() : 0; }
 };
@@ -383,6 +392,18 @@ bool anyDocumentPending(const QQuickItem *item)
     return std::any_of(children.begin(), children.end(), anyDocumentPending);
 }
 
+// The Markdown texts under the item, found once: walking the whole tree at each check would
+// count the walk in the frames measured.
+void collectDocuments(const QQuickItem *item, QList<QPointer<MarkdownDocument>> &into)
+{
+    for (QObject *child : item->children()) {
+        if (auto *document = qobject_cast<MarkdownDocument *>(child))
+            into.append(document);
+    }
+    for (const QQuickItem *childItem : item->childItems())
+        collectDocuments(childItem, into);
+}
+
 bool sendAndWait(ChatViewModel *session, const QString &text)
 {
     session->setInputText(text);
@@ -414,8 +435,10 @@ void streamBench(int chunkSize, int intervalMs, Standin &standin)
     double settleMs = 0;
     QTimer settled;
     settled.setInterval(1);
+    QList<QPointer<MarkdownDocument>> documents;
     QObject::connect(&settled, &QTimer::timeout, &loop, [&] {
-        if (anyDocumentPending(screen.window.contentItem()))
+        if (std::any_of(documents.begin(), documents.end(),
+                        [](const auto &d) { return d && d->updatePending(); }))
             return;
         settled.stop();
         meter.stop();
@@ -425,6 +448,9 @@ void streamBench(int chunkSize, int intervalMs, Standin &standin)
     QObject::connect(session, &ChatViewModel::isStreamingChanged, &loop, [&] {
         if (!session->isStreaming()) {
             sinceLastChunk.start();
+            const qint64 walkStart = threadCpuNs();
+            collectDocuments(screen.window.contentItem(), documents);
+            meter.exclude(threadCpuNs() - walkStart);
             settled.start();
         }
     });
