@@ -9,31 +9,36 @@
 
 namespace {
 
-QFont monospaceFont(const MarkdownTheme *theme)
+const MarkdownTheme &orDefault(const MarkdownTheme *theme)
 {
-    QFont font(theme ? theme->property("monospaceFamily").toString() : QStringLiteral("monospace"));
-    const qreal scale = theme ? theme->property("codeBlockFontScale").toReal() : 0.9;
-    font.setPixelSize(std::max(1, int(std::lround((theme ? theme->pixelSize() : 14.0) * scale))));
+    static const MarkdownTheme fallback;
+    return theme ? *theme : fallback;
+}
+
+QFont monospaceFont(const MarkdownTheme &theme)
+{
+    QFont font(theme.property("monospaceFamily").toString());
+    font.setPixelSize(std::max(
+        1, int(std::lround(theme.pixelSize() * theme.property("codeBlockFontScale").toReal()))));
     return font;
 }
 
 } // namespace
 
-MarkdownHeightEstimator::MarkdownHeightEstimator(const MarkdownTheme *theme)
-    : m_body(theme ? theme->textFont(1, -1) : QFont()), m_code(monospaceFont(theme))
+MarkdownHeightEstimator::MarkdownHeightEstimator(const MarkdownTheme *given)
+    : m_body(orDefault(given).textFont(1, -1)), m_code(monospaceFont(orDefault(given)))
 {
-    if (!theme)
-        return;
-    m_headingScales = theme->property("headingScales").value<QList<qreal>>();
-    m_blockSpacing = theme->property("blockSpacing").toReal();
-    m_tightSpacing = theme->property("tightSpacing").toReal();
-    m_listIndent = theme->property("listIndent").toReal();
+    const MarkdownTheme &theme = orDefault(given);
+    m_headingScales = theme.property("headingScales").value<QList<qreal>>();
+    m_blockSpacing = theme.property("blockSpacing").toReal();
+    m_tightSpacing = theme.property("tightSpacing").toReal();
+    m_listIndent = theme.property("listIndent").toReal();
     m_quoteIndent =
-        theme->property("quoteIndent").toReal() + theme->property("quoteBarWidth").toReal();
-    m_codePadding = theme->property("codeBlockPadding").toReal();
-    m_codeMargin = theme->property("codeBlockMargin").toReal();
-    m_cellPadding = theme->property("tableCellPadding").toReal();
-    m_imageHeight = theme->property("imageMaxHeight").toReal();
+        theme.property("quoteIndent").toReal() + theme.property("quoteBarWidth").toReal();
+    m_codePadding = theme.property("codeBlockPadding").toReal();
+    m_codeMargin = theme.property("codeBlockMargin").toReal();
+    m_cellPadding = theme.property("tableCellPadding").toReal();
+    m_imageHeight = theme.property("imageMaxHeight").toReal();
 }
 
 qreal MarkdownHeightEstimator::textHeight(const QString &text, qreal width, qreal scale) const

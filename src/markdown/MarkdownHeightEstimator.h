@@ -11,6 +11,7 @@ class MarkdownTheme;
 // are not made yet; near enough for a scroll bar, not for placing anything on screen.
 class MarkdownHeightEstimator {
 public:
+    // Without a theme, the default look's.
     explicit MarkdownHeightEstimator(const MarkdownTheme *theme);
 
     qreal height(const MarkdownBlock &block, qreal width) const;
@@ -22,12 +23,12 @@ private:
     QFontMetricsF m_body;
     QFontMetricsF m_code;
     QList<qreal> m_headingScales;
-    qreal m_blockSpacing = 12;
-    qreal m_tightSpacing = 4;
-    qreal m_listIndent = 24;
-    qreal m_quoteIndent = 15;
-    qreal m_codePadding = 12;
-    qreal m_codeMargin = 0;
-    qreal m_cellPadding = 8;
-    qreal m_imageHeight = 360;
+    qreal m_blockSpacing;
+    qreal m_tightSpacing;
+    qreal m_listIndent;
+    qreal m_quoteIndent;
+    qreal m_codePadding;
+    qreal m_codeMargin;
+    qreal m_cellPadding;
+    qreal m_imageHeight;
 };

@@ -127,6 +127,18 @@ QQuickItem *loadView(TestSupport::QmlTestHost &host, const QString &markdown,
     return host.loadText(qml, QSize(520, 400), {{"markdown", markdown}});
 }
 
+// A view in a scrolling Flickable of the given size, objectName "view".
+QQuickItem *loadScrolling(TestSupport::QmlTestHost &host, QSize size, const QString &markdown)
+{
+    return host.loadText(
+        QStringLiteral(
+            "import QtQuick\nimport Lanternfox\n"
+            "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
+            " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: "
+            "flick.markdown }\n}\n"),
+        size, {{"markdown", markdown}});
+}
+
 } // namespace
 
 class TestMarkdownView : public QObject {
@@ -323,13 +335,7 @@ private slots:
                                     QStringLiteral("\n\n");
         }
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            QStringLiteral(
-                "import QtQuick\nimport Lanternfox\n"
-                "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
-                " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: "
-                "flick.markdown }\n}\n"),
-            QSize(400, 300), {{"markdown", markdown}});
+        QQuickItem *root = loadScrolling(host, QSize(400, 300), markdown);
         QVERIFY2(root, qPrintable(host.lastError()));
         QObject *column = root->findChild<QObject *>(QStringLiteral("markdownBlockList"));
         auto item = [column](int i) {
@@ -394,13 +400,7 @@ private slots:
     {
         QFETCH(QString, section);
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            QStringLiteral(
-                "import QtQuick\nimport Lanternfox\n"
-                "Flickable {\n id: flick\n property string markdown\n contentHeight: view.height\n"
-                " MarkdownView { id: view; objectName: 'view'; width: flick.width; text: "
-                "flick.markdown }\n}\n"),
-            QSize(500, 200), {{"markdown", section.repeated(30)}});
+        QQuickItem *root = loadScrolling(host, QSize(500, 200), section.repeated(30));
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *view = host.find(QStringLiteral("view"));
         QTRY_VERIFY(view->height() > 600);
