@@ -379,19 +379,6 @@ struct Standin {
     }
 };
 
-// Whether a Markdown text under the item has text or rows still to take in. Delegates are
-// children of their view's items, not of its objects: the walk follows the item tree.
-bool anyDocumentPending(const QQuickItem *item)
-{
-    for (const QObject *child : item->children()) {
-        if (const auto *document = qobject_cast<const MarkdownDocument *>(child);
-            document && document->updatePending())
-            return true;
-    }
-    const QList<QQuickItem *> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), anyDocumentPending);
-}
-
 // The Markdown texts under the item, found once: walking the whole tree at each check would
 // count the walk in the frames measured.
 void collectDocuments(const QQuickItem *item, QList<QPointer<MarkdownDocument>> &into)

@@ -1,7 +1,6 @@
 #include "MarkdownColumn.h"
 
 #include "markdown/MarkdownDocument.h"
-#include "markdown/MarkdownHeightEstimator.h"
 
 #include <QHash>
 #include <QMetaProperty>
@@ -188,12 +187,23 @@ void MarkdownColumn::setTheme(MarkdownTheme *theme)
 {
     if (theme == m_theme)
         return;
+    disconnect(m_themeChanged);
     m_theme = theme;
-    for (Row &row : m_rows)
-        row.estimatedWidth = -1;
+    if (m_theme)
+        m_themeChanged =
+            connect(m_theme, &MarkdownTheme::changed, this, &MarkdownColumn::forgetEstimates);
+    forgetEstimates();
     pushSharedValues();
     emit themeChanged();
     emit textColorChanged();
+    polish();
+}
+
+void MarkdownColumn::forgetEstimates()
+{
+    m_estimator.reset();
+    for (Row &row : m_rows)
+        row.estimatedWidth = -1;
     polish();
 }
 
@@ -575,29 +585,29 @@ void MarkdownColumn::layoutRows()
     bool first = true;
     const qreal codeMargin = codeBlockMargin();
     const qreal rowWidth = qMax<qreal>(0, width() - m_leftPadding);
-    std::optional<MarkdownHeightEstimator> estimator;
-    // The first row on screen that was placed before keeps its place on screen: rows made or
-    // grown above it move the viewport with them.
+    // Shown in a viewport on screen: rows are made as they come near sight, within a budget,
+    // and the first row on screen that was placed before keeps its place on screen (rows made
+    // or grown above it move the viewport with them).
+    const bool onScreen = m_viewport && window();
     const qreal viewBottom = m_viewport ? m_viewTop + m_viewport->height() : qInf();
-    bool anchored = !m_laidOut;
+    bool anchored = !onScreen;
     qreal shift = 0;
     // Polish may lay the rows out several times in one frame: passes close together share
     // one budget.
-    const bool budgeted = m_viewport && window();
-    if (budgeted && (!m_budgetStart.isValid() || m_budgetStart.elapsed() > budgetWindowMs)) {
+    if (onScreen && (!m_budgetStart.isValid() || m_budgetStart.elapsed() > budgetWindowMs)) {
         m_budgetStart.start();
         m_makingNs = 0;
     }
-    bool moreAhead = false;
+    bool moreToMake = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
         const qreal margin = row.kind == Kind::CodeBlock ? codeMargin : 0;
         if (!row.made) {
             if (row.estimatedWidth != rowWidth) {
-                if (!estimator)
-                    estimator.emplace(m_theme);
+                if (!m_estimator)
+                    m_estimator.emplace(m_theme);
                 // The estimate includes a code block's margins.
-                row.estimate = estimator->height(m_blocks->blocks().at(i), rowWidth);
+                row.estimate = m_estimator->height(m_blocks->blocks().at(i), rowWidth);
                 row.estimatedWidth = rowWidth;
             }
             const qreal top = y + (first ? 0 : m_spacing);
@@ -606,10 +616,10 @@ void MarkdownColumn::layoutRows()
             // A frame makes what it has time for; the next frames make the rest, rows ahead
             // of sight only once those in sight are made.
             const bool inTime =
-                !budgeted || m_makingNs < (inSight ? inSightBudgetMs : aheadBudgetMs) * 1000000;
+                !onScreen || m_makingNs < (inSight ? inSightBudgetMs : aheadBudgetMs) * 1000000;
             if (!nearSight || !inTime) {
                 if (nearSight)
-                    moreAhead = true;
+                    moreToMake = true;
                 if (row.estimate > 0) {
                     y = top + row.estimate;
                     first = false;
@@ -639,9 +649,7 @@ void MarkdownColumn::layoutRows()
         first = false;
     }
     setImplicitHeight(y);
-    // A new column's place in the viewport is not settled before its first layout.
-    m_laidOut = m_viewport && window();
-    if (moreAhead) // in the next frame, not again in this one
+    if (moreToMake) // in the next frame, not again in this one
         QMetaObject::invokeMethod(this, &QQuickItem::polish, Qt::QueuedConnection);
     if (shift != 0 && m_viewport)
         m_viewport->setProperty("contentY", m_viewport->property("contentY").toReal() + shift);

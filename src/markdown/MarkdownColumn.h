@@ -3,6 +3,7 @@
 #include "markdown/FrameSource.h"
 #include "markdown/MarkdownBlockModel.h"
 #include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownHeightEstimator.h"
 #include "markdown/MarkdownTheme.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 // The blocks of a MarkdownBlockModel, stacked top to bottom: one item a row, made here from
 // the view file of the row's kind (MarkdownParagraph.qml, MarkdownList.qml …), with no
@@ -136,6 +139,8 @@ private:
     Row makeRow(int row);
     // The band of rows to make and show, from the viewport; the exact visible top.
     void updateBand();
+    // The theme changed: the heights of rows not made yet are estimated again.
+    void forgetEstimates();
     // Makes the rows that come near sight and stacks them; sets the implicit height.
     void layoutRows();
     QQmlComponent *componentFor(const MarkdownBlock &block);
@@ -161,7 +166,9 @@ private:
     qreal m_visibleTop = -qInf();
     qreal m_visibleBottom = qInf();
     qreal m_viewTop = -qInf();
-    bool m_laidOut = false;
+    // Made once per theme, for the rows not made yet.
+    std::optional<MarkdownHeightEstimator> m_estimator;
+    QMetaObject::Connection m_themeChanged;
     QPointer<QQuickItem> m_viewport;
     QList<QMetaObject::Connection> m_viewportConnections;
     PolishFrames m_frames{this};

@@ -264,12 +264,10 @@ void UserDefaults::enqueueWrite(QByteArray contents)
 
 UserDefaults::UserDefaults(const QString &filePath, std::shared_ptr<FileWriter> writer,
                            QObject *parent)
-    : QObject(parent), m_path(filePath),
-      m_writer(writer ? std::move(writer) : FileWriter::standard()),
-      m_slot(std::make_shared<WriteSlot>())
+    : QObject(parent), m_path(filePath), m_slot(std::make_shared<WriteSlot>())
 {
     m_slot->path = m_path;
-    m_slot->writer = m_writer;
+    m_slot->writer = writer ? std::move(writer) : FileWriter::standard();
     load();
 }
 

@@ -80,7 +80,6 @@ private:
     void enqueueWrite(QByteArray contents);
 
     QString m_path;
-    std::shared_ptr<FileWriter> m_writer;
     mutable QMutex m_mutex;
     QVariantMap m_values;
     std::shared_ptr<WriteSlot> m_slot;
