@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QSignalSpy>
 
@@ -248,6 +249,52 @@ private slots:
         QTRY_COMPARE(cells.at(0)->width(), cells.at(2)->width());
         QVERIFY(cells.at(2)->width() >= cells.at(2)->implicitWidth());
         QVERIFY(cells.at(0)->width() > cells.at(1)->width());
+    }
+
+    void aStreamedTableGrowsInPlace()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, QStringLiteral("| Name | Value |\n|---|---:|\n| a |"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *grid = host.find(QStringLiteral("markdownTableGrid"));
+        QVERIFY(grid);
+        const auto cellAt = [grid](int row, int column) {
+            QQuickItem *cell = nullptr;
+            QMetaObject::invokeMethod(grid, "cellAt", Q_RETURN_ARG(QQuickItem *, cell),
+                                      Q_ARG(int, row), Q_ARG(int, column));
+            return cell;
+        };
+        QTRY_VERIFY(cellAt(1, 0));
+        QPointer<QQuickItem> header = cellAt(0, 0);
+        QPointer<QQuickItem> first = cellAt(1, 0);
+        const qreal narrow = first->width();
+
+        // More text in a cell, and rows after it: the cells made stay, the column widens,
+        // up to the theme's limit, past which the text wraps.
+        const QString longText(60, QLatin1Char('w'));
+        root->setProperty("markdown", QStringLiteral("| Name | Value |\n|---|---:|\n"
+                                                     "| a longer name | 7 |\n| %1 %1 | 8 |\n")
+                                          .arg(longText));
+        QTRY_VERIFY(cellAt(2, 1));
+        QCOMPARE(cellAt(0, 0), header.data());
+        QCOMPARE(cellAt(1, 0), first.data());
+        QCOMPARE(first->property("html").toString(), QStringLiteral("a longer name"));
+        const qreal limit =
+            MarkdownThemes::instance()->defaultTheme()->property("tableMaxColumnWidth").toReal();
+        QTRY_COMPARE(first->width(), limit);
+        QVERIFY(first->width() > narrow);
+        QCOMPARE(cellAt(2, 0)->width(), limit);
+        QVERIFY(cellAt(2, 0)->height() > 2 * first->height() - 1); // wrapped
+        // Cells of a row share its top; the rows stack.
+        QCOMPARE(cellAt(2, 1)->y(), cellAt(2, 0)->y());
+        QCOMPARE(cellAt(2, 0)->y(), first->y() + first->height());
+        QCOMPARE(cellAt(2, 1)->x(), limit);
+
+        // Rows taken away go with their cells.
+        root->setProperty("markdown", QStringLiteral("| Name | Value |\n|---|---:|\n"));
+        QTRY_VERIFY(!cellAt(1, 0));
+        QTRY_VERIFY(!first);
+        QCOMPARE(cellAt(0, 0), header.data());
     }
 
     void pointerIsAHandOverLinksOnly()
