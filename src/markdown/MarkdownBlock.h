@@ -55,6 +55,14 @@ struct MarkdownBlock {
         return kind == Kind::Quote || kind == Kind::List || kind == Kind::ListItem ||
                kind == Kind::Table || kind == Kind::TableRow;
     }
+    // This block and every block within it.
+    int blockCount() const
+    {
+        int count = 1;
+        for (const MarkdownBlock &child : children)
+            count += child.blockCount();
+        return count;
+    }
     // Equal apart from the children (what a view draws for the block itself).
     bool sameOwnContent(const MarkdownBlock &o) const
     {

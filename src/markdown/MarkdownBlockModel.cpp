@@ -67,18 +67,6 @@ MarkdownBlockModel *MarkdownBlockModel::makeChild(const MarkdownBlock &block)
     return child;
 }
 
-namespace {
-
-int weight(const MarkdownBlock &block)
-{
-    int w = 1;
-    for (const MarkdownBlock &child : block.children)
-        w += weight(child);
-    return w;
-}
-
-} // namespace
-
 bool MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype unchangedPrefix,
                                 int insertBudget)
 {
@@ -141,7 +129,7 @@ bool MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype un
     if (insertBudget >= 0) {
         int spent = 0;
         for (end = row; end < blocks.size(); ++end) {
-            spent += weight(blocks.at(end));
+            spent += blocks.at(end).blockCount();
             if (spent > insertBudget && end > row)
                 break;
         }

@@ -9,12 +9,36 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
 namespace {
 
 using Kind = MarkdownBlock::Kind;
+
+// What making a row of each kind has cost of late, per block it holds (a text, a list item, a
+// table row or cell): a row is started only when it is likely to end in the frame's time.
+class MakingCosts {
+public:
+    qint64 predictNs(const MarkdownBlock &block) const
+    {
+        return qint64(m_nsPerBlock[size_t(block.kind)] * block.blockCount());
+    }
+    void learn(const MarkdownBlock &block, qint64 ns)
+    {
+        double &average = m_nsPerBlock[size_t(block.kind)];
+        const double perBlock = double(ns) / block.blockCount();
+        average = average == 0 ? perBlock : 0.75 * average + 0.25 * perBlock;
+    }
+
+private:
+    std::array<double, size_t(Kind::Image) + 1> m_nsPerBlock{};
+};
+
+MakingCosts s_makingCosts;
+// Time spent making rows in the frame being prepared, over all columns.
+qint64 s_makingThisFrameNs = 0;
 
 // The properties a row's item may declare, found once per item type.
 struct RowSlots {
@@ -534,6 +558,7 @@ void MarkdownColumn::watchWindow(QQuickWindow *window)
     // Emitted on this thread once per frame, after its polish.
     m_frameEnd = connect(window, &QQuickWindow::afterAnimating, this, [this] {
         m_deliveredThisFrame = false;
+        s_makingThisFrameNs = 0;
         if (m_frames.hasPendingRequests())
             requestDeliveryFrame();
     });
@@ -592,31 +617,28 @@ void MarkdownColumn::layoutRows()
     const qreal viewBottom = m_viewport ? m_viewTop + m_viewport->height() : qInf();
     bool anchored = !onScreen;
     qreal shift = 0;
-    // Polish may lay the rows out several times in one frame: passes close together share
-    // one budget.
-    if (onScreen && (!m_budgetStart.isValid() || m_budgetStart.elapsed() > budgetWindowMs)) {
-        m_budgetStart.start();
-        m_makingNs = 0;
-    }
     bool moreToMake = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
         const qreal margin = row.kind == Kind::CodeBlock ? codeMargin : 0;
         if (!row.made) {
+            const MarkdownBlock &block = m_blocks->blocks().at(i);
             if (row.estimatedWidth != rowWidth) {
                 if (!m_estimator)
                     m_estimator.emplace(m_theme);
                 // The estimate includes a code block's margins.
-                row.estimate = m_estimator->height(m_blocks->blocks().at(i), rowWidth);
+                row.estimate = m_estimator->height(block, rowWidth);
                 row.estimatedWidth = rowWidth;
             }
             const qreal top = y + (first ? 0 : m_spacing);
             const bool nearSight = top + row.estimate >= m_visibleTop && top <= m_visibleBottom;
             const bool inSight = top + row.estimate >= m_viewTop && top <= viewBottom;
             // A frame makes what it has time for; the next frames make the rest, rows ahead
-            // of sight only once those in sight are made.
-            const bool inTime =
-                !onScreen || m_makingNs < (inSight ? inSightBudgetMs : aheadBudgetMs) * 1000000;
+            // of sight only once those in sight are made. A row is started only when it is
+            // likely to end in time, or when it is the frame's first (or it would never be).
+            const qint64 budgetNs = qint64(inSight ? inSightBudgetMs : aheadBudgetMs) * 1000000;
+            const bool inTime = !onScreen || s_makingThisFrameNs == 0 ||
+                                s_makingThisFrameNs + s_makingCosts.predictNs(block) <= budgetNs;
             if (!nearSight || !inTime) {
                 if (nearSight)
                     moreToMake = true;
@@ -629,7 +651,9 @@ void MarkdownColumn::layoutRows()
             QElapsedTimer making;
             making.start();
             row = makeRow(i);
-            m_makingNs += making.nsecsElapsed();
+            const qint64 tookNs = making.nsecsElapsed();
+            s_makingThisFrameNs += tookNs;
+            s_makingCosts.learn(block, tookNs);
         }
         QQuickItem *child = row.item;
         if (!child || child->height() <= 0)

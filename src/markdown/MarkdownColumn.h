@@ -60,11 +60,10 @@ public:
 
     // The shortest time between two parses of the paced document.
     static constexpr int minimumDeliveryGapMs = 15;
-    // How long a frame may spend making rows: those near the visible area but not in it, and
-    // those in it (a jump brings a whole screen of them at once).
+    // How long a frame may spend making rows, over all columns: those near the visible area
+    // but not in it, and those in it (a jump brings a whole screen of them at once).
     static constexpr int aheadBudgetMs = 3;
     static constexpr int inSightBudgetMs = 6;
-    static constexpr int budgetWindowMs = 8;
 
     qreal spacing() const { return m_spacing; }
     void setSpacing(qreal spacing);
@@ -157,9 +156,6 @@ private:
     qreal m_spacing = 0;
     // Polish runs again within a frame when rows are added; the document gets one turn a frame.
     bool m_deliveredThisFrame = false;
-    // Time spent making rows since the budget's window started.
-    QElapsedTimer m_budgetStart;
-    qint64 m_makingNs = 0;
     QElapsedTimer m_lastDelivery;
     QTimer m_paceTimer;
     QMetaObject::Connection m_frameEnd;
