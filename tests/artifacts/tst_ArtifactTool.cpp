@@ -42,7 +42,9 @@ private slots:
 
         const auto groupIds = [](const QString &id) {
             QStringList out;
-            for (const ArtifactOptionGroup &g : ArtifactTool::find(id)->optionGroups)
+            // Kept: a loop over a member of the returned temporary would outlive it.
+            const std::optional<ArtifactTool> tool = ArtifactTool::find(id);
+            for (const ArtifactOptionGroup &g : tool->optionGroups)
                 out << g.id;
             return out;
         };

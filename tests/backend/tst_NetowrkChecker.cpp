@@ -10,6 +10,8 @@
 using namespace std::chrono_literals;
 using Reachability = QNetworkInformation::Reachability;
 using InterfaceState = SystemNetworkPathSource::InterfaceState;
+// Before any use: a data column of them instantiates the type's id.
+Q_DECLARE_METATYPE(SystemNetworkPathSource::InterfaceState)
 
 namespace {
 
@@ -187,8 +189,6 @@ private slots:
                                : qPrintable(QNetworkInformation::instance()->backendName()));
     }
 };
-
-Q_DECLARE_METATYPE(InterfaceState)
 
 LANTERNFOX_TEST_MAIN(TestNetowrkChecker)
 #include "tst_NetowrkChecker.moc"
