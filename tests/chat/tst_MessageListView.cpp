@@ -94,6 +94,21 @@ class TestMessageListView : public QObject {
         return nullptr;
     }
     bool shownIn(QQuickItem *parent, const QString &name) { return shown(part(parent, name)); }
+    // Clicks a button in a turn once the turn has stopped moving: the text near sight is
+    // made over a few frames, and what is above the button may still grow.
+    void clickWhenStill(QQuickItem *item)
+    {
+        QVERIFY(item);
+        int still = 0;
+        QPointF last = item->mapToScene(QPointF());
+        for (int i = 0; i < 250 && still < 3; ++i) {
+            QTest::qWait(20);
+            const QPointF now = item->mapToScene(QPointF());
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        host->click(item);
+    }
     bool endOnScreen() { return listView()->property("endAnchorOnScreen").toBool(); }
     // The list's own scrolls are over: the one asked for on the last turn of the event loop
     // has started, and it and any before it have ended.
@@ -323,18 +338,18 @@ private slots:
         QClipboard *clipboard = QGuiApplication::clipboard();
 
         // Copy: the Markdown source.
-        host->click(part(bubbleOf(m.at(5)), "copyButton"));
+        clickWhenStill(part(bubbleOf(m.at(5)), "copyButton"));
         QCOMPARE(clipboard->text(), reply(3));
         // The chat opened at its end; the first turn is above it.
         turns()->setProperty("contentY", turns()->property("originY").toReal() -
                                              turns()->property("topMargin").toReal());
         QTRY_VERIFY(bubbleOf(m.at(0))->mapToScene(QPointF(0, 0)).y() >= 0);
-        host->click(part(bubbleOf(m.at(0)), "copyButton"));
+        clickWhenStill(part(bubbleOf(m.at(0)), "copyButton"));
         QCOMPARE(clipboard->text(), QString("First **question**"));
 
         // Share: the menu for the reply; copy from it.
         clipboard->setText(QStringLiteral("before"));
-        host->click(part(bubbleOf(m.at(1)), "shareButton"));
+        clickWhenStill(part(bubbleOf(m.at(1)), "shareButton"));
         QTRY_VERIFY(shown(find("replyShareMenu")));
         QTest::qWait(100);
         saveBoth("message_list_share_menu");
@@ -342,7 +357,7 @@ private slots:
         QCOMPARE(clipboard->text(), reply(1));
         QTRY_VERIFY(!shown(find("replyShareMenu")));
         // An empty reply shares nothing.
-        host->click(part(bubbleOf(m.at(3)), "shareButton"));
+        clickWhenStill(part(bubbleOf(m.at(3)), "shareButton"));
         QTest::qWait(100);
         QVERIFY(!shown(find("replyShareMenu")));
         // The title bar still shares the whole chat.
@@ -355,7 +370,7 @@ private slots:
         settle();
         QMetaObject::invokeMethod(turns(), "positionViewAtIndex", Q_ARG(int, 4), Q_ARG(int, 1));
         QTest::qWait(50);
-        host->click(part(bubbleOf(m.at(4)), "editButton"));
+        clickWhenStill(part(bubbleOf(m.at(4)), "editButton"));
         QCOMPARE(session()->editingUserMessageID(), std::optional<QUuid>(m.at(4).id));
         QCOMPARE(session()->inputText(), QString("Third question"));
     }
@@ -374,7 +389,7 @@ private slots:
         NetowrkChecker offline(std::make_unique<OfflinePathSource>());
         QTRY_VERIFY(!offline.isConnected());
         listView()->setProperty("networkChecker", QVariant::fromValue(&offline));
-        host->click(part(bubbles().at(1), "regenerateButton"));
+        clickWhenStill(part(bubbles().at(1), "regenerateButton"));
         QTRY_VERIFY(shown(find("offlineAlert")));
         QTest::qWait(100);
         QCOMPARE(session()->messages().at(1).id, oldAnswer);
@@ -382,7 +397,7 @@ private slots:
         screen()->setShownointernetAlert(false);
         listView()->setProperty("networkChecker", QVariant::fromValue<NetowrkChecker *>(nullptr));
 
-        host->click(part(bubbles().at(1), "regenerateButton"));
+        clickWhenStill(part(bubbles().at(1), "regenerateButton"));
         QTRY_COMPARE(chat->requests().size(), 1);
         QVERIFY(QTest::qWaitFor([&] { return !session()->isStreaming(); }, 10000));
         QCOMPARE(session()->messages().size(), 2);
@@ -424,7 +439,7 @@ private slots:
         QTest::qWait(50);
         // The user turn's copy button, just clicked: its checkmark and "Copied!".
         host->hover(part(bubbles().at(0), "copyButton"));
-        host->click(part(bubbles().at(0), "copyButton"));
+        clickWhenStill(part(bubbles().at(0), "copyButton"));
         QTest::qWait(300);
         saveBoth("message_list_turns");
 
