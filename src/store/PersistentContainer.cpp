@@ -54,6 +54,10 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
         // across a crash; it leaves the disk sync to checkpoints instead of every commit, so
         // the end-of-reply save does not wait for the disk on the main thread.
         ok = ok && m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+        // The log is copied back into the file (and the file synced) off the main thread: a
+        // save that happens to fill the log does not wait for that copy.
+        if (ok)
+            m_db.checkpointInBackground();
         // Mapped pages stay resident once touched (the integrity check above touches them
         // all): map only what list and chat reads need, the rest goes through the page cache.
         ok = ok && m_db.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(mmapSize), error);

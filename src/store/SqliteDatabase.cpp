@@ -26,11 +26,13 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     }
     sqlite3_extended_result_codes(db, 1);
     m_db = db;
+    m_path = path;
     return true;
 }
 
 void SqliteDatabase::close()
 {
+    m_checkpointer.reset(); // after the copy under way, if any
     for (sqlite3_stmt *stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     m_statements.clear();
@@ -82,6 +84,14 @@ sqlite3_stmt *SqliteDatabase::statement(const QString &sql, QString *error)
     }
     m_statements.insert(sql, stmt);
     return stmt;
+}
+
+void SqliteDatabase::checkpointInBackground()
+{
+    if (!m_db || m_checkpointer || m_path == QLatin1String(":memory:"))
+        return;
+    m_checkpointer = std::make_unique<WalCheckpointer>(m_path);
+    m_checkpointer->attach(m_db);
 }
 
 QString SqliteDatabase::lastError() const

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "WalCheckpointer.h"
+
 #include <QHash>
 #include <QString>
+
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,6 +28,10 @@ public:
     // A prepared statement kept for reuse; reset and unbound. nullptr on failure.
     sqlite3_stmt *statement(const QString &sql, QString *error = nullptr);
     QString lastError() const;
+    // Commits leave the copy of the write-ahead log into the file to a thread of its own
+    // (a file in WAL mode only). Until close.
+    void checkpointInBackground();
+    WalCheckpointer *checkpointer() const { return m_checkpointer.get(); }
 
     // Resets a cached statement when the scope ends, so it never holds a read open.
     class Reset {
@@ -39,5 +47,7 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     QHash<QString, sqlite3_stmt *> m_statements;
 };

@@ -1,0 +1,60 @@
+#include "WalCheckpointer.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace {
+
+int onCommit(void *checkpointer, sqlite3 *, const char *, int pages)
+{
+    static_cast<WalCheckpointer *>(checkpointer)->logGrew(pages);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+WalCheckpointer::WalCheckpointer(const QString &path) : m_path(QFile::encodeName(path))
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(5000);
+}
+
+WalCheckpointer::~WalCheckpointer()
+{
+    m_pool.waitForDone();
+}
+
+void WalCheckpointer::attach(sqlite3 *db)
+{
+    // Replaces the connection's automatic copy at commit.
+    sqlite3_wal_hook(db, &onCommit, this);
+}
+
+void WalCheckpointer::logGrew(int pages)
+{
+    if (pages < pagesBeforeCopy || m_pending.exchange(true))
+        return;
+    m_pool.start([this] { copy(); });
+}
+
+void WalCheckpointer::waitForIdle()
+{
+    m_pool.waitForDone();
+}
+
+void WalCheckpointer::copy()
+{
+    m_pending = false;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    // A new connection finds the log once it has read the file.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    // Passive: copies what no reader still needs and never waits for the main connection.
+    int logPages = -1;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr);
+    sqlite3_close(db);
+    (rc == SQLITE_OK && logPages >= 0 ? m_copies : m_failures)++;
+}
