@@ -340,6 +340,27 @@ void MessageListController::scrolledToEnd()
     m_limitTimer->start(std::exchange(m_jumped, false) ? keepToEndAfterJumpLimit : keepToEndLimit);
 }
 
+QQuickItem *MessageListController::lastItemOf(QQuickItem *list)
+{
+    QQuickItem *last = nullptr;
+    const int count = list ? list->property("count").toInt() : 0;
+    if (count > 0)
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
+                                  Q_ARG(int, count - 1));
+    return last;
+}
+
+qreal MessageListController::contentYAtEnd(QQuickItem *list) const
+{
+    if (!list)
+        return 0;
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    const qreal origin = real("originY");
+    const QQuickItem *last = lastItemOf(list);
+    const qreal end = last ? last->y() + last->height() : origin + real("contentHeight");
+    return qMax(origin - real("topMargin"), end + real("bottomMargin") - list->height());
+}
+
 void MessageListController::layoutChanged()
 {
     if (!m_keepingToEnd || m_scrollAnimating)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
@@ -117,8 +118,16 @@ public:
     Q_INVOKABLE void positioningFinished();
     // A scroll to the end arrived there: keep to the end for a while.
     Q_INVOKABLE void scrolledToEnd();
+    // Where a list (a ListView with margins) is at its end, the bottom margin shown: measured
+    // from its last item when it is built. In a long chat the list's origin and length are
+    // estimates that lag a change of a turn's height; a position taken from them alone sends
+    // the list elsewhere for a frame, building turns there only to drop them.
+    Q_INVOKABLE qreal contentYAtEnd(QQuickItem *list) const;
+    // Whether the list's last item is built (and so where its end is known).
+    Q_INVOKABLE bool endIsBuilt(QQuickItem *list) const { return lastItemOf(list) != nullptr; }
     // The content's height or origin, or the list's height, changed.
     Q_INVOKABLE void layoutChanged();
+    static QQuickItem *lastItemOf(QQuickItem *list);
     // The user scrolled, or a turn is being scrolled to the top: stop keeping to the end.
     Q_INVOKABLE void stopKeepingToEnd();
 

@@ -32,17 +32,21 @@ Item {
     // bottom margin.
     function positionAtEnd() {
         turns.positionViewAtEnd();
-        turns.contentY = Math.max(turns.originY - turns.topMargin,
-                                  turns.originY + turns.contentHeight + turns.bottomMargin
-                                  - turns.height);
+        turns.contentY = rules.contentYAtEnd(turns);
     }
 
     function scrollToBottom() {
         if (turns.count === 0)
             return;
-        // Where a scroll ends is found by going there first; that visit does not count.
+        // Where a scroll ends is read from the last turn when it is built; else it is found
+        // by going there first. That visit does not count, and in a long chat it builds the
+        // turns there and back again.
         rules.positioningStarted();
         const from = turns.contentY;
+        if (rules.endIsBuilt(turns)) {
+            list.animateScroll(from, rules.contentYAtEnd(turns), true);
+            return;
+        }
         list.positionAtEnd();
         list.animateScroll(from, turns.contentY, true);
     }

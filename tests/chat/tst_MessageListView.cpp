@@ -59,6 +59,22 @@ QString reply(int n)
 
 } // namespace
 
+// Every place a list's contentY takes while it lives.
+class ContentYRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit ContentYRecorder(QQuickItem *list) : m_list(list)
+    {
+        connect(list, SIGNAL(contentYChanged()), this, SLOT(note()));
+    }
+    QList<qreal> seen;
+public slots:
+    void note() { seen << m_list->property("contentY").toReal(); }
+
+private:
+    QQuickItem *m_list;
+};
+
 class TestMessageListView : public QObject {
     Q_OBJECT
 
@@ -278,6 +294,47 @@ private slots:
         settle();
         QTest::qWait(1500);
         QVERIFY(endOnScreen());
+        QVERIFY(screen()->isAtBottom());
+    }
+
+    // A scroll to the end from where the last turn is built reads the end from that turn:
+    // it does not go to the end and back first to find it, which drops the turns in sight
+    // and builds them again.
+    void aScrollToTheEndFromNearItGoesStraightThere()
+    {
+        QList<ChatMessage> stored;
+        for (int i = 0; i < 40; ++i)
+            stored << user(QStringLiteral("Question %1").arg(i)) << assistant(reply(i));
+        QString longReply;
+        for (int i = 0; longReply.size() < 6000; ++i)
+            longReply += reply(i);
+        stored << user(QStringLiteral("And at length?")) << assistant(longReply);
+        const QUuid id = store(stored, QStringLiteral("Many turns"));
+        QVERIFY(load());
+        QVERIFY(openStored(id, 82));
+        QTRY_VERIFY(endOnScreen());
+        settle();
+
+        QQuickItem *list = turns();
+        const qreal end = list->property("contentY").toReal();
+        list->setProperty("contentY", end - 1.5 * list->height());
+        QTRY_VERIFY(!endOnScreen());
+        settle();
+        const qreal from = list->property("contentY").toReal();
+
+        qreal farthest = from;
+        {
+            ContentYRecorder recorder(list);
+            QMetaObject::invokeMethod(listView(), "scrollToBottom");
+            for (const qreal y : std::as_const(recorder.seen))
+                farthest = qMax(farthest, y);
+        }
+        QVERIFY2(
+            farthest < end - list->height() / 2,
+            qPrintable(
+                QStringLiteral("went to %1 (from %2, end %3)").arg(farthest).arg(from).arg(end)));
+        QTRY_VERIFY(endOnScreen());
+        settle();
         QVERIFY(screen()->isAtBottom());
     }
 
