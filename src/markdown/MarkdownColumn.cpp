@@ -1,5 +1,6 @@
 #include "MarkdownColumn.h"
 
+#include "markdown/ItemFromComponent.h"
 #include "markdown/MarkdownDocument.h"
 
 #include <QHash>
@@ -356,24 +357,9 @@ MarkdownColumn::Row MarkdownColumn::makeRow(int row)
     made.kind = block.kind;
     made.made = true;
     QQmlComponent *component = componentFor(block);
-    if (!component || !component->isReady())
+    QQuickItem *item = ItemFromComponent::begin(component, this);
+    if (!item)
         return made;
-    QQmlContext *context = component->creationContext();
-    if (!context)
-        context = qmlContext(this);
-    QObject *object = component->beginCreate(context);
-    auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item) {
-        if (object) {
-            component->completeCreate();
-            delete object;
-        }
-        qWarning().noquote() << component->errorString();
-        return made;
-    }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParent(this);
-    item->setParentItem(this);
     item->setX(m_leftPadding);
     item->setWidth(qMax<qreal>(0, width() - m_leftPadding));
     setSharedValues(item, block.kind);

@@ -1,7 +1,7 @@
 #include "MarkdownTableGrid.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
+#include "markdown/ItemFromComponent.h"
+
 #include <QQuickWindow>
 #include <QSGRectangleNode>
 
@@ -220,24 +220,9 @@ void MarkdownTableGrid::syncCells()
 
 QQuickItem *MarkdownTableGrid::makeCell(const MarkdownBlock &block)
 {
-    if (!m_cell || !m_cell->isReady())
+    QQuickItem *item = ItemFromComponent::begin(m_cell, this);
+    if (!item)
         return nullptr;
-    QQmlContext *context = m_cell->creationContext();
-    if (!context)
-        context = qmlContext(this);
-    QObject *object = m_cell->beginCreate(context);
-    auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item) {
-        if (object) {
-            m_cell->completeCreate();
-            delete object;
-        }
-        qWarning().noquote() << m_cell->errorString();
-        return nullptr;
-    }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParent(this);
-    item->setParentItem(this);
     item->setProperty("html", block.html);
     item->setProperty("alignment", int(block.alignment));
     m_cell->completeCreate();
