@@ -340,7 +340,10 @@ void MessageListController::scrolledToEnd()
     m_limitTimer->start(std::exchange(m_jumped, false) ? keepToEndAfterJumpLimit : keepToEndLimit);
 }
 
-QQuickItem *MessageListController::lastItemOf(QQuickItem *list)
+namespace {
+
+// The list's last item, when it is built.
+QQuickItem *lastItemOf(QQuickItem *list)
 {
     QQuickItem *last = nullptr;
     const int count = list ? list->property("count").toInt() : 0;
@@ -348,6 +351,13 @@ QQuickItem *MessageListController::lastItemOf(QQuickItem *list)
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
                                   Q_ARG(int, count - 1));
     return last;
+}
+
+} // namespace
+
+bool MessageListController::endIsBuilt(QQuickItem *list) const
+{
+    return lastItemOf(list) != nullptr;
 }
 
 qreal MessageListController::contentYAtEnd(QQuickItem *list) const

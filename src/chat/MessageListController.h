@@ -124,10 +124,9 @@ public:
     // the list elsewhere for a frame, building turns there only to drop them.
     Q_INVOKABLE qreal contentYAtEnd(QQuickItem *list) const;
     // Whether the list's last item is built (and so where its end is known).
-    Q_INVOKABLE bool endIsBuilt(QQuickItem *list) const { return lastItemOf(list) != nullptr; }
+    Q_INVOKABLE bool endIsBuilt(QQuickItem *list) const;
     // The content's height or origin, or the list's height, changed.
     Q_INVOKABLE void layoutChanged();
-    static QQuickItem *lastItemOf(QQuickItem *list);
     // The user scrolled, or a turn is being scrolled to the top: stop keeping to the end.
     Q_INVOKABLE void stopKeepingToEnd();
 

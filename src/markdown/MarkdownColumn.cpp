@@ -465,8 +465,12 @@ void MarkdownColumn::setViewport(QQuickItem *viewport)
             if (index >= 0)
                 m_viewportConnections << connect(m_viewport, type->method(index), this, moved);
         }
-        m_viewportConnections << connect(m_viewport, &QObject::destroyed, this,
-                                         [this] { setViewport(nullptr); });
+        // A viewport going away takes this column with it: nothing more is made for it.
+        m_viewportConnections << connect(m_viewport, &QObject::destroyed, this, [this] {
+            for (const QMetaObject::Connection &c : std::as_const(m_viewportConnections))
+                disconnect(c);
+            m_viewportConnections.clear();
+        });
     } else if (isComponentComplete() && m_blocks) {
         // Everything is shown without one.
         for (int row = 0; row < m_rows.size(); ++row) {

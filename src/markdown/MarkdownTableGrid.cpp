@@ -36,14 +36,7 @@ void MarkdownTableGrid::setBlocks(MarkdownBlockModel *blocks)
     m_watched.clear();
     m_blocks = blocks;
     if (m_blocks) {
-        connect(m_blocks, &QAbstractItemModel::rowsInserted, this,
-                &MarkdownTableGrid::contentChanged);
-        connect(m_blocks, &QAbstractItemModel::rowsRemoved, this,
-                &MarkdownTableGrid::contentChanged);
-        connect(m_blocks, &QAbstractItemModel::dataChanged, this,
-                &MarkdownTableGrid::contentChanged);
-        connect(m_blocks, &QAbstractItemModel::modelReset, this,
-                &MarkdownTableGrid::contentChanged);
+        watch(m_blocks);
         connect(m_blocks, &QObject::destroyed, this, &MarkdownTableGrid::contentChanged);
     }
     contentChanged();
@@ -139,16 +132,29 @@ void MarkdownTableGrid::cellResized()
         polish();
 }
 
+void MarkdownTableGrid::watch(MarkdownBlockModel *model)
+{
+    connect(model, &QAbstractItemModel::rowsInserted, this, &MarkdownTableGrid::contentChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &MarkdownTableGrid::contentChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, &MarkdownTableGrid::contentChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, &MarkdownTableGrid::contentChanged);
+}
+
+void MarkdownTableGrid::dropCell(Cell &cell)
+{
+    if (!cell.item)
+        return;
+    disconnect(cell.item, nullptr, this, nullptr);
+    cell.item->setParentItem(nullptr);
+    cell.item->deleteLater();
+    cell.item = nullptr;
+}
+
 void MarkdownTableGrid::clearCells()
 {
     for (GridRow &row : m_rows) {
-        for (Cell &cell : row.cells) {
-            if (cell.item) {
-                disconnect(cell.item, nullptr, this, nullptr);
-                cell.item->setParentItem(nullptr);
-                cell.item->deleteLater();
-            }
-        }
+        for (Cell &cell : row.cells)
+            dropCell(cell);
     }
     m_rows.clear();
     m_contentDirty = true;
@@ -161,13 +167,6 @@ void MarkdownTableGrid::syncCells()
     m_contentDirty = false;
     static const QList<MarkdownBlock> none;
     const QList<MarkdownBlock> &rows = m_blocks ? m_blocks->blocks() : none;
-    const auto dropCell = [this](Cell &cell) {
-        if (!cell.item)
-            return;
-        disconnect(cell.item, nullptr, this, nullptr);
-        cell.item->setParentItem(nullptr);
-        cell.item->deleteLater();
-    };
     while (m_rows.size() > rows.size()) {
         for (Cell &cell : m_rows.last().cells)
             dropCell(cell);
@@ -179,13 +178,7 @@ void MarkdownTableGrid::syncCells()
         if (MarkdownBlockModel *cellModel = m_blocks->childModel(int(r));
             cellModel && !m_watched.contains(cellModel)) {
             m_watched.append(cellModel);
-            for (auto signal :
-                 {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-                connect(cellModel, signal, this, &MarkdownTableGrid::contentChanged);
-            connect(cellModel, &QAbstractItemModel::dataChanged, this,
-                    &MarkdownTableGrid::contentChanged);
-            connect(cellModel, &QAbstractItemModel::modelReset, this,
-                    &MarkdownTableGrid::contentChanged);
+            watch(cellModel);
         }
         if (r == m_rows.size())
             m_rows.append(GridRow{});

@@ -90,6 +90,9 @@ private:
     void syncCells();
     QQuickItem *makeCell(const MarkdownBlock &block);
     void layoutCells();
+    // Rows or cells added, removed or changed in the model bring the cells up to date.
+    void watch(MarkdownBlockModel *model);
+    void dropCell(Cell &cell);
     void clearCells();
 
     QPointer<MarkdownBlockModel> m_blocks;
