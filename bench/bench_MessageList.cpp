@@ -18,6 +18,7 @@
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 
+#include "app/AfterNextFrame.h"
 #include "chat/ChatViewModel.h"
 #include "markdown/MarkdownDocument.h"
 #include "shell/MainViewModel.h"
@@ -94,9 +95,22 @@ struct Screen {
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
+    AfterNextFrame afterSavedFrame;
 
-    Screen() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
-    ~Screen() { root.reset(); }
+    Screen()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // Chat saves are written after the frame, as in the program.
+        PersistenceController::setSaveScheduler([this](std::function<void()> save) {
+            afterSavedFrame.run(&window, std::move(save), 100);
+        });
+    }
+    ~Screen()
+    {
+        PersistenceController::setSaveScheduler(nullptr);
+        PersistenceController::shared().save();
+        root.reset();
+    }
 
     bool load()
     {

@@ -1,4 +1,4 @@
-#include "app/AfterFirstFrame.h"
+#include "app/AfterNextFrame.h"
 #include "app/AppEnvironment.h"
 #include "app/CrashReporter.h"
 #include "app/FrameReport.h"
@@ -32,6 +32,9 @@ namespace {
 
 const QUrl mainWindowUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/Main.qml"));
 const QUrl rootViewUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/shell/RootView.qml"));
+
+// How long a save waits for a frame when none comes (a hidden window).
+constexpr int saveFallbackMs = 100;
 
 QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
 {
@@ -163,8 +166,14 @@ int main(int argc, char *argv[])
     if (options.reportFrames)
         frameReport.watch(window);
     lanternfox.watchMainWindow(window);
+    // A chat saved in answer to an event is written once that event's frame is on screen.
+    AfterNextFrame afterSavedFrame;
+    PersistenceController::setSaveScheduler(
+        [&engine, &afterSavedFrame](std::function<void()> save) {
+            afterSavedFrame.run(mainWindowOf(engine), std::move(save), saveFallbackMs);
+        });
     // The splash is on screen first; then the routine runs and the rest is prepared.
-    AfterFirstFrame afterFirstFrame;
+    AfterNextFrame afterFirstFrame;
     afterFirstFrame.run(window, [&] {
         networkChecker = std::make_unique<NetowrkChecker>();
         state.setNetworkChecker(networkChecker.get());
@@ -177,7 +186,8 @@ int main(int argc, char *argv[])
                            [&lanternfox, url = options.url] { lanternfox.handleDeepLink(url); });
 
     const int status = QApplication::exec();
-    PersistenceController::saveBeforeQuit(); // what a failed save left pending
+    PersistenceController::setSaveScheduler(nullptr);
+    PersistenceController::saveBeforeQuit(); // what a failed or scheduled save left pending
     // The popover's view belongs to this engine; it goes first.
     MenuBarManager::destroyShared();
     return status;

@@ -464,8 +464,9 @@ void ChatViewModel::persistCurrentSessionIfNeeded()
         setChatTitle(title);
     }
 
-    ChatDataService::shared().saveSession(*m_activeChatID, title, messages(), m_activeChatCreatedAt,
-                                          m_activeProjectID);
+    // Written after the frame this change shows in: in a long chat the write is the most of it.
+    ChatDataService::shared().saveSessionAfterFrame(*m_activeChatID, title, messages(),
+                                                    m_activeChatCreatedAt, m_activeProjectID);
 
     const RecentChat saved{.id = *m_activeChatID,
                            .title = title,

@@ -90,10 +90,26 @@ bool ChatDataService::saveSession(const QUuid &id, const QString &title,
                                   const QList<ChatMessage> &messages, const QDateTime &createdAt,
                                   const std::optional<QUuid> &projectID)
 {
+    return stageSession(id, title, messages, createdAt, projectID) &&
+           PersistenceController::shared().save();
+}
+
+bool ChatDataService::saveSessionAfterFrame(const QUuid &id, const QString &title,
+                                            const QList<ChatMessage> &messages,
+                                            const QDateTime &createdAt,
+                                            const std::optional<QUuid> &projectID)
+{
+    return stageSession(id, title, messages, createdAt, projectID) &&
+           PersistenceController::shared().saveAfterFrame();
+}
+
+bool ChatDataService::stageSession(const QUuid &id, const QString &title,
+                                   const QList<ChatMessage> &messages, const QDateTime &createdAt,
+                                   const std::optional<QUuid> &projectID)
+{
     if (id.isNull() || !createdAt.isValid())
         return false;
-    PersistenceController &store = PersistenceController::shared();
-    ObjectContext &context = store.viewContext();
+    ObjectContext &context = PersistenceController::shared().viewContext();
     // The stored conversation is replaced whole, so it is never read back.
     const auto rows =
         context.fetch<CDChatSession>(FetchRequest::idEquals(id).deferringBinaryValues());
@@ -103,7 +119,7 @@ bool ChatDataService::saveSession(const QUuid &id, const QString &title,
     row.setCreatedAt(createdAt);
     row.setMessagesJSON(m_encoder.encode(id, messages));
     row.setProjectID(projectID);
-    return store.save();
+    return true;
 }
 
 void ChatDataService::deleteSession(const QUuid &id)

@@ -29,6 +29,12 @@ public:
     // False when the save failed (the chat stays pending and goes out with the next save).
     bool saveSession(const QUuid &id, const QString &title, const QList<ChatMessage> &messages,
                      const QDateTime &createdAt, const std::optional<QUuid> &projectID);
+    // The same change, written once the frame being drawn is on screen
+    // (PersistenceController::saveAfterFrame); reads see it at once. False when the chat
+    // cannot be stored.
+    bool saveSessionAfterFrame(const QUuid &id, const QString &title,
+                               const QList<ChatMessage> &messages, const QDateTime &createdAt,
+                               const std::optional<QUuid> &projectID);
     // Deletes the first row with that id and saves; nothing when there is none.
     void deleteSession(const QUuid &id);
     // Every chat, newest createdAt first, each with its decoded conversation.
@@ -57,5 +63,9 @@ public:
     static RecentChat chatSummary(const CDChatSession &row);
 
 private:
+    // Makes the row's change pending; false when the chat cannot be stored.
+    bool stageSession(const QUuid &id, const QString &title, const QList<ChatMessage> &messages,
+                      const QDateTime &createdAt, const std::optional<QUuid> &projectID);
+
     ChatArchiveEncoder m_encoder;
 };

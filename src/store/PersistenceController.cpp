@@ -31,6 +31,12 @@ PersistenceController::SaveFailurePresenter &saveFailurePresenterSlot()
     return presenter;
 }
 
+PersistenceController::SaveScheduler &saveSchedulerSlot()
+{
+    static PersistenceController::SaveScheduler scheduler;
+    return scheduler;
+}
+
 PersistenceController::FatalErrorPresenter &presenterSlot()
 {
     static PersistenceController::FatalErrorPresenter presenter;
@@ -118,6 +124,7 @@ void PersistenceController::setRecoveryPresenter(RecoveryPresenter presenter)
 
 bool PersistenceController::save()
 {
+    m_saveScheduled = false; // this save writes what it was for
     ObjectContext &context = viewContext();
     if (!context.hasChanges())
         return true;
@@ -131,6 +138,26 @@ bool PersistenceController::save()
         saveFailurePresenterSlot()(reason);
     m_failing = true;
     return false;
+}
+
+bool PersistenceController::saveAfterFrame()
+{
+    const SaveScheduler &scheduler = saveSchedulerSlot();
+    if (!scheduler)
+        return save();
+    if (!m_saveScheduled) {
+        m_saveScheduled = true;
+        scheduler([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (!alive.expired() && m_saveScheduled)
+                save();
+        });
+    }
+    return true;
+}
+
+void PersistenceController::setSaveScheduler(SaveScheduler scheduler)
+{
+    saveSchedulerSlot() = std::move(scheduler);
 }
 
 void PersistenceController::saveBeforeQuit()

@@ -29,6 +29,13 @@ public:
     // go out with the next save (and the one at quit); the first failure after a success is
     // told to the presenter with its reason. False when changes are still pending.
     bool save();
+    // Writes the pending changes once the frame being drawn is on screen, through the
+    // scheduler the program sets, so that a save made in answer to an event does not lengthen
+    // that event's frame. Fetches see the changes meanwhile; any save() before, or the one at
+    // quit, writes them. Without a scheduler, the same as save().
+    bool saveAfterFrame();
+    using SaveScheduler = std::function<void(std::function<void()> save)>;
+    static void setSaveScheduler(SaveScheduler scheduler);
     // The shared instance's pending changes, written as the program ends (nothing when the
     // store was never opened).
     static void saveBeforeQuit();
@@ -77,4 +84,7 @@ private:
     PersistentContainer m_container;
     StoreRecovery::Result m_recovery;
     bool m_failing = false; // the last save failed
+    bool m_saveScheduled = false;
+    // Tells a scheduled save whether this controller is still there.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 
 using namespace StoreTest;
@@ -288,6 +289,48 @@ private slots:
         QCOMPARE(chat->createdAt, at(9));
         QCOMPARE(chat->projectID, std::optional<QUuid>());
         QCOMPARE(summary(chat->messages), summary(QList<ChatMessage>{sampleConversation().at(1)}));
+    }
+
+    // A save after the frame is read at once and written when the scheduler runs it, or by any
+    // save before that; a chat deleted meanwhile stays deleted.
+    void aSaveAfterTheFrameWaitsForTheScheduler()
+    {
+        QList<std::function<void()>> scheduled;
+        PersistenceController::setSaveScheduler(
+            [&](std::function<void()> save) { scheduled.append(std::move(save)); });
+        const auto restore = qScopeGuard([] { PersistenceController::setSaveScheduler(nullptr); });
+        ChatDataService &service = ChatDataService::shared();
+        QVERIFY(service.saveSessionAfterFrame(uuid(1), QStringLiteral("first"),
+                                              sampleConversation(), at(10), std::nullopt));
+        QVERIFY(service.saveSessionAfterFrame(uuid(1), QStringLiteral("second"),
+                                              sampleConversation(), at(10), std::nullopt));
+        QCOMPARE(scheduled.size(), 1); // one write for both
+        QCOMPARE(saves(), 0);
+        QCOMPARE(service.loadSession(uuid(1))->title, QStringLiteral("second"));
+        QCOMPARE(titles(service.loadRecentChats({}, {}, 10)), QStringList{"second"});
+        scheduled.takeFirst()();
+        QCOMPARE(saves(), 1);
+        QVERIFY(!PersistenceController::shared().viewContext().hasChanges());
+
+        service.saveSessionAfterFrame(uuid(1), QStringLiteral("third"), {}, at(10), std::nullopt);
+        service.deleteSession(uuid(1));
+        QCOMPARE(saves(), 2);
+        scheduled.takeFirst()();
+        QCOMPARE(saves(), 2);
+        QVERIFY(!service.loadSession(uuid(1)));
+
+        // A store replaced before the write (tests) is left alone.
+        service.saveSessionAfterFrame(uuid(2), QStringLiteral("two"), {}, at(11), std::nullopt);
+        useInMemoryStore();
+        scheduled.takeFirst()();
+        QCOMPARE(saves(), 0);
+
+        PersistenceController::setSaveScheduler(nullptr);
+        QVERIFY(service.saveSessionAfterFrame(uuid(3), QStringLiteral("now"), {}, at(12),
+                                              std::nullopt));
+        QCOMPARE(saves(), 1);
+        QVERIFY(!service.saveSessionAfterFrame(QUuid(), QStringLiteral("no id"), {}, at(12),
+                                               std::nullopt));
     }
 
     void listsAreNewestFirst()

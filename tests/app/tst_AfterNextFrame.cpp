@@ -1,21 +1,21 @@
 #include "TestEnvironment.h"
 
-#include "app/AfterFirstFrame.h"
+#include "app/AfterNextFrame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QQuickWindow>
 #include <atomic>
 
-class TestAfterFirstFrame : public QObject {
+class TestAfterNextFrame : public QObject {
     Q_OBJECT
 
 private slots:
     void init() { TestSupport::failOnAnyWarning(); }
 
-    // The work waits for the first swapped frame, runs once, and not from inside the
-    // signal (which may come from the render thread).
-    void theWorkRunsOnceAfterTheFirstFrame()
+    // The work waits for the next swapped frame, runs once, and not from inside the
+    // signal (which may come from the render thread); armed again, it waits again.
+    void theWorkRunsOnceAfterTheNextFrame()
     {
         QQuickWindow window;
         window.resize(200, 100);
@@ -26,7 +26,7 @@ private slots:
         QObject::connect(
             &window, &QQuickWindow::frameSwapped, &window, [&] { swappedBefore = true; },
             Qt::DirectConnection);
-        AfterFirstFrame after;
+        AfterNextFrame after;
         after.run(
             &window,
             [&] {
@@ -46,6 +46,14 @@ private slots:
         window.update();
         QTest::qWait(100);
         QCOMPARE(runs, 1);
+
+        int again = 0;
+        after.run(
+            &window, [&] { ++again; }, 60000);
+        QCoreApplication::processEvents();
+        QCOMPARE(again, 0);
+        window.update();
+        QTRY_COMPARE(again, 1);
     }
 
     // A window that never shows a frame does not hold the work back for ever.
@@ -53,7 +61,7 @@ private slots:
     {
         QQuickWindow window;
         int runs = 0;
-        AfterFirstFrame after;
+        AfterNextFrame after;
         QElapsedTimer clock;
         clock.start();
         after.run(
@@ -70,5 +78,5 @@ private slots:
     }
 };
 
-LANTERNFOX_TEST_MAIN(TestAfterFirstFrame)
-#include "tst_AfterFirstFrame.moc"
+LANTERNFOX_TEST_MAIN(TestAfterNextFrame)
+#include "tst_AfterNextFrame.moc"

@@ -1,27 +1,27 @@
-#include "AfterFirstFrame.h"
+#include "AfterNextFrame.h"
 
 #include <QQuickWindow>
 #include <utility>
 
-AfterFirstFrame::AfterFirstFrame(QObject *parent) : QObject(parent)
+AfterNextFrame::AfterNextFrame(QObject *parent) : QObject(parent)
 {
     m_fallback.setSingleShot(true);
-    connect(&m_fallback, &QTimer::timeout, this, &AfterFirstFrame::runNow);
+    connect(&m_fallback, &QTimer::timeout, this, &AfterNextFrame::runNow);
 }
 
-void AfterFirstFrame::run(QQuickWindow *window, std::function<void()> work, int fallbackMs)
+void AfterNextFrame::run(QQuickWindow *window, std::function<void()> work, int fallbackMs)
 {
     m_work = std::move(work);
     m_hasRun = false;
     disconnect(m_swapped);
     // The signal may come from the render thread: the work is queued to this thread.
     if (window)
-        m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &AfterFirstFrame::runNow,
+        m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &AfterNextFrame::runNow,
                             Qt::QueuedConnection);
     m_fallback.start(fallbackMs);
 }
 
-void AfterFirstFrame::runNow()
+void AfterNextFrame::runNow()
 {
     if (m_hasRun)
         return;

@@ -6,15 +6,16 @@
 
 class QQuickWindow;
 
-// Runs start-up work the first frame does not need once that frame is on screen: after the
-// window's first swapped frame, or after a fallback delay when no frame comes (a window
-// that never shows). The work runs once, on this object's thread.
-class AfterFirstFrame : public QObject {
+// Runs work the frame being drawn does not need once that frame is on screen: after the
+// window's next swapped frame, or after a fallback delay when no frame comes (a window that
+// never shows or has nothing to draw). Each run() runs its work once, on this object's
+// thread; a run() before the last one's work ran replaces that work.
+class AfterNextFrame : public QObject {
     Q_OBJECT
 public:
     static constexpr int defaultFallbackMs = 3000;
 
-    explicit AfterFirstFrame(QObject *parent = nullptr);
+    explicit AfterNextFrame(QObject *parent = nullptr);
 
     void run(QQuickWindow *window, std::function<void()> work, int fallbackMs = defaultFallbackMs);
     bool hasRun() const { return m_hasRun; }
