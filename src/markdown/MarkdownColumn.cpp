@@ -471,13 +471,9 @@ void MarkdownColumn::setViewport(QQuickItem *viewport)
                 disconnect(c);
             m_viewportConnections.clear();
         });
-    } else if (isComponentComplete() && m_blocks) {
-        // Everything is shown without one.
-        for (int row = 0; row < m_rows.size(); ++row) {
-            if (!m_rows.at(row).made)
-                m_rows[row] = makeRow(row);
-        }
     }
+    // Without one everything is shown: the layout makes the rest, once in a window. A list's
+    // row taken out of the window on its way out loses its viewport too, and makes nothing.
     emit viewportChanged();
     polish();
 }

@@ -395,6 +395,14 @@ private slots:
         QVERIFY(!item(79));
         QVERIFY(root->property("contentHeight").toReal() > 2000);
 
+        // Taken out of the window, as a list's row on its way out is, it makes nothing more.
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        QQuickItem *content = view->parentItem();
+        view->setParentItem(nullptr);
+        QTest::qWait(50);
+        QVERIFY(!item(79));
+        view->setParentItem(content);
+
         root->setProperty("contentY", root->property("contentHeight").toReal() - 300);
         QTRY_VERIFY(item(79) && item(79)->isVisible());
         QVERIFY(!item(0)->isVisible());
@@ -402,7 +410,6 @@ private slots:
         QTest::qWait(50);
 
         // Up a screen at a time: what was on screen moves down by exactly the scroll.
-        QQuickItem *view = host.find(QStringLiteral("view"));
         for (int step = 0; step < 20 && !item(30); ++step) {
             int anchor = 79;
             while (anchor > 0 && item(anchor - 1) &&
