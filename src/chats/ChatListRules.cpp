@@ -1,11 +1,11 @@
 #include "ChatListRules.h"
 
-#include "shell/RelativeTime.h"
-
 #include "shell/LanguageHandler.h"
+#include "shell/RelativeTime.h"
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace ChatListRules {
 
@@ -48,15 +48,43 @@ Calendar::Boundaries Calendar::boundaries() const
             today.addDays(-1).startOfDay(timeZone), local.addDays(-7)};
 }
 
-Section sectionOf(const QDateTime &createdAt, const Calendar::Boundaries &b)
+namespace {
+
+// The boundaries as instants: a local time is converted (a system call) at each comparison,
+// so a long list converts each chat's time once and compares numbers.
+struct Instants {
+    qint64 tomorrow;
+    qint64 today;
+    qint64 yesterday;
+    std::optional<qint64> weekAgo;
+
+    explicit Instants(const Calendar::Boundaries &b)
+        : tomorrow(b.startOfTomorrow.toMSecsSinceEpoch()),
+          today(b.startOfToday.toMSecsSinceEpoch()),
+          yesterday(b.startOfYesterday.toMSecsSinceEpoch())
+    {
+        if (b.weekAgo.isValid())
+            weekAgo = b.weekAgo.toMSecsSinceEpoch();
+    }
+};
+
+Section sectionAt(qint64 at, const Instants &b)
 {
-    if (createdAt >= b.startOfToday && createdAt < b.startOfTomorrow)
+    if (at >= b.today && at < b.tomorrow)
         return Section::today;
-    if (createdAt >= b.startOfYesterday && createdAt < b.startOfToday)
+    if (at >= b.yesterday && at < b.today)
         return Section::yesterday;
-    if (b.weekAgo.isValid() && createdAt > b.weekAgo)
+    if (b.weekAgo && at > *b.weekAgo)
         return Section::thisWeek;
     return Section::month;
+}
+
+} // namespace
+
+Section sectionOf(const QDateTime &createdAt, const Calendar::Boundaries &b)
+{
+    return createdAt.isValid() ? sectionAt(createdAt.toMSecsSinceEpoch(), Instants(b))
+                               : Section::month;
 }
 
 QString monthTitle(const QDateTime &createdAt, const Calendar &calendar)
@@ -67,7 +95,7 @@ QString monthTitle(const QDateTime &createdAt, const Calendar &calendar)
 
 QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &calendar)
 {
-    const Calendar::Boundaries bounds = calendar.boundaries();
+    const Instants bounds(calendar.boundaries());
     const QString today = LanguageHandler::localized(QStringLiteral("Today"));
     const QString yesterday = LanguageHandler::localized(QStringLiteral("Yesterday"));
     const QString thisWeek = LanguageHandler::localized(QStringLiteral("This Week"));
@@ -75,13 +103,14 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
     QHash<QString, qsizetype> indexByTitle;
     // Lists run newest first, so consecutive chats mostly share a month: keep the last
     // month's bounds and compare instants rather than format every date.
-    QDateTime monthStart;
-    QDateTime monthEnd;
+    std::optional<std::pair<qint64, qint64>> month;
     QString monthText;
     qsizetype lastSection = -1;
     for (const RecentChat &chat : chats) {
+        const bool valid = chat.createdAt.isValid();
+        const qint64 at = valid ? chat.createdAt.toMSecsSinceEpoch() : 0;
         QString title;
-        switch (sectionOf(chat.createdAt, bounds)) {
+        switch (valid ? sectionAt(at, bounds) : Section::month) {
         case Section::today:
             title = today;
             break;
@@ -92,12 +121,14 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
             title = thisWeek;
             break;
         case Section::month:
-            if (!(monthStart.isValid() && chat.createdAt >= monthStart &&
-                  chat.createdAt < monthEnd)) {
+            if (!(valid && month && at >= month->first && at < month->second)) {
                 const QDate day = chat.createdAt.toTimeZone(calendar.timeZone).date();
                 const QDate first(day.year(), day.month(), 1);
-                monthStart = first.startOfDay(calendar.timeZone);
-                monthEnd = first.addMonths(1).startOfDay(calendar.timeZone);
+                const QDateTime start = first.startOfDay(calendar.timeZone);
+                const QDateTime end = first.addMonths(1).startOfDay(calendar.timeZone);
+                month.reset();
+                if (start.isValid() && end.isValid())
+                    month.emplace(start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
                 monthText = monthTitle(chat.createdAt, calendar);
             }
             title = monthText;
