@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         auto *model = screen.root->property("viewModel").value<ChatsViewModel *>();
         const QString id = ids.at(5).toString(QUuid::WithoutBraces);
         const Cost pin = untilNextFrame(screen.window, [&] { model->togglePin(id); });
-        std::printf("One pin from a row (with the reload): %.0f ms main-thread CPU (%.0f ms "
+        std::printf("One pin from a row: %.0f ms main-thread CPU (%.0f ms "
                     "wall)\n",
                     pin.cpuMs, pin.wallMs);
     }

@@ -134,18 +134,15 @@ void ChatsViewModel::openChat(const QString &id)
 
 void ChatsViewModel::togglePin(const QString &id)
 {
-    if (const std::optional<QUuid> parsed = parseID(id)) {
+    // The list follows the marks by itself: the stored chats did not change.
+    if (const std::optional<QUuid> parsed = parseID(id))
         m_actions->togglePin(*parsed);
-        reloadLists(false);
-    }
 }
 
 void ChatsViewModel::archive(const QString &id)
 {
-    if (const std::optional<QUuid> parsed = parseID(id)) {
+    if (const std::optional<QUuid> parsed = parseID(id))
         m_actions->archive(*parsed);
-        reloadLists(false);
-    }
 }
 
 void ChatsViewModel::exportChat(const QString &id, const QString &rawFormat)
