@@ -138,8 +138,12 @@ void ChatListModel::applyMarks()
     m_visible = main().chatLists()->visibleChats(m_chats);
     m_visibleKeys.clear();
     m_visibleKeys.reserve(m_visible.size());
-    for (const RecentChat &chat : std::as_const(m_visible))
+    m_visibleInstants.clear();
+    m_visibleInstants.reserve(m_visible.size());
+    for (const RecentChat &chat : std::as_const(m_visible)) {
         m_visibleKeys.append(m_titleKeys.value(chat.id));
+        m_visibleInstants.append(ChatListRules::instantOf(chat.createdAt));
+    }
 }
 
 void ChatListModel::rebuild()
@@ -152,13 +156,16 @@ void ChatListModel::rebuild()
     beginResetModel();
     m_now = calendar.now;
     m_filtered.clear();
+    QList<qint64> instants;
     for (qsizetype i = 0; i < m_visible.size(); ++i) {
-        if (ChatListRules::keyMatches(m_visibleKeys.at(i), searchKey, searchIsEmpty))
+        if (ChatListRules::keyMatches(m_visibleKeys.at(i), searchKey, searchIsEmpty)) {
             m_filtered.append(m_visible.at(i));
+            instants.append(m_visibleInstants.at(i));
+        }
     }
     // The visible chats are already pinned first and newest first, and the search keeps their
     // order, so no second sort is needed.
-    m_sections = ChatListRules::groupedChats(m_filtered, calendar);
+    m_sections = ChatListRules::groupedChats(m_filtered, instants, calendar);
     m_rows.clear();
     m_rows.reserve(m_filtered.size() + m_sections.size());
     QHash<QUuid, qsizetype> position;

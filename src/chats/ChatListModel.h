@@ -88,6 +88,7 @@ private:
     QHash<QUuid, QString> m_titleKeys; // search keys of the titles
     QList<RecentChat> m_visible;       // without archived chats, pinned first, newest first
     QList<QString> m_visibleKeys;      // their titles' search keys
+    QList<qint64> m_visibleInstants;   // and their creation times (ChatListRules::instantOf)
     QString m_searchText;
     QHash<QUuid, QString> m_projectNames;
     QList<RecentChat> m_filtered;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace ChatListRules {
@@ -93,8 +94,24 @@ QString monthTitle(const QDateTime &createdAt, const Calendar &calendar)
                                          QStringLiteral("MMMM yyyy"));
 }
 
+qint64 instantOf(const QDateTime &createdAt)
+{
+    return createdAt.isValid() ? createdAt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
 QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &calendar)
 {
+    QList<qint64> instants;
+    instants.reserve(chats.size());
+    for (const RecentChat &chat : chats)
+        instants.append(instantOf(chat.createdAt));
+    return groupedChats(chats, instants, calendar);
+}
+
+QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint64> &instants,
+                                const Calendar &calendar)
+{
+    Q_ASSERT(instants.size() == chats.size());
     const Instants bounds(calendar.boundaries());
     const QString today = LanguageHandler::localized(QStringLiteral("Today"));
     const QString yesterday = LanguageHandler::localized(QStringLiteral("Yesterday"));
@@ -106,9 +123,10 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &
     std::optional<std::pair<qint64, qint64>> month;
     QString monthText;
     qsizetype lastSection = -1;
-    for (const RecentChat &chat : chats) {
-        const bool valid = chat.createdAt.isValid();
-        const qint64 at = valid ? chat.createdAt.toMSecsSinceEpoch() : 0;
+    for (qsizetype i = 0; i < chats.size(); ++i) {
+        const RecentChat &chat = chats.at(i);
+        const qint64 at = instants.at(i);
+        const bool valid = at != std::numeric_limits<qint64>::min();
         QString title;
         switch (valid ? sectionAt(at, bounds) : Section::month) {
         case Section::today:

@@ -63,6 +63,12 @@ struct ChatSection {
 // interface language) or their month and year; sections follow the first appearance of
 // their title, so a pinned chat of an earlier month opens that month's section at the top.
 QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &calendar = {});
+// A creation time as milliseconds since the epoch; the least value for an invalid time.
+qint64 instantOf(const QDateTime &createdAt);
+// The same grouping with each chat's instantOf given, one per chat: a local time costs a
+// system call to convert, so a list that is grouped again at each keystroke keeps them.
+QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint64> &instants,
+                                const Calendar &calendar);
 
 // "Last message just now", else whole minutes, hours or days since from (in the interface
 // language); a time in the future reads "just now".
