@@ -19,6 +19,11 @@ Item {
     // Raw values of the export formats, in menu order.
     property var exportFormats: []
     property bool showActionsPopover: false
+    onShowActionsPopoverChanged: {
+        if (showActionsPopover && !popoverLoader.item)
+            popoverLoader.setSource(Qt.resolvedUrl("ChatRowActionsPopover.qml"),
+                                    { row: row, parent: menuButton });
+    }
     readonly property bool isHovered: pointer.containsMouse || menuPointer.containsMouse
 
     signal tapped
@@ -120,115 +125,16 @@ Item {
             color: ColorResource.slateLight
         }
 
+        Loader {
+            id: popoverLoader
+        }
+
         MouseArea {
             id: menuPointer
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: row.showActionsPopover = true
-        }
-
-        Popup {
-            id: popover
-            objectName: "rowActionsPopover"
-            // Above the button; the margins keep it inside the window near the top.
-            y: -popover.implicitHeight - 6
-            margins: 8
-            x: menuButton.width - width
-            padding: 8
-            visible: row.showActionsPopover
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-            onClosed: row.showActionsPopover = false
-            background: Rectangle {
-                radius: 10
-                color: ColorResource.ivoryMedium
-                border.width: 1
-                border.color: ColorResource.miscBorder
-            }
-
-            contentItem: Column {
-                objectName: "rowActions"
-                width: 200
-
-                component Entry: ProjectPopoverActionRow {
-                    width: 200
-                }
-                component Divider: Item {
-                    width: 200
-                    height: 13
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: ColorResource.withOpacity(ColorResource.miscBorder, 0.35)
-                    }
-                }
-
-                Entry {
-                    objectName: "renameEntry"
-                    title: "Rename"
-                    icon: "pen"
-                    onAction: {
-                        row.renameRequested();
-                        row.showActionsPopover = false;
-                    }
-                }
-                Entry {
-                    objectName: "pinEntry"
-                    title: row.isPinned ? "Unpin chat" : "Pin chat"
-                    icon: "pin"
-                    onAction: {
-                        row.pinRequested();
-                        row.showActionsPopover = false;
-                    }
-                }
-                Entry {
-                    objectName: "archiveEntry"
-                    title: "Archive"
-                    icon: "archive"
-                    onAction: {
-                        row.archiveRequested();
-                        row.showActionsPopover = false;
-                    }
-                }
-                Repeater {
-                    model: row.exportFormats
-                    ProjectPopoverActionRow {
-                        required property string modelData
-                        width: 200
-                        objectName: "exportEntry " + modelData
-                        title: "Export as " + modelData
-                        icon: "upload"
-                        // The export waits for the next turn of the event loop, so the
-                        // popover is gone before the save dialog opens.
-                        onAction: {
-                            row.showActionsPopover = false;
-                            row.exportRequested(modelData);
-                        }
-                    }
-                }
-                Divider {}
-                Entry {
-                    objectName: "moveEntry"
-                    title: row.projectName !== "" ? "Change Project" : "Add to Project"
-                    icon: "folder-parent"
-                    onAction: {
-                        row.moveProjectRequested();
-                        row.showActionsPopover = false;
-                    }
-                }
-                Divider {}
-                Entry {
-                    objectName: "deleteEntry"
-                    title: "Delete"
-                    icon: "trash-can"
-                    destructive: true
-                    onAction: {
-                        row.deleteRequested();
-                        row.showActionsPopover = false;
-                    }
-                }
-            }
         }
     }
 

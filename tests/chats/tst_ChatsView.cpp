@@ -454,6 +454,11 @@ private slots:
                               "Export as Plain Text", moveTitle, "Delete"}));
         if (pinned && inProject)
             shoot("chats_row_popover");
+        // Escape closes the menu; the button opens the same one again.
+        QTest::keyClick(host->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!actions->isVisible());
+        host->click(TestSupport::findIn(target, "rowMenuButton"));
+        QTRY_VERIFY(actions->isVisible());
         host->click(target->findChild<QQuickItem *>("renameEntry"));
         QTRY_VERIFY(!actions->isVisible());
         QTRY_VERIFY(shown("chatRenameDialog"));

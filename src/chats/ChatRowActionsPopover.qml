@@ -1,0 +1,113 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Lanternfox
+
+// A chat row's menu of actions. Made when first opened: a long list would otherwise make one
+// per row.
+Popup {
+    id: popover
+    // The row whose actions these are; the popover's parent is its menu button.
+    required property ChatListRow row
+    objectName: "rowActionsPopover"
+    // Above the button; the margins keep it inside the window near the top.
+    y: -popover.implicitHeight - 6
+    margins: 8
+    x: (popover.parent ? popover.parent.width : 0) - width
+    padding: 8
+    visible: popover.row.showActionsPopover
+    // Focused while open, so that Escape reaches it.
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    onClosed: popover.row.showActionsPopover = false
+    background: Rectangle {
+        radius: 10
+        color: ColorResource.ivoryMedium
+        border.width: 1
+        border.color: ColorResource.miscBorder
+    }
+
+    contentItem: Column {
+        objectName: "rowActions"
+        width: 200
+
+        component Entry: ProjectPopoverActionRow {
+            width: 200
+        }
+        component Divider: Item {
+            width: 200
+            height: 13
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                height: 1
+                color: ColorResource.withOpacity(ColorResource.miscBorder, 0.35)
+            }
+        }
+
+        Entry {
+            objectName: "renameEntry"
+            title: "Rename"
+            icon: "pen"
+            onAction: {
+                popover.row.renameRequested();
+                popover.row.showActionsPopover = false;
+            }
+        }
+        Entry {
+            objectName: "pinEntry"
+            title: popover.row.isPinned ? "Unpin chat" : "Pin chat"
+            icon: "pin"
+            onAction: {
+                popover.row.pinRequested();
+                popover.row.showActionsPopover = false;
+            }
+        }
+        Entry {
+            objectName: "archiveEntry"
+            title: "Archive"
+            icon: "archive"
+            onAction: {
+                popover.row.archiveRequested();
+                popover.row.showActionsPopover = false;
+            }
+        }
+        Repeater {
+            model: popover.row.exportFormats
+            ProjectPopoverActionRow {
+                required property string modelData
+                width: 200
+                objectName: "exportEntry " + modelData
+                title: "Export as " + modelData
+                icon: "upload"
+                // The export waits for the next turn of the event loop, so the
+                // popover is gone before the save dialog opens.
+                onAction: {
+                    popover.row.showActionsPopover = false;
+                    popover.row.exportRequested(modelData);
+                }
+            }
+        }
+        Divider {}
+        Entry {
+            objectName: "moveEntry"
+            title: popover.row.projectName !== "" ? "Change Project" : "Add to Project"
+            icon: "folder-parent"
+            onAction: {
+                popover.row.moveProjectRequested();
+                popover.row.showActionsPopover = false;
+            }
+        }
+        Divider {}
+        Entry {
+            objectName: "deleteEntry"
+            title: "Delete"
+            icon: "trash-can"
+            destructive: true
+            onAction: {
+                popover.row.deleteRequested();
+                popover.row.showActionsPopover = false;
+            }
+        }
+    }
+}
