@@ -84,8 +84,7 @@ Section sectionAt(qint64 at, const Instants &b)
 
 Section sectionOf(const QDateTime &createdAt, const Calendar::Boundaries &b)
 {
-    return createdAt.isValid() ? sectionAt(createdAt.toMSecsSinceEpoch(), Instants(b))
-                               : Section::month;
+    return sectionAt(instantOf(createdAt), Instants(b));
 }
 
 QString monthTitle(const QDateTime &createdAt, const Calendar &calendar)
@@ -126,9 +125,8 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint
     for (qsizetype i = 0; i < chats.size(); ++i) {
         const RecentChat &chat = chats.at(i);
         const qint64 at = instants.at(i);
-        const bool valid = at != std::numeric_limits<qint64>::min();
         QString title;
-        switch (valid ? sectionAt(at, bounds) : Section::month) {
+        switch (sectionAt(at, bounds)) {
         case Section::today:
             title = today;
             break;
@@ -139,7 +137,7 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint
             title = thisWeek;
             break;
         case Section::month:
-            if (!(valid && month && at >= month->first && at < month->second)) {
+            if (!(month && at >= month->first && at < month->second)) {
                 const QDate day = chat.createdAt.toTimeZone(calendar.timeZone).date();
                 const QDate first(day.year(), day.month(), 1);
                 const QDateTime start = first.startOfDay(calendar.timeZone);

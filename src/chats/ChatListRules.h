@@ -63,7 +63,8 @@ struct ChatSection {
 // interface language) or their month and year; sections follow the first appearance of
 // their title, so a pinned chat of an earlier month opens that month's section at the top.
 QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &calendar = {});
-// A creation time as milliseconds since the epoch; the least value for an invalid time.
+// A creation time as milliseconds since the epoch; the least value (before every section
+// boundary and month) for an invalid time.
 qint64 instantOf(const QDateTime &createdAt);
 // The same grouping with each chat's instantOf given, one per chat: a local time costs a
 // system call to convert, so a list that is grouped again at each keystroke keeps them.

@@ -465,12 +465,6 @@ void MarkdownColumn::setViewport(QQuickItem *viewport)
             if (index >= 0)
                 m_viewportConnections << connect(m_viewport, type->method(index), this, moved);
         }
-        // A viewport going away takes this column with it: nothing more is made for it.
-        m_viewportConnections << connect(m_viewport, &QObject::destroyed, this, [this] {
-            for (const QMetaObject::Connection &c : std::as_const(m_viewportConnections))
-                disconnect(c);
-            m_viewportConnections.clear();
-        });
     }
     // Without one everything is shown: the layout makes the rest, once in a window. A list's
     // row taken out of the window on its way out loses its viewport too, and makes nothing.
