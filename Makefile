@@ -20,8 +20,17 @@ all: build-all
 deps:
 	@./scripts/install-deps.sh
 
-configure: deps
+# The package check runs again only when its list changed; CMake configures only a new build
+# folder, and Ninja runs it again by itself when a CMakeLists.txt changed.
+DEPS_STAMP := $(BUILD_DIR)/.deps-checked
+$(DEPS_STAMP): scripts/install-deps.sh
+	@./scripts/install-deps.sh
+	@mkdir -p $(BUILD_DIR) && touch $@
+
+$(BUILD_DIR)/build.ninja: | $(DEPS_STAMP)
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) >/dev/null
+
+configure: $(DEPS_STAMP) $(BUILD_DIR)/build.ninja
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfox lanternfox-standin
@@ -50,7 +59,7 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 # The project's C++ keeps the checked-in layout (.clang-format).
-format-check: deps
+format-check: $(DEPS_STAMP)
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:

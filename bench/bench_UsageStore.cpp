@@ -6,8 +6,8 @@
 
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
-#include "usage/DudavaUsageManager.h"
-#include "usage/UsageClock.h"
+#include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageClock.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

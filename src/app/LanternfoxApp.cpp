@@ -3,12 +3,13 @@
 #include "app/SingleInstanceChannel.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
-#include "engagement/MilestoneReviewManager.h"
-#include "engagement/ReviewRequester.h"
 #include "images/ImageGenerationController.h"
 #include "platform/AppConstants.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
+#include "shell/RootViewModel.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/UpdateLogger.h"
 
@@ -43,6 +44,13 @@ LanternfoxApp::Environment LanternfoxApp::Environment::standard(MainViewModel *s
         return MenuBarManager::shared().statusItem() != nullptr;
     };
     return environment;
+}
+
+void LanternfoxApp::linkUpdateDialog(RootViewModel &root, AppUpdateManager &updates)
+{
+    const auto follow = [&root, &updates] { root.setUpdateUnderWay(!updates.isIdle()); };
+    QObject::connect(&updates, &AppUpdateManager::stateChanged, &root, follow);
+    follow();
 }
 
 LanternfoxApp &LanternfoxApp::shared()

@@ -14,11 +14,13 @@
 #include <functional>
 #include <memory>
 
+class AppUpdateManager;
 class MainViewModel;
 class QJSEngine;
 class QQmlEngine;
 class QUrl;
 class RemoteConfigurationService;
+class RootViewModel;
 class SingleInstanceChannel;
 
 // The application itself: holds the shared objects for the window, runs the start-up
@@ -80,6 +82,8 @@ public:
     // Before any window: the analytics client is identified with its profile. (Crash
     // reports are set up by the entry before anything else.)
     static void initialiseServices();
+    // The root view shows the update dialog while the updater has work under way.
+    static void linkUpdateDialog(RootViewModel &root, AppUpdateManager &updates);
     // Applies the analytics choice of the configuration now and on every change of it.
     void observeConfiguration(RemoteConfigurationService *configuration);
     // Routes the messages of later starts: "reopen" or a link.

@@ -22,7 +22,7 @@ Window {
     Binding {
         target: ColorResource
         property: "appearanceMode"
-        value: MainViewModel.selectedAppearanceMode
+        value: MainViewModel.preferences.selectedAppearanceMode
     }
 
     SplashView {
@@ -64,7 +64,7 @@ Window {
             objectName: "rootViewLoader"
             anchors.fill: parent
             active: !LanternfoxApp.isShowingSplash
-            source: Qt.resolvedUrl("../shell/RootView.qml")
+            source: Qt.resolvedUrl("RootView.qml")
         }
     }
 }

@@ -3,14 +3,14 @@
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "engagement/HowToUseVideoCache.h"
-#include "engagement/ReviewRequester.h"
 #include "images/ImageGenerationState.h"
+#include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/UpdateLogger.h"
-#include "usage/DudavaUsageManager.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QCoreApplication>
 #include <QTimer>

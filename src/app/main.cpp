@@ -5,15 +5,19 @@
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstanceChannel.h"
+#include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/UserDefaults.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
+#include "shell/RootViewModel.h"
 #include "store/PersistenceController.h"
+#include "updates/AppUpdateManager.h"
 #include "updates/AppcastUpdater.h"
 
 #include <QApplication>
@@ -31,7 +35,7 @@ Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 namespace {
 
 const QUrl mainWindowUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/Main.qml"));
-const QUrl rootViewUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/shell/RootView.qml"));
+const QUrl rootViewUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/RootView.qml"));
 
 // How long a save waits for a frame when none comes (a hidden window).
 constexpr int saveFallbackMs = 100;
@@ -124,6 +128,12 @@ int main(int argc, char *argv[])
     });
     LanternfoxApp::initialiseServices();
     MainViewModel &state = MainViewModel::shared();
+    // The project and code-tool states outlive their screens: the program owns them.
+    ProjectViewModel projects(&state);
+    ProjectViewModel::setShared(&projects);
+    ArtifactsViewModel artifacts(&state);
+    ArtifactsViewModel::setShared(&artifacts);
+    LanternfoxApp::linkUpdateDialog(RootViewModel::shared(), AppUpdateManager::shared());
     // Created after the first frame: its system backend is a plugin and a bus connection.
     std::unique_ptr<NetowrkChecker> networkChecker;
     LanternfoxApp &lanternfox = LanternfoxApp::shared();

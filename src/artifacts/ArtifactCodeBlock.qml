@@ -67,7 +67,7 @@ Item {
                     id: label
                     objectName: "codeBlockLanguage"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: MainViewModel.artifactsViewModel.codeBlockLabel(codeBlock.language)
+                    text: ArtifactsViewModel.codeBlockLabel(codeBlock.language)
                     textFormat: Text.PlainText
                     font.family: codeBlock.theme ? codeBlock.theme.monospaceFamily : "monospace"
                     font.pixelSize: 12

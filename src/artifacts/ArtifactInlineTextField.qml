@@ -9,8 +9,8 @@ Item {
 
     property string text
     property string placeholder
-    property int maxCharacters: MainViewModel.artifactsViewModel.maxCharacters
-    readonly property ArtifactsViewModel engine: MainViewModel.artifactsViewModel
+    property int maxCharacters: ArtifactsViewModel.maxCharacters
+    readonly property ArtifactsViewModel engine: ArtifactsViewModel
     readonly property alias textField: input
 
     signal textEdited(string text)

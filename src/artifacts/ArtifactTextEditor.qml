@@ -12,8 +12,8 @@ Item {
     property string text
     property string placeholder
     property bool isDisabled: false
-    property int maxCharacters: MainViewModel.artifactsViewModel.maxCharacters
-    readonly property ArtifactsViewModel engine: MainViewModel.artifactsViewModel
+    property int maxCharacters: ArtifactsViewModel.maxCharacters
+    readonly property ArtifactsViewModel engine: ArtifactsViewModel
     readonly property int count: editor.engine.characterCount(editor.text)
     readonly property bool showsCounter: editor.count >= editor.maxCharacters - 500
     readonly property bool atCap: editor.count >= editor.maxCharacters

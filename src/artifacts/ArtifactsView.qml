@@ -5,13 +5,13 @@ import Lanternfox
 
 // The code artifact tools: a sidebar to find and pick a tool, and the selected tool's
 // workspace (input, options, output). It keeps nothing of its own: everything is read from
-// and written to MainViewModel.artifactsViewModel, so leaving and returning shows the same
+// and written to ArtifactsViewModel, so leaving and returning shows the same
 // workspace, a running run included.
 Rectangle {
     id: screen
     objectName: "artifactsView"
 
-    readonly property ArtifactsViewModel engine: MainViewModel.artifactsViewModel
+    readonly property ArtifactsViewModel engine: ArtifactsViewModel
     readonly property var tool: screen.engine.selectedTool
     readonly property bool outputActionsEnabled: screen.engine.outputText.length > 0
                                                  && !screen.engine.isGenerating

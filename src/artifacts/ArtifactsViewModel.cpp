@@ -7,17 +7,19 @@
 #include "backend/WebSocketService.h"
 #include "core/Graphemes.h"
 #include "core/WSRequestPayload.h"
-#include "engagement/MilestoneReviewManager.h"
-#include "engagement/ReviewRequester.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
+#include "shell/MainStateSlot.h"
 #include "shell/MainViewModel.h"
 #include "store/ArtifactHistoryDataService.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJSEngine>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcArtifacts, "lanternfox.artifacts")
@@ -48,11 +50,40 @@ QUuid parseId(const QString &text)
 
 } // namespace
 
-ArtifactsViewModel::ArtifactsViewModel(QObject *parent)
+namespace {
+
+MainStateSlot<ArtifactsViewModel> &sharedSlot()
+{
+    static MainStateSlot<ArtifactsViewModel> slot;
+    return slot;
+}
+
+} // namespace
+
+ArtifactsViewModel &ArtifactsViewModel::shared()
+{
+    return sharedSlot().get();
+}
+
+ArtifactsViewModel *ArtifactsViewModel::create(QQmlEngine *, QJSEngine *)
+{
+    ArtifactsViewModel *instance = &shared();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+void ArtifactsViewModel::setShared(ArtifactsViewModel *instance)
+{
+    sharedSlot().set(instance);
+}
+
+ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
     : QObject(parent), m_selectedTool(ArtifactTool::defaultTool()),
       m_history(new ArtifactHistoryListModel(this)), m_filtered(new ArtifactToolListModel(this)),
-      m_socketURL(WebSocketService::chatEndpointAddress())
+      m_socketURL(WebSocketService::chatEndpointAddress()), m_main(main)
 {
+    if (main)
+        connect(this, &ArtifactsViewModel::changed, main, &MainViewModel::changed);
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(defaultTimeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, &ArtifactsViewModel::handleTimeout);
@@ -218,11 +249,6 @@ void ArtifactsViewModel::showError(const QString &title, const QString &message)
 }
 
 // --- runs ---------------------------------------------------------------------------------------
-
-MainViewModel *ArtifactsViewModel::owner() const
-{
-    return qobject_cast<MainViewModel *>(parent());
-}
 
 void ArtifactsViewModel::attemptGenerate()
 {

@@ -20,13 +20,16 @@
 class ArtifactHistoryDataService;
 class FileWriter;
 class MainViewModel;
+class QJSEngine;
+class QQmlEngine;
 class RemoteConfigurationService;
 class WebSocketService;
 struct WSIncomingEvent;
 
 // The engine of the code artifact tools: the workspace the artifacts screen shows and one run
-// at a time. The one instance belongs to MainViewModel, which forwards its change signal as
-// its own, so runs and history survive leaving the screen. Main thread only.
+// at a time. One instance beside the application state (made and owned by the program at
+// start-up), which forwards its change signal as the state's own, so runs and history
+// survive leaving the screen. Main thread only.
 //
 // A streamed run works on a snapshot of tool, input, instructions and options taken by
 // generate(); only the current attempt's socket, during a run, may change the output, record
@@ -35,7 +38,7 @@ struct WSIncomingEvent;
 class ArtifactsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The artifacts view model belongs to MainViewModel.")
+    QML_SINGLETON
 
     Q_PROPERTY(QString selectedCategory READ selectedCategoryRaw NOTIFY selectedCategoryChanged)
     Q_PROPERTY(QVariantList categories READ categories CONSTANT)
@@ -60,6 +63,13 @@ class ArtifactsViewModel : public QObject {
 
 public:
     static constexpr int maxCharacters() { return 5000; }
+
+    // The program's instance, or one made beside the current application state.
+    static ArtifactsViewModel &shared();
+    static ArtifactsViewModel *create(QQmlEngine *, QJSEngine *);
+    // The program's own instance, which it owns.
+    static void setShared(ArtifactsViewModel *instance);
+    MainViewModel *mainViewModel() const { return m_main; }
     static constexpr int counterThreshold = 500; // the counter shows from max - this on
     static constexpr int defaultTimeoutMs = 30'000;
     static inline const QString preamble = QStringLiteral(
@@ -77,7 +87,7 @@ public:
         QMap<QString, QString> selectedOptions;
     };
 
-    explicit ArtifactsViewModel(QObject *parent = nullptr);
+    explicit ArtifactsViewModel(MainViewModel *main, QObject *parent = nullptr);
     ~ArtifactsViewModel() override;
 
     // --- published state -------------------------------------------------------------------
@@ -213,7 +223,7 @@ private:
     void handleTimeout();
     void dropSocket();
     RunSnapshot currentSnapshot() const;
-    MainViewModel *owner() const;
+    MainViewModel *owner() const { return m_main; }
     QString defaultModelID() const;
 
     ArtifactCategory::Value m_selectedCategory = ArtifactCategory::All;
@@ -245,4 +255,5 @@ private:
 
     RemoteConfigurationService *m_configuration = nullptr;
     std::shared_ptr<FileWriter> m_fileWriter;
+    QPointer<MainViewModel> m_main;
 };

@@ -63,7 +63,7 @@ Item {
 
     TapHandler {
         onTapped: {
-            MainViewModel.artifactsViewModel.copyText(button.content)
+            ArtifactsViewModel.copyText(button.content)
             button.copied = true
             resetTimer.createObject(button)
         }

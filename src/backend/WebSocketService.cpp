@@ -1,7 +1,9 @@
 #include "WebSocketService.h"
 
 #include "backend/AESEncryption.h"
+#include "backend/BackendLogging.h"
 #include "core/WSOutgoingEnvelope.h"
+#include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
 
 #include <QStringDecoder>
@@ -87,7 +89,11 @@ void WebSocketService::open()
     QObject::connect(socket, &QWebSocket::disconnected, this,
                      [this] { post([this] { handleLost(); }); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this](QAbstractSocket::SocketError) { post([this] { handleLost(); }); });
+                     [this, socket](QAbstractSocket::SocketError) {
+                         qCInfo(lcBackend, "Socket error: %s",
+                                qUtf8Printable(socket->errorString()));
+                         post([this] { handleLost(); });
+                     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                      [this](const QString &text) { deliver(text.toUtf8()); });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
@@ -170,8 +176,12 @@ void WebSocketService::handleLost()
         callback();
 }
 
-void WebSocketService::send(const WSRequestPayload &payload)
+void WebSocketService::send(const WSRequestPayload &request)
 {
+    // Every request names the computer it comes from.
+    WSRequestPayload payload = request;
+    if (payload.device_name.isEmpty())
+        payload.device_name = ComputerName::current();
     const std::optional<QString> json = strictUtf8(payload.toJson());
     if (!json)
         return;

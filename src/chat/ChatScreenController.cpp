@@ -3,7 +3,7 @@
 #include "chat/ChatViewModel.h"
 #include "composer/SpeechRecognitionService.h"
 #include "core/Graphemes.h"
-#include "projects/ProjectViewModel.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -29,7 +29,7 @@ ChatScreenController::ChatScreenController(QObject *parent)
     });
     connect(&mainModel, &MainViewModel::pinnedChatIDsChanged, this,
             &ChatScreenController::isCurrentChatPinnedChanged);
-    connect(mainModel.projectViewModel(), &ProjectViewModel::showMoveChatDialogChanged, this,
+    connect(&ProjectViewModel::shared(), &ProjectViewModel::showMoveChatDialogChanged, this,
             &ChatScreenController::handleMoveDialogChanged);
 }
 
@@ -51,7 +51,7 @@ MainViewModel &ChatScreenController::main() const
 
 std::optional<QUuid> ChatScreenController::selectedProjectID() const
 {
-    const std::optional<Project> &project = main().projectViewModel()->selectedProject();
+    const std::optional<Project> &project = ProjectViewModel::shared().selectedProject();
     return project ? std::optional<QUuid>(project->id) : std::nullopt;
 }
 
@@ -220,7 +220,7 @@ void ChatScreenController::handleSelectionChanged()
 
 void ChatScreenController::handleMoveDialogChanged()
 {
-    if (!m_appeared || !m_viewModel || main().projectViewModel()->showMoveChatDialog())
+    if (!m_appeared || !m_viewModel || ProjectViewModel::shared().showMoveChatDialog())
         return;
     const std::optional<QUuid> id = m_viewModel->activeChatID();
     if (!id)
@@ -290,7 +290,7 @@ void ChatScreenController::confirmRename()
     }
     if (!id || !m_actions->rename(*id, m_viewModel->chatTitle())) {
         main().loadRecentChats();
-        main().projectViewModel()->loadChatsForSelectedProject();
+        ProjectViewModel::shared().loadChatsForSelectedProject();
     }
     setShowRenameDialog(false);
 }
@@ -336,7 +336,7 @@ void ChatScreenController::openMoveChatDialogForCurrentChat()
         return;
     }
     const QUuid id = *m_viewModel->activeChatID();
-    ProjectViewModel *projects = main().projectViewModel();
+    ProjectViewModel *projects = &ProjectViewModel::shared();
     projects->setProjects(ProjectDataService::shared().loadAllProjects());
     std::optional<RecentChat> chat = ChatDataService::shared().loadSession(id);
     if (!chat) {
@@ -353,7 +353,7 @@ void ChatScreenController::openMoveChatDialogForCurrentChat()
 
 void ChatScreenController::reloadProjectLists()
 {
-    ProjectViewModel *projects = main().projectViewModel();
+    ProjectViewModel *projects = &ProjectViewModel::shared();
     projects->setProjects(ProjectDataService::shared().loadAllProjects());
     projects->loadChatsForSelectedProject();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "chat/ChatActions.h"
-#include "chat/ChatExportFormat.h"
-#include "chat/ExportResult.h"
+#include "chatactions/ChatActions.h"
+#include "chatexport/ChatExportFormat.h"
+#include "chatexport/ExportResult.h"
 #include "core/InputLimits.h"
 #include "core/RecentChat.h"
 

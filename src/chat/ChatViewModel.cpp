@@ -1,5 +1,6 @@
 #include "ChatViewModel.h"
 
+#include "chat/ChatLogging.h"
 #include "chat/ChatRequestBuilder.h"
 
 #include "backend/AnalyticsManager.h"
@@ -11,13 +12,13 @@
 #include "core/Graphemes.h"
 #include "core/InputLimits.h"
 #include "core/ModelConfigurations.h"
-#include "engagement/MilestoneReviewManager.h"
-#include "engagement/ReviewRequester.h"
 #include "platform/UserDefaults.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
-#include "usage/DudavaUsageManager.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -824,6 +825,7 @@ void ChatViewModel::handleWebSocketEvent(const WSIncomingEvent &event)
         const QString detail = event.error.value_or(event.message.value_or(QString()));
         const bool tooLarge = detail.contains(QLatin1String("request_too_large")) ||
                               detail.contains(QLatin1String("413"));
+        qCInfo(lcChat, "The reply ended in an error: %s", qUtf8Printable(detail));
         m_messages->finish(row, tooLarge ? requestTooLargeText : generationFailedText,
                            m_messages->at(row).citations);
         finishStreaming();

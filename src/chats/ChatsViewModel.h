@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatActions.h"
+#include "chatactions/ChatActions.h"
 #include "chats/ChatListModel.h"
 #include "core/Project.h"
 #include "core/RecentChat.h"

@@ -87,7 +87,7 @@ Item {
                             Column {
                                 spacing: 2
                                 Repeater {
-                                    model: row.controller.mainViewModel.projectViewModel.projects
+                                    model: ProjectViewModel.projects
                                     SelectableMenuRow {
                                         required property var modelData
                                         objectName: "projectRow"
@@ -99,7 +99,7 @@ Item {
                                     }
                                 }
                                 Item {
-                                    visible: row.controller.mainViewModel.projectViewModel.projects.length > 0
+                                    visible: ProjectViewModel.projects.length > 0
                                     width: 220
                                     height: visible ? 13 : 0
                                     Rectangle {

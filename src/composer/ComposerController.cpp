@@ -10,7 +10,7 @@
 #include "core/PastedTextConfiguration.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileDialogService.h"
-#include "projects/ProjectViewModel.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 
@@ -504,7 +504,7 @@ void ComposerController::plusButtonClicked()
         setShowStyleMenu(false);
         setShowModelMenu(false);
     } else {
-        mainViewModel()->projectViewModel()->loadProjects();
+        ProjectViewModel::shared().loadProjects();
     }
     setShowPlusMenu(!m_showPlusMenu);
 }
@@ -564,8 +564,8 @@ void ComposerController::assignCurrentChatToProject(const QUuid &projectID)
     if (m_viewModel)
         m_viewModel->assignCurrentChat(projectID);
     MainViewModel *main = mainViewModel();
-    main->projectViewModel()->loadProjects();
-    main->projectViewModel()->loadChatsForSelectedProject();
+    ProjectViewModel::shared().loadProjects();
+    ProjectViewModel::shared().loadChatsForSelectedProject();
     main->loadRecentChats();
 }
 

@@ -2,6 +2,7 @@
 
 #include "backend/AnalyticsManager.h"
 #include "backend/WebSocketService.h"
+#include "composer/ComposerLogging.h"
 #include "core/ModelConfigurations.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
@@ -66,6 +67,8 @@ bool PromptEnhancer::enhance(const QString &inputText)
                 emit promptEnhanced(text);
             finishPromptEnhancement();
         } else if (event.type == QLatin1String("error")) {
+            qCInfo(lcComposer, "Prompt enhancement failed: %s",
+                   qUtf8Printable(event.error.value_or(event.message.value_or(QString()))));
             finishPromptEnhancement();
         }
     };

@@ -1,18 +1,13 @@
 #include "WSRequestPayload.h"
 
-#include "platform/ComputerName.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 
 WSRequestPayload WSRequestPayload::make(const QList<WSRequestMessage> &messages,
                                         const QString &model, bool webSearch, const QString &userID)
 {
-    return WSRequestPayload{.messages = messages,
-                            .model = model,
-                            .web_search = webSearch,
-                            .user_id = userID,
-                            .device_name = ComputerName::current()};
+    return WSRequestPayload{
+        .messages = messages, .model = model, .web_search = webSearch, .user_id = userID};
 }
 
 QJsonObject WSRequestPayload::toJsonObject() const

@@ -20,7 +20,7 @@ struct WSRequestPayload {
     QString device_name{};
     QString encoded_string = QString::fromLatin1(clientToken);
 
-    // A payload for this computer: device_name is ComputerName::current(), the token is set.
+    // A payload with the token set; the socket service names this computer when it sends it.
     static WSRequestPayload make(const QList<WSRequestMessage> &messages, const QString &model,
                                  bool webSearch, const QString &userID);
 

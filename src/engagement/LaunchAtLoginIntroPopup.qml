@@ -122,11 +122,11 @@ Item {
                         objectName: "launchAtLoginSwitch"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        checked: MainViewModel.launchAtLogin
+                        checked: MainViewModel.preferences.launchAtLogin
                         // The state object decides what is stored; the switch then shows it.
                         onToggled: {
                             MainViewModel.updateLaunchAtLogin(checked);
-                            checked = Qt.binding(() => MainViewModel.launchAtLogin);
+                            checked = Qt.binding(() => MainViewModel.preferences.launchAtLogin);
                         }
                         indicator: Rectangle {
                             implicitWidth: 38

@@ -8,7 +8,7 @@ Item {
     id: dialog
     objectName: "deleteProjectDialog"
 
-    readonly property ProjectViewModel projects: MainViewModel.projectViewModel
+    readonly property ProjectViewModel projects: ProjectViewModel
     property bool confirmChecked: false
 
     anchors.fill: parent

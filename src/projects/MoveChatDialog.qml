@@ -9,7 +9,7 @@ ProjectDialogFrame {
     id: dialog
     objectName: "moveChatDialog"
 
-    readonly property ProjectViewModel projects: MainViewModel.projectViewModel
+    readonly property ProjectViewModel projects: ProjectViewModel
     readonly property alias choice: moveChoice
 
     icon: "folder-parent"

@@ -1,8 +1,8 @@
 #include "ProjectChatRowController.h"
 
-#include "chat/ChatExportFormat.h"
-#include "chat/ChatExportService.h"
-#include "chat/ExportResult.h"
+#include "chatexport/ChatExportFormat.h"
+#include "chatexport/ChatExportService.h"
+#include "chatexport/ExportResult.h"
 #include "shell/LanguageHandler.h"
 #include "shell/RelativeTime.h"
 #include "store/ChatDataService.h"

@@ -1,6 +1,6 @@
 #include "ProjectDetailController.h"
 
-#include "projects/ProjectViewModel.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
@@ -39,7 +39,7 @@ MainViewModel &ProjectDetailController::main() const
 
 ProjectViewModel &ProjectDetailController::projects() const
 {
-    return *main().projectViewModel();
+    return ProjectViewModel::shared();
 }
 
 void ProjectDetailController::setShowProjectRenameDialog(bool show)

@@ -9,7 +9,7 @@ Item {
     id: page
     objectName: "projectDetailView"
 
-    readonly property ProjectViewModel projects: MainViewModel.projectViewModel
+    readonly property ProjectViewModel projects: ProjectViewModel
     readonly property alias controller: pageController
 
     ProjectDetailController {
@@ -190,7 +190,7 @@ Item {
                 title: cell.title
                 createdAt: cell.createdAt
                 isPinned: {
-                    MainViewModel.pinnedChatIDs;
+                    MainViewModel.chatLists.pinnedChatIDs;
                     return MainViewModel.isPinned(cell.chatID);
                 }
                 onOpen: pageController.openChat(cell.chatID)

@@ -1,7 +1,7 @@
 #include "ProjectsScreenController.h"
 
+#include "projectlist/ProjectViewModel.h"
 #include "projects/ProjectGridLayout.h"
-#include "projects/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
 #include "store/ProjectDataService.h"
 
@@ -25,7 +25,7 @@ MainViewModel &ProjectsScreenController::main() const
 
 ProjectViewModel &ProjectsScreenController::projects() const
 {
-    return *main().projectViewModel();
+    return ProjectViewModel::shared();
 }
 
 void ProjectsScreenController::setProjectForRename(const std::optional<Project> &project)

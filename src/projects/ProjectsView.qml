@@ -9,7 +9,7 @@ Item {
     id: screen
     objectName: "projectsView"
 
-    readonly property ProjectViewModel projects: MainViewModel.projectViewModel
+    readonly property ProjectViewModel projects: ProjectViewModel
     readonly property alias controller: screenController
 
     ProjectsScreenController {

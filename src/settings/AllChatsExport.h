@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatExportService.h"
+#include "chatexport/ChatExportService.h"
 #include "core/RecentChat.h"
 
 #include <QList>

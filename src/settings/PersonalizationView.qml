@@ -76,7 +76,7 @@ Item {
 
     LanguagePickerModel {
         id: languageModel
-        currentCode: MainViewModel.userLanguageCode
+        currentCode: MainViewModel.preferences.userLanguageCode
     }
 
     Column {
@@ -104,8 +104,8 @@ Item {
                             required property var modelData
                             objectName: "appearanceButton_" + modelData.icon
                             icon: modelData.icon
-                            isSelected: MainViewModel.selectedAppearanceMode === modelData.mode
-                            onClicked: MainViewModel.selectedAppearanceMode = modelData.mode
+                            isSelected: MainViewModel.preferences.selectedAppearanceMode === modelData.mode
+                            onClicked: MainViewModel.preferences.selectedAppearanceMode = modelData.mode
                         }
                     }
                 }
@@ -169,7 +169,7 @@ Item {
 
                 SettingsSwitch {
                     objectName: "launchAtLoginSwitch"
-                    checked: MainViewModel.launchAtLogin
+                    checked: MainViewModel.preferences.launchAtLogin
                     onToggled: wanted => MainViewModel.updateLaunchAtLogin(wanted)
                 }
             }
@@ -181,8 +181,8 @@ Item {
 
                 SettingsSwitch {
                     objectName: "queryCountSwitch"
-                    checked: MainViewModel.showPercentageInMenuBar
-                    onToggled: wanted => MainViewModel.showPercentageInMenuBar = wanted
+                    checked: MainViewModel.preferences.showPercentageInMenuBar
+                    onToggled: wanted => MainViewModel.preferences.showPercentageInMenuBar = wanted
                 }
             }
 
@@ -193,8 +193,8 @@ Item {
 
                 SettingsSwitch {
                     objectName: "menuBarIconSwitch"
-                    checked: MainViewModel.showMenuBar
-                    onToggled: wanted => MainViewModel.showMenuBar = wanted
+                    checked: MainViewModel.preferences.showMenuBar
+                    onToggled: wanted => MainViewModel.preferences.showMenuBar = wanted
                 }
             }
         }

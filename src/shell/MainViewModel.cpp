@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 #include "shell/LaunchAtLoginManager.h"
+#include "shell/ShellLogging.h"
 #include "store/ChatDataService.h"
 
 #include <QJSEngine>
@@ -124,8 +125,6 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
     connect(m_chatLists, &ChatLists::archivedChatIDsChanged, this,
             &MainViewModel::archivedChatIDsChanged);
     connect(m_chatLists, &ChatLists::changed, this, &MainViewModel::changed);
-    m_projectViewModel = new ProjectViewModel(this);
-    m_artifactsViewModel = new ArtifactsViewModel(this);
 
     connect(this, &MainViewModel::changed, this, &MainViewModel::refreshOverlayState);
 
@@ -133,7 +132,6 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
         m_services.settingsSuite, m_services.languageHandler, m_services.launchAtLogin);
     loadRecentChats();
     applyInitialLaunchState();
-    bindNestedViewModels();
     observeMilestones();
     observeConfiguration();
     m_lastOverlayState = isAnyOverlayPresented();
@@ -162,8 +160,7 @@ void MainViewModel::refreshOverlayState()
 
 bool MainViewModel::isAnyOverlayPresented() const
 {
-    return m_isLocalDialogPresented || m_showSearchOverlay ||
-           m_projectViewModel->showMoveChatDialog() ||
+    return m_isLocalDialogPresented || m_showSearchOverlay || m_moveChatDialogPresented ||
            (m_showOnboardingOnLaunch && !hasAcknowledgedOnboarding()) || m_showDataRetentionAlert ||
            m_showAppLoader || m_milestoneToShow.has_value() || m_showHowToUse ||
            m_showLaunchAtLoginIntro || m_showAlert || m_isrequiredUpdate;
@@ -178,10 +175,12 @@ void MainViewModel::applyInitialLaunchState()
     setSettingsSidebarOption(SettingsOptions::Personalization);
 }
 
-void MainViewModel::bindNestedViewModels()
+void MainViewModel::setMoveChatDialogPresented(bool presented)
 {
-    connect(m_projectViewModel, &ProjectViewModel::changed, this, &MainViewModel::changed);
-    connect(m_artifactsViewModel, &ArtifactsViewModel::changed, this, &MainViewModel::changed);
+    if (m_moveChatDialogPresented == presented)
+        return;
+    m_moveChatDialogPresented = presented;
+    refreshOverlayState();
 }
 
 void MainViewModel::observeMilestones()
@@ -231,7 +230,8 @@ void MainViewModel::showAlert(const QString &title, const QString &message)
 void MainViewModel::updateLaunchAtLogin(bool enabled)
 {
     if (!m_preferences->updateLaunchAtLogin(m_services.launchAtLogin, enabled))
-        showAlert(kLaunchAtLoginAlertTitle, kLaunchAtLoginAlertMessage);
+        qCInfo(lcShell, "The login item refused the change");
+    showAlert(kLaunchAtLoginAlertTitle, kLaunchAtLoginAlertMessage);
 }
 
 QVariant MainViewModel::milestoneToShowForQml() const

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/WebSocketService.h"
-#include "projects/ProjectViewModel.h"
 #include "shell/AppScreen.h"
 #include "shell/ChatLists.h"
 #include "shell/Preferences.h"
@@ -79,48 +77,19 @@ class MainViewModel : public QObject {
         bool isAnyOverlayPresented READ isAnyOverlayPresented NOTIFY isAnyOverlayPresentedChanged)
 
     // Chats.
+    // The recent, pinned and archived chats; QML reads and writes them there.
     Q_PROPERTY(ChatLists *chatLists READ chatLists CONSTANT)
-    Q_PROPERTY(RecentChatsModel *recentChats READ recentChatsModel CONSTANT)
     Q_PROPERTY(QVariant selectedChat READ selectedChatForQml NOTIFY selectedChatChanged)
     Q_PROPERTY(QString selectedChatID READ selectedChatID NOTIFY selectedChatChanged)
     Q_PROPERTY(QString newChatTrigger READ newChatTriggerText NOTIFY newChatTriggerChanged)
-    // Read here; written through chatLists.
-    Q_PROPERTY(QStringList pinnedChatIDs READ pinnedChatIDsForQml NOTIFY pinnedChatIDsChanged)
-    Q_PROPERTY(QStringList archivedChatIDs READ archivedChatIDsForQml NOTIFY archivedChatIDsChanged)
 
-    // Child view models, created with the state object and never replaced.
-    Q_PROPERTY(ProjectViewModel *projectViewModel READ projectViewModel CONSTANT)
     // The program's one reachability monitor, given by the program entry; none (tests, tools)
     // counts as connected wherever it is read.
     Q_PROPERTY(NetowrkChecker *networkChecker READ networkChecker WRITE setNetworkChecker NOTIFY
                    networkCheckerChanged)
-    Q_PROPERTY(ArtifactsViewModel *artifactsViewModel READ artifactsViewModel CONSTANT)
 
-    // Preferences, each stored under the key of its own name (see Preferences).
+    // Preferences, each stored under the key of its own name; QML reads and writes them there.
     Q_PROPERTY(Preferences *preferences READ preferences CONSTANT)
-    Q_PROPERTY(int searchQueriesCount READ searchQueriesCount WRITE setSearchQueriesCount NOTIFY
-                   searchQueriesCountChanged)
-    Q_PROPERTY(int imageGenerationQueriesCount READ imageGenerationQueriesCount WRITE
-                   setImageGenerationQueriesCount NOTIFY imageGenerationQueriesCountChanged)
-    Q_PROPERTY(int artifactsQueriesCount READ artifactsQueriesCount WRITE setArtifactsQueriesCount
-                   NOTIFY artifactsQueriesCountChanged)
-    Q_PROPERTY(AppearanceMode::Value selectedAppearanceMode READ selectedAppearanceMode WRITE
-                   setSelectedAppearanceMode NOTIFY selectedAppearanceModeChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(bool hasShownLaunchAtLoginIntro READ hasShownLaunchAtLoginIntro WRITE
-                   setHasShownLaunchAtLoginIntro NOTIFY hasShownLaunchAtLoginIntroChanged)
-    Q_PROPERTY(bool showPercentageInMenuBar READ showPercentageInMenuBar WRITE
-                   setShowPercentageInMenuBar NOTIFY showPercentageInMenuBarChanged)
-    Q_PROPERTY(bool showMenuBar READ showMenuBar WRITE setShowMenuBar NOTIFY showMenuBarChanged)
-    Q_PROPERTY(bool hasAcknowledgedDataRetention READ hasAcknowledgedDataRetention WRITE
-                   setHasAcknowledgedDataRetention NOTIFY hasAcknowledgedDataRetentionChanged)
-    Q_PROPERTY(int appLaunchCounter READ appLaunchCounter WRITE setAppLaunchCounter NOTIFY
-                   appLaunchCounterChanged)
-    Q_PROPERTY(QString userLanguageCode READ userLanguageCode WRITE setUserLanguageCode NOTIFY
-                   userLanguageCodeChanged)
-    Q_PROPERTY(bool hasAcknowledgedOnboarding READ hasAcknowledgedOnboarding WRITE
-                   setHasAcknowledgedOnboarding NOTIFY hasAcknowledgedOnboardingChanged)
-    Q_PROPERTY(QString lastOpenedChatID READ lastOpenedChatID NOTIFY lastOpenedChatIDChanged)
 
 public:
     // What the state object works with; standard() gives the process's own services.
@@ -293,10 +262,10 @@ public:
     Q_INVOKABLE bool isPinned(const QString &id) const { return m_chatLists->isPinned(id); }
     Q_INVOKABLE bool isArchived(const QString &id) const { return m_chatLists->isArchived(id); }
 
-    ProjectViewModel *projectViewModel() const { return m_projectViewModel; }
+    // The move-to-project dialog is one of the window's overlays; the project state tells.
+    void setMoveChatDialogPresented(bool presented);
     NetowrkChecker *networkChecker() const { return m_networkChecker; }
     void setNetworkChecker(NetowrkChecker *checker);
-    ArtifactsViewModel *artifactsViewModel() const { return m_artifactsViewModel; }
 
     // Preferences, read and written through the preferences object.
     Preferences *preferences() const { return m_preferences; }
@@ -407,7 +376,6 @@ private:
     void publishAlways(Signal signal);
 
     void applyInitialLaunchState();
-    void bindNestedViewModels();
     void observeMilestones();
     void observeConfiguration();
     void setIsrequiredUpdate(bool required)
@@ -443,13 +411,11 @@ private:
     bool m_isrequiredUpdate = false;
     std::optional<RecentChat> m_selectedChat;
     QUuid m_newChatTrigger = QUuid::createUuid();
-    ProjectViewModel *m_projectViewModel = nullptr;
+    bool m_moveChatDialogPresented = false;
     QPointer<NetowrkChecker> m_networkChecker;
     bool m_showSearchOverlay = false;
     bool m_isChatInteractionLocked = false;
     bool m_isLocalDialogPresented = false;
     bool m_showHowToUse = false;
     std::optional<int> m_milestoneToShow;
-
-    ArtifactsViewModel *m_artifactsViewModel = nullptr;
 };

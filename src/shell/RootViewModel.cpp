@@ -3,7 +3,6 @@
 #include "core/RecentChat.h"
 #include "platform/NotificationCenter.h"
 #include "shell/MainViewModel.h"
-#include "updates/AppUpdateManager.h"
 
 #include <QJSEngine>
 #include <QUuid>
@@ -22,8 +21,8 @@ RootViewModel &RootViewModel::shared()
 {
     RootViewModel *&instance = sharedSlot();
     if (!instance) {
-        instance = new RootViewModel(&MainViewModel::shared(), &AppUpdateManager::shared(),
-                                     &NotificationCenter::defaultCenter());
+        instance =
+            new RootViewModel(&MainViewModel::shared(), &NotificationCenter::defaultCenter());
     }
     return *instance;
 }
@@ -40,10 +39,9 @@ void RootViewModel::setSharedForTesting(RootViewModel *instance)
     sharedSlot() = instance;
 }
 
-RootViewModel::RootViewModel(MainViewModel *mainViewModel, AppUpdateManager *updateManager,
-                             NotificationCenter *notifications, QObject *parent)
-    : QObject(parent), m_main(mainViewModel), m_updates(updateManager),
-      m_notifications(notifications)
+RootViewModel::RootViewModel(MainViewModel *mainViewModel, NotificationCenter *notifications,
+                             QObject *parent)
+    : QObject(parent), m_main(mainViewModel), m_notifications(notifications)
 {
     Q_ASSERT(m_main);
     connectSources();
@@ -81,10 +79,6 @@ void RootViewModel::connectSources()
             &RootViewModel::showsWelcomeChanged);
     connect(main, &MainViewModel::isrequiredUpdateChanged, this,
             &RootViewModel::showsUpdateDialogChanged);
-    if (m_updates) {
-        connect(m_updates.data(), &AppUpdateManager::stateChanged, this,
-                &RootViewModel::showsUpdateDialogChanged);
-    }
     const auto keepMilestone = [this] {
         const std::optional<int> milestone = m_main->milestoneToShow();
         if (milestone && *milestone != m_milestoneShown) {
@@ -183,7 +177,15 @@ bool RootViewModel::showsWelcome() const
 
 bool RootViewModel::showsUpdateDialog() const
 {
-    return (m_updates && !m_updates->isIdle()) || m_main->isrequiredUpdate();
+    return m_updateUnderWay || m_main->isrequiredUpdate();
+}
+
+void RootViewModel::setUpdateUnderWay(bool underWay)
+{
+    if (m_updateUnderWay == underWay)
+        return;
+    m_updateUnderWay = underWay;
+    emit showsUpdateDialogChanged();
 }
 
 bool RootViewModel::isSelected(SidebarEntry entry) const

@@ -3,7 +3,6 @@
 #include "platform/NotificationCenter.h"
 #include "shell/AppScreen.h"
 #include "shell/MainViewModel.h"
-#include "updates/AppUpdateManager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -77,8 +76,8 @@ public:
     // shared() create a standard one.
     static void setSharedForTesting(RootViewModel *instance);
 
-    RootViewModel(MainViewModel *mainViewModel, AppUpdateManager *updateManager,
-                  NotificationCenter *notifications, QObject *parent = nullptr);
+    RootViewModel(MainViewModel *mainViewModel, NotificationCenter *notifications,
+                  QObject *parent = nullptr);
     ~RootViewModel() override;
 
     static ScreenView screenViewFor(AppScreen::Value screen);
@@ -90,6 +89,8 @@ public:
     bool showsAdvertBanner() const;
     bool showsWelcome() const;
     bool showsUpdateDialog() const;
+    // Whether the updater has a check, download or install under way; the program tells.
+    void setUpdateUnderWay(bool underWay);
     bool searchOverlayShown() const;
     bool searchOverlayAnimated() const { return m_searchOverlayAnimated; }
     bool showsMilestone() const { return m_main->milestoneToShow().has_value(); }
@@ -138,7 +139,7 @@ private:
     QList<RecentChat> recentChatsShown() const;
 
     QPointer<MainViewModel> m_main;
-    QPointer<AppUpdateManager> m_updates;
+    bool m_updateUnderWay = false;
     QPointer<NotificationCenter> m_notifications;
     ScreenView m_lastScreenView = ChatScreen;
     bool m_searchOverlayAnimated = false;

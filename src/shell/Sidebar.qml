@@ -10,6 +10,9 @@ Rectangle {
 
     readonly property bool hasRecents: RootViewModel.recentRows.length > 0
 
+    // "Check for Updates…" was chosen from the title's menu; the window starts the check.
+    signal checkForUpdatesRequested()
+
     function selected(entry: int): bool {
         return (RootViewModel.selectedEntryMask & (1 << entry)) !== 0;
     }
@@ -86,7 +89,7 @@ Rectangle {
                             icon: "arrow.down.circle"
                             onAction: {
                                 appMenu.close();
-                                AppUpdateManager.startUserInitiatedCheck();
+                                sidebar.checkForUpdatesRequested();
                             }
                         }
                     }

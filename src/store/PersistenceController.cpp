@@ -1,5 +1,7 @@
 #include "PersistenceController.h"
 
+#include "store/StoreLogging.h"
+
 #include "platform/AppConstants.h"
 
 #include <QApplication>
@@ -133,7 +135,7 @@ bool PersistenceController::save()
         return true;
     }
     const QString reason = context.lastSaveError();
-    std::fprintf(stderr, "The store could not be saved: %s\n", reason.toLocal8Bit().constData());
+    qCInfo(lcStore, "The store could not be saved: %s", qUtf8Printable(reason));
     if (!m_failing && saveFailurePresenterSlot())
         saveFailurePresenterSlot()(reason);
     m_failing = true;

@@ -3,7 +3,7 @@
 
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
-#include "usage/DudavaUsageManager.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -6,7 +6,7 @@
 #include "shell/MainViewModel.h"
 #include "ui/ColorResource.h"
 #include "updates/AppUpdateManager.h"
-#include "usage/DudavaUsageManager.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -40,7 +40,7 @@ struct Fixture {
             qFatal("configuration did not load");
         app = std::make_unique<TestSupport::AppStateFixture>();
         app->main->setHasAcknowledgedDataRetention(true);
-        vm = app->main->artifactsViewModel();
+        vm = &ArtifactsViewModel::shared();
         vm->setSocketURL(server.webSocketBase().toString() + "/prod/");
         vm->setRemoteConfiguration(config.get());
     }

@@ -4,8 +4,8 @@
 #include "Screenshot.h"
 #include "TestEnvironment.h"
 
-#include "engagement/MilestoneReviewManager.h"
-#include "engagement/ReviewRequester.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "store/ArtifactHistoryDataService.h"
 #include "store/PersistenceController.h"
 #include "ui/ColorResource.h"

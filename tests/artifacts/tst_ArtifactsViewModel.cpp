@@ -12,10 +12,10 @@
 #include "backend/WebSocketService.h"
 #include "core/Graphemes.h"
 #include "core/ModelConfigurations.h"
-#include "engagement/MilestoneReviewManager.h"
-#include "engagement/ReviewRequester.h"
 #include "platform/ComputerName.h"
 #include "platform/SaveDialogService.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "store/ArtifactHistoryDataService.h"
 #include "store/PersistenceController.h"
 

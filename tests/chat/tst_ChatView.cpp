@@ -14,8 +14,8 @@
 #include "core/InputLimits.h"
 #include "platform/SaveDialogService.h"
 #include "platform/ShareService.h"
+#include "projectlist/ProjectViewModel.h"
 #include "projects/ProjectDetailController.h"
-#include "projects/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
 #include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
@@ -213,12 +213,12 @@ private slots:
         QTRY_COMPARE(session()->messages().size(), 2);
         QVERIFY(shown("chatTitleBar"));
         QCOMPARE(find("chatTitle")->property("text").toString(), QString("Lanterns"));
-        app().projectViewModel()->setSelectedProject(project);
+        ProjectViewModel::shared().setSelectedProject(project);
         app().newChat();
         QCOMPARE(session()->messages().size(), 0);
         QTRY_VERIFY(shown("emptyStateView"));
         QCOMPARE(session()->activeProjectID(), std::optional<QUuid>(project.id));
-        app().projectViewModel()->setSelectedProject(std::nullopt);
+        ProjectViewModel::shared().setSelectedProject(std::nullopt);
     }
 
     // From a project's page: "New Chat" then a send stores the chat in that project; deleting
@@ -231,9 +231,9 @@ private slots:
         QTRY_COMPARE(chat->openConnectionCount(), 1);
         ProjectDetailController page;
         page.setMainViewModel(main.get());
-        app().projectViewModel()->loadProjects();
-        app().projectViewModel()->selectProject(a.toString(QUuid::WithoutBraces));
-        QVERIFY(app().projectViewModel()->selectedProject());
+        ProjectViewModel::shared().loadProjects();
+        ProjectViewModel::shared().selectProject(a.toString(QUuid::WithoutBraces));
+        QVERIFY(ProjectViewModel::shared().selectedProject());
         const auto send = [&](const QString &text) {
             host->click(find("composerField"));
             host->typeText(text);
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(std::any_of(stored.begin(), stored.end(), [&](const RecentChat &c) {
             return c.id != a2 && c.title.startsWith("A fresh start");
         }));
-        app().projectViewModel()->setSelectedProject(std::nullopt);
+        ProjectViewModel::shared().setSelectedProject(std::nullopt);
     }
 
     // Typed, sent with Return: the answer arrives, the lock is on only while it streams, the
@@ -439,7 +439,7 @@ private slots:
 
         // Move into a project through the window's move dialog.
         QVERIFY(openPopoverRow("moveAction"));
-        ProjectViewModel *projects = app().projectViewModel();
+        ProjectViewModel *projects = &ProjectViewModel::shared();
         QVERIFY(projects->showMoveChatDialog());
         QCOMPARE(projects->chatToMove()->id, id);
         QCOMPARE(projects->projects().size(), 1);
@@ -617,7 +617,7 @@ private slots:
         const QList<Project> projects = ProjectDataService::shared().loadAllProjects();
         QCOMPARE(projects.size(), 1);
         QCOMPARE(projects.first().name, QString("Travel"));
-        QCOMPARE(app().projectViewModel()->projects().size(), 1);
+        QCOMPARE(ProjectViewModel::shared().projects().size(), 1);
         QCOMPARE(ChatDataService::shared().loadSession(id)->projectID,
                  std::optional<QUuid>(projects.first().id));
     }

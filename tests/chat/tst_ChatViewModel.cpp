@@ -12,20 +12,20 @@
 #include "chat/ChatRequestBuilder.h"
 #include "chat/ChatViewModel.h"
 #include "core/Graphemes.h"
-#include "engagement/MilestoneReviewManager.h"
-#include "engagement/ReviewRequester.h"
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/ScriptedAudioInput.h"
 #include "platform/ScriptedMediaPermissionProvider.h"
 #include "platform/ScriptedSpeechRecognizer.h"
 #include "platform/UserDefaults.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
 #include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
 #include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
-#include "usage/DudavaUsageManager.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -28,8 +28,7 @@ class TestChatDialogs : public QObject {
     QQuickItem *load(const QString &file, const QVariantMap &properties = {})
     {
         host = std::make_unique<TestSupport::QmlTestHost>();
-        QQuickItem *view =
-            host->loadModuleFile(QStringLiteral("chats/") + file, QSize(600, 500), properties);
+        QQuickItem *view = host->loadModuleFile(file, QSize(600, 500), properties);
         if (!view)
             qWarning("%s", qPrintable(host->lastError()));
         return view;
@@ -44,7 +43,7 @@ private slots:
     // the edit left it; a blank name disables "Rename" at 0.6; Return does not confirm.
     void renameLimits()
     {
-        QQuickItem *dialog = load("ChatRenameDialog.qml");
+        QQuickItem *dialog = load("chatdialogs/ChatRenameDialog.qml");
         QVERIFY(dialog);
         QSignalSpy confirmed(dialog, SIGNAL(confirm()));
         QQuickItem *field = find("chatNameField");
@@ -88,8 +87,9 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("target");
-        for (const char *file : {"ChatRenameDialog.qml", "ChatMoveProjectDialog.qml",
-                                 "ChatDeleteConfirmationDialog.qml"}) {
+        for (const char *file :
+             {"chatdialogs/ChatRenameDialog.qml", "chats/ChatMoveProjectDialog.qml",
+              "chatdialogs/ChatDeleteConfirmationDialog.qml"}) {
             QTest::addRow("%s backdrop", file) << file << "backdrop";
             QTest::addRow("%s close", file) << file << "dialogCloseButton";
         }
@@ -115,7 +115,8 @@ private slots:
     // "Delete Chat" waits for the tick; an empty title reads "Untitled Chat".
     void deleteGate()
     {
-        QQuickItem *dialog = load("ChatDeleteConfirmationDialog.qml", {{"chatTitle", ""}});
+        QQuickItem *dialog =
+            load("chatdialogs/ChatDeleteConfirmationDialog.qml", {{"chatTitle", ""}});
         QVERIFY(dialog);
         QCOMPARE(dialog->property("subtitle").toString(),
                  QString("This will permanently delete \"Untitled Chat\"."));
@@ -180,7 +181,7 @@ private slots:
     void moveDialogView()
     {
         QQuickItem *dialog =
-            load("ChatMoveProjectDialog.qml",
+            load("chats/ChatMoveProjectDialog.qml",
                  {{"projects", QVariantList{project(a, "Alpha"), project(b, "Beta")}},
                   {"currentProjectID", a},
                   {"currentProjectName", "Alpha"}});

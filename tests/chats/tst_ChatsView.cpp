@@ -296,7 +296,7 @@ private slots:
         QTRY_VERIFY(!shown("chatMoveProjectDialog"));
         QCOMPARE(ChatDataService::shared().loadSession(loose)->projectID,
                  std::optional<QUuid>(older));
-        const QList<Project> projects = main->projectViewModel()->projects();
+        const QList<Project> projects = ProjectViewModel::shared().projects();
         QCOMPARE(projects.size(), 2);
         for (const Project &project : projects)
             QCOMPARE(project.chatCount, 1);

@@ -3,7 +3,6 @@
 #include "core/WSIncomingEvent.h"
 #include "core/WSOutgoingEnvelope.h"
 #include "core/WSRequestPayload.h"
-#include "platform/ComputerName.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -222,7 +221,7 @@ private slots:
             {"model", "dudava-sonnet-4-6"},
             {"web_search", true},
             {"user_id", "user-1"},
-            {"device_name", ComputerName::current()},
+            {"device_name", ""},
             {"encoded_string", "Rk3bTq8LmZ2dPw7vHs5NcYj4Ga1UeXo9Kf6Ei0Ml+Bn="}};
         const QByteArray json = payload.toJson();
         QCOMPARE(object(json), expected);

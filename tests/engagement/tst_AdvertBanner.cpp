@@ -8,7 +8,7 @@
 #include "StandinServer.h"
 #include "backend/RemoteConfigurationService.h"
 #include "engagement/AdvertBannerModel.h"
-#include "engagement/EngagementLinks.h"
+#include "reviews/EngagementLinks.h"
 #include "ui/ColorResource.h"
 
 #include <QBuffer>

@@ -4,11 +4,11 @@
 #include "TestEnvironment.h"
 
 #include "StandinVideoHost.h"
-#include "engagement/EngagementLinks.h"
 #include "engagement/HowToUseVideoCache.h"
-#include "engagement/MilestoneReviewManager.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/FileWriter.h"
+#include "reviews/EngagementLinks.h"
+#include "reviews/MilestoneReviewManager.h"
 #include "shell/LaunchAtLoginManager.h"
 #include "ui/ColorResource.h"
 

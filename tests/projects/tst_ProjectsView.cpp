@@ -2,12 +2,12 @@
 #include "Screenshot.h"
 #include "TestEnvironment.h"
 
-#include "chat/ChatExportService.h"
+#include "chatexport/ChatExportService.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
+#include "projectlist/ProjectViewModel.h"
 #include "projects/ProjectChatRowController.h"
 #include "projects/ProjectDetailController.h"
-#include "projects/ProjectViewModel.h"
 #include "projects/ProjectsScreenController.h"
 #include "shell/AppScreen.h"
 #include "shell/MainViewModel.h"
@@ -63,7 +63,7 @@ class TestProjectsView : public QObject {
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
 
-    ProjectViewModel *vm() { return main->projectViewModel(); }
+    ProjectViewModel *vm() { return &ProjectViewModel::shared(); }
     QQuickItem *find(const QString &name)
     {
         QQuickItem *item = host->find(name);

@@ -3,9 +3,9 @@
 #include "SettingsTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "platform/FileRevealer.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
-#include "settings/FileRevealer.h"
 #include "settings/SettingsActions.h"
 #include "ui/ColorResource.h"
 
@@ -32,7 +32,7 @@ import Lanternfox
 Item {
     Rectangle { anchors.fill: parent; color: ColorResource.ivoryDark }
     SettingsView { anchors.fill: parent }
-    Binding { target: ColorResource; property: "appearanceMode"; value: MainViewModel.selectedAppearanceMode }
+    Binding { target: ColorResource; property: "appearanceMode"; value: MainViewModel.preferences.selectedAppearanceMode }
 }
 )");
 

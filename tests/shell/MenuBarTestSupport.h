@@ -3,7 +3,7 @@
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
 #include "ui/ImageResource.h"
-#include "usage/DudavaUsageManager.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QImage>
 

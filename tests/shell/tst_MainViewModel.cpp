@@ -10,7 +10,7 @@
 #include "platform/FileWriter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "projects/ProjectViewModel.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/LaunchAtLoginManager.h"
 #include "shell/MainViewModel.h"
@@ -144,8 +144,6 @@ private slots:
         QVERIFY(!vm->selectedChat());
         QVERIFY(vm->isAnyOverlayPresented()); // the welcome overlay
         QVERIFY(!vm->isrequiredUpdate());
-        QVERIFY(vm->projectViewModel());
-        QVERIFY(vm->artifactsViewModel());
     }
 
     void laterLaunchesKeepWhatIsStored()
@@ -223,19 +221,21 @@ private slots:
         if (name != "userLanguageCode") {   // the first launch writes the language
             QVERIFY(!suite.contains(name)); // creating a preference writes nothing
         }
+        // Published by the preferences object, which QML reads through the state.
+        Preferences *prefs = vm->preferences();
         const QMetaProperty property =
-            vm->metaObject()->property(vm->metaObject()->indexOfProperty(qPrintable(name)));
+            prefs->metaObject()->property(prefs->metaObject()->indexOfProperty(qPrintable(name)));
         QVERIFY(property.isValid() && property.hasNotifySignal() && property.isWritable());
         // Enumerations compare by value, everything else by its text.
         const auto read = [&] {
-            const QVariant v = property.read(vm.get());
+            const QVariant v = property.read(prefs);
             return property.isEnumType() ? QString::number(v.toInt()) : v.toString();
         };
         QCOMPARE(read(), defaultValue.toString());
 
-        QSignalSpy own(vm.get(), property.notifySignal());
+        QSignalSpy own(prefs, property.notifySignal());
         QSignalSpy changed(vm.get(), &MainViewModel::changed);
-        QVERIFY(property.write(vm.get(), value));
+        QVERIFY(property.write(prefs, value));
         QCOMPARE(own.size(), 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(suite.value(name), stored);
@@ -319,10 +319,11 @@ private slots:
         QFETCH(QString, flag);
         MainViewModel::userDefault()->setValue("hasAcknowledgedOnboarding", true);
         auto vm = make();
+        ProjectViewModel projects(vm.get());
         QVERIFY(!vm->isAnyOverlayPresented());
         QSignalSpy spy(vm.get(), &MainViewModel::isAnyOverlayPresentedChanged);
         if (flag == "moveChatDialog")
-            vm->projectViewModel()->setShowMoveChatDialog(true);
+            projects.setShowMoveChatDialog(true);
         else if (flag == "welcome")
             vm->setHasAcknowledgedOnboarding(false);
         else if (flag == "milestoneToShow")
@@ -344,13 +345,17 @@ private slots:
         QVERIFY(!vm->isAnyOverlayPresented());
     }
 
-    void childChangesAreForwarded()
+    // The project and code-tool states live beside the application state and announce their
+    // changes as its own.
+    void screenStateChangesAreForwarded()
     {
         auto vm = make();
+        ProjectViewModel projects(vm.get());
+        ArtifactsViewModel artifacts(vm.get());
         QSignalSpy changed(vm.get(), &MainViewModel::changed);
-        vm->projectViewModel()->setShowMoveChatDialog(true);
+        projects.setShowMoveChatDialog(true);
         QCOMPARE(changed.size(), 1);
-        emit vm->artifactsViewModel()->changed();
+        emit artifacts.changed();
         QCOMPARE(changed.size(), 2);
         // Published values announce every assignment, changed or not.
         vm->setShowAppLoader(false);
@@ -736,12 +741,12 @@ private slots:
             "import QtQuick\nimport Lanternfox\n"
             "Item {\n"
             "    property bool onNewChat: MainViewModel.currentScreen === AppScreen.NewChat\n"
-            "    property bool menuBar: MainViewModel.showMenuBar\n"
+            "    property bool menuBar: MainViewModel.preferences.showMenuBar\n"
             "    property bool overlay: MainViewModel.isAnyOverlayPresented\n"
-            "    property string firstTitle: MainViewModel.recentChats.count > 0\n"
-            "        ? MainViewModel.recentChats.get(0).title : ''\n"
-            "    property bool moveDialog: MainViewModel.projectViewModel.showMoveChatDialog\n"
-            "    property bool dark: MainViewModel.selectedAppearanceMode === AppearanceMode.Dark\n"
+            "    property string firstTitle: MainViewModel.chatLists.recentChats.count > 0\n"
+            "        ? MainViewModel.chatLists.recentChats.get(0).title : ''\n"
+            "    property bool moveDialog: ProjectViewModel.showMoveChatDialog\n"
+            "    property bool dark: MainViewModel.preferences.selectedAppearanceMode === AppearanceMode.Dark\n"
             "    function goToSettings() { MainViewModel.currentScreen = AppScreen.Settings }\n"
             "}\n");
         QVERIFY2(root, qPrintable(host.lastError()));
@@ -756,7 +761,7 @@ private slots:
         QVERIFY(!root->property("dark").toBool());
         vm->setHasAcknowledgedOnboarding(true);
         QVERIFY(!root->property("overlay").toBool());
-        vm->projectViewModel()->setShowMoveChatDialog(true);
+        ProjectViewModel::shared().setShowMoveChatDialog(true);
         QVERIFY(root->property("moveDialog").toBool());
         QVERIFY(root->property("overlay").toBool());
         QMetaObject::invokeMethod(root, "goToSettings");

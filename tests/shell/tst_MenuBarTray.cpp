@@ -6,7 +6,7 @@
 #include "shell/MainViewModel.h"
 #include "shell/MenuBarManager.h"
 #include "ui/ImageResource.h"
-#include "usage/DudavaUsageManager.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LanternfoxApp.h"
 #include "core/RecentChat.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -48,8 +49,8 @@ public:
         services.runningVersion = runningVersion;
         main = std::make_unique<MainViewModel>(services);
         MainViewModel::setSharedForTesting(main.get());
-        root = std::make_unique<RootViewModel>(main.get(), &AppUpdateManager::shared(),
-                                               &NotificationCenter::defaultCenter());
+        root = std::make_unique<RootViewModel>(main.get(), &NotificationCenter::defaultCenter());
+        LanternfoxApp::linkUpdateDialog(*root, AppUpdateManager::shared());
         RootViewModel::setSharedForTesting(root.get());
     }
 

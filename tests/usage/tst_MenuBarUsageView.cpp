@@ -6,8 +6,8 @@
 #include "app/LanternfoxApp.h"
 #include "platform/UserDefaults.h"
 #include "ui/ColorResource.h"
-#include "usage/DudavaUsageManager.h"
-#include "usage/UsageClock.h"
+#include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageClock.h"
 
 #include <QApplication>
 #include <QWindow>

@@ -4,9 +4,9 @@
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 #include "platform/UserDefaults.h"
-#include "usage/DudavaUsageManager.h"
-#include "usage/UsageClock.h"
 #include "usage/UsageCsvExporter.h"
+#include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageClock.h"
 
 #include <QApplication>
 #include <QSignalSpy>

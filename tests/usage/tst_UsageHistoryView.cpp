@@ -5,9 +5,9 @@
 
 #include "platform/SaveDialogService.h"
 #include "ui/ColorResource.h"
-#include "usage/DudavaUsageManager.h"
-#include "usage/UsageClock.h"
 #include "usage/UsageHistoryViewModel.h"
+#include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageClock.h"
 
 #include <QApplication>
 #include <QQuickWindow>

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "chat/ChatExportFormat.h"
-#include "chat/ExportResult.h"
+#include "chatexport/ChatExportFormat.h"
+#include "chatexport/ExportResult.h"
 
 #include <QApplication>
 

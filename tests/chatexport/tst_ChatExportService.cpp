@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "chat/ChatExportService.h"
+#include "chatexport/ChatExportService.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 

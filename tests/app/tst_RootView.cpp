@@ -396,7 +396,7 @@ private slots:
     {
         QVERIFY(load(0, false));
         main->setShowSearchOverlay(true);
-        main->projectViewModel()->setShowMoveChatDialog(true);
+        ProjectViewModel::shared().setShowMoveChatDialog(true);
         main->setShowDataRetentionAlert(true);
         main->setShowAppLoader(true);
         main->setMilestoneToShow(100);
@@ -433,7 +433,7 @@ private slots:
 
         AppUpdateManager::shared().setState(UpdateUIState{});
         main->setShowSearchOverlay(false);
-        main->projectViewModel()->setShowMoveChatDialog(false);
+        ProjectViewModel::shared().setShowMoveChatDialog(false);
         main->setHasAcknowledgedOnboarding(true);
         main->setShowDataRetentionAlert(false);
         main->setShowAppLoader(false);

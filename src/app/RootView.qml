@@ -81,6 +81,7 @@ Item {
             id: sidebar
             objectName: "sidebar"
             height: parent.height
+            onCheckForUpdatesRequested: AppUpdateManager.startUserInitiatedCheck()
         }
 
         Rectangle {
@@ -189,7 +190,7 @@ Item {
 
     OverlayLayer {
         objectName: "moveChatLayer"
-        shown: MainViewModel.projectViewModel.showMoveChatDialog
+        shown: ProjectViewModel.showMoveChatDialog
         sourceComponent: MoveChatDialog {}
     }
 

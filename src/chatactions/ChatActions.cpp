@@ -1,8 +1,8 @@
 #include "ChatActions.h"
 
-#include "chat/ChatExportService.h"
+#include "chatexport/ChatExportService.h"
 #include "platform/ShareService.h"
-#include "projects/ProjectViewModel.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/CDChatSession.h"
@@ -33,7 +33,7 @@ MainViewModel &ChatActions::main() const
 
 void ChatActions::refreshAfterStoreChange()
 {
-    ProjectViewModel *projects = main().projectViewModel();
+    ProjectViewModel *projects = &ProjectViewModel::shared();
     projects->setProjects(ProjectDataService::shared().loadAllProjects());
     projects->loadChatsForSelectedProject();
     main().loadRecentChats();
@@ -64,7 +64,7 @@ void ChatActions::archive(const QUuid &id)
 {
     main().archiveChat(id);
     // Archived chats leave the projects' counts and lists.
-    ProjectViewModel *projects = main().projectViewModel();
+    ProjectViewModel *projects = &ProjectViewModel::shared();
     projects->setProjects(ProjectDataService::shared().loadAllProjects());
     projects->loadChatsForSelectedProject();
     emit chatsChanged();

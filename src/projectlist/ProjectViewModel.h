@@ -2,16 +2,19 @@
 
 #include "core/Project.h"
 #include "core/RecentChat.h"
-#include "projects/ProjectSortOrder.h"
+#include "projectlist/ProjectSortOrder.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class MainViewModel;
+class QJSEngine;
+class QQmlEngine;
 class ProjectChatListModel;
 class ProjectListModel;
 
@@ -20,9 +23,10 @@ class ProjectListModel;
 // and move dialogs. No store of its own: it reads and writes through the data services and
 // watches nothing, so whoever changes projects or chats reloads what depends on them.
 //
-// The one instance belongs to MainViewModel (its parent), which forwards changed() as its
-// own. Every assignment of a published value sends that value's signal and then changed(),
-// in the order the operations assign. Main thread only.
+// One instance beside the application state (made and owned by the program at start-up),
+// which forwards changed() as the state's own and tells it when the move dialog is up. Every
+// assignment of a published value sends that value's signal and then changed(), in the order the
+// operations assign. Main thread only.
 //
 // For QML: projects are maps {id (lower-case UUID text), name, chatCount}; chats are maps
 // {id (upper-case UUID text), title, createdAt, projectID (lower-case, "" without one)};
@@ -30,7 +34,7 @@ class ProjectListModel;
 class ProjectViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The project view model belongs to MainViewModel.")
+    QML_SINGLETON
     Q_PROPERTY(QVariantList projects READ projectRows NOTIFY projectsChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(
@@ -59,7 +63,14 @@ class ProjectViewModel : public QObject {
     Q_PROPERTY(ProjectChatListModel *filteredChats READ filteredChatsModel CONSTANT)
 
 public:
-    explicit ProjectViewModel(QObject *parent = nullptr);
+    explicit ProjectViewModel(MainViewModel *main, QObject *parent = nullptr);
+
+    // The program's instance, or one made beside the current application state.
+    static ProjectViewModel &shared();
+    static ProjectViewModel *create(QQmlEngine *, QJSEngine *);
+    // The program's own instance, which it owns.
+    static void setShared(ProjectViewModel *instance);
+    MainViewModel *mainViewModel() const { return m_main; }
 
     const QList<Project> &projects() const { return m_projects; }
     void setProjects(const QList<Project> &projects);
@@ -144,7 +155,6 @@ private:
     using Signal = void (ProjectViewModel::*)();
     template <typename T> void assign(T &member, const T &value, Signal signal);
 
-    MainViewModel *mainViewModel() const;
     void forgetDeletedChats(const QList<QUuid> &chatIDs);
     void refreshFilteredProjects();
     void refreshFilteredChats();
@@ -172,4 +182,5 @@ private:
 
     ProjectListModel *m_filteredProjects = nullptr;
     ProjectChatListModel *m_filteredChats = nullptr;
+    QPointer<MainViewModel> m_main;
 };

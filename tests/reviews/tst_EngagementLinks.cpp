@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "backend/SupportLinks.h"
-#include "engagement/EngagementLinks.h"
+#include "reviews/EngagementLinks.h"
 
 class TestEngagementLinks : public QObject {
     Q_OBJECT

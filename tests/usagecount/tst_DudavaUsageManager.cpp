@@ -4,8 +4,8 @@
 #include "core/RecentChat.h"
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
-#include "usage/DudavaUsageManager.h"
-#include "usage/UsageClock.h"
+#include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageClock.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 #include "TestEnvironment.h"
 
 #include "platform/UserDefaults.h"
-#include "projects/ProjectChatListModel.h"
+#include "projectlist/ProjectChatListModel.h"
+#include "projectlist/ProjectListModel.h"
+#include "projectlist/ProjectSortOrder.h"
+#include "projectlist/ProjectViewModel.h"
 #include "projects/ProjectGridLayout.h"
-#include "projects/ProjectListModel.h"
 #include "projects/ProjectMoveChoice.h"
 #include "projects/ProjectNaming.h"
-#include "projects/ProjectSortOrder.h"
-#include "projects/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
 #include "shell/RelativeTime.h"
 #include "store/ChatDataService.h"
@@ -95,7 +95,7 @@ class TestProjectViewModel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MainViewModel> main;
-    ProjectViewModel *vm() { return main->projectViewModel(); }
+    ProjectViewModel *vm() { return &ProjectViewModel::shared(); }
 
     void restartApp()
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ChatExportFormat.h"
-#include "chat/ExportResult.h"
+#include "chatexport/ChatExportFormat.h"
+#include "chatexport/ExportResult.h"
 #include "core/RecentChat.h"
 
 #include <QByteArray>

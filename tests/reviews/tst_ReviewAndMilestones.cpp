@@ -1,10 +1,10 @@
 #include "TestEnvironment.h"
 
-#include "engagement/MilestoneReviewManager.h"
-#include "engagement/ReviewPrompt.h"
-#include "engagement/ReviewRequester.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewPrompt.h"
+#include "reviews/ReviewRequester.h"
 
 using Steps = QList<QPair<qint64, int>>; // total before the call, milestone announced (0: none)
 Q_DECLARE_METATYPE(Steps)

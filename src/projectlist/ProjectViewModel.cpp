@@ -1,7 +1,8 @@
 #include "ProjectViewModel.h"
 
-#include "projects/ProjectChatListModel.h"
-#include "projects/ProjectListModel.h"
+#include "projectlist/ProjectChatListModel.h"
+#include "projectlist/ProjectListModel.h"
+#include "shell/MainStateSlot.h"
 #include "shell/MainViewModel.h"
 #include "store/CDChatSession.h"
 #include "store/FetchRequest.h"
@@ -9,6 +10,7 @@
 #include "store/ProjectDataService.h"
 
 #include <QCollator>
+#include <QJSEngine>
 #include <QLocale>
 #include <QSet>
 #include <QVariantMap>
@@ -57,10 +59,42 @@ QList<QUuid> storedChatIDs(const QUuid &projectID)
 
 } // namespace
 
-ProjectViewModel::ProjectViewModel(QObject *parent)
-    : QObject(parent), m_filteredProjects(new ProjectListModel(this)),
-      m_filteredChats(new ProjectChatListModel(this))
+namespace {
+
+MainStateSlot<ProjectViewModel> &sharedSlot()
 {
+    static MainStateSlot<ProjectViewModel> slot;
+    return slot;
+}
+
+} // namespace
+
+ProjectViewModel &ProjectViewModel::shared()
+{
+    return sharedSlot().get();
+}
+
+ProjectViewModel *ProjectViewModel::create(QQmlEngine *, QJSEngine *)
+{
+    ProjectViewModel *instance = &shared();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+void ProjectViewModel::setShared(ProjectViewModel *instance)
+{
+    sharedSlot().set(instance);
+}
+
+ProjectViewModel::ProjectViewModel(MainViewModel *main, QObject *parent)
+    : QObject(parent), m_filteredProjects(new ProjectListModel(this)),
+      m_filteredChats(new ProjectChatListModel(this)), m_main(main)
+{
+    if (main) {
+        connect(this, &ProjectViewModel::changed, main, &MainViewModel::changed);
+        connect(this, &ProjectViewModel::showMoveChatDialogChanged, main,
+                [this] { m_main->setMoveChatDialogPresented(showMoveChatDialog()); });
+    }
     connect(this, &ProjectViewModel::projectsChanged, this,
             &ProjectViewModel::refreshFilteredProjects);
     connect(this, &ProjectViewModel::searchTextChanged, this,
@@ -342,11 +376,6 @@ std::optional<Project> ProjectViewModel::project(const QUuid &id) const
             return candidate;
     }
     return std::nullopt;
-}
-
-MainViewModel *ProjectViewModel::mainViewModel() const
-{
-    return qobject_cast<MainViewModel *>(parent());
 }
 
 QVariantList ProjectViewModel::projectRows() const

@@ -1,0 +1,3 @@
+#include "ComposerLogging.h"
+
+Q_LOGGING_CATEGORY(lcComposer, "lanternfox.composer")
