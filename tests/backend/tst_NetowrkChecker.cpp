@@ -3,8 +3,10 @@
 #include "backend/SystemNetworkPathSource.h"
 
 #include <QApplication>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -173,15 +175,26 @@ private slots:
         QSignalSpy changed(&checker, &NetowrkChecker::isConnectedChanged);
         QCOMPARE(checker.isConnected(), false);
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
+        if (!withBackend)
+            QVERIFY(raw->isPolling() && !raw->hasBackend());
+        // The expectation is read from the system here, not through the source's own rules.
         bool expected = false;
         if (raw->isPolling()) {
-            expected = SystemNetworkPathSource::anyUsable(hooks.interfaces());
+            const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+            expected = std::any_of(interfaces.cbegin(), interfaces.cend(), [](const auto &i) {
+                const QNetworkInterface::InterfaceFlags flags = i.flags();
+                return flags.testFlag(QNetworkInterface::IsUp) &&
+                       flags.testFlag(QNetworkInterface::IsRunning) &&
+                       !flags.testFlag(QNetworkInterface::IsLoopBack) &&
+                       !i.addressEntries().isEmpty();
+            });
         } else {
             QVERIFY(raw->hasBackend());
-            const auto answer =
-                SystemNetworkPathSource::satisfied(QNetworkInformation::instance()->reachability());
-            QVERIFY(answer.has_value());
-            expected = *answer;
+            const QNetworkInformation::Reachability reachability =
+                QNetworkInformation::instance()->reachability();
+            // An unknown answer would have sent the source to polling.
+            QVERIFY(reachability != QNetworkInformation::Reachability::Unknown);
+            expected = reachability == QNetworkInformation::Reachability::Online;
         }
         QCOMPARE(checker.isConnected(), expected);
         qInfo("reachability: %s via %s", expected ? "connected" : "not connected",

@@ -1,5 +1,6 @@
 // WebSocketService over real sockets against the in-process stand-in backend.
 #include "StandinChatBackend.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
@@ -421,9 +422,11 @@ private slots:
     void chatEndpointFollowsTheDeploymentSetting()
     {
         Backend backend;
-        qputenv("LANTERNFOX_CHAT_WS_URL", backend.server.webSocketBase().toString().toUtf8());
-        const QString address = WebSocketService::chatEndpointAddress();
-        qunsetenv("LANTERNFOX_CHAT_WS_URL");
+        const QString address = [&] {
+            const TestSupport::StandinEnvironment environment(
+                backend.server, TestSupport::StandinEnvironment::ChatSocket);
+            return WebSocketService::chatEndpointAddress();
+        }();
         QCOMPARE(address, chatAddress(backend.server));
         Owner owner;
         owner.service.connect(address);

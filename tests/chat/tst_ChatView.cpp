@@ -1,9 +1,12 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedSaveDialog.h"
 #include "StandinAnalyticsIntake.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
@@ -33,26 +36,7 @@
 
 namespace {
 
-// Answers every save dialog with a path in a folder of its own.
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    QString folder;
-    QStringList asked;
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &) override
-    {
-        asked.append(suggestedFileName);
-        return folder + QLatin1Char('/') + suggestedFileName;
-    }
-};
-
-ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
-{
-    ChatMessage message;
-    message.role = role;
-    message.content = text;
-    return message;
-}
+using StoredChats::turn;
 
 // A network path that stays as the test says.
 class FixedPathSource : public NetworkPathSource {
@@ -76,6 +60,7 @@ class TestChatView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
+    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     StandinChatBackend *chat = nullptr;
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
@@ -106,13 +91,8 @@ class TestChatView : public QObject {
     }
     QUuid storeChat(const QString &title, const std::optional<QUuid> &project = std::nullopt)
     {
-        const QUuid id = QUuid::createUuid();
-        ChatDataService::shared().saveSession(
-            id, title,
-            {turn(ChatMessage::MessageRole::user, "What is a lantern?"),
-             turn(ChatMessage::MessageRole::assistant, "A lamp with a protective case.")},
-            QDateTime::currentDateTime(), project);
-        return id;
+        return StoredChats::store(title, StoredChats::exchange(), QDateTime::currentDateTime(),
+                                  project);
     }
     bool openPopoverRow(const QString &row)
     {
@@ -148,11 +128,10 @@ private slots:
         QVERIFY(server->listen());
         chat = server->module<StandinChatBackend>();
         chat->setChunkInterval(2);
-        qputenv("LANTERNFOX_CHAT_WS_URL", server->webSocketBase().toString().toUtf8());
-        QUrl db = server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *server, TestSupport::StandinEnvironment::ChatSocket |
+                         TestSupport::StandinEnvironment::ConfigDatabase |
+                         TestSupport::StandinEnvironment::Analytics);
     }
 
     void init()
@@ -488,7 +467,7 @@ private slots:
     void exportWritesThroughTheSaveDialog()
     {
         QTemporaryDir folder;
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->folder = folder.path();
         SaveDialogService::setShared(dialog);
         const QUuid id = storeChat("Lantern notes");
@@ -497,7 +476,7 @@ private slots:
         QTRY_VERIFY(shown("chatTitleBar"));
         QVERIFY(openPopoverRow("exportActionMarkdown"));
         QTRY_VERIFY(shown("exportAlert"));
-        QCOMPARE(dialog->asked, QStringList{"Lantern notes.md"});
+        QCOMPARE(dialog->suggestedNames, QStringList{"Lantern notes.md"});
         QFile file(folder.path() + "/Lantern notes.md");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("A lamp with a protective case."));

@@ -3,7 +3,9 @@
 #include "ManualChatClock.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 
 #include "backend/AnalyticsManager.h"
@@ -31,13 +33,7 @@ public:
     void report(bool satisfied) { emit pathUpdated(satisfied); }
 };
 
-ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
-{
-    ChatMessage message;
-    message.role = role;
-    message.content = text;
-    return message;
-}
+using StoredChats::turn;
 
 // "uau" → user, assistant, user; the text of each turn is its position.
 QList<ChatMessage> turns(const QString &roles)
@@ -72,6 +68,7 @@ class TestMessageListController : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
+    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     StandinChatBackend *chat = nullptr;
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<ChatViewModel> session;
@@ -102,10 +99,9 @@ private slots:
         server = std::make_unique<StandinServer>();
         QVERIFY(server->listen());
         chat = server->module<StandinChatBackend>();
-        QUrl db = server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *server, TestSupport::StandinEnvironment::ConfigDatabase |
+                         TestSupport::StandinEnvironment::Analytics);
     }
 
     void init()

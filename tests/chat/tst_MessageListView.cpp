@@ -4,7 +4,9 @@
 #include "Screenshot.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
@@ -30,13 +32,7 @@ public:
     void start() override { emit pathUpdated(false); }
 };
 
-ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
-{
-    ChatMessage message;
-    message.role = role;
-    message.content = text;
-    return message;
-}
+using StoredChats::turn;
 
 ChatMessage user(const QString &text)
 {
@@ -79,6 +75,7 @@ class TestMessageListView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
+    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     StandinChatBackend *chat = nullptr;
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
@@ -179,10 +176,7 @@ class TestMessageListView : public QObject {
     }
     QUuid store(const QList<ChatMessage> &messages, const QString &title = QStringLiteral("Stored"))
     {
-        const QUuid id = QUuid::createUuid();
-        ChatDataService::shared().saveSession(id, title, messages, QDateTime::currentDateTime(),
-                                              std::nullopt);
-        return id;
+        return StoredChats::store(title, messages, QDateTime::currentDateTime());
     }
     bool openStored(const QUuid &id, int turnCount)
     {
@@ -208,11 +202,10 @@ private slots:
         server = std::make_unique<StandinServer>();
         QVERIFY(server->listen());
         chat = server->module<StandinChatBackend>();
-        qputenv("LANTERNFOX_CHAT_WS_URL", server->webSocketBase().toString().toUtf8());
-        QUrl db = server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *server, TestSupport::StandinEnvironment::ChatSocket |
+                         TestSupport::StandinEnvironment::ConfigDatabase |
+                         TestSupport::StandinEnvironment::Analytics);
     }
 
     void init()

@@ -1,6 +1,7 @@
 #include "AppStateFixture.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "store/ChatDataService.h"
 #include "ui/ColorResource.h"
@@ -72,11 +73,9 @@ class TestSearchOverlay : public QObject {
     }
     QUuid storeChat(const QString &title, const QDateTime &createdAt)
     {
-        const QUuid id = QUuid::createUuid();
-        ChatMessage message;
-        message.content = QStringLiteral("Hello");
-        ChatDataService::shared().saveSession(id, title, {message}, createdAt, std::nullopt);
-        return id;
+        return StoredChats::store(
+            title, {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Hello"))},
+            createdAt);
     }
     void clickBackdrop() { QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10)); }
 

@@ -1,10 +1,11 @@
 #include "StandinChatBackend.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
 #include "ui/ColorResource.h"
 
-#include "QmlTestHost.h"
+#include "ComposerPanelHost.h"
 #include "Screenshot.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
@@ -59,6 +60,7 @@ class TestComposerController : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<TestSupport::StandinEnvironment> m_environment;
     std::unique_ptr<ChatViewModel> m_vm;
     std::unique_ptr<NetowrkChecker> m_network;
     FakePathSource *m_path = nullptr;
@@ -122,7 +124,8 @@ private slots:
         m_server = std::make_unique<StandinServer>();
         QVERIFY(m_server->listen());
         m_server->module<StandinChatBackend>()->setChunkInterval(2);
-        qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
+        m_environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *m_server, TestSupport::StandinEnvironment::Backend);
         ChatViewModel::Options options;
         options.socketURL = m_server->webSocketBase().toString() + "/prod/";
         m_vm = std::make_unique<ChatViewModel>(options);
@@ -159,8 +162,8 @@ private slots:
         m_main.reset();
         m_vm.reset();
         m_network.reset();
+        m_environment.reset();
         m_server.reset();
-        qunsetenv("LANTERNFOX_BACKEND_URL");
     }
 
     // --- text and keys --------------------------------------------------------------------
@@ -453,18 +456,10 @@ private slots:
         QVERIFY(uploadFile(png("green.png", QColor(60, 160, 90))));
         m_vm->handlePastedText(QString(40, 'w') + QString(120, '\n'));
 
-        TestSupport::QmlTestHost host;
-        QQuickItem *panel = host.loadText(
-            "import QtQuick\nimport Lanternfox\nimport Lanternfox\n"
-            "Item { property alias composer: p\n"
-            "  property var vm; property var net; property var main\n"
-            "  ComposerPanel { id: p; objectName: 'panel'; y: 290; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n"
-            "  InstantTooltipOverlay { anchors.fill: parent }\n}\n",
-            QSize(720, 620),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *panel =
+            host.loadPanel(m_vm.get(), m_network.get(), m_main.get(), "y: 290; width: 640",
+                           QSize(720, 620), "InstantTooltipOverlay { anchors.fill: parent }");
         QVERIFY2(panel, qPrintable(host.lastError()));
         auto *field = host.find<QQuickItem>("composerField");
         QVERIFY(field);
@@ -478,8 +473,7 @@ private slots:
         QVERIFY(field->hasActiveFocus());
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(m_composer->showModelMenu() || host.find<QObject>("panel"));
-        auto *composer =
-            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *composer = host.controller();
         QVERIFY(composer);
         QTRY_VERIFY(composer->showModelMenu());
         QTest::qWait(100);
@@ -509,19 +503,12 @@ private slots:
     // (a binding loop is a warning, and a warning fails the test).
     void panelLaysOutEveryStateWithoutLoops()
     {
-        TestSupport::QmlTestHost host;
+        TestSupport::ComposerPanelHost host;
         QQuickItem *root =
-            host.loadText("import QtQuick\nimport Lanternfox\n"
-                          "Item { property var vm; property var net; property var main\n"
-                          "  ComposerPanel { objectName: 'input'; anchors.bottom: parent.bottom;"
-                          " width: parent.width; viewModel: parent.vm; networkChecker: parent.net;"
-                          " mainViewModel: parent.main }\n}\n",
-                          QSize(720, 600),
-                          {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-                           {"net", QVariant::fromValue<QObject *>(m_network.get())},
-                           {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+            host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                           "anchors.bottom: parent.bottom; width: parent.width", QSize(720, 600));
         QVERIFY2(root, qPrintable(host.lastError()));
-        auto *input = host.find<QQuickItem>("input");
+        auto *input = host.panel();
         auto *field = host.find<QQuickItem>("composerField");
         QVERIFY(input && field);
         const qreal empty = input->height();
@@ -564,19 +551,11 @@ private slots:
     // marked.
     void menusCloseByTheirButtonAndEscapeAndStayInside()
     {
-        TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Item { property var vm; property var net; property var main\n"
-            "  ComposerPanel { objectName: 'panel'; y: 250; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
-            QSize(720, 400),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *root = host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                                          "y: 250; width: 640", QSize(720, 400));
         QVERIFY2(root, qPrintable(host.lastError()));
-        auto *composer =
-            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *composer = host.controller();
         QVERIFY(composer);
         const auto shown = [&](const char *name) {
             QQuickItem *item = nullptr;
@@ -657,16 +636,9 @@ private slots:
         SpeechRecognitionService::setBackendFactory({});
         QVERIFY(recognizer);
 
-        TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Item { property var vm; property var net; property var main\n"
-            "  ComposerPanel { objectName: 'panel'; y: 40; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
-            QSize(720, 200),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *root = host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                                          "y: 40; width: 640", QSize(720, 200));
         QVERIFY2(root, qPrintable(host.lastError()));
         auto *field = host.find<QQuickItem>("composerField");
         QVERIFY(field->isEnabled());
@@ -704,19 +676,11 @@ private slots:
         QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 2);
         const QList<PastedTextAttachment> before = m_vm->pastedTextAttachments();
 
-        TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Item { property var vm; property var net; property var main\n"
-            "  ComposerPanel { objectName: 'panel'; y: 300; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
-            QSize(720, 620),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *root = host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                                          "y: 300; width: 640", QSize(720, 620));
         QVERIFY2(root, qPrintable(host.lastError()));
-        auto *composer =
-            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *composer = host.controller();
         auto *list = host.find<QQuickItem>("pastedTextCards");
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->property("count").toInt(), 2);

@@ -3,6 +3,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinImageBackend.h"
 #include "StandinMediaHost.h"
 #include "StandinServer.h"
@@ -62,6 +63,7 @@ class TestImageGenerationView : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<TestSupport::StandinEnvironment> m_environment;
     StandinImageBackend *m_images = nullptr;
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ImageGenerationState> m_state;
@@ -139,11 +141,10 @@ private slots:
         m_server = std::make_unique<StandinServer>();
         QVERIFY(m_server->listen());
         m_images = m_server->module<StandinImageBackend>();
-        QUrl db = m_server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
-        qputenv("LANTERNFOX_CHAT_WS_URL", m_server->webSocketBase().toString().toUtf8());
+        m_environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *m_server, TestSupport::StandinEnvironment::ConfigDatabase |
+                           TestSupport::StandinEnvironment::Backend |
+                           TestSupport::StandinEnvironment::ChatSocket);
     }
 
     void init()

@@ -1,5 +1,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedSaveDialog.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 
 #include "chat/ChatExportService.h"
@@ -24,20 +26,6 @@
 using TestSupport::findAll;
 
 namespace {
-
-// Answers the save dialog as the test says: a path in its folder, or a cancel.
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    QString folder;
-    bool cancel = false;
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &) override
-    {
-        if (cancel)
-            return std::nullopt;
-        return folder + QLatin1Char('/') + suggestedFileName;
-    }
-};
 
 class FailingWriter : public FileWriter {
 public:
@@ -100,12 +88,10 @@ class TestProjectsView : public QObject {
     }
     QUuid storeChat(const QString &title, const std::optional<QUuid> &project, int age)
     {
-        const QUuid id = QUuid::createUuid();
-        ChatMessage m;
-        m.content = QStringLiteral("Lanterns need oil.");
-        ChatDataService::shared().saveSession(
-            id, title, {m}, QDateTime::currentDateTime().addSecs(-age * 60), project);
-        return id;
+        return StoredChats::store(title,
+                                  {StoredChats::turn(ChatMessage::MessageRole::user,
+                                                     QStringLiteral("Lanterns need oil."))},
+                                  QDateTime::currentDateTime().addSecs(-age * 60), project);
     }
     QQuickItem *card(const QString &name)
     {
@@ -600,7 +586,7 @@ private slots:
     void chatRowEntriesAndExport()
     {
         QTemporaryDir folder;
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->folder = folder.path();
         SaveDialogService::setShared(dialog);
         const QUuid id = storeChat("Lamp notes", std::nullopt, 3);

@@ -1,5 +1,6 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedSaveDialog.h"
 #include "SettingsTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -47,15 +48,6 @@ public:
             return false;
         }
         return FileWriter::writeFileExplaining(path, data, error);
-    }
-};
-
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    std::optional<QString> answer;
-    std::optional<QString> chooseSaveLocation(const QString &, const QStringList &) override
-    {
-        return answer;
     }
 };
 
@@ -358,7 +350,7 @@ private slots:
 
     void exportEndsInTheCompleteDialog()
     {
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->answer = files.filePath("chats.txt");
         SaveDialogService::setShared(dialog);
         QList<QUrl> revealed;
