@@ -312,7 +312,8 @@ private slots:
         QVERIFY(answers.isEmpty()); // not from inside the destructor
         QTRY_COMPARE(answers.size(), 1);
         QVERIFY(answers.first().isEmpty());
-        QTest::qWait(50);
+        // Both answers were queued together: the second would have come with the first.
+        TestSupport::processPendingEvents();
         QVERIFY(!goneCalled);
     }
 

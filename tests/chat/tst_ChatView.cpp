@@ -105,10 +105,10 @@ class TestChatView : public QObject {
     QString saveBoth(const QString &name)
     {
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(250); // colour animations run 150 ms
+        TestSupport::waitForStillPicture(host->window());
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(250); // colour animations run 150 ms
+        TestSupport::waitForStillPicture(host->window());
         const QImage dark = host->window()->grabWindow();
         const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
         QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
@@ -157,7 +157,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
         SaveDialogService::setShared(nullptr);

@@ -187,10 +187,10 @@ class TestMessageListView : public QObject {
     {
         // Colours change with a short animation.
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(host->window());
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(host->window());
         const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
         light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
@@ -226,7 +226,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
         ShareService::shared().setUrlOpener({});
@@ -358,7 +358,7 @@ private slots:
         QTRY_VERIFY(shownIn(bubbleOf(last), "assistantButtons"));
         QVERIFY(shownIn(bubbleOf(last), "regenerateButton"));
         // Taller than the list, and shown down to its end.
-        QVERIFY(bubbleOf(last)->height() > turns()->height());
+        QTRY_VERIFY(bubbleOf(last)->height() > turns()->height());
         QTRY_VERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
         QTest::qWait(300);

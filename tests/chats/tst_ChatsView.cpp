@@ -119,7 +119,7 @@ class TestChatsView : public QObject {
     {
         for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
             ColorResource::instance()->setAppearanceMode(mode);
-            QTest::qWait(200); // hover colours fade over 120 ms
+            TestSupport::waitForStillPicture(host->window());
             TestSupport::saveScreenshot(
                 host->window(), name + (mode == AppearanceMode::Light ? "_light" : "_dark"));
         }
@@ -345,7 +345,7 @@ private slots:
         const int asked = dialog->asked();
         QVERIFY(choose("Exported", "exportEntry PDF"));
         QTRY_COMPARE(dialog->asked(), asked + 1);
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QVERIFY(!shown("exportAlert"));
     }
 

@@ -189,7 +189,7 @@ private slots:
         QVERIFY(!m_composer->handleKey(Qt::Key_Return, 0, true, true));
         // Field disabled (dictation, rewrite): swallowed, nothing sent.
         QVERIFY(m_composer->handleKey(Qt::Key_Return, 0, false, false));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QCOMPARE(input(), QString("Hi"));
         // Offline: the alert, content kept.
         m_path->report(false);
@@ -216,7 +216,7 @@ private slots:
         type("text");
         QVERIFY(m_composer->handleKey(Qt::Key_Return, 0));
         m_composer->sendOrStop();
-        QTest::qWait(30);
+        TestSupport::processPendingEvents();
         QCOMPARE(input(), QString("text"));
         QVERIFY(chat()->requests().isEmpty());
         m_composer->openFilePicker();
@@ -335,7 +335,7 @@ private slots:
         QVERIFY(!m_composer->handleKey(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier));
         const QString before = input();
         QVERIFY(m_composer->handlePaste("abc", false));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QCOMPARE(input(), before);
     }
 
@@ -476,7 +476,7 @@ private slots:
         auto *composer = host.controller();
         QVERIFY(composer);
         QTRY_VERIFY(composer->showModelMenu());
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(host.window());
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
         // The model in use is marked in the brand colour.
         QQuickItem *mark = nullptr;
@@ -518,7 +518,7 @@ private slots:
             host.typeText(QStringLiteral("line %1").arg(line));
             host.pressKey(Qt::Key_Return, Qt::ShiftModifier);
             QCoreApplication::processEvents();
-            QVERIFY(input->height() >= previous);
+            QTRY_VERIFY(input->height() >= previous);
             previous = input->height();
         }
         // The panel follows the field when the window lays out its next frame.
@@ -526,14 +526,12 @@ private slots:
         QTest::qWait(50);
         const qreal six = input->height();
         host.typeText(QStringLiteral("one more line"));
-        QTest::qWait(50);
-        QCOMPARE(input->height(), six); // the field scrolls now
+        QTRY_COMPARE(input->height(), six); // the field scrolls now
         // A long line wraps at every width.
         host.typeText(QString(400, QLatin1Char('w')));
         for (const int width : {320, 900, 480, 720}) {
             root->setWidth(width);
-            QTest::qWait(20);
-            QCOMPARE(input->width(), qreal(width));
+            QTRY_COMPARE(input->width(), qreal(width));
         }
         QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
         m_vm->handlePastedText(QString(40, 'w') + QString(120, '\n'));
@@ -542,8 +540,7 @@ private slots:
         m_vm->setIsEnhancingPrompt(false);
         m_vm->setInputText(QString());
         QTRY_COMPARE(field->property("text").toString(), QString());
-        QTest::qWait(50);
-        QVERIFY(input->height() > empty); // the waiting file and the card
+        QTRY_VERIFY(input->height() > empty); // the waiting file and the card
     }
 
     // The menus by real clicks at the bottom of a window: their own button closes them, Escape
@@ -569,7 +566,8 @@ private slots:
         QTRY_VERIFY(composer->showPlusMenu());
         QTest::qWait(50);
         host.click(host.find<QQuickItem>("plusButton"));
-        QTest::qWait(100);
+        QTRY_VERIFY(!composer->showPlusMenu());
+        TestSupport::processPendingEvents();
         QVERIFY(!composer->showPlusMenu());
 
         // The style submenu: all five styles inside the window, the current one marked.
@@ -578,7 +576,7 @@ private slots:
         QTRY_VERIFY(shown("responseStyleRow"));
         host.click(shown("responseStyleRow"));
         QTRY_VERIFY(composer->showStyleMenu());
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(host.window());
         const QRectF window(QPointF(0, 0), QSizeF(host.window()->size()));
         for (const QString &style : ComposerController::responseStyles()) {
             QQuickItem *styleRow = shown(qPrintable("styleRow_" + style));
@@ -593,7 +591,8 @@ private slots:
         TestSupport::saveScreenshot(host.window(), "composer_style_menu");
         // Its own row closes the submenu; Escape then closes the plus menu.
         host.click(shown("responseStyleRow"));
-        QTest::qWait(100);
+        QTRY_VERIFY(!composer->showStyleMenu());
+        TestSupport::processPendingEvents();
         QVERIFY(!composer->showStyleMenu());
         QVERIFY(composer->showPlusMenu());
         host.find<QQuickItem>("composerField")->forceActiveFocus();
@@ -605,7 +604,8 @@ private slots:
         QTRY_VERIFY(composer->showModelMenu());
         QTest::qWait(50);
         host.click(host.find<QQuickItem>("modelChip"));
-        QTest::qWait(100);
+        QTRY_VERIFY(!composer->showModelMenu());
+        TestSupport::processPendingEvents();
         QVERIFY(!composer->showModelMenu());
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(composer->showModelMenu());
@@ -651,13 +651,13 @@ private slots:
         QVERIFY(!host.find<QQuickItem>("controlRow")->isVisible());
         recognizer->sendPartial(recognizer->lastToken(), "Dictated words");
         QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
-        QTest::qWait(200); // a few waveform frames
+        TestSupport::waitForStillPicture(host.window());
         TestSupport::saveScreenshot(host.window(), "composer_listening");
         // Bars 2 wide with radius 1, however wide the row: the free width stays around them.
         const QList<QQuickItem *> bars = TestSupport::findAll(root, "waveformBar");
         QCOMPARE(bars.size(), 56);
         for (QQuickItem *bar : bars) {
-            QCOMPARE(bar->width(), 2.0);
+            QTRY_COMPARE(bar->width(), 2.0);
             QCOMPARE(bar->property("radius").toReal(), 1.0);
         }
 
@@ -684,7 +684,7 @@ private slots:
         auto *list = host.find<QQuickItem>("pastedTextCards");
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->property("count").toInt(), 2);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         TestSupport::saveScreenshot(host.window(), "composer_with_pasted_cards");
 
         // The second card: its body opens the preview of its own text.

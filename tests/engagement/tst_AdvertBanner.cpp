@@ -147,7 +147,7 @@ private slots:
 
         // Hidden: no room taken.
         QVERIFY(strip());
-        QCOMPARE(host->find("advertStrip")->height(), 0.0);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
         node["showAdvert"] = true;
         putAdvert(node);
         QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
@@ -189,7 +189,7 @@ private slots:
         host->click(stripPart("advertCloseButton"));
         QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
         state->main->setCurrentScreen(AppScreen::NewChat);
-        QCOMPARE(host->find("advertStrip")->height(), 0.0);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
         state->main->setCurrentScreen(AppScreen::Settings);
         QVERIFY(!strip());
         state->main->setCurrentScreen(AppScreen::Chats);

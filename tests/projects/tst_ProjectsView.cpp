@@ -139,10 +139,10 @@ class TestProjectsView : public QObject {
     void saveBoth(const QString &name)
     {
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(250); // colour animations run up to 150 ms
+        TestSupport::waitForStillPicture(host->window());
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(250);
+        TestSupport::waitForStillPicture(host->window());
         const QImage dark = host->window()->grabWindow();
         const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
         QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
@@ -172,7 +172,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
         SaveDialogService::setShared(nullptr);

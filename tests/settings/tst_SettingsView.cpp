@@ -103,10 +103,10 @@ class TestSettingsView : public QObject {
     void saveBoth(const QString &name)
     {
         state->setSelectedAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(200); // hover and popover animations settle
+        TestSupport::waitForStillPicture(host->window());
         const QImage light = host->window()->grabWindow();
         state->setSelectedAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(200);
+        TestSupport::waitForStillPicture(host->window());
         const QImage dark = host->window()->grabWindow();
         const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
         QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
@@ -131,7 +131,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(10);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         state.reset();
         SaveDialogService::setShared(nullptr);

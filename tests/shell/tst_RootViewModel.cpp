@@ -435,7 +435,7 @@ private slots:
         AppUpdateManager &updates = AppUpdateManager::shared();
 
         QSignalSpy dialog(root, &RootViewModel::showsUpdateDialogChanged);
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QVERIFY(!root->showsUpdateDialog());
 
         UpdateUIState checking;

@@ -18,6 +18,21 @@ static QString targetPath(const QString &name)
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
+bool waitForStillPicture(QQuickWindow *window, int timeoutMs)
+{
+    if (!window)
+        return false;
+    QImage last = window->grabWindow();
+    return QTest::qWaitFor(
+        [&] {
+            QImage next = window->grabWindow();
+            const bool still = next == last;
+            last = std::move(next);
+            return still;
+        },
+        timeoutMs);
+}
+
 QString saveScreenshot(QQuickWindow *window, const QString &name)
 {
     if (!window)

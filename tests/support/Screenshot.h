@@ -12,4 +12,9 @@ namespace TestSupport {
 QString saveScreenshot(QQuickWindow *window, const QString &name);
 QString saveScreenshot(QQuickItem *item, const QString &name);
 
+// Waits until the window draws the same picture twice in a row, so that fades and colour
+// animations have settled before a picture is taken or compared. False when it is still
+// moving after timeoutMs (a spinner never settles).
+bool waitForStillPicture(QQuickWindow *window, int timeoutMs = 2000);
+
 } // namespace TestSupport

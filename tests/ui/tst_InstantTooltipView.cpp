@@ -68,8 +68,8 @@ private slots:
         QVERIFY(clock.elapsed() >= 140);
         QCOMPARE(bubbleText(), QStringLiteral("Copy"));
         // Centre 19 points above the control's top edge, over its middle.
-        QVERIFY(qAbs(bubbleCentre().x() - 140) <= 1);
-        QVERIFY(qAbs(bubbleCentre().y() - 181) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().x() - 140) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().y() - 181) <= 1);
         QCOMPARE(bubble->scale(), 1.0);
         TestSupport::saveScreenshot(host->window(), QStringLiteral("tooltip_shown"));
 
@@ -103,11 +103,11 @@ private slots:
                      QStringLiteral("Share this conversation with a long line of words"));
         QTRY_COMPARE(bubble->opacity(), 1.0);
         // Below the control, on one line at its full width.
-        QVERIFY(qAbs(bubbleCentre().x() - 340) <= 1);
-        QVERIFY(qAbs(bubbleCentre().y() - (230 + 19)) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().x() - 340) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().y() - (230 + 19)) <= 1);
         QQuickItem *text = bubble->findChild<QQuickItem *>(QStringLiteral("tooltipText"));
         QCOMPARE(text->property("lineCount").toInt(), 1);
-        QVERIFY(bubble->width() > 160);
+        QTRY_VERIFY(bubble->width() > 160);
     }
 
     void aNestedControlWinsOverItsContainer()

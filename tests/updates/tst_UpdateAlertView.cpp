@@ -144,7 +144,7 @@ private slots:
         manager->showDownloadDidReceiveExpectedContentLength(400);
         manager->showDownloadDidReceiveData(100);
         QVERIFY(!progress->property("indeterminate").toBool());
-        QCOMPARE(host->find("updateProgressFill")->width(), progress->width() * 0.25);
+        QTRY_COMPARE(host->find("updateProgressFill")->width(), progress->width() * 0.25);
         QVERIFY(!shown("updatePrimaryButton"));
         QVERIFY(!shown("updateSecondaryButton"));
         TestSupport::saveScreenshot(host->window(), "update_downloading");

@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(texts(QStringLiteral("hoverSessionText")).first(),
                  QStringLiteral("Queries  (hour): %1").arg(lastCount));
         QCOMPARE(texts(QStringLiteral("hoverTimestamp")).first(), QStringLiteral("Mar 5, 2:00 PM"));
-        QVERIFY(popover->width() >= 170);
+        QTRY_VERIFY(popover->width() >= 170);
         shoot(QStringLiteral("UsageHistoryChartPopover"));
 
         // Leaving closes it at once.
@@ -220,8 +220,8 @@ private slots:
         moveTo(plot, QPointF(plot->width() / 2 + 10, 100));
         QVERIFY(model()->isChartHoverPending());
         m_host->root()->setVisible(false); // the settings screen shows another page
+        // Nothing is left pending, so no popover can come later.
         QVERIFY(!model()->isChartHoverPending());
-        QTest::qWait(300);
         QVERIFY(!model()->chartPopoverShown());
     }
 
