@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(find("chatTitle")->property("text").toString(), title);
         QVERIFY(openPopoverRow("deleteAction"));
         QTRY_VERIFY(screen()->showDeleteConfirmation());
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host->window());
         int showing = 0;
         const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
             const QVariant text = item->property("text");
@@ -366,7 +366,7 @@ private slots:
         app().openChat(id.toString(QUuid::WithoutBraces));
         QTRY_COMPARE(visibleTiles(), 3);
         host.reset(); // leaving the screen with the chat shown
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
     }
 
     void lockFollowsEnhancing()
@@ -398,7 +398,7 @@ private slots:
         // Rename, with the popover open for the pictures.
         host->click(find("moreActionsButton"));
         QTRY_VERIFY(shown("chatActionsPopover"));
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(host->window());
         QCOMPARE(find("pinAction")->property("title").toString(), QString("Unpin chat"));
         QCOMPARE(find("moveAction")->property("title").toString(), QString("Add to Project"));
         QVERIFY(!shown("removeFromProjectAction"));

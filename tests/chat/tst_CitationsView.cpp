@@ -195,7 +195,7 @@ private slots:
         QVERIFY(load(QVariantList{citation("https://docs.example.com/guide", "Guide"),
                                   citation("file:///etc/passwd", "Local file")}));
         host->click(cards().at(1));
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
         QCOMPARE(recorder.opened.size(), 0);
         host->click(cards().at(0));
         QTRY_COMPARE(recorder.opened.size(), 1);

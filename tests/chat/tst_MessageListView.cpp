@@ -260,7 +260,7 @@ private slots:
         QTRY_VERIFY(shown(find("jumpToBottomButton")));
         QTRY_VERIFY(bubbleOf(session()->messages().first()));
         QVERIFY(builtBubbles().size() <= 40);
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(host->window());
         saveBoth("message_list_jump_button");
 
         host->click(find("jumpToBottomButton"));
@@ -285,7 +285,8 @@ private slots:
         QVERIFY(openStored(id, 6));
         QTRY_VERIFY(endOnScreen());
         settle();
-        QTest::qWait(1500);
+        // Late layout of the long reply must not move it: wait until the picture is still.
+        QVERIFY(TestSupport::waitForStillPicture(host->window(), 10000));
         QVERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
     }
@@ -361,7 +362,7 @@ private slots:
         QTRY_VERIFY(bubbleOf(last)->height() > turns()->height());
         QTRY_VERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(host->window());
         saveBoth("message_list_long_answer");
     }
 
@@ -401,14 +402,14 @@ private slots:
         clipboard->setText(QStringLiteral("before"));
         clickWhenStill(part(bubbleOf(m.at(1)), "shareButton"));
         QTRY_VERIFY(shown(find("replyShareMenu")));
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(host->window());
         saveBoth("message_list_share_menu");
         host->click(find("replyShareCopyAction"));
         QCOMPARE(clipboard->text(), reply(1));
         QTRY_VERIFY(!shown(find("replyShareMenu")));
         // An empty reply shares nothing.
         clickWhenStill(part(bubbleOf(m.at(3)), "shareButton"));
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QVERIFY(!shown(find("replyShareMenu")));
         // The title bar still shares the whole chat.
         host->click(find("shareButton"));
@@ -419,7 +420,6 @@ private slots:
         // Edit: the composer takes the latest user turn.
         settle();
         QMetaObject::invokeMethod(turns(), "positionViewAtIndex", Q_ARG(int, 4), Q_ARG(int, 1));
-        QTest::qWait(50);
         clickWhenStill(part(bubbleOf(m.at(4)), "editButton"));
         QCOMPARE(session()->editingUserMessageID(), std::optional<QUuid>(m.at(4).id));
         QCOMPARE(session()->inputText(), QString("Third question"));
@@ -441,7 +441,7 @@ private slots:
         listView()->setProperty("networkChecker", QVariant::fromValue(&offline));
         clickWhenStill(part(bubbles().at(1), "regenerateButton"));
         QTRY_VERIFY(shown(find("offlineAlert")));
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(session()->messages().at(1).id, oldAnswer);
         QCOMPARE(chat->requests().size(), 0);
         screen()->setShownointernetAlert(false);
@@ -486,11 +486,10 @@ private slots:
         QTRY_COMPARE(bubbles().size(), 4);
         settle();
         QMetaObject::invokeMethod(turns(), "positionViewAtBeginning");
-        QTest::qWait(50);
         // The user turn's copy button, just clicked: its checkmark and "Copied!".
         host->hover(part(bubbles().at(0), "copyButton"));
         clickWhenStill(part(bubbles().at(0), "copyButton"));
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(host->window());
         saveBoth("message_list_turns");
 
         // A reply that has sent nothing yet: "Thinking…" and no buttons.

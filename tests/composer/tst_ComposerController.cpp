@@ -523,7 +523,7 @@ private slots:
         }
         // The panel follows the field when the window lays out its next frame.
         QTRY_VERIFY(input->height() > empty);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         const qreal six = input->height();
         host.typeText(QStringLiteral("one more line"));
         QTRY_COMPARE(input->height(), six); // the field scrolls now
@@ -564,7 +564,7 @@ private slots:
         // Its own button closes the plus menu, and it stays closed.
         host.click(host.find<QQuickItem>("plusButton"));
         QTRY_VERIFY(composer->showPlusMenu());
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         host.click(host.find<QQuickItem>("plusButton"));
         QTRY_VERIFY(!composer->showPlusMenu());
         TestSupport::processPendingEvents();
@@ -602,7 +602,7 @@ private slots:
         // The model menu: its chip closes it, and so does Escape.
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(composer->showModelMenu());
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(!composer->showModelMenu());
         TestSupport::processPendingEvents();

@@ -407,7 +407,7 @@ private slots:
         QTRY_VERIFY(item(79) && item(79)->isVisible());
         QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
 
         // Up a screen at a time: what was on screen moves down by exactly the scroll.
         for (int step = 0; step < 20 && !item(30); ++step) {
@@ -457,7 +457,7 @@ private slots:
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *view = host.find(QStringLiteral("view"));
         QTRY_VERIFY(view->height() > 600);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         const qreal estimated = view->height();
         QQmlProperty::write(view, QStringLiteral("viewport"),
                             QVariant::fromValue<QQuickItem *>(nullptr));
