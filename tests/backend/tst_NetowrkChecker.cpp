@@ -1,3 +1,4 @@
+#include "ScriptedPathSource.h"
 #include "TestEnvironment.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/SystemNetworkPathSource.h"
@@ -16,19 +17,6 @@ using InterfaceState = SystemNetworkPathSource::InterfaceState;
 Q_DECLARE_METATYPE(SystemNetworkPathSource::InterfaceState)
 
 namespace {
-
-class FakePathSource : public NetworkPathSource {
-    Q_OBJECT
-public:
-    bool reportOnStart = false;
-    int starts = 0;
-    void start() override
-    {
-        ++starts;
-        if (reportOnStart)
-            emit pathUpdated(true);
-    }
-};
 
 const InterfaceState usable{true, true, false, 1};
 const InterfaceState loopback{true, true, true, 1};
@@ -51,9 +39,9 @@ private slots:
 
     void falseAtCreationFirstReadingOnALaterTurn()
     {
-        auto source = std::make_unique<FakePathSource>();
-        source->reportOnStart = true;
-        FakePathSource *raw = source.get();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
+        source->onStart = true;
+        TestSupport::ScriptedPathSource *raw = source.get();
         NetowrkChecker checker(std::move(source));
         QSignalSpy changed(&checker, &NetowrkChecker::isConnectedChanged);
         QCOMPARE(raw->starts, 1);
@@ -65,8 +53,8 @@ private slots:
 
     void everyReadingIsAssignedOnTheMainThread()
     {
-        auto source = std::make_unique<FakePathSource>();
-        FakePathSource *raw = source.get();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
+        TestSupport::ScriptedPathSource *raw = source.get();
         NetowrkChecker checker(std::move(source));
         QList<bool> seen;
         QList<QThread *> threads;

@@ -1,5 +1,6 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedPathSource.h"
 #include "ScriptedSaveDialog.h"
 #include "StandinAnalyticsIntake.h"
 #include "StandinChatBackend.h"
@@ -37,20 +38,6 @@
 namespace {
 
 using StoredChats::turn;
-
-// A network path that stays as the test says.
-class FixedPathSource : public NetworkPathSource {
-public:
-    explicit FixedPathSource(bool satisfied) : m_satisfied(satisfied) {}
-    void start() override
-    {
-        QMetaObject::invokeMethod(
-            this, [this] { emit pathUpdated(m_satisfied); }, Qt::QueuedConnection);
-    }
-
-private:
-    bool m_satisfied;
-};
 
 } // namespace
 
@@ -515,7 +502,7 @@ private slots:
     // sends nothing and says why.
     void offlineComposerSendsNothing()
     {
-        NetowrkChecker offline(std::make_unique<FixedPathSource>(false));
+        NetowrkChecker offline(std::make_unique<TestSupport::ScriptedPathSource>(false));
         app().setNetworkChecker(&offline);
         QVERIFY(load());
         QTRY_COMPARE(chat->openConnectionCount(), 1);

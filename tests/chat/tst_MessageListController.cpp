@@ -1,6 +1,7 @@
 // The message list's rules against a real chat session on the in-process stand-in, and its
 // following of the end on a hand-moved clock.
 #include "ManualChatClock.h"
+#include "ScriptedPathSource.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
@@ -25,13 +26,6 @@
 #include <QSignalSpy>
 
 namespace {
-
-class FakePathSource : public NetworkPathSource {
-    Q_OBJECT
-public:
-    void start() override {}
-    void report(bool satisfied) { emit pathUpdated(satisfied); }
-};
 
 using StoredChats::turn;
 
@@ -74,7 +68,7 @@ class TestMessageListController : public QObject {
     std::unique_ptr<ChatViewModel> session;
     std::unique_ptr<ChatScreenController> screen;
     std::unique_ptr<NetowrkChecker> checker;
-    FakePathSource *path = nullptr;
+    TestSupport::ScriptedPathSource *path = nullptr;
     std::unique_ptr<MessageListController> list;
 
     RecentChat open(const QList<ChatMessage> &messages)
@@ -120,7 +114,7 @@ private slots:
         session = std::make_unique<ChatViewModel>(options);
         screen = std::make_unique<ChatScreenController>();
         screen->setViewModel(session.get());
-        auto source = std::make_unique<FakePathSource>();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
         path = source.get();
         checker = std::make_unique<NetowrkChecker>(std::move(source));
         QVERIFY(setOnline(true));

@@ -2,6 +2,7 @@
 // application state.
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedPathSource.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
@@ -25,12 +26,6 @@
 #include <QPainter>
 
 namespace {
-
-class OfflinePathSource : public NetworkPathSource {
-    Q_OBJECT
-public:
-    void start() override { emit pathUpdated(false); }
-};
 
 using StoredChats::turn;
 
@@ -436,7 +431,7 @@ private slots:
         QTRY_COMPARE(bubbles().size(), 2);
         const QUuid oldAnswer = session()->messages().at(1).id;
 
-        NetowrkChecker offline(std::make_unique<OfflinePathSource>());
+        NetowrkChecker offline(std::make_unique<TestSupport::ScriptedPathSource>(false));
         QTRY_VERIFY(!offline.isConnected());
         listView()->setProperty("networkChecker", QVariant::fromValue(&offline));
         clickWhenStill(part(bubbles().at(1), "regenerateButton"));

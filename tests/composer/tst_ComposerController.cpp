@@ -1,3 +1,4 @@
+#include "ScriptedPathSource.h"
 #include "StandinChatBackend.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
@@ -35,13 +36,6 @@
 
 namespace {
 
-class FakePathSource : public NetworkPathSource {
-    Q_OBJECT
-public:
-    void start() override {}
-    void report(bool satisfied) { emit pathUpdated(satisfied); }
-};
-
 class ScriptedOpenDialog : public OpenFileDialogService {
 public:
     std::optional<QString> answer;
@@ -63,7 +57,7 @@ class TestComposerController : public QObject {
     std::unique_ptr<TestSupport::StandinEnvironment> m_environment;
     std::unique_ptr<ChatViewModel> m_vm;
     std::unique_ptr<NetowrkChecker> m_network;
-    FakePathSource *m_path = nullptr;
+    TestSupport::ScriptedPathSource *m_path = nullptr;
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ComposerController> m_composer;
     std::shared_ptr<ScriptedOpenDialog> m_dialog;
@@ -129,7 +123,7 @@ private slots:
         ChatViewModel::Options options;
         options.socketURL = m_server->webSocketBase().toString() + "/prod/";
         m_vm = std::make_unique<ChatViewModel>(options);
-        auto source = std::make_unique<FakePathSource>();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
         m_path = source.get();
         m_network = std::make_unique<NetowrkChecker>(std::move(source));
         m_path->report(true);
