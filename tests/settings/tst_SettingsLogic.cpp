@@ -462,7 +462,7 @@ private slots:
         controller.setExportDateSource(fixedDate);
         controller.exportAllChats(); // dismissed
         QVERIFY(!state->showAppLoader());
-        QTest::qWait(5);
+        TestSupport::processPendingEvents();
         QVERIFY(!controller.hasExportedFile());
 
         saveDialog->answer = files.filePath("empty.txt");

@@ -560,7 +560,7 @@ private slots:
         main->togglePin(AppStateFixture::chatId(3));
         host->click(entry(QStringLiteral("entryProjects")));
         host->hover(entry(QStringLiteral("entryChats")));
-        QTest::qWait(200);
+        TestSupport::waitForStillPicture(host->window());
         saveLightAndDark(QStringLiteral("root_window"));
 
         main->setShowDataRetentionAlert(true);
