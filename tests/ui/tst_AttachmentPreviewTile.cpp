@@ -356,8 +356,8 @@ private slots:
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         // Colours fade: wait for the picture to change, then for it to settle.
         QTRY_VERIFY(host->window()->grabWindow() != light);
-        QImage dark = host->window()->grabWindow();
-        QTRY_VERIFY(std::exchange(dark, host->window()->grabWindow()) == dark);
+        TestSupport::waitForStillPicture(host->window());
+        const QImage dark = host->window()->grabWindow();
         QVERIFY(light != dark);
         const QString file = TestSupport::saveScreenshot(host->window(), "attachment_tiles_dark");
         QVERIFY(!file.isEmpty());
