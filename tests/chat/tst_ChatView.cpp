@@ -31,8 +31,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
@@ -91,21 +89,13 @@ class TestChatView : public QObject {
     }
     QString saveBoth(const QString &name)
     {
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host->window());
-        const QImage light = host->window()->grabWindow();
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        TestSupport::waitForStillPicture(host->window());
-        const QImage dark = host->window()->grabWindow();
-        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, light);
-        painter.drawImage(light.width(), 0, dark);
-        painter.end();
-        both.save(QFileInfo(path).absolutePath() + "/" + name + ".png");
-        light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
-        return path;
+        return TestSupport::saveLightAndDark(host->window(), name,
+                                             [](bool dark) {
+                                                 ColorResource::instance()->setAppearanceMode(
+                                                     dark ? AppearanceMode::Dark
+                                                          : AppearanceMode::Light);
+                                             })
+            .darkPath;
     }
 
 private slots:

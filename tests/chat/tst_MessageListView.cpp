@@ -22,8 +22,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
-#include <QPainter>
 
 namespace {
 
@@ -180,14 +178,10 @@ class TestMessageListView : public QObject {
     }
     void saveBoth(const QString &name)
     {
-        // Colours change with a short animation.
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host->window());
-        const QImage light = host->window()->grabWindow();
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        TestSupport::waitForStillPicture(host->window());
-        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
+        TestSupport::saveLightAndDark(host->window(), name, [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
     }
 

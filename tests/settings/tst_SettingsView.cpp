@@ -11,7 +11,6 @@
 #include "ui/ColorResource.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -102,19 +101,9 @@ class TestSettingsView : public QObject {
     // Light and dark side by side, and each alone.
     void saveBoth(const QString &name)
     {
-        state->setSelectedAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host->window());
-        const QImage light = host->window()->grabWindow();
-        state->setSelectedAppearanceMode(AppearanceMode::Dark);
-        TestSupport::waitForStillPicture(host->window());
-        const QImage dark = host->window()->grabWindow();
-        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, light);
-        painter.drawImage(light.width(), 0, dark);
-        painter.end();
-        both.save(QFileInfo(path).absolutePath() + "/" + name + ".png");
+        TestSupport::saveLightAndDark(host->window(), name, [this](bool dark) {
+            state->setSelectedAppearanceMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
+        });
     }
 
 private slots:

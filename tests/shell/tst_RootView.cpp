@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPainter>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -104,23 +103,13 @@ class TestRootView : public QObject {
     // Both appearances side by side, and each alone.
     void saveLightAndDark(const QString &name)
     {
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host->window());
-        const QImage light = host->window()->grabWindow();
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        TestSupport::waitForStillPicture(host->window());
-        const QImage dark = host->window()->grabWindow();
-        const QString darkPath = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        QVERIFY(!darkPath.isEmpty());
-        const QString dir = QFileInfo(darkPath).absolutePath();
-        QVERIFY(light.save(dir + "/" + name + "_light.png"));
-        QVERIFY(light.pixelColor(1000, 100) != dark.pixelColor(1000, 100));
-        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, light);
-        painter.drawImage(light.width(), 0, dark);
-        painter.end();
-        QVERIFY(both.save(dir + "/" + name + ".png"));
+        const TestSupport::LightAndDark shots =
+            TestSupport::saveLightAndDark(host->window(), name, [](bool dark) {
+                ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                                  : AppearanceMode::Light);
+            });
+        QVERIFY(!shots.darkPath.isEmpty());
+        QVERIFY(shots.light.pixelColor(1000, 100) != shots.dark.pixelColor(1000, 100));
     }
 
 private slots:
