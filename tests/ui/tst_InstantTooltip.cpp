@@ -110,6 +110,7 @@ private slots:
         tip->setHovering(false);
         // Nothing is left waiting, so nothing can show later.
         QVERIFY(!tip->isWaiting());
+        TestSupport::processPendingEvents();
         QVERIFY(!tip->showTooltip());
         QCOMPARE(shows.count(), 0);
         QCOMPARE(layer.count(), 0);
@@ -209,6 +210,7 @@ private slots:
         button->setParentItem(nullptr); // out of the window
         // Nothing is left waiting, so nothing can show later.
         QVERIFY(!tip->isWaiting());
+        TestSupport::processPendingEvents(); // the leave that follows one turn later
         QVERIFY(!tip->showTooltip());
         QCOMPARE(layer.count(), 0);
         delete button;
