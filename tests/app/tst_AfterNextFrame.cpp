@@ -43,8 +43,9 @@ private slots:
         QVERIFY(swappedWhenRun);
         QCOMPARE(ranOn, qApp->thread());
         // Later frames run nothing more.
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
         window.update();
-        QTest::qWait(100);
+        QVERIFY(swapped.wait());
         QCOMPARE(runs, 1);
 
         int again = 0;

@@ -38,9 +38,10 @@ private slots:
         QVERIFY(!tool.isVisible());
         // Centred on the screen.
         const QRect area = main.screen()->availableGeometry();
-        QVERIFY(qAbs(main.frameGeometry().center().x() - area.center().x()) <= 1);
-        QVERIFY(qAbs(main.frameGeometry().center().y() - area.center().y()) <= 1);
-        QTest::qWait(30);
+        QTRY_VERIFY(qAbs(main.frameGeometry().center().x() - area.center().x()) <= 1);
+        QTRY_VERIFY(qAbs(main.frameGeometry().center().y() - area.center().y()) <= 1);
+        // Its timer has stopped, so no further attempt can come.
+        QVERIFY(!delegate.isActivationTimerRunning());
         QCOMPARE(delegate.activationAttempts(), 1);
     }
 

@@ -103,15 +103,15 @@ private slots:
         auto *card = window->findChild<QQuickItem *>(QStringLiteral("splashCard"));
         QVERIFY(card);
         QCOMPARE(card->size(), QSizeF(96, 96));
-        QCOMPARE(card->mapToScene(QPointF(48, 48)).x(), window->width() / 2.0);
+        QTRY_COMPARE(card->mapToScene(QPointF(48, 48)).x(), window->width() / 2.0);
 
         // The stored appearance drives the colours.
         QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Dark);
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(window);
         QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_dark")).isEmpty());
         m_state->setSelectedAppearanceMode(AppearanceMode::Light);
         QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Light);
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(window);
         QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_light")).isEmpty());
         const QImage light = window->grabWindow();
         QCOMPARE(light.pixelColor(0, 0),

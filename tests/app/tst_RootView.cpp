@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPainter>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -104,23 +103,13 @@ class TestRootView : public QObject {
     // Both appearances side by side, and each alone.
     void saveLightAndDark(const QString &name)
     {
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(30);
-        const QImage light = host->window()->grabWindow();
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(30);
-        const QImage dark = host->window()->grabWindow();
-        const QString darkPath = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        QVERIFY(!darkPath.isEmpty());
-        const QString dir = QFileInfo(darkPath).absolutePath();
-        QVERIFY(light.save(dir + "/" + name + "_light.png"));
-        QVERIFY(light.pixelColor(1000, 100) != dark.pixelColor(1000, 100));
-        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, light);
-        painter.drawImage(light.width(), 0, dark);
-        painter.end();
-        QVERIFY(both.save(dir + "/" + name + ".png"));
+        const TestSupport::LightAndDark shots =
+            TestSupport::saveLightAndDark(host->window(), name, [](bool dark) {
+                ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                                  : AppearanceMode::Light);
+            });
+        QVERIFY(!shots.darkPath.isEmpty());
+        QVERIFY(shots.light.pixelColor(1000, 100) != shots.dark.pixelColor(1000, 100));
     }
 
 private slots:
@@ -180,10 +169,11 @@ private slots:
         QCOMPARE(entrySelected(entry), selected);
         // The screen fills the content column beside the sidebar and its divider, above
         // the advert strip (which takes no room while it has no advert to show).
+        // Layouts settle in later passes: wait for them, do not read them at once.
         QQuickItem *shown = currentScreenView();
-        QCOMPARE(shown->mapToScene(QPointF(0, 0)), QPointF(233, 0));
-        QCOMPARE(shown->width(), 1320.0 - 233);
-        QCOMPARE(shown->height() + find(QStringLiteral("advertStrip"))->height(), 749.0);
+        QTRY_COMPARE(shown->mapToScene(QPointF(0, 0)), QPointF(233, 0));
+        QTRY_COMPARE(shown->width(), 1320.0 - 233);
+        QTRY_COMPARE(shown->height() + find(QStringLiteral("advertStrip"))->height(), 749.0);
     }
 
     void aScreenWithoutTheAdvertStripGetsItsRoomBack()
@@ -195,7 +185,7 @@ private slots:
         strip->setHeight(67); // as an advert shown on the chat screen leaves it
         main->setCurrentScreen(AppScreen::Settings);
         QVERIFY(!strip->property("active").toBool());
-        QCOMPARE(currentScreenView()->height(), 749.0);
+        QTRY_COMPARE(currentScreenView()->height(), 749.0);
     }
 
     void dudavaControlsShowsItsPlainText()
@@ -286,7 +276,7 @@ private slots:
             QCOMPARE(recentTitle(rows.at(i)), expected.at(i));
             QCOMPARE(rows.at(i)->findChild<QQuickItem *>("pinMark")->isVisible(), i == 0);
             // Pinned or not, titles start at the same place.
-            QCOMPARE(rows.at(i)->findChild<QQuickItem *>("chatTitle")->x(), 30.0);
+            QTRY_COMPARE(rows.at(i)->findChild<QQuickItem *>("chatTitle")->x(), 30.0);
         }
         // Six rows fit the window's height: shown unscrolled.
         QVERIFY(!find(QStringLiteral("recentsList"))->property("interactive").toBool());
@@ -304,8 +294,8 @@ private slots:
         QVERIFY(recentRows().isEmpty());
         QQuickItem *settings = entry(QStringLiteral("entrySettings"));
         QQuickItem *howTo = entry(QStringLiteral("entryHowToUse"));
-        QCOMPARE(settings->mapToScene(QPointF(0, settings->height())).y(), 749.0 - 8);
-        QCOMPARE(howTo->mapToScene(QPointF(0, 0)).y(), 749.0 - 8 - 34 - 8 - 34);
+        QTRY_COMPARE(settings->mapToScene(QPointF(0, settings->height())).y(), 749.0 - 8);
+        QTRY_COMPARE(howTo->mapToScene(QPointF(0, 0)).y(), 749.0 - 8 - 34 - 8 - 34);
     }
 
     // --- Key commands ------------------------------------------------------------------------
@@ -559,7 +549,7 @@ private slots:
         main->togglePin(AppStateFixture::chatId(3));
         host->click(entry(QStringLiteral("entryProjects")));
         host->hover(entry(QStringLiteral("entryChats")));
-        QTest::qWait(200);
+        TestSupport::waitForStillPicture(host->window());
         saveLightAndDark(QStringLiteral("root_window"));
 
         main->setShowDataRetentionAlert(true);

@@ -237,8 +237,7 @@ private slots:
                                  StartupSequence::Delays::none());
         QVERIFY(runLaunch(sequence));
         // The fetch is not awaited; its answer lands on a later turn of the event loop.
-        QTest::qWait(20);
-        QCOMPARE(ids(ImageGenerationState::shared().imageGenerationLibraryImages()), expected);
+        QTRY_COMPARE(ids(ImageGenerationState::shared().imageGenerationLibraryImages()), expected);
     }
 
     void theRoutineRunsOncePerProcess()
@@ -251,7 +250,7 @@ private slots:
         sequence.run(); // while running: ignored
         QVERIFY(finished.wait(10000));
         sequence.run(); // the splash has gone: ignored
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(state->appLaunchCounter(), 1);
         QCOMPARE(m_calls.count("menuBar"), 1);

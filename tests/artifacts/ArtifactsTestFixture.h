@@ -3,6 +3,7 @@
 #include "AppStateFixture.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 
 #include "artifacts/ArtifactsViewModel.h"
@@ -32,9 +33,8 @@ struct Fixture {
         auto *db = server.module<StandinConfigDatabase>();
         db->put("Web/ApplicationConfiguration",
                 QJsonObject{{"identifier", "6740213958"}, {"isAnalyticsEnabled", false}});
-        QUrl base = server.httpBase();
-        base.setPath(StandinConfigDatabase::pathPrefix);
-        config = std::make_unique<RemoteConfigurationService>(base);
+        config = std::make_unique<RemoteConfigurationService>(
+            TestSupport::StandinEnvironment::configDatabase(server));
         config->databaseClient()->setBackoff([](int) { return 0; });
         if (!QTest::qWaitFor([&] { return config->isDataLoaded(); }))
             qFatal("configuration did not load");

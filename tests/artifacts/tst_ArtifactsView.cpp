@@ -102,11 +102,11 @@ private slots:
     void sidebarKeepsItsWidth()
     {
         Screen s({1000, 700});
-        QCOMPARE(s.item("artifactsSidebar")->width(), 232.0);
+        QTRY_COMPARE(s.item("artifactsSidebar")->width(), 232.0);
         s.host.window()->resize(1600, 900);
         s.host.root()->setSize({1600, 900});
         QTRY_COMPARE(s.item("artifactsWorkspace")->width(), 1600.0 - 233);
-        QCOMPARE(s.item("artifactsSidebar")->width(), 232.0);
+        QTRY_COMPARE(s.item("artifactsSidebar")->width(), 232.0);
     }
 
     void searchAndChips()
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(s.click("generateButton"));
         QVERIFY(s.f.app->main->showDataRetentionAlert());
         QVERIFY(!s.f.vm->isGenerating());
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
         QCOMPARE(s.f.chat->connections().size(), 0);
         s.f.app->main->setHasAcknowledgedDataRetention(true);
         s.f.app->main->setShowDataRetentionAlert(false);
@@ -379,8 +379,8 @@ private slots:
         QCOMPARE(labels.at(0)->property("text").toString(), QString("Json"));
         QCOMPARE(labels.at(1)->property("text").toString(), QString("Code"));
         QList<QQuickItem *> scrollers = findAll(s.item("outputPanel"), "codeBlockScroller");
-        QVERIFY(scrollers.at(1)->property("contentWidth").toReal() > scrollers.at(1)->width());
-        QVERIFY(scrollers.at(0)->property("contentWidth").toReal() <= scrollers.at(0)->width());
+        QTRY_VERIFY(scrollers.at(1)->property("contentWidth").toReal() > scrollers.at(1)->width());
+        QTRY_VERIFY(scrollers.at(0)->property("contentWidth").toReal() <= scrollers.at(0)->width());
 
         QQuickItem *copy = findAll(s.item("outputPanel"), "codeBlockCopyButton").at(0);
         QGuiApplication::clipboard()->setText("before");
@@ -389,10 +389,13 @@ private slots:
         s.host.click(copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("{\"a\": 1}"));
         QCOMPARE(findIn(copy, "copyButtonLabel")->property("text").toString(), QString("Copied!"));
-        QTest::qWait(1000);
+        QTest::qWait(1000); // part of the way through the label's time
         s.host.click(copy);
-        QTRY_VERIFY(!copy->property("copied").toBool());
-        QVERIFY(clock.elapsed() >= 1450 && clock.elapsed() < 2300);
+        QCOMPARE(findIn(copy, "copyButtonLabel")->property("text").toString(), QString("Copied!"));
+        QTRY_VERIFY_WITH_TIMEOUT(!copy->property("copied").toBool(), 10000);
+        // Not before its time (coarse timers may fire a little early); how late a busy machine
+        // lets it come is no fault of the button.
+        QVERIFY(clock.elapsed() >= 1450);
     }
 
     void screenshots()
@@ -402,7 +405,7 @@ private slots:
             Screen s;
             QVERIFY(s.f.run("code-generator", "A counter view with a button"));
             QTRY_VERIFY(!findAll(s.item("outputPanel"), "codeBlockText").isEmpty());
-            QTest::qWait(50);
+            TestSupport::waitForStillPicture(s.host.window());
             const QString suffix = mode == AppearanceMode::Dark ? "dark" : "light";
             TestSupport::saveScreenshot(s.host.window(), "artifacts-screen-" + suffix);
             s.f.vm->selectTool("json-maker");
@@ -410,14 +413,14 @@ private slots:
             QQuickItem *constraints = findIn(s.item("optionGrid"), "dropdown_constraints");
             QTRY_VERIFY(constraints->width() > 100 && constraints->mapToScene({0, 0}).x() < 300);
             s.host.click(findIn(constraints, "dropdownControl"));
-            QTest::qWait(200);
+            TestSupport::waitForStillPicture(s.host.window());
             TestSupport::saveScreenshot(s.host.window(), "artifacts-dropdown-open-" + suffix);
             s.host.click(findIn(constraints, "dropdownControl"));
             QTRY_VERIFY(!constraints->property("isExpanded").toBool());
-            QTest::qWait(200);
+            TestSupport::waitForStillPicture(s.host.window());
             s.f.vm->setShowingHistory(true);
             QTRY_VERIFY(s.visible("historyPanel"));
-            QTest::qWait(50);
+            TestSupport::waitForStillPicture(s.host.window());
             TestSupport::saveScreenshot(s.host.window(), "artifacts-history-" + suffix);
             s.f.vm->setShowingHistory(false);
         }

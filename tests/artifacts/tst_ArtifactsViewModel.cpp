@@ -1,6 +1,7 @@
 // The artifact engine against the in-process stand-in over real sockets, with a real store in
 // the test's own data folder: runs, faults, time-outs, and the workspace operations.
 #include "ArtifactsTestFixture.h"
+#include "ScriptedSaveDialog.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
@@ -31,20 +32,6 @@ using Fault = StandinChatBackend::Fault;
 using ArtifactsTest::Fixture;
 
 namespace {
-
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    std::optional<QString> answer;
-    QString suggested;
-    QStringList extensions;
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &allowedExtensions) override
-    {
-        suggested = suggestedFileName;
-        extensions = allowedExtensions;
-        return answer;
-    }
-};
 
 QString promptOf(const QJsonObject &payload)
 {
@@ -496,20 +483,20 @@ private slots:
     void copyAndExport()
     {
         Fixture f;
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         SaveDialogService::setShared(dialog);
         f.vm->selectTool("csv-to-json");
         f.vm->copyOutput();
         f.vm->exportOutput();
-        QVERIFY(dialog->suggested.isEmpty()); // nothing to export
+        QVERIFY(dialog->suggestedNames.isEmpty()); // nothing to export
 
         f.vm->setOutputText("[1, 2]\n");
         f.vm->copyOutput();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("[1, 2]\n"));
 
         f.vm->exportOutput(); // cancelled
-        QCOMPARE(dialog->suggested, QString("CSV_to_JSON_output.txt"));
-        QCOMPARE(dialog->extensions, QStringList{"txt"});
+        QCOMPARE(dialog->suggestedNames, QStringList{"CSV_to_JSON_output.txt"});
+        QCOMPARE(dialog->extensions, QList<QStringList>{QStringList{"txt"}});
         QVERIFY(!f.vm->showAlert());
 
         QTemporaryDir dir;

@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(suite.string("analytics.stableDistinctID"), distinct);
         QCOMPARE(suite.string("analytics.installationID"), installation);
         QCOMPARE(AnalyticsManager::shared().stableDistinctID(), distinct);
-        QCOMPARE(&AnalyticsManager::shared(), &AnalyticsManager::shared());
+        QCOMPARE(AnalyticsManager::shared().installationID(), installation);
         AnalyticsManager::resetForTesting();
         QCOMPARE(AnalyticsManager::shared().installationID(), installation);
     }

@@ -1,10 +1,13 @@
+#include "ScriptedPathSource.h"
 #include "TestEnvironment.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/SystemNetworkPathSource.h"
 
 #include <QApplication>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -14,19 +17,6 @@ using InterfaceState = SystemNetworkPathSource::InterfaceState;
 Q_DECLARE_METATYPE(SystemNetworkPathSource::InterfaceState)
 
 namespace {
-
-class FakePathSource : public NetworkPathSource {
-    Q_OBJECT
-public:
-    bool reportOnStart = false;
-    int starts = 0;
-    void start() override
-    {
-        ++starts;
-        if (reportOnStart)
-            emit pathUpdated(true);
-    }
-};
 
 const InterfaceState usable{true, true, false, 1};
 const InterfaceState loopback{true, true, true, 1};
@@ -49,9 +39,9 @@ private slots:
 
     void falseAtCreationFirstReadingOnALaterTurn()
     {
-        auto source = std::make_unique<FakePathSource>();
-        source->reportOnStart = true;
-        FakePathSource *raw = source.get();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
+        source->onStart = true;
+        TestSupport::ScriptedPathSource *raw = source.get();
         NetowrkChecker checker(std::move(source));
         QSignalSpy changed(&checker, &NetowrkChecker::isConnectedChanged);
         QCOMPARE(raw->starts, 1);
@@ -63,8 +53,8 @@ private slots:
 
     void everyReadingIsAssignedOnTheMainThread()
     {
-        auto source = std::make_unique<FakePathSource>();
-        FakePathSource *raw = source.get();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
+        TestSupport::ScriptedPathSource *raw = source.get();
         NetowrkChecker checker(std::move(source));
         QList<bool> seen;
         QList<QThread *> threads;
@@ -173,15 +163,26 @@ private slots:
         QSignalSpy changed(&checker, &NetowrkChecker::isConnectedChanged);
         QCOMPARE(checker.isConnected(), false);
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
+        if (!withBackend)
+            QVERIFY(raw->isPolling() && !raw->hasBackend());
+        // The expectation is read from the system here, not through the source's own rules.
         bool expected = false;
         if (raw->isPolling()) {
-            expected = SystemNetworkPathSource::anyUsable(hooks.interfaces());
+            const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+            expected = std::any_of(interfaces.cbegin(), interfaces.cend(), [](const auto &i) {
+                const QNetworkInterface::InterfaceFlags flags = i.flags();
+                return flags.testFlag(QNetworkInterface::IsUp) &&
+                       flags.testFlag(QNetworkInterface::IsRunning) &&
+                       !flags.testFlag(QNetworkInterface::IsLoopBack) &&
+                       !i.addressEntries().isEmpty();
+            });
         } else {
             QVERIFY(raw->hasBackend());
-            const auto answer =
-                SystemNetworkPathSource::satisfied(QNetworkInformation::instance()->reachability());
-            QVERIFY(answer.has_value());
-            expected = *answer;
+            const QNetworkInformation::Reachability reachability =
+                QNetworkInformation::instance()->reachability();
+            // An unknown answer would have sent the source to polling.
+            QVERIFY(reachability != QNetworkInformation::Reachability::Unknown);
+            expected = reachability == QNetworkInformation::Reachability::Online;
         }
         QCOMPARE(checker.isConnected(), expected);
         qInfo("reachability: %s via %s", expected ? "connected" : "not connected",

@@ -1,4 +1,6 @@
+#include "JsonLiteral.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
@@ -11,11 +13,7 @@
 
 namespace {
 
-QJsonValue json(const char *text)
-{
-    const QByteArray body = '[' + QByteArray(text).replace('\'', '"') + ']';
-    return QJsonDocument::fromJson(body).array().first();
-}
+using TestSupport::json;
 
 // A stand-in on a free port with a small tree, and a client of it that never waits to
 // reconnect.
@@ -31,8 +29,7 @@ struct Fixture {
             qFatal("stand-in cannot listen");
         db = server.module<StandinConfigDatabase>();
         db->setTree(json("{'Web':{'Node':{'a':1,'b':{'c':2}},'Other':{'k':'v'}}}"));
-        QUrl base = server.httpBase();
-        base.setPath(StandinConfigDatabase::pathPrefix);
+        QUrl base = TestSupport::StandinEnvironment::configDatabase(server);
         base.setQuery(query);
         client = std::make_unique<RealtimeDatabaseClient>(base);
         client->setBackoff([this](int attempt) {

@@ -1,3 +1,4 @@
+#include "JsonLiteral.h"
 #include "TestEnvironment.h"
 
 #include "backend/RealtimeTree.h"
@@ -8,11 +9,7 @@
 
 namespace {
 
-QJsonValue json(const char *text)
-{
-    const QByteArray body = '[' + QByteArray(text).replace('\'', '"') + ']';
-    return QJsonDocument::fromJson(body).array().first();
-}
+using TestSupport::json;
 
 } // namespace
 

@@ -1,5 +1,7 @@
+#include "JsonLiteral.h"
 #include "QmlTestHost.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
@@ -8,17 +10,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
 namespace {
 
-QJsonValue json(const char *text)
-{
-    const QByteArray body = '[' + QByteArray(text).replace('\'', '"') + ']';
-    return QJsonDocument::fromJson(body).array().first();
-}
+using TestSupport::json;
 
 const QDateTime clockStart = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
 
@@ -36,12 +35,7 @@ struct Fixture {
             qFatal("stand-in cannot listen");
         db = server.module<StandinConfigDatabase>();
     }
-    QUrl base() const
-    {
-        QUrl url = server.httpBase();
-        url.setPath(StandinConfigDatabase::pathPrefix);
-        return url;
-    }
+    QUrl base() const { return TestSupport::StandinEnvironment::configDatabase(server); }
     RemoteConfigurationService &start()
     {
         service = std::make_unique<RemoteConfigurationService>(
@@ -318,7 +312,8 @@ private slots:
         QVERIFY(answers.isEmpty()); // not from inside the destructor
         QTRY_COMPARE(answers.size(), 1);
         QVERIFY(answers.first().isEmpty());
-        QTest::qWait(50);
+        // Both answers were queued together: the second would have come with the first.
+        TestSupport::processPendingEvents();
         QVERIFY(!goneCalled);
     }
 
@@ -356,7 +351,8 @@ private slots:
     void viewsBindToTheSharedInstance()
     {
         Fixture f;
-        qputenv("LANTERNFOX_CONFIG_DB_URL", f.base().toEncoded());
+        const TestSupport::StandinEnvironment environment(
+            f.server, TestSupport::StandinEnvironment::ConfigDatabase);
         RemoteConfigurationService::resetSharedForTesting();
         {
             TestSupport::QmlTestHost host;
@@ -371,6 +367,7 @@ private slots:
                 "RemoteConfigurationService.modelConfig.enabledModels[0].shortName\n"
                 "  property bool advert: RemoteConfigurationService.advertConfig.showAdvert\n"
                 "  property string link: RemoteConfigurationService.appShareLink\n"
+                "  property var service: RemoteConfigurationService\n"
                 "}\n"));
             QVERIFY2(root, qPrintable(host.lastError()));
             QCOMPARE(root->property("models").toInt(), 3);
@@ -380,7 +377,10 @@ private slots:
             QCOMPARE(root->property("support").toString(),
                      QStringLiteral("support@lanternfox.example"));
             QVERIFY(root->property("link").toString().endsWith(QLatin1String("/app/id6740213958")));
-            QCOMPARE(&RemoteConfigurationService::shared(), &RemoteConfigurationService::shared());
+            // QML reaches the shared instance, and does not own it.
+            auto *service = root->property("service").value<QObject *>();
+            QCOMPARE(service, &RemoteConfigurationService::shared());
+            QCOMPARE(QJSEngine::objectOwnership(service), QJSEngine::CppOwnership);
 
             f.db->put(QStringLiteral("Web/ModelConfigurations/models/opus/isEnabled"),
                       json("false"));
@@ -388,7 +388,6 @@ private slots:
             QCOMPARE(root->property("firstModel").toString(), QStringLiteral("Sonnet 4.6"));
         }
         RemoteConfigurationService::resetSharedForTesting();
-        qunsetenv("LANTERNFOX_CONFIG_DB_URL");
     }
 };
 

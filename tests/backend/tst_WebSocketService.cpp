@@ -1,5 +1,6 @@
 // WebSocketService over real sockets against the in-process stand-in backend.
 #include "StandinChatBackend.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
@@ -271,7 +272,7 @@ private slots:
         } else {
             QCOMPARE(owner.service.state(), WebSocketService::State::Closed);
         }
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(owner.events.size(), 1);
         QCOMPARE(owner.disconnected, 0);
         QCOMPARE(owner.connected, viaReconnect ? 2 : 1);
@@ -308,7 +309,7 @@ private slots:
         QTRY_COMPARE(owner.disconnected, 1);
         QVERIFY(!owner.service.isConnected());
         QCOMPARE(owner.service.state(), WebSocketService::State::Failed);
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(owner.disconnected, 1);
         const QStringList expected =
             fault == Fault::CloseMidStream ? QStringList{"chunk*"} : QStringList{};
@@ -343,7 +344,7 @@ private slots:
         owner.service.connect(address);
         QCOMPARE(owner.disconnected, 0); // never from inside connect()
         QTRY_COMPARE(owner.disconnected, 1);
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(owner.disconnected, 1);
         QCOMPARE(owner.connected, 0);
         QVERIFY(!owner.service.isConnected());
@@ -360,7 +361,7 @@ private slots:
         Owner owner;
         owner.service.connect(chatAddress(backend->server));
         QTRY_COMPARE(backend->chat->stalledHandshakes(), 1);
-        QTest::qWait(300);
+        TestSupport::processPendingEvents();
         QCOMPARE(owner.service.state(), WebSocketService::State::Opening);
         QCOMPARE(owner.connected + owner.disconnected, 0);
         // Sending now drops the request; the stand-in is not even reached.
@@ -373,7 +374,7 @@ private slots:
         // Held again; this time the server goes away and the socket fails.
         owner.service.reconnect();
         QTRY_COMPARE(backend->chat->stalledHandshakes(), 2);
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(owner.connected + owner.disconnected, 0);
         backend.reset();
         QTRY_COMPARE(owner.disconnected, 1);
@@ -409,7 +410,7 @@ private slots:
         QCOMPARE(backend.chat->connection(openId)->closeCode, std::optional<int>(1000));
         owner.service.reconnect();
         owner.service.send(samplePayload("nowhere"));
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(owner.service.state(), WebSocketService::State::Closed);
         QCOMPARE(owner.connected, 1);
         QCOMPARE(owner.disconnected, 0);
@@ -421,9 +422,11 @@ private slots:
     void chatEndpointFollowsTheDeploymentSetting()
     {
         Backend backend;
-        qputenv("LANTERNFOX_CHAT_WS_URL", backend.server.webSocketBase().toString().toUtf8());
-        const QString address = WebSocketService::chatEndpointAddress();
-        qunsetenv("LANTERNFOX_CHAT_WS_URL");
+        const QString address = [&] {
+            const TestSupport::StandinEnvironment environment(
+                backend.server, TestSupport::StandinEnvironment::ChatSocket);
+            return WebSocketService::chatEndpointAddress();
+        }();
         QCOMPARE(address, chatAddress(backend.server));
         Owner owner;
         owner.service.connect(address);
@@ -443,7 +446,7 @@ private slots:
         QVERIFY(openOwner(owner, backend));
         owner.service.disconnect();
         owner.service.send(samplePayload("after disconnect"));
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QVERIFY(backend.chat->requests().isEmpty());
         QVERIFY(backend.chat->rejectedFrames().isEmpty());
         QCOMPARE(owner.disconnected, 0);

@@ -1,9 +1,13 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedPathSource.h"
+#include "ScriptedSaveDialog.h"
 #include "StandinAnalyticsIntake.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
@@ -27,46 +31,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
 
-// Answers every save dialog with a path in a folder of its own.
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    QString folder;
-    QStringList asked;
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &) override
-    {
-        asked.append(suggestedFileName);
-        return folder + QLatin1Char('/') + suggestedFileName;
-    }
-};
-
-ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
-{
-    ChatMessage message;
-    message.role = role;
-    message.content = text;
-    return message;
-}
-
-// A network path that stays as the test says.
-class FixedPathSource : public NetworkPathSource {
-public:
-    explicit FixedPathSource(bool satisfied) : m_satisfied(satisfied) {}
-    void start() override
-    {
-        QMetaObject::invokeMethod(
-            this, [this] { emit pathUpdated(m_satisfied); }, Qt::QueuedConnection);
-    }
-
-private:
-    bool m_satisfied;
-};
+using StoredChats::turn;
 
 } // namespace
 
@@ -76,6 +45,7 @@ class TestChatView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
+    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     StandinChatBackend *chat = nullptr;
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
@@ -106,13 +76,8 @@ class TestChatView : public QObject {
     }
     QUuid storeChat(const QString &title, const std::optional<QUuid> &project = std::nullopt)
     {
-        const QUuid id = QUuid::createUuid();
-        ChatDataService::shared().saveSession(
-            id, title,
-            {turn(ChatMessage::MessageRole::user, "What is a lantern?"),
-             turn(ChatMessage::MessageRole::assistant, "A lamp with a protective case.")},
-            QDateTime::currentDateTime(), project);
-        return id;
+        return StoredChats::store(title, StoredChats::exchange(), QDateTime::currentDateTime(),
+                                  project);
     }
     bool openPopoverRow(const QString &row)
     {
@@ -124,21 +89,13 @@ class TestChatView : public QObject {
     }
     QString saveBoth(const QString &name)
     {
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(250); // colour animations run 150 ms
-        const QImage light = host->window()->grabWindow();
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(250); // colour animations run 150 ms
-        const QImage dark = host->window()->grabWindow();
-        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, light);
-        painter.drawImage(light.width(), 0, dark);
-        painter.end();
-        both.save(QFileInfo(path).absolutePath() + "/" + name + ".png");
-        light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
-        return path;
+        return TestSupport::saveLightAndDark(host->window(), name,
+                                             [](bool dark) {
+                                                 ColorResource::instance()->setAppearanceMode(
+                                                     dark ? AppearanceMode::Dark
+                                                          : AppearanceMode::Light);
+                                             })
+            .darkPath;
     }
 
 private slots:
@@ -148,11 +105,10 @@ private slots:
         QVERIFY(server->listen());
         chat = server->module<StandinChatBackend>();
         chat->setChunkInterval(2);
-        qputenv("LANTERNFOX_CHAT_WS_URL", server->webSocketBase().toString().toUtf8());
-        QUrl db = server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *server, TestSupport::StandinEnvironment::ChatSocket |
+                         TestSupport::StandinEnvironment::ConfigDatabase |
+                         TestSupport::StandinEnvironment::Analytics);
     }
 
     void init()
@@ -178,7 +134,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
         SaveDialogService::setShared(nullptr);
@@ -332,7 +288,7 @@ private slots:
         QCOMPARE(find("chatTitle")->property("text").toString(), title);
         QVERIFY(openPopoverRow("deleteAction"));
         QTRY_VERIFY(screen()->showDeleteConfirmation());
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host->window());
         int showing = 0;
         const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
             const QVariant text = item->property("text");
@@ -387,7 +343,7 @@ private slots:
         app().openChat(id.toString(QUuid::WithoutBraces));
         QTRY_COMPARE(visibleTiles(), 3);
         host.reset(); // leaving the screen with the chat shown
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
     }
 
     void lockFollowsEnhancing()
@@ -419,7 +375,7 @@ private slots:
         // Rename, with the popover open for the pictures.
         host->click(find("moreActionsButton"));
         QTRY_VERIFY(shown("chatActionsPopover"));
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(host->window());
         QCOMPARE(find("pinAction")->property("title").toString(), QString("Unpin chat"));
         QCOMPARE(find("moveAction")->property("title").toString(), QString("Add to Project"));
         QVERIFY(!shown("removeFromProjectAction"));
@@ -488,7 +444,7 @@ private slots:
     void exportWritesThroughTheSaveDialog()
     {
         QTemporaryDir folder;
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->folder = folder.path();
         SaveDialogService::setShared(dialog);
         const QUuid id = storeChat("Lantern notes");
@@ -497,7 +453,7 @@ private slots:
         QTRY_VERIFY(shown("chatTitleBar"));
         QVERIFY(openPopoverRow("exportActionMarkdown"));
         QTRY_VERIFY(shown("exportAlert"));
-        QCOMPARE(dialog->asked, QStringList{"Lantern notes.md"});
+        QCOMPARE(dialog->suggestedNames, QStringList{"Lantern notes.md"});
         QFile file(folder.path() + "/Lantern notes.md");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("A lamp with a protective case."));
@@ -536,7 +492,7 @@ private slots:
     // sends nothing and says why.
     void offlineComposerSendsNothing()
     {
-        NetowrkChecker offline(std::make_unique<FixedPathSource>(false));
+        NetowrkChecker offline(std::make_unique<TestSupport::ScriptedPathSource>(false));
         app().setNetworkChecker(&offline);
         QVERIFY(load());
         QTRY_COMPARE(chat->openConnectionCount(), 1);

@@ -3,7 +3,9 @@
 #include "StandinAnalyticsIntake.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 
 #include "backend/AnalyticsManager.h"
@@ -49,13 +51,7 @@ QJsonObject appConfig(qint64 contextLimit = 0, bool showToggle = false)
                        {"showContextToggle", showToggle}};
 }
 
-ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
-{
-    ChatMessage m;
-    m.role = role;
-    m.content = text;
-    return m;
-}
+using StoredChats::turn;
 ChatMessage user(const QString &text)
 {
     return turn(ChatMessage::MessageRole::user, text);
@@ -106,6 +102,7 @@ struct Fixture {
     StandinChatBackend *chat = nullptr;
     StandinConfigDatabase *db = nullptr;
     StandinAnalyticsIntake *intake = nullptr;
+    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     std::unique_ptr<RemoteConfigurationService> config;
     std::unique_ptr<ChatViewModel> vm;
     QList<RecentChat> saved;
@@ -122,13 +119,13 @@ struct Fixture {
         db = server.module<StandinConfigDatabase>();
         intake = server.module<StandinAnalyticsIntake>();
         chat->setChunkInterval(2);
-        qputenv("LANTERNFOX_ANALYTICS_URL", server.httpBase().toString().toUtf8() + "/analytics");
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            server, TestSupport::StandinEnvironment::Analytics);
         AnalyticsManager::resetForTesting();
 
         db->put("Web/ApplicationConfiguration", application);
-        QUrl base = server.httpBase();
-        base.setPath(StandinConfigDatabase::pathPrefix);
-        config = std::make_unique<RemoteConfigurationService>(base);
+        config = std::make_unique<RemoteConfigurationService>(
+            TestSupport::StandinEnvironment::configDatabase(server));
         config->databaseClient()->setBackoff([](int) { return 0; });
         if (!QTest::qWaitFor([&] {
                 return config->isDataLoaded() && config->applicationConfig().identifier ==
@@ -1125,10 +1122,9 @@ private slots:
     {
         StandinServer server;
         QVERIFY(server.listen());
-        qputenv("LANTERNFOX_CHAT_WS_URL", server.webSocketBase().toString().toUtf8());
-        QUrl db = server.httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
+        const TestSupport::StandinEnvironment environment(
+            server, TestSupport::StandinEnvironment::ChatSocket |
+                        TestSupport::StandinEnvironment::ConfigDatabase);
         RemoteConfigurationService::resetSharedForTesting();
         auto *chat = server.module<StandinChatBackend>();
         chat->setChunkInterval(0);
@@ -1168,8 +1164,6 @@ private slots:
 
         object.reset();
         RemoteConfigurationService::resetSharedForTesting();
-        qunsetenv("LANTERNFOX_CHAT_WS_URL");
-        qunsetenv("LANTERNFOX_CONFIG_DB_URL");
     }
 };
 

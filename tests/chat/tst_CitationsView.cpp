@@ -107,7 +107,7 @@ private slots:
         QVERIFY(load(citations));
         QQuickItem *view = host->find(QStringLiteral("sources"));
         QVERIFY(view);
-        QCOMPARE(view->implicitHeight(), 0.0);
+        QTRY_COMPARE(view->implicitHeight(), 0.0);
         QVERIFY(!view->isVisible());
         QCOMPARE(cards().size(), 0);
     }
@@ -117,11 +117,11 @@ private slots:
         QVERIFY(load(QVariantList{citation("https://docs.example.com/guide", "The Guide")}));
         QQuickItem *view = host->find(QStringLiteral("sources"));
         QVERIFY(view->isVisible());
-        QVERIFY(view->implicitHeight() > 50);
+        QTRY_VERIFY(view->implicitHeight() > 50);
         QCOMPARE(findIn(view, "sourcesTitle")->property("text").toString(), "Sources");
         QCOMPARE(cards().size(), 1);
         QQuickItem *card = cards().first();
-        QCOMPARE(card->width(), 180.0);
+        QTRY_COMPARE(card->width(), 180.0);
         QCOMPARE(findIn(card, "citationNumber")->property("text").toString(), "1");
         QCOMPARE(findIn(card, "citationHost")->property("text").toString(), "docs.example.com");
         QCOMPARE(findIn(card, "citationTitle")->property("text").toString(), "The Guide");
@@ -129,7 +129,7 @@ private slots:
         QQuickItem *row = findIn(view, "citationRow");
         QCOMPARE(card->mapToItem(row->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)),
                  QPointF(2, 2));
-        QCOMPARE(row->height(), card->height() + 4);
+        QTRY_COMPARE(row->height(), card->height() + 4);
     }
 
     void cardsAreNumberedByPositionAndScrollSideways()
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(load(QVariantList{citation("https://docs.example.com/guide", "Guide"),
                                   citation("file:///etc/passwd", "Local file")}));
         host->click(cards().at(1));
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
         QCOMPARE(recorder.opened.size(), 0);
         host->click(cards().at(0));
         QTRY_COMPARE(recorder.opened.size(), 1);
@@ -216,10 +216,10 @@ private slots:
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
         QVERIFY(load(sampleCitations()));
         host->hover(cards().at(1));
-        QTest::qWait(200);
+        TestSupport::waitForStillPicture(host->window());
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(200);
+        TestSupport::waitForStillPicture(host->window());
         const QImage dark = host->window()->grabWindow();
         QVERIFY(light != dark);
         const QString path = TestSupport::saveScreenshot(host->window(), "citations_view_dark");

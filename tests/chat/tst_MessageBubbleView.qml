@@ -188,6 +188,9 @@ TestCase {
         const button = findChild(bubble, "copyButton");
         compare(button.tooltipText, "Copy");
         verify(findChild(button, "actionIcon").visible);
+        compare(button.confirmation.duration, 1500);
+        // Far longer than the pause between the clicks below, however busy the machine.
+        button.confirmation.duration = 4000;
 
         mouseClick(button);
         compare(copySpy.count, 1);
@@ -196,7 +199,7 @@ TestCase {
         tryVerify(() => findChild(button, "actionCheckmark").opacity === 1, 1000);
         verify(Qt.colorEqual(findChild(button, "actionCheckmark").color, ColorResource.brandBase));
 
-        wait(600);
+        wait(600); // part of the way through the first click's wait
         verify(button.showConfirmation);
         mouseClick(button);
         compare(copySpy.count, 2);

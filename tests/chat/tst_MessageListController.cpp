@@ -1,9 +1,12 @@
 // The message list's rules against a real chat session on the in-process stand-in, and its
 // following of the end on a hand-moved clock.
 #include "ManualChatClock.h"
+#include "ScriptedPathSource.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 
 #include "backend/AnalyticsManager.h"
@@ -24,20 +27,7 @@
 
 namespace {
 
-class FakePathSource : public NetworkPathSource {
-    Q_OBJECT
-public:
-    void start() override {}
-    void report(bool satisfied) { emit pathUpdated(satisfied); }
-};
-
-ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
-{
-    ChatMessage message;
-    message.role = role;
-    message.content = text;
-    return message;
-}
+using StoredChats::turn;
 
 // "uau" → user, assistant, user; the text of each turn is its position.
 QList<ChatMessage> turns(const QString &roles)
@@ -72,12 +62,13 @@ class TestMessageListController : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
+    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     StandinChatBackend *chat = nullptr;
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<ChatViewModel> session;
     std::unique_ptr<ChatScreenController> screen;
     std::unique_ptr<NetowrkChecker> checker;
-    FakePathSource *path = nullptr;
+    TestSupport::ScriptedPathSource *path = nullptr;
     std::unique_ptr<MessageListController> list;
 
     RecentChat open(const QList<ChatMessage> &messages)
@@ -102,10 +93,9 @@ private slots:
         server = std::make_unique<StandinServer>();
         QVERIFY(server->listen());
         chat = server->module<StandinChatBackend>();
-        QUrl db = server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *server, TestSupport::StandinEnvironment::ConfigDatabase |
+                         TestSupport::StandinEnvironment::Analytics);
     }
 
     void init()
@@ -124,7 +114,7 @@ private slots:
         session = std::make_unique<ChatViewModel>(options);
         screen = std::make_unique<ChatScreenController>();
         screen->setViewModel(session.get());
-        auto source = std::make_unique<FakePathSource>();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
         path = source.get();
         checker = std::make_unique<NetowrkChecker>(std::move(source));
         QVERIFY(setOnline(true));

@@ -1,3 +1,5 @@
+#include "ScriptedSaveDialog.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 
 #include "chatexport/ChatExportService.h"
@@ -13,22 +15,6 @@
 using namespace ChatExportService;
 
 namespace {
-
-// Answers the save dialog as the test says and records what it was asked.
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    std::optional<QString> answer;
-    QStringList suggestedNames;
-    QList<QStringList> extensions;
-
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &allowedExtensions) override
-    {
-        suggestedNames.append(suggestedFileName);
-        extensions.append(allowedExtensions);
-        return answer;
-    }
-};
 
 class FailingWriter : public FileWriter {
 public:
@@ -46,13 +32,7 @@ ExportDate fixedDate()
             QLocale(QStringLiteral("en_US")), QTimeZone("America/New_York")};
 }
 
-ChatMessage turn(ChatMessage::MessageRole role, const QString &content)
-{
-    ChatMessage message;
-    message.role = role;
-    message.content = content;
-    return message;
-}
+using StoredChats::turn;
 
 PastedTextAttachment pasted(const QString &title, const QString &content)
 {
@@ -202,7 +182,7 @@ private slots:
     {
         TestSupport::failOnAnyWarning();
         ChatExportService::resetForTesting();
-        m_dialog = std::make_shared<ScriptedSaveDialog>();
+        m_dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         SaveDialogService::setShared(m_dialog);
         QVERIFY(m_folder.isValid());
         QDir(m_folder.path()).removeRecursively();
@@ -556,7 +536,7 @@ private slots:
 
 private:
     QTemporaryDir m_folder;
-    std::shared_ptr<ScriptedSaveDialog> m_dialog;
+    std::shared_ptr<TestSupport::ScriptedSaveDialog> m_dialog;
 };
 
 LANTERNFOX_TEST_MAIN(TestChatExportService)

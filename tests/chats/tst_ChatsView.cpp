@@ -1,5 +1,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedSaveDialog.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "chats/ChatsViewModel.h"
 #include "platform/SaveDialogService.h"
@@ -15,29 +17,7 @@
 
 namespace {
 
-// Answers each save dialog as the test says: a path in folder, or cancel.
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    QString folder;
-    bool cancel = false;
-    int asked = 0;
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &) override
-    {
-        ++asked;
-        if (cancel)
-            return std::nullopt;
-        return folder + QLatin1Char('/') + suggestedFileName;
-    }
-};
-
-ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
-{
-    ChatMessage message;
-    message.role = role;
-    message.content = text;
-    return message;
-}
+using StoredChats::turn;
 
 QString idText(const QUuid &id)
 {
@@ -124,13 +104,7 @@ class TestChatsView : public QObject {
     QUuid storeChat(const QString &title, const QDateTime &createdAt,
                     const std::optional<QUuid> &project = std::nullopt)
     {
-        const QUuid id = QUuid::createUuid();
-        ChatDataService::shared().saveSession(
-            id, title,
-            {turn(ChatMessage::MessageRole::user, "What is a lantern?"),
-             turn(ChatMessage::MessageRole::assistant, "A lamp with a protective case.")},
-            createdAt, project);
-        return id;
+        return StoredChats::store(title, StoredChats::exchange(), createdAt, project);
     }
     QQuickItem *load()
     {
@@ -145,7 +119,7 @@ class TestChatsView : public QObject {
     {
         for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
             ColorResource::instance()->setAppearanceMode(mode);
-            QTest::qWait(200); // hover colours fade over 120 ms
+            TestSupport::waitForStillPicture(host->window());
             TestSupport::saveScreenshot(
                 host->window(), name + (mode == AppearanceMode::Light ? "_light" : "_dark"));
         }
@@ -338,7 +312,7 @@ private slots:
     void exportOutcomes()
     {
         storeChat("Exported", QDateTime::currentDateTime());
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         QTemporaryDir folder;
         dialog->folder = folder.path();
         SaveDialogService::setShared(dialog);
@@ -368,10 +342,10 @@ private slots:
         model()->actions()->dismissExportAlert();
 
         dialog->cancel = true;
-        const int asked = dialog->asked;
+        const int asked = dialog->asked();
         QVERIFY(choose("Exported", "exportEntry PDF"));
-        QTRY_COMPARE(dialog->asked, asked + 1);
-        QTest::qWait(20);
+        QTRY_COMPARE(dialog->asked(), asked + 1);
+        TestSupport::processPendingEvents();
         QVERIFY(!shown("exportAlert"));
     }
 
@@ -379,7 +353,7 @@ private slots:
     // instead of writing an empty file.
     void actionsOnAChatGoneFromTheStore()
     {
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         QTemporaryDir folder;
         dialog->folder = folder.path();
         SaveDialogService::setShared(dialog);
@@ -391,7 +365,7 @@ private slots:
         QTRY_VERIFY(actions.exportAlertMessage());
         QVERIFY(!actions.exportAlertIsSuccess());
         QCOMPARE(*actions.exportAlertMessage(), QString("This chat no longer exists."));
-        QCOMPARE(dialog->asked, 0);
+        QCOMPARE(dialog->asked(), 0);
     }
 
     // A click in a row's empty middle opens the chat, conversation included.

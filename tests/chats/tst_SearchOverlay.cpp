@@ -1,6 +1,7 @@
 #include "AppStateFixture.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "store/ChatDataService.h"
 #include "ui/ColorResource.h"
@@ -72,11 +73,9 @@ class TestSearchOverlay : public QObject {
     }
     QUuid storeChat(const QString &title, const QDateTime &createdAt)
     {
-        const QUuid id = QUuid::createUuid();
-        ChatMessage message;
-        message.content = QStringLiteral("Hello");
-        ChatDataService::shared().saveSession(id, title, {message}, createdAt, std::nullopt);
-        return id;
+        return StoredChats::store(
+            title, {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Hello"))},
+            createdAt);
     }
     void clickBackdrop() { QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
@@ -124,7 +123,7 @@ private slots:
             QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
         for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
             ColorResource::instance()->setAppearanceMode(mode);
-            QTest::qWait(150);
+            TestSupport::waitForStillPicture(host->window());
             TestSupport::saveScreenshot(host->window(), mode == AppearanceMode::Light
                                                             ? "search_results_light"
                                                             : "search_results_dark");
@@ -148,7 +147,7 @@ private slots:
         QTRY_COMPARE(results(), QStringList{"First"});
         storeChat("Second", QDateTime::currentDateTime());
         main().archiveChat(first);
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QCOMPARE(results(), QStringList{"First"});
         host->typeText("Fir");
         main().setShowSearchOverlay(false);
@@ -221,7 +220,7 @@ private slots:
         QQuickItem *field = TestSupport::findIn(find("searchOverlay"), "searchField");
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::qWait(200); // the palette fades in over 150 ms
+        TestSupport::waitForStillPicture(host->window());
         TestSupport::saveScreenshot(host->window(), "root_search_palette");
         host->pressKey(Qt::Key_K, Qt::ControlModifier);
         QVERIFY(!main().showSearchOverlay());

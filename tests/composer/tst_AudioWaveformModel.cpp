@@ -123,9 +123,9 @@ private slots:
             return nullptr;
         };
         QVERIFY(bar(3) && bar(8));
-        QCOMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 0));
+        QTRY_COMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 0));
         model->advance();
-        QCOMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 1));
+        QTRY_COMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 1));
         QCOMPARE(bar(3)->opacity(), 0.95);
         QCOMPARE(bar(8)->opacity(), 0.25);
     }

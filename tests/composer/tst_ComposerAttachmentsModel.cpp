@@ -1,4 +1,5 @@
 #include "QmlTestHost.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
@@ -105,9 +106,11 @@ private slots:
         m_uploads = m_server->module<StandinUploads>();
         m_uploads->setBadAddressPath(m_dir.filePath("must-not-exist"));
         // The model reads the backend address from the deployment, as in the app.
-        qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
-        m_model = std::make_unique<ComposerAttachmentsModel>();
-        qunsetenv("LANTERNFOX_BACKEND_URL");
+        {
+            const TestSupport::StandinEnvironment environment(
+                *m_server, TestSupport::StandinEnvironment::Backend);
+            m_model = std::make_unique<ComposerAttachmentsModel>();
+        }
         // Both lists are checked by the model tester from before they hold anything.
         m_attachmentsTester = std::make_unique<QAbstractItemModelTester>(
             m_model->attachmentsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -1,10 +1,12 @@
+#include "ScriptedPathSource.h"
 #include "StandinChatBackend.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
 #include "ui/ColorResource.h"
 
-#include "QmlTestHost.h"
+#include "ComposerPanelHost.h"
 #include "Screenshot.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
@@ -34,13 +36,6 @@
 
 namespace {
 
-class FakePathSource : public NetworkPathSource {
-    Q_OBJECT
-public:
-    void start() override {}
-    void report(bool satisfied) { emit pathUpdated(satisfied); }
-};
-
 class ScriptedOpenDialog : public OpenFileDialogService {
 public:
     std::optional<QString> answer;
@@ -59,9 +54,10 @@ class TestComposerController : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<TestSupport::StandinEnvironment> m_environment;
     std::unique_ptr<ChatViewModel> m_vm;
     std::unique_ptr<NetowrkChecker> m_network;
-    FakePathSource *m_path = nullptr;
+    TestSupport::ScriptedPathSource *m_path = nullptr;
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ComposerController> m_composer;
     std::shared_ptr<ScriptedOpenDialog> m_dialog;
@@ -122,11 +118,12 @@ private slots:
         m_server = std::make_unique<StandinServer>();
         QVERIFY(m_server->listen());
         m_server->module<StandinChatBackend>()->setChunkInterval(2);
-        qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
+        m_environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *m_server, TestSupport::StandinEnvironment::Backend);
         ChatViewModel::Options options;
         options.socketURL = m_server->webSocketBase().toString() + "/prod/";
         m_vm = std::make_unique<ChatViewModel>(options);
-        auto source = std::make_unique<FakePathSource>();
+        auto source = std::make_unique<TestSupport::ScriptedPathSource>();
         m_path = source.get();
         m_network = std::make_unique<NetowrkChecker>(std::move(source));
         m_path->report(true);
@@ -159,8 +156,8 @@ private slots:
         m_main.reset();
         m_vm.reset();
         m_network.reset();
+        m_environment.reset();
         m_server.reset();
-        qunsetenv("LANTERNFOX_BACKEND_URL");
     }
 
     // --- text and keys --------------------------------------------------------------------
@@ -186,7 +183,7 @@ private slots:
         QVERIFY(!m_composer->handleKey(Qt::Key_Return, 0, true, true));
         // Field disabled (dictation, rewrite): swallowed, nothing sent.
         QVERIFY(m_composer->handleKey(Qt::Key_Return, 0, false, false));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QCOMPARE(input(), QString("Hi"));
         // Offline: the alert, content kept.
         m_path->report(false);
@@ -213,7 +210,7 @@ private slots:
         type("text");
         QVERIFY(m_composer->handleKey(Qt::Key_Return, 0));
         m_composer->sendOrStop();
-        QTest::qWait(30);
+        TestSupport::processPendingEvents();
         QCOMPARE(input(), QString("text"));
         QVERIFY(chat()->requests().isEmpty());
         m_composer->openFilePicker();
@@ -332,7 +329,7 @@ private slots:
         QVERIFY(!m_composer->handleKey(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier));
         const QString before = input();
         QVERIFY(m_composer->handlePaste("abc", false));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QCOMPARE(input(), before);
     }
 
@@ -453,18 +450,10 @@ private slots:
         QVERIFY(uploadFile(png("green.png", QColor(60, 160, 90))));
         m_vm->handlePastedText(QString(40, 'w') + QString(120, '\n'));
 
-        TestSupport::QmlTestHost host;
-        QQuickItem *panel = host.loadText(
-            "import QtQuick\nimport Lanternfox\nimport Lanternfox\n"
-            "Item { property alias composer: p\n"
-            "  property var vm; property var net; property var main\n"
-            "  ComposerPanel { id: p; objectName: 'panel'; y: 290; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n"
-            "  InstantTooltipOverlay { anchors.fill: parent }\n}\n",
-            QSize(720, 620),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *panel =
+            host.loadPanel(m_vm.get(), m_network.get(), m_main.get(), "y: 290; width: 640",
+                           QSize(720, 620), "InstantTooltipOverlay { anchors.fill: parent }");
         QVERIFY2(panel, qPrintable(host.lastError()));
         auto *field = host.find<QQuickItem>("composerField");
         QVERIFY(field);
@@ -478,11 +467,10 @@ private slots:
         QVERIFY(field->hasActiveFocus());
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(m_composer->showModelMenu() || host.find<QObject>("panel"));
-        auto *composer =
-            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *composer = host.controller();
         QVERIFY(composer);
         QTRY_VERIFY(composer->showModelMenu());
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(host.window());
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
         // The model in use is marked in the brand colour.
         QQuickItem *mark = nullptr;
@@ -509,19 +497,12 @@ private slots:
     // (a binding loop is a warning, and a warning fails the test).
     void panelLaysOutEveryStateWithoutLoops()
     {
-        TestSupport::QmlTestHost host;
+        TestSupport::ComposerPanelHost host;
         QQuickItem *root =
-            host.loadText("import QtQuick\nimport Lanternfox\n"
-                          "Item { property var vm; property var net; property var main\n"
-                          "  ComposerPanel { objectName: 'input'; anchors.bottom: parent.bottom;"
-                          " width: parent.width; viewModel: parent.vm; networkChecker: parent.net;"
-                          " mainViewModel: parent.main }\n}\n",
-                          QSize(720, 600),
-                          {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-                           {"net", QVariant::fromValue<QObject *>(m_network.get())},
-                           {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+            host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                           "anchors.bottom: parent.bottom; width: parent.width", QSize(720, 600));
         QVERIFY2(root, qPrintable(host.lastError()));
-        auto *input = host.find<QQuickItem>("input");
+        auto *input = host.panel();
         auto *field = host.find<QQuickItem>("composerField");
         QVERIFY(input && field);
         const qreal empty = input->height();
@@ -531,22 +512,20 @@ private slots:
             host.typeText(QStringLiteral("line %1").arg(line));
             host.pressKey(Qt::Key_Return, Qt::ShiftModifier);
             QCoreApplication::processEvents();
-            QVERIFY(input->height() >= previous);
+            QTRY_VERIFY(input->height() >= previous);
             previous = input->height();
         }
         // The panel follows the field when the window lays out its next frame.
         QTRY_VERIFY(input->height() > empty);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         const qreal six = input->height();
         host.typeText(QStringLiteral("one more line"));
-        QTest::qWait(50);
-        QCOMPARE(input->height(), six); // the field scrolls now
+        QTRY_COMPARE(input->height(), six); // the field scrolls now
         // A long line wraps at every width.
         host.typeText(QString(400, QLatin1Char('w')));
         for (const int width : {320, 900, 480, 720}) {
             root->setWidth(width);
-            QTest::qWait(20);
-            QCOMPARE(input->width(), qreal(width));
+            QTRY_COMPARE(input->width(), qreal(width));
         }
         QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
         m_vm->handlePastedText(QString(40, 'w') + QString(120, '\n'));
@@ -555,8 +534,7 @@ private slots:
         m_vm->setIsEnhancingPrompt(false);
         m_vm->setInputText(QString());
         QTRY_COMPARE(field->property("text").toString(), QString());
-        QTest::qWait(50);
-        QVERIFY(input->height() > empty); // the waiting file and the card
+        QTRY_VERIFY(input->height() > empty); // the waiting file and the card
     }
 
     // The menus by real clicks at the bottom of a window: their own button closes them, Escape
@@ -564,19 +542,11 @@ private slots:
     // marked.
     void menusCloseByTheirButtonAndEscapeAndStayInside()
     {
-        TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Item { property var vm; property var net; property var main\n"
-            "  ComposerPanel { objectName: 'panel'; y: 250; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
-            QSize(720, 400),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *root = host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                                          "y: 250; width: 640", QSize(720, 400));
         QVERIFY2(root, qPrintable(host.lastError()));
-        auto *composer =
-            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *composer = host.controller();
         QVERIFY(composer);
         const auto shown = [&](const char *name) {
             QQuickItem *item = nullptr;
@@ -588,9 +558,10 @@ private slots:
         // Its own button closes the plus menu, and it stays closed.
         host.click(host.find<QQuickItem>("plusButton"));
         QTRY_VERIFY(composer->showPlusMenu());
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         host.click(host.find<QQuickItem>("plusButton"));
-        QTest::qWait(100);
+        QTRY_VERIFY(!composer->showPlusMenu());
+        TestSupport::processPendingEvents();
         QVERIFY(!composer->showPlusMenu());
 
         // The style submenu: all five styles inside the window, the current one marked.
@@ -599,7 +570,7 @@ private slots:
         QTRY_VERIFY(shown("responseStyleRow"));
         host.click(shown("responseStyleRow"));
         QTRY_VERIFY(composer->showStyleMenu());
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(host.window());
         const QRectF window(QPointF(0, 0), QSizeF(host.window()->size()));
         for (const QString &style : ComposerController::responseStyles()) {
             QQuickItem *styleRow = shown(qPrintable("styleRow_" + style));
@@ -614,7 +585,8 @@ private slots:
         TestSupport::saveScreenshot(host.window(), "composer_style_menu");
         // Its own row closes the submenu; Escape then closes the plus menu.
         host.click(shown("responseStyleRow"));
-        QTest::qWait(100);
+        QTRY_VERIFY(!composer->showStyleMenu());
+        TestSupport::processPendingEvents();
         QVERIFY(!composer->showStyleMenu());
         QVERIFY(composer->showPlusMenu());
         host.find<QQuickItem>("composerField")->forceActiveFocus();
@@ -624,9 +596,10 @@ private slots:
         // The model menu: its chip closes it, and so does Escape.
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(composer->showModelMenu());
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         host.click(host.find<QQuickItem>("modelChip"));
-        QTest::qWait(100);
+        QTRY_VERIFY(!composer->showModelMenu());
+        TestSupport::processPendingEvents();
         QVERIFY(!composer->showModelMenu());
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(composer->showModelMenu());
@@ -657,16 +630,9 @@ private slots:
         SpeechRecognitionService::setBackendFactory({});
         QVERIFY(recognizer);
 
-        TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Item { property var vm; property var net; property var main\n"
-            "  ComposerPanel { objectName: 'panel'; y: 40; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
-            QSize(720, 200),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *root = host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                                          "y: 40; width: 640", QSize(720, 200));
         QVERIFY2(root, qPrintable(host.lastError()));
         auto *field = host.find<QQuickItem>("composerField");
         QVERIFY(field->isEnabled());
@@ -679,13 +645,13 @@ private slots:
         QVERIFY(!host.find<QQuickItem>("controlRow")->isVisible());
         recognizer->sendPartial(recognizer->lastToken(), "Dictated words");
         QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
-        QTest::qWait(200); // a few waveform frames
+        TestSupport::waitForStillPicture(host.window());
         TestSupport::saveScreenshot(host.window(), "composer_listening");
         // Bars 2 wide with radius 1, however wide the row: the free width stays around them.
         const QList<QQuickItem *> bars = TestSupport::findAll(root, "waveformBar");
         QCOMPARE(bars.size(), 56);
         for (QQuickItem *bar : bars) {
-            QCOMPARE(bar->width(), 2.0);
+            QTRY_COMPARE(bar->width(), 2.0);
             QCOMPARE(bar->property("radius").toReal(), 1.0);
         }
 
@@ -704,23 +670,15 @@ private slots:
         QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 2);
         const QList<PastedTextAttachment> before = m_vm->pastedTextAttachments();
 
-        TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Item { property var vm; property var net; property var main\n"
-            "  ComposerPanel { objectName: 'panel'; y: 300; width: 640;"
-            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
-            QSize(720, 620),
-            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
-             {"net", QVariant::fromValue<QObject *>(m_network.get())},
-             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        TestSupport::ComposerPanelHost host;
+        QQuickItem *root = host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                                          "y: 300; width: 640", QSize(720, 620));
         QVERIFY2(root, qPrintable(host.lastError()));
-        auto *composer =
-            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        auto *composer = host.controller();
         auto *list = host.find<QQuickItem>("pastedTextCards");
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->property("count").toInt(), 2);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         TestSupport::saveScreenshot(host.window(), "composer_with_pasted_cards");
 
         // The second card: its body opens the preview of its own text.

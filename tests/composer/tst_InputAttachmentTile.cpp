@@ -68,7 +68,7 @@ private slots:
         QTRY_VERIFY(thumbnail->hasThumbnail());
         QCOMPARE(thumbnail->radius(), 8.0);
         QCOMPARE(thumbnail->pixelSize(), 144);
-        QCOMPARE(thumbnail->width(), 72.0);
+        QTRY_COMPARE(thumbnail->width(), 72.0);
 
         const QImage shot = host->window()->grabWindow();
         const qreal dpr = shot.devicePixelRatio();

@@ -156,16 +156,16 @@ private slots:
         QQuickItem *removable = card("removable");
         QVERIFY(!part(plain, "removeButton")->isVisible());
         QVERIFY(part(removable, "removeButton")->isVisible());
-        QCOMPARE(plain->width(), 360.0);
-        QVERIFY(plain->implicitHeight() >= 48);
+        QTRY_COMPARE(plain->width(), 360.0);
+        QTRY_VERIFY(plain->implicitHeight() >= 48);
         // The title runs to the trailing padding without a button, and stops 10 before it.
         QQuickItem *plainTitle = part(plain, "cardTitle");
-        QCOMPARE(plainTitle->mapToItem(plain, QPointF(plainTitle->width(), 0)).x(), 360.0 - 12);
+        QTRY_COMPARE(plainTitle->mapToItem(plain, QPointF(plainTitle->width(), 0)).x(), 360.0 - 12);
         QQuickItem *button = part(removable, "removeButton");
-        QCOMPARE(button->width(), 22.0);
-        QCOMPARE(button->mapToItem(removable, QPointF(22, 0)).x(), 360.0 - 12);
+        QTRY_COMPARE(button->width(), 22.0);
+        QTRY_COMPARE(button->mapToItem(removable, QPointF(22, 0)).x(), 360.0 - 12);
         QQuickItem *removableTitle = part(removable, "cardTitle");
-        QCOMPARE(removableTitle->width(), plainTitle->width() - 32);
+        QTRY_COMPARE(removableTitle->width(), plainTitle->width() - 32);
     }
 
     void longTitleAndCountsStayOnOneLineCutAtTheEnd()
@@ -176,14 +176,14 @@ private slots:
         // The owner narrows the cards: they follow and cut their lines instead of wrapping.
         card("plain")->parentItem()->setWidth(170);
         for (const char *name : {"plain", "removable"}) {
-            QCOMPARE(card(name)->width(), 170.0);
+            QTRY_COMPARE(card(name)->width(), 170.0);
             for (const char *line : {"cardTitle", "cardCounts"}) {
                 QQuickItem *text = part(card(name), line);
                 QVERIFY2(text->property("truncated").toBool(), line);
                 QCOMPARE(text->property("lineCount").toInt(), 1);
             }
         }
-        QCOMPARE(part(card("plain"), "cardTitle")->height(), oneLine);
+        QTRY_COMPARE(part(card("plain"), "cardTitle")->height(), oneLine);
     }
 
     void clicksTapEverywhereButOnTheRemoveButton()
@@ -235,11 +235,11 @@ private slots:
         host->hover(part(removable, "removeButton"));
         QTRY_VERIFY(removable->property("removeHovered").toBool());
         QVERIFY(removable->property("isHovered").toBool());
-        QTest::qWait(200);
+        TestSupport::waitForStillPicture(host->window());
         TestSupport::saveScreenshot(host->window(), "pasted_text_card_dark_remove_hovered");
 
         colors->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(200);
+        TestSupport::waitForStillPicture(host->window());
         TestSupport::saveScreenshot(host->window(), "pasted_text_card_light_remove_hovered");
         QTest::mouseMove(host->window(), QPoint(395, 155));
         QTRY_VERIFY(!removable->property("isHovered").toBool());
@@ -283,13 +283,13 @@ private slots:
         QCOMPARE(sheetPart("sheetCounts")->property("text").toString(),
                  PastedTextFormat::metadataLabel(16, 4));
         QCOMPARE(textArea()->property("text").toString(), QString("line one\nline two"));
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host->window());
         TestSupport::saveScreenshot(host->window(), "pasted_text_sheet_dark_long_title");
 
         // Escape and a click outside leave it open.
         QTest::keyClick(host->window(), Qt::Key_Escape);
         QTest::mouseClick(host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QVERIFY(sheetShown());
         QCOMPARE(host->root()->property("dismissals").toInt(), 0);
 
@@ -360,12 +360,12 @@ private slots:
         QRectF r;
         QMetaObject::invokeMethod(area, "positionToRectangle", Q_RETURN_ARG(QRectF, r),
                                   Q_ARG(int, 300));
-        QVERIFY(r.y() > 12);
+        QTRY_VERIFY(r.y() > 12);
         auto *flickable = view->property("contentItem").value<QQuickItem *>();
         QVERIFY(flickable);
-        QVERIFY(flickable->property("contentWidth").toReal() <= view->width());
-        QVERIFY(area->width() <= view->width());
-        QVERIFY(flickable->property("contentHeight").toReal() > view->height());
+        QTRY_VERIFY(flickable->property("contentWidth").toReal() <= view->width());
+        QTRY_VERIFY(area->width() <= view->width());
+        QTRY_VERIFY(flickable->property("contentHeight").toReal() > view->height());
         // A vertical scroll bar that covers part of the text; no horizontal one in use.
         int verticalBars = 0;
         for (QQuickItem *bar : view->findChildren<QQuickItem *>()) {
@@ -402,7 +402,7 @@ private slots:
 
         // The owner hands an equal pasted text again (a fresh map, as a list refresh does).
         select(QVariantMap(first));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QCOMPARE(textArea(), area);
         QCOMPARE(area->property("selectedText").toString(), QString("beta"));
 
@@ -421,10 +421,10 @@ private slots:
                            .arg(i);
         select(pasted("Pasted Text", content, int(content.size()), 400));
         QTRY_VERIFY(sheet()->property("opened").toBool());
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host->window());
         TestSupport::saveScreenshot(host->window(), "pasted_text_sheet_dark");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host->window());
         TestSupport::saveScreenshot(host->window(), "pasted_text_sheet_light");
     }
 };

@@ -1,3 +1,4 @@
+#include "JsonLiteral.h"
 #include "TestEnvironment.h"
 
 #include "core/AdvertConfiguration.h"
@@ -17,15 +18,7 @@
 namespace {
 
 // JSON written with single quotes, which keeps the tables readable.
-QJsonValue json(const char *text)
-{
-    const QByteArray body = '[' + QByteArray(text).replace('\'', '"') + ']';
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad test JSON: %s", text);
-    return doc.array().first();
-}
+using TestSupport::json;
 
 QJsonObject object(const char *text)
 {

@@ -1,6 +1,7 @@
 #include "AppStateFixture.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "StandinEnvironment.h"
 #include "TestEnvironment.h"
 
 #include "StandinConfigDatabase.h"
@@ -38,6 +39,7 @@ class TestAdvertBanner : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
+    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     StandinConfigDatabase *db = nullptr;
     std::unique_ptr<TestSupport::AppStateFixture> state;
     std::unique_ptr<TestSupport::QmlTestHost> host;
@@ -123,9 +125,8 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
         server->module<StandinMediaHost>()->put("advert.png", png, "image/png");
-        QUrl base = server->httpBase();
-        base.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", base.toEncoded());
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *server, TestSupport::StandinEnvironment::ConfigDatabase);
         RemoteConfigurationService::resetSharedForTesting();
         AdvertBannerModel::setRegionForTesting(QStringLiteral("US"));
         EngagementLinks::setOpenerForTesting([this](const QUrl &url) { opened << url; });
@@ -146,7 +147,7 @@ private slots:
 
         // Hidden: no room taken.
         QVERIFY(strip());
-        QCOMPARE(host->find("advertStrip")->height(), 0.0);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
         node["showAdvert"] = true;
         putAdvert(node);
         QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
@@ -188,7 +189,7 @@ private slots:
         host->click(stripPart("advertCloseButton"));
         QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
         state->main->setCurrentScreen(AppScreen::NewChat);
-        QCOMPARE(host->find("advertStrip")->height(), 0.0);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
         state->main->setCurrentScreen(AppScreen::Settings);
         QVERIFY(!strip());
         state->main->setCurrentScreen(AppScreen::Chats);
@@ -211,7 +212,7 @@ private slots:
         host.reset();
         state.reset();
         RemoteConfigurationService::resetSharedForTesting();
-        qunsetenv("LANTERNFOX_CONFIG_DB_URL");
+        environment.reset();
         server.reset();
         AdvertBannerModel::setRegionForTesting(std::nullopt);
         EngagementLinks::setOpenerForTesting({});

@@ -194,8 +194,8 @@ private slots:
         QVERIFY(!item("howToUseBackButton")->isVisible());
         QCOMPARE(item("howToUseNextButton")->width(),
                  item("howToUseNextButton")->parentItem()->width());
-        QCOMPARE(item("howToUseStep0")->width(), 20.0);
-        QCOMPARE(item("howToUseStep1")->width(), 8.0);
+        QTRY_COMPARE(item("howToUseStep0")->width(), 20.0);
+        QTRY_COMPARE(item("howToUseStep1")->width(), 8.0);
         shoot("how_to_use");
 
         host->click(item("howToUseNextButton"));

@@ -3,6 +3,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinImageBackend.h"
 #include "StandinMediaHost.h"
 #include "StandinServer.h"
@@ -62,6 +63,7 @@ class TestImageGenerationView : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<TestSupport::StandinEnvironment> m_environment;
     StandinImageBackend *m_images = nullptr;
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ImageGenerationState> m_state;
@@ -139,11 +141,10 @@ private slots:
         m_server = std::make_unique<StandinServer>();
         QVERIFY(m_server->listen());
         m_images = m_server->module<StandinImageBackend>();
-        QUrl db = m_server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_BACKEND_URL", m_server->httpBase().toString().toUtf8());
-        qputenv("LANTERNFOX_CHAT_WS_URL", m_server->webSocketBase().toString().toUtf8());
+        m_environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *m_server, TestSupport::StandinEnvironment::ConfigDatabase |
+                           TestSupport::StandinEnvironment::Backend |
+                           TestSupport::StandinEnvironment::ChatSocket);
     }
 
     void init()
@@ -176,7 +177,7 @@ private slots:
     void cleanup()
     {
         m_host.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         ImageGenerationController::setSharedForTesting(nullptr);
         m_controller.reset();
         m_state.reset();
@@ -301,7 +302,7 @@ private slots:
              {"Anime", "Cyberpunk", "Oil painting", "Pixel Art", "Realistic", "Wood"}) {
             QQuickItem *tile = item(QStringLiteral("styleTile_") + title);
             QVERIFY2(tile, title);
-            QVERIFY(tile->x() > lastX);
+            QTRY_VERIFY(tile->x() > lastX);
             lastX = tile->x();
         }
         QVERIFY(!item("styleTile_3D Character"));
@@ -370,8 +371,7 @@ private slots:
     void emptyLibraryShowsItsTexts()
     {
         QVERIFY(load());
-        QTest::qWait(50);
-        QVERIFY(shown("emptyLibrary"));
+        QTRY_VERIFY(shown("emptyLibrary"));
         QStringList texts;
         for (QQuickItem *child : item("emptyLibrary")->childItems())
             texts << child->property("text").toString();
@@ -393,7 +393,7 @@ private slots:
         m_controller->loadPersistedGenerations();
         QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 3);
         QTRY_VERIFY(findAll(m_host->root(), "remoteImageContent").size() == 3);
-        QTest::qWait(250); // the fade-in
+        TestSupport::waitForStillPicture(m_host->window());
         TestSupport::saveScreenshot(m_host->window(), "images-gallery-filled");
 
         m_host->click(item("galleryMenuButton"));
@@ -468,7 +468,7 @@ private slots:
         QCOMPARE(m_panels->openCount, 1);
         QTRY_VERIFY(shown("referencePreviewOverlay"));
         QTRY_COMPARE(findAll(m_host->root(), "previewThumb").size(), 2);
-        QCOMPARE(findAll(m_host->root(), "previewThumb").first()->width(), 264.0);
+        QTRY_COMPARE(findAll(m_host->root(), "previewThumb").first()->width(), 264.0);
         TestSupport::saveScreenshot(m_host->window(), "images-reference-preview");
         m_host->click(item("removeAllPill"));
         QCOMPARE(m_state->referenceCount(), 0);
@@ -546,7 +546,7 @@ private slots:
         QVERIFY(shown("outputLoader"));
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-loading");
         m_state->setImageGenerationIsDownloading(false);
-        QTest::qWait(100);
+        TestSupport::waitForStillPicture(m_host->window());
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-light");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-dark");
@@ -624,7 +624,7 @@ private slots:
         QCOMPARE(textOf("outputPrompt"), QStringLiteral("A paper boat on a pond"));
         // The viewer fetches the stand-in's picture of this prompt.
         QTRY_VERIFY(m_images->outputRequestCount() > 0);
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(m_host->window());
         TestSupport::saveScreenshot(m_host->window(), "images-generated");
     }
 };

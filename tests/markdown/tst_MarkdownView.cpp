@@ -188,8 +188,8 @@ private slots:
         QCOMPARE(findAll(root, "markdownTaskDone").size(), 1);
         QCOMPARE(findAll(root, "markdownTaskOpen").size(), 1);
         QCOMPARE(findAll(root, "markdownBreak").size(), 1);
-        QVERIFY(view->height() > 900);
-        QTest::qWait(300); // the image fades in
+        QTRY_VERIFY(view->height() > 900);
+        TestSupport::waitForStillPicture(host.window());
         const QString file = TestSupport::saveScreenshot(
             host.window(),
             dark ? QStringLiteral("markdown-reply-dark") : QStringLiteral("markdown-reply-light"));
@@ -247,8 +247,8 @@ private slots:
                  (QStringList{"Name", "Value", "7"}));
         // A column is as wide as its widest cell, in every row.
         QTRY_COMPARE(cells.at(0)->width(), cells.at(2)->width());
-        QVERIFY(cells.at(2)->width() >= cells.at(2)->implicitWidth());
-        QVERIFY(cells.at(0)->width() > cells.at(1)->width());
+        QTRY_VERIFY(cells.at(2)->width() >= cells.at(2)->implicitWidth());
+        QTRY_VERIFY(cells.at(0)->width() > cells.at(1)->width());
     }
 
     void aStreamedTableGrowsInPlace()
@@ -282,13 +282,13 @@ private slots:
         const qreal limit =
             MarkdownThemes::instance()->defaultTheme()->property("tableMaxColumnWidth").toReal();
         QTRY_COMPARE(first->width(), limit);
-        QVERIFY(first->width() > narrow);
-        QCOMPARE(cellAt(2, 0)->width(), limit);
-        QVERIFY(cellAt(2, 0)->height() > 2 * first->height() - 1); // wrapped
+        QTRY_VERIFY(first->width() > narrow);
+        QTRY_COMPARE(cellAt(2, 0)->width(), limit);
+        QTRY_VERIFY(cellAt(2, 0)->height() > 2 * first->height() - 1); // wrapped
         // Cells of a row share its top; the rows stack.
-        QCOMPARE(cellAt(2, 1)->y(), cellAt(2, 0)->y());
-        QCOMPARE(cellAt(2, 0)->y(), first->y() + first->height());
-        QCOMPARE(cellAt(2, 1)->x(), limit);
+        QTRY_COMPARE(cellAt(2, 1)->y(), cellAt(2, 0)->y());
+        QTRY_COMPARE(cellAt(2, 0)->y(), first->y() + first->height());
+        QTRY_COMPARE(cellAt(2, 1)->x(), limit);
 
         // Rows taken away go with their cells.
         root->setProperty("markdown", QStringLiteral("| Name | Value |\n|---|---:|\n"));
@@ -393,13 +393,13 @@ private slots:
         };
         QTRY_VERIFY(item(0) && item(0)->isVisible());
         QVERIFY(!item(79));
-        QVERIFY(root->property("contentHeight").toReal() > 2000);
+        QTRY_VERIFY(root->property("contentHeight").toReal() > 2000);
 
         // Taken out of the window, as a list's row on its way out is, it makes nothing more.
         QQuickItem *view = host.find(QStringLiteral("view"));
         QQuickItem *content = view->parentItem();
         view->setParentItem(nullptr);
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
         QVERIFY(!item(79));
         view->setParentItem(content);
 
@@ -407,7 +407,7 @@ private slots:
         QTRY_VERIFY(item(79) && item(79)->isVisible());
         QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
 
         // Up a screen at a time: what was on screen moves down by exactly the scroll.
         for (int step = 0; step < 20 && !item(30); ++step) {
@@ -419,8 +419,7 @@ private slots:
             const qreal before =
                 item(anchor)->mapToItem(root, QPointF()).y() + (contentY - std::round(contentY));
             root->setProperty("contentY", std::round(contentY) - 300);
-            QTest::qWait(50);
-            QCOMPARE(item(anchor)->mapToItem(root, QPointF()).y(), before + 300);
+            QTRY_COMPARE(item(anchor)->mapToItem(root, QPointF()).y(), before + 300);
         }
         QVERIFY(item(30));
 
@@ -458,7 +457,7 @@ private slots:
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *view = host.find(QStringLiteral("view"));
         QTRY_VERIFY(view->height() > 600);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         const qreal estimated = view->height();
         QQmlProperty::write(view, QStringLiteral("viewport"),
                             QVariant::fromValue<QQuickItem *>(nullptr));

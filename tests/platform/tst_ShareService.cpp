@@ -1,9 +1,11 @@
+#include "QmlTestHost.h"
 #include "TestEnvironment.h"
 
 #include "platform/ShareService.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJSEngine>
 #include <QUrlQuery>
 
 class TestShareService : public QObject {
@@ -72,7 +74,18 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QVERIFY(share.copyText(QStringLiteral("https://x.example/app/id1")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://x.example/app/id1"));
-        QCOMPARE(&ShareService::shared(), &ShareService::shared());
+    }
+
+    // QML's ShareService is the shared instance, and QML does not own it.
+    void qmlReachesTheSharedInstance()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(QStringLiteral(
+            "import QtQuick\nimport Lanternfox\nItem { property var service: ShareService }\n"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        auto *service = root->property("service").value<QObject *>();
+        QCOMPARE(service, &ShareService::shared());
+        QCOMPARE(QJSEngine::objectOwnership(service), QJSEngine::CppOwnership);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 
 #include "platform/UserDefaults.h"
@@ -58,11 +59,9 @@ QStringList titles(const QList<RecentChat> &chats)
 
 QUuid storeChat(const QString &title, const std::optional<QUuid> &project, int minutes = 0)
 {
-    const QUuid id = QUuid::createUuid();
-    ChatMessage m;
-    m.content = QStringLiteral("hello");
-    ChatDataService::shared().saveSession(id, title, {m}, base.addSecs(minutes * 60), project);
-    return id;
+    return StoredChats::store(
+        title, {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("hello"))},
+        base.addSecs(minutes * 60), project);
 }
 
 // Records the names of the project model's own change signals in the order they come.

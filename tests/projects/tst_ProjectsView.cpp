@@ -1,5 +1,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedSaveDialog.h"
+#include "StoredChats.h"
 #include "TestEnvironment.h"
 
 #include "chatexport/ChatExportService.h"
@@ -17,27 +19,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 
 using TestSupport::findAll;
 
 namespace {
-
-// Answers the save dialog as the test says: a path in its folder, or a cancel.
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    QString folder;
-    bool cancel = false;
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &) override
-    {
-        if (cancel)
-            return std::nullopt;
-        return folder + QLatin1Char('/') + suggestedFileName;
-    }
-};
 
 class FailingWriter : public FileWriter {
 public:
@@ -100,12 +86,10 @@ class TestProjectsView : public QObject {
     }
     QUuid storeChat(const QString &title, const std::optional<QUuid> &project, int age)
     {
-        const QUuid id = QUuid::createUuid();
-        ChatMessage m;
-        m.content = QStringLiteral("Lanterns need oil.");
-        ChatDataService::shared().saveSession(
-            id, title, {m}, QDateTime::currentDateTime().addSecs(-age * 60), project);
-        return id;
+        return StoredChats::store(title,
+                                  {StoredChats::turn(ChatMessage::MessageRole::user,
+                                                     QStringLiteral("Lanterns need oil."))},
+                                  QDateTime::currentDateTime().addSecs(-age * 60), project);
     }
     QQuickItem *card(const QString &name)
     {
@@ -152,19 +136,10 @@ class TestProjectsView : public QObject {
     }
     void saveBoth(const QString &name)
     {
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(250); // colour animations run up to 150 ms
-        const QImage light = host->window()->grabWindow();
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(250);
-        const QImage dark = host->window()->grabWindow();
-        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, light);
-        painter.drawImage(light.width(), 0, dark);
-        painter.end();
-        both.save(QFileInfo(path).absolutePath() + "/" + name + ".png");
+        TestSupport::saveLightAndDark(host->window(), name, [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
     }
 
@@ -186,7 +161,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
         SaveDialogService::setShared(nullptr);
@@ -600,7 +575,7 @@ private slots:
     void chatRowEntriesAndExport()
     {
         QTemporaryDir folder;
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->folder = folder.path();
         SaveDialogService::setShared(dialog);
         const QUuid id = storeChat("Lamp notes", std::nullopt, 3);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AppStateFixture.h"
 #include "NumberedChats.h"
+#include "StoredChats.h"
 #include "core/Language.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
@@ -29,11 +31,7 @@ inline QDateTime at(qint64 secondsAfterBase)
 inline ChatMessage message(ChatMessage::MessageRole role, const QString &content,
                            bool streaming = false)
 {
-    ChatMessage m;
-    m.role = role;
-    m.content = content;
-    m.isStreaming = streaming;
-    return m;
+    return StoredChats::turn(role, content, streaming);
 }
 
 // A fresh store folder and settings, and a state object over them as the shared one.
@@ -43,14 +41,7 @@ inline std::unique_ptr<MainViewModel> freshState()
     PersistenceController::resetSharedForTesting();
     QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
     QDir().mkpath(PersistenceController::applicationSupportFolder());
-    for (UserDefaults *domain :
-         {UserDefaults::settingsSuiteIfAvailable(), &UserDefaults::standard()}) {
-        if (!domain)
-            continue;
-        for (const QString &key : domain->keys())
-            domain->remove(key);
-    }
-    UserDefaults::resetForTesting();
+    TestSupport::AppStateFixture::wipeSettings();
     LanguageHandler::shared().setLanguage(QStringLiteral("en"));
 
     MainViewModel::Services services;

@@ -1,3 +1,4 @@
+#include "ScriptedSaveDialog.h"
 #include "SettingsTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -22,20 +23,6 @@
 using namespace SettingsTest;
 
 namespace {
-
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    std::optional<QString> answer;
-    QStringList asked;
-    QStringList extensions;
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &allowed) override
-    {
-        asked.append(suggestedFileName);
-        extensions = allowed;
-        return answer;
-    }
-};
 
 // Records the links the desktop would open, per scheme.
 class UrlCatcher : public QObject {
@@ -108,7 +95,7 @@ class TestSettingsLogic : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MainViewModel> state;
-    std::shared_ptr<ScriptedSaveDialog> saveDialog;
+    std::shared_ptr<TestSupport::ScriptedSaveDialog> saveDialog;
     QTemporaryDir files;
 
 private slots:
@@ -116,7 +103,7 @@ private slots:
     {
         TestSupport::failOnAnyWarning();
         state = freshState();
-        saveDialog = std::make_shared<ScriptedSaveDialog>();
+        saveDialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         SaveDialogService::setShared(saveDialog);
     }
 
@@ -450,8 +437,8 @@ private slots:
         controller.setExportDateSource(fixedDate);
         QSignalSpy finished(&controller, &DataControlController::exportFinished);
         controller.exportAllChats();
-        QCOMPARE(saveDialog->asked, QStringList{"all-chats-export.txt"});
-        QCOMPARE(saveDialog->extensions, QStringList{"txt"});
+        QCOMPARE(saveDialog->suggestedNames, QStringList{"all-chats-export.txt"});
+        QCOMPARE(saveDialog->extensions, QList<QStringList>{QStringList{"txt"}});
         QVERIFY(state->showAppLoader());
         QVERIFY(finished.wait());
         QCOMPARE(finished.first().first().toBool(), true);
@@ -475,7 +462,7 @@ private slots:
         controller.setExportDateSource(fixedDate);
         controller.exportAllChats(); // dismissed
         QVERIFY(!state->showAppLoader());
-        QTest::qWait(5);
+        TestSupport::processPendingEvents();
         QVERIFY(!controller.hasExportedFile());
 
         saveDialog->answer = files.filePath("empty.txt");

@@ -1,5 +1,6 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedSaveDialog.h"
 #include "SettingsTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -10,7 +11,6 @@
 #include "ui/ColorResource.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -47,15 +47,6 @@ public:
             return false;
         }
         return FileWriter::writeFileExplaining(path, data, error);
-    }
-};
-
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    std::optional<QString> answer;
-    std::optional<QString> chooseSaveLocation(const QString &, const QStringList &) override
-    {
-        return answer;
     }
 };
 
@@ -110,19 +101,9 @@ class TestSettingsView : public QObject {
     // Light and dark side by side, and each alone.
     void saveBoth(const QString &name)
     {
-        state->setSelectedAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(200); // hover and popover animations settle
-        const QImage light = host->window()->grabWindow();
-        state->setSelectedAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(200);
-        const QImage dark = host->window()->grabWindow();
-        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
-        QImage both(light.width() * 2, light.height(), QImage::Format_RGB32);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, light);
-        painter.drawImage(light.width(), 0, dark);
-        painter.end();
-        both.save(QFileInfo(path).absolutePath() + "/" + name + ".png");
+        TestSupport::saveLightAndDark(host->window(), name, [this](bool dark) {
+            state->setSelectedAppearanceMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
+        });
     }
 
 private slots:
@@ -139,7 +120,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(10);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         state.reset();
         SaveDialogService::setShared(nullptr);
@@ -358,7 +339,7 @@ private slots:
 
     void exportEndsInTheCompleteDialog()
     {
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->answer = files.filePath("chats.txt");
         SaveDialogService::setShared(dialog);
         QList<QUrl> revealed;

@@ -1,5 +1,6 @@
 #include "NumberedChats.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
@@ -418,9 +419,8 @@ private slots:
         db->setTree(
             QJsonObject{{"Web", QJsonObject{{"ApplicationConfiguration",
                                              QJsonObject{{"minimumRequiredVersion", "2.0"}}}}}});
-        QUrl base = server.httpBase();
-        base.setPath(StandinConfigDatabase::pathPrefix);
-        RemoteConfigurationService configuration(base);
+        RemoteConfigurationService configuration(
+            TestSupport::StandinEnvironment::configDatabase(server));
         QTRY_VERIFY(configuration.isDataLoaded());
         m_configuration = &configuration;
         m_runningVersion = QStringLiteral("2.1");

@@ -87,7 +87,7 @@ class TestMenuBarManager : public QObject {
     }
 
     // Lets the queued refreshes run.
-    static void settle() { QTest::qWait(10); }
+    static void settle() { TestSupport::processPendingEvents(); }
 
 private slots:
     void init()

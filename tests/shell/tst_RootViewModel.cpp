@@ -1,5 +1,6 @@
 #include "AppStateFixture.h"
 #include "StandinConfigDatabase.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
@@ -424,9 +425,8 @@ private slots:
         db->setTree(
             QJsonObject{{"Web", QJsonObject{{"ApplicationConfiguration",
                                              QJsonObject{{"minimumRequiredVersion", "1.0"}}}}}});
-        QUrl base = server.httpBase();
-        base.setPath(StandinConfigDatabase::pathPrefix);
-        RemoteConfigurationService configuration(base);
+        RemoteConfigurationService configuration(
+            TestSupport::StandinEnvironment::configDatabase(server));
         QTRY_VERIFY(configuration.isDataLoaded());
         state = std::make_unique<AppStateFixture>(QList<RecentChat>{}, &configuration,
                                                   QStringLiteral("1.5"));
@@ -435,7 +435,7 @@ private slots:
         AppUpdateManager &updates = AppUpdateManager::shared();
 
         QSignalSpy dialog(root, &RootViewModel::showsUpdateDialogChanged);
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QVERIFY(!root->showsUpdateDialog());
 
         UpdateUIState checking;

@@ -23,6 +23,18 @@ inline QDateTime at(int hour, int minute = 0, int msec = 0)
 
 using NumberedChats::uuid;
 
+// Stored JSON written with single quotes: json("{'a':1}").
+inline QByteArray json(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+// How many saves the shared store's main context has committed.
+inline qint64 saves()
+{
+    return PersistenceController::shared().viewContext().committedSaveCount();
+}
+
 // A fresh on-disk store folder for this test function.
 inline void wipeDataFolder()
 {

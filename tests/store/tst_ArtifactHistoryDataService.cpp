@@ -14,11 +14,6 @@ using namespace StoreTest;
 
 namespace {
 
-QByteArray json(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
 PersistedArtifactHistoryItem item(int n, const QDateTime &createdAt)
 {
     PersistedArtifactHistoryItem i;
@@ -37,11 +32,6 @@ QStringList toolIDs(const QList<PersistedArtifactHistoryItem> &items)
     for (const auto &i : items)
         out << i.toolID;
     return out;
-}
-
-qint64 saves()
-{
-    return PersistenceController::shared().viewContext().committedSaveCount();
 }
 
 void storeRaw(int n, const QDateTime &createdAt, const std::optional<QByteArray> &details)

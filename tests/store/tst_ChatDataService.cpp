@@ -19,10 +19,6 @@ using namespace StoreTest;
 namespace {
 
 // JSON written with single quotes, for readable tables.
-QByteArray json(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QString opt(const std::optional<QString> &v)
 {
@@ -108,11 +104,6 @@ QStringList titles(const QList<RecentChat> &chats)
     for (const RecentChat &c : chats)
         out << c.title;
     return out;
-}
-
-qint64 saves()
-{
-    return PersistenceController::shared().viewContext().committedSaveCount();
 }
 
 } // namespace

@@ -14,11 +14,6 @@ using namespace StoreTest;
 
 namespace {
 
-QByteArray json(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
 PersistedGeneratedImage image(int n, const QDateTime &createdAt)
 {
     PersistedGeneratedImage i;
@@ -35,11 +30,6 @@ QStringList prompts(const QList<PersistedGeneratedImage> &images)
     for (const auto &i : images)
         out << i.originalPrompt;
     return out;
-}
-
-qint64 saves()
-{
-    return PersistenceController::shared().viewContext().committedSaveCount();
 }
 
 std::optional<QByteArray> storedJson(int n)

@@ -14,11 +14,6 @@ using namespace StoreTest;
 
 namespace {
 
-qint64 saves()
-{
-    return PersistenceController::shared().viewContext().committedSaveCount();
-}
-
 void addChat(int n, const QDateTime &createdAt, const std::optional<QUuid> &project)
 {
     ChatMessage m;

@@ -1,7 +1,9 @@
 #include "Screenshot.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
@@ -16,6 +18,47 @@ static QString targetPath(const QString &name)
         dir = QDir::tempPath() + QStringLiteral("/lanternfox-screenshots");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+bool waitForStillPicture(QQuickWindow *window, int timeoutMs)
+{
+    if (!window)
+        return false;
+    QImage last = window->grabWindow();
+    return QTest::qWaitFor(
+        [&] {
+            QImage next = window->grabWindow();
+            const bool still = next == last;
+            last = std::move(next);
+            return still;
+        },
+        timeoutMs);
+}
+
+LightAndDark saveLightAndDark(QQuickWindow *window, const QString &name,
+                              const std::function<void(bool dark)> &setDark)
+{
+    LightAndDark shots;
+    if (!window)
+        return shots;
+    setDark(false);
+    waitForStillPicture(window);
+    shots.light = window->grabWindow();
+    setDark(true);
+    waitForStillPicture(window);
+    shots.dark = window->grabWindow();
+    shots.darkPath = saveScreenshot(window, name + QStringLiteral("_dark"));
+    if (shots.darkPath.isEmpty())
+        return shots;
+    const QString dir = QFileInfo(shots.darkPath).absolutePath() + QLatin1Char('/');
+    shots.light.save(dir + name + QStringLiteral("_light.png"));
+    QImage both(shots.light.width() * 2, shots.light.height(), QImage::Format_RGB32);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, shots.light);
+    painter.drawImage(shots.light.width(), 0, shots.dark);
+    painter.end();
+    both.save(dir + name + QStringLiteral(".png"));
+    return shots;
 }
 
 QString saveScreenshot(QQuickWindow *window, const QString &name)

@@ -28,6 +28,17 @@ inline void failOnAnyWarning()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".?")));
 }
 
+// Delivers every event already posted (queued calls, deferred deletes), as the next turns of
+// the event loop would: a "nothing more happened" check after it does not race a queued call.
+inline void processPendingEvents()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
 // Sets up what every GUI-capable test process needs after the application exists.
 void prepareApplication();
 

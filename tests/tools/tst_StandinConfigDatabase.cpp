@@ -1,3 +1,4 @@
+#include "JsonLiteral.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
@@ -10,11 +11,7 @@
 
 namespace {
 
-QJsonValue json(const char *text)
-{
-    const QByteArray body = '[' + QByteArray(text).replace('\'', '"') + ']';
-    return QJsonDocument::fromJson(body).array().first();
-}
+using TestSupport::json;
 
 QByteArray sse(const char *name, const char *data)
 {

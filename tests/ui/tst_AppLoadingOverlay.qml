@@ -99,7 +99,11 @@ TestCase {
         verify(!spinner.isShown);
         verify(!spinner.isAnimating);
         const stoppedAt = spinner.angle;
-        wait(100);
+        // A shown spinner beside it turns on the same animation clock: once it has turned,
+        // the hidden one would have too.
+        const witness = findChild(createTemporaryObject(bareOverlay, testCase), "loadingSpinner");
+        const witnessFrom = witness.angle;
+        tryVerify(() => Math.abs(witness.angle - witnessFrom) > 30, 2000);
         compare(spinner.angle, stoppedAt);
         overlay.visible = true;
         verify(spinner.isAnimating);

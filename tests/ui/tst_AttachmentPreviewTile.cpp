@@ -209,7 +209,7 @@ private slots:
         QQuickItem *tile = loadTile(attachment);
         QVERIFY(tile);
         QCOMPARE(tile->property("kind").toInt(), kind);
-        QCOMPARE(tile->width(), 80.0);
+        QTRY_COMPARE(tile->width(), 80.0);
         QQuickItem *placeholder = findIn(tile, "attachmentPlaceholderTile");
         QCOMPARE(bool(placeholder), kind == AttachmentPreviewChoice::Placeholder);
         if (placeholder)
@@ -277,7 +277,7 @@ private slots:
 
         // The work still finishes and fills the cache; the hidden tile ignores its result.
         QTRY_VERIFY(AttachmentThumbnailLoader::cachedThumbnail(path + "-160"));
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
         QVERIFY(!thumbnail->hasThumbnail());
 
         // Shown again: filled from the cache at once, without new work.
@@ -297,7 +297,7 @@ private slots:
         thumbnail->setVisible(true);
         delete thumbnail;
         QTRY_VERIFY(AttachmentThumbnailLoader::cachedThumbnail(path + "-160"));
-        QTest::qWait(50);
+        TestSupport::processPendingEvents(); // the result reaches no one, and nothing breaks
     }
 
     void aNewAttachmentStartsOver()
@@ -354,7 +354,9 @@ private slots:
 
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(100);
+        // Colours fade: wait for the picture to change, then for it to settle.
+        QTRY_VERIFY(host->window()->grabWindow() != light);
+        TestSupport::waitForStillPicture(host->window());
         const QImage dark = host->window()->grabWindow();
         QVERIFY(light != dark);
         const QString file = TestSupport::saveScreenshot(host->window(), "attachment_tiles_dark");

@@ -70,11 +70,11 @@ private slots:
         clock.start();
         tip->setHovering(true);
         QVERIFY(tip->isWaiting());
-        QTest::qWait(60);
         QVERIFY(!tip->showTooltip());
         QVERIFY(!controller()->isVisible());
         QTRY_VERIFY(tip->showTooltip());
-        QVERIFY(clock.elapsed() >= 140); // coarse timers may fire 5% early
+        // Not before its delay (coarse timers may fire 5% early).
+        QVERIFY(clock.elapsed() >= 140);
         QCOMPARE(shows.count(), 1);
         QVERIFY(controller()->isVisible());
         QVERIFY(controller()->isAnimated());
@@ -83,7 +83,8 @@ private slots:
         QCOMPARE(controller()->anchorWindow(), &scene.window);
         QCOMPARE(controller()->anchorRect(), QRectF(100, 200, 40, 20));
 
-        QTest::qWait(200);
+        // Shown, it waits for nothing more: no second show can come.
+        QVERIFY(!tip->isWaiting());
         QCOMPARE(shows.count(), 1);
 
         tip->setHovering(false);
@@ -99,22 +100,28 @@ private slots:
         Scene scene;
         QVERIFY(scene.exposed);
         QQuickItem *button = scene.addItem(nullptr, {10, 10, 40, 20});
-        auto *tip = scene.addTooltip(button, QStringLiteral("Send"), 0.1);
+        // A delay far longer than the pause below, however busy the machine.
+        auto *tip = scene.addTooltip(button, QStringLiteral("Send"), 0.5);
         QSignalSpy shows(tip, &InstantTooltipModifier::showTooltipChanged);
         QSignalSpy layer(controller(), &TooltipController::changed);
 
         tip->setHovering(true);
-        QTest::qWait(40);
+        QTest::qWait(40); // part of the way through the wait
         tip->setHovering(false);
+        // Nothing is left waiting, so nothing can show later.
         QVERIFY(!tip->isWaiting());
-        // Re-entering starts the wait from the beginning.
-        tip->setHovering(true);
-        QTest::qWait(70);
+        TestSupport::processPendingEvents();
         QVERIFY(!tip->showTooltip());
-        tip->setHovering(false);
-        QTest::qWait(150);
         QCOMPARE(shows.count(), 0);
         QCOMPARE(layer.count(), 0);
+
+        // Re-entering starts the wait from the beginning: the bubble comes a whole delay
+        // after it, not what was left of the first one.
+        QElapsedTimer again;
+        again.start();
+        tip->setHovering(true);
+        QTRY_VERIFY(tip->showTooltip());
+        QVERIFY(again.elapsed() >= 475); // coarse timers may fire 5% early
     }
 
     void leavingAndComingBackHidesAndWaitsAgain()
@@ -201,8 +208,10 @@ private slots:
         QSignalSpy layer(controller(), &TooltipController::changed);
         tip->setHovering(true);
         button->setParentItem(nullptr); // out of the window
+        // Nothing is left waiting, so nothing can show later.
         QVERIFY(!tip->isWaiting());
-        QTest::qWait(100);
+        TestSupport::processPendingEvents(); // the leave that follows one turn later
+        QVERIFY(!tip->showTooltip());
         QCOMPARE(layer.count(), 0);
         delete button;
     }

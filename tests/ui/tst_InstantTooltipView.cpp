@@ -32,6 +32,13 @@ class TestInstantTooltipView : public QObject {
         QObject *handler = host->find<QObject>(QString::fromLatin1(tip));
         return handler && handler->property(flag).toBool();
     }
+    // Whether the tooltip's delay is running.
+    bool tipWaiting(const char *tip) const
+    {
+        QObject *handler = host->find<QObject>(QString::fromLatin1(tip));
+        QObject *modifier = handler ? handler->property("modifier").value<QObject *>() : nullptr;
+        return modifier && modifier->property("waiting").toBool();
+    }
 
 private slots:
     void init()
@@ -55,14 +62,14 @@ private slots:
         clock.start();
         host->hover(find("first"));
         QTRY_VERIFY(tipFlag("firstTip", "hovered"));
-        QTest::qWait(60);
         QVERIFY(!bubble->isVisible());
         QTRY_COMPARE(bubble->opacity(), 1.0);
-        QVERIFY(clock.elapsed() >= 140); // coarse timers may fire 5% early
+        // Not before its delay (coarse timers may fire 5% early).
+        QVERIFY(clock.elapsed() >= 140);
         QCOMPARE(bubbleText(), QStringLiteral("Copy"));
         // Centre 19 points above the control's top edge, over its middle.
-        QVERIFY(qAbs(bubbleCentre().x() - 140) <= 1);
-        QVERIFY(qAbs(bubbleCentre().y() - 181) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().x() - 140) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().y() - 181) <= 1);
         QCOMPARE(bubble->scale(), 1.0);
         TestSupport::saveScreenshot(host->window(), QStringLiteral("tooltip_shown"));
 
@@ -75,12 +82,13 @@ private slots:
     void leavingBeforeTheDelayShowsNothing()
     {
         host->hover(find("first"));
-        QTest::qWait(60);
+        QTRY_VERIFY(tipWaiting("firstTip"));
         moveAway();
-        for (int i = 0; i < 25; ++i) {
-            QTest::qWait(10);
-            QVERIFY(!bubble->isVisible());
-        }
+        // Nothing is left waiting, so nothing can show later.
+        QTRY_VERIFY(!tipFlag("firstTip", "hovered"));
+        QVERIFY(!tipWaiting("firstTip"));
+        QVERIFY(!tipFlag("firstTip", "showTooltip"));
+        QVERIFY(!bubble->isVisible());
     }
 
     void lastHoveredControlWins()
@@ -95,11 +103,11 @@ private slots:
                      QStringLiteral("Share this conversation with a long line of words"));
         QTRY_COMPARE(bubble->opacity(), 1.0);
         // Below the control, on one line at its full width.
-        QVERIFY(qAbs(bubbleCentre().x() - 340) <= 1);
-        QVERIFY(qAbs(bubbleCentre().y() - (230 + 19)) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().x() - 340) <= 1);
+        QTRY_VERIFY(qAbs(bubbleCentre().y() - (230 + 19)) <= 1);
         QQuickItem *text = bubble->findChild<QQuickItem *>(QStringLiteral("tooltipText"));
         QCOMPARE(text->property("lineCount").toInt(), 1);
-        QVERIFY(bubble->width() > 160);
+        QTRY_VERIFY(bubble->width() > 160);
     }
 
     void aNestedControlWinsOverItsContainer()

@@ -31,11 +31,11 @@ private slots:
 
         host.hover(host.find(QStringLiteral("tooltipButton")));
         QTRY_VERIFY(TooltipController::instance()->isVisible());
-        QTest::qWait(150); // the fade-in
+        TestSupport::waitForStillPicture(host.window());
         const QImage dark = host.window()->grabWindow();
 
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(50);
+        TestSupport::waitForStillPicture(host.window());
         const QImage light = host.window()->grabWindow();
         QVERIFY(TooltipController::instance()->isVisible());
         QVERIFY(light.pixelColor(5, 5) != dark.pixelColor(5, 5));

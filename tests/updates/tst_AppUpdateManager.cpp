@@ -1,3 +1,4 @@
+#include "ScriptedUpdater.h"
 #include "TestEnvironment.h"
 
 #include "updates/AppUpdateManager.h"
@@ -6,26 +7,6 @@
 #include <QFile>
 
 namespace {
-
-// An updater that does nothing by itself: the test fires the callbacks.
-class ScriptedUpdater : public Updater {
-public:
-    bool start(QString *) override
-    {
-        ++starts;
-        return false; // a failed start must not matter
-    }
-    void setAutomaticallyChecksForUpdates(bool on) override { automaticChecks = on; }
-    void setAutomaticallyDownloadsUpdates(bool on) override { automaticDownloads = on; }
-    void checkForUpdatesInBackground() override { ++backgroundChecks; }
-    void checkForUpdates() override { ++userChecks; }
-
-    int starts = 0;
-    int backgroundChecks = 0;
-    int userChecks = 0;
-    bool automaticChecks = false;
-    bool automaticDownloads = true;
-};
 
 struct Recorder {
     QList<QPair<QString, QVariantMap>> events;
@@ -38,14 +19,15 @@ struct Recorder {
 
 struct Fixture {
     Recorder rec;
-    ScriptedUpdater *updater = nullptr;
+    TestSupport::ScriptedUpdater *updater = nullptr;
     std::unique_ptr<AppUpdateManager> manager;
 
     Fixture()
     {
         AppUpdateManager::Services services;
         services.makeUpdater = [this](UpdateUserDriver &) {
-            auto u = std::make_unique<ScriptedUpdater>();
+            auto u = std::make_unique<TestSupport::ScriptedUpdater>();
+            u->startSucceeds = false; // a failed start must not matter
             updater = u.get();
             return u;
         };

@@ -218,7 +218,6 @@ private slots:
 
         // A background check reports only a found update.
         updater.checkForUpdatesInBackground();
-        QTest::qWait(50);
         QTRY_COMPARE(server->requestLog().size(), 2);
         QCOMPARE(driver.calls.size(), 3);
 

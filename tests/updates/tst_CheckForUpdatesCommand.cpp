@@ -1,5 +1,6 @@
 #include "AppStateFixture.h"
 #include "QmlTestHost.h"
+#include "ScriptedUpdater.h"
 #include "TestEnvironment.h"
 
 #include "updates/AppUpdateManager.h"
@@ -7,22 +8,7 @@
 
 #include <QFile>
 
-namespace {
-
-class CountingUpdater : public Updater {
-public:
-    explicit CountingUpdater(int *userChecks) : m_userChecks(userChecks) {}
-    bool start(QString *) override { return true; }
-    void setAutomaticallyChecksForUpdates(bool) override {}
-    void setAutomaticallyDownloadsUpdates(bool) override {}
-    void checkForUpdatesInBackground() override {}
-    void checkForUpdates() override { ++*m_userChecks; }
-
-private:
-    int *m_userChecks;
-};
-
-} // namespace
+namespace {} // namespace
 
 // "Check for Updates…" from the main window: the sidebar's app icon opens the command.
 class TestCheckForUpdatesCommand : public QObject {
@@ -32,11 +18,13 @@ private slots:
 
     void theSidebarIconMenuStartsAUserCheck()
     {
-        int userChecks = 0;
+        TestSupport::ScriptedUpdater *updater = nullptr;
         QStringList events;
         AppUpdateManager::Services services;
         services.makeUpdater = [&](UpdateUserDriver &) {
-            return std::make_unique<CountingUpdater>(&userChecks);
+            auto made = std::make_unique<TestSupport::ScriptedUpdater>();
+            updater = made.get();
+            return made;
         };
         services.analytics = [&](const QString &e, const QVariantMap &) { events << e; };
         AppUpdateManager manager(std::move(services));
@@ -56,7 +44,8 @@ private slots:
             QVERIFY(command);
             QTRY_VERIFY(command->isVisible());
             host.click(command);
-            QCOMPARE(userChecks, 1);
+            QVERIFY(updater);
+            QCOMPARE(updater->userChecks, 1);
             QCOMPARE(events, QStringList{"Update Check Started"});
             QFile log(UpdateLogger::filePath());
             QVERIFY(log.open(QIODevice::ReadOnly));

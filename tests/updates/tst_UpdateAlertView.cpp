@@ -1,5 +1,6 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedUpdater.h"
 #include "TestEnvironment.h"
 
 #include "updates/AppUpdateManager.h"
@@ -7,27 +8,12 @@
 
 #include <QFile>
 
-namespace {
-
-class CountingUpdater : public Updater {
-public:
-    explicit CountingUpdater(int *userChecks) : m_userChecks(userChecks) {}
-    bool start(QString *) override { return true; }
-    void setAutomaticallyChecksForUpdates(bool) override {}
-    void setAutomaticallyDownloadsUpdates(bool) override {}
-    void checkForUpdatesInBackground() override {}
-    void checkForUpdates() override { ++*m_userChecks; }
-
-private:
-    int *m_userChecks;
-};
-
-} // namespace
+namespace {} // namespace
 
 class TestUpdateAlertView : public QObject {
     Q_OBJECT
 
-    int userChecks = 0;
+    TestSupport::ScriptedUpdater *updater = nullptr;
     QStringList events;
     QList<UpdateChoice> replies;
     int acknowledgements = 0;
@@ -64,14 +50,16 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        userChecks = 0;
+        updater = nullptr;
         events.clear();
         replies.clear();
         acknowledgements = 0;
         cancellations = 0;
         AppUpdateManager::Services services;
         services.makeUpdater = [this](UpdateUserDriver &) {
-            return std::make_unique<CountingUpdater>(&userChecks);
+            auto made = std::make_unique<TestSupport::ScriptedUpdater>();
+            updater = made.get();
+            return made;
         };
         services.analytics = [this](const QString &e, const QVariantMap &) { events << e; };
         manager = std::make_unique<AppUpdateManager>(std::move(services));
@@ -156,7 +144,7 @@ private slots:
         manager->showDownloadDidReceiveExpectedContentLength(400);
         manager->showDownloadDidReceiveData(100);
         QVERIFY(!progress->property("indeterminate").toBool());
-        QCOMPARE(host->find("updateProgressFill")->width(), progress->width() * 0.25);
+        QTRY_COMPARE(host->find("updateProgressFill")->width(), progress->width() * 0.25);
         QVERIFY(!shown("updatePrimaryButton"));
         QVERIFY(!shown("updateSecondaryButton"));
         TestSupport::saveScreenshot(host->window(), "update_downloading");
@@ -170,7 +158,8 @@ private slots:
         QVERIFY(!shown("updateSkipButton"));
         TestSupport::saveScreenshot(host->window(), "update_required");
         host->click(shown("updatePrimaryButton"));
-        QCOMPARE(userChecks, 1);
+        QVERIFY(updater);
+        QCOMPARE(updater->userChecks, 1);
         QCOMPARE(events, QStringList{"Update Check Started"});
         QFile log(UpdateLogger::filePath());
         QVERIFY(log.open(QIODevice::ReadOnly));

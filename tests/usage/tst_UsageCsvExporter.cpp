@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "ScriptedSaveDialog.h"
 #include "TestEnvironment.h"
 
 #include "platform/FileWriter.h"
@@ -13,21 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    std::optional<QString> answer;
-    QStringList suggestedNames;
-    QList<QStringList> extensions;
-
-    std::optional<QString> chooseSaveLocation(const QString &suggestedFileName,
-                                              const QStringList &allowedExtensions) override
-    {
-        suggestedNames.append(suggestedFileName);
-        extensions.append(allowedExtensions);
-        return answer;
-    }
-};
 
 qint64 utc(int y, int mo, int d, int h = 0)
 {
@@ -56,7 +42,7 @@ class TestUsageCsvExporter : public QObject {
 
     QTemporaryDir m_dir;
     qint64 m_now = 0;
-    std::shared_ptr<ScriptedSaveDialog> m_dialog;
+    std::shared_ptr<TestSupport::ScriptedSaveDialog> m_dialog;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
     std::unique_ptr<DudavaUsageManager> m_usage;
@@ -69,7 +55,7 @@ private slots:
         UsageClock::setNowForTesting([this] { return m_now; });
         UsageClock::setTimeZoneForTesting(QTimeZone::utc());
         UsageClock::setLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_dialog = std::make_shared<ScriptedSaveDialog>();
+        m_dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         SaveDialogService::setShared(m_dialog);
         m_app = std::make_unique<TestSupport::AppStateFixture>();
         UserDefaults::flushAll();

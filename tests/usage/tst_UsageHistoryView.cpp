@@ -1,6 +1,7 @@
 #include "AppStateFixture.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "ScriptedSaveDialog.h"
 #include "TestEnvironment.h"
 
 #include "platform/SaveDialogService.h"
@@ -19,17 +20,6 @@ constexpr qint64 minute = 60'000;
 constexpr qint64 hour = 60 * minute;
 constexpr qint64 day = 24 * hour;
 
-class ScriptedSaveDialog : public SaveDialogService {
-public:
-    std::optional<QString> answer;
-    int asked = 0;
-    std::optional<QString> chooseSaveLocation(const QString &, const QStringList &) override
-    {
-        ++asked;
-        return answer;
-    }
-};
-
 } // namespace
 
 // The "Usage History" page over the real usage store, its clock pinned.
@@ -38,7 +28,7 @@ class TestUsageHistoryView : public QObject {
 
     qint64 m_now = 0;
     QTemporaryDir m_dir;
-    std::shared_ptr<ScriptedSaveDialog> m_dialog;
+    std::shared_ptr<TestSupport::ScriptedSaveDialog> m_dialog;
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
     std::unique_ptr<TestSupport::QmlTestHost> m_host;
 
@@ -115,7 +105,7 @@ private slots:
         UsageClock::setTimeZoneForTesting(QTimeZone::utc());
         UsageClock::setLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
         DudavaUsageManager::resetForTesting();
-        m_dialog = std::make_shared<ScriptedSaveDialog>();
+        m_dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         SaveDialogService::setShared(m_dialog);
         m_app = std::make_unique<TestSupport::AppStateFixture>();
     }
@@ -138,7 +128,7 @@ private slots:
         QQuickItem *exportButton = item(QStringLiteral("exportButton"));
         QCOMPARE(exportButton->opacity(), 0.45);
         m_host->click(exportButton);
-        QCOMPARE(m_dialog->asked, 0);
+        QCOMPARE(m_dialog->asked(), 0);
         shoot(QStringLiteral("UsageHistoryEmpty"));
 
         // The first query turns it into the chart, on the page as it is.
@@ -212,7 +202,7 @@ private slots:
         QCOMPARE(texts(QStringLiteral("hoverSessionText")).first(),
                  QStringLiteral("Queries  (hour): %1").arg(lastCount));
         QCOMPARE(texts(QStringLiteral("hoverTimestamp")).first(), QStringLiteral("Mar 5, 2:00 PM"));
-        QVERIFY(popover->width() >= 170);
+        QTRY_VERIFY(popover->width() >= 170);
         shoot(QStringLiteral("UsageHistoryChartPopover"));
 
         // Leaving closes it at once.
@@ -230,8 +220,8 @@ private slots:
         moveTo(plot, QPointF(plot->width() / 2 + 10, 100));
         QVERIFY(model()->isChartHoverPending());
         m_host->root()->setVisible(false); // the settings screen shows another page
+        // Nothing is left pending, so no popover can come later.
         QVERIFY(!model()->isChartHoverPending());
-        QTest::qWait(300);
         QVERIFY(!model()->chartPopoverShown());
     }
 
