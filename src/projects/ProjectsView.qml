@@ -145,7 +145,7 @@ Item {
         delegate: Component {
             ProjectRenameDialog {
                 text: screenController.projectRenameText
-                onTextChanged: screenController.projectRenameText = text
+                onTextEdited: text => screenController.projectRenameText = text
                 onCancel: screenController.cancelRename()
                 onConfirm: screenController.confirmRename()
             }
@@ -157,7 +157,7 @@ Item {
         delegate: Component {
             ProjectCreateDialog {
                 text: screenController.projectCreateName
-                onTextChanged: screenController.projectCreateName = text
+                onTextEdited: text => screenController.projectCreateName = text
                 onCancel: screenController.cancelCreate()
                 onConfirm: screenController.confirmCreate()
             }

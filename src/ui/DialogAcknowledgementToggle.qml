@@ -2,7 +2,9 @@ import QtQuick
 import Lanternfox
 
 // The tick box of a destructive dialog: a box and a text, the whole row clickable. A click
-// flips `checked`; the dialog enables its confirm button from it. The text is shown as given.
+// asks for the other state through toggled(); `checked` is its user's to bind, so the toggle
+// never sets it (a set would cut the binding and the next showing would keep the old tick).
+// The text is shown as given.
 Item {
     id: toggle
 
@@ -18,7 +20,7 @@ Item {
     // Fade the box between its states (0.15 s) instead of switching at once.
     property bool animated: false
 
-    signal toggled
+    signal toggled(bool checked)
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: toggle.boxSize + toggle.spacing + label.implicitWidth
@@ -69,9 +71,6 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: {
-            toggle.checked = !toggle.checked;
-            toggle.toggled();
-        }
+        onClicked: toggle.toggled(!toggle.checked)
     }
 }

@@ -471,6 +471,21 @@ Item {
         }
     }
 
+    // A press anywhere closes an open popover, as a click outside a popover does, and then
+    // goes on to whatever lies below.
+    MouseArea {
+        objectName: "popoverDismissArea"
+        anchors.fill: parent
+        z: 99
+        acceptedButtons: Qt.AllButtons
+        enabled: viewModel.chartPopoverShown || viewModel.heatmapPopoverIndex >= 0
+        onPressed: mouse => {
+            viewModel.dismissChartPopover();
+            viewModel.dismissHeatmapPopover();
+            mouse.accepted = false;
+        }
+    }
+
     UsageInfoPopup {
         objectName: "chartPopover"
         visible: viewModel.chartPopoverShown
