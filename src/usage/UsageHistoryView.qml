@@ -422,6 +422,7 @@ Item {
                                 Text {
                                     required property var modelData
 
+                                    objectName: "monthLabel"
                                     x: modelData.x - width / 2
                                     y: 9 - height / 2
                                     text: modelData.text
