@@ -74,6 +74,7 @@ ProjectDialogFrame {
 
         DialogMainButton {
             objectName: "projectNameButton"
+            textSize: 16
             text: qsTr(dialog.buttonTitle)
             enabled: dialog.canConfirm
             opacity: dialog.canConfirm ? 1 : 0.6

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import Lanternfox
 
 // The projects screen: the grid of projects, or the page of the selected project, with the
@@ -107,6 +108,9 @@ Item {
             cellWidth: grid.columnWidth + 24
             cellHeight: grid.columnWidth * 150 / 240 + 12 + 24 + 10 + 24
             boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator {
+                objectName: "projectGridScrollIndicator"
+            }
             model: screen.projects.filteredProjects
             delegate: Item {
                 id: cell

@@ -17,7 +17,7 @@ Item {
     property real spacing: 8
     // The colour of the ticked box.
     property color accentColor: ColorResource.miscError
-    // Fade the box between its states (0.15 s) instead of switching at once.
+    // Fade the box's fill, outline and tick between its states (0.15 s) instead of switching.
     property bool animated: false
 
     signal toggled(bool checked)
@@ -37,6 +37,10 @@ Item {
         border.color: toggle.checked ? toggle.accentColor : ColorResource.miscBorder
 
         Behavior on color {
+            enabled: toggle.animated
+            ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+        Behavior on border.color {
             enabled: toggle.animated
             ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
         }
