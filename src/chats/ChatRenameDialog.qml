@@ -41,13 +41,15 @@ ProjectDialogFrame {
                 color: ColorResource.slateLight
                 text: dialog.text
                 onTextEdited: {
-                    const capped = TextLimits.prefix(field.text, TextLimits.nameCharacters);
+                    const typed = field.text;
+                    const capped = TextLimits.prefix(typed, TextLimits.nameCharacters);
                     const cursor = Math.min(field.cursorPosition, capped.length);
                     dialog.textEdited(capped);
-                    if (field.text !== dialog.text) {
-                        // The cut left the caller's text as it was: show it again, and keep
-                        // the cursor where the edit left it, within what remains.
-                        field.text = Qt.binding(() => dialog.text);
+                    if (capped !== typed) {
+                        // The cut may have left the caller's text as it was: show it again,
+                        // and keep the cursor where the edit left it, within what remains.
+                        if (field.text !== dialog.text)
+                            field.text = Qt.binding(() => dialog.text);
                         field.cursorPosition = Math.min(cursor, field.text.length);
                     }
                 }

@@ -42,12 +42,14 @@ ProjectDialogFrame {
                 Keys.onReturnPressed: event => event.accepted = true
                 Keys.onEnterPressed: event => event.accepted = true
                 onTextEdited: {
-                    const cut = ProjectNaming.limited(field.text);
+                    const typed = field.text;
+                    const cut = ProjectNaming.limited(typed);
                     const cursor = Math.min(field.cursorPosition, cut.length);
                     dialog.textEdited(cut);
-                    if (field.text !== dialog.text) {
-                        // The cut left the presenter's text as it was: show it again.
-                        field.text = Qt.binding(() => dialog.text);
+                    if (cut !== typed) {
+                        // The cut may have left the presenter's text as it was: show it again.
+                        if (field.text !== dialog.text)
+                            field.text = Qt.binding(() => dialog.text);
                         field.cursorPosition = Math.min(cursor, field.text.length);
                     }
                 }

@@ -361,6 +361,49 @@ private slots:
         QCOMPARE(age(row("Chat 29")), QString("Last message 1 day ago"));
     }
 
+    void titlesWithMarkupStayPlainText_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("projectPage");
+        QTest::newRow("chats screen") << "ChatsView { anchors.fill: parent }" << false;
+        QTest::newRow("search palette") << "SearchOverlay { isPresented: true }" << false;
+        QTest::newRow("projects grid") << "ProjectsView { anchors.fill: parent }" << false;
+        QTest::newRow("project page") << "ProjectsView { anchors.fill: parent }" << true;
+        QTest::newRow("archived chats") << "ArchivedChatsView { anchors.fill: parent }" << false;
+    }
+
+    // Titles and project names are shown as typed on every screen that lists them: markup is
+    // not rendered and an image in it is not fetched.
+    void titlesWithMarkupStayPlainText()
+    {
+        QFETCH(QString, scene);
+        QFETCH(bool, projectPage);
+        const QString markup = QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:9/x.png\">");
+        const QUuid project = ProjectDataService::shared().createProject(markup);
+        storeChat(markup, QDateTime::currentDateTime().addSecs(-60), project);
+        main->archiveChat(storeChat(markup, QDateTime::currentDateTime().addSecs(-120), project));
+        main->loadRecentChats();
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\nItem {\n" + scene + "\n}",
+                                QSize(900, 700)),
+                 qPrintable(host->lastError()));
+        if (projectPage)
+            main->projectViewModel()->selectProject(project.toString());
+        std::function<int(QQuickItem *)> showing = [&](QQuickItem *item) {
+            int count = 0;
+            for (QQuickItem *child : item->childItems()) {
+                if (child->inherits("QQuickText") && child->isVisible() &&
+                    child->property("text").toString().contains(markup))
+                    ++count;
+                count += showing(child);
+            }
+            return count;
+        };
+        QQuickItem *everything = host->window()->contentItem();
+        QTRY_VERIFY(showing(everything) > 0);
+        QCOMPARE(TestSupport::formattedTextsShowing(everything, "<b>"), QList<QQuickItem *>());
+    }
+
     // The move dialog preselects the newest other project; confirming without a choice keeps
     // it open; the project counts follow the move.
     void move()
