@@ -215,6 +215,9 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         acceptedButtons: Qt.NoButton
+                        // Entering reports no movement: a pointer that comes to rest as it
+                        // enters (or that the plot appears under) counts as moved there.
+                        onEntered: viewModel.chartPointerMoved(plotHover.mouseX)
                         onPositionChanged: mouse => viewModel.chartPointerMoved(mouse.x)
                         onExited: viewModel.chartPointerExited()
                     }
@@ -457,10 +460,13 @@ Item {
                                     }
                                 }
                                 MouseArea {
+                                    id: heatmapHover
+
                                     objectName: "heatmapHover"
                                     anchors.fill: parent
                                     hoverEnabled: true
                                     acceptedButtons: Qt.NoButton
+                                    onEntered: viewModel.heatmapPointerMoved(heatmapHover.mouseX, heatmapHover.mouseY)
                                     onPositionChanged: mouse => viewModel.heatmapPointerMoved(mouse.x, mouse.y)
                                     onExited: viewModel.heatmapPointerExited()
                                 }

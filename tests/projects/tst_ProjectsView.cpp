@@ -486,7 +486,7 @@ private slots:
         QTRY_VERIFY(entries->isVisible() && entries->height() > 0);
         QVERIFY(entries->mapToScene(QPointF(0, entries->height())).y() <=
                 more->mapToScene(QPointF(0, 0)).y());
-        QTest::keyClick(host->window(), Qt::Key_Escape);
+        host->click(find("chatCount")); // outside the popover closes it
         QObject *ctrl = row(chatID)->property("controller").value<QObject *>();
         QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());
 

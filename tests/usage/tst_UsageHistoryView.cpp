@@ -208,7 +208,10 @@ private slots:
         QTRY_VERIFY(model()->chartPopoverShown());
         QQuickItem *popover = item(QStringLiteral("chartPopover"));
         QVERIFY(popover->isVisible());
-        const qint64 lastCount = model()->buckets().last().queryCount;
+        // From the seed, not from the model: today's queries fall at 14:20, 13:43, 13:06, ...,
+        // so the 14:00 bucket holds one.
+        const qint64 lastCount = 1;
+        QCOMPARE(model()->buckets().last().queryCount, lastCount);
         QCOMPARE(texts(QStringLiteral("hoverSessionText")).first(),
                  QStringLiteral("Queries  (hour): %1").arg(lastCount));
         QCOMPARE(texts(QStringLiteral("hoverTimestamp")).first(), QStringLiteral("Mar 5, 2:00 PM"));
@@ -244,6 +247,7 @@ Item {
         m_host->window()->requestActivate();
         QTRY_VERIFY(m_host->window()->isActive());
         QQuickItem *plot = item(QStringLiteral("plotHover"));
+        QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
         moveTo(plot, QPointF(plot->width() - 2, 100));
         QTRY_VERIFY(model()->chartPopoverShown());
         QVERIFY(item(QStringLiteral("chartPopover"))->isVisible());
@@ -256,6 +260,7 @@ Item {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
+        QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
         moveTo(plot, QPointF(plot->width() - 2, 100));
         QTRY_VERIFY(model()->chartPopoverShown());
         QTest::mouseClick(m_host->window(), Qt::LeftButton, {},
@@ -300,7 +305,7 @@ Item {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        moveTo(plot, QPointF(plot->width() / 2, 100)); // entering reports nothing yet
+        moveTo(plot, QPointF(plot->width() / 2, 100)); // entering starts the wait
         moveTo(plot, QPointF(plot->width() / 2 + 10, 100));
         QVERIFY(model()->isChartHoverPending());
         m_host->root()->setVisible(false); // the settings screen shows another page
