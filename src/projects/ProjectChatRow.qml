@@ -107,8 +107,10 @@ Item {
 
         Popup {
             id: actions
-            // Above the button, as on the chats screen.
+            // Above the button, as on the chats screen; the margins keep it whole inside the
+            // window near its top.
             y: -actions.implicitHeight - 6
+            margins: 8
             x: moreButton.width - width
             padding: 8
             visible: rowController.showActionsPopover

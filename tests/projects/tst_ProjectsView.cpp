@@ -484,8 +484,10 @@ private slots:
         host->click(more);
         QQuickItem *entries = row(chatID)->findChild<QQuickItem *>("chatRowPopover");
         QTRY_VERIFY(entries->isVisible() && entries->height() > 0);
-        QVERIFY(entries->mapToScene(QPointF(0, entries->height())).y() <=
-                more->mapToScene(QPointF(0, 0)).y());
+        // Upwards from the button (near the window's top it is pushed down inside the window,
+        // whole, rather than cut).
+        QVERIFY(entries->mapToScene(QPointF(0, 0)).y() < more->mapToScene(QPointF(0, 0)).y());
+        QVERIFY(entries->mapToScene(QPointF(0, 0)).y() >= 0);
         host->click(find("chatCount")); // outside the popover closes it
         QObject *ctrl = row(chatID)->property("controller").value<QObject *>();
         QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());
