@@ -95,7 +95,7 @@ Item {
         id: renameDialog
         visible: controller.showRenameDialog
         text: controller.renameText
-        onTextChanged: controller.renameText = renameDialog.text
+        onTextEdited: text => controller.renameText = text
         onCancel: controller.showRenameDialog = false
         onConfirm: controller.confirmRename()
     }
@@ -104,7 +104,6 @@ Item {
         id: deleteDialog
         visible: controller.showDeleteConfirmation
         chatTitle: session.chatTitle
-        onVisibleChanged: deleteDialog.confirmed = false
         onCancel: controller.showDeleteConfirmation = false
         onConfirm: controller.confirmDelete()
     }

@@ -41,7 +41,15 @@ ProjectDialogFrame {
                 font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
                 color: ColorResource.slateLight
                 text: dialog.name
-                onTextEdited: dialog.viewModel.createProjectName = field.text
+                onTextEdited: {
+                    const cursor = field.cursorPosition;
+                    dialog.viewModel.createProjectName = field.text;
+                    if (field.text !== dialog.name) {
+                        // The session cut the name and may have kept it as it was.
+                        field.text = Qt.binding(() => dialog.name);
+                        field.cursorPosition = Math.min(cursor, field.text.length);
+                    }
+                }
                 Text {
                     textFormat: Text.PlainText
                     visible: field.text.length === 0

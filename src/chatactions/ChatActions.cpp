@@ -74,6 +74,12 @@ void ChatActions::remove(const QUuid &id)
 {
     main().removeChatFlags(id);
     ChatDataService::shared().deleteSession(id);
+    // The chat screen would save the open chat back at its next send: it starts a new one.
+    if (main().selectedChat() && main().selectedChat()->id == id &&
+        !ChatDataService::shared().loadSession(id)) {
+        main().setSelectedChat(std::nullopt);
+        main().setNewChatTrigger(QUuid::createUuid());
+    }
     refreshAfterStoreChange();
 }
 
@@ -123,9 +129,11 @@ void ChatActions::handleExportResult(const ExportResult &result)
         m_exportAlertMessage = result.errorMessage();
         break;
     case ExportResult::Kind::cancelled:
+        emit exportFinished();
         return;
     }
     emit exportAlertMessageChanged();
+    emit exportFinished();
 }
 
 void ChatActions::dismissExportAlert()

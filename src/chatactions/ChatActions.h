@@ -48,7 +48,8 @@ public:
     void togglePin(const QUuid &id);
     // Archives and unpins; the chat screen's selection is cleared when it is this chat.
     void archive(const QUuid &id);
-    // Drops the chat's pin and archive marks, then deletes the stored chat.
+    // Drops the chat's pin and archive marks, then deletes the stored chat; when it was the
+    // selected chat, the selection is cleared and a new chat begins.
     void remove(const QUuid &id);
     void moveToProject(const QUuid &chatId, const QUuid &projectId);
     void removeFromProject(const QUuid &chatId);
@@ -59,7 +60,8 @@ public:
     // The same for a stored chat, whose conversation is read only now; a chat gone from the
     // store is reported as a failure rather than exported empty.
     void exportStoredChat(const QUuid &id, ChatExportFormat format);
-    // Success and failure raise the export alert; cancelled changes nothing.
+    // Success and failure raise the export alert; cancelled changes nothing. Each outcome
+    // ends with exportFinished().
     void handleExportResult(const ExportResult &result);
 
     std::optional<QString> exportAlertMessage() const { return m_exportAlertMessage; }
@@ -89,6 +91,8 @@ public:
 
 signals:
     void exportAlertMessageChanged();
+    // After an export has been reported (or cancelled).
+    void exportFinished();
     void shareNoticeChanged();
     // Sent after every change of stored chats or marks made here.
     void chatsChanged();

@@ -2,14 +2,21 @@ import QtQuick
 import Lanternfox
 
 // Asks before a chat is deleted: "Delete Chat" is enabled only once the acknowledgement is
-// ticked. Deletes nothing itself; the caller acts on confirm().
+// ticked; each showing starts unticked. Deletes nothing itself; the caller acts on confirm().
 ProjectDialogFrame {
     id: dialog
     objectName: "chatDeleteConfirmationDialog"
 
     // The chat's title, shown as it is.
     property string chatTitle
-    property bool confirmed: false
+    readonly property bool confirmed: tick.checked
+
+    onVisibleChanged: tick.checked = false
+
+    QtObject {
+        id: tick
+        property bool checked: false
+    }
 
     signal confirm
 
@@ -28,7 +35,7 @@ ProjectDialogFrame {
             width: parent.width
             text: qsTr("I understand this will delete all chats.")
             checked: dialog.confirmed
-            onToggled: dialog.confirmed = checked
+            onToggled: checked => tick.checked = checked
         }
 
         DialogMainButton {

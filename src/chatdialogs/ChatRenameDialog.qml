@@ -1,8 +1,9 @@
 import QtQuick
 import Lanternfox
 
-// Names a chat. The caller owns the text (bound both ways) and acts on confirm(); the name is
-// cut to 50 characters as it is edited, and "Rename" stays disabled while it is blank.
+// Names a chat. The caller owns the text: it binds `text` and takes each edit, already cut to
+// 50 characters, from textEdited(); "Rename" stays disabled while the text is blank. The
+// dialog never sets `text` itself, so each showing starts from what the caller gives.
 ProjectDialogFrame {
     id: dialog
     objectName: "chatRenameDialog"
@@ -11,6 +12,7 @@ ProjectDialogFrame {
     readonly property bool canConfirm: dialog.text.trim().length > 0
 
     signal confirm
+    signal textEdited(string text)
 
     icon: "pen"
     title: "Rename Chat"
@@ -39,14 +41,17 @@ ProjectDialogFrame {
                 color: ColorResource.slateLight
                 text: dialog.text
                 onTextEdited: {
-                    const capped = TextLimits.prefix(field.text, TextLimits.nameCharacters);
-                    if (capped !== field.text) {
-                        // Keep the cursor where the edit left it, within what remains.
-                        const cursor = Math.min(field.cursorPosition, capped.length);
-                        field.text = capped;
-                        field.cursorPosition = cursor;
+                    const typed = field.text;
+                    const capped = TextLimits.prefix(typed, TextLimits.nameCharacters);
+                    const cursor = Math.min(field.cursorPosition, capped.length);
+                    dialog.textEdited(capped);
+                    if (capped !== typed) {
+                        // The cut may have left the caller's text as it was: show it again,
+                        // and keep the cursor where the edit left it, within what remains.
+                        if (field.text !== dialog.text)
+                            field.text = Qt.binding(() => dialog.text);
+                        field.cursorPosition = Math.min(cursor, field.text.length);
                     }
-                    dialog.text = field.text;
                 }
                 Text {
                     visible: field.text.length === 0

@@ -6,6 +6,9 @@
 ChatListModel::ChatListModel(bool followMarks, QObject *parent)
     : QAbstractListModel(parent), m_followMarks(followMarks), m_main(&MainViewModel::shared())
 {
+    m_ageRefresh.setInterval(std::chrono::minutes(1));
+    connect(&m_ageRefresh, &QTimer::timeout, this, &ChatListModel::refreshAges);
+    m_ageRefresh.start();
     if (m_followMarks) {
         const auto marksChanged = [this] {
             applyMarks();
@@ -19,6 +22,17 @@ ChatListModel::ChatListModel(bool followMarks, QObject *parent)
 MainViewModel &ChatListModel::main() const
 {
     return m_main ? *m_main : MainViewModel::shared();
+}
+
+QDateTime ChatListModel::now() const
+{
+    return m_calendarProvider ? m_calendarProvider().now : QDateTime::currentDateTime();
+}
+
+void ChatListModel::refreshAges()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {RelativeTimeRole});
 }
 
 int ChatListModel::rowCount(const QModelIndex &parent) const
@@ -53,7 +67,9 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
     case ChatIdRole:
         return chat.id.toString(QUuid::WithoutBraces).toUpper();
     case RelativeTimeRole:
-        return ChatListRules::relativeTimeString(chat.createdAt, m_now);
+        // Read when the row is shown, not when the list was built: a row scrolled to later,
+        // or a list left open, shows its age as of now.
+        return ChatListRules::relativeTimeString(chat.createdAt, now());
     case DateTextRole: {
         const ChatListRules::Calendar calendar =
             m_calendarProvider ? m_calendarProvider() : ChatListRules::Calendar{};
@@ -154,7 +170,6 @@ void ChatListModel::rebuild()
     const QString searchKey = ChatListRules::searchKey(m_searchText);
 
     beginResetModel();
-    m_now = calendar.now;
     m_filtered.clear();
     QList<qint64> instants;
     for (qsizetype i = 0; i < m_visible.size(); ++i) {

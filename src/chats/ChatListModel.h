@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -34,7 +35,7 @@ public:
         IsHeadingRole = Qt::UserRole + 1, // bool: a section heading rather than a chat
         TitleRole,          // heading text, or the chat's title ("Untitled Chat" when empty)
         ChatIdRole,         // chat id text; "" for a heading
-        RelativeTimeRole,   // "Last message …" of the chat's creation time
+        RelativeTimeRole,   // "Last message …" of the chat's creation time, as of the reading
         DateTextRole,       // creation day as "MMM d" in the system locale
         ProjectNameRole,    // name of the chat's project; "" when none or unknown
         ProjectIdRole,      // chat's project id text; "" when none
@@ -63,8 +64,11 @@ public:
     // The listed chat with that id, if any.
     std::optional<RecentChat> chat(const QUuid &id) const;
 
-    // Tests: the clock, time zone and month locale the sections use; none for the standard.
+    // Tests: the clock, time zone and month locale the sections and ages use; none for the
+    // standard.
     void setCalendarProviderForTesting(std::function<ChatListRules::Calendar()> provider);
+    // Reads every shown row's age again (the list does it each minute by itself).
+    void refreshAges();
 
 signals:
     void searchTextChanged();
@@ -81,6 +85,7 @@ private:
     void applyMarks();
     void rebuild();
     MainViewModel &main() const;
+    QDateTime now() const;
 
     bool m_followMarks;
     QPointer<MainViewModel> m_main;
@@ -94,6 +99,6 @@ private:
     QList<RecentChat> m_filtered;
     QList<ChatListRules::ChatSection> m_sections;
     QList<Row> m_rows;
-    QDateTime m_now;
+    QTimer m_ageRefresh; // moves the shown ages on while the list stays open
     std::function<ChatListRules::Calendar()> m_calendarProvider;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecentChat.h"
+#include "shell/TitleMatch.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,15 +16,10 @@
 // the locales and the time zone are parameters so that tests can fix them.
 namespace ChatListRules {
 
-// A text prepared for the title test: canonically composed, then lower-cased by the
-// locale's rules. Accents and other marks stay significant.
-QString searchKey(const QString &text, const QLocale &locale = QLocale());
-// Whether title contains searchText, ignoring letter case under locale; an empty search text
-// lets every title through, an empty title never passes a non-empty one. Neither is trimmed.
-bool titleMatches(const QString &title, const QString &searchText,
-                  const QLocale &locale = QLocale());
-// The same over keys made by searchKey (for lists that keep their titles' keys).
-bool keyMatches(const QString &titleKey, const QString &searchKey, bool searchIsEmpty);
+// The title search is the one every list shares.
+using TitleMatch::keyMatches;
+using TitleMatch::searchKey;
+using TitleMatch::titleMatches;
 
 // Stable sort: pinned before unpinned, then the later creation time first.
 void sortPinnedFirst(QList<RecentChat> &chats, const QSet<QUuid> &pinned);

@@ -231,7 +231,7 @@ Item {
     ChatRenameDialog {
         visible: screen.viewModel.chatForRename !== null
         text: screen.viewModel.renameText
-        onTextChanged: screen.viewModel.renameText = text
+        onTextEdited: text => screen.viewModel.renameText = text
         onCancel: screen.viewModel.cancelRename()
         onConfirm: screen.viewModel.confirmRename()
     }
@@ -252,7 +252,6 @@ Item {
         id: deleteDialog
         visible: screen.viewModel.chatForDelete !== null
         chatTitle: screen.viewModel.chatForDelete ? screen.viewModel.chatForDelete.title : ""
-        onVisibleChanged: deleteDialog.confirmed = false
         onCancel: screen.viewModel.cancelDelete()
         onConfirm: screen.viewModel.confirmDelete()
     }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Shapes
 import Lanternfox
 
 // The search palette over the main window: a search field, "Create New Chat" and the visible
@@ -176,15 +177,33 @@ Item {
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
-                            Rectangle {
+                            // A 16-point circle, inset by 1, its gradient running from the
+                            // top-leading to the bottom-trailing corner.
+                            Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 18
                                 height: 18
-                                radius: 9
-                                gradient: Gradient {
-                                    orientation: Gradient.Horizontal
-                                    GradientStop { position: 0; color: ColorResource.brandBase }
-                                    GradientStop { position: 1; color: ColorResource.brandSecondary }
+                                Shape {
+                                    objectName: "createNewChatBadge"
+                                    x: 1
+                                    y: 1
+                                    width: 16
+                                    height: 16
+                                    ShapePath {
+                                        strokeColor: "transparent"
+                                        fillGradient: LinearGradient {
+                                            x1: 0
+                                            y1: 0
+                                            x2: 16
+                                            y2: 16
+                                            GradientStop { position: 0; color: ColorResource.brandBase }
+                                            GradientStop { position: 1; color: ColorResource.brandSecondary }
+                                        }
+                                        startX: 16
+                                        startY: 8
+                                        PathArc { x: 0; y: 8; radiusX: 8; radiusY: 8 }
+                                        PathArc { x: 16; y: 8; radiusX: 8; radiusY: 8 }
+                                    }
                                 }
                                 AppIcon {
                                     anchors.centerIn: parent
@@ -280,6 +299,8 @@ Item {
                         width: parent.width
                         height: visible ? Math.min(resultList.contentHeight + 12,
                                                    overlay.controller.maxResultsHeight) : 0
+                        // The inset below the last row scrolls with the rows and stays at the end.
+                        bottomMargin: 12
                         clip: true
                         model: overlay.chats
                         boundsBehavior: Flickable.StopAtBounds

@@ -89,7 +89,7 @@ Item {
                 tickIcon: "tick"
                 tickSize: 10
                 spacing: 10
-                onToggled: dialog.confirmed = tick.checked
+                onToggled: checked => dialog.confirmed = checked
             }
             DialogMainButton {
                 objectName: "deleteDialogConfirm"

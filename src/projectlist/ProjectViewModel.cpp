@@ -4,6 +4,7 @@
 #include "projectlist/ProjectListModel.h"
 #include "shell/MainStateSlot.h"
 #include "shell/MainViewModel.h"
+#include "shell/TitleMatch.h"
 #include "store/CDChatSession.h"
 #include "store/FetchRequest.h"
 #include "store/PersistenceController.h"
@@ -39,9 +40,10 @@ QVariantMap chatRow(const RecentChat &chat)
         {QStringLiteral("projectID"), chat.projectID ? projectIDText(*chat.projectID) : QString()}};
 }
 
+// The chat list's title test, so accents and letter case match alike everywhere.
 bool containsText(const QString &text, const QString &search)
 {
-    return text.contains(search, Qt::CaseInsensitive);
+    return TitleMatch::titleMatches(text, search);
 }
 
 // The ids of every stored chat of the project, archived ones included.

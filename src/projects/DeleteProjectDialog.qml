@@ -117,7 +117,7 @@ Item {
                 spacing: 10
                 animated: true
                 checked: dialog.confirmChecked
-                onToggled: dialog.confirmChecked = checked
+                onToggled: checked => dialog.confirmChecked = checked
             }
 
             DialogMainButton {

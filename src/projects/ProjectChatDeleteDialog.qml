@@ -9,7 +9,14 @@ ProjectDialogFrame {
 
     // The chat's title as stored (may be empty).
     property string chatTitle
-    property bool confirmed: false
+    readonly property bool confirmed: tick.checked
+
+    onVisibleChanged: tick.checked = false
+
+    QtObject {
+        id: tick
+        property bool checked: false
+    }
 
     signal confirm
 
@@ -27,7 +34,7 @@ ProjectDialogFrame {
             objectName: "chatDeleteAcknowledgement"
             text: qsTr("I understand this will delete all chats.")
             checked: dialog.confirmed
-            onToggled: dialog.confirmed = checked
+            onToggled: checked => tick.checked = checked
         }
 
         DialogMainButton {

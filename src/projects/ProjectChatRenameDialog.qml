@@ -1,8 +1,9 @@
 import QtQuick
 import Lanternfox
 
-// Names a chat of a project's page. No length limit: the title is passed on as typed; the
-// button stays disabled while it is blank. Return and Escape do nothing.
+// Names a chat of a project's page. No length limit: the title is passed on as typed through
+// textEdited() (the caller binds `text`; the dialog never sets it); the button stays disabled
+// while it is blank. Return and Escape do nothing.
 ProjectDialogFrame {
     id: dialog
     objectName: "projectChatRenameDialog"
@@ -11,6 +12,7 @@ ProjectDialogFrame {
     readonly property bool canConfirm: ProjectNaming.canConfirm(dialog.text)
 
     signal confirm
+    signal textEdited(string text)
 
     icon: "pen"
     title: "Rename Chat"
@@ -40,7 +42,7 @@ ProjectDialogFrame {
                 text: dialog.text
                 Keys.onReturnPressed: event => event.accepted = true
                 Keys.onEnterPressed: event => event.accepted = true
-                onTextEdited: dialog.text = field.text
+                onTextEdited: dialog.textEdited(field.text)
                 Text {
                     visible: field.text.length === 0
                     text: qsTr("Chat name")

@@ -14,7 +14,8 @@ Item {
     // A Date.
     property var createdAt
     property bool isPinned: false
-    readonly property bool isHovered: hover.containsMouse
+    // The more button's own area takes the pointer from the row's: either keeps it hovered.
+    readonly property bool isHovered: hover.containsMouse || moreArea.containsMouse
     readonly property alias controller: rowController
 
     signal open
@@ -98,6 +99,7 @@ Item {
             color: ColorResource.slateLight
         }
         MouseArea {
+            id: moreArea
             anchors.fill: parent
             hoverEnabled: true
             onClicked: rowController.showActionsPopover = true
@@ -105,7 +107,10 @@ Item {
 
         Popup {
             id: actions
-            y: moreButton.height + 6
+            // Above the button, as on the chats screen; the margins keep it whole inside the
+            // window near its top.
+            y: -actions.implicitHeight - 6
+            margins: 8
             x: moreButton.width - width
             padding: 8
             visible: rowController.showActionsPopover

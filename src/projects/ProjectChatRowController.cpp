@@ -1,14 +1,7 @@
 #include "ProjectChatRowController.h"
 
-#include "chatexport/ChatExportFormat.h"
-#include "chatexport/ChatExportService.h"
-#include "chatexport/ExportResult.h"
-#include "shell/LanguageHandler.h"
+#include "chatactions/ChatActions.h"
 #include "shell/RelativeTime.h"
-#include "store/ChatDataService.h"
-
-#include <QTimer>
-#include <QUuid>
 
 namespace {
 
@@ -25,7 +18,14 @@ QDateTime now()
 
 } // namespace
 
-ProjectChatRowController::ProjectChatRowController(QObject *parent) : QObject(parent) {}
+ProjectChatRowController::ProjectChatRowController(QObject *parent)
+    : QObject(parent), m_actions(new ChatActions(this))
+{
+    connect(m_actions, &ChatActions::exportAlertMessageChanged, this,
+            &ProjectChatRowController::exportAlertMessageChanged);
+    connect(m_actions, &ChatActions::exportFinished, this,
+            &ProjectChatRowController::exportFinished);
+}
 
 void ProjectChatRowController::setClockForTesting(std::function<QDateTime()> source)
 {
@@ -69,62 +69,29 @@ QString ProjectChatRowController::relativeTimeString() const
     return RelativeTime::lastMessageText(m_createdAt, now());
 }
 
-RecentChat ProjectChatRowController::exportedChat() const
-{
-    // The page lists chats without their conversations: export the stored one.
-    const QUuid id(m_chatID);
-    if (!id.isNull()) {
-        if (std::optional<RecentChat> stored = ChatDataService::shared().loadSession(id))
-            return *stored;
-    }
-    RecentChat chat;
-    chat.id = id.isNull() ? QUuid::createUuid() : id;
-    chat.title = m_title;
-    chat.createdAt = m_createdAt;
-    return chat;
-}
-
 void ProjectChatRowController::exportChat(const QString &rawFormat)
 {
     setShowActionsPopover(false);
-    const std::optional<ChatExportFormat> format = chatExportFormatFromRawValue(rawFormat);
-    if (!format)
-        return;
-    // After the popover has closed: the save dialog is modal.
-    QTimer::singleShot(0, this, [this, format] {
-        handleExportResult(ChatExportService::exportChat(exportedChat(), *format));
-    });
+    m_actions->exportStoredChat(m_chatID, rawFormat);
 }
 
-void ProjectChatRowController::handleExportResult(const ExportResult &result)
+std::optional<QString> ProjectChatRowController::exportAlertMessage() const
 {
-    switch (result.kind()) {
-    case ExportResult::Kind::success:
-        m_exportAlertIsSuccess = true;
-        m_exportAlertMessage = LanguageHandler::localized(QStringLiteral("Chat exported as")) +
-                               QLatin1Char(' ') + result.fileName();
-        emit exportAlertMessageChanged();
-        break;
-    case ExportResult::Kind::failure:
-        m_exportAlertIsSuccess = false;
-        m_exportAlertMessage = result.errorMessage();
-        emit exportAlertMessageChanged();
-        break;
-    case ExportResult::Kind::cancelled:
-        break;
-    }
-    emit exportFinished();
+    return m_actions->exportAlertMessage();
+}
+
+bool ProjectChatRowController::exportAlertIsSuccess() const
+{
+    return m_actions->exportAlertIsSuccess();
 }
 
 void ProjectChatRowController::dismissExportAlert()
 {
-    if (!m_exportAlertMessage)
-        return;
-    m_exportAlertMessage.reset();
-    emit exportAlertMessageChanged();
+    m_actions->dismissExportAlert();
 }
 
 QVariant ProjectChatRowController::exportAlertMessageValue() const
 {
-    return m_exportAlertMessage ? QVariant(*m_exportAlertMessage) : QVariant();
+    const std::optional<QString> message = m_actions->exportAlertMessage();
+    return message ? QVariant(*message) : QVariant();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/RecentChat.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -10,10 +8,11 @@
 #include <functional>
 #include <optional>
 
-class ExportResult;
+class ChatActions;
 
-// The state of one chat row of a project's page: its actions popover, its own export and the
-// alert that reports the export. Every other action is the page's. Main thread only.
+// The state of one chat row of a project's page: its actions popover, its own export (through
+// the chat actions every screen exports with) and the alert that reports it. Every other action
+// is the page's. Main thread only.
 class ProjectChatRowController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,16 +43,16 @@ public:
     void setCreatedAtMs(double ms) { setCreatedAt(QDateTime::fromMSecsSinceEpoch(qint64(ms))); }
     bool showActionsPopover() const { return m_showActionsPopover; }
     void setShowActionsPopover(bool show);
-    std::optional<QString> exportAlertMessage() const { return m_exportAlertMessage; }
-    bool exportAlertIsSuccess() const { return m_exportAlertIsSuccess; }
+    std::optional<QString> exportAlertMessage() const;
+    bool exportAlertIsSuccess() const;
 
     // The age line of the row at this moment.
     Q_INVOKABLE QString relativeTimeString() const;
     // Closes the popover, then, one event-loop turn later, exports the stored chat in the
-    // format with that raw value and reports the outcome on the row's alert.
+    // format with that raw value and reports the outcome on the row's alert; a chat gone from
+    // the store is reported as a failure.
     Q_INVOKABLE void exportChat(const QString &rawFormat);
     Q_INVOKABLE void dismissExportAlert();
-    void handleExportResult(const ExportResult &result);
 
     // Tests: the clock the age line reads (none restores the system clock).
     static void setClockForTesting(std::function<QDateTime()> clock);
@@ -67,12 +66,10 @@ signals:
 
 private:
     QVariant exportAlertMessageValue() const;
-    RecentChat exportedChat() const;
 
     QString m_chatID;
     QString m_title;
     QDateTime m_createdAt;
     bool m_showActionsPopover = false;
-    std::optional<QString> m_exportAlertMessage;
-    bool m_exportAlertIsSuccess = true;
+    ChatActions *m_actions;
 };

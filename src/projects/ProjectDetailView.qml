@@ -209,7 +209,7 @@ Item {
         delegate: Component {
             ProjectRenameDialog {
                 text: pageController.projectRenameText
-                onTextChanged: pageController.projectRenameText = text
+                onTextEdited: text => pageController.projectRenameText = text
                 onCancel: pageController.cancelProjectRename()
                 onConfirm: pageController.confirmProjectRename()
             }
@@ -221,7 +221,7 @@ Item {
         delegate: Component {
             ProjectChatRenameDialog {
                 text: pageController.chatRenameText
-                onTextChanged: pageController.chatRenameText = text
+                onTextEdited: text => pageController.chatRenameText = text
                 onCancel: pageController.cancelChatRename()
                 onConfirm: pageController.confirmChatRename()
             }

@@ -12,7 +12,8 @@ Item {
     property string projectID
     property string name
     property int chatCount
-    readonly property bool isHovered: area.containsMouse
+    // The actions button's own area takes the pointer from the card's: either keeps it hovered.
+    readonly property bool isHovered: area.containsMouse || buttonArea.containsMouse
     property bool showActionsPopover: false
 
     signal tap
@@ -22,6 +23,7 @@ Item {
     implicitHeight: column.implicitHeight
 
     Rectangle {
+        objectName: "projectCardBackground"
         anchors.fill: parent
         radius: 24
         color: ColorResource.withOpacity(ColorResource.ivoryMedium, card.isHovered ? 0.65 : 0.38)
@@ -89,6 +91,7 @@ Item {
                     color: ColorResource.slateLight
                 }
                 MouseArea {
+                    id: buttonArea
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: card.showActionsPopover = true

@@ -3,7 +3,8 @@ import Lanternfox
 
 // The body of the project naming dialogs: a name field cut to the name limit on every edit,
 // its counter and the confirm button, enabled while the name is not blank. The presenter owns
-// the text (bound both ways) and acts on confirm(). Return and Escape do nothing.
+// the text: it binds `text`, takes each edit from textEdited() and acts on confirm(); the
+// dialog never sets `text` itself. Return and Escape do nothing.
 ProjectDialogFrame {
     id: dialog
 
@@ -14,13 +15,7 @@ ProjectDialogFrame {
     readonly property bool canConfirm: ProjectNaming.canConfirm(dialog.text)
 
     signal confirm
-
-    // A change made while the dialog is shown is cut too; the first value stays as given.
-    onTextChanged: {
-        const cut = ProjectNaming.limited(dialog.text);
-        if (cut !== dialog.text)
-            dialog.text = cut;
-    }
+    signal textEdited(string text)
 
     Column {
         width: dialog.innerWidth
@@ -47,10 +42,16 @@ ProjectDialogFrame {
                 Keys.onReturnPressed: event => event.accepted = true
                 Keys.onEnterPressed: event => event.accepted = true
                 onTextEdited: {
-                    const cut = ProjectNaming.limited(field.text);
-                    if (cut !== field.text)
-                        field.text = cut;
-                    dialog.text = field.text;
+                    const typed = field.text;
+                    const cut = ProjectNaming.limited(typed);
+                    const cursor = Math.min(field.cursorPosition, cut.length);
+                    dialog.textEdited(cut);
+                    if (cut !== typed) {
+                        // The cut may have left the presenter's text as it was: show it again.
+                        if (field.text !== dialog.text)
+                            field.text = Qt.binding(() => dialog.text);
+                        field.cursorPosition = Math.min(cursor, field.text.length);
+                    }
                 }
                 Text {
                     visible: field.text.length === 0
@@ -75,6 +76,7 @@ ProjectDialogFrame {
 
         DialogMainButton {
             objectName: "projectNameButton"
+            textSize: 16
             text: qsTr(dialog.buttonTitle)
             enabled: dialog.canConfirm
             opacity: dialog.canConfirm ? 1 : 0.6

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import Lanternfox
 
 // The projects screen: the grid of projects, or the page of the selected project, with the
@@ -107,6 +108,9 @@ Item {
             cellWidth: grid.columnWidth + 24
             cellHeight: grid.columnWidth * 150 / 240 + 12 + 24 + 10 + 24
             boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator {
+                objectName: "projectGridScrollIndicator"
+            }
             model: screen.projects.filteredProjects
             delegate: Item {
                 id: cell
@@ -145,7 +149,7 @@ Item {
         delegate: Component {
             ProjectRenameDialog {
                 text: screenController.projectRenameText
-                onTextChanged: screenController.projectRenameText = text
+                onTextEdited: text => screenController.projectRenameText = text
                 onCancel: screenController.cancelRename()
                 onConfirm: screenController.confirmRename()
             }
@@ -157,7 +161,7 @@ Item {
         delegate: Component {
             ProjectCreateDialog {
                 text: screenController.projectCreateName
-                onTextChanged: screenController.projectCreateName = text
+                onTextEdited: text => screenController.projectCreateName = text
                 onCancel: screenController.cancelCreate()
                 onConfirm: screenController.confirmCreate()
             }

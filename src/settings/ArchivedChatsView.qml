@@ -138,6 +138,7 @@ Item {
                     objectName: "archivedChatTitle"
                     width: parent.width
                     text: chatRow.shownTitle
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
@@ -149,6 +150,7 @@ Item {
                     Text {
                         objectName: "archivedChatTime"
                         text: chatRow.relativeTime
+                        textFormat: Text.PlainText
                         font: AppFonts.font("GoogleSansFlex120pt-Regular", 11)
                         color: ColorResource.cloudMedium
                     }
@@ -162,6 +164,7 @@ Item {
                         objectName: "archivedChatProject"
                         visible: chatRow.projectName.length > 0
                         text: chatRow.projectName
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font: AppFonts.font("GoogleSansFlex120pt-Medium", 11)
@@ -300,7 +303,6 @@ Item {
         icon: "trash-can"
         confirmTitle: qsTr("Delete")
         destructive: true
-        onVisibleChanged: deleteDialog.confirmed = false
         onCancel: page.chatForDeleteId = ""
         onConfirm: {
             archived.deleteChat(page.chatForDeleteId);

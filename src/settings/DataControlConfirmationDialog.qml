@@ -4,19 +4,20 @@ import Lanternfox
 // The confirmation of a settings action: its texts as given (already looked up), and a
 // confirm button that stays disabled until "I understand this action cannot be undone." is
 // ticked, whatever the action. The accent is the error colour for destructive actions. The
-// close button and the backdrop emit cancel(); the owner removes the dialog, so every
-// showing starts unticked.
+// close button and the backdrop emit cancel(); every showing starts unticked.
 ProjectDialogFrame {
     id: dialog
     objectName: "dataControlConfirmationDialog"
 
     property string confirmTitle
     property bool destructive: false
-    property bool confirmed: false
+    readonly property bool confirmed: tick.checked
     readonly property color accent: dialog.destructive ? ColorResource.miscError
                                                        : ColorResource.brandBase
 
     signal confirm
+
+    onVisibleChanged: tick.checked = false
 
     DialogAcknowledgementToggle {
         id: acknowledgement
@@ -29,11 +30,12 @@ ProjectDialogFrame {
         spacing: 10
         accentColor: dialog.accent
         checked: dialog.confirmed
-        onToggled: {
-            dialog.confirmed = acknowledgement.checked;
-            // The toggle's click replaced the binding; the dialog's state leads again.
-            acknowledgement.checked = Qt.binding(() => dialog.confirmed);
-        }
+        onToggled: checked => tick.checked = checked
+    }
+
+    QtObject {
+        id: tick
+        property bool checked: false
     }
 
     Item {

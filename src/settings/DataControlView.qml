@@ -114,7 +114,6 @@ Item {
         icon: controller.icon(confirmation.action)
         confirmTitle: qsTr(controller.confirmTitle(confirmation.action))
         destructive: controller.isDestructive(confirmation.action)
-        onVisibleChanged: confirmation.confirmed = false
         onCancel: controller.cancel()
         onConfirm: controller.confirm()
     }

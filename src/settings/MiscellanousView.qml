@@ -57,7 +57,8 @@ Item {
                                 SettingsActions.rateUs();
                                 break;
                             case "shareApp":
-                                shareMenu.open();
+                                if (SettingsActions.canShareApp())
+                                    shareMenu.open();
                                 break;
                             case "moreApps":
                                 SettingsActions.moreApps();

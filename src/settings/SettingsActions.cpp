@@ -61,6 +61,11 @@ void SettingsActions::rateUs()
     open(SupportLinks::reviewUrl(configuration().identifier));
 }
 
+bool SettingsActions::canShareApp() const
+{
+    return !RemoteConfigurationService::storePageUrl(configuration().identifier).isEmpty();
+}
+
 void SettingsActions::moreApps()
 {
     open(SupportLinks::outsideLink(configuration().additionalResourcesURL));

@@ -38,6 +38,9 @@ public:
     Q_INVOKABLE void quitApp();
     // The store's review page of this program.
     Q_INVOKABLE void rateUs();
+    // Whether "Share App" has a store page to share: without a usable identifier it does
+    // nothing, not even open its menu.
+    Q_INVOKABLE bool canShareApp() const;
     // The maker's page of further programs: only http, https and mailto links are opened.
     Q_INVOKABLE void moreApps();
     // A support mail to the configured address with the program, version and system.

@@ -2,7 +2,9 @@ import QtQuick
 import Lanternfox
 
 // The tick box of a destructive dialog: a box and a text, the whole row clickable. A click
-// flips `checked`; the dialog enables its confirm button from it. The text is shown as given.
+// asks for the other state through toggled(); `checked` is its user's to bind, so the toggle
+// never sets it (a set would cut the binding and the next showing would keep the old tick).
+// The text is shown as given.
 Item {
     id: toggle
 
@@ -15,10 +17,10 @@ Item {
     property real spacing: 8
     // The colour of the ticked box.
     property color accentColor: ColorResource.miscError
-    // Fade the box between its states (0.15 s) instead of switching at once.
+    // Fade the box's fill, outline and tick between its states (0.15 s) instead of switching.
     property bool animated: false
 
-    signal toggled
+    signal toggled(bool checked)
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: toggle.boxSize + toggle.spacing + label.implicitWidth
@@ -35,6 +37,10 @@ Item {
         border.color: toggle.checked ? toggle.accentColor : ColorResource.miscBorder
 
         Behavior on color {
+            enabled: toggle.animated
+            ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+        Behavior on border.color {
             enabled: toggle.animated
             ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
         }
@@ -69,9 +75,6 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: {
-            toggle.checked = !toggle.checked;
-            toggle.toggled();
-        }
+        onClicked: toggle.toggled(!toggle.checked)
     }
 }

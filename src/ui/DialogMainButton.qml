@@ -2,13 +2,15 @@ import QtQuick
 import Lanternfox
 
 // The full-width main button of a dialog's content: a 40-point rounded fill with its label
-// in SemiBold 14. The label is shown as given. Disabled, it ignores clicks.
+// in SemiBold (14 unless the dialog says otherwise). The label is shown as given. Disabled, it
+// ignores clicks.
 Item {
     id: button
 
     property string text
     property color textColor: ColorResource.ivoryDark
     property color fillColor: ColorResource.slateLight
+    property int textSize: 14
 
     signal clicked
 
@@ -29,7 +31,7 @@ Item {
         id: label
         anchors.centerIn: parent
         text: button.text
-        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
+        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", button.textSize)
         color: button.textColor
     }
 

@@ -215,6 +215,9 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         acceptedButtons: Qt.NoButton
+                        // Entering reports no movement: a pointer that comes to rest as it
+                        // enters (or that the plot appears under) counts as moved there.
+                        onEntered: viewModel.chartPointerMoved(plotHover.mouseX)
                         onPositionChanged: mouse => viewModel.chartPointerMoved(mouse.x)
                         onExited: viewModel.chartPointerExited()
                     }
@@ -422,6 +425,7 @@ Item {
                                 Text {
                                     required property var modelData
 
+                                    objectName: "monthLabel"
                                     x: modelData.x - width / 2
                                     y: 9 - height / 2
                                     text: modelData.text
@@ -456,10 +460,13 @@ Item {
                                     }
                                 }
                                 MouseArea {
+                                    id: heatmapHover
+
                                     objectName: "heatmapHover"
                                     anchors.fill: parent
                                     hoverEnabled: true
                                     acceptedButtons: Qt.NoButton
+                                    onEntered: viewModel.heatmapPointerMoved(heatmapHover.mouseX, heatmapHover.mouseY)
                                     onPositionChanged: mouse => viewModel.heatmapPointerMoved(mouse.x, mouse.y)
                                     onExited: viewModel.heatmapPointerExited()
                                 }
@@ -468,6 +475,21 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // A press anywhere closes an open popover, as a click outside a popover does, and then
+    // goes on to whatever lies below.
+    MouseArea {
+        objectName: "popoverDismissArea"
+        anchors.fill: parent
+        z: 99
+        acceptedButtons: Qt.AllButtons
+        enabled: viewModel.chartPopoverShown || viewModel.heatmapPopoverIndex >= 0
+        onPressed: mouse => {
+            viewModel.dismissChartPopover();
+            viewModel.dismissHeatmapPopover();
+            mouse.accepted = false;
         }
     }
 

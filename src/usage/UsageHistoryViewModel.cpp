@@ -238,9 +238,9 @@ QVariantList UsageHistoryViewModel::monthLabels() const
     const QLocale locale = UsageClock::locale();
     QVariantList labels;
     for (int month = 1; month <= 12; ++month)
-        labels.append(QVariantMap{
-            {QStringLiteral("text"), locale.standaloneMonthName(month, QLocale::ShortFormat)},
-            {QStringLiteral("x"), centres.at(month - 1)}});
+        labels.append(
+            QVariantMap{{QStringLiteral("text"), locale.monthName(month, QLocale::ShortFormat)},
+                        {QStringLiteral("x"), centres.at(month - 1)}});
     return labels;
 }
 
@@ -285,6 +285,7 @@ void UsageHistoryViewModel::pageShown()
 
 void UsageHistoryViewModel::pageHidden()
 {
+    m_lastChartPointerX.reset();
     m_chartHover.stop();
     m_heatmapHover.stop();
     m_hoveredCell = -1;
@@ -303,6 +304,11 @@ void UsageHistoryViewModel::chartPointerMoved(double x)
 {
     if (!m_windowActive)
         return;
+    // The window repeats the pointer's last position with every frame that changes the scene;
+    // only a real movement postpones the popover, or any animation would keep it shut.
+    if (m_lastChartPointerX == x)
+        return;
+    m_lastChartPointerX = x;
     scheduleChartPopover(UsageChartMath::nearestBucket(m_buckets, x, m_plotWidth, m_plotHeight,
                                                        {m_domainStart, m_domainEnd}, m_maxValue));
 }
@@ -315,6 +321,7 @@ void UsageHistoryViewModel::scheduleChartPopover(std::optional<ChartHoverPoint> 
 
 void UsageHistoryViewModel::chartPointerExited()
 {
+    m_lastChartPointerX.reset();
     m_chartHover.stop();
     dismissChartPopover();
 }

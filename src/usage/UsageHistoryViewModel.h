@@ -137,7 +137,7 @@ public:
     // The pointer over the heatmap grid (origin at the first cell); and leaving it.
     Q_INVOKABLE void heatmapPointerMoved(double x, double y);
     Q_INVOKABLE void heatmapPointerExited();
-    // A click elsewhere closes the open popover.
+    // A click anywhere but on the popover closes it, until the pointer rests again.
     Q_INVOKABLE void dismissChartPopover();
     Q_INVOKABLE void dismissHeatmapPopover();
 
@@ -181,6 +181,7 @@ private:
     QTimer m_chartHover;
     std::optional<ChartHoverPoint> m_pendingChartPoint;
     std::optional<ChartHoverPoint> m_activeChartPoint;
+    std::optional<double> m_lastChartPointerX;
     QTimer m_heatmapHover;
     int m_pendingCell = -1;
     int m_hoveredCell = -1;

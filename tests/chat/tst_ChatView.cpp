@@ -440,6 +440,114 @@ private slots:
         QVERIFY(app().selectedChatID().isEmpty());
     }
 
+    // The chat screen's dialogs start from the open chat at each showing: a rename after a
+    // cancelled edit shows the title again, a delete after a cancel with the box ticked shows
+    // it unticked.
+    void titleBarDialogsStartAfreshAtEachShowing()
+    {
+        const QUuid id = storeChat("Lanterns");
+        QVERIFY(load());
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(shown("chatTitleBar"));
+        QVERIFY(openPopoverRow("renameAction"));
+        QTRY_VERIFY(shown("chatRenameDialog"));
+        host->click(find("chatNameField"));
+        host->pressKey(Qt::Key_End);
+        host->typeText(" draft");
+        host->click(TestSupport::findIn(find("chatRenameDialog"), "dialogCloseButton"));
+        QTRY_VERIFY(!shown("chatRenameDialog"));
+        QVERIFY(openPopoverRow("renameAction"));
+        QTRY_VERIFY(shown("chatRenameDialog"));
+        QCOMPARE(find("chatNameField")->property("text").toString(), QString("Lanterns"));
+        host->click(TestSupport::findIn(find("chatRenameDialog"), "dialogCloseButton"));
+        QTRY_VERIFY(!shown("chatRenameDialog"));
+
+        QVERIFY(openPopoverRow("deleteAction"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        host->click(find("deleteAcknowledgement"));
+        QVERIFY(find("deleteButton")->isEnabled());
+        host->click(TestSupport::findIn(find("chatDeleteConfirmationDialog"), "dialogCloseButton"));
+        QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
+        QVERIFY(openPopoverRow("deleteAction"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        QVERIFY(!find("deleteAcknowledgement")->property("checked").toBool());
+        QVERIFY(!find("deleteButton")->isEnabled());
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
+        QVERIFY(!ChatDataService::shared().loadSession(id));
+    }
+
+    // The chat open on the chat screen, deleted from the chats screen: the screen starts a new
+    // chat, so the next send does not store the deleted one again, and after a restart it is
+    // still gone.
+    void chatDeletedFromTheChatsScreenStaysDeleted()
+    {
+        const QUuid doomed = storeChat("Doomed");
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText(R"(
+import QtQuick
+import Lanternfox
+Item {
+    readonly property ChatViewModel viewModel: chatScreen.viewModel
+    ChatView { id: chatScreen; width: 760; height: parent.height }
+    ChatsView { objectName: "chatsScreen"; x: 760; width: 600; height: parent.height }
+})",
+                                QSize(1360, 760)),
+                 qPrintable(host->lastError()));
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        QQuickItem *chats = find("chatsScreen");
+        const auto chatRow = [&]() -> QQuickItem * {
+            for (QQuickItem *item : TestSupport::findAll(chats, "chatListRow")) {
+                if (item->isVisible() && item->property("title").toString() == "Doomed")
+                    return item;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(chatRow());
+        host->click(chatRow());
+        QTRY_COMPARE(session()->messages().size(), 2);
+        QCOMPARE(session()->activeChatID(), std::optional<QUuid>(doomed));
+
+        host->click(TestSupport::findIn(chatRow(), "rowMenuButton"));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = TestSupport::findIn(chatRow()->findChild<QQuickItem *>("rowActions"),
+                                                 "deleteEntry")) &&
+                    entry->isVisible());
+        host->click(entry);
+        QQuickItem *dialog = TestSupport::findIn(chats, "chatDeleteConfirmationDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        host->click(TestSupport::findIn(dialog, "deleteAcknowledgement"));
+        host->click(TestSupport::findIn(dialog, "deleteButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(!ChatDataService::shared().loadSession(doomed));
+        QVERIFY(!app().selectedChat());
+        QTRY_COMPARE(session()->messages().size(), 0);
+
+        host->click(find("composerField"));
+        host->typeText("After the delete");
+        host->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(session()->isStreaming());
+        QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
+        QVERIFY(session()->activeChatID() != std::optional<QUuid>(doomed));
+
+        // A restart: the screens and the application state made afresh over the same store.
+        host.reset();
+        MainViewModel::setSharedForTesting(nullptr);
+        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
+        MainViewModel::setSharedForTesting(main.get());
+        app().loadRecentChats();
+        QVERIFY(!ChatDataService::shared().loadSession(doomed));
+        QStringList titles;
+        for (const RecentChat &recent : app().recentChats()) {
+            QVERIFY(recent.id != doomed);
+            titles << recent.title;
+        }
+        QVERIFY2(std::any_of(titles.begin(), titles.end(),
+                             [](const QString &t) { return t.startsWith("After the delete"); }),
+                 qPrintable(titles.join(", ")));
+    }
+
     // Export goes through the replaced save dialog and ends in the success alert.
     void exportWritesThroughTheSaveDialog()
     {

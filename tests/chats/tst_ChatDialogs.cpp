@@ -43,7 +43,18 @@ private slots:
     // the edit left it; a blank name disables "Rename" at 0.6; Return does not confirm.
     void renameLimits()
     {
-        QQuickItem *dialog = load("chatdialogs/ChatRenameDialog.qml");
+        // The dialog's user owns the text, as the screens do.
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText(QStringLiteral(R"(
+import QtQuick
+import Lanternfox
+Item {
+    property string name
+    ChatRenameDialog { text: parent.name; onTextEdited: text => parent.name = text }
+})"),
+                                QSize(600, 500)),
+                 qPrintable(host->lastError()));
+        QQuickItem *dialog = find("chatRenameDialog");
         QVERIFY(dialog);
         QSignalSpy confirmed(dialog, SIGNAL(confirm()));
         QQuickItem *field = find("chatNameField");

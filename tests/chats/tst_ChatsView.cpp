@@ -3,6 +3,7 @@
 #include "ScriptedSaveDialog.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
+#include "chats/ChatListModel.h"
 #include "chats/ChatsViewModel.h"
 #include "platform/SaveDialogService.h"
 #include "platform/UserDefaults.h"
@@ -244,6 +245,137 @@ private slots:
         QTRY_VERIFY(!shown("chatRenameDialog"));
         QVERIFY(!ChatDataService::shared().loadSession(gone));
         QVERIFY(rowTitles().contains("Gone soon")); // until the next reload
+    }
+
+    // Each showing of a dialog starts from the chat it is for, whatever the last one left:
+    // a rename after a cancelled edit, a rename of another chat, a delete after a cancel with
+    // the box ticked.
+    void dialogsStartAfreshAtEachShowing()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QUuid first = storeChat("First", now.addSecs(-60));
+        storeChat("Second", now.addSecs(-120));
+        QVERIFY(load());
+        const auto fieldText = [&] { return find("chatNameField")->property("text").toString(); };
+
+        QVERIFY(choose("First", "renameEntry"));
+        QTRY_VERIFY(shown("chatRenameDialog"));
+        QCOMPARE(fieldText(), QString("First"));
+        host->click(find("chatNameField"));
+        host->pressKey(Qt::Key_End);
+        host->typeText(" draft");
+        QCOMPARE(fieldText(), QString("First draft"));
+        host->click(TestSupport::findIn(find("chatRenameDialog"), "dialogCloseButton"));
+        QTRY_VERIFY(!shown("chatRenameDialog"));
+        QVERIFY(choose("First", "renameEntry"));
+        QTRY_VERIFY(shown("chatRenameDialog"));
+        QCOMPARE(fieldText(), QString("First"));
+        host->click(TestSupport::findIn(find("chatRenameDialog"), "dialogCloseButton"));
+        QTRY_VERIFY(!shown("chatRenameDialog"));
+        QVERIFY(choose("Second", "renameEntry"));
+        QTRY_VERIFY(shown("chatRenameDialog"));
+        QCOMPARE(fieldText(), QString("Second"));
+        host->click(find("chatNameField"));
+        host->pressKey(Qt::Key_End);
+        host->typeText("!");
+        host->click(find("renameButton"));
+        QTRY_VERIFY(!shown("chatRenameDialog"));
+        QTRY_VERIFY(row("Second!"));
+        QCOMPARE(ChatDataService::shared().loadSession(first)->title, QString("First"));
+
+        QQuickItem *tick = nullptr;
+        const auto ticked = [&] { return tick->property("checked").toBool(); };
+        QVERIFY(choose("First", "deleteEntry"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        tick = find("deleteAcknowledgement");
+        host->click(tick);
+        QVERIFY(ticked());
+        QVERIFY(find("deleteButton")->isEnabled());
+        host->click(TestSupport::findIn(find("chatDeleteConfirmationDialog"), "dialogCloseButton"));
+        QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
+        QVERIFY(choose("Second!", "deleteEntry"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        QVERIFY(!ticked());
+        QVERIFY(!find("deleteButton")->isEnabled());
+        host->click(tick);
+        QVERIFY(ticked());
+        QVERIFY(find("deleteButton")->isEnabled());
+        host->click(find("deleteButton"));
+        QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
+        QCOMPARE(rowTitles(), QStringList{"First"});
+    }
+
+    // A row's age is read when the row is shown and again each minute while the list stays
+    // open, not when the list was built.
+    void rowAgesAreReadWhenShown()
+    {
+        QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
+        for (int n = 0; n < 30; ++n)
+            storeChat(QStringLiteral("Chat %1").arg(n), clock.addSecs(-300 - n));
+        QVERIFY(load());
+        model()->chats()->setCalendarProviderForTesting([&clock] {
+            ChatListRules::Calendar calendar;
+            calendar.now = clock;
+            return calendar;
+        });
+        const auto age = [&](QQuickItem *shownRow) {
+            return TestSupport::findIn(shownRow, "rowRelativeTime")->property("text").toString();
+        };
+        QTRY_VERIFY(row("Chat 0"));
+        QCOMPARE(age(row("Chat 0")), QString("Last message 5 minutes ago"));
+        QVERIFY(!row("Chat 29"));
+
+        clock = clock.addSecs(3600);
+        QMetaObject::invokeMethod(find("chatList"), "positionViewAtEnd");
+        QTRY_VERIFY(row("Chat 29"));
+        QCOMPARE(age(row("Chat 29")), QString("Last message 1 hour ago"));
+
+        clock = clock.addDays(1);
+        model()->chats()->refreshAges();
+        QCOMPARE(age(row("Chat 29")), QString("Last message 1 day ago"));
+    }
+
+    void titlesWithMarkupStayPlainText_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("projectPage");
+        QTest::newRow("chats screen") << "ChatsView { anchors.fill: parent }" << false;
+        QTest::newRow("search palette") << "SearchOverlay { isPresented: true }" << false;
+        QTest::newRow("projects grid") << "ProjectsView { anchors.fill: parent }" << false;
+        QTest::newRow("project page") << "ProjectsView { anchors.fill: parent }" << true;
+        QTest::newRow("archived chats") << "ArchivedChatsView { anchors.fill: parent }" << false;
+    }
+
+    // Titles and project names are shown as typed on every screen that lists them: markup is
+    // not rendered and an image in it is not fetched.
+    void titlesWithMarkupStayPlainText()
+    {
+        QFETCH(QString, scene);
+        QFETCH(bool, projectPage);
+        const QString markup = QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:9/x.png\">");
+        const QUuid project = ProjectDataService::shared().createProject(markup);
+        storeChat(markup, QDateTime::currentDateTime().addSecs(-60), project);
+        main->archiveChat(storeChat(markup, QDateTime::currentDateTime().addSecs(-120), project));
+        main->loadRecentChats();
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\nItem {\n" + scene + "\n}",
+                                QSize(900, 700)),
+                 qPrintable(host->lastError()));
+        if (projectPage)
+            ProjectViewModel::shared().selectProject(project.toString());
+        std::function<int(QQuickItem *)> showing = [&](QQuickItem *item) {
+            int count = 0;
+            for (QQuickItem *child : item->childItems()) {
+                if (child->inherits("QQuickText") && child->isVisible() &&
+                    child->property("text").toString().contains(markup))
+                    ++count;
+                count += showing(child);
+            }
+            return count;
+        };
+        QQuickItem *everything = host->window()->contentItem();
+        QTRY_VERIFY(showing(everything) > 0);
+        QCOMPARE(TestSupport::formattedTextsShowing(everything, "<b>"), QList<QQuickItem *>());
     }
 
     // The move dialog preselects the newest other project; confirming without a choice keeps

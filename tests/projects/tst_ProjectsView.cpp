@@ -19,6 +19,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using TestSupport::findAll;
@@ -405,6 +409,119 @@ private slots:
         QVERIFY(!main->archivedChatIDs().contains(a1));
         QVERIFY(!ChatDataService::shared().loadSession(a1));
         QVERIFY(ChatDataService::shared().loadSession(a4)); // it had left the project
+    }
+
+    // The pointer resting on a card's or a row's own button keeps the card or row hovered:
+    // the button stays shown and the fill stays the hovered one.
+    void theInnerButtonKeepsTheHover()
+    {
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        const QUuid chatID = storeChat("a1", a, 3);
+        QVERIFY(load());
+        QTRY_VERIFY(card("A"));
+        const qreal ivory = ColorResource::instance()->ivoryMedium().alphaF();
+        const auto alphaOf = [](QQuickItem *item) {
+            return item->property("color").value<QColor>().alphaF();
+        };
+        const auto pointAt = [&](QQuickItem *item) {
+            // Straight onto the button, never across the card's middle first.
+            QTest::mouseMove(host->window(),
+                             item->mapToScene(item->boundingRect().center()).toPoint());
+        };
+
+        QQuickItem *button = card("A")->findChild<QQuickItem *>("projectCardActionsButton");
+        QQuickItem *fill = card("A")->findChild<QQuickItem *>("projectCardBackground");
+        pointAt(button);
+        QTRY_COMPARE(button->opacity(), 1.0);
+        QTRY_VERIFY(qAbs(alphaOf(fill) - 0.65 * ivory) < 0.01);
+
+        host->click(card("A"));
+        QTRY_VERIFY(row(chatID));
+        QQuickItem *more = row(chatID)->findChild<QQuickItem *>("chatRowMoreButton");
+        QQuickItem *background = row(chatID)->findChild<QQuickItem *>("chatRowBackground");
+        pointAt(more);
+        QTRY_VERIFY(qAbs(alphaOf(background) - ivory) < 0.01);
+        QTRY_VERIFY(qAbs(alphaOf(more) - ivory) < 0.01);
+    }
+
+    // A project chat row's popover opens above its button, as on the chats screen; exporting a
+    // chat gone from the store reports that instead of writing a file.
+    void rowPopoverAboveAndExportOfAChatGone()
+    {
+        QTemporaryDir folder;
+        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        const QUuid chatID = storeChat("Gone soon", a, 3);
+        QVERIFY(load());
+        host->click(card("A"));
+        QTRY_VERIFY(row(chatID));
+        QQuickItem *more = row(chatID)->findChild<QQuickItem *>("chatRowMoreButton");
+        host->click(more);
+        QQuickItem *entries = row(chatID)->findChild<QQuickItem *>("chatRowPopover");
+        QTRY_VERIFY(entries->isVisible() && entries->height() > 0);
+        // Upwards from the button (near the window's top it is pushed down inside the window,
+        // whole, rather than cut).
+        QVERIFY(entries->mapToScene(QPointF(0, 0)).y() < more->mapToScene(QPointF(0, 0)).y());
+        QVERIFY(entries->mapToScene(QPointF(0, 0)).y() >= 0);
+        host->click(find("chatCount")); // outside the popover closes it
+        QObject *ctrl = row(chatID)->property("controller").value<QObject *>();
+        QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());
+
+        ChatDataService::shared().deleteSession(chatID);
+        rowAction(chatID, "rowExportMarkdown");
+        QTRY_VERIFY(ctrl->property("exportAlertMessage").isValid());
+        QCOMPARE(ctrl->property("exportAlertMessage").toString(),
+                 QString("This chat no longer exists."));
+        QVERIFY(!ctrl->property("exportAlertIsSuccess").toBool());
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+
+    void filtersMatchLikeTheChatList_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("matches");
+        const QString composed = QStringLiteral("Caf\u00e9 plans");
+        const QString decomposed = QStringLiteral("Cafe\u0301 plans");
+        QTest::newRow("composed name, decomposed search")
+            << "en_US" << composed << QStringLiteral("cafe\u0301") << true;
+        QTest::newRow("decomposed name, composed capitals")
+            << "en_US" << decomposed << QStringLiteral("CAF\u00c9") << true;
+        QTest::newRow("accents count") << "en_US" << composed << "cafe " << false;
+        QTest::newRow("Turkish dotted capital")
+            << "tr_TR" << QStringLiteral("\u0130stanbul trip") << "istanbul" << true;
+        QTest::newRow("Turkish dotless small")
+            << "tr_TR"
+            << "ISPARTA notes" << QStringLiteral("\u0131sparta") << true;
+        QTest::newRow("English capital I") << "en_US"
+                                           << "ISPARTA notes"
+                                           << "isparta" << true;
+    }
+
+    // The grid's and the page's filters use the chat list's title test: canonically equal
+    // forms match, letter case follows the locale.
+    void filtersMatchLikeTheChatList()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, name);
+        QFETCH(QString, search);
+        QFETCH(bool, matches);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const QUuid project = ProjectDataService::shared().createProject(name);
+        storeChat(name, project, 1);
+        vm()->loadProjects();
+        vm()->setSearchText(search);
+        QCOMPARE(vm()->filteredProjects().size(), matches ? 1 : 0);
+        vm()->selectProject(project.toString());
+        vm()->setDetailSearchText(search);
+        QCOMPARE(vm()->filteredChats().size(), matches ? 1 : 0);
+        vm()->setSearchText(QString());
+        vm()->setDetailSearchText(QString());
     }
 
     // The page's rename dialogs and the move dialog with a single project.

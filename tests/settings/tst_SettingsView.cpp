@@ -126,6 +126,7 @@ private slots:
         SaveDialogService::setShared(nullptr);
         FileRevealer::shared().setHandlerForTesting({});
         SettingsActions::shared().setQuitterForTesting({});
+        SettingsActions::shared().setConfigurationSourceForTesting({});
         LanguageHandler::shared().setLanguage(QStringLiteral("en"));
         LaunchAtLoginManager::setSharedForTesting(nullptr);
         ColorResource::instance()->resetForTesting();
@@ -154,9 +155,42 @@ private slots:
         QCOMPARE(texts(findAll("settingsRowTitle")),
                  (QStringList{"Rate us", "Share App", "More Apps", "Help & Support"}));
         QCOMPARE(findAll("settingsRowDivider").size(), 4);
+        ApplicationConfiguration configuration;
+        configuration.identifier = QStringLiteral("1234567890");
+        SettingsActions::shared().setConfigurationSourceForTesting(
+            [configuration] { return configuration; });
         host->click(find("shareAppRow"));
         QTRY_VERIFY(shown("copyAppLinkAction"));
         saveBoth("settings_miscellaneous");
+    }
+
+    // Without a store page to share, "Share App" does nothing: no menu of dead actions.
+    void shareAppWithoutAStorePageDoesNothing()
+    {
+        SettingsActions::shared().setConfigurationSourceForTesting(
+            [] { return ApplicationConfiguration(); });
+        load();
+        selectRow(4);
+        QCOMPARE(page()->objectName(), QStringLiteral("miscellanousView"));
+        host->click(find("shareAppRow"));
+        QVERIFY(!shown("copyAppLinkAction"));
+        QVERIFY(!shown("mailAppLinkAction"));
+    }
+
+    // Archived titles and project names with markup show as typed, nothing rendered.
+    void archivedTitlesArePlainText()
+    {
+        const QString markup = QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:9/a.png\">");
+        const QUuid project = ProjectDataService::shared().createProject(markup);
+        storeChat(1, markup, -120, {}, project);
+        state->setArchivedChatIDs({uuid(1)});
+        load();
+        selectRow(1);
+        QTRY_COMPARE(findAll("archivedChatRow").size(), 1);
+        QCOMPARE(texts(findAll("archivedChatTitle")), QStringList{markup});
+        QCOMPARE(texts(findAll("archivedChatProject")), QStringList{markup});
+        QCOMPARE(TestSupport::formattedTextsShowing(host->window()->contentItem(), "<b>"),
+                 QList<QQuickItem *>());
     }
 
     void aPageStartsOverWhenItsSectionIsEnteredAgain()

@@ -122,4 +122,19 @@ QQuickItem *findIn(QQuickItem *root, const QString &objectName)
     return all.isEmpty() ? nullptr : all.first();
 }
 
+QList<QQuickItem *> formattedTextsShowing(QQuickItem *root, const QString &needle)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        const QVariant format = child->property("textFormat");
+        if (child->inherits("QQuickText") && child->isVisible() && format.isValid() &&
+            format.toInt() != 0 && child->property("text").toString().contains(needle))
+            found.append(child);
+        found.append(formattedTextsShowing(child, needle));
+    }
+    return found;
+}
+
 } // namespace TestSupport

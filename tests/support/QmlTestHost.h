@@ -54,5 +54,8 @@ private:
 // objects: these search that tree below root (root itself not included), depth first.
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName);
 QQuickItem *findIn(QQuickItem *root, const QString &objectName);
+// The visible text items below root showing needle in anything but plain text (markup in a
+// title would be rendered, an image in it fetched).
+QList<QQuickItem *> formattedTextsShowing(QQuickItem *root, const QString &needle);
 
 } // namespace TestSupport

@@ -17,6 +17,8 @@ TestCase {
         ProjectDialogFrame {
             id: dialog
             property int confirms: 0
+            // The dialog's own state: the toggle reports a click and shows what this says.
+            property bool ticked: false
             property alias acknowledgement: acknowledgement
             property alias confirmButton: confirmButton
             icon: "trash-can"
@@ -29,6 +31,8 @@ TestCase {
                 DialogAcknowledgementToggle {
                     id: acknowledgement
                     text: "I understand this will delete all chats."
+                    checked: dialog.ticked
+                    onToggled: checked => dialog.ticked = checked
                 }
                 DialogMainButton {
                     id: confirmButton
@@ -119,6 +123,20 @@ TestCase {
         mouseClick(dialog.confirmButton);
         compare(dialog.confirms, 1);
         compare(cancelSpy.count, 0);
+    }
+
+    // A click asks for the other state and leaves its user's binding in place: the user's
+    // state, set back, shows at once.
+    function test_theToggleNeverSetsItsOwnState() {
+        const dialog = open(deleteDialog);
+        mouseClick(dialog.acknowledgement);
+        verify(dialog.ticked);
+        verify(dialog.acknowledgement.checked);
+        dialog.ticked = false;
+        verify(!dialog.acknowledgement.checked);
+        verify(!dialog.confirmButton.enabled);
+        mouseClick(dialog.acknowledgement);
+        verify(dialog.acknowledgement.checked);
     }
 
     function test_anewDialogStartsUnticked() {

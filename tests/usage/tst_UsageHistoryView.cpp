@@ -198,7 +198,10 @@ private slots:
         QTRY_VERIFY(model()->chartPopoverShown());
         QQuickItem *popover = item(QStringLiteral("chartPopover"));
         QVERIFY(popover->isVisible());
-        const qint64 lastCount = model()->buckets().last().queryCount;
+        // From the seed, not from the model: today's queries fall at 14:20, 13:43, 13:06, ...,
+        // so the 14:00 bucket holds one.
+        const qint64 lastCount = 1;
+        QCOMPARE(model()->buckets().last().queryCount, lastCount);
         QCOMPARE(texts(QStringLiteral("hoverSessionText")).first(),
                  QStringLiteral("Queries  (hour): %1").arg(lastCount));
         QCOMPARE(texts(QStringLiteral("hoverTimestamp")).first(), QStringLiteral("Mar 5, 2:00 PM"));
@@ -211,12 +214,88 @@ private slots:
         QVERIFY(!popover->isVisible());
     }
 
+    // The window repeats the pointer's position with every frame that changes the scene (here
+    // a turning square, as a spinner or a caret would): a resting pointer still opens the
+    // popover after its pause.
+    void restingWhileTheSceneRedrawsOpensThePopover()
+    {
+        seedYear();
+        m_host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(m_host->loadText(QStringLiteral(R"(
+import QtQuick
+import Lanternfox
+Item {
+    readonly property UsageHistoryViewModel model: page.model
+    UsageHistoryView { id: page; anchors.fill: parent }
+    Rectangle {
+        width: 6; height: 6; color: "grey"
+        RotationAnimation on rotation { from: 0; to: 360; duration: 400; loops: Animation.Infinite }
+    }
+})"),
+                                  QSize(900, 760)),
+                 qPrintable(m_host->lastError()));
+        m_host->window()->requestActivate();
+        QTRY_VERIFY(m_host->window()->isActive());
+        QQuickItem *plot = item(QStringLiteral("plotHover"));
+        QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
+        moveTo(plot, QPointF(plot->width() - 2, 100));
+        QTRY_VERIFY(model()->chartPopoverShown());
+        QVERIFY(item(QStringLiteral("chartPopover"))->isVisible());
+    }
+
+    // A click closes an open popover, on the chart itself as anywhere else, and it stays closed
+    // while the pointer rests; a click outside the heatmap closes the heatmap's.
+    void aClickClosesThePopovers()
+    {
+        seedYear();
+        load();
+        QQuickItem *plot = item(QStringLiteral("plotHover"));
+        QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
+        moveTo(plot, QPointF(plot->width() - 2, 100));
+        QTRY_VERIFY(model()->chartPopoverShown());
+        QTest::mouseClick(m_host->window(), Qt::LeftButton, {},
+                          scenePoint(plot, QPointF(plot->width() - 2, 100)));
+        QVERIFY(!model()->chartPopoverShown());
+        QVERIFY(!item(QStringLiteral("chartPopover"))->isVisible());
+        QVERIFY(!model()->isChartHoverPending());
+
+        QQuickItem *grid = item(QStringLiteral("heatmapHover"));
+        const int today = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 3, 5));
+        moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
+        QTRY_COMPARE(model()->heatmapPopoverIndex(), today);
+        QTest::mouseClick(m_host->window(), Qt::LeftButton, {}, QPoint(450, 10));
+        QCOMPARE(model()->heatmapPopoverIndex(), -1);
+        QVERIFY(!item(QStringLiteral("heatmapPopover"))->isVisible());
+    }
+
+    // The heatmap's month labels are the locale's short month names as used in dates.
+    void monthLabelsUseTheLocalesShortMonths()
+    {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        UsageClock::setLocaleForTesting(german);
+        load();
+        QStringList expected;
+        QStringList standalone;
+        for (int month = 1; month <= 12; ++month) {
+            expected << german.monthName(month, QLocale::ShortFormat);
+            standalone << german.standaloneMonthName(month, QLocale::ShortFormat);
+        }
+        QVERIFY(expected != standalone); // the two differ in this locale
+        QStringList shown;
+        QList<QQuickItem *> labels = TestSupport::findAll(m_host->root(), "monthLabel");
+        std::sort(labels.begin(), labels.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+        for (QQuickItem *label : labels)
+            shown << label->property("text").toString();
+        QCOMPARE(shown, expected);
+    }
+
     void leavingWithAHoverPendingOpensNothingLater()
     {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        moveTo(plot, QPointF(plot->width() / 2, 100)); // entering reports nothing yet
+        moveTo(plot, QPointF(plot->width() / 2, 100)); // entering starts the wait
         moveTo(plot, QPointF(plot->width() / 2 + 10, 100));
         QVERIFY(model()->isChartHoverPending());
         m_host->root()->setVisible(false); // the settings screen shows another page
