@@ -36,11 +36,11 @@ void RemoteConfigurationService::resetSharedForTesting()
 }
 
 RemoteConfigurationService::RemoteConfigurationService(const QUrl &databaseBase, QObject *parent,
-                                                       Clock clock)
+                                                       const Clock *clock)
     : QObject(parent), m_client(new RealtimeDatabaseClient(databaseBase, this)),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+      m_clock(clock ? clock : &Clock::system())
 {
-    m_lastSyncTime = m_clock();
+    m_lastSyncTime = m_clock->now();
     startObservers();
 }
 
@@ -99,7 +99,7 @@ void RemoteConfigurationService::setActiveEnvironment(ServerEnvironment environm
 
 void RemoteConfigurationService::touchSyncTime()
 {
-    m_lastSyncTime = m_clock();
+    m_lastSyncTime = m_clock->now();
     emit lastSyncTimeChanged();
     emit changed();
 }

@@ -62,7 +62,7 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
       m_connection(std::make_unique<ReplyConnectionMachine>(
           [this](ReplyConnectionMachine::Step step) { takeConnectionStep(step); },
           options.connectionWait, options.replySilenceLimit,
-          options.clock ? *options.clock : ChatClock::system())),
+          options.clock ? *options.clock : ClockTimers::system())),
       m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this))
 {
     readSelectedModelPreference();

@@ -27,17 +27,17 @@ QString idText(const std::optional<QUuid> &id)
 
 MessageListController::MessageListController(QObject *parent) : QObject(parent)
 {
-    makeTimers(ChatClock::system());
+    makeTimers(ClockTimers::system());
 }
 
 MessageListController::~MessageListController() = default;
 
-void MessageListController::setClock(ChatClock *clock)
+void MessageListController::setClock(ClockTimers *clock)
 {
-    makeTimers(clock ? *clock : ChatClock::system());
+    makeTimers(clock ? *clock : ClockTimers::system());
 }
 
-void MessageListController::makeTimers(ChatClock &clock)
+void MessageListController::makeTimers(ClockTimers &clock)
 {
     // A layout change that came while the event loop was held (building a long reply takes
     // longer than the limit) is put at the end before keeping stops: its settle timer falls

@@ -55,8 +55,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
     case RelativeTimeRole:
         return ChatListRules::relativeTimeString(chat.createdAt, m_now);
     case DateTextRole: {
-        const ChatListRules::Calendar calendar =
-            m_calendarProvider ? m_calendarProvider() : ChatListRules::Calendar{};
+        const ChatListRules::Calendar calendar = this->calendar();
         return calendar.monthLocale.toString(chat.createdAt.toTimeZone(calendar.timeZone).date(),
                                              QStringLiteral("MMM d"));
     }
@@ -127,10 +126,15 @@ std::optional<RecentChat> ChatListModel::chat(const QUuid &id) const
     return std::nullopt;
 }
 
-void ChatListModel::setCalendarProviderForTesting(std::function<ChatListRules::Calendar()> provider)
+void ChatListModel::setClock(const Clock *clock)
 {
-    m_calendarProvider = std::move(provider);
+    m_clock = clock ? clock : &Clock::system();
     rebuild();
+}
+
+ChatListRules::Calendar ChatListModel::calendar() const
+{
+    return {m_clock->now(), m_clock->timeZone(), m_clock->locale()};
 }
 
 void ChatListModel::applyMarks()
@@ -148,8 +152,7 @@ void ChatListModel::applyMarks()
 
 void ChatListModel::rebuild()
 {
-    const ChatListRules::Calendar calendar =
-        m_calendarProvider ? m_calendarProvider() : ChatListRules::Calendar{};
+    const ChatListRules::Calendar calendar = this->calendar();
     const bool searchIsEmpty = m_searchText.isEmpty();
     const QString searchKey = ChatListRules::searchKey(m_searchText);
 

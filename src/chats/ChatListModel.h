@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chats/ChatListRules.h"
+#include "core/Clock.h"
 #include "core/RecentChat.h"
 
 #include <QAbstractListModel>
@@ -63,8 +64,9 @@ public:
     // The listed chat with that id, if any.
     std::optional<RecentChat> chat(const QUuid &id) const;
 
-    // Tests: the clock, time zone and month locale the sections use; none for the standard.
-    void setCalendarProviderForTesting(std::function<ChatListRules::Calendar()> provider);
+    // The clock whose time, zone and locale (for month titles) the sections use: the system's
+    // when none (it must outlive this).
+    void setClock(const Clock *clock);
 
 signals:
     void searchTextChanged();
@@ -80,6 +82,7 @@ private:
 
     void applyMarks();
     void rebuild();
+    ChatListRules::Calendar calendar() const;
     MainViewModel &main() const;
 
     bool m_followMarks;
@@ -95,5 +98,5 @@ private:
     QList<ChatListRules::ChatSection> m_sections;
     QList<Row> m_rows;
     QDateTime m_now;
-    std::function<ChatListRules::Calendar()> m_calendarProvider;
+    const Clock *m_clock = &Clock::system();
 };

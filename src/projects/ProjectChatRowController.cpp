@@ -10,26 +10,12 @@
 #include <QTimer>
 #include <QUuid>
 
-namespace {
-
-std::function<QDateTime()> &rowClock()
-{
-    static std::function<QDateTime()> current;
-    return current;
-}
-
-QDateTime now()
-{
-    return rowClock() ? rowClock()() : QDateTime::currentDateTime();
-}
-
-} // namespace
-
 ProjectChatRowController::ProjectChatRowController(QObject *parent) : QObject(parent) {}
 
-void ProjectChatRowController::setClockForTesting(std::function<QDateTime()> source)
+void ProjectChatRowController::setClock(const Clock *clock)
 {
-    rowClock() = std::move(source);
+    m_clock = clock ? clock : &Clock::system();
+    emit chatChanged();
 }
 
 void ProjectChatRowController::setChatID(const QString &id)
@@ -66,7 +52,7 @@ void ProjectChatRowController::setShowActionsPopover(bool show)
 
 QString ProjectChatRowController::relativeTimeString() const
 {
-    return RelativeTime::lastMessageText(m_createdAt, now());
+    return RelativeTime::lastMessageText(m_createdAt, m_clock->now());
 }
 
 RecentChat ProjectChatRowController::exportedChat() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/RecentChat.h"
 
 #include <QDateTime>
@@ -55,8 +56,8 @@ public:
     Q_INVOKABLE void dismissExportAlert();
     void handleExportResult(const ExportResult &result);
 
-    // Tests: the clock the age line reads (none restores the system clock).
-    static void setClockForTesting(std::function<QDateTime()> clock);
+    // The clock the age line reads: the system's when none (it must outlive this).
+    void setClock(const Clock *clock);
 
 signals:
     void chatChanged();
@@ -75,4 +76,5 @@ private:
     bool m_showActionsPopover = false;
     std::optional<QString> m_exportAlertMessage;
     bool m_exportAlertIsSuccess = true;
+    const Clock *m_clock = &Clock::system();
 };

@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
@@ -27,7 +28,7 @@ const QDateTime clockStart = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
 struct Fixture {
     StandinServer server;
     StandinConfigDatabase *db = nullptr;
-    int ticks = 0;
+    ManualClock clock;
     std::unique_ptr<RemoteConfigurationService> service;
 
     Fixture()
@@ -44,8 +45,9 @@ struct Fixture {
     }
     RemoteConfigurationService &start()
     {
-        service = std::make_unique<RemoteConfigurationService>(
-            base(), nullptr, [this] { return clockStart.addSecs(ticks++); });
+        clock.setNow(clockStart);
+        clock.setStepPerReading(std::chrono::seconds(1));
+        service = std::make_unique<RemoteConfigurationService>(base(), nullptr, &clock);
         service->databaseClient()->setBackoff([](int) { return 0; });
         return *service;
     }

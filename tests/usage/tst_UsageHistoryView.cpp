@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -6,7 +7,6 @@
 #include "platform/SaveDialogService.h"
 #include "ui/ColorResource.h"
 #include "usage/DudavaUsageManager.h"
-#include "usage/UsageClock.h"
 #include "usage/UsageHistoryViewModel.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ public:
 class TestUsageHistoryView : public QObject {
     Q_OBJECT
 
-    qint64 m_now = 0;
+    ManualClock m_clock;
     QTemporaryDir m_dir;
     std::shared_ptr<ScriptedSaveDialog> m_dialog;
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
@@ -80,15 +80,15 @@ class TestUsageHistoryView : public QObject {
     // A year of queries up to now, more on some days.
     void seedYear()
     {
-        const qint64 now = m_now;
+        const qint64 now = m_clock.nowMSecs();
         for (int d = 63; d >= 0; --d) {
             const int count = (d * 7) % 5 + (d % 9 == 0 ? 6 : 0);
             for (int i = 0; i < count; ++i) {
-                m_now = now - d * day - i * 37 * minute;
+                m_clock.setNowMSecs(now - d * day - i * 37 * minute);
                 DudavaUsageManager::shared().recordQuery();
             }
         }
-        m_now = now;
+        m_clock.setNowMSecs(now);
         DudavaUsageManager::shared().recomputeUsage(true);
     }
 
@@ -110,10 +110,9 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        m_now = QDateTime(QDate(2025, 3, 5), QTime(14, 20), QTimeZone::utc()).toMSecsSinceEpoch();
-        UsageClock::setNowForTesting([this] { return m_now; });
-        UsageClock::setTimeZoneForTesting(QTimeZone::utc());
-        UsageClock::setLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_clock.setNowMSecs(
+            QDateTime(QDate(2025, 3, 5), QTime(14, 20), QTimeZone::utc()).toMSecsSinceEpoch());
+        DudavaUsageManager::shared().setClock(&m_clock);
         DudavaUsageManager::resetForTesting();
         m_dialog = std::make_shared<ScriptedSaveDialog>();
         SaveDialogService::setShared(m_dialog);
@@ -126,7 +125,7 @@ private slots:
         m_app.reset();
         SaveDialogService::setShared(nullptr);
         DudavaUsageManager::resetForTesting();
-        UsageClock::resetForTesting();
+        DudavaUsageManager::shared().setClock(nullptr);
     }
 
     void withoutQueriesTheEmptyStateShowsAndExportIsGrey()
