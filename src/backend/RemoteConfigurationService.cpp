@@ -1,5 +1,6 @@
 #include "RemoteConfigurationService.h"
 
+#include "core/Publish.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/ShareService.h"
 
@@ -88,10 +89,9 @@ void RemoteConfigurationService::cleanupObservers()
 
 void RemoteConfigurationService::setActiveEnvironment(ServerEnvironment environment)
 {
-    if (environment == m_activeEnvironment)
+    if (!publish(m_activeEnvironment, environment, this,
+                 &RemoteConfigurationService::activeEnvironmentChanged))
         return;
-    m_activeEnvironment = environment;
-    emit activeEnvironmentChanged();
     emit changed();
     cleanupObservers();
     startObservers();

@@ -1,6 +1,7 @@
 #include "ChatActions.h"
 
 #include "chat/ChatExportService.h"
+#include "core/Publish.h"
 #include "platform/ShareService.h"
 #include "projects/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
@@ -143,10 +144,7 @@ QVariant ChatActions::exportAlertMessageValue() const
 
 void ChatActions::setShareNotice(const QString &notice)
 {
-    if (notice == m_shareNotice)
-        return;
-    m_shareNotice = notice;
-    emit shareNoticeChanged();
+    publish(m_shareNotice, notice, this, &ChatActions::shareNoticeChanged);
 }
 
 QStringList ChatActions::exportFormats()

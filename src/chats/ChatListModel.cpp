@@ -1,5 +1,6 @@
 #include "ChatListModel.h"
 
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 
@@ -86,10 +87,8 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
 
 void ChatListModel::setSearchText(const QString &text)
 {
-    if (text == m_searchText)
+    if (!publish(m_searchText, text, this, &ChatListModel::searchTextChanged))
         return;
-    m_searchText = text;
-    emit searchTextChanged();
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #include "ReviewPrompt.h"
 
 #include "EngagementLinks.h"
+#include "core/Publish.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -73,8 +74,5 @@ void ReviewPrompt::notNow()
 
 void ReviewPrompt::setShown(bool shown)
 {
-    if (m_shown == shown)
-        return;
-    m_shown = shown;
-    emit isShownChanged();
+    publish(m_shown, shown, this, &ReviewPrompt::isShownChanged);
 }

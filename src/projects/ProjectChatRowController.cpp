@@ -3,6 +3,7 @@
 #include "chat/ChatExportFormat.h"
 #include "chat/ChatExportService.h"
 #include "chat/ExportResult.h"
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/RelativeTime.h"
 #include "store/ChatDataService.h"
@@ -20,34 +21,22 @@ void ProjectChatRowController::setClock(const Clock *clock)
 
 void ProjectChatRowController::setChatID(const QString &id)
 {
-    if (id == m_chatID)
-        return;
-    m_chatID = id;
-    emit chatChanged();
+    publish(m_chatID, id, this, &ProjectChatRowController::chatChanged);
 }
 
 void ProjectChatRowController::setTitle(const QString &title)
 {
-    if (title == m_title)
-        return;
-    m_title = title;
-    emit chatChanged();
+    publish(m_title, title, this, &ProjectChatRowController::chatChanged);
 }
 
 void ProjectChatRowController::setCreatedAt(const QDateTime &createdAt)
 {
-    if (createdAt == m_createdAt)
-        return;
-    m_createdAt = createdAt;
-    emit chatChanged();
+    publish(m_createdAt, createdAt, this, &ProjectChatRowController::chatChanged);
 }
 
 void ProjectChatRowController::setShowActionsPopover(bool show)
 {
-    if (show == m_showActionsPopover)
-        return;
-    m_showActionsPopover = show;
-    emit showActionsPopoverChanged();
+    publish(m_showActionsPopover, show, this, &ProjectChatRowController::showActionsPopoverChanged);
 }
 
 QString ProjectChatRowController::relativeTimeString() const

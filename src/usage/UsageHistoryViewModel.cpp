@@ -3,9 +3,9 @@
 #include "DudavaUsageManager.h"
 #include "UsageCalendar.h"
 #include "UsageChartMath.h"
-#include "UsageClock.h"
 #include "UsageCsvExporter.h"
 #include "UsageHeatmapLayout.h"
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 
@@ -82,10 +82,8 @@ UsageHistoryViewModel::~UsageHistoryViewModel() = default;
 
 void UsageHistoryViewModel::setSelectedRange(UsageRange::Value range)
 {
-    if (range == m_range)
+    if (!publish(m_range, range, this, &UsageHistoryViewModel::selectedRangeChanged))
         return;
-    m_range = range;
-    emit selectedRangeChanged();
     rebuild();
 }
 
@@ -269,10 +267,7 @@ QString UsageHistoryViewModel::heatmapPopoverText() const
 
 void UsageHistoryViewModel::setWindowActive(bool active)
 {
-    if (active == m_windowActive)
-        return;
-    m_windowActive = active;
-    emit windowActiveChanged();
+    publish(m_windowActive, active, this, &UsageHistoryViewModel::windowActiveChanged);
 }
 
 QVariantMap UsageHistoryViewModel::activityShade(int usage) const
