@@ -7,7 +7,7 @@
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
 #include "usagecount/DudavaUsageManager.h"
-#include "usagecount/UsageClock.h"
+#include "core/Clock.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -46,8 +46,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("standard.json"));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    qint64 clock = now;
-    UsageClock::setNowForTesting([&clock] { return clock; });
+    // The bench moves time on by hand, as a test does.
+    struct BenchClock final : Clock {
+        qint64 msecs = 0;
+        qint64 nowMSecs() const override { return msecs; }
+        QTimeZone timeZone() const override { return Clock::system().timeZone(); }
+        QLocale locale() const override { return QLocale(); }
+    } benchClock;
+    benchClock.msecs = now;
+    qint64 &clock = benchClock.msecs;
 
     {
         UserDefaults seed(path, FileWriter::standard());
@@ -70,7 +77,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     UserDefaults defaults(path, writer);
-    DudavaUsageManager usage(DudavaUsageManager::Services{&defaults, {}});
+    DudavaUsageManager usage(DudavaUsageManager::Services{&defaults, {}, &benchClock});
     QCoreApplication::processEvents(); // the refresh the construction starts
     std::printf("%-52s %10.1f ms\n", "construction at the caps (load, prune, refresh)", ms(timer));
 

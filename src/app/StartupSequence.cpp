@@ -2,6 +2,7 @@
 
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
+#include "core/Publish.h"
 #include "engagement/HowToUseVideoCache.h"
 #include "images/ImageGenerationState.h"
 #include "reviews/ReviewRequester.h"
@@ -164,10 +165,7 @@ void StartupSequence::finish()
 
 void StartupSequence::setSplashStatus(const QString &status)
 {
-    if (m_splashStatus == status)
-        return;
-    m_splashStatus = status;
-    emit splashStatusChanged();
+    publish(m_splashStatus, status, this, &StartupSequence::splashStatusChanged);
 }
 
 void StartupSequence::after(ms delay, void (StartupSequence::*next)())

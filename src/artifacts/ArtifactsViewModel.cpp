@@ -6,6 +6,7 @@
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
 #include "core/Graphemes.h"
+#include "core/Publish.h"
 #include "core/WSRequestPayload.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
@@ -113,10 +114,7 @@ ArtifactsViewModel::~ArtifactsViewModel()
 template <typename T>
 void ArtifactsViewModel::publish(T &member, const T &value, void (ArtifactsViewModel::*signal)())
 {
-    const bool differs = !(member == value);
-    member = value;
-    if (differs)
-        emit(this->*signal)();
+    ::publish(member, value, this, signal);
     emit changed();
 }
 

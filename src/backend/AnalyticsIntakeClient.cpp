@@ -50,7 +50,7 @@ AnalyticsIntakeClient::~AnalyticsIntakeClient()
 
 QDateTime AnalyticsIntakeClient::now() const
 {
-    return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc();
+    return (m_options.clock ? *m_options.clock : Clock::system()).now();
 }
 
 void AnalyticsIntakeClient::identify(const QString &distinctId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -24,8 +26,8 @@ public:
         QUrl intakeBase;
         QString projectToken;
         std::chrono::milliseconds flushInterval{std::chrono::seconds(60)};
-        std::function<QDateTime()> clock; // empty: the system clock
-        int maxQueued = 1000;             // per queue; the oldest entries go first
+        const Clock *clock = nullptr; // none: the system clock
+        int maxQueued = 1000;         // per queue; the oldest entries go first
         int batchSize = 50;
     };
 

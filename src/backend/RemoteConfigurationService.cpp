@@ -1,5 +1,6 @@
 #include "RemoteConfigurationService.h"
 
+#include "core/Publish.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/ShareService.h"
 
@@ -36,11 +37,11 @@ void RemoteConfigurationService::resetSharedForTesting()
 }
 
 RemoteConfigurationService::RemoteConfigurationService(const QUrl &databaseBase, QObject *parent,
-                                                       Clock clock)
+                                                       const Clock *clock)
     : QObject(parent), m_client(new RealtimeDatabaseClient(databaseBase, this)),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+      m_clock(clock ? clock : &Clock::system())
 {
-    m_lastSyncTime = m_clock();
+    m_lastSyncTime = m_clock->now();
     startObservers();
 }
 
@@ -88,10 +89,9 @@ void RemoteConfigurationService::cleanupObservers()
 
 void RemoteConfigurationService::setActiveEnvironment(ServerEnvironment environment)
 {
-    if (environment == m_activeEnvironment)
+    if (!publish(m_activeEnvironment, environment, this,
+                 &RemoteConfigurationService::activeEnvironmentChanged))
         return;
-    m_activeEnvironment = environment;
-    emit activeEnvironmentChanged();
     emit changed();
     cleanupObservers();
     startObservers();
@@ -99,7 +99,7 @@ void RemoteConfigurationService::setActiveEnvironment(ServerEnvironment environm
 
 void RemoteConfigurationService::touchSyncTime()
 {
-    m_lastSyncTime = m_clock();
+    m_lastSyncTime = m_clock->now();
     emit lastSyncTimeChanged();
     emit changed();
 }

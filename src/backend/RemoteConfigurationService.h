@@ -3,6 +3,7 @@
 #include "backend/RealtimeDatabaseClient.h"
 #include "core/AdvertConfiguration.h"
 #include "core/ApplicationConfiguration.h"
+#include "core/Clock.h"
 #include "core/LibraryImage.h"
 #include "core/ModelConfigurations.h"
 #include "core/ServerEnvironment.h"
@@ -39,7 +40,6 @@ class RemoteConfigurationService : public QObject {
     Q_PROPERTY(QUrl appShareLink READ appShareLink NOTIFY applicationConfigChanged)
 
 public:
-    using Clock = std::function<QDateTime()>;
     using LibraryImagesHandler = std::function<void(const QList<LibraryImage> &images)>;
 
     static inline const QString applicationConfigurationNode =
@@ -54,9 +54,10 @@ public:
     // Tests: destroys the shared instance; the next shared() makes a new one.
     static void resetSharedForTesting();
 
-    // Starts observing at once. `clock` stamps lastSyncTime (the current time by default).
+    // Starts observing at once. `clock` stamps lastSyncTime (the system's when none; it must
+    // outlive this).
     explicit RemoteConfigurationService(const QUrl &databaseBase, QObject *parent = nullptr,
-                                        Clock clock = {});
+                                        const Clock *clock = nullptr);
     ~RemoteConfigurationService() override;
 
     ApplicationConfiguration applicationConfig() const { return m_applicationConfig; }
@@ -119,7 +120,7 @@ private:
     ShareService &shareService() const;
 
     RealtimeDatabaseClient *m_client;
-    Clock m_clock;
+    const Clock *m_clock;
     ServerEnvironment m_activeEnvironment = defaultServerEnvironment;
     ApplicationConfiguration m_applicationConfig;
     AdvertConfiguration m_advertConfig;

@@ -1,6 +1,7 @@
 #include "ChatMessageContent.h"
 
 #include "chat/ChatMessageListModel.h"
+#include "core/Publish.h"
 #include "markdown/MarkdownDocument.h"
 #include "shell/LanguageHandler.h"
 
@@ -74,10 +75,8 @@ void ChatMessageContent::setContent(const QString &text)
 
 void ChatMessageContent::setDocument(MarkdownDocument *document)
 {
-    if (document == m_document)
+    if (!publish(m_document, document, this, &ChatMessageContent::documentChanged))
         return;
-    m_document = document;
-    emit documentChanged();
     feed(true);
 }
 

@@ -3,6 +3,7 @@
 #include "chat/ChatViewModel.h"
 #include "composer/SpeechRecognitionService.h"
 #include "core/Graphemes.h"
+#include "core/Publish.h"
 #include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
@@ -104,52 +105,37 @@ bool ChatScreenController::isDictating() const
 
 void ChatScreenController::setShowRenameDialog(bool show)
 {
-    if (show == m_showRenameDialog)
+    if (!publish(m_showRenameDialog, show, this, &ChatScreenController::showRenameDialogChanged))
         return;
-    m_showRenameDialog = show;
-    emit showRenameDialogChanged();
     updateLocalDialogFlag();
 }
 
 void ChatScreenController::setShowDeleteConfirmation(bool show)
 {
-    if (show == m_showDeleteConfirmation)
+    if (!publish(m_showDeleteConfirmation, show, this,
+                 &ChatScreenController::showDeleteConfirmationChanged))
         return;
-    m_showDeleteConfirmation = show;
-    emit showDeleteConfirmationChanged();
     updateLocalDialogFlag();
 }
 
 void ChatScreenController::setShowActionsPopover(bool show)
 {
-    if (show == m_showActionsPopover)
-        return;
-    m_showActionsPopover = show;
-    emit showActionsPopoverChanged();
+    publish(m_showActionsPopover, show, this, &ChatScreenController::showActionsPopoverChanged);
 }
 
 void ChatScreenController::setRenameText(const QString &text)
 {
-    if (text == m_renameText)
-        return;
-    m_renameText = text;
-    emit renameTextChanged();
+    publish(m_renameText, text, this, &ChatScreenController::renameTextChanged);
 }
 
 void ChatScreenController::setShownointernetAlert(bool show)
 {
-    if (show == m_shownointernetAlert)
-        return;
-    m_shownointernetAlert = show;
-    emit shownointernetAlertChanged();
+    publish(m_shownointernetAlert, show, this, &ChatScreenController::shownointernetAlertChanged);
 }
 
 void ChatScreenController::setIsAtBottom(bool atBottom)
 {
-    if (atBottom == m_isAtBottom)
-        return;
-    m_isAtBottom = atBottom;
-    emit isAtBottomChanged();
+    publish(m_isAtBottom, atBottom, this, &ChatScreenController::isAtBottomChanged);
 }
 
 bool ChatScreenController::isCurrentChatPinned() const
@@ -245,10 +231,7 @@ void ChatScreenController::loadChat(const RecentChat &chat)
 
 void ChatScreenController::setUnreadableNotice(const QString &notice)
 {
-    if (notice == m_unreadableNotice)
-        return;
-    m_unreadableNotice = notice;
-    emit unreadableNoticeChanged();
+    publish(m_unreadableNotice, notice, this, &ChatScreenController::unreadableNoticeChanged);
 }
 
 void ChatScreenController::updateLock()

@@ -2,6 +2,7 @@
 
 #include "chat/ChatLogging.h"
 #include "chat/ChatRequestBuilder.h"
+#include "core/Publish.h"
 
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
@@ -63,7 +64,7 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
       m_connection(std::make_unique<ReplyConnectionMachine>(
           [this](ReplyConnectionMachine::Step step) { takeConnectionStep(step); },
           options.connectionWait, options.replySilenceLimit,
-          options.clock ? *options.clock : ChatClock::system())),
+          options.clock ? *options.clock : ClockTimers::system())),
       m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this))
 {
     readSelectedModelPreference();
@@ -185,18 +186,12 @@ void ChatViewModel::setInputTextAndBump(const QString &text)
 
 void ChatViewModel::setWebSearchEnabled(bool enabled)
 {
-    if (m_webSearchEnabled == enabled)
-        return;
-    m_webSearchEnabled = enabled;
-    emit webSearchEnabledChanged();
+    publish(m_webSearchEnabled, enabled, this, &ChatViewModel::webSearchEnabledChanged);
 }
 
 void ChatViewModel::setContextEnabled(bool enabled)
 {
-    if (m_contextEnabled == enabled)
-        return;
-    m_contextEnabled = enabled;
-    emit contextEnabledChanged();
+    publish(m_contextEnabled, enabled, this, &ChatViewModel::contextEnabledChanged);
 }
 
 void ChatViewModel::setPastedTextAttachments(const QList<PastedTextAttachment> &cards)
@@ -206,58 +201,37 @@ void ChatViewModel::setPastedTextAttachments(const QList<PastedTextAttachment> &
 
 void ChatViewModel::setChatTitle(const QString &title)
 {
-    if (m_chatTitle == title)
-        return;
-    m_chatTitle = title;
-    emit chatTitleChanged();
+    publish(m_chatTitle, title, this, &ChatViewModel::chatTitleChanged);
 }
 
 void ChatViewModel::setIsIncognito(bool incognito)
 {
-    if (m_isIncognito == incognito)
-        return;
-    m_isIncognito = incognito;
-    emit isIncognitoChanged();
+    publish(m_isIncognito, incognito, this, &ChatViewModel::isIncognitoChanged);
 }
 
 void ChatViewModel::setSelectedResponseStyles(const QString &styles)
 {
-    if (m_selectedResponseStyles == styles)
-        return;
-    m_selectedResponseStyles = styles;
-    emit selectedResponseStylesChanged();
+    publish(m_selectedResponseStyles, styles, this, &ChatViewModel::selectedResponseStylesChanged);
 }
 
 void ChatViewModel::setEditingUserMessageID(const std::optional<QUuid> &id)
 {
-    if (m_editingUserMessageID == id)
-        return;
-    m_editingUserMessageID = id;
-    emit editingUserMessageIDChanged();
+    publish(m_editingUserMessageID, id, this, &ChatViewModel::editingUserMessageIDChanged);
 }
 
 void ChatViewModel::setIsEnhancingPrompt(bool enhancing)
 {
-    if (m_isEnhancingPrompt == enhancing)
-        return;
-    m_isEnhancingPrompt = enhancing;
-    emit isEnhancingPromptChanged();
+    publish(m_isEnhancingPrompt, enhancing, this, &ChatViewModel::isEnhancingPromptChanged);
 }
 
 void ChatViewModel::setShowCreateProjectDialog(bool show)
 {
-    if (m_showCreateProjectDialog == show)
-        return;
-    m_showCreateProjectDialog = show;
-    emit showCreateProjectDialogChanged();
+    publish(m_showCreateProjectDialog, show, this, &ChatViewModel::showCreateProjectDialogChanged);
 }
 
 void ChatViewModel::setCreateProjectName(const QString &name)
 {
-    if (m_createProjectName == name)
-        return;
-    m_createProjectName = name;
-    emit createProjectNameChanged();
+    publish(m_createProjectName, name, this, &ChatViewModel::createProjectNameChanged);
 }
 
 void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
@@ -273,26 +247,17 @@ void ChatViewModel::setPastedTextLimitAlert(const std::optional<QString> &text)
 
 void ChatViewModel::setActiveChatID(const std::optional<QUuid> &id)
 {
-    if (m_activeChatID == id)
-        return;
-    m_activeChatID = id;
-    emit currentChatIDChanged();
+    publish(m_activeChatID, id, this, &ChatViewModel::currentChatIDChanged);
 }
 
 void ChatViewModel::setActiveProjectID(const std::optional<QUuid> &id)
 {
-    if (m_activeProjectID == id)
-        return;
-    m_activeProjectID = id;
-    emit currentProjectIDChanged();
+    publish(m_activeProjectID, id, this, &ChatViewModel::currentProjectIDChanged);
 }
 
 void ChatViewModel::setIsSearching(bool searching)
 {
-    if (m_isSearching == searching)
-        return;
-    m_isSearching = searching;
-    emit isSearchingChanged();
+    publish(m_isSearching, searching, this, &ChatViewModel::isSearchingChanged);
 }
 
 void ChatViewModel::setReplyState(bool streaming, const std::optional<QUuid> &messageID)
@@ -317,11 +282,8 @@ void ChatViewModel::readSelectedModelPreference()
 {
     const QString stored =
         UserDefaults::settingsSuite().string(selectedModelPreferenceKey, defaultModelID);
-    if (stored == m_selectedModelID)
-        return;
-    m_selectedModelID = stored;
-    emit selectedModelIDChanged();
-    emit resolvedModelConfigChanged();
+    if (publish(m_selectedModelID, stored, this, &ChatViewModel::selectedModelIDChanged))
+        emit resolvedModelConfigChanged();
 }
 
 bool ChatViewModel::isWaitingForConnection() const
@@ -612,11 +574,8 @@ void ChatViewModel::selectModel(const QString &modelID)
 {
     UserDefaults::settingsSuite().setValue(selectedModelPreferenceKey, modelID);
     // Also when the write failed: the session keeps the choice for its own requests.
-    if (m_selectedModelID != modelID) {
-        m_selectedModelID = modelID;
-        emit selectedModelIDChanged();
+    if (publish(m_selectedModelID, modelID, this, &ChatViewModel::selectedModelIDChanged))
         emit resolvedModelConfigChanged();
-    }
 }
 
 void ChatViewModel::renameCurrentChat(const QString &title)

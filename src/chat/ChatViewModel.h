@@ -1,6 +1,5 @@
 #pragma once
 
-#include "chat/ChatClock.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/ReplyConnectionMachine.h"
 #include "composer/ComposerAttachmentsModel.h"
@@ -13,6 +12,7 @@
 #include "core/WSIncomingEvent.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
+#include "platform/ClockTimers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -131,7 +131,7 @@ public:
         // RemoteConfigurationService::shared() when none.
         RemoteConfigurationService *remoteConfiguration = nullptr;
         // The system's timers when none; must outlive the session.
-        ChatClock *clock = nullptr;
+        ClockTimers *clock = nullptr;
     };
 
     // Creates the session and opens its connection to the chat endpoint.

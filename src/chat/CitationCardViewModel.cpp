@@ -1,6 +1,7 @@
 #include "CitationCardViewModel.h"
 
 #include "backend/WebUrlPolicy.h"
+#include "core/Publish.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -62,8 +63,5 @@ void CitationCardViewModel::setCitation(const QVariantMap &map)
 
 void CitationCardViewModel::setIndex(int index)
 {
-    if (index == m_index)
-        return;
-    m_index = index;
-    emit indexChanged();
+    publish(m_index, index, this, &CitationCardViewModel::indexChanged);
 }

@@ -4,6 +4,7 @@
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
+#include "core/Publish.h"
 #include "platform/ShareService.h"
 
 #include <QTimer>
@@ -27,17 +28,17 @@ QString idText(const std::optional<QUuid> &id)
 
 MessageListController::MessageListController(QObject *parent) : QObject(parent)
 {
-    makeTimers(ChatClock::system());
+    makeTimers(ClockTimers::system());
 }
 
 MessageListController::~MessageListController() = default;
 
-void MessageListController::setClock(ChatClock *clock)
+void MessageListController::setClock(ClockTimers *clock)
 {
-    makeTimers(clock ? *clock : ChatClock::system());
+    makeTimers(clock ? *clock : ClockTimers::system());
 }
 
-void MessageListController::makeTimers(ChatClock &clock)
+void MessageListController::makeTimers(ClockTimers &clock)
 {
     // A layout change that came while the event loop was held (building a long reply takes
     // longer than the limit) is put at the end before keeping stops: its settle timer falls
@@ -109,18 +110,12 @@ void MessageListController::setViewModel(ChatViewModel *viewModel)
 
 void MessageListController::setScreen(ChatScreenController *screen)
 {
-    if (screen == m_screen)
-        return;
-    m_screen = screen;
-    emit screenChanged();
+    publish(m_screen, screen, this, &MessageListController::screenChanged);
 }
 
 void MessageListController::setNetworkChecker(NetowrkChecker *checker)
 {
-    if (checker == m_networkChecker)
-        return;
-    m_networkChecker = checker;
-    emit networkCheckerChanged();
+    publish(m_networkChecker, checker, this, &MessageListController::networkCheckerChanged);
 }
 
 QString MessageListController::latestUserMessageID() const
@@ -288,39 +283,32 @@ void MessageListController::setHasTurns(bool hasTurns)
 
 void MessageListController::setEndAnchorOnScreen(bool onScreen)
 {
-    if (onScreen == m_endAnchorOnScreen)
+    if (!publish(m_endAnchorOnScreen, onScreen, this,
+                 &MessageListController::endAnchorOnScreenChanged))
         return;
-    m_endAnchorOnScreen = onScreen;
-    emit endAnchorOnScreenChanged();
     reportEnd();
 }
 
 void MessageListController::setScrollAnimating(bool animating)
 {
-    if (animating == m_scrollAnimating)
+    if (!publish(m_scrollAnimating, animating, this,
+                 &MessageListController::scrollAnimatingChanged))
         return;
-    m_scrollAnimating = animating;
-    emit scrollAnimatingChanged();
     emit isScrollingChanged();
     reportEnd();
 }
 
 void MessageListController::setKeepingToEnd(bool keeping)
 {
-    if (keeping == m_keepingToEnd)
+    if (!publish(m_keepingToEnd, keeping, this, &MessageListController::keepingToEndChanged))
         return;
-    m_keepingToEnd = keeping;
-    emit keepingToEndChanged();
     emit isScrollingChanged();
     reportEnd();
 }
 
 void MessageListController::setReplacing(bool replacing)
 {
-    if (replacing == m_replacing)
-        return;
-    m_replacing = replacing;
-    emit replacingChanged();
+    publish(m_replacing, replacing, this, &MessageListController::replacingChanged);
 }
 
 void MessageListController::positioningStarted()

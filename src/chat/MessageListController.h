@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "chat/ChatClock.h"
+#include "platform/ClockTimers.h"
 
 class ChatMessageListModel;
 class ChatScreenController;
@@ -76,7 +76,7 @@ public:
     ~MessageListController() override;
 
     // The timers of following the end; the system's unless set (it must outlive this).
-    void setClock(ChatClock *clock);
+    void setClock(ClockTimers *clock);
 
     ChatViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(ChatViewModel *viewModel);
@@ -156,7 +156,7 @@ private:
     void compareWatchedValues();
     void requestScroll();
     void requestScrollLater(std::chrono::milliseconds delay);
-    void makeTimers(ChatClock &clock);
+    void makeTimers(ClockTimers &clock);
     void setKeepingToEnd(bool keeping);
     void setReplacing(bool replacing);
     void reportEnd();
@@ -184,7 +184,7 @@ private:
     bool m_keepingToEnd = false;
     // Keeping to the end stops after quiet content or the limit; settling positions the
     // list once per event-loop turn however many changes came in it.
-    std::unique_ptr<ChatClock::Timer> m_quietTimer;
-    std::unique_ptr<ChatClock::Timer> m_limitTimer;
-    std::unique_ptr<ChatClock::Timer> m_settleTimer;
+    std::unique_ptr<ClockTimers::Timer> m_quietTimer;
+    std::unique_ptr<ClockTimers::Timer> m_limitTimer;
+    std::unique_ptr<ClockTimers::Timer> m_settleTimer;
 };

@@ -3,7 +3,7 @@
 ReplyConnectionMachine::ReplyConnectionMachine(std::function<void(Step)> onStep,
                                                std::chrono::milliseconds connectionWait,
                                                std::chrono::milliseconds silenceLimit,
-                                               ChatClock &clock)
+                                               ClockTimers &clock)
     : m_onStep(std::move(onStep)), m_connectionWait(connectionWait), m_silenceLimit(silenceLimit),
       m_waitTimer(clock.makeTimer([this] { waitRanOut(); })),
       m_silenceTimer(clock.makeTimer([this] { silenceRanOut(); }))

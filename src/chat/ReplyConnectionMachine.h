@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatClock.h"
+#include "platform/ClockTimers.h"
 
 #include <chrono>
 #include <functional>
@@ -49,7 +49,7 @@ public:
     ReplyConnectionMachine(std::function<void(Step)> onStep,
                            std::chrono::milliseconds connectionWait = defaultConnectionWait,
                            std::chrono::milliseconds silenceLimit = defaultSilenceLimit,
-                           ChatClock &clock = ChatClock::system());
+                           ClockTimers &clock = ClockTimers::system());
 
     State state() const { return m_state; }
     bool isWaiting() const { return m_state == State::Waiting; }
@@ -81,6 +81,6 @@ private:
     State m_state = State::Idle;
     int m_resends = 0;
     bool m_textShown = false;
-    std::unique_ptr<ChatClock::Timer> m_waitTimer;
-    std::unique_ptr<ChatClock::Timer> m_silenceTimer;
+    std::unique_ptr<ClockTimers::Timer> m_waitTimer;
+    std::unique_ptr<ClockTimers::Timer> m_silenceTimer;
 };

@@ -1,6 +1,7 @@
 #include "ChatActions.h"
 
 #include "chatexport/ChatExportService.h"
+#include "core/Publish.h"
 #include "platform/ShareService.h"
 #include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
@@ -151,10 +152,7 @@ QVariant ChatActions::exportAlertMessageValue() const
 
 void ChatActions::setShareNotice(const QString &notice)
 {
-    if (notice == m_shareNotice)
-        return;
-    m_shareNotice = notice;
-    emit shareNoticeChanged();
+    publish(m_shareNotice, notice, this, &ChatActions::shareNoticeChanged);
 }
 
 QStringList ChatActions::exportFormats()

@@ -1,5 +1,6 @@
 #include "ChatListModel.h"
 
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 
@@ -26,7 +27,7 @@ MainViewModel &ChatListModel::main() const
 
 QDateTime ChatListModel::now() const
 {
-    return m_calendarProvider ? m_calendarProvider().now : QDateTime::currentDateTime();
+    return m_clock->now();
 }
 
 void ChatListModel::refreshAges()
@@ -71,8 +72,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
         // or a list left open, shows its age as of now.
         return ChatListRules::relativeTimeString(chat.createdAt, now());
     case DateTextRole: {
-        const ChatListRules::Calendar calendar =
-            m_calendarProvider ? m_calendarProvider() : ChatListRules::Calendar{};
+        const ChatListRules::Calendar calendar = this->calendar();
         return calendar.monthLocale.toString(chat.createdAt.toTimeZone(calendar.timeZone).date(),
                                              QStringLiteral("MMM d"));
     }
@@ -103,10 +103,8 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
 
 void ChatListModel::setSearchText(const QString &text)
 {
-    if (text == m_searchText)
+    if (!publish(m_searchText, text, this, &ChatListModel::searchTextChanged))
         return;
-    m_searchText = text;
-    emit searchTextChanged();
     rebuild();
 }
 
@@ -143,10 +141,15 @@ std::optional<RecentChat> ChatListModel::chat(const QUuid &id) const
     return std::nullopt;
 }
 
-void ChatListModel::setCalendarProviderForTesting(std::function<ChatListRules::Calendar()> provider)
+void ChatListModel::setClock(const Clock *clock)
 {
-    m_calendarProvider = std::move(provider);
+    m_clock = clock ? clock : &Clock::system();
     rebuild();
+}
+
+ChatListRules::Calendar ChatListModel::calendar() const
+{
+    return {m_clock->now(), m_clock->timeZone(), m_clock->locale()};
 }
 
 void ChatListModel::applyMarks()
@@ -164,8 +167,7 @@ void ChatListModel::applyMarks()
 
 void ChatListModel::rebuild()
 {
-    const ChatListRules::Calendar calendar =
-        m_calendarProvider ? m_calendarProvider() : ChatListRules::Calendar{};
+    const ChatListRules::Calendar calendar = this->calendar();
     const bool searchIsEmpty = m_searchText.isEmpty();
     const QString searchKey = ChatListRules::searchKey(m_searchText);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chats/ChatListRules.h"
+#include "core/Clock.h"
 #include "core/RecentChat.h"
 
 #include <QAbstractListModel>
@@ -64,9 +65,9 @@ public:
     // The listed chat with that id, if any.
     std::optional<RecentChat> chat(const QUuid &id) const;
 
-    // Tests: the clock, time zone and month locale the sections and ages use; none for the
-    // standard.
-    void setCalendarProviderForTesting(std::function<ChatListRules::Calendar()> provider);
+    // The clock whose time, zone and locale (for month titles) the sections use: the system's
+    // when none (it must outlive this).
+    void setClock(const Clock *clock);
     // Reads every shown row's age again (the list does it each minute by itself).
     void refreshAges();
 
@@ -84,6 +85,7 @@ private:
 
     void applyMarks();
     void rebuild();
+    ChatListRules::Calendar calendar() const;
     MainViewModel &main() const;
     QDateTime now() const;
 
@@ -100,5 +102,6 @@ private:
     QList<ChatListRules::ChatSection> m_sections;
     QList<Row> m_rows;
     QTimer m_ageRefresh; // moves the shown ages on while the list stays open
-    std::function<ChatListRules::Calendar()> m_calendarProvider;
+    QDateTime m_now;
+    const Clock *m_clock = &Clock::system();
 };

@@ -1,6 +1,7 @@
 #include "ChatsViewModel.h"
 
 #include "composer/ComposerController.h"
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -56,18 +57,12 @@ MainViewModel &ChatsViewModel::main() const
 
 void ChatsViewModel::setRenameText(const QString &text)
 {
-    if (text == m_renameText)
-        return;
-    m_renameText = text;
-    emit renameTextChanged();
+    publish(m_renameText, text, this, &ChatsViewModel::renameTextChanged);
 }
 
 void ChatsViewModel::setSelectedMoveProjectID(const std::optional<QUuid> &id)
 {
-    if (id == m_selectedMoveProjectID)
-        return;
-    m_selectedMoveProjectID = id;
-    emit selectedMoveProjectIDChanged();
+    publish(m_selectedMoveProjectID, id, this, &ChatsViewModel::selectedMoveProjectIDChanged);
 }
 
 std::optional<QString> ChatsViewModel::projectName(const std::optional<QUuid> &id) const

@@ -1,5 +1,7 @@
 #include "AudioWaveformModel.h"
 
+#include "core/Publish.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,10 +14,8 @@ AudioWaveformModel::AudioWaveformModel(QObject *parent) : QObject(parent)
 void AudioWaveformModel::setBarCount(int count)
 {
     count = std::max(1, count);
-    if (m_barCount == count)
+    if (!publish(m_barCount, count, this, &AudioWaveformModel::barCountChanged))
         return;
-    m_barCount = count;
-    emit barCountChanged();
     if (m_phase >= m_barCount) {
         m_phase %= m_barCount;
         emit phaseChanged();

@@ -1,6 +1,7 @@
 #include "ComposerAttachmentsModel.h"
 
 #include "core/Graphemes.h"
+#include "core/Publish.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,10 +67,8 @@ QString ComposerAttachmentsModel::localized(const QString &english) const
 
 void ComposerAttachmentsModel::setUploading(bool uploading)
 {
-    if (m_isUploading == uploading)
-        return;
-    m_isUploading = uploading;
-    emit isUploadingAttachmentChanged();
+    publish(m_isUploading, uploading, this,
+            &ComposerAttachmentsModel::isUploadingAttachmentChanged);
 }
 
 void ComposerAttachmentsModel::uploadAttachmentFile(const QUrl &fileURL)

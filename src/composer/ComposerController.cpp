@@ -8,6 +8,7 @@
 #include "core/Graphemes.h"
 #include "core/ModelConfigurations.h"
 #include "core/PastedTextConfiguration.h"
+#include "core/Publish.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileDialogService.h"
 #include "projectlist/ProjectViewModel.h"
@@ -100,35 +101,24 @@ MainViewModel *ComposerController::mainViewModel() const
 
 void ComposerController::setMainViewModel(MainViewModel *mainViewModel)
 {
-    if (m_mainViewModel == mainViewModel)
-        return;
-    m_mainViewModel = mainViewModel;
-    emit mainViewModelChanged();
+    publish(m_mainViewModel, mainViewModel, this, &ComposerController::mainViewModelChanged);
 }
 
 void ComposerController::setNetworkChecker(NetowrkChecker *checker)
 {
-    if (m_networkChecker == checker)
-        return;
-    m_networkChecker = checker;
-    emit networkCheckerChanged();
+    publish(m_networkChecker, checker, this, &ComposerController::networkCheckerChanged);
 }
 
 void ComposerController::setMaxInputCharacters(int max)
 {
-    if (m_maxInputCharacters == max)
+    if (!publish(m_maxInputCharacters, max, this, &ComposerController::maxInputCharactersChanged))
         return;
-    m_maxInputCharacters = max;
-    emit maxInputCharactersChanged();
     emit inputCharCountChanged();
 }
 
 void ComposerController::setMaxAttachmentCount(int max)
 {
-    if (m_maxAttachmentCount == max)
-        return;
-    m_maxAttachmentCount = max;
-    emit maxAttachmentCountChanged();
+    publish(m_maxAttachmentCount, max, this, &ComposerController::maxAttachmentCountChanged);
 }
 
 bool ComposerController::localHasContent() const
@@ -143,18 +133,13 @@ bool ComposerController::localHasContent() const
 
 void ComposerController::setShowNoInternetAlert(bool show)
 {
-    if (m_showNoInternetAlert == show)
-        return;
-    m_showNoInternetAlert = show;
-    emit showNoInternetAlertChanged();
+    publish(m_showNoInternetAlert, show, this, &ComposerController::showNoInternetAlertChanged);
 }
 
 void ComposerController::setShowPasteTooLargeAlert(bool show)
 {
-    if (m_showPasteTooLargeAlert == show)
-        return;
-    m_showPasteTooLargeAlert = show;
-    emit showPasteTooLargeAlertChanged();
+    publish(m_showPasteTooLargeAlert, show, this,
+            &ComposerController::showPasteTooLargeAlertChanged);
 }
 
 #define MENU_SETTER(Name, member)                                                                  \
@@ -209,10 +194,7 @@ qint64 ComposerController::contextMessageLimit() const
 void ComposerController::setDerived(int count, bool hasText, bool alwaysAssignHasText)
 {
     const bool hadContent = localHasContent();
-    if (m_inputCharCount != count) {
-        m_inputCharCount = count;
-        emit inputCharCountChanged();
-    }
+    publish(m_inputCharCount, count, this, &ComposerController::inputCharCountChanged);
     if (alwaysAssignHasText || m_inputHasText != hasText) {
         const bool changed = m_inputHasText != hasText;
         m_inputHasText = hasText;

@@ -1,5 +1,6 @@
 #include "SpeechRecognitionService.h"
 
+#include "core/Publish.h"
 #include "platform/PocketSphinxRecognizer.h"
 #include "platform/SystemAudioInput.h"
 
@@ -175,10 +176,7 @@ void SpeechRecognitionService::postRecording(bool recording)
     QMetaObject::invokeMethod(
         this,
         [this, recording] {
-            if (m_isRecording == recording)
-                return;
-            m_isRecording = recording;
-            emit isRecordingChanged();
+            publish(m_isRecording, recording, this, &SpeechRecognitionService::isRecordingChanged);
         },
         Qt::QueuedConnection);
 }

@@ -1,5 +1,7 @@
 #include "VoiceInputPermissions.h"
 
+#include "core/Publish.h"
+
 #include <QPointer>
 
 const QString VoiceInputPermissions::microphoneMessage =
@@ -23,18 +25,13 @@ VoiceInputPermissions::VoiceInputPermissions(std::shared_ptr<MediaPermissionProv
 
 void VoiceInputPermissions::setShowPermissionAlert(bool show)
 {
-    if (m_showPermissionAlert == show)
-        return;
-    m_showPermissionAlert = show;
-    emit showPermissionAlertChanged();
+    publish(m_showPermissionAlert, show, this, &VoiceInputPermissions::showPermissionAlertChanged);
 }
 
 void VoiceInputPermissions::setPermissionAlertMessage(const QString &message)
 {
-    if (m_permissionAlertMessage == message)
-        return;
-    m_permissionAlertMessage = message;
-    emit permissionAlertMessageChanged();
+    publish(m_permissionAlertMessage, message, this,
+            &VoiceInputPermissions::permissionAlertMessageChanged);
 }
 
 bool VoiceInputPermissions::checkPermissions()

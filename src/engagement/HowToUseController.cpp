@@ -1,6 +1,7 @@
 #include "HowToUseController.h"
 
 #include "HowToUseVideoCache.h"
+#include "core/Publish.h"
 
 HowToUseController::HowToUseController(QObject *parent) : QObject(parent), m_total(stepCount()) {}
 
@@ -11,10 +12,8 @@ int HowToUseController::stepCount()
 
 void HowToUseController::setTotalSteps(int total)
 {
-    if (m_total == total)
+    if (!publish(m_total, total, this, &HowToUseController::totalStepsChanged))
         return;
-    m_total = total;
-    emit totalStepsChanged();
     emit currentIndexChanged();
 }
 

@@ -3,16 +3,14 @@
 #include "EngagementLinks.h"
 #include "MilestoneReviewManager.h"
 #include "backend/RemoteConfigurationService.h"
+#include "core/Publish.h"
 #include "platform/UserDefaults.h"
 
 MilestoneCardController::MilestoneCardController(QObject *parent) : QObject(parent) {}
 
 void MilestoneCardController::setMilestoneCount(int count)
 {
-    if (m_count == count)
-        return;
-    m_count = count;
-    emit milestoneCountChanged();
+    publish(m_count, count, this, &MilestoneCardController::milestoneCountChanged);
 }
 
 QString MilestoneCardController::formattedCount() const

@@ -1,20 +1,12 @@
 #include "ImageGenerationState.h"
 
 #include "backend/WebSocketService.h"
+#include "core/Publish.h"
 
 #include <QQmlEngine>
 #include <algorithm>
 
 namespace {
-
-template <typename T, typename Signal>
-void publish(ImageGenerationState *self, T &member, const T &value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit(self->*signal)();
-}
 
 bool isAbsent(const QVariant &value)
 {
@@ -60,12 +52,12 @@ QStringList ImageGenerationState::uuidTexts(const QSet<QUuid> &ids)
 
 void ImageGenerationState::setImageGenerationPrompt(const QString &prompt)
 {
-    publish(this, m_prompt, prompt, &ImageGenerationState::imageGenerationPromptChanged);
+    publish(m_prompt, prompt, this, &ImageGenerationState::imageGenerationPromptChanged);
 }
 
 void ImageGenerationState::setImageGenerationSelectedStyle(std::optional<ImageStyle::Value> style)
 {
-    publish(this, m_style, style, &ImageGenerationState::imageGenerationSelectedStyleChanged);
+    publish(m_style, style, this, &ImageGenerationState::imageGenerationSelectedStyleChanged);
 }
 
 void ImageGenerationState::setSelectedStyleFromQml(int style)
@@ -90,36 +82,36 @@ void ImageGenerationState::setImageGenerationGalleryItems(const QList<GalleryIma
 
 void ImageGenerationState::setImageGenerationLibraryImages(const QList<LibraryImage> &images)
 {
-    publish(this, m_library, images, &ImageGenerationState::imageGenerationLibraryImagesChanged);
+    publish(m_library, images, this, &ImageGenerationState::imageGenerationLibraryImagesChanged);
 }
 
 void ImageGenerationState::setImageGenerationIsDropTargeted(bool targeted)
 {
-    publish(this, m_isDropTargeted, targeted,
+    publish(m_isDropTargeted, targeted, this,
             &ImageGenerationState::imageGenerationIsDropTargetedChanged);
 }
 
 void ImageGenerationState::setImageGenerationIsGenerating(bool generating)
 {
-    publish(this, m_isGenerating, generating,
+    publish(m_isGenerating, generating, this,
             &ImageGenerationState::imageGenerationIsGeneratingChanged);
 }
 
 void ImageGenerationState::setImageGenerationIsEnhancingPrompt(bool enhancing)
 {
-    publish(this, m_isEnhancing, enhancing,
+    publish(m_isEnhancing, enhancing, this,
             &ImageGenerationState::imageGenerationIsEnhancingPromptChanged);
 }
 
 void ImageGenerationState::setImageGenerationIsDownloading(bool downloading)
 {
-    publish(this, m_isDownloading, downloading,
+    publish(m_isDownloading, downloading, this,
             &ImageGenerationState::imageGenerationIsDownloadingChanged);
 }
 
 void ImageGenerationState::setImageGenerationError(const std::optional<QString> &error)
 {
-    publish(this, m_error, error, &ImageGenerationState::imageGenerationErrorChanged);
+    publish(m_error, error, this, &ImageGenerationState::imageGenerationErrorChanged);
 }
 
 QVariant ImageGenerationState::errorForQml() const
@@ -135,37 +127,37 @@ void ImageGenerationState::setErrorFromQml(const QVariant &value)
 
 void ImageGenerationState::setImageGenerationShowingGallery(bool showing)
 {
-    publish(this, m_showingGallery, showing,
+    publish(m_showingGallery, showing, this,
             &ImageGenerationState::imageGenerationShowingGalleryChanged);
 }
 
 void ImageGenerationState::setImageGenerationShowingGalleryMenu(bool showing)
 {
-    publish(this, m_showingGalleryMenu, showing,
+    publish(m_showingGalleryMenu, showing, this,
             &ImageGenerationState::imageGenerationShowingGalleryMenuChanged);
 }
 
 void ImageGenerationState::setImageGenerationIsSelectingGallery(bool selecting)
 {
-    publish(this, m_isSelectingGallery, selecting,
+    publish(m_isSelectingGallery, selecting, this,
             &ImageGenerationState::imageGenerationIsSelectingGalleryChanged);
 }
 
 void ImageGenerationState::setImageGenerationSelectedGalleryIDs(const QSet<QUuid> &ids)
 {
-    publish(this, m_selectedGalleryIDs, ids,
+    publish(m_selectedGalleryIDs, ids, this,
             &ImageGenerationState::imageGenerationSelectedGalleryIDsChanged);
 }
 
 void ImageGenerationState::setImageGenerationShowingDeleteHistoryDialog(bool showing)
 {
-    publish(this, m_showingDeleteDialog, showing,
+    publish(m_showingDeleteDialog, showing, this,
             &ImageGenerationState::imageGenerationShowingDeleteHistoryDialogChanged);
 }
 
 void ImageGenerationState::setImageGenerationShowingReferencePreview(bool showing)
 {
-    publish(this, m_showingReferencePreview, showing,
+    publish(m_showingReferencePreview, showing, this,
             &ImageGenerationState::imageGenerationShowingReferencePreviewChanged);
 }
 
@@ -205,7 +197,7 @@ void ImageGenerationState::setImageGenerationPromptEnhanceSocket(WebSocketServic
 void ImageGenerationState::setImageGenerationDownloadSuccessMessage(
     const std::optional<QString> &message)
 {
-    publish(this, m_downloadMessage, message,
+    publish(m_downloadMessage, message, this,
             &ImageGenerationState::imageGenerationDownloadSuccessMessageChanged);
 }
 
@@ -223,6 +215,6 @@ void ImageGenerationState::setDownloadSuccessMessageFromQml(const QVariant &valu
 void ImageGenerationState::setImageGenerationPendingGalleryDeleteIDs(
     const std::optional<QSet<QUuid>> &ids)
 {
-    publish(this, m_pendingDeleteIDs, ids,
+    publish(m_pendingDeleteIDs, ids, this,
             &ImageGenerationState::imageGenerationPendingGalleryDeleteIDsChanged);
 }

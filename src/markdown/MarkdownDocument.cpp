@@ -1,6 +1,7 @@
 #include "MarkdownDocument.h"
 
 #include "backend/WebUrlPolicy.h"
+#include "core/Publish.h"
 #include "markdown/FrameSource.h"
 #include "markdown/MarkdownThemes.h"
 
@@ -66,10 +67,7 @@ void MarkdownDocument::themeValuesChanged()
 
 void MarkdownDocument::setOpensLinks(bool opens)
 {
-    if (opens == m_opensLinks)
-        return;
-    m_opensLinks = opens;
-    emit opensLinksChanged();
+    publish(m_opensLinks, opens, this, &MarkdownDocument::opensLinksChanged);
 }
 
 void MarkdownDocument::setFrameSource(FrameSource *source)

@@ -1,22 +1,8 @@
 #include "ProjectChatRowController.h"
 
 #include "chatactions/ChatActions.h"
+#include "core/Publish.h"
 #include "shell/RelativeTime.h"
-
-namespace {
-
-std::function<QDateTime()> &rowClock()
-{
-    static std::function<QDateTime()> current;
-    return current;
-}
-
-QDateTime now()
-{
-    return rowClock() ? rowClock()() : QDateTime::currentDateTime();
-}
-
-} // namespace
 
 ProjectChatRowController::ProjectChatRowController(QObject *parent)
     : QObject(parent), m_actions(new ChatActions(this))
@@ -27,46 +13,35 @@ ProjectChatRowController::ProjectChatRowController(QObject *parent)
             &ProjectChatRowController::exportFinished);
 }
 
-void ProjectChatRowController::setClockForTesting(std::function<QDateTime()> source)
+void ProjectChatRowController::setClock(const Clock *clock)
 {
-    rowClock() = std::move(source);
+    m_clock = clock ? clock : &Clock::system();
+    emit chatChanged();
 }
 
 void ProjectChatRowController::setChatID(const QString &id)
 {
-    if (id == m_chatID)
-        return;
-    m_chatID = id;
-    emit chatChanged();
+    publish(m_chatID, id, this, &ProjectChatRowController::chatChanged);
 }
 
 void ProjectChatRowController::setTitle(const QString &title)
 {
-    if (title == m_title)
-        return;
-    m_title = title;
-    emit chatChanged();
+    publish(m_title, title, this, &ProjectChatRowController::chatChanged);
 }
 
 void ProjectChatRowController::setCreatedAt(const QDateTime &createdAt)
 {
-    if (createdAt == m_createdAt)
-        return;
-    m_createdAt = createdAt;
-    emit chatChanged();
+    publish(m_createdAt, createdAt, this, &ProjectChatRowController::chatChanged);
 }
 
 void ProjectChatRowController::setShowActionsPopover(bool show)
 {
-    if (show == m_showActionsPopover)
-        return;
-    m_showActionsPopover = show;
-    emit showActionsPopoverChanged();
+    publish(m_showActionsPopover, show, this, &ProjectChatRowController::showActionsPopoverChanged);
 }
 
 QString ProjectChatRowController::relativeTimeString() const
 {
-    return RelativeTime::lastMessageText(m_createdAt, now());
+    return RelativeTime::lastMessageText(m_createdAt, m_clock->now());
 }
 
 void ProjectChatRowController::exportChat(const QString &rawFormat)

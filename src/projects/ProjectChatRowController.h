@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -54,8 +56,8 @@ public:
     Q_INVOKABLE void exportChat(const QString &rawFormat);
     Q_INVOKABLE void dismissExportAlert();
 
-    // Tests: the clock the age line reads (none restores the system clock).
-    static void setClockForTesting(std::function<QDateTime()> clock);
+    // The clock the age line reads: the system's when none (it must outlive this).
+    void setClock(const Clock *clock);
 
 signals:
     void chatChanged();
@@ -72,4 +74,5 @@ private:
     QDateTime m_createdAt;
     bool m_showActionsPopover = false;
     ChatActions *m_actions;
+    const Clock *m_clock = &Clock::system();
 };

@@ -1,5 +1,6 @@
 #include "ProjectDetailController.h"
 
+#include "core/Publish.h"
 #include "projectlist/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -26,10 +27,7 @@ ProjectDetailController::ProjectDetailController(QObject *parent) : QObject(pare
 
 void ProjectDetailController::setMainViewModel(MainViewModel *main)
 {
-    if (main == m_main)
-        return;
-    m_main = main;
-    emit mainViewModelChanged();
+    publish(m_main, main, this, &ProjectDetailController::mainViewModelChanged);
 }
 
 MainViewModel &ProjectDetailController::main() const
@@ -44,42 +42,29 @@ ProjectViewModel &ProjectDetailController::projects() const
 
 void ProjectDetailController::setShowProjectRenameDialog(bool show)
 {
-    if (show == m_showProjectRenameDialog)
-        return;
-    m_showProjectRenameDialog = show;
-    emit showProjectRenameDialogChanged();
+    publish(m_showProjectRenameDialog, show, this,
+            &ProjectDetailController::showProjectRenameDialogChanged);
 }
 
 void ProjectDetailController::setProjectRenameText(const QString &text)
 {
-    if (text == m_projectRenameText)
-        return;
-    m_projectRenameText = text;
-    emit projectRenameTextChanged();
+    publish(m_projectRenameText, text, this, &ProjectDetailController::projectRenameTextChanged);
 }
 
 void ProjectDetailController::setShowActionsPopover(bool show)
 {
-    if (show == m_showActionsPopover)
-        return;
-    m_showActionsPopover = show;
-    emit showActionsPopoverChanged();
+    publish(m_showActionsPopover, show, this, &ProjectDetailController::showActionsPopoverChanged);
 }
 
 void ProjectDetailController::setChatRenameText(const QString &text)
 {
-    if (text == m_chatRenameText)
-        return;
-    m_chatRenameText = text;
-    emit chatRenameTextChanged();
+    publish(m_chatRenameText, text, this, &ProjectDetailController::chatRenameTextChanged);
 }
 
 void ProjectDetailController::setSelectedMoveProjectID(const std::optional<QUuid> &id)
 {
-    if (id == m_selectedMoveProjectID)
-        return;
-    m_selectedMoveProjectID = id;
-    emit selectedMoveProjectIDChanged();
+    publish(m_selectedMoveProjectID, id, this,
+            &ProjectDetailController::selectedMoveProjectIDChanged);
 }
 
 void ProjectDetailController::setChatForRename(const std::optional<RecentChat> &chat)

@@ -1,5 +1,6 @@
 #include "ProjectMoveChoice.h"
 
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 
 #include <QUuid>
@@ -26,28 +27,22 @@ void ProjectMoveChoice::setProjects(const QVariantList &projects)
 
 void ProjectMoveChoice::setCurrentProjectID(const QString &id)
 {
-    if (id == m_currentProjectID)
+    if (!publish(m_currentProjectID, id, this, &ProjectMoveChoice::currentProjectIDChanged))
         return;
-    m_currentProjectID = id;
-    emit currentProjectIDChanged();
     emit choiceChanged();
 }
 
 void ProjectMoveChoice::setSelectedProjectID(const QString &id)
 {
-    if (id == m_selectedProjectID)
+    if (!publish(m_selectedProjectID, id, this, &ProjectMoveChoice::selectedProjectIDChanged))
         return;
-    m_selectedProjectID = id;
-    emit selectedProjectIDChanged();
     emit choiceChanged();
 }
 
 void ProjectMoveChoice::setNamesEmptyOffer(bool names)
 {
-    if (names == m_namesEmptyOffer)
+    if (!publish(m_namesEmptyOffer, names, this, &ProjectMoveChoice::namesEmptyOfferChanged))
         return;
-    m_namesEmptyOffer = names;
-    emit namesEmptyOfferChanged();
     emit choiceChanged();
 }
 

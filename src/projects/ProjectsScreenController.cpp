@@ -1,5 +1,6 @@
 #include "ProjectsScreenController.h"
 
+#include "core/Publish.h"
 #include "projectlist/ProjectViewModel.h"
 #include "projects/ProjectGridLayout.h"
 #include "shell/MainViewModel.h"
@@ -12,10 +13,7 @@ ProjectsScreenController::ProjectsScreenController(QObject *parent) : QObject(pa
 
 void ProjectsScreenController::setMainViewModel(MainViewModel *main)
 {
-    if (main == m_main)
-        return;
-    m_main = main;
-    emit mainViewModelChanged();
+    publish(m_main, main, this, &ProjectsScreenController::mainViewModelChanged);
 }
 
 MainViewModel &ProjectsScreenController::main() const
@@ -36,26 +34,18 @@ void ProjectsScreenController::setProjectForRename(const std::optional<Project> 
 
 void ProjectsScreenController::setProjectRenameText(const QString &text)
 {
-    if (text == m_projectRenameText)
-        return;
-    m_projectRenameText = text;
-    emit projectRenameTextChanged();
+    publish(m_projectRenameText, text, this, &ProjectsScreenController::projectRenameTextChanged);
 }
 
 void ProjectsScreenController::setShowProjectCreateDialog(bool show)
 {
-    if (show == m_showProjectCreateDialog)
-        return;
-    m_showProjectCreateDialog = show;
-    emit showProjectCreateDialogChanged();
+    publish(m_showProjectCreateDialog, show, this,
+            &ProjectsScreenController::showProjectCreateDialogChanged);
 }
 
 void ProjectsScreenController::setProjectCreateName(const QString &name)
 {
-    if (name == m_projectCreateName)
-        return;
-    m_projectCreateName = name;
-    emit projectCreateNameChanged();
+    publish(m_projectCreateName, name, this, &ProjectsScreenController::projectCreateNameChanged);
 }
 
 void ProjectsScreenController::appear()

@@ -1,6 +1,7 @@
 #include "ReviewPrompt.h"
 
 #include "EngagementLinks.h"
+#include "core/Publish.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -25,15 +26,15 @@ ReviewPrompt *ReviewPrompt::create(QQmlEngine *, QJSEngine *)
     return prompt;
 }
 
-ReviewPrompt::ReviewPrompt(std::function<QDateTime()> clock, QObject *parent)
-    : QObject(parent), m_clock(std::move(clock))
+ReviewPrompt::ReviewPrompt(const Clock *clock, QObject *parent)
+    : QObject(parent), m_clock(clock ? clock : &Clock::system())
 {}
 
 bool ReviewPrompt::requestReview()
 {
     if (m_shown)
         return false;
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock->now().toUTC();
     UserDefaults &settings = UserDefaults::settingsSuite();
     QVariantList kept;
     int inLastYear = 0;
@@ -73,8 +74,5 @@ void ReviewPrompt::notNow()
 
 void ReviewPrompt::setShown(bool shown)
 {
-    if (m_shown == shown)
-        return;
-    m_shown = shown;
-    emit isShownChanged();
+    publish(m_shown, shown, this, &ReviewPrompt::isShownChanged);
 }

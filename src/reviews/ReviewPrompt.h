@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -24,8 +26,8 @@ public:
     static ReviewPrompt &shared();
     static ReviewPrompt *create(QQmlEngine *, QJSEngine *);
 
-    // clock: the current time; empty uses the system clock.
-    explicit ReviewPrompt(std::function<QDateTime()> clock = {}, QObject *parent = nullptr);
+    // clock: the current time; the system's when none (it must outlive this).
+    explicit ReviewPrompt(const Clock *clock = nullptr, QObject *parent = nullptr);
 
     bool isShown() const { return m_shown; }
 
@@ -40,6 +42,6 @@ signals:
 private:
     void setShown(bool shown);
 
-    std::function<QDateTime()> m_clock;
+    const Clock *m_clock;
     bool m_shown = false;
 };

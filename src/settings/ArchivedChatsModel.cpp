@@ -22,8 +22,7 @@ std::optional<QUuid> parseId(const QString &text)
 } // namespace
 
 ArchivedChatsModel::ArchivedChatsModel(QObject *parent)
-    : QAbstractListModel(parent), m_main(MainViewModel::shared()),
-      m_clock([] { return QDateTime::currentDateTime(); })
+    : QAbstractListModel(parent), m_main(MainViewModel::shared())
 {
     connect(&m_main, &MainViewModel::archivedChatIDsChanged, this, &ArchivedChatsModel::rebuild);
 }
@@ -45,7 +44,7 @@ QVariant ArchivedChatsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return chat.title;
     case RelativeTimeRole:
-        return relativeTimeString(chat.createdAt, m_clock());
+        return relativeTimeString(chat.createdAt, m_clock->now());
     case ProjectNameRole:
         return projectName(chat.projectID);
     default:
@@ -109,9 +108,9 @@ void ArchivedChatsModel::deleteChat(const QString &id)
     reload();
 }
 
-void ArchivedChatsModel::setClock(Clock clock)
+void ArchivedChatsModel::setClock(const Clock *clock)
 {
-    m_clock = std::move(clock);
+    m_clock = clock ? clock : &Clock::system();
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(count() - 1), {RelativeTimeRole});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/Project.h"
 #include "core/RecentChat.h"
 
@@ -26,8 +27,6 @@ class ArchivedChatsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    using Clock = std::function<QDateTime()>;
-
     enum Role {
         ChatIdRole = Qt::UserRole + 1, // upper-case id text
         TitleRole,                     // the stored title, may be empty
@@ -57,7 +56,8 @@ public:
     // chat, the chat screen is moved to a new chat first, so the chat is not saved back.
     Q_INVOKABLE void deleteChat(const QString &id);
 
-    void setClock(Clock clock);
+    // The clock the ages read: the system's when none (it must outlive this).
+    void setClock(const Clock *clock);
 
     // The archived chats of all, stably sorted newest first, then kept when their stored
     // title contains search case-insensitively (an empty title never matches a search).
@@ -76,7 +76,7 @@ private:
     QString projectName(const std::optional<QUuid> &id) const;
 
     MainViewModel &m_main;
-    Clock m_clock;
+    const Clock *m_clock = &Clock::system();
     QString m_searchText;
     QList<RecentChat> m_allChats;
     QList<Project> m_allProjects;

@@ -1,5 +1,6 @@
 #include "DataControlController.h"
 
+#include "core/Publish.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 #include "settings/AllChatsExport.h"
@@ -27,10 +28,7 @@ DataControlController::DataControlController(QObject *parent)
 
 void DataControlController::setPendingAction(Action action)
 {
-    if (m_pendingAction == action)
-        return;
-    m_pendingAction = action;
-    emit pendingActionChanged();
+    publish(m_pendingAction, action, this, &DataControlController::pendingActionChanged);
 }
 
 QString DataControlController::title(Action action)
@@ -199,8 +197,5 @@ void DataControlController::setExportDateSource(ExportDateSource source)
 
 void DataControlController::setExportedFileURL(const QUrl &url)
 {
-    if (m_exportedFileURL == url)
-        return;
-    m_exportedFileURL = url;
-    emit exportedFileURLChanged();
+    publish(m_exportedFileURL, url, this, &DataControlController::exportedFileURLChanged);
 }

@@ -1,5 +1,6 @@
 #include "LocalizedText.h"
 
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 
 LocalizedText::LocalizedText(QObject *parent) : QObject(parent)
@@ -10,18 +11,13 @@ LocalizedText::LocalizedText(QObject *parent) : QObject(parent)
 
 void LocalizedText::setSource(const QString &source)
 {
-    if (source == m_source)
+    if (!publish(m_source, source, this, &LocalizedText::sourceChanged))
         return;
-    m_source = source;
-    emit sourceChanged();
     update();
 }
 
 void LocalizedText::update()
 {
     const QString text = LanguageHandler::localized(m_source);
-    if (text == m_text)
-        return;
-    m_text = text;
-    emit textChanged();
+    publish(m_text, text, this, &LocalizedText::textChanged);
 }

@@ -1,6 +1,7 @@
 #include "MainViewModel.h"
 
 #include "backend/RemoteConfigurationService.h"
+#include "core/Publish.h"
 #include "core/VersionComparator.h"
 #include "platform/AppConstants.h"
 #include "platform/NotificationCenter.h"
@@ -152,10 +153,7 @@ void MainViewModel::publishAlways(Signal signal)
 void MainViewModel::refreshOverlayState()
 {
     const bool presented = isAnyOverlayPresented();
-    if (presented == m_lastOverlayState)
-        return;
-    m_lastOverlayState = presented;
-    emit isAnyOverlayPresentedChanged();
+    ::publish(m_lastOverlayState, presented, this, &MainViewModel::isAnyOverlayPresentedChanged);
 }
 
 bool MainViewModel::isAnyOverlayPresented() const
@@ -369,8 +367,5 @@ QString MainViewModel::newChatTriggerText() const
 
 void MainViewModel::setNetworkChecker(NetowrkChecker *checker)
 {
-    if (m_networkChecker == checker)
-        return;
-    m_networkChecker = checker;
-    emit networkCheckerChanged();
+    ::publish(m_networkChecker, checker, this, &MainViewModel::networkCheckerChanged);
 }

@@ -2,6 +2,7 @@
 
 #include "backend/NetowrkChecker.h"
 #include "backend/WebSocketService.h"
+#include "core/Publish.h"
 #include "shell/AppScreen.h"
 #include "shell/ChatLists.h"
 #include "shell/Preferences.h"
@@ -365,12 +366,10 @@ private:
     using Signal = void (MainViewModel::*)();
 
     // Assigns the value; its signal only when it changed, changed() always.
+    // The shared helper, then changed() after every assignment.
     template <typename T> void publish(T &member, const T &value, Signal signal)
     {
-        const bool differs = !(member == value);
-        member = value;
-        if (differs)
-            emit(this->*signal)();
+        ::publish(member, value, this, signal);
         emit changed();
     }
     void publishAlways(Signal signal);

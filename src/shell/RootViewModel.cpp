@@ -1,5 +1,6 @@
 #include "RootViewModel.h"
 
+#include "core/Publish.h"
 #include "core/RecentChat.h"
 #include "platform/NotificationCenter.h"
 #include "shell/MainViewModel.h"
@@ -59,10 +60,7 @@ void RootViewModel::connectSources()
     m_lastScreenView = screenView();
     connect(main, &MainViewModel::currentScreenChanged, this, [this] {
         const ScreenView view = screenView();
-        if (view != m_lastScreenView) {
-            m_lastScreenView = view;
-            emit screenViewChanged();
-        }
+        publish(m_lastScreenView, view, this, &RootViewModel::screenViewChanged);
     });
     connect(main, &MainViewModel::currentScreenChanged, this,
             &RootViewModel::selectedEntriesChanged);
@@ -81,10 +79,8 @@ void RootViewModel::connectSources()
             &RootViewModel::showsUpdateDialogChanged);
     const auto keepMilestone = [this] {
         const std::optional<int> milestone = m_main->milestoneToShow();
-        if (milestone && *milestone != m_milestoneShown) {
-            m_milestoneShown = *milestone;
-            emit milestoneShownChanged();
-        }
+        if (milestone)
+            publish(m_milestoneShown, *milestone, this, &RootViewModel::milestoneShownChanged);
     };
     keepMilestone();
     connect(main, &MainViewModel::milestoneToShowChanged, this, keepMilestone);
@@ -309,10 +305,7 @@ void RootViewModel::setSearchOverlayShown(bool shown, bool animated)
 
 void RootViewModel::setSearchOverlayAnimated(bool animated)
 {
-    if (m_searchOverlayAnimated == animated)
-        return;
-    m_searchOverlayAnimated = animated;
-    emit searchOverlayAnimatedChanged();
+    publish(m_searchOverlayAnimated, animated, this, &RootViewModel::searchOverlayAnimatedChanged);
 }
 
 void RootViewModel::continueOnboarding()

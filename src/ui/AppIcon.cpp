@@ -1,4 +1,5 @@
 #include "AppIcon.h"
+#include "core/Publish.h"
 #include "ui/UiLogging.h"
 
 #include "ImageResource.h"
@@ -25,10 +26,8 @@ void AppIcon::setName(const QString &name)
 
 void AppIcon::setColor(const QColor &color)
 {
-    if (color == m_color)
+    if (!publish(m_color, color, this, &AppIcon::colorChanged))
         return;
-    m_color = color;
-    emit colorChanged();
     invalidateImage();
 }
 

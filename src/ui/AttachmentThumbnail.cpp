@@ -1,5 +1,6 @@
 #include "AttachmentThumbnail.h"
 
+#include "core/Publish.h"
 #include "platform/UtilityQueue.h"
 #include "ui/AttachmentThumbnailLoader.h"
 
@@ -27,19 +28,15 @@ void AttachmentThumbnail::setAttachment(const QVariantMap &map)
 
 void AttachmentThumbnail::setTileSize(qreal size)
 {
-    if (size == m_size)
+    if (!publish(m_size, size, this, &AttachmentThumbnail::tileSizeChanged))
         return;
-    m_size = size;
-    emit tileSizeChanged();
     sourceChanged();
 }
 
 void AttachmentThumbnail::setRadius(qreal radius)
 {
-    if (radius == m_radius)
+    if (!publish(m_radius, radius, this, &AttachmentThumbnail::radiusChanged))
         return;
-    m_radius = radius;
-    emit radiusChanged();
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "ColorResource.h"
 
+#include "core/Publish.h"
+
 #include <algorithm>
 
 #include <QJSEngine>
@@ -78,11 +80,8 @@ void ColorResource::setAppearanceMode(AppearanceMode::Value mode)
 {
     if (mode != AppearanceMode::Light && mode != AppearanceMode::Dark)
         return;
-    if (mode == m_mode)
-        return;
-    m_mode = mode;
-    emit appearanceModeChanged();
-    emit colorsChanged();
+    if (publish(m_mode, mode, this, &ColorResource::appearanceModeChanged))
+        emit colorsChanged();
 }
 
 QColor ColorResource::color(const QString &name) const

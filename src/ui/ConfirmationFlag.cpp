@@ -1,5 +1,7 @@
 #include "ConfirmationFlag.h"
 
+#include "core/Publish.h"
+
 #include <QTimer>
 
 ConfirmationFlag::ConfirmationFlag(QObject *parent) : QObject(parent) {}
@@ -7,10 +9,7 @@ ConfirmationFlag::ConfirmationFlag(QObject *parent) : QObject(parent) {}
 void ConfirmationFlag::setDuration(int duration)
 {
     duration = qMax(0, duration);
-    if (duration == m_duration)
-        return;
-    m_duration = duration;
-    emit durationChanged();
+    publish(m_duration, duration, this, &ConfirmationFlag::durationChanged);
 }
 
 void ConfirmationFlag::trigger()
@@ -27,8 +26,5 @@ void ConfirmationFlag::trigger()
 
 void ConfirmationFlag::setActive(bool active)
 {
-    if (active == m_active)
-        return;
-    m_active = active;
-    emit activeChanged();
+    publish(m_active, active, this, &ConfirmationFlag::activeChanged);
 }

@@ -1,6 +1,7 @@
 #include "InstantTooltipModifier.h"
 
 #include "TooltipController.h"
+#include "core/Publish.h"
 
 #include <QUuid>
 #include <chrono>
@@ -27,10 +28,8 @@ InstantTooltipModifier::~InstantTooltipModifier()
 
 void InstantTooltipModifier::setText(const QString &text)
 {
-    if (text == m_text)
+    if (!publish(m_text, text, this, &InstantTooltipModifier::textChanged))
         return;
-    m_text = text;
-    emit textChanged();
     if (m_showTooltip)
         TooltipController::instance()->publish(this);
 }
@@ -38,18 +37,13 @@ void InstantTooltipModifier::setText(const QString &text)
 void InstantTooltipModifier::setDelay(double seconds)
 {
     const double delay = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
-    if (delay == m_delay)
-        return;
-    m_delay = delay;
-    emit delayChanged();
+    publish(m_delay, delay, this, &InstantTooltipModifier::delayChanged);
 }
 
 void InstantTooltipModifier::setPlacement(InstantTooltipPlacement::Value placement)
 {
-    if (placement == m_placement)
+    if (!publish(m_placement, placement, this, &InstantTooltipModifier::placementChanged))
         return;
-    m_placement = placement;
-    emit placementChanged();
     if (m_showTooltip)
         TooltipController::instance()->publish(this);
 }
@@ -82,10 +76,7 @@ void InstantTooltipModifier::setAnchor(QQuickItem *anchor)
 
 void InstantTooltipModifier::setHovering(bool hovering)
 {
-    if (hovering != m_hovering) {
-        m_hovering = hovering;
-        emit hoveringChanged();
-    }
+    publish(m_hovering, hovering, this, &InstantTooltipModifier::hoveringChanged);
     stopWaiting();
     if (hovering) {
         if (m_leave.isActive()) {
@@ -124,10 +115,7 @@ void InstantTooltipModifier::setShowTooltip(bool show, bool animated)
     } else {
         TooltipController::instance()->withdraw(this, animated);
     }
-    if (show != m_showTooltip) {
-        m_showTooltip = show;
-        emit showTooltipChanged();
-    }
+    publish(m_showTooltip, show, this, &InstantTooltipModifier::showTooltipChanged);
 }
 
 void InstantTooltipModifier::disappear()

@@ -1,6 +1,7 @@
 #include "RemoteImageSource.h"
 
 #include "backend/WebUrlPolicy.h"
+#include "core/Publish.h"
 
 RemoteImageSource::RemoteImageSource(QObject *parent) : QObject(parent) {}
 
@@ -11,10 +12,8 @@ RemoteImageCache &RemoteImageSource::cache() const
 
 void RemoteImageSource::setUrl(const QString &url)
 {
-    if (url == m_url)
+    if (!publish(m_url, url, this, &RemoteImageSource::urlChanged))
         return;
-    m_url = url;
-    emit urlChanged();
     load();
 }
 

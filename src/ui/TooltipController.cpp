@@ -1,6 +1,7 @@
 #include "TooltipController.h"
 
 #include "InstantTooltipModifier.h"
+#include "core/Publish.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -142,10 +143,7 @@ void TooltipController::updateAnchorRect()
     if (!m_trackedAnchor)
         return;
     const QRectF rect = m_trackedAnchor->mapRectToScene(m_trackedAnchor->boundingRect());
-    if (rect == m_anchorRect)
-        return;
-    m_anchorRect = rect;
-    emit changed();
+    ::publish(m_anchorRect, rect, this, &TooltipController::changed);
 }
 
 void TooltipController::resetForTesting()

@@ -1,5 +1,6 @@
 #include "UpdateDialogPresenter.h"
 
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 
 namespace {
@@ -123,10 +124,8 @@ void UpdateDialogPresenter::setManager(AppUpdateManager *manager)
 
 void UpdateDialogPresenter::setIsRequired(bool required)
 {
-    if (m_isRequired == required)
+    if (!publish(m_isRequired, required, this, &UpdateDialogPresenter::isRequiredChanged))
         return;
-    m_isRequired = required;
-    emit isRequiredChanged();
     refresh();
 }
 

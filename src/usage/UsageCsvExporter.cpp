@@ -1,7 +1,6 @@
 #include "UsageCsvExporter.h"
 
 #include "DudavaUsageManager.h"
-#include "UsageClock.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 #include "shell/MainViewModel.h"
@@ -66,7 +65,8 @@ void UsageCsvExporter::exportCSV()
     if (data.eventDates.isEmpty())
         return;
     // Fixed before the dialog: nothing later re-reads the statistics.
-    const QByteArray text = csvText(data, UsageClock::locale(), UsageClock::timeZone()).toUtf8();
+    const QByteArray text =
+        csvText(data, m_usage->clock().locale(), m_usage->clock().timeZone()).toUtf8();
     const std::optional<QString> path =
         SaveDialogService::shared()->chooseSaveLocation(suggestedFileName, {QStringLiteral("csv")});
     if (!path || path->isEmpty())

@@ -3,9 +3,9 @@
 #include "DudavaUsageManager.h"
 #include "UsageCalendar.h"
 #include "UsageChartMath.h"
-#include "UsageClock.h"
 #include "UsageCsvExporter.h"
 #include "UsageHeatmapLayout.h"
+#include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 
@@ -82,11 +82,14 @@ UsageHistoryViewModel::~UsageHistoryViewModel() = default;
 
 void UsageHistoryViewModel::setSelectedRange(UsageRange::Value range)
 {
-    if (range == m_range)
+    if (!publish(m_range, range, this, &UsageHistoryViewModel::selectedRangeChanged))
         return;
-    m_range = range;
-    emit selectedRangeChanged();
     rebuild();
+}
+
+const Clock &UsageHistoryViewModel::clock() const
+{
+    return m_usage ? m_usage->clock() : Clock::system();
 }
 
 QString UsageHistoryViewModel::selectedRangeTitle() const
@@ -130,7 +133,7 @@ void UsageHistoryViewModel::setPlotHeight(double height)
 
 void UsageHistoryViewModel::rebuild()
 {
-    const qint64 now = UsageClock::nowMSecs();
+    const qint64 now = clock().nowMSecs();
     const int hours = UsageRange::hours(m_range);
     m_buckets = m_usage ? m_usage->queryBuckets(hours) : QList<UsageBucketPoint>{};
     const UsageChartMath::Domain domain = UsageChartMath::domain(m_buckets, hours, now);
@@ -140,10 +143,10 @@ void UsageHistoryViewModel::rebuild()
     m_tickLabels.clear();
     for (const qint64 tick : UsageChartMath::tickDates(domain))
         m_tickLabels.append(
-            UsageChartMath::tickLabel(tick, hours, UsageClock::locale(), UsageClock::timeZone()));
+            UsageChartMath::tickLabel(tick, hours, clock().locale(), clock().timeZone()));
     rebuildPoints();
 
-    const UsageCalendar calendar = UsageCalendar::current();
+    const UsageCalendar calendar = UsageCalendar::of(clock());
     m_year = calendar.localDate(now).year();
     const UsageHeatmapLayout layout(m_year);
     QHash<qint64, int> usageByDay;
@@ -200,8 +203,8 @@ QString UsageHistoryViewModel::chartPopoverTimestamp() const
     if (!m_activeChartPoint)
         return {};
     return UsageChartMath::hoverTimestampText(m_activeChartPoint->timestampMSecs,
-                                              UsageRange::hours(m_range), UsageClock::locale(),
-                                              UsageClock::timeZone());
+                                              UsageRange::hours(m_range), clock().locale(),
+                                              clock().timeZone());
 }
 
 QString UsageHistoryViewModel::chartPopoverText() const
@@ -235,7 +238,7 @@ int UsageHistoryViewModel::maxDailyUsage() const
 QVariantList UsageHistoryViewModel::monthLabels() const
 {
     const QList<double> centres = UsageHeatmapLayout(m_year).monthLabelCentres();
-    const QLocale locale = UsageClock::locale();
+    const QLocale locale = clock().locale();
     QVariantList labels;
     for (int month = 1; month <= 12; ++month)
         labels.append(
@@ -251,7 +254,7 @@ int UsageHistoryViewModel::heatmapPopoverIndex() const
 
 QString UsageHistoryViewModel::heatmapPopoverTimestamp() const
 {
-    return m_activeCell ? abbreviatedDate(m_activeCell->day, UsageClock::locale()) : QString();
+    return m_activeCell ? abbreviatedDate(m_activeCell->day, clock().locale()) : QString();
 }
 
 QString UsageHistoryViewModel::heatmapPopoverText() const
@@ -264,10 +267,7 @@ QString UsageHistoryViewModel::heatmapPopoverText() const
 
 void UsageHistoryViewModel::setWindowActive(bool active)
 {
-    if (active == m_windowActive)
-        return;
-    m_windowActive = active;
-    emit windowActiveChanged();
+    publish(m_windowActive, active, this, &UsageHistoryViewModel::windowActiveChanged);
 }
 
 QVariantMap UsageHistoryViewModel::activityShade(int usage) const

@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class Clock;
 class DudavaUsageManager;
 class MainViewModel;
 class UsageCsvExporter;
@@ -155,6 +156,8 @@ signals:
     void windowActiveChanged();
 
 private:
+    // The statistics' clock (the system's without them).
+    const Clock &clock() const;
     void rebuild();
     void rebuildPoints();
     void scheduleChartPopover(std::optional<ChartHoverPoint> candidate);

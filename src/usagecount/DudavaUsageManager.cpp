@@ -1,6 +1,5 @@
 #include "DudavaUsageManager.h"
 
-#include "UsageClock.h"
 #include "platform/AppConstants.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowSystem.h"
@@ -117,6 +116,16 @@ bool DudavaUsageManager::hasAnyUsageData() const
         [](const UsageSnapshot &s) { return s.sessionCount > 0 || s.weeklyCount > 0; });
 }
 
+const Clock &DudavaUsageManager::clock() const
+{
+    return m_services.clock ? *m_services.clock : Clock::system();
+}
+
+void DudavaUsageManager::setClock(const Clock *clock)
+{
+    m_services.clock = clock;
+}
+
 UserDefaults *DudavaUsageManager::defaults() const
 {
     return m_services.defaults ? m_services.defaults : &UserDefaults::standard();
@@ -124,7 +133,7 @@ UserDefaults *DudavaUsageManager::defaults() const
 
 void DudavaUsageManager::loadSnapshots()
 {
-    const qint64 now = UsageClock::nowMSecs();
+    const qint64 now = clock().nowMSecs();
     const std::optional<QList<UsageSnapshot>> stored =
         defaults()->contains(snapshotsStoreKey)
             ? UsageStoredForm::decodeSnapshots(defaults()->data(snapshotsStoreKey))
@@ -146,7 +155,7 @@ void DudavaUsageManager::loadQueryEvents()
             : std::nullopt;
     m_queryEvents = stored.value_or(QList<qint64>{});
     if (stored)
-        pruneQueryEvents(UsageClock::nowMSecs());
+        pruneQueryEvents(clock().nowMSecs());
 }
 
 void DudavaUsageManager::bootstrapUsageFromChatsIfNeeded()
@@ -167,7 +176,7 @@ void DudavaUsageManager::bootstrapUsageFromChatsIfNeeded()
     }
     if (!imported.isEmpty()) {
         m_queryEvents.append(imported);
-        pruneQueryEvents(UsageClock::nowMSecs());
+        pruneQueryEvents(clock().nowMSecs());
         persistQueryEvents();
     }
     m_pendingWrites.insert(didBootstrapStoreKey, true);
@@ -177,8 +186,8 @@ void DudavaUsageManager::backfillSnapshotsFromQueryEventsIfNeeded()
 {
     if (!m_usageSnapshots.isEmpty() || m_queryEvents.isEmpty())
         return;
-    const qint64 now = UsageClock::nowMSecs();
-    const UsageCalendar calendar = UsageCalendar::current();
+    const qint64 now = clock().nowMSecs();
+    const UsageCalendar calendar = UsageCalendar::of(clock());
     QList<qint64> sorted = m_queryEvents;
     std::sort(sorted.begin(), sorted.end());
 
@@ -239,7 +248,7 @@ void DudavaUsageManager::flushPersisted()
 
 void DudavaUsageManager::recordQuery(const QDateTime &at)
 {
-    const qint64 now = UsageClock::nowMSecs();
+    const qint64 now = clock().nowMSecs();
     m_queryEvents.append(at.isValid() ? at.toMSecsSinceEpoch() : now);
     pruneQueryEvents(now);
     persistQueryEvents();
@@ -254,7 +263,7 @@ void DudavaUsageManager::refreshUsage()
 
 void DudavaUsageManager::recomputeUsage(bool recordSnapshot)
 {
-    const qint64 now = UsageClock::nowMSecs();
+    const qint64 now = clock().nowMSecs();
     const qint64 dayStart = now - UsageCalendar::dayMSecs;
     const qint64 weekStart = now - 7 * UsageCalendar::dayMSecs;
     qint64 day = 0, week = 0;
@@ -315,8 +324,8 @@ void DudavaUsageManager::setSnapshots(QList<UsageSnapshot> snapshots)
 
 void DudavaUsageManager::refreshDerivedData()
 {
-    const UsageCalendar calendar = UsageCalendar::current();
-    const int year = calendar.localDate(UsageClock::nowMSecs()).year();
+    const UsageCalendar calendar = UsageCalendar::of(clock());
+    const int year = calendar.localDate(clock().nowMSecs()).year();
     const qint64 yearStart = calendar.startOfDay(QDate(year, 1, 1));
     const qint64 nextYearStart = calendar.startOfDay(QDate(year + 1, 1, 1));
     // Runs of one day are counted without hashing: the list is in order of recording.
@@ -351,8 +360,8 @@ void DudavaUsageManager::refreshDerivedData()
 
 QList<UsageBucketPoint> DudavaUsageManager::queryBuckets(int hours) const
 {
-    const qint64 now = UsageClock::nowMSecs();
-    const UsageCalendar calendar = UsageCalendar::current();
+    const qint64 now = clock().nowMSecs();
+    const UsageCalendar calendar = UsageCalendar::of(clock());
     const UsageBucketUnit unit = hours <= 24    ? UsageBucketUnit::Hour
                                  : hours <= 720 ? UsageBucketUnit::Day
                                                 : UsageBucketUnit::Week;
@@ -382,8 +391,8 @@ QList<UsageBucketPoint> DudavaUsageManager::bucketCounts(UsageBucketUnit unit, q
 
 UsageExportData DudavaUsageManager::exportUsageData() const
 {
-    const qint64 now = UsageClock::nowMSecs();
-    const UsageCalendar calendar = UsageCalendar::current();
+    const qint64 now = clock().nowMSecs();
+    const UsageCalendar calendar = UsageCalendar::of(clock());
     UsageExportData data;
     data.eventDates = m_queryEvents;
     std::sort(data.eventDates.begin(), data.eventDates.end());

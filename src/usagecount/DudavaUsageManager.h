@@ -23,7 +23,7 @@ class UserDefaults;
 // in the standard defaults domain, with the counts of the last 24 hours and 7 days, a
 // snapshot history of those counts (at most 5,000), the query buckets of the chart and the
 // export, and the per-day counts of the current year. The past queries of the stored chats
-// are imported once. Main thread only; the time, zone and locale come from UsageClock.
+// are imported once. Main thread only; the time, zone and locale come from its clock.
 //
 // Change signals: `changed()` follows every assignment of a published value (the two
 // counts, the snapshot list), changed or not, as do the counts' own signals; the derived
@@ -44,6 +44,8 @@ public:
         UserDefaults *defaults = nullptr;
         // Every stored chat, newest first (empty on failure); read once, for the import.
         std::function<QList<RecentChat>()> loadAllSessions;
+        // The system's when none; it must outlive the manager.
+        const Clock *clock = nullptr;
 
         static Services standard();
     };
@@ -99,6 +101,11 @@ public:
     Q_INVOKABLE void quitApp();
     // Tests: what "Quit App" runs instead of QCoreApplication::quit; none restores it.
     static void setQuitHandlerForTesting(std::function<void()> handler);
+
+    // Where the statistics and the pages that show them read the time, zone and locale.
+    const Clock &clock() const;
+    // The system's when none (it must outlive this); takes effect at the next recompute.
+    void setClock(const Clock *clock);
 
     bool isAutoRefreshRunning() const { return m_autoRefresh.isActive(); }
     int autoRefreshInterval() const { return m_autoRefresh.interval(); }

@@ -1,7 +1,5 @@
 #include "UsageCalendar.h"
 
-#include "UsageClock.h"
-
 #include <QDateTime>
 
 namespace {
@@ -23,9 +21,9 @@ UsageCalendar::UsageCalendar(QTimeZone zone, Qt::DayOfWeek firstDayOfWeek)
         m_zone = QTimeZone::utc();
 }
 
-UsageCalendar UsageCalendar::current()
+UsageCalendar UsageCalendar::of(const Clock &clock)
 {
-    return UsageCalendar(UsageClock::timeZone(), UsageClock::locale().firstDayOfWeek());
+    return UsageCalendar(clock.timeZone(), clock.locale().firstDayOfWeek());
 }
 
 int UsageCalendar::offsetSecondsAt(qint64 msecs) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QDate>
 #include <QTimeZone>
 #include <QtGlobal>
@@ -22,7 +24,7 @@ class UsageCalendar {
 public:
     UsageCalendar(QTimeZone zone, Qt::DayOfWeek firstDayOfWeek);
     // The clock's zone with its locale's first weekday.
-    static UsageCalendar current();
+    static UsageCalendar of(const Clock &clock);
 
     static constexpr qint64 hourMSecs = 3'600'000;
     static constexpr qint64 dayMSecs = 86'400'000;

@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "StandinAnalyticsIntake.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
@@ -36,7 +37,9 @@ AnalyticsManager::Options makeOptions(const QUrl &intakeBase,
     o.intakeBase = intakeBase;
     o.projectToken = token;
     o.flushInterval = flushInterval;
-    o.clock = [] { return fixedTime; };
+    static ManualClock clock;
+    clock.setNow(fixedTime);
+    o.clock = &clock;
     o.deviceName = [device] { return device; };
     return o;
 }

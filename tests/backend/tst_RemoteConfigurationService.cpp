@@ -1,4 +1,5 @@
 #include "JsonLiteral.h"
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
@@ -26,7 +27,7 @@ const QDateTime clockStart = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
 struct Fixture {
     StandinServer server;
     StandinConfigDatabase *db = nullptr;
-    int ticks = 0;
+    ManualClock clock;
     std::unique_ptr<RemoteConfigurationService> service;
 
     Fixture()
@@ -38,8 +39,9 @@ struct Fixture {
     QUrl base() const { return TestSupport::StandinEnvironment::configDatabase(server); }
     RemoteConfigurationService &start()
     {
-        service = std::make_unique<RemoteConfigurationService>(
-            base(), nullptr, [this] { return clockStart.addSecs(ticks++); });
+        clock.setNow(clockStart);
+        clock.setStepPerReading(std::chrono::seconds(1));
+        service = std::make_unique<RemoteConfigurationService>(base(), nullptr, &clock);
         service->databaseClient()->setBackoff([](int) { return 0; });
         return *service;
     }

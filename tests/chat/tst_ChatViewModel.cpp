@@ -1,5 +1,6 @@
 // The chat session against the in-process stand-in over real sockets, with a real store in
 // the test's own data folder.
+#include "ManualClock.h"
 #include "StandinAnalyticsIntake.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
@@ -111,7 +112,8 @@ struct Fixture {
 
     explicit Fixture(std::chrono::milliseconds wait = ChatViewModel::defaultConnectionWait,
                      const QJsonObject &application = appConfig(),
-                     std::chrono::milliseconds silence = ChatViewModel::defaultReplySilenceLimit)
+                     std::chrono::milliseconds silence = ChatViewModel::defaultReplySilenceLimit,
+                     ClockTimers *clock = nullptr)
     {
         if (!server.listen())
             qFatal("stand-in cannot listen");
@@ -137,6 +139,7 @@ struct Fixture {
         options.socketURL = server.webSocketBase().toString() + "/prod/";
         options.connectionWait = wait;
         options.replySilenceLimit = silence;
+        options.clock = clock;
         options.remoteConfiguration = config.get();
         vm = std::make_unique<ChatViewModel>(options);
         QObject::connect(vm->messagesModel(), &QAbstractItemModel::dataChanged, vm.get(),
@@ -630,23 +633,27 @@ private slots:
     void staleWaitDoesNotEndANewerOne()
     {
         // Waits of 2 s: the first ends 1.2 s before the second.
-        Fixture f(2000ms);
+        ManualClock clock;
+        Fixture f(2000ms, appConfig(), ChatViewModel::defaultReplySilenceLimit, &clock);
         QVERIFY(f.dropIdleConnection());
         f.chat->setStandingFault(Fault::StallHandshake);
         QVERIFY(f.send("One"));
-        QTest::qWait(1200);
+        QTRY_COMPARE(f.chat->stalledHandshakes(), 1);
+        clock.advance(1200ms);
         f.vm->stopStreaming();
         QVERIFY(!f.vm->isWaitingForConnection());
 
         QVERIFY(f.send("Two"));
         const std::optional<QUuid> placeholder = f.vm->streamingMessageID();
-        QTest::qWait(1100); // past the first wait's deadline, before the second's
+        QTRY_COMPARE(f.chat->stalledHandshakes(), 2);
+        clock.advance(1100ms); // past the first wait's deadline, before the second's
         QCOMPARE(f.vm->streamingMessageID(), placeholder);
         QCOMPARE(f.vm->streamRetryCount(), 0);
-        QCOMPARE(f.chat->stalledHandshakes(), 2);
+        QVERIFY(f.vm->isWaitingForConnection());
 
         // Its own deadline resends; the stand-in answers that one.
         f.chat->setStandingFault(Fault::None);
+        clock.advance(900ms);
         QVERIFY(f.waitReplyEnd());
         QCOMPARE(f.vm->streamRetryCount(), 1);
         QCOMPARE(f.chat->requests().size(), 1);

@@ -1,6 +1,6 @@
 // The message list's rules against a real chat session on the in-process stand-in, and its
 // following of the end on a hand-moved clock.
-#include "ManualChatClock.h"
+#include "ManualClock.h"
 #include "ScriptedPathSource.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
@@ -422,7 +422,7 @@ private slots:
         QFETCH(bool, atBottom);
         QFETCH(bool, keeping);
         QFETCH(int, positioned);
-        ManualChatClock clock;
+        ManualClock clock;
         ChatScreenController view;
         MessageListController rules;
         rules.setClock(&clock);

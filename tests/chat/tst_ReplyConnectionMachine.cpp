@@ -1,6 +1,6 @@
 // The reply's connection machine on a hand-moved clock: every transition as a row of inputs
 // and the steps, state and pending timers they lead to.
-#include "ManualChatClock.h"
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 
 #include "chat/ReplyConnectionMachine.h"
@@ -135,7 +135,7 @@ private slots:
         QFETCH(int, resends);
         QFETCH(int, timers);
 
-        ManualChatClock clock;
+        ManualClock clock;
         QStringList taken;
         ReplyConnectionMachine machine([&](Step step) { taken << stepName(step); }, 5000ms,
                                        std::chrono::milliseconds(silenceMs), clock);
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QString, during);
         QFETCH(QString, then);
         QFETCH(QString, state);
-        ManualChatClock clock;
+        ManualClock clock;
         ReplyConnectionMachine *self = nullptr;
         bool acted = false;
         ReplyConnectionMachine machine(

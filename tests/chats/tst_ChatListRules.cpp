@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 #include "chats/ChatListModel.h"
 #include "chats/ChatListRules.h"
@@ -209,12 +210,14 @@ private slots:
         MainViewModel main(MainViewModel::Services{});
         MainViewModel::setSharedForTesting(&main);
         {
+            const QDateTime now = QDateTime::currentDateTime();
+            ManualClock clock;
+            clock.setNow(now);
+            clock.setTimeZone(berlin);
+            clock.setLocale(QLocale("en_US"));
             ChatListModel model(true);
             QAbstractItemModelTester tester(&model);
-            const QDateTime now = QDateTime::currentDateTime();
-            model.setCalendarProviderForTesting([now] {
-                return Calendar{now, berlin, QLocale("en_US")};
-            });
+            model.setClock(&clock);
             const RecentChat a = chatAt("Alpha chat", now.addSecs(-60));
             const RecentChat b = chatAt("Beta", now.addDays(-40));
             const RecentChat c = chatAt("Gamma chat", now.addSecs(-120));

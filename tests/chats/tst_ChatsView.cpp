@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedSaveDialog.h"
@@ -309,15 +310,14 @@ private slots:
     // open, not when the list was built.
     void rowAgesAreReadWhenShown()
     {
-        QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
+        const QDateTime start(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
         for (int n = 0; n < 30; ++n)
-            storeChat(QStringLiteral("Chat %1").arg(n), clock.addSecs(-300 - n));
+            storeChat(QStringLiteral("Chat %1").arg(n), start.addSecs(-300 - n));
         QVERIFY(load());
-        model()->chats()->setCalendarProviderForTesting([&clock] {
-            ChatListRules::Calendar calendar;
-            calendar.now = clock;
-            return calendar;
-        });
+        ManualClock clock;
+        clock.setTimeZone(QTimeZone::systemTimeZone());
+        clock.setNow(start);
+        model()->chats()->setClock(&clock);
         const auto age = [&](QQuickItem *shownRow) {
             return TestSupport::findIn(shownRow, "rowRelativeTime")->property("text").toString();
         };
@@ -325,14 +325,15 @@ private slots:
         QCOMPARE(age(row("Chat 0")), QString("Last message 5 minutes ago"));
         QVERIFY(!row("Chat 29"));
 
-        clock = clock.addSecs(3600);
+        clock.setNow(start.addSecs(3600));
         QMetaObject::invokeMethod(find("chatList"), "positionViewAtEnd");
         QTRY_VERIFY(row("Chat 29"));
         QCOMPARE(age(row("Chat 29")), QString("Last message 1 hour ago"));
 
-        clock = clock.addDays(1);
+        clock.setNow(start.addSecs(3600).addDays(1));
         model()->chats()->refreshAges();
         QCOMPARE(age(row("Chat 29")), QString("Last message 1 day ago"));
+        model()->chats()->setClock(nullptr);
     }
 
     void titlesWithMarkupStayPlainText_data()

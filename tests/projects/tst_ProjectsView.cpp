@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedSaveDialog.h"
@@ -52,6 +53,7 @@ class TestProjectsView : public QObject {
 
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
+    ManualClock clock; // outlives the rows of each test
 
     ProjectViewModel *vm() { return &ProjectViewModel::shared(); }
     QQuickItem *find(const QString &name)
@@ -170,7 +172,6 @@ private slots:
         main.reset();
         SaveDialogService::setShared(nullptr);
         ChatExportService::resetForTesting();
-        ProjectChatRowController::setClockForTesting({});
         ColorResource::instance()->resetForTesting();
     }
 
@@ -720,11 +721,11 @@ Item {
     }
 })")
                                 .arg(idText(id));
-        ProjectChatRowController::setClockForTesting(
-            [] { return QDateTime(QDate(2024, 5, 17), QTime(12, 3, 30), Qt::UTC); });
         QVERIFY2(host->loadText(qml, QSize(700, 600)), qPrintable(host->lastError()));
         QQuickItem *first = find("first");
         QObject *ctrl = first->property("controller").value<QObject *>();
+        clock.setNow(QDateTime(QDate(2024, 5, 17), QTime(12, 3, 30), Qt::UTC));
+        qobject_cast<ProjectChatRowController *>(ctrl)->setClock(&clock);
         QCOMPARE(first->findChild<QQuickItem *>("chatRowAge")->property("text").toString(),
                  QString("Last message 3 minutes ago"));
 

@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 
 #include "platform/NotificationCenter.h"
@@ -137,10 +138,10 @@ private slots:
 
     void thePromptKeepsItsOwnLimits()
     {
-        QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
-        ReviewPrompt prompt([&] { return now; });
+        ManualClock clock;
+        ReviewPrompt prompt(&clock);
         const auto ask = [&](int day) {
-            now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC).addDays(day);
+            clock.setNow(QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC).addDays(day));
             const bool shown = prompt.requestReview();
             prompt.notNow();
             return shown;
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(ask(366));  // the first has left the year
         // While the card is up a second request does nothing.
         QVERIFY(ask(400));
-        now = now.addDays(60);
+        clock.setNow(clock.now().addDays(60));
         QVERIFY(prompt.requestReview());
         QVERIFY(!prompt.requestReview());
         QVERIFY(prompt.isShown());

@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "ScriptedSaveDialog.h"
 #include "SettingsTestSupport.h"
 #include "TestEnvironment.h"
@@ -238,9 +239,11 @@ private slots:
         state->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(3)));
 
+        ManualClock clock;
+        clock.setNow(at(400));
         ArchivedChatsModel model;
         QAbstractItemModelTester tester(&model);
-        model.setClock([] { return at(400); });
+        model.setClock(&clock);
         model.reload();
         QCOMPARE(model.count(), 3);
         QCOMPARE(titles(model.rows()), (QStringList{"open one", "plain", "in project"}));

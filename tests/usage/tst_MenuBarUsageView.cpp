@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -7,7 +8,6 @@
 #include "platform/UserDefaults.h"
 #include "ui/ColorResource.h"
 #include "usagecount/DudavaUsageManager.h"
-#include "usagecount/UsageClock.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -19,6 +19,7 @@ class TestMenuBarUsageView : public QObject {
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
     std::unique_ptr<TestSupport::QmlTestHost> m_host;
     std::unique_ptr<QWindow> m_main;
+    ManualClock m_clock;
 
     QString text(const QString &name) const
     {
@@ -56,7 +57,7 @@ private slots:
         m_main.reset();
         m_host.reset();
         m_app.reset();
-        UsageClock::resetForTesting();
+        DudavaUsageManager::shared().setClock(nullptr);
         DudavaUsageManager::setQuitHandlerForTesting(nullptr);
     }
 
@@ -74,7 +75,8 @@ private slots:
 
         // A day later the popover keeps its numbers until refreshed.
         const qint64 later = QDateTime::currentMSecsSinceEpoch() + 24 * 3'600'000LL;
-        UsageClock::setNowForTesting([later] { return later; });
+        m_clock.setNowMSecs(later);
+        DudavaUsageManager::shared().setClock(&m_clock);
         QCOMPARE(text(QStringLiteral("usageCount")), QStringLiteral("12345"));
         click(QStringLiteral("refreshUsageButton"));
         QTRY_COMPARE(text(QStringLiteral("usageCount")), QStringLiteral("0"));

@@ -1,13 +1,14 @@
 #include "AppStateFixture.h"
+#include "ManualClock.h"
 #include "ScriptedSaveDialog.h"
 #include "TestEnvironment.h"
 
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 #include "platform/UserDefaults.h"
+#include "usagecount/DudavaUsageManager.h"
 #include "usage/UsageCsvExporter.h"
 #include "usagecount/DudavaUsageManager.h"
-#include "usagecount/UsageClock.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -41,7 +42,7 @@ class TestUsageCsvExporter : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    qint64 m_now = 0;
+    ManualClock m_clock;
     std::shared_ptr<TestSupport::ScriptedSaveDialog> m_dialog;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
@@ -51,10 +52,7 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        m_now = utc(2025, 3, 5, 15) + 40 * 60'000;
-        UsageClock::setNowForTesting([this] { return m_now; });
-        UsageClock::setTimeZoneForTesting(QTimeZone::utc());
-        UsageClock::setLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_clock.setNowMSecs(utc(2025, 3, 5, 15) + 40 * 60'000);
         m_dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         SaveDialogService::setShared(m_dialog);
         m_app = std::make_unique<TestSupport::AppStateFixture>();
@@ -64,7 +62,7 @@ private slots:
                                                     FileWriter::standard());
         m_defaults->setValue(DudavaUsageManager::didBootstrapStoreKey, true);
         m_usage = std::make_unique<DudavaUsageManager>(
-            DudavaUsageManager::Services{m_defaults.get(), {}});
+            DudavaUsageManager::Services{m_defaults.get(), {}, &m_clock});
     }
 
     void cleanup()
@@ -74,7 +72,6 @@ private slots:
         m_app.reset();
         SaveDialogService::setShared(nullptr);
         UsageCsvExporter::setFileWriterForTesting(nullptr);
-        UsageClock::resetForTesting();
     }
 
     void theTextMatchesTheGoldenFileInEveryLocale_data()

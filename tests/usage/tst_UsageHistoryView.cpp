@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedSaveDialog.h"
@@ -6,10 +7,11 @@
 
 #include "platform/SaveDialogService.h"
 #include "ui/ColorResource.h"
+#include "usagecount/DudavaUsageManager.h"
 #include "usage/UsageHistoryViewModel.h"
 #include "usagecount/DudavaUsageManager.h"
-#include "usagecount/UsageClock.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -26,7 +28,7 @@ constexpr qint64 day = 24 * hour;
 class TestUsageHistoryView : public QObject {
     Q_OBJECT
 
-    qint64 m_now = 0;
+    ManualClock m_clock;
     QTemporaryDir m_dir;
     std::shared_ptr<TestSupport::ScriptedSaveDialog> m_dialog;
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
@@ -70,15 +72,15 @@ class TestUsageHistoryView : public QObject {
     // A year of queries up to now, more on some days.
     void seedYear()
     {
-        const qint64 now = m_now;
+        const qint64 now = m_clock.nowMSecs();
         for (int d = 63; d >= 0; --d) {
             const int count = (d * 7) % 5 + (d % 9 == 0 ? 6 : 0);
             for (int i = 0; i < count; ++i) {
-                m_now = now - d * day - i * 37 * minute;
+                m_clock.setNowMSecs(now - d * day - i * 37 * minute);
                 DudavaUsageManager::shared().recordQuery();
             }
         }
-        m_now = now;
+        m_clock.setNowMSecs(now);
         DudavaUsageManager::shared().recomputeUsage(true);
     }
 
@@ -100,10 +102,9 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        m_now = QDateTime(QDate(2025, 3, 5), QTime(14, 20), QTimeZone::utc()).toMSecsSinceEpoch();
-        UsageClock::setNowForTesting([this] { return m_now; });
-        UsageClock::setTimeZoneForTesting(QTimeZone::utc());
-        UsageClock::setLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_clock.setNowMSecs(
+            QDateTime(QDate(2025, 3, 5), QTime(14, 20), QTimeZone::utc()).toMSecsSinceEpoch());
+        DudavaUsageManager::shared().setClock(&m_clock);
         DudavaUsageManager::resetForTesting();
         m_dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         SaveDialogService::setShared(m_dialog);
@@ -116,7 +117,7 @@ private slots:
         m_app.reset();
         SaveDialogService::setShared(nullptr);
         DudavaUsageManager::resetForTesting();
-        UsageClock::resetForTesting();
+        DudavaUsageManager::shared().setClock(nullptr);
     }
 
     void withoutQueriesTheEmptyStateShowsAndExportIsGrey()
@@ -272,7 +273,9 @@ Item {
     void monthLabelsUseTheLocalesShortMonths()
     {
         const QLocale german(QLocale::German, QLocale::Germany);
-        UsageClock::setLocaleForTesting(german);
+        m_clock.setLocale(german);
+        const auto restore = qScopeGuard(
+            [this] { m_clock.setLocale(QLocale(QLocale::English, QLocale::UnitedStates)); });
         load();
         QStringList expected;
         QStringList standalone;

@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 
 #include "core/ChatMessage.h"
@@ -5,7 +6,6 @@
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
 #include "usagecount/DudavaUsageManager.h"
-#include "usagecount/UsageClock.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -48,7 +48,8 @@ class TestDudavaUsageManager : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    qint64 m_now = 0;
+    ManualClock m_clock;
+    qint64 now() const { return m_clock.nowMSecs(); }
     QList<RecentChat> m_chats;
     std::unique_ptr<UserDefaults> m_defaults;
 
@@ -61,6 +62,7 @@ class TestDudavaUsageManager : public QObject {
         DudavaUsageManager::Services services;
         services.defaults = m_defaults.get();
         services.loadAllSessions = [this] { return m_chats; };
+        services.clock = &m_clock;
         auto manager = std::make_unique<DudavaUsageManager>(services);
         QCoreApplication::processEvents(); // the refresh the construction starts
         return manager;
@@ -78,9 +80,9 @@ class TestDudavaUsageManager : public QObject {
              const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates))
     {
         const QTimeZone tz(zone);
-        UsageClock::setTimeZoneForTesting(tz);
-        UsageClock::setLocaleForTesting(locale);
-        m_now = at(iso, tz);
+        m_clock.setTimeZone(tz);
+        m_clock.setLocale(locale);
+        m_clock.setNowMSecs(at(iso, tz));
     }
 
 private slots:
@@ -92,22 +94,17 @@ private slots:
         QFile::remove(defaultsPath());
         m_chats.clear();
         pin(QStringLiteral("2025-03-05T15:40:00"));
-        UsageClock::setNowForTesting([this] { return m_now; });
     }
 
-    void cleanup()
-    {
-        m_defaults.reset();
-        UsageClock::resetForTesting();
-    }
+    void cleanup() { m_defaults.reset(); }
 
     void firstLaunchImportsTheUserMessagesOfStoredChatsOnce()
     {
-        m_chats = {chatWith(m_now - hour, 3, 2), chatWith(m_now - 2 * day, 1, 1),
-                   chatWith(m_now - 371 * day, 4, 0)};
+        m_chats = {chatWith(now() - hour, 3, 2), chatWith(now() - 2 * day, 1, 1),
+                   chatWith(now() - 371 * day, 4, 0)};
         {
             auto usage = launch();
-            const QList<qint64> expected{m_now - hour, m_now - hour, m_now - hour, m_now - 2 * day};
+            const QList<qint64> expected{now() - hour, now() - hour, now() - hour, now() - 2 * day};
             QCOMPARE(usage->queryEvents(), expected);
             QVERIFY(m_defaults->boolean(DudavaUsageManager::didBootstrapStoreKey));
             QCOMPARE(usage->currentSessionCount(), 3);
@@ -115,7 +112,7 @@ private slots:
             QVERIFY(usage->hasAnyUsageData());
         }
         // A later launch imports nothing, also not a chat stored since.
-        m_chats.append(chatWith(m_now - 10 * minute, 2, 0));
+        m_chats.append(chatWith(now() - 10 * minute, 2, 0));
         auto again = launch();
         QCOMPARE(again->queryEvents().size(), 4);
 
@@ -148,7 +145,7 @@ private slots:
         QFETCH(qint64, age);
         QFETCH(int, inDay);
         QFETCH(int, inWeek);
-        storeEvents({m_now - age});
+        storeEvents({now() - age});
         auto usage = launch();
         QCOMPARE(usage->currentSessionCount(), inDay);
         QCOMPARE(usage->weeklyCount(), inWeek);
@@ -166,23 +163,23 @@ private slots:
         // two counts, the append, the prune
         QCOMPARE(changed.size(), 4);
 
-        m_now += 10 * second;
+        m_clock.setNowMSecs(now() + 10 * second);
         usage->recordQuery();
         QCOMPARE(usage->usageSnapshots().size(), 3); // 10 s later, changed: recorded
-        const qint64 lastRecorded = m_now;
+        const qint64 lastRecorded = now();
 
-        m_now = lastRecorded + 10 * second;
+        m_clock.setNowMSecs(lastRecorded + 10 * second);
         usage->recomputeUsage(true);
         QCOMPARE(usage->usageSnapshots().size(), 3); // unchanged and young: skipped
-        m_now = lastRecorded + 300 * second - 1;
+        m_clock.setNowMSecs(lastRecorded + 300 * second - 1);
         usage->recomputeUsage(true);
         QCOMPARE(usage->usageSnapshots().size(), 3);
-        m_now = lastRecorded + 300 * second; // exactly 300 s old is enough
+        m_clock.setNowMSecs(lastRecorded + 300 * second); // exactly 300 s old is enough
         usage->recomputeUsage(true);
         QCOMPARE(usage->usageSnapshots().size(), 4);
-        QCOMPARE(usage->usageSnapshots().last(), (UsageSnapshot{m_now, 2, 2}));
+        QCOMPARE(usage->usageSnapshots().last(), (UsageSnapshot{now(), 2, 2}));
 
-        m_now -= hour; // clock set back: unchanged counts stay skipped
+        m_clock.setNowMSecs(now() - hour); // clock set back: unchanged counts stay skipped
         usage->recomputeUsage(true);
         QCOMPARE(usage->usageSnapshots().size(), 4);
     }
@@ -191,11 +188,11 @@ private slots:
     {
         QList<qint64> events;
         for (int i = 0; i <= DudavaUsageManager::maxQueryEventCount; ++i)
-            events.append(m_now - day + i);
+            events.append(now() - day + i);
         storeEvents(events);
         QList<UsageSnapshot> snapshots;
         for (int i = 0; i < DudavaUsageManager::maxSnapshotCount; ++i)
-            snapshots.append({m_now - 2 * day + i * second, i % 7, 1});
+            snapshots.append({now() - 2 * day + i * second, i % 7, 1});
         {
             UserDefaults defaults(defaultsPath(), FileWriter::standard());
             defaults.setValue(DudavaUsageManager::snapshotsStoreKey,
@@ -208,15 +205,16 @@ private slots:
         QCOMPARE(usage->usageSnapshots().size(), DudavaUsageManager::maxSnapshotCount);
         QCOMPARE(usage->usageSnapshots().first(), snapshots.at(1));
 
-        m_now += second; // the oldest second leaves the 24 hours: the counts change
+        m_clock.setNowMSecs(now() +
+                            second); // the oldest second leaves the 24 hours: the counts change
         usage->recordQuery();
         QCOMPARE(usage->queryEvents().size(), DudavaUsageManager::maxQueryEventCount);
         QCOMPARE(usage->queryEvents().first(), events.at(2));
-        QCOMPARE(usage->queryEvents().last(), m_now);
+        QCOMPARE(usage->queryEvents().last(), now());
         QCOMPARE(usage->usageSnapshots().first(), snapshots.at(2));
 
         // Entries older than 370 days go first; one exactly 370 days old stays.
-        m_now += 370 * day;
+        m_clock.setNowMSecs(now() + 370 * day);
         usage->recordQuery();
         QCOMPARE(usage->queryEvents().size(), 2);
     }
@@ -225,7 +223,7 @@ private slots:
     {
         // Oldest at 10:17 two days ago, now 15:40.
         const qint64 oldest = at(QStringLiteral("2025-03-03T10:17:00"));
-        storeEvents({m_now - 30 * minute, oldest, at(QStringLiteral("2025-03-04T09:00:00"))});
+        storeEvents({now() - 30 * minute, oldest, at(QStringLiteral("2025-03-04T09:00:00"))});
         auto usage = launch();
         const QList<UsageSnapshot> &snapshots = usage->usageSnapshots();
         QStringList times;
@@ -246,9 +244,9 @@ private slots:
         // Every timestamp in the future: one snapshot at now with 0 and 0.
         UserDefaults::flushAll(); // nothing of the last launch may land after the removal
         QFile::remove(defaultsPath());
-        storeEvents({m_now + 2 * hour});
+        storeEvents({now() + 2 * hour});
         auto future = launch();
-        QCOMPARE(future->usageSnapshots().first(), (UsageSnapshot{m_now, 0, 0}));
+        QCOMPARE(future->usageSnapshots().first(), (UsageSnapshot{now(), 0, 0}));
     }
 
     void snapshotIdsCarryAFraction()
@@ -274,7 +272,7 @@ private slots:
         usage->recordQuery();
         QCOMPARE(UsageStoredForm::decodeTimestamps(
                      m_defaults->data(DudavaUsageManager::queryEventsStoreKey)),
-                 std::optional<QList<qint64>>(QList<qint64>{m_now}));
+                 std::optional<QList<qint64>>(QList<qint64>{now()}));
 
         // Snapshots unreadable while timestamps exist: the next launch back-fills them.
         m_defaults->setValue(DudavaUsageManager::snapshotsStoreKey, QByteArray("{}"));
@@ -292,7 +290,7 @@ private slots:
         {
             auto usage = launch();
             usage->recordQuery();
-            m_now += 1500; // a fraction of a second
+            m_clock.setNowMSecs(now() + 1500); // a fraction of a second
             usage->recordQuery();
             snapshots = usage->usageSnapshots();
         }
@@ -301,7 +299,7 @@ private slots:
         const QJsonArray events =
             QJsonDocument::fromJson(reader.data(DudavaUsageManager::queryEventsStoreKey)).array();
         QCOMPARE(events.size(), 2);
-        QCOMPARE(events.at(1).toDouble(), double(m_now - 978'307'200'000) / 1000.0);
+        QCOMPARE(events.at(1).toDouble(), double(now() - 978'307'200'000) / 1000.0);
         const QJsonObject first =
             QJsonDocument::fromJson(reader.data(DudavaUsageManager::snapshotsStoreKey))
                 .array()
@@ -352,7 +350,7 @@ private slots:
                      at(QStringLiteral("2025-03-05T10:00:00")),
                      at(QStringLiteral("2025-03-04T15:10:00")), // 24 h 30 min ago
                      at(QStringLiteral("2025-03-04T14:59:00")), // before the first bucket
-                     m_now + 10 * minute});                     // future: not in the chart
+                     now() + 10 * minute});                     // future: not in the chart
         auto usage = launch();
         const QList<UsageBucketPoint> buckets = usage->queryBuckets(24);
         QCOMPARE(buckets.first(), (UsageBucketPoint{at(QStringLiteral("2025-03-04T15:00:00")), 1}));
@@ -408,7 +406,7 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(int, firstDay);
         pin(QStringLiteral("2025-03-05T15:40:00"), "UTC", locale); // a Wednesday
-        storeEvents({m_now - 30 * day, m_now - 2 * hour});
+        storeEvents({now() - 30 * day, now() - 2 * hour});
         auto usage = launch();
         const UsageExportData data = usage->exportUsageData();
         QVERIFY(data.weeklyBuckets.size() == 5 || data.weeklyBuckets.size() == 6);
@@ -422,7 +420,7 @@ private slots:
                  at(QStringLiteral("2025-03-05T15:00:00")));
         QCOMPARE(data.dailyBuckets.size(), 7);
         QCOMPARE(data.dailyBuckets.last().queryCount, 1);
-        QCOMPARE(data.eventDates, (QList<qint64>{m_now - 30 * day, m_now - 2 * hour}));
+        QCOMPARE(data.eventDates, (QList<qint64>{now() - 30 * day, now() - 2 * hour}));
     }
 
     void hourBucketsStartOnTheLocalHourInHalfHourZones()

@@ -1,10 +1,10 @@
-#include "ChatClock.h"
+#include "ClockTimers.h"
 
 #include <QTimer>
 
 namespace {
 
-class SystemTimer final : public ChatClock::Timer {
+class SystemTimer final : public ClockTimers::Timer {
 public:
     explicit SystemTimer(std::function<void()> onTimeout)
     {
@@ -23,8 +23,12 @@ private:
     QTimer m_timer;
 };
 
-class SystemClock final : public ChatClock {
+class SystemTimers final : public ClockTimers {
 public:
+    qint64 nowMSecs() const override { return Clock::system().nowMSecs(); }
+    QTimeZone timeZone() const override { return Clock::system().timeZone(); }
+    QLocale locale() const override { return Clock::system().locale(); }
+    QDateTime now() const override { return Clock::system().now(); }
     std::unique_ptr<Timer> makeTimer(std::function<void()> onTimeout) override
     {
         return std::make_unique<SystemTimer>(std::move(onTimeout));
@@ -33,8 +37,8 @@ public:
 
 } // namespace
 
-ChatClock &ChatClock::system()
+ClockTimers &ClockTimers::system()
 {
-    static SystemClock clock;
-    return clock;
+    static SystemTimers timers;
+    return timers;
 }
