@@ -1,6 +1,6 @@
 #include "AttachmentPreparationService.h"
 
-#include "composer/ImageFileReader.h"
+#include "platform/ImageFileReader.h"
 #include "composer/PdfPageCounter.h"
 #include "platform/UtilityQueue.h"
 

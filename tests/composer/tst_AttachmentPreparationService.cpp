@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "composer/AttachmentPreparationService.h"
-#include "composer/ImageFileReader.h"
+#include "platform/ImageFileReader.h"
 #include "platform/FileWriter.h"
 #include "shell/LanguageHandler.h"
 

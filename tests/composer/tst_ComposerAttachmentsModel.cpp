@@ -3,7 +3,7 @@
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
 #include "composer/ComposerAttachmentsModel.h"
-#include "composer/ImageFileReader.h"
+#include "platform/ImageFileReader.h"
 #include "core/ChatMessage.h"
 #include "core/WSRequestMessage.h"
 #include "platform/DeploymentSettings.h"

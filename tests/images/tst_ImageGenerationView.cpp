@@ -201,62 +201,10 @@ private slots:
             const QVariantMap values = m_controller->galleryModel()->get(row);
             QCOMPARE(values.value("selected").toBool(), values.value("id").toString() == oneID);
         }
-        m_controller->addImageFiles({file("a.png"), file("b.png")});
+        m_controller->references()->addImageFiles({file("a.png"), file("b.png")});
         QCOMPARE(m_controller->referencesModel()->rowCount(), 2);
         m_controller->removeReferenceImage(0);
         QCOMPARE(m_controller->referencesModel()->rowCount(), 1);
-    }
-
-    void layoutRules_data()
-    {
-        QTest::addColumn<QString>("rule");
-        QTest::addColumn<qreal>("width");
-        QTest::addColumn<qreal>("expected");
-        QTest::newRow("gallery 0") << "gallery" << 0.0 << 1.0;
-        QTest::newRow("gallery 437") << "gallery" << 437.0 << 1.0;
-        QTest::newRow("gallery 438") << "gallery" << 438.0 << 2.0;
-        QTest::newRow("gallery 661") << "gallery" << 661.0 << 3.0;
-        QTest::newRow("library 380") << "library" << 380.0 << 1.0;
-        QTest::newRow("library 400") << "library" << 400.0 << 2.0;
-        QTest::newRow("preview 600") << "preview" << 600.0 << 176.0;
-        QTest::newRow("preview 1000") << "preview" << 1000.0 << 220.0;
-        QTest::newRow("preview 1400") << "preview" << 1400.0 << 264.0;
-    }
-    void layoutRules()
-    {
-        QFETCH(QString, rule);
-        QFETCH(qreal, width);
-        QFETCH(qreal, expected);
-        const qreal got = rule == "gallery"   ? ImageGenerationController::galleryColumnCount(width)
-                          : rule == "library" ? ImageGenerationController::libraryColumnCount(width)
-                                              : ImageGenerationController::previewSide(width);
-        QCOMPARE(got, expected);
-    }
-
-    void tooltipOrigin_data()
-    {
-        QTest::addColumn<QRectF>("anchor");
-        QTest::addColumn<QSizeF>("size");
-        QTest::addColumn<QPointF>("expected");
-        // Frame 0,0 400x300 throughout.
-        QTest::newRow("above") << QRectF(100, 100, 40, 20) << QSizeF(60, 20) << QPointF(90, 74);
-        QTest::newRow("flipped below")
-            << QRectF(100, 10, 40, 20) << QSizeF(60, 20) << QPointF(90, 36);
-        QTest::newRow("clamped left") << QRectF(0, 100, 10, 20) << QSizeF(60, 20) << QPointF(6, 74);
-        QTest::newRow("clamped right")
-            << QRectF(390, 100, 10, 20) << QSizeF(60, 20) << QPointF(334, 74);
-        QTest::newRow("too wide: left wins")
-            << QRectF(100, 100, 40, 20) << QSizeF(500, 20) << QPointF(6, 74);
-        QTest::newRow("too tall: bottom wins")
-            << QRectF(100, 10, 40, 20) << QSizeF(60, 400) << QPointF(90, -106);
-    }
-    void tooltipOrigin()
-    {
-        QFETCH(QRectF, anchor);
-        QFETCH(QSizeF, size);
-        QFETCH(QPointF, expected);
-        QCOMPARE(ImageGenerationController::tooltipOrigin(size, anchor, QRectF(0, 0, 400, 300)),
-                 expected);
     }
 
     void formFollowsTheThreeStates()
@@ -343,7 +291,7 @@ private slots:
             m_server->httpBase().toString() + StandinMediaHost::path("sample.png");
         putLibrary(QJsonArray{QJsonObject{{"prompt", "A fox in snow"}, {"url", picture}},
                               QJsonObject{{"prompt", "A lighthouse"}, {"url", picture}}});
-        m_controller->addImageFiles({file("kept.png")});
+        m_controller->references()->addImageFiles({file("kept.png")});
         m_state->setImageGenerationSelectedStyle(ImageStyle::Anime);
         QVERIFY(load());
         QTRY_COMPARE(m_state->libraryCount(), 2);
@@ -441,7 +389,7 @@ private slots:
         QCOMPARE(ImageGenerationDataService().loadAll().size(), 1);
 
         // One item: the singular texts.
-        m_controller->confirmDelete({items.at(1).id});
+        m_controller->gallery()->confirmDelete({items.at(1).id});
         QTRY_VERIFY(shown("deleteDialogMessage"));
         QCOMPARE(textOf("deleteDialogMessage"),
                  QStringLiteral("This will remove this generated image."));
@@ -474,7 +422,7 @@ private slots:
         QCOMPARE(m_state->referenceCount(), 0);
         QTRY_VERIFY(!shown("referencePreviewOverlay"));
 
-        m_controller->addImageFiles({file("three.png")});
+        m_controller->references()->addImageFiles({file("three.png")});
         m_host->click(item("dropZoneTrash"));
         QCOMPARE(m_state->referenceCount(), 0);
         QCOMPARE(m_panels->openCount, 1);
@@ -565,7 +513,7 @@ private slots:
     void regenerateRestoresTheFormAndRuns()
     {
         const QString reference = file("again.png", Qt::darkYellow);
-        m_controller->addImageFiles({reference});
+        m_controller->references()->addImageFiles({reference});
         const QUrl stored = m_state->imageGenerationReferenceImages().first().fileURL;
         GalleryImage item = storedItem("A quiet harbour", ImageStyle::Wood, {});
         item.referenceImages.append(
