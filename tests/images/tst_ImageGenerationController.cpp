@@ -229,6 +229,102 @@ private slots:
         QCOMPARE(m_state->referenceCount(), 4);
     }
 
+    void uploadsEndingOutOfOrderKeepTheirPlaces()
+    {
+        attach(3);
+        // The first upload to reach the stand-in ends last.
+        m_uploads->queueFault(UploadFault::HoldPut);
+        QVERIFY(generate("out of order"));
+        QTRY_COMPARE(m_uploads->heldCount(), 1);
+        QTRY_COMPARE(m_uploads->putRequests().size(), 3);
+        QTRY_COMPARE(std::count_if(m_uploads->putRequests().cbegin(),
+                                   m_uploads->putRequests().cend(),
+                                   [](const auto &put) { return put.accepted; }),
+                     2);
+        QVERIFY(m_images->generateRequests().isEmpty());
+        m_uploads->releaseHeld();
+        QVERIFY(idle());
+        QCOMPARE(error(), QString());
+        const GalleryImage item = m_state->imageGenerationGalleryItems().first();
+        const QJsonArray urls =
+            m_images->generateRequests().first().inner.value("init_image").toArray();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(item.referenceImages.at(i).publicURL->endsWith(
+                QStringLiteral("/ref%1.png").arg(i)));
+            QCOMPARE(urls.at(i).toString(), *item.referenceImages.at(i).publicURL);
+        }
+    }
+
+    void oneFailingUploadAbortsItsSiblings()
+    {
+        attach(3);
+        m_uploads->queueFault(UploadFault::HoldPut);
+        m_uploads->queueFault(UploadFault::HoldPut);
+        m_uploads->queueFault(UploadFault::PutRefused);
+        QVERIFY(generate("one fails"));
+        QVERIFY(idle());
+        QCOMPARE(error(), QStringLiteral("Image upload failed. Please try again."));
+        QCOMPARE(m_controller->client()->uploads().runningCount(), 0);
+        // The held siblings' answers come too late to change anything.
+        m_uploads->releaseHeld();
+        QTRY_COMPARE(m_uploads->heldCount(), 0);
+        QCOMPARE(error(), QStringLiteral("Image upload failed. Please try again."));
+        QVERIFY(m_images->generateRequests().isEmpty());
+        QCOMPARE(m_state->galleryCount(), 0);
+        QVERIFY(!m_state->imageGenerationIsGenerating());
+    }
+
+    // The image client requires both addresses: an answer without the public one does not
+    // decode, unlike the composer's lenient reading.
+    void aPresignAnswerWithoutAPublicAddressFails()
+    {
+        attach(1);
+        m_uploads->queueFault(UploadFault::MissingPublicUrl);
+        QVERIFY(generate("no public address"));
+        QVERIFY(idle());
+        QCOMPARE(error(), QStringLiteral(
+                              "The data couldn’t be read because it isn’t in the correct format."));
+        QVERIFY(m_uploads->putRequests().isEmpty());
+        QVERIFY(m_images->generateRequests().isEmpty());
+        QCOMPARE(storedCount(), 0);
+    }
+
+    // Fetches may overlap while the list is empty; each non-empty answer replaces the list.
+    void theLastLibraryAnswerWins()
+    {
+        m_controller->loadLibraryImagesIfNeeded();
+        m_controller->loadLibraryImagesIfNeeded();
+        QCOMPARE(m_libraryReads.size(), 2);
+        const auto library = [](const QString &prompt) {
+            LibraryImage image;
+            image.prompt = prompt;
+            image.url = QStringLiteral("https://cdn.example.org/a.png");
+            return QList<LibraryImage>{image};
+        };
+        m_libraryReads.at(0)(library("first"));
+        QCOMPARE(m_state->imageGenerationLibraryImages().first().prompt, QStringLiteral("first"));
+        m_libraryReads.at(1)({});
+        QCOMPARE(m_state->imageGenerationLibraryImages().first().prompt, QStringLiteral("first"));
+        m_libraryReads.at(1)(library("second"));
+        QCOMPARE(m_state->imageGenerationLibraryImages().first().prompt, QStringLiteral("second"));
+        // Filled: showing the screen again reads nothing.
+        m_controller->screenShown();
+        QCOMPARE(m_libraryReads.size(), 2);
+    }
+
+    // Checked for size before decoding, as a picked file is.
+    void aDroppedPictureOverTheLimitSaysSo()
+    {
+        QByteArray bytes = pngBytes();
+        bytes.append(
+            QByteArray(ImageGenerationAPI::maxReferenceFileBytes + 1 - bytes.size(), '\0'));
+        m_controller->handleDroppedImageData(bytes);
+        QTRY_COMPARE(error(), QStringLiteral("Each reference image must be 20 MB or smaller."));
+        QCOMPARE(m_state->referenceCount(), 0);
+        m_controller->handleDroppedImageData(bytes.left(ImageGenerationAPI::maxReferenceFileBytes));
+        QTRY_COMPARE(m_state->referenceCount(), 1);
+    }
+
     void failuresShowTheirText_data()
     {
         QTest::addColumn<int>("imageFault");

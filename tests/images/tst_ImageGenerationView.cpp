@@ -13,6 +13,7 @@
 #include "images/ImageGenerationController.h"
 #include "images/ImageGenerationPanels.h"
 #include "images/ImageGenerationState.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
 #include "ui/ColorResource.h"
@@ -175,6 +176,7 @@ private slots:
 
     void cleanup()
     {
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
         m_host.reset();
         QTest::qWait(20);
         ImageGenerationController::setSharedForTesting(nullptr);
@@ -508,6 +510,115 @@ private slots:
         QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("kept"));
         QTest::qWait(20);
         QVERIFY(m_images->generateRequests().isEmpty());
+    }
+
+    // Four references (the most allowed), a style and a six-line prompt: everything stays
+    // inside its card and the sheet, the references scroll sideways and the prompt yields
+    // room so no card runs into the actions.
+    void viewerHoldsFourReferencesAndALongPrompt()
+    {
+        QStringList references;
+        for (int i = 0; i < 4; ++i)
+            references << file(QStringLiteral("four%1.png").arg(i), QColor(40 * i, 90, 120));
+        const GalleryImage item = storedItem("One\nTwo\nThree\nFour\nFive\nSix, the last line",
+                                             ImageStyle::Cyberpunk, references);
+        QVERIFY(load());
+        m_controller->openOutput(ImageGenerationState::uuidText(item.id));
+        QTRY_VERIFY(shown("referenceCard"));
+        QQuickItem *sheet = this->item("generatedOutputSheet");
+        const auto rectIn = [sheet](QQuickItem *child) {
+            return child->mapRectToItem(sheet, QRectF(0, 0, child->width(), child->height()));
+        };
+        const QRectF bounds(0, 0, sheet->width(), sheet->height());
+
+        QQuickItem *scroll = this->item("referenceScroll");
+        QVERIFY(scroll);
+        QCOMPARE(scroll->property("contentWidth").toReal(), 4 * 96.0 + 3 * 6.0);
+        QVERIFY(scroll->property("clip").toBool());
+        QVERIFY(scroll->width() < scroll->property("contentWidth").toReal());
+        const QRectF referenceCard = rectIn(this->item("referenceCard"));
+        QVERIFY(referenceCard.contains(rectIn(scroll)));
+        // Scrolled to its end, the fourth reference shows.
+        scroll->setProperty("contentX",
+                            scroll->property("contentWidth").toReal() - scroll->width());
+        QCOMPARE(scroll->property("atXEnd").toBool(), true);
+
+        const QRectF actions = rectIn(this->item("outputActions"));
+        QVERIFY(bounds.contains(rectIn(this->item("outputDetails"))));
+        QVERIFY(bounds.contains(rectIn(this->item("outputImage"))));
+        for (const char *name : {"referenceCard", "promptCard", "styleCard"}) {
+            const QRectF card = rectIn(this->item(name));
+            QVERIFY2(card.bottom() <= actions.top(), name);
+            QVERIFY2(bounds.contains(card), name);
+        }
+        QVERIFY(rectIn(this->item("referenceCard")).bottom() <=
+                rectIn(this->item("promptCard")).top());
+        QVERIFY(rectIn(this->item("promptCard")).bottom() <= rectIn(this->item("styleCard")).top());
+        QQuickItem *prompt = this->item("promptScroll");
+        QVERIFY(prompt->height() > 20);
+        QVERIFY(prompt->height() < 80);
+        QVERIFY(rectIn(this->item("promptCard")).contains(rectIn(prompt)));
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-four-references-light");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-four-references-dark");
+    }
+
+    // The loader gets the English text and looks it up itself.
+    void theViewersLoaderSpeaksTheLanguage()
+    {
+        const GalleryImage item = storedItem("A loader", std::nullopt, {});
+        QVERIFY(load());
+        m_controller->openOutput(ImageGenerationState::uuidText(item.id));
+        QTRY_VERIFY(shown("generatedOutputSheet"));
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        m_state->setImageGenerationIsDownloading(true);
+        QVERIFY(shown("outputLoader"));
+        QQuickItem *text = findIn(item("outputLoader"), "blockingLoaderText");
+        QTRY_COMPARE(text->property("text").toString(), QStringLiteral("Wird heruntergeladen …"));
+        QCOMPARE(findIn(item("outputLoader"), "blockingLoaderCard")->height(), 86.0);
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-loading-de");
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
+        QTRY_COMPARE(text->property("text").toString(), QStringLiteral("Downloading..."));
+        m_state->setImageGenerationIsDownloading(false);
+    }
+
+    // The bubble's look, a text changed under the pointer, and a control that goes away
+    // while it shows the bubble.
+    void theTooltipFollowsItsControls()
+    {
+        const GalleryImage plain = storedItem("Plain", std::nullopt, {});
+        const GalleryImage full =
+            storedItem("Full", ImageStyle::Wood, {file("tip.png", Qt::darkGreen)});
+        QVERIFY(load());
+        m_controller->openOutput(ImageGenerationState::uuidText(plain.id));
+        QTRY_VERIFY(shown("recreatePill"));
+        m_host->hover(item("recreatePill"));
+        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "fastTooltip");
+        QTRY_VERIFY(bubble->isVisible());
+        QQuickItem *label = findIn(bubble, "fastTooltipText");
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Recreate"));
+        QCOMPARE(label->property("color").value<QColor>(), ColorResource::instance()->slateLight());
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), 11);
+        QQuickItem *fill = findIn(bubble, "fastTooltipFill");
+        QVERIFY(fill);
+        QCOMPARE(fill->property("color").value<QColor>(), ColorResource::instance()->ivoryMedium());
+        QCOMPARE(fill->opacity(), 0.96);
+        TestSupport::saveScreenshot(m_host->window(), "images-tooltip-light");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        TestSupport::saveScreenshot(m_host->window(), "images-tooltip-dark");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+
+        // Another item under the still pointer: the pill's new title shows at once.
+        m_state->setImageGenerationSelectedOutput(full);
+        QTRY_COMPARE(item("recreatePill")->property("title").toString(),
+                     QStringLiteral("Regenerate"));
+        QTRY_COMPARE(label->property("text").toString(), QStringLiteral("Regenerate"));
+        QVERIFY(bubble->isVisible());
+
+        // The viewer closes under the pointer: its pill goes, and the bubble with it.
+        m_controller->closeOutput();
+        QTRY_VERIFY(!shown("generatedOutputSheet"));
+        QTRY_VERIFY(!bubble->isVisible());
     }
 
     void regenerateRestoresTheFormAndRuns()
