@@ -54,7 +54,12 @@ Rectangle {
         id: tip
         text: button.enabled ? button.title : ""
         bubble: button.tooltipBubble
-        onHoveredChanged: button.isHovered = tip.hovered && button.enabled
+    }
+    Connections {
+        target: tip
+        function onHoveredChanged() {
+            button.isHovered = tip.hovered && button.enabled;
+        }
     }
     TapHandler {
         onTapped: button.clicked()
