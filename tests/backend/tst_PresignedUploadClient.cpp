@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(m_statuses, (QList<int>{200, 200}));
         for (const auto &[token, bytes, name] : {std::tuple{a, first, QStringLiteral("a.png")},
                                                  std::tuple{b, second, QStringLiteral("b.png")}}) {
-            const auto *done = std::get_if<Client::Uploaded>(&m_results.value(token));
+            const auto *done = std::get_if<Client::Uploaded>(&m_results[token]);
             QVERIFY(done);
             QCOMPARE(done->bytesSent, bytes.size());
             QVERIFY(done->publicUrl.endsWith("/" + name));
@@ -120,7 +120,7 @@ private slots:
         m_uploads->queueFault(Fault(fault));
         const quint64 token = upload("f.png", "bytes");
         QTRY_COMPARE(m_results.size(), 1);
-        const auto *failure = std::get_if<Client::Failure>(&m_results.value(token));
+        const auto *failure = std::get_if<Client::Failure>(&m_results[token]);
         QVERIFY(failure);
         QCOMPARE(int(failure->kind), kind);
         if (failure->kind == Client::Failure::Kind::refused) {
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(QFile::remove(file.toLocalFile()));
         m_uploads->releaseHeld();
         QTRY_COMPARE(m_results.size(), 1);
-        const auto *failure = std::get_if<Client::Failure>(&m_results.value(token));
+        const auto *failure = std::get_if<Client::Failure>(&m_results[token]);
         QVERIFY(failure);
         QCOMPARE(failure->kind, Client::Failure::Kind::fileUnreadable);
         QVERIFY(!failure->text.isEmpty());
@@ -170,7 +170,7 @@ private slots:
             {QUrl("http://127.0.0.1:1/prod/upload"), write("t.png", "t"), "t.png", "image/png"},
             reader());
         QTRY_COMPARE(m_results.size(), 1);
-        const auto *failure = std::get_if<Client::Failure>(&m_results.value(token));
+        const auto *failure = std::get_if<Client::Failure>(&m_results[token]);
         QVERIFY(failure);
         QCOMPARE(failure->kind, Client::Failure::Kind::transport);
         QCOMPARE(failure->networkError, QNetworkReply::ConnectionRefusedError);
