@@ -74,14 +74,15 @@ Item {
         padding: 0
         visible: dropdown.isExpanded
         closePolicy: Popup.NoAutoClose
-        // Slides in from its top edge while fading in, and leaves the same way.
+        // Slides down from its top edge while fading in, and leaves the same way; a short way,
+        // so it never covers its own control.
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutQuad }
-            NumberAnimation { property: "y"; from: 42 - list.height; to: 42; duration: 150; easing.type: Easing.OutQuad }
+            NumberAnimation { property: "y"; from: 34; to: 42; duration: 150; easing.type: Easing.OutQuad }
         }
         exit: Transition {
             NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150; easing.type: Easing.OutQuad }
-            NumberAnimation { property: "y"; from: 42; to: 42 - list.height; duration: 150; easing.type: Easing.OutQuad }
+            NumberAnimation { property: "y"; from: 42; to: 34; duration: 150; easing.type: Easing.OutQuad }
         }
 
         background: Item {
