@@ -312,6 +312,11 @@ private slots:
         const QDateTime when(QDate(2025, 3, 5), QTime(14, 7));
         QCOMPARE(ArtifactHistoryListModel::dateText(when),
                  "Mar 5, 2025 " + QLocale().toString(QTime(14, 7), QLocale::ShortFormat));
+        // Another system locale: its own order and month form.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(ArtifactHistoryListModel::dateText(when), QStringLiteral("5. März 2025 14:07"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QCOMPARE(ArtifactHistoryListModel::dateText(when), QStringLiteral("5 Mar 2025 14:07"));
         QLocale::setDefault(QLocale::c());
         QCOMPARE(ArtifactsViewModel::codeBlockLabel("json"), QString("Json"));
         QCOMPARE(ArtifactsViewModel::codeBlockLabel("JavaScript"), QString("Javascript"));
