@@ -91,7 +91,7 @@ private slots:
                                                  std::tuple{b, second, QStringLiteral("b.png")}}) {
             const auto *done = std::get_if<Client::Uploaded>(&m_results[token]);
             QVERIFY(done);
-            QCOMPARE(done->bytesSent, bytes.size());
+            QCOMPARE(done->bytesSent, qint64(bytes.size()));
             QVERIFY(done->publicUrl.endsWith("/" + name));
             const QString key = done->publicUrl.section(StandinUploads::publicPrefix, 1);
             QCOMPARE(m_uploads->objects().value(key).bytes, bytes);

@@ -237,10 +237,10 @@ private slots:
         QVERIFY(generate("out of order"));
         QTRY_COMPARE(m_uploads->heldCount(), 1);
         QTRY_COMPARE(m_uploads->putRequests().size(), 3);
-        QTRY_COMPARE(std::count_if(m_uploads->putRequests().cbegin(),
-                                   m_uploads->putRequests().cend(),
-                                   [](const auto &put) { return put.accepted; }),
-                     2);
+        QTRY_COMPARE(
+            int(std::count_if(m_uploads->putRequests().cbegin(), m_uploads->putRequests().cend(),
+                              [](const auto &put) { return put.accepted; })),
+            2);
         QVERIFY(m_images->generateRequests().isEmpty());
         m_uploads->releaseHeld();
         QVERIFY(idle());

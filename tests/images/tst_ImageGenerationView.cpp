@@ -566,9 +566,9 @@ private slots:
     // The loader gets the English text and looks it up itself.
     void theViewersLoaderSpeaksTheLanguage()
     {
-        const GalleryImage item = storedItem("A loader", std::nullopt, {});
+        const GalleryImage stored = storedItem("A loader", std::nullopt, {});
         QVERIFY(load());
-        m_controller->openOutput(ImageGenerationState::uuidText(item.id));
+        m_controller->openOutput(ImageGenerationState::uuidText(stored.id));
         QTRY_VERIFY(shown("generatedOutputSheet"));
         LanguageHandler::shared().setLanguage(QStringLiteral("de"));
         m_state->setImageGenerationIsDownloading(true);
