@@ -28,7 +28,13 @@ Rectangle {
         Item {
             id: body
             width: parent.width
-            height: childrenRect.height
+            // Follows its content both ways (childrenRect does not shrink when a child does).
+            height: {
+                let bottom = 0;
+                for (let i = 0; i < body.children.length; ++i)
+                    bottom = Math.max(bottom, body.children[i].y + body.children[i].height);
+                return bottom;
+            }
         }
     }
 }

@@ -546,10 +546,10 @@ private slots:
         const QRectF actions = rectIn(this->item("outputActions"));
         QVERIFY(bounds.contains(rectIn(this->item("outputDetails"))));
         QVERIFY(bounds.contains(rectIn(this->item("outputImage"))));
+        // Columns lay out before the next frame: wait for the cards to settle.
         for (const char *name : {"referenceCard", "promptCard", "styleCard"}) {
-            const QRectF card = rectIn(this->item(name));
-            QVERIFY2(card.bottom() <= actions.top(), name);
-            QVERIFY2(bounds.contains(card), name);
+            QTRY_VERIFY2(rectIn(this->item(name)).bottom() <= actions.top(), name);
+            QVERIFY2(bounds.contains(rectIn(this->item(name))), name);
         }
         QVERIFY(rectIn(this->item("referenceCard")).bottom() <=
                 rectIn(this->item("promptCard")).top());

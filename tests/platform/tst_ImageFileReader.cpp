@@ -84,8 +84,15 @@ private slots:
         file.write(bytes);
         file.close();
         QCOMPARE(ImageFileReader::pixelSize(file.fileName()).value_or(QSize()), size);
-        QCOMPARE(ImageFileReader::decodeFile(file.fileName()).size(), size);
-        QCOMPARE(ImageFileReader::decodeData(bytes).size(), size);
+        // What is no picture decodes to a null image.
+        const QImage fromFile = ImageFileReader::decodeFile(file.fileName());
+        const QImage fromData = ImageFileReader::decodeData(bytes);
+        QCOMPARE(fromFile.isNull(), !size.isValid());
+        QCOMPARE(fromData.isNull(), !size.isValid());
+        if (size.isValid()) {
+            QCOMPARE(fromFile.size(), size);
+            QCOMPARE(fromData.size(), size);
+        }
     }
 
     void aMissingFileIsNoImage()
