@@ -592,6 +592,8 @@ private slots:
         QVERIFY(load());
         m_controller->openOutput(ImageGenerationState::uuidText(plain.id));
         QTRY_VERIFY(shown("recreatePill"));
+        // From outside the pill, wherever an earlier test left the pointer.
+        QTest::mouseMove(m_host->window(), QPoint(2, 2));
         m_host->hover(item("recreatePill"));
         QQuickItem *bubble = findIn(m_host->window()->contentItem(), "fastTooltip");
         QTRY_VERIFY(bubble->isVisible());
