@@ -3,10 +3,10 @@
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
 #include "composer/ComposerAttachmentsModel.h"
-#include "platform/ImageFileReader.h"
 #include "core/ChatMessage.h"
 #include "core/WSRequestMessage.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/ImageFileReader.h"
 
 #include <QApplication>
 #include <QBuffer>
