@@ -25,6 +25,8 @@ Item {
 
     implicitWidth: row.implicitWidth + 28
     implicitHeight: 30
+    // The whole label, its fill included, dims while disabled.
+    opacity: button.enabled ? 1 : 0.55
 
     Rectangle {
         objectName: "actionButtonFill"
@@ -39,7 +41,6 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 7
-        opacity: button.enabled ? 1 : 0.55
 
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter

@@ -58,8 +58,8 @@ Item {
                 spacing: 6
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 12
-                    height: 12
+                    width: 10
+                    height: 10
                     name: "chevron.left.forwardslash.chevron.right"
                     color: Qt.rgba(0.5, 0.55, 0.68, 1)
                 }

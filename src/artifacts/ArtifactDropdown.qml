@@ -74,20 +74,33 @@ Item {
         padding: 0
         visible: dropdown.isExpanded
         closePolicy: Popup.NoAutoClose
+        // Slides down from its top edge while fading in, and leaves the same way; a short way,
+        // so it never covers its own control.
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutQuad }
+            NumberAnimation { property: "y"; from: 34; to: 42; duration: 150; easing.type: Easing.OutQuad }
         }
         exit: Transition {
             NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150; easing.type: Easing.OutQuad }
+            NumberAnimation { property: "y"; from: 42; to: 34; duration: 150; easing.type: Easing.OutQuad }
         }
 
         background: Item {
-            Rectangle {
-                anchors.fill: parent
-                anchors.topMargin: 4
-                anchors.bottomMargin: -4
-                radius: 8
-                color: ColorResource.withOpacity(ColorResource.miscBlack, 0.12)
+            // Black at 0.35 over a 12-point blur, 4 down: stacked layers that grow outward.
+            Repeater {
+                model: 3
+                // qmllint disable unqualified
+                delegate: Rectangle {
+                    required property int index
+                    readonly property real spread: 12 * (index + 1) / 3
+                    x: -spread
+                    y: 4 - spread
+                    width: parent.width + 2 * spread
+                    height: parent.height + 2 * spread
+                    radius: 8 + spread
+                    color: "black"
+                    opacity: 0.35 / 3
+                }
             }
             Rectangle {
                 anchors.fill: parent

@@ -1,7 +1,7 @@
 #include "AttachmentPreparationService.h"
 
-#include "composer/ImageFileReader.h"
 #include "composer/PdfPageCounter.h"
+#include "platform/ImageFileReader.h"
 #include "platform/UtilityQueue.h"
 
 #include <QBuffer>

@@ -2,14 +2,10 @@
 
 #include "platform/DeploymentSettings.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 
@@ -59,37 +55,52 @@ ParsedPresignResponse parseDictionary(const QJsonObject &object)
     return parsed;
 }
 
-int httpStatus(QNetworkReply *reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? status.toInt() : 0;
-}
+// The composer's own reasons for refusing a presign answer.
+enum Refusal {
+    presignFailed,
+    invalidAddress
+};
 
-// A request that got no HTTP answer at all; an HTTP error status is not one.
-std::optional<AttachmentUploadError> transportError(QNetworkReply *reply)
+// An upload that got no HTTP answer at all.
+AttachmentUploadError transportError(const PresignedUploadClient::Failure &failure)
 {
-    if (reply->error() == QNetworkReply::NoError || httpStatus(reply) != 0)
-        return std::nullopt;
     // Uploads are only ever aborted here by their time-out; Qt calls that "canceled".
-    if (reply->error() == QNetworkReply::OperationCanceledError ||
-        reply->error() == QNetworkReply::TimeoutError)
+    if (failure.networkError == QNetworkReply::OperationCanceledError ||
+        failure.networkError == QNetworkReply::TimeoutError)
         return AttachmentUploadError::systemError(
             QString::fromUtf8(QT_TR_NOOP("The request timed out.")));
-    return AttachmentUploadError::systemError(reply->errorString());
+    return AttachmentUploadError::systemError(failure.text);
+}
+
+AttachmentUploadError errorOf(const PresignedUploadClient::Failure &failure)
+{
+    using Kind = PresignedUploadClient::Failure::Kind;
+    switch (failure.kind) {
+    case Kind::transport:
+        return transportError(failure);
+    case Kind::refused:
+        if (failure.refusal.reason == invalidAddress)
+            return AttachmentUploadError::Case::invalidPresignedURL;
+        return AttachmentUploadError::presignRequestFailed(failure.refusal.text);
+    case Kind::fileUnreadable:
+        return AttachmentUploadError::systemError(failure.text);
+    case Kind::putRefused:
+        break;
+    }
+    return AttachmentUploadError::Case::uploadFailed;
 }
 
 } // namespace
 
 AttachmentUploadService::AttachmentUploadService(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)),
+    : QObject(parent), m_client(new PresignedUploadClient(this)),
       m_endpoint(DeploymentSettings::join(DeploymentSettings::current().backendBase,
                                           QString::fromLatin1(uploadPath)))
-{}
-
-AttachmentUploadService::~AttachmentUploadService()
 {
-    stopRequest();
+    connect(m_client, &PresignedUploadClient::finished, this, &AttachmentUploadService::onUploaded);
 }
+
+AttachmentUploadService::~AttachmentUploadService() = default;
 
 ParsedPresignResponse AttachmentUploadService::parsePresignResponse(const QByteArray &body)
 {
@@ -111,138 +122,55 @@ ParsedPresignResponse AttachmentUploadService::parsePresignResponse(const QByteA
     return parseDictionary(outer);
 }
 
-bool AttachmentUploadService::isAcceptableAddress(const QString &address, const QUrl &endpoint)
-{
-    const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode);
-    if (address.isEmpty() || !url.isValid() || url.host().isEmpty())
-        return false;
-    // A plain address is taken only where the endpoint itself is on this computer, and only
-    // for this computer.
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && DeploymentSettings::isLoopbackHost(url.host()) &&
-           DeploymentSettings::isLoopbackHost(endpoint.host());
-}
-
 quint64 AttachmentUploadService::upload(const QUrl &fileURL, const QString &mimeType,
                                         const QString &displayFileName)
 {
-    stopRequest();
-    m_token = ++m_lastToken;
+    m_client->cancel(m_token);
     m_fileURL = fileURL;
     m_mimeType = mimeType;
     m_fileName =
         !displayFileName.isEmpty() ? displayFileName : QFileInfo(fileURL.toLocalFile()).fileName();
-    m_publicUrl.clear();
-    m_bytesSent = 0;
-
-    const QJsonObject body{{QStringLiteral("fileName"), m_fileName},
-                           {QStringLiteral("fileType"), m_mimeType}};
-    m_reply = send("POST", m_endpoint, QStringLiteral("application/json"), nullptr,
-                   QJsonDocument(body).toJson(QJsonDocument::Compact));
-    connect(m_reply, &QNetworkReply::finished, this, &AttachmentUploadService::onPresignFinished);
+    const QUrl endpoint = m_endpoint;
+    const auto read = [endpoint](int status, const QByteArray &body)
+        -> std::variant<PresignedUploadClient::Target, PresignedUploadClient::Refusal> {
+        const QString fallback = QString::fromLatin1(presignFailureText);
+        if (status == 0)
+            return PresignedUploadClient::Refusal{presignFailed, fallback};
+        const ParsedPresignResponse parsed = parsePresignResponse(body);
+        if (status < 200 || status > 299 || !parsed.success)
+            return PresignedUploadClient::Refusal{presignFailed, parsed.message.value_or(fallback)};
+        if (!parsed.presignedUrl || !parsed.publicUrl ||
+            !PresignedUploadClient::isAcceptableAddress(*parsed.presignedUrl, endpoint) ||
+            !PresignedUploadClient::isAcceptableAddress(*parsed.publicUrl, endpoint))
+            return PresignedUploadClient::Refusal{invalidAddress, {}};
+        return PresignedUploadClient::Target{
+            QUrl::fromEncoded(parsed.presignedUrl->toUtf8(), QUrl::StrictMode), *parsed.publicUrl};
+    };
+    m_token = m_client->upload({m_endpoint, fileURL, m_fileName, mimeType}, read);
     return m_token;
 }
 
 void AttachmentUploadService::cancel(quint64 token)
 {
-    if (token != 0 && token == m_token)
-        stopRequest();
-}
-
-QNetworkReply *AttachmentUploadService::send(const QByteArray &verb, const QUrl &url,
-                                             const QString &contentType, QIODevice *body,
-                                             const QByteArray &data)
-{
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setTransferTimeout(int(m_timeout.count()));
-    if (body)
-        return m_network->sendCustomRequest(request, verb, body);
-    return m_network->sendCustomRequest(request, verb, data);
-}
-
-// The reply that just ended, deleted later; null when it was stopped first or failed in
-// transport, which finishes the upload with that failure.
-QNetworkReply *AttachmentUploadService::takeSucceededReply()
-{
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    if (!reply)
-        return nullptr;
-    reply->deleteLater();
-    if (const std::optional<AttachmentUploadError> failure = transportError(reply)) {
-        finish(*failure);
-        return nullptr;
+    if (token != 0 && token == m_token) {
+        m_client->cancel(token);
+        m_token = 0;
     }
-    return reply;
 }
 
-void AttachmentUploadService::onPresignFinished()
+void AttachmentUploadService::onUploaded(quint64 token, const PresignedUploadClient::Result &result)
 {
-    QNetworkReply *reply = takeSucceededReply();
-    if (!reply)
+    if (token != m_token)
         return;
-    const int status = httpStatus(reply);
-    if (status == 0)
-        return finish(
-            AttachmentUploadError::presignRequestFailed(QString::fromLatin1(presignFailureText)));
-    const ParsedPresignResponse parsed = parsePresignResponse(reply->readAll());
-    if (status < 200 || status > 299 || !parsed.success)
-        return finish(AttachmentUploadError::presignRequestFailed(
-            parsed.message.value_or(QString::fromLatin1(presignFailureText))));
-    if (!parsed.presignedUrl || !parsed.publicUrl ||
-        !isAcceptableAddress(*parsed.presignedUrl, m_endpoint) ||
-        !isAcceptableAddress(*parsed.publicUrl, m_endpoint))
-        return finish(AttachmentUploadError::Case::invalidPresignedURL);
-    m_publicUrl = *parsed.publicUrl;
-
-    // Streamed from disk, so a large file is never held in memory on this thread.
-    auto *body = new QFile(m_fileURL.toLocalFile(), this);
-    if (!body->open(QIODevice::ReadOnly)) {
-        const QString description = body->errorString();
-        delete body;
-        return finish(AttachmentUploadError::systemError(description));
-    }
-    m_bytesSent = body->size();
-    m_reply = send("PUT", QUrl::fromEncoded(parsed.presignedUrl->toUtf8(), QUrl::StrictMode),
-                   m_mimeType, body);
-    body->setParent(m_reply); // read until the reply ends, and gone with it
-    connect(m_reply, &QNetworkReply::finished, this, &AttachmentUploadService::onPutFinished);
-}
-
-void AttachmentUploadService::onPutFinished()
-{
-    QNetworkReply *reply = takeSucceededReply();
-    if (!reply)
-        return;
-    const int status = httpStatus(reply);
-    if (status < 200 || status > 299)
-        return finish(AttachmentUploadError::Case::uploadFailed);
+    m_token = 0;
+    if (const auto *failure = std::get_if<PresignedUploadClient::Failure>(&result))
+        return emit finished(token, errorOf(*failure));
+    const auto &done = std::get<PresignedUploadClient::Uploaded>(result);
     ChatAttachment uploaded;
-    uploaded.publicURL = m_publicUrl;
+    uploaded.publicURL = done.publicUrl;
     uploaded.fileName = m_fileName;
     uploaded.mimeType = m_mimeType;
     uploaded.localFileURL = m_fileURL.toString();
-    uploaded.fileSize = m_bytesSent;
-    finish(uploaded);
-}
-
-void AttachmentUploadService::finish(const Result &result)
-{
-    const quint64 token = m_token;
-    stopRequest();
-    emit finished(token, result);
-}
-
-void AttachmentUploadService::stopRequest()
-{
-    m_token = 0;
-    if (QNetworkReply *reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    uploaded.fileSize = done.bytesSent;
+    emit finished(token, uploaded);
 }

@@ -1,17 +1,14 @@
 #pragma once
 
+#include "backend/PresignedUploadClient.h"
 #include "composer/AttachmentUploadError.h"
 #include "core/ChatAttachment.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // What a presign answer said, read as leniently as the backend's answers need.
 struct ParsedPresignResponse {
@@ -23,15 +20,17 @@ struct ParsedPresignResponse {
     bool operator==(const ParsedPresignResponse &other) const = default;
 };
 
-// Uploads one prepared file: POST {"fileName", "fileType"} to "<backend>/prod/upload" for a
-// presigned address, then PUT the bytes there. One upload at a time: starting another
-// cancels the one still running. A cancelled upload reports nothing. Main thread only.
+// The composer's uploads of prepared files through the presigned upload client, at
+// "<backend>/prod/upload", with the composer's reading of the presign answer and its error
+// texts. One upload at a time: starting another cancels the one still running. A cancelled
+// upload reports nothing. Main thread only.
 class AttachmentUploadService : public QObject {
     Q_OBJECT
 public:
     using Result = AttachmentResult<ChatAttachment>;
 
-    static constexpr std::chrono::milliseconds requestTimeout{60'000};
+    static constexpr std::chrono::milliseconds requestTimeout =
+        PresignedUploadClient::defaultRequestTimeout;
     static constexpr const char *uploadPath = "/prod/upload";
     static constexpr const char *presignFailureText = "Unable to prepare file upload.";
 
@@ -42,7 +41,10 @@ public:
     QUrl uploadEndpoint() const { return m_endpoint; }
     void setUploadEndpoint(const QUrl &endpoint) { m_endpoint = endpoint; }
     // Idle time after which a request fails (tests shorten it).
-    void setRequestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    void setRequestTimeout(std::chrono::milliseconds timeout)
+    {
+        m_client->setRequestTimeout(timeout);
+    }
 
     // Tokens start at 1 and never repeat within this object. The result arrives later as
     // finished(); on success it is a new attachment with its own id and the public address.
@@ -53,33 +55,19 @@ public:
     bool isUploading() const { return m_token != 0; }
 
     static ParsedPresignResponse parsePresignResponse(const QByteArray &body);
-    // https with a host; http too while the upload endpoint itself is on this machine (the
-    // local stand-in). Anything else, a file: address above all, is refused.
-    static bool isAcceptableAddress(const QString &address, const QUrl &endpoint);
 
 signals:
     void finished(quint64 token, const AttachmentUploadService::Result &result);
 
 private:
-    void onPresignFinished();
-    void onPutFinished();
-    QNetworkReply *takeSucceededReply();
-    void finish(const Result &result);
-    void stopRequest();
-    QNetworkReply *send(const QByteArray &verb, const QUrl &url, const QString &contentType,
-                        QIODevice *body, const QByteArray &data = {});
+    void onUploaded(quint64 token, const PresignedUploadClient::Result &result);
 
-    QNetworkAccessManager *m_network;
+    PresignedUploadClient *m_client;
     QUrl m_endpoint;
-    std::chrono::milliseconds m_timeout = requestTimeout;
-    quint64 m_lastToken = 0;
 
     // The running upload; m_token is 0 while idle.
     quint64 m_token = 0;
     QUrl m_fileURL;
     QString m_mimeType;
     QString m_fileName;
-    QString m_publicUrl;
-    qint64 m_bytesSent = 0;
-    QPointer<QNetworkReply> m_reply;
 };

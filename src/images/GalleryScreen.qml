@@ -7,6 +7,7 @@ Item {
     id: screen
     objectName: "galleryScreen"
     readonly property var imageState: ImageGenerationController.state
+    property FastTooltipBubble tooltipBubble
     readonly property bool selecting: screen.imageState.imageGenerationIsSelectingGallery
     readonly property int selectedCount: screen.imageState.imageGenerationSelectedGalleryIDs.length
 
@@ -66,6 +67,7 @@ Item {
                 spacing: 8
                 GalleryToolbarButton {
                     objectName: "galleryDownload"
+                    tooltipBubble: screen.tooltipBubble
                     title: qsTr("Download")
                     icon: "arrow.down"
                     enabled: screen.selectedCount > 0 && !screen.imageState.imageGenerationIsDownloading
@@ -73,6 +75,7 @@ Item {
                 }
                 GalleryToolbarButton {
                     objectName: "galleryDelete"
+                    tooltipBubble: screen.tooltipBubble
                     title: qsTr("Delete")
                     icon: "trash-can"
                     destructive: true
@@ -172,7 +175,17 @@ Item {
         }
     }
 
+    CardShadow {
+        anchors.fill: galleryMenu
+        visible: galleryMenu.visible
+        z: galleryMenu.z
+        radius: 12
+        blur: 18
+        offsetY: 12
+        strength: 0.24
+    }
     Rectangle {
+        id: galleryMenu
         objectName: "galleryMenu"
         visible: screen.imageState.imageGenerationShowingGalleryMenu && !screen.selecting
         z: 50
@@ -191,6 +204,7 @@ Item {
             width: parent.width
             GalleryMenuRow {
                 objectName: "menuSelect"
+                tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Select")
                 icon: "checkmark.circle.fill"
@@ -201,6 +215,7 @@ Item {
             }
             GalleryMenuRow {
                 objectName: "menuDownloadAll"
+                tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Download All")
                 icon: "arrow.down"
@@ -219,6 +234,7 @@ Item {
             }
             GalleryMenuRow {
                 objectName: "menuDeleteAll"
+                tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Delete All")
                 icon: "trash-can"

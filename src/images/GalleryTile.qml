@@ -37,6 +37,19 @@ Item {
             fillMode: Image.PreserveAspectCrop
             placeholderColor: ColorResource.ivoryDark
         }
+        // Brightened by 0.035 while hovered.
+        Rectangle {
+            objectName: "galleryTileBrightening"
+            anchors.fill: parent
+            color: "white"
+            opacity: hover.hovered ? 0.035 : 0
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 120
+                    easing.type: Easing.OutQuad
+                }
+            }
+        }
         Rectangle {
             anchors.fill: parent
             visible: !tile.selecting

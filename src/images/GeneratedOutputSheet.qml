@@ -24,7 +24,9 @@ Rectangle {
     }
 
     Row {
-        x: 36
+        id: content
+        // The sheet's own sizes leave 34, not 36, on each side: the padding yields.
+        x: Math.max(0, (sheet.width - content.width) / 2)
         y: 28
         spacing: 32
 
@@ -54,69 +56,93 @@ Rectangle {
         }
 
         Item {
+            id: details
+            objectName: "outputDetails"
             width: 360
             height: 500
+            // What the cards other than the prompt's, and the actions, leave for the prompt.
+            readonly property real promptRoom: details.height - pills.height - 4 - heading.height
+                                               - cards.spacing - promptCard.chromeHeight
+                                               - (referenceCard.visible ? referenceCard.height + cards.spacing : 0)
+                                               - (styleCard.visible ? styleCard.height + cards.spacing : 0)
 
             Column {
+                id: cards
                 width: parent.width
                 spacing: 8
                 Text {
+                    id: heading
                     bottomPadding: 4
                     text: qsTr("Generated Output")
                     font: AppFonts.font("GoogleSansFlex120pt-Bold", 22)
                     color: ColorResource.slateLight
                 }
                 DetailCard {
+                    id: referenceCard
                     objectName: "referenceCard"
                     visible: sheet.hasReferences
                     width: parent.width
                     title: qsTr("Reference Image")
-                    Row {
-                        spacing: 6
-                        Repeater {
-                            model: sheet.references
-                            // Qt 6.4's qmllint does not let components use the ids around them.
-                            // qmllint disable unqualified
-                            delegate: Rectangle {
-                                id: thumb
-                                required property var modelData
-                                width: 96
-                                height: 96
-                                radius: 8
-                                clip: true
-                                color: ColorResource.ivoryDark
-                                Image {
-                                    anchors.fill: parent
-                                    visible: thumb.modelData.fileURL.length > 0
-                                    asynchronous: true
-                                    fillMode: Image.PreserveAspectCrop
-                                    sourceSize.width: 192
-                                    sourceSize.height: 192
-                                    source: thumb.modelData.fileURL
-                                }
-                                RemoteImage {
-                                    // Sized by its frame: its picture's own size must not feed back into the layout.
-                                    implicitWidth: 0
-                                    implicitHeight: 0
-                                    sourceSize.width: 1000
-                                    sourceSize.height: 1000
-                                    anchors.fill: parent
-                                    visible: thumb.modelData.fileURL.length === 0 && thumb.modelData.publicURL.length > 0
-                                    source: visible ? thumb.modelData.publicURL : ""
-                                    fillMode: Image.PreserveAspectCrop
-                                    placeholderColor: ColorResource.ivoryDark
+                    // Four references need 402 points in a 336-point card: they scroll sideways.
+                    Flickable {
+                        objectName: "referenceScroll"
+                        width: parent.width
+                        height: 96
+                        contentWidth: referenceRow.width
+                        contentHeight: 96
+                        clip: true
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        Row {
+                            id: referenceRow
+                            spacing: 6
+                            Repeater {
+                                model: sheet.references
+                                // Qt 6.4's qmllint does not let components use the ids around them.
+                                // qmllint disable unqualified
+                                delegate: Rectangle {
+                                    id: thumb
+                                    required property var modelData
+                                    width: 96
+                                    height: 96
+                                    radius: 8
+                                    clip: true
+                                    color: ColorResource.ivoryDark
+                                    Image {
+                                        anchors.fill: parent
+                                        visible: thumb.modelData.fileURL.length > 0
+                                        asynchronous: true
+                                        fillMode: Image.PreserveAspectCrop
+                                        sourceSize.width: 192
+                                        sourceSize.height: 192
+                                        source: thumb.modelData.fileURL
+                                    }
+                                    RemoteImage {
+                                        // Sized by its frame: its picture's own size must not feed back into the layout.
+                                        implicitWidth: 0
+                                        implicitHeight: 0
+                                        sourceSize.width: 1000
+                                        sourceSize.height: 1000
+                                        anchors.fill: parent
+                                        visible: thumb.modelData.fileURL.length === 0 && thumb.modelData.publicURL.length > 0
+                                        source: visible ? thumb.modelData.publicURL : ""
+                                        fillMode: Image.PreserveAspectCrop
+                                        placeholderColor: ColorResource.ivoryDark
+                                    }
                                 }
                             }
                         }
                     }
                 }
                 DetailCard {
+                    id: promptCard
                     objectName: "promptCard"
                     width: parent.width
                     title: qsTr("Prompt")
                     Flickable {
+                        objectName: "promptScroll"
                         width: parent.width
-                        height: Math.min(80, promptText.implicitHeight)
+                        height: ImageGenerationController.viewerPromptHeight(details.promptRoom, promptText.implicitHeight)
                         contentHeight: promptText.implicitHeight
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
@@ -133,6 +159,7 @@ Rectangle {
                     }
                 }
                 DetailCard {
+                    id: styleCard
                     objectName: "styleCard"
                     visible: sheet.hasStyle
                     width: parent.width
@@ -169,6 +196,8 @@ Rectangle {
             }
 
             Row {
+                id: pills
+                objectName: "outputActions"
                 anchors.bottom: parent.bottom
                 width: parent.width
                 spacing: 8
@@ -207,6 +236,6 @@ Rectangle {
         anchors.fill: parent
         z: 100
         visible: ImageGenerationController.state.imageGenerationIsDownloading
-        message: "Downloading..."
+        message: "Downloading..." // looked up by the loader
     }
 }

@@ -146,7 +146,7 @@ Column {
                         anchors.centerIn: parent
                         width: 15
                         height: 15
-                        name: "xmark"
+                        name: "eraser"
                         color: ColorResource.brandBase
                     }
                     MouseArea {
@@ -232,11 +232,23 @@ Column {
     }
 
     Rectangle {
+        id: bottomButton
         objectName: panel.generating ? "stopButton" : "generateButton"
         width: parent.width
         height: 48
         radius: 10
         color: panel.generating ? ColorResource.miscError : ColorResource.brandBase
+        // Drawn below the button (negative z).
+        CardShadow {
+            anchors.fill: parent
+            z: -1
+            visible: !panel.generating
+            radius: 10
+            blur: 14
+            offsetY: 8
+            strength: 0.22
+            color: ColorResource.brandBase
+        }
         Row {
             anchors.centerIn: parent
             spacing: 10

@@ -1,9 +1,9 @@
 #include "ImageGenerationAPI.h"
 
 #include "backend/AESEncryption.h"
-#include "composer/AttachmentUploadService.h"
-#include "composer/ImageFileReader.h"
+#include "backend/PresignedUploadClient.h"
 #include "core/Graphemes.h"
+#include "platform/ImageFileReader.h"
 #include "shell/LanguageHandler.h"
 
 #include <QDir>
@@ -242,8 +242,13 @@ evaluateFetchEnvelope(const ModelsLabEnvelope &envelope, const QString &fetchURL
 
 bool isAcceptableRemoteURL(const QUrl &url, const QUrl &backendBase)
 {
-    return url.isValid() && AttachmentUploadService::isAcceptableAddress(
+    return url.isValid() && PresignedUploadClient::isAcceptableAddress(
                                 url.toString(QUrl::FullyEncoded), backendBase);
+}
+
+bool isShowableURL(const QString &url, const QUrl &backendBase)
+{
+    return !url.isEmpty() && isAcceptableRemoteURL(QUrl(url, QUrl::StrictMode), backendBase);
 }
 
 ImageGenerationOutcome<QString> imageStoreDirectory()

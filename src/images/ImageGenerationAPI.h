@@ -55,6 +55,8 @@ evaluateFetchEnvelope(const ModelsLabEnvelope &envelope, const QString &fetchURL
 // Addresses the backend hands out are used only with https and a host; http only while the
 // backend itself is a loopback test address; never file: or any other scheme.
 bool isAcceptableRemoteURL(const QUrl &url, const QUrl &backendBase);
+// An address as stored or received, non-empty and acceptable as above: safe to show.
+bool isShowableURL(const QString &url, const QUrl &backendBase);
 
 // --- reference intake and the local image store -------------------------------------------
 // "Mirelo/ImageGeneration" in the XDG data folder, created when missing.

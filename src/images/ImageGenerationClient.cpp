@@ -5,7 +5,6 @@
 #include "platform/DeploymentSettings.h"
 #include "shell/LanguageHandler.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -62,12 +61,60 @@ std::optional<PresignAnswer> decodePresign(const QByteArray &body)
     return answer;
 }
 
+// The image screen's reasons for refusing a presign answer.
+enum Refusal {
+    refusedStatus,
+    undecodable,
+    noAddress
+};
+
+// Strict, unlike the composer's reading: "success" is required, and so are both addresses in
+// "data" when it is present; the public address is taken as it stands.
+std::variant<PresignedUploadClient::Target, PresignedUploadClient::Refusal>
+readPresignAnswer(int status, const QByteArray &body, const QUrl &backend)
+{
+    using Refused = PresignedUploadClient::Refusal;
+    if (status < 200 || status > 299)
+        return Refused{refusedStatus, {}};
+    const std::optional<PresignAnswer> answer = decodePresign(body);
+    if (!answer)
+        return Refused{undecodable, decodingFailure()};
+    const QUrl putURL =
+        answer->presignedUrl ? QUrl(*answer->presignedUrl, QUrl::StrictMode) : QUrl();
+    if (!answer->success || !answer->presignedUrl ||
+        !ImageGenerationAPI::isAcceptableRemoteURL(putURL, backend))
+        return Refused{noAddress, answer->message.value_or(LanguageHandler::localized(
+                                      QStringLiteral("Unable to prepare image upload.")))};
+    return PresignedUploadClient::Target{putURL, *answer->publicUrl};
+}
+
+ImageGenerationError uploadError(const PresignedUploadClient::Failure &failure)
+{
+    using Kind = PresignedUploadClient::Failure::Kind;
+    switch (failure.kind) {
+    case Kind::transport:
+    case Kind::fileUnreadable:
+        return ImageGenerationError::other(failure.text);
+    case Kind::refused:
+        if (failure.refusal.reason == refusedStatus)
+            break;
+        if (failure.refusal.reason == undecodable)
+            return ImageGenerationError::other(failure.refusal.text);
+        return ImageGenerationError::serverMessage(failure.refusal.text);
+    case Kind::putRefused:
+        break;
+    }
+    return ImageGenerationError(ImageGenerationError::Case::uploadFailed);
+}
+
 } // namespace
 
 ImageGenerationClient::ImageGenerationClient(QObject *parent)
     : QObject(parent), m_backend(DeploymentSettings::current().backendBase),
       m_pollIntervalMs(ImageGenerationAPI::defaultPollIntervalMs)
-{}
+{
+    m_uploads.setRequestTimeout(std::chrono::milliseconds(ImageGenerationAPI::requestTimeoutMs));
+}
 
 QUrl ImageGenerationClient::endpoint(const char *path) const
 {
@@ -96,6 +143,8 @@ ImageGenerationRun::ImageGenerationRun(ImageGenerationClient *client, QObject *p
 {
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &ImageGenerationRun::fetchStatus);
+    connect(&client->uploads(), &PresignedUploadClient::finished, this,
+            &ImageGenerationRun::onUploaded);
 }
 
 ImageGenerationRun::~ImageGenerationRun()
@@ -119,6 +168,9 @@ void ImageGenerationRun::abortAll()
         reply->abort();
         reply->deleteLater();
     }
+    const QHash<quint64, int> uploads = std::exchange(m_uploadIndex, {});
+    for (auto it = uploads.cbegin(); it != uploads.cend(); ++it)
+        m_client->uploads().cancel(it.key());
 }
 
 QNetworkReply *ImageGenerationRun::track(QNetworkReply *reply)
@@ -179,58 +231,31 @@ void ImageGenerationRun::uploadImages(const QList<ReferenceImage> &references)
             Qt::QueuedConnection);
         return;
     }
-    for (int i = 0; i < references.size(); ++i)
-        startUpload(i, references.at(i));
+    const QUrl endpoint = m_client->endpoint(ImageGenerationAPI::uploadPath);
+    const QUrl backend = m_client->backendBase();
+    const auto read = [backend](int status, const QByteArray &body) {
+        return readPresignAnswer(status, body, backend);
+    };
+    for (int i = 0; i < references.size(); ++i) {
+        const ReferenceImage &reference = references.at(i);
+        const quint64 token = m_client->uploads().upload(
+            {endpoint, reference.fileURL, reference.fileName, reference.mimeType}, read);
+        m_uploadIndex.insert(token, i);
+    }
 }
 
-void ImageGenerationRun::startUpload(int index, const ReferenceImage &reference)
+void ImageGenerationRun::onUploaded(quint64 token, const PresignedUploadClient::Result &result)
 {
-    const QJsonObject body{{QStringLiteral("fileName"), reference.fileName},
-                           {QStringLiteral("fileType"), reference.mimeType}};
-    QNetworkReply *reply = track(m_client->send(
-        "POST", m_client->endpoint(ImageGenerationAPI::uploadPath),
-        QStringLiteral("application/json"), QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, index, reference] { onPresignFinished(reply, index, reference); });
-}
-
-void ImageGenerationRun::onPresignFinished(QNetworkReply *finishedReply, int index,
-                                           const ReferenceImage &reference)
-{
-    QNetworkReply *reply = take(finishedReply);
-    if (!reply)
+    const auto found = m_uploadIndex.constFind(token);
+    if (found == m_uploadIndex.cend())
         return;
-    const int status = httpStatus(reply);
-    if (status < 200 || status > 299)
-        return fail(ImageGenerationError(ImageGenerationError::Case::uploadFailed));
-    const std::optional<PresignAnswer> answer = decodePresign(reply->readAll());
-    if (!answer)
-        return fail(ImageGenerationError::other(decodingFailure()));
-    const QUrl putURL =
-        answer->presignedUrl ? QUrl(*answer->presignedUrl, QUrl::StrictMode) : QUrl();
-    if (!answer->success || !answer->presignedUrl ||
-        !ImageGenerationAPI::isAcceptableRemoteURL(putURL, m_client->backendBase()))
-        return fail(ImageGenerationError::serverMessage(answer->message.value_or(
-            LanguageHandler::localized(QStringLiteral("Unable to prepare image upload.")))));
-    QFile file(reference.fileURL.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(ImageGenerationError::other(file.errorString()));
-    const QString publicUrl = *answer->publicUrl;
-    QNetworkReply *put = track(m_client->send("PUT", putURL, reference.mimeType, file.readAll()));
-    connect(put, &QNetworkReply::finished, this,
-            [this, put, index, publicUrl] { onPutFinished(put, index, publicUrl); });
-}
-
-void ImageGenerationRun::onPutFinished(QNetworkReply *finishedReply, int index,
-                                       const QString &publicUrl)
-{
-    QNetworkReply *reply = take(finishedReply);
-    if (!reply)
+    const int index = *found;
+    m_uploadIndex.erase(found);
+    if (m_cancelled || m_done)
         return;
-    const int status = httpStatus(reply);
-    if (status < 200 || status > 299)
-        return fail(ImageGenerationError(ImageGenerationError::Case::uploadFailed));
-    m_urls[index] = publicUrl;
+    if (const auto *failure = std::get_if<PresignedUploadClient::Failure>(&result))
+        return fail(uploadError(*failure));
+    m_urls[index] = std::get<PresignedUploadClient::Uploaded>(result).publicUrl;
     if (--m_pendingUploads == 0) {
         m_done = true;
         emit uploaded(m_urls);

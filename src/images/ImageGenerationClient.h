@@ -2,8 +2,10 @@
 
 #include "ImageGenerationError.h"
 #include "ImageGenerationResult.h"
+#include "backend/PresignedUploadClient.h"
 #include "core/ReferenceImage.h"
 
+#include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -16,9 +18,9 @@
 class QNetworkReply;
 class ImageGenerationRun;
 
-// The network half of the image screen: one QNetworkAccessManager for the presigned uploads
-// and the encrypted generate and status requests, every request with a 60 s transfer
-// time-out. It keeps no state between runs. Main thread only.
+// The network half of the image screen: the presigned uploads of references and the
+// encrypted generate and status requests, every request with a 60 s transfer time-out. It
+// keeps no state between runs. Main thread only.
 class ImageGenerationClient : public QObject {
     Q_OBJECT
 public:
@@ -37,9 +39,11 @@ public:
 
     QNetworkReply *send(const QByteArray &verb, const QUrl &url, const QString &contentType,
                         const QByteArray &body);
+    PresignedUploadClient &uploads() { return m_uploads; }
 
 private:
     QNetworkAccessManager m_network;
+    PresignedUploadClient m_uploads;
     QUrl m_backend;
     int m_pollIntervalMs;
 };
@@ -60,7 +64,7 @@ public:
     void generateImage(const QString &prompt, const QStringList &imageURLs);
     void cancel();
     bool isCancelled() const { return m_cancelled; }
-    int liveRequestCount() const { return int(m_replies.size()); }
+    int liveRequestCount() const { return int(m_replies.size() + m_uploadIndex.size()); }
 
 signals:
     void uploaded(const QStringList &publicURLs);
@@ -68,9 +72,7 @@ signals:
     void failed(const ImageGenerationError &error);
 
 private:
-    void startUpload(int index, const ReferenceImage &reference);
-    void onPresignFinished(QNetworkReply *reply, int index, const ReferenceImage &reference);
-    void onPutFinished(QNetworkReply *reply, int index, const QString &publicUrl);
+    void onUploaded(quint64 token, const PresignedUploadClient::Result &result);
     bool postEncrypted(const QByteArray &innerJson, const char *path,
                        std::function<void(const QByteArray &, int)> done);
     void fetchStatus();
@@ -84,6 +86,7 @@ private:
 
     ImageGenerationClient *m_client;
     QSet<QNetworkReply *> m_replies;
+    QHash<quint64, int> m_uploadIndex; // the running uploads' references, by upload token
     QTimer m_pause;
     bool m_cancelled = false;
     bool m_done = false;

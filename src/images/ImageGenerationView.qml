@@ -61,7 +61,9 @@ Item {
     Loader {
         anchors.fill: parent
         active: view.imageState.imageGenerationShowingGallery
-        sourceComponent: GalleryScreen {}
+        sourceComponent: GalleryScreen {
+            tooltipBubble: tooltip
+        }
     }
 
     Loader {
@@ -88,7 +90,7 @@ Item {
         anchors.fill: parent
         z: 100
         visible: view.imageState.imageGenerationIsDownloading && !view.imageState.hasSelectedOutput
-        message: qsTr("Downloading...")
+        message: "Downloading..." // looked up by the loader
     }
 
     // The viewer: a modal sheet over a dimmed screen.

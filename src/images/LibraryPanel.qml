@@ -54,6 +54,19 @@ Column {
                     fillMode: Image.PreserveAspectCrop
                     placeholderColor: ColorResource.ivoryMedium
                 }
+                // Brightened by 0.035 while hovered.
+                Rectangle {
+                    objectName: "libraryTileBrightening"
+                    anchors.fill: parent
+                    color: "white"
+                    opacity: hover.hovered ? 0.035 : 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 120
+                            easing.type: Easing.OutQuad
+                        }
+                    }
+                }
                 Rectangle {
                     anchors.fill: parent
                     opacity: hover.hovered ? 1 : 0

@@ -57,6 +57,79 @@ private slots:
         QVERIFY(types("").isEmpty());
     }
 
+    // Every set word for word, as the tables of the colouring's rules give them.
+    void wordSetsMatchTheirTables_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QStringList>("keywordSet");
+        QTest::addColumn<QStringList>("typeSet");
+        QTest::newRow("swift")
+            << QStringList{"swift"}
+            << QStringList{"import",      "let",     "var",     "func",     "struct",   "class",
+                           "enum",        "return",  "if",      "else",     "for",      "while",
+                           "switch",      "case",    "guard",   "do",       "try",      "catch",
+                           "throw",       "throws",  "async",   "await",    "protocol", "extension",
+                           "typealias",   "init",    "deinit",  "private",  "public",   "internal",
+                           "fileprivate", "open",    "static",  "override", "mutating", "some",
+                           "any",         "in",      "where",   "self",     "super",    "nil",
+                           "true",        "false",   "break",   "continue", "default",  "defer",
+                           "repeat",      "weak",    "unowned", "lazy",     "final",    "inout",
+                           "convenience", "required"}
+            << QStringList{"String",     "Int",    "Double",   "Float",  "Bool",      "Array",
+                           "Dictionary", "Set",    "Optional", "Any",    "AnyObject", "Void",
+                           "Never",      "View",   "Text",     "Color",  "CGFloat",   "CGPoint",
+                           "CGSize",     "CGRect", "URL",      "Data",   "Date",      "Error",
+                           "Result",     "Int8",   "Int16",    "Int32",  "Int64",     "UInt",
+                           "UInt8",      "UInt16", "UInt32",   "UInt64", "Character"};
+        QTest::newRow("javascript")
+            << QStringList{"javascript", "js", "typescript", "ts", "jsx", "tsx"}
+            << QStringList{"function", "const",    "let",    "var",        "return",    "if",
+                           "else",     "for",      "while",  "class",      "import",    "export",
+                           "default",  "async",    "await",  "try",        "catch",     "throw",
+                           "new",      "this",     "typeof", "instanceof", "null",      "undefined",
+                           "true",     "false",    "switch", "case",       "break",     "continue",
+                           "do",       "of",       "in",     "from",       "extends",   "interface",
+                           "type",     "enum",     "static", "public",     "private",   "protected",
+                           "abstract", "readonly", "as",     "is",         "implements"}
+            << QStringList{"String",  "Number",  "Boolean", "Array",  "Object", "Map",  "Set",
+                           "Promise", "Date",    "Error",   "RegExp", "Symbol", "void", "never",
+                           "any",     "unknown", "string",  "number", "boolean"};
+        QTest::newRow("python")
+            << QStringList{"python", "py"}
+            << QStringList{"def",    "class",  "return",   "if",       "elif",  "else",
+                           "for",    "while",  "import",   "from",     "as",    "try",
+                           "except", "raise",  "with",     "lambda",   "yield", "async",
+                           "await",  "pass",   "break",    "continue", "and",   "or",
+                           "not",    "in",     "is",       "None",     "True",  "False",
+                           "self",   "global", "nonlocal", "assert",   "del",   "finally"}
+            << QStringList{"str",        "int",          "float",     "bool",
+                           "list",       "dict",         "set",       "tuple",
+                           "type",       "object",       "Exception", "TypeError",
+                           "ValueError", "RuntimeError", "KeyError",  "IndexError"};
+        QTest::newRow("json") << QStringList{"json"} << QStringList{"true", "false", "null"}
+                              << QStringList{};
+        QTest::newRow("other") << QStringList{"", "text", "sql", "html", "python3"}
+                               << QStringList{"import", "let",    "var",  "func",  "return",
+                                              "if",     "else",   "for",  "while", "class",
+                                              "struct", "enum",   "true", "false", "null",
+                                              "nil",    "switch", "case", "break", "continue",
+                                              "try",    "catch",  "throw"}
+                               << QStringList{};
+    }
+    void wordSetsMatchTheirTables()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, keywordSet);
+        QFETCH(QStringList, typeSet);
+        const QSet<QString> expectedKeywords(keywordSet.cbegin(), keywordSet.cend());
+        const QSet<QString> expectedTypes(typeSet.cbegin(), typeSet.cend());
+        QCOMPARE(expectedKeywords.size(), keywordSet.size());
+        for (const QString &tag : tags) {
+            QCOMPARE(keywords(tag), expectedKeywords);
+            QCOMPARE(types(tag), expectedTypes);
+        }
+    }
+
     void lines_data()
     {
         QTest::addColumn<QString>("code");

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 #include "composer/AttachmentPreparationService.h"
-#include "composer/ImageFileReader.h"
 #include "platform/FileWriter.h"
+#include "platform/ImageFileReader.h"
 #include "shell/LanguageHandler.h"
 
 #include <QApplication>

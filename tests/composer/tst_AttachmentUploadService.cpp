@@ -133,36 +133,6 @@ private slots:
         QCOMPARE(AttachmentUploadService::parsePresignResponse(body), expected);
     }
 
-    void acceptableAddresses_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("endpoint");
-        QTest::addColumn<bool>("accepted");
-        const QString remote = QStringLiteral("https://api.example.org/prod/upload");
-        const QString local = QStringLiteral("http://127.0.0.1:18400/prod/upload");
-        QTest::newRow("https") << "https://bucket.example.org/k?sig=1" << remote << true;
-        QTest::newRow("http to a remote backend")
-            << "http://bucket.example.org/k" << remote << false;
-        QTest::newRow("http with the local stand-in") << "http://127.0.0.1:5/k" << local << true;
-        QTest::newRow("http elsewhere with the local stand-in")
-            << "http://bucket.example.org/k" << local << false;
-        QTest::newRow("http with localhost") << "http://localhost:5/k"
-                                             << "http://localhost:1/prod/upload" << true;
-        QTest::newRow("file") << "file:///home/user/.bashrc" << local << false;
-        QTest::newRow("file with a host") << "file://host/etc/passwd" << remote << false;
-        QTest::newRow("no host") << "https:///k" << remote << false;
-        QTest::newRow("not a url") << "not a url" << remote << false;
-        QTest::newRow("empty") << "" << remote << false;
-        QTest::newRow("ftp") << "ftp://bucket.example.org/k" << local << false;
-    }
-    void acceptableAddresses()
-    {
-        QFETCH(QString, address);
-        QFETCH(QString, endpoint);
-        QFETCH(bool, accepted);
-        QCOMPARE(AttachmentUploadService::isAcceptableAddress(address, QUrl(endpoint)), accepted);
-    }
-
     void uploadsAndServesTheBytes()
     {
         const QByteArray bytes("%PDF-1.4 pretend\n");

@@ -4,10 +4,10 @@
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
 #include "composer/ComposerAttachmentsModel.h"
-#include "composer/ImageFileReader.h"
 #include "core/ChatMessage.h"
 #include "core/WSRequestMessage.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/ImageFileReader.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -74,6 +74,8 @@ class TestImageGenerationController : public QObject {
     std::unique_ptr<ImageGenerationController> m_controller;
     std::shared_ptr<ScriptedPanels> m_panels;
     int m_hooks = 0;
+    // The library reads asked for, answered by the test.
+    QList<std::function<void(const QList<LibraryImage> &)>> m_libraryReads;
 
     QString file(const QString &name, const QByteArray &bytes = pngBytes())
     {
@@ -87,7 +89,7 @@ class TestImageGenerationController : public QObject {
         QStringList paths;
         for (int i = 0; i < count; ++i)
             paths << file(QStringLiteral("ref%1.png").arg(i), pngBytes(QColor(i * 40, 0, 0)));
-        m_controller->addImageFiles(paths);
+        m_controller->references()->addImageFiles(paths);
         QCOMPARE(m_state->referenceCount(), count);
     }
     bool generate(const QString &prompt)
@@ -129,6 +131,8 @@ private slots:
         services.afterSuccess = [this] { ++m_hooks; };
         services.enhanceSocketURL =
             DeploymentSettings::join(m_server->webSocketBase(), "/prod/").toString();
+        m_libraryReads.clear();
+        services.fetchLibrary = [this](QObject *, auto done) { m_libraryReads.append(done); };
         m_controller = std::make_unique<ImageGenerationController>(services);
         client->setParent(m_controller.get());
         ImageGenerationDataService().deleteRecords([] {
@@ -198,6 +202,8 @@ private slots:
                  item.persistedRecord());
     }
 
+    // Each reference's stored address is the one its own file was uploaded to (the stand-in's
+    // public address ends in the announced file name), whatever order the uploads end in.
     void referencesAreUploadedInOrder()
     {
         attach(4);
@@ -210,18 +216,113 @@ private slots:
         const QJsonArray urls = sent.value("init_image").toArray();
         const GalleryImage item = m_state->imageGenerationGalleryItems().first();
         QCOMPARE(urls.size(), 4);
-        QStringList announced;
-        for (const auto &presign : m_uploads->presignRequests())
-            announced << presign.fileName;
-        announced.sort();
-        QCOMPARE(announced, (QStringList{"ref0.png", "ref1.png", "ref2.png", "ref3.png"}));
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(item.referenceImages.at(i).publicURL, urls.at(i).toString());
+            const QString name = QStringLiteral("ref%1.png").arg(i);
+            QCOMPARE(m_state->imageGenerationReferenceImages().at(i).fileName, name);
+            QVERIFY2(item.referenceImages.at(i).publicURL->endsWith("/" + name),
+                     qPrintable(*item.referenceImages.at(i).publicURL));
+            QCOMPARE(urls.at(i).toString(), *item.referenceImages.at(i).publicURL);
             QCOMPARE(item.referenceImages.at(i).localURL,
                      m_state->imageGenerationReferenceImages().at(i).fileURL);
         }
         // The form stays as it was.
         QCOMPARE(m_state->referenceCount(), 4);
+    }
+
+    void uploadsEndingOutOfOrderKeepTheirPlaces()
+    {
+        attach(3);
+        // The first upload to reach the stand-in ends last.
+        m_uploads->queueFault(UploadFault::HoldPut);
+        QVERIFY(generate("out of order"));
+        QTRY_COMPARE(m_uploads->heldCount(), 1);
+        QTRY_COMPARE(m_uploads->putRequests().size(), 3);
+        QTRY_COMPARE(
+            int(std::count_if(m_uploads->putRequests().cbegin(), m_uploads->putRequests().cend(),
+                              [](const auto &put) { return put.accepted; })),
+            2);
+        QVERIFY(m_images->generateRequests().isEmpty());
+        m_uploads->releaseHeld();
+        QVERIFY(idle());
+        QCOMPARE(error(), QString());
+        const GalleryImage item = m_state->imageGenerationGalleryItems().first();
+        const QJsonArray urls =
+            m_images->generateRequests().first().inner.value("init_image").toArray();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(item.referenceImages.at(i).publicURL->endsWith(
+                QStringLiteral("/ref%1.png").arg(i)));
+            QCOMPARE(urls.at(i).toString(), *item.referenceImages.at(i).publicURL);
+        }
+    }
+
+    void oneFailingUploadAbortsItsSiblings()
+    {
+        attach(3);
+        m_uploads->queueFault(UploadFault::HoldPut);
+        m_uploads->queueFault(UploadFault::HoldPut);
+        m_uploads->queueFault(UploadFault::PutRefused);
+        QVERIFY(generate("one fails"));
+        QVERIFY(idle());
+        QCOMPARE(error(), QStringLiteral("Image upload failed. Please try again."));
+        QCOMPARE(m_controller->client()->uploads().runningCount(), 0);
+        // The held siblings' answers come too late to change anything.
+        m_uploads->releaseHeld();
+        QTRY_COMPARE(m_uploads->heldCount(), 0);
+        QCOMPARE(error(), QStringLiteral("Image upload failed. Please try again."));
+        QVERIFY(m_images->generateRequests().isEmpty());
+        QCOMPARE(m_state->galleryCount(), 0);
+        QVERIFY(!m_state->imageGenerationIsGenerating());
+    }
+
+    // The image client requires both addresses: an answer without the public one does not
+    // decode, unlike the composer's lenient reading.
+    void aPresignAnswerWithoutAPublicAddressFails()
+    {
+        attach(1);
+        m_uploads->queueFault(UploadFault::MissingPublicUrl);
+        QVERIFY(generate("no public address"));
+        QVERIFY(idle());
+        QCOMPARE(error(), QStringLiteral(
+                              "The data couldn’t be read because it isn’t in the correct format."));
+        QVERIFY(m_uploads->putRequests().isEmpty());
+        QVERIFY(m_images->generateRequests().isEmpty());
+        QCOMPARE(storedCount(), 0);
+    }
+
+    // Fetches may overlap while the list is empty; each non-empty answer replaces the list.
+    void theLastLibraryAnswerWins()
+    {
+        m_controller->loadLibraryImagesIfNeeded();
+        m_controller->loadLibraryImagesIfNeeded();
+        QCOMPARE(m_libraryReads.size(), 2);
+        const auto library = [](const QString &prompt) {
+            LibraryImage image;
+            image.prompt = prompt;
+            image.url = QStringLiteral("https://cdn.example.org/a.png");
+            return QList<LibraryImage>{image};
+        };
+        m_libraryReads.at(0)(library("first"));
+        QCOMPARE(m_state->imageGenerationLibraryImages().first().prompt, QStringLiteral("first"));
+        m_libraryReads.at(1)({});
+        QCOMPARE(m_state->imageGenerationLibraryImages().first().prompt, QStringLiteral("first"));
+        m_libraryReads.at(1)(library("second"));
+        QCOMPARE(m_state->imageGenerationLibraryImages().first().prompt, QStringLiteral("second"));
+        // Filled: showing the screen again reads nothing.
+        m_controller->screenShown();
+        QCOMPARE(m_libraryReads.size(), 2);
+    }
+
+    // Checked for size before decoding, as a picked file is.
+    void aDroppedPictureOverTheLimitSaysSo()
+    {
+        QByteArray bytes = pngBytes();
+        bytes.append(
+            QByteArray(ImageGenerationAPI::maxReferenceFileBytes + 1 - bytes.size(), '\0'));
+        m_controller->handleDroppedImageData(bytes);
+        QTRY_COMPARE(error(), QStringLiteral("Each reference image must be 20 MB or smaller."));
+        QCOMPARE(m_state->referenceCount(), 0);
+        m_controller->handleDroppedImageData(bytes.left(ImageGenerationAPI::maxReferenceFileBytes));
+        QTRY_COMPARE(m_state->referenceCount(), 1);
     }
 
     void failuresShowTheirText_data()
@@ -337,7 +438,7 @@ private slots:
     void picksAndDropsCountThePlaces()
     {
         attach(2);
-        m_controller->addImageFiles({file("a.png"), file("b.png"), file("c.png")});
+        m_controller->references()->addImageFiles({file("a.png"), file("b.png"), file("c.png")});
         QCOMPARE(m_state->referenceCount(), 4);
         QCOMPARE(error(), QStringLiteral("Only 4 reference images are allowed."));
         m_controller->openImagePicker();
@@ -361,9 +462,9 @@ private slots:
         for (int i = 0; i < 2; ++i)
             urls << QUrl::fromLocalFile(file(QStringLiteral("drop%1.png").arg(i)));
         drop.setUrls(urls);
-        m_controller->handleDroppedImages(drop);
+        m_controller->references()->handleDroppedImages(drop);
         QCOMPARE(m_state->referenceCount(), 2);
-        m_controller->addImageFiles({file("pick.png")});
+        m_controller->references()->addImageFiles({file("pick.png")});
         QTRY_COMPARE(m_state->referenceCount(), 4);
         QCOMPARE(error(), QStringLiteral("Only 4 reference images are allowed."));
         const ReferenceImage dropped = m_state->imageGenerationReferenceImages().at(3);
@@ -376,7 +477,7 @@ private slots:
         QImage image(6, 6, QImage::Format_RGB32);
         image.fill(Qt::green);
         picture.setImageData(image);
-        m_controller->handleDroppedImages(picture);
+        m_controller->references()->handleDroppedImages(picture);
         QTRY_COMPARE(m_state->referenceCount(), 1);
         QCOMPARE(m_state->imageGenerationReferenceImages().first().mimeType,
                  QStringLiteral("image/png"));
@@ -395,7 +496,7 @@ private slots:
         QCOMPARE(payload.value("model").toString(), QStringLiteral("dudava-sonnet-4-6"));
         QCOMPARE(payload.value("web_search").toBool(true), false);
         QCOMPARE(m_chat->requests().first().lastUserText,
-                 QString::fromLatin1(ImageGenerationController::enhanceInstruction) + "a fox");
+                 QString::fromLatin1(ImageRunController::enhanceInstruction) + "a fox");
         QVERIFY(m_state->imageGenerationPrompt().startsWith("A vivid, detailed scene of a fox"));
         QVERIFY(!m_state->imageGenerationPromptEnhanceSocket());
         QVERIFY(m_images->generateRequests().isEmpty());
@@ -442,7 +543,7 @@ private slots:
         QDir folder(m_dir.filePath("out"));
         QVERIFY(folder.mkpath("."));
         m_panels->folder = folder.path();
-        m_controller->downloadImages({good, good, GalleryImage()});
+        m_controller->gallery()->downloadImages({good, good, GalleryImage()});
         QTRY_VERIFY(!m_state->imageGenerationIsDownloading());
         QCOMPARE(m_state->imageGenerationDownloadSuccessMessage(),
                  std::optional<QString>("2 generated images were saved successfully."));
@@ -452,7 +553,7 @@ private slots:
         // A PNG served as ".jpg": ".png" in a batch; a 404 second ends the batch.
         GalleryImage missing = good;
         missing.outputURL = QUrl(good.outputURL->toString().replace(".png", "9.png"));
-        m_controller->downloadImages({asJpg, missing, good});
+        m_controller->gallery()->downloadImages({asJpg, missing, good});
         QTRY_VERIFY(!m_state->imageGenerationIsDownloading());
         QCOMPARE(error(), QStringLiteral("Image download failed. Please try again."));
         QCOMPARE(folder.entryList(QDir::Files).size(), 3);
@@ -460,7 +561,7 @@ private slots:
 
         // One item goes under the panel's name, unconverted.
         m_panels->saveFile = m_dir.filePath("mine.jpg");
-        m_controller->downloadImages({asJpg});
+        m_controller->gallery()->downloadImages({asJpg});
         QCOMPARE(m_panels->proposedName, QStringLiteral("Harbour-at-dusk.jpg"));
         QTRY_VERIFY(!m_state->imageGenerationIsDownloading());
         QCOMPARE(m_state->imageGenerationDownloadSuccessMessage(),
@@ -471,7 +572,7 @@ private slots:
         QCOMPARE(ImageGenerationAPI::sniffImageExtension(saved.readAll()),
                  std::optional<QString>("png"));
 
-        m_controller->downloadImages({GalleryImage()});
+        m_controller->gallery()->downloadImages({GalleryImage()});
         QCOMPARE(error(), QStringLiteral("No generated image URLs are available to download."));
     }
 
@@ -487,26 +588,26 @@ private slots:
         const QList<GalleryImage> items = m_state->imageGenerationGalleryItems();
         QSignalSpy dialog(m_state.get(),
                           &ImageGenerationState::imageGenerationShowingDeleteHistoryDialogChanged);
-        m_controller->confirmDelete({});
+        m_controller->gallery()->confirmDelete({});
         QCOMPARE(dialog.count(), 0);
 
         m_state->setImageGenerationIsSelectingGallery(true);
         m_state->setImageGenerationSelectedGalleryIDs({items.at(0).id, items.at(2).id});
-        m_controller->confirmDelete({items.at(0).id});
+        m_controller->gallery()->confirmDelete({items.at(0).id});
         QVERIFY(m_state->imageGenerationShowingDeleteHistoryDialog());
         QCOMPARE(m_state->pendingDeleteCount(), 1);
         m_controller->cancelDelete();
         QCOMPARE(m_state->galleryCount(), 3);
         QCOMPARE(m_state->pendingDeleteCount(), -1);
 
-        m_controller->confirmDelete({items.at(0).id});
+        m_controller->gallery()->confirmDelete({items.at(0).id});
         m_controller->deletePendingGalleryItems();
         QCOMPARE(m_state->galleryCount(), 2);
         QCOMPARE(storedCount(), 2);
         QCOMPARE(m_state->imageGenerationSelectedGalleryIDs(), QSet<QUuid>{items.at(2).id});
         QVERIFY(m_state->imageGenerationIsSelectingGallery());
 
-        m_controller->confirmDelete({items.at(2).id});
+        m_controller->gallery()->confirmDelete({items.at(2).id});
         m_controller->deletePendingGalleryItems();
         QVERIFY(!m_state->imageGenerationIsSelectingGallery());
         QCOMPARE(m_state->imageGenerationGalleryItems().first().id, items.at(1).id);

@@ -14,6 +14,7 @@
 #include "images/ImageGenerationController.h"
 #include "images/ImageGenerationPanels.h"
 #include "images/ImageGenerationState.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
 #include "ui/ColorResource.h"
@@ -176,6 +177,7 @@ private slots:
 
     void cleanup()
     {
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
         m_host.reset();
         TestSupport::processPendingEvents();
         ImageGenerationController::setSharedForTesting(nullptr);
@@ -202,62 +204,10 @@ private slots:
             const QVariantMap values = m_controller->galleryModel()->get(row);
             QCOMPARE(values.value("selected").toBool(), values.value("id").toString() == oneID);
         }
-        m_controller->addImageFiles({file("a.png"), file("b.png")});
+        m_controller->references()->addImageFiles({file("a.png"), file("b.png")});
         QCOMPARE(m_controller->referencesModel()->rowCount(), 2);
         m_controller->removeReferenceImage(0);
         QCOMPARE(m_controller->referencesModel()->rowCount(), 1);
-    }
-
-    void layoutRules_data()
-    {
-        QTest::addColumn<QString>("rule");
-        QTest::addColumn<qreal>("width");
-        QTest::addColumn<qreal>("expected");
-        QTest::newRow("gallery 0") << "gallery" << 0.0 << 1.0;
-        QTest::newRow("gallery 437") << "gallery" << 437.0 << 1.0;
-        QTest::newRow("gallery 438") << "gallery" << 438.0 << 2.0;
-        QTest::newRow("gallery 661") << "gallery" << 661.0 << 3.0;
-        QTest::newRow("library 380") << "library" << 380.0 << 1.0;
-        QTest::newRow("library 400") << "library" << 400.0 << 2.0;
-        QTest::newRow("preview 600") << "preview" << 600.0 << 176.0;
-        QTest::newRow("preview 1000") << "preview" << 1000.0 << 220.0;
-        QTest::newRow("preview 1400") << "preview" << 1400.0 << 264.0;
-    }
-    void layoutRules()
-    {
-        QFETCH(QString, rule);
-        QFETCH(qreal, width);
-        QFETCH(qreal, expected);
-        const qreal got = rule == "gallery"   ? ImageGenerationController::galleryColumnCount(width)
-                          : rule == "library" ? ImageGenerationController::libraryColumnCount(width)
-                                              : ImageGenerationController::previewSide(width);
-        QCOMPARE(got, expected);
-    }
-
-    void tooltipOrigin_data()
-    {
-        QTest::addColumn<QRectF>("anchor");
-        QTest::addColumn<QSizeF>("size");
-        QTest::addColumn<QPointF>("expected");
-        // Frame 0,0 400x300 throughout.
-        QTest::newRow("above") << QRectF(100, 100, 40, 20) << QSizeF(60, 20) << QPointF(90, 74);
-        QTest::newRow("flipped below")
-            << QRectF(100, 10, 40, 20) << QSizeF(60, 20) << QPointF(90, 36);
-        QTest::newRow("clamped left") << QRectF(0, 100, 10, 20) << QSizeF(60, 20) << QPointF(6, 74);
-        QTest::newRow("clamped right")
-            << QRectF(390, 100, 10, 20) << QSizeF(60, 20) << QPointF(334, 74);
-        QTest::newRow("too wide: left wins")
-            << QRectF(100, 100, 40, 20) << QSizeF(500, 20) << QPointF(6, 74);
-        QTest::newRow("too tall: bottom wins")
-            << QRectF(100, 10, 40, 20) << QSizeF(60, 400) << QPointF(90, -106);
-    }
-    void tooltipOrigin()
-    {
-        QFETCH(QRectF, anchor);
-        QFETCH(QSizeF, size);
-        QFETCH(QPointF, expected);
-        QCOMPARE(ImageGenerationController::tooltipOrigin(size, anchor, QRectF(0, 0, 400, 300)),
-                 expected);
     }
 
     void formFollowsTheThreeStates()
@@ -344,7 +294,7 @@ private slots:
             m_server->httpBase().toString() + StandinMediaHost::path("sample.png");
         putLibrary(QJsonArray{QJsonObject{{"prompt", "A fox in snow"}, {"url", picture}},
                               QJsonObject{{"prompt", "A lighthouse"}, {"url", picture}}});
-        m_controller->addImageFiles({file("kept.png")});
+        m_controller->references()->addImageFiles({file("kept.png")});
         m_state->setImageGenerationSelectedStyle(ImageStyle::Anime);
         QVERIFY(load());
         QTRY_COMPARE(m_state->libraryCount(), 2);
@@ -441,7 +391,7 @@ private slots:
         QCOMPARE(ImageGenerationDataService().loadAll().size(), 1);
 
         // One item: the singular texts.
-        m_controller->confirmDelete({items.at(1).id});
+        m_controller->gallery()->confirmDelete({items.at(1).id});
         QTRY_VERIFY(shown("deleteDialogMessage"));
         QCOMPARE(textOf("deleteDialogMessage"),
                  QStringLiteral("This will remove this generated image."));
@@ -474,7 +424,7 @@ private slots:
         QCOMPARE(m_state->referenceCount(), 0);
         QTRY_VERIFY(!shown("referencePreviewOverlay"));
 
-        m_controller->addImageFiles({file("three.png")});
+        m_controller->references()->addImageFiles({file("three.png")});
         m_host->click(item("dropZoneTrash"));
         QCOMPARE(m_state->referenceCount(), 0);
         QCOMPARE(m_panels->openCount, 1);
@@ -562,10 +512,121 @@ private slots:
         QVERIFY(m_images->generateRequests().isEmpty());
     }
 
+    // Four references (the most allowed), a style and a six-line prompt: everything stays
+    // inside its card and the sheet, the references scroll sideways and the prompt yields
+    // room so no card runs into the actions.
+    void viewerHoldsFourReferencesAndALongPrompt()
+    {
+        QStringList references;
+        for (int i = 0; i < 4; ++i)
+            references << file(QStringLiteral("four%1.png").arg(i), QColor(40 * i, 90, 120));
+        const GalleryImage item = storedItem("One\nTwo\nThree\nFour\nFive\nSix, the last line",
+                                             ImageStyle::Cyberpunk, references);
+        QVERIFY(load());
+        m_controller->openOutput(ImageGenerationState::uuidText(item.id));
+        QTRY_VERIFY(shown("referenceCard"));
+        QQuickItem *sheet = this->item("generatedOutputSheet");
+        const auto rectIn = [sheet](QQuickItem *child) {
+            return child->mapRectToItem(sheet, QRectF(0, 0, child->width(), child->height()));
+        };
+        const QRectF bounds(0, 0, sheet->width(), sheet->height());
+
+        QQuickItem *scroll = this->item("referenceScroll");
+        QVERIFY(scroll);
+        QCOMPARE(scroll->property("contentWidth").toReal(), 4 * 96.0 + 3 * 6.0);
+        QVERIFY(scroll->property("clip").toBool());
+        QVERIFY(scroll->width() < scroll->property("contentWidth").toReal());
+        const QRectF referenceCard = rectIn(this->item("referenceCard"));
+        QVERIFY(referenceCard.contains(rectIn(scroll)));
+        // Scrolled to its end, the fourth reference shows.
+        scroll->setProperty("contentX",
+                            scroll->property("contentWidth").toReal() - scroll->width());
+        QCOMPARE(scroll->property("atXEnd").toBool(), true);
+
+        const QRectF actions = rectIn(this->item("outputActions"));
+        QVERIFY(bounds.contains(rectIn(this->item("outputDetails"))));
+        QVERIFY(bounds.contains(rectIn(this->item("outputImage"))));
+        // Columns lay out before the next frame: wait for the cards to settle.
+        for (const char *name : {"referenceCard", "promptCard", "styleCard"}) {
+            QTRY_VERIFY2(rectIn(this->item(name)).bottom() <= actions.top(), name);
+            QVERIFY2(bounds.contains(rectIn(this->item(name))), name);
+        }
+        QVERIFY(rectIn(this->item("referenceCard")).bottom() <=
+                rectIn(this->item("promptCard")).top());
+        QVERIFY(rectIn(this->item("promptCard")).bottom() <= rectIn(this->item("styleCard")).top());
+        QQuickItem *prompt = this->item("promptScroll");
+        QVERIFY(prompt->height() > 20);
+        QVERIFY(prompt->height() < 80);
+        QVERIFY(rectIn(this->item("promptCard")).contains(rectIn(prompt)));
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-four-references-light");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-four-references-dark");
+    }
+
+    // The loader gets the English text and looks it up itself.
+    void theViewersLoaderSpeaksTheLanguage()
+    {
+        const GalleryImage stored = storedItem("A loader", std::nullopt, {});
+        QVERIFY(load());
+        m_controller->openOutput(ImageGenerationState::uuidText(stored.id));
+        QTRY_VERIFY(shown("generatedOutputSheet"));
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        m_state->setImageGenerationIsDownloading(true);
+        QVERIFY(shown("outputLoader"));
+        QQuickItem *text = findIn(item("outputLoader"), "blockingLoaderText");
+        QTRY_COMPARE(text->property("text").toString(), QStringLiteral("Wird heruntergeladen …"));
+        QCOMPARE(findIn(item("outputLoader"), "blockingLoaderCard")->height(), 86.0);
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-loading-de");
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
+        QTRY_COMPARE(text->property("text").toString(), QStringLiteral("Downloading..."));
+        m_state->setImageGenerationIsDownloading(false);
+    }
+
+    // The bubble's look, a text changed under the pointer, and a control that goes away
+    // while it shows the bubble.
+    void theTooltipFollowsItsControls()
+    {
+        const GalleryImage plain = storedItem("Plain", std::nullopt, {});
+        const GalleryImage full =
+            storedItem("Full", ImageStyle::Wood, {file("tip.png", Qt::darkGreen)});
+        QVERIFY(load());
+        m_controller->openOutput(ImageGenerationState::uuidText(plain.id));
+        QTRY_VERIFY(shown("recreatePill"));
+        // From outside the pill, wherever an earlier test left the pointer.
+        QTest::mouseMove(m_host->window(), QPoint(2, 2));
+        m_host->hover(item("recreatePill"));
+        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "fastTooltip");
+        QTRY_VERIFY(bubble->isVisible());
+        QQuickItem *label = findIn(bubble, "fastTooltipText");
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Recreate"));
+        QCOMPARE(label->property("color").value<QColor>(), ColorResource::instance()->slateLight());
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), 11);
+        QQuickItem *fill = findIn(bubble, "fastTooltipFill");
+        QVERIFY(fill);
+        QCOMPARE(fill->property("color").value<QColor>(), ColorResource::instance()->ivoryMedium());
+        QCOMPARE(fill->opacity(), 0.96);
+        TestSupport::saveScreenshot(m_host->window(), "images-tooltip-light");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        TestSupport::saveScreenshot(m_host->window(), "images-tooltip-dark");
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+
+        // Another item under the still pointer: the pill's new title shows at once.
+        m_state->setImageGenerationSelectedOutput(full);
+        QTRY_COMPARE(item("recreatePill")->property("title").toString(),
+                     QStringLiteral("Regenerate"));
+        QTRY_COMPARE(label->property("text").toString(), QStringLiteral("Regenerate"));
+        QVERIFY(bubble->isVisible());
+
+        // The viewer closes under the pointer: its pill goes, and the bubble with it.
+        m_controller->closeOutput();
+        QTRY_VERIFY(!shown("generatedOutputSheet"));
+        QTRY_VERIFY(!bubble->isVisible());
+    }
+
     void regenerateRestoresTheFormAndRuns()
     {
         const QString reference = file("again.png", Qt::darkYellow);
-        m_controller->addImageFiles({reference});
+        m_controller->references()->addImageFiles({reference});
         const QUrl stored = m_state->imageGenerationReferenceImages().first().fileURL;
         GalleryImage item = storedItem("A quiet harbour", ImageStyle::Wood, {});
         item.referenceImages.append(

@@ -1,42 +1,68 @@
 import QtQuick
 import Lanternfox
 
-// One row of the gallery's actions menu.
-Rectangle {
+// One row of the gallery's actions menu: 42 high, a rounded fill while hovered, and its
+// title as its tooltip.
+Item {
     id: row
     property string title
     property string icon
     property bool destructive: false
+    property FastTooltipBubble tooltipBubble
     signal clicked
 
     readonly property color foreground: destructive ? ColorResource.miscError : ColorResource.slateLight
     implicitWidth: 174
-    implicitHeight: 34
-    color: hover.hovered ? ColorResource.ivoryDark : "transparent"
+    implicitHeight: 42
 
-    Row {
-        anchors.left: parent.left
-        anchors.leftMargin: 14
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
-        AppIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 14
-            height: 14
-            name: row.icon
-            color: row.foreground
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: row.title
-            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-            color: row.foreground
-        }
-    }
     HoverHandler {
         id: hover
     }
-    TapHandler {
-        onTapped: row.clicked()
+    Rectangle {
+        id: shape
+        objectName: "menuRowFill"
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        radius: 8
+        color: hover.hovered ? ColorResource.withOpacity(ColorResource.ivoryDark, 0.72) : "transparent"
+        Behavior on color {
+            ColorAnimation {
+                duration: 120
+                easing.type: Easing.OutQuad
+            }
+        }
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            Item {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 15
+                AppIcon {
+                    anchors.centerIn: parent
+                    width: 15
+                    height: 15
+                    name: row.icon
+                    color: row.foreground
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.title
+                font: AppFonts.font("GoogleSansFlex120pt-Regular", 15)
+                color: row.foreground
+            }
+        }
+        FastTooltip {
+            text: row.title
+            bubble: row.tooltipBubble
+        }
+        TapHandler {
+            onTapped: row.clicked()
+        }
     }
 }

@@ -1,27 +1,41 @@
 import QtQuick
 import Lanternfox
 
-// A gallery toolbar button in the secondary or the destructive style.
+// A gallery toolbar button in the secondary (112 wide) or the destructive (108 wide) style.
+// It takes on its hovered look only while enabled, and its tooltip is its title while enabled.
 Rectangle {
     id: button
     property string title
     property string icon
     property bool destructive: false
+    property FastTooltipBubble tooltipBubble
     signal clicked
 
-    readonly property color foreground: destructive ? ColorResource.miscWhite : ColorResource.slateLight
-    implicitWidth: row.implicitWidth + 24
+    // Set only on entering or leaving, so disabling under the pointer keeps the look until
+    // the pointer leaves.
+    property bool isHovered: false
+    readonly property color foreground: destructive || isHovered ? ColorResource.miscWhite
+                                                                 : ColorResource.slateLight
+    implicitWidth: destructive ? 108 : 112
     implicitHeight: 36
     radius: 8
-    color: destructive ? ColorResource.miscError : ColorResource.ivoryMedium
-    border.width: destructive ? 0 : 1
+    color: destructive ? ColorResource.withOpacity(ColorResource.miscError, isHovered ? 1 : 0.9)
+                       : (isHovered ? ColorResource.brandBase : ColorResource.ivoryMedium)
+    border.width: !destructive && !isHovered ? 1 : 0
     border.color: ColorResource.miscBorder
-    opacity: enabled ? (hover.hovered ? 0.9 : 1) : 0.58
+    opacity: enabled ? 1 : 0.58
+
+    Behavior on color {
+        ColorAnimation {
+            duration: 120
+            easing.type: Easing.OutQuad
+        }
+    }
 
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 6
+        spacing: 7
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             width: 14
@@ -32,12 +46,20 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
-            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
+            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
             color: button.foreground
         }
     }
-    HoverHandler {
-        id: hover
+    FastTooltip {
+        id: tip
+        text: button.enabled ? button.title : ""
+        bubble: button.tooltipBubble
+    }
+    Connections {
+        target: tip
+        function onHoveredChanged() {
+            button.isHovered = tip.hovered && button.enabled;
+        }
     }
     TapHandler {
         onTapped: button.clicked()

@@ -1,7 +1,8 @@
 import QtQuick
 import Lanternfox
 
-// A header button: icon and title on a bordered card; dimmed and inert while disabled.
+// A header button: icon and title on a plain rounded fill, no hover look of its own; dimmed
+// and inert while disabled.
 Rectangle {
     id: button
     property string title
@@ -9,12 +10,10 @@ Rectangle {
     property alias hovered: hover.hovered
     signal clicked
 
-    implicitWidth: row.implicitWidth + 24
+    implicitWidth: row.implicitWidth + 20
     implicitHeight: 36
     radius: 8
-    color: hover.hovered && button.enabled ? ColorResource.ivoryDark : ColorResource.ivoryMedium
-    border.width: 1
-    border.color: ColorResource.miscBorder
+    color: ColorResource.ivoryMedium
     opacity: enabled ? 1 : 0.58
 
     Row {
@@ -23,15 +22,15 @@ Rectangle {
         spacing: 6
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
-            width: 15
-            height: 15
+            width: 13
+            height: 13
             name: button.icon
             color: ColorResource.slateLight
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
-            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
             color: ColorResource.slateLight
         }
     }

@@ -3,7 +3,7 @@ import Lanternfox
 
 // A section label of the image form; the text is shown as given.
 Text {
-    font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
-    color: ColorResource.slateLight
+    font: AppFonts.font("GoogleSansFlex120pt-Medium", 15)
+    color: ColorResource.cloudMedium
     textFormat: Text.PlainText
 }

@@ -1,0 +1,224 @@
+#include "ImageReferenceController.h"
+
+#include "ImageGenerationAPI.h"
+#include "ImageGenerationClient.h"
+#include "ImageGenerationPanels.h"
+#include "ImageGenerationState.h"
+#include "shell/LanguageHandler.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <algorithm>
+
+namespace {
+
+QString withLimit(const char *english)
+{
+    return LanguageHandler::localized(QString::fromUtf8(english))
+        .replace(QLatin1String("%d"), QString::number(ImageGenerationAPI::maxReferenceImages));
+}
+
+} // namespace
+
+ImageReferenceController::ImageReferenceController(ImageGenerationState *state,
+                                                   ImageGenerationClient *client,
+                                                   std::shared_ptr<ImageGenerationPanels> panels,
+                                                   LibraryFetch fetchLibrary, QObject *parent)
+    : QObject(parent), m_state(state), m_client(client), m_panels(std::move(panels)),
+      m_fetchLibrary(std::move(fetchLibrary))
+{
+    m_referencesModel = new ImageRowsModel(
+        {"fileURL", "fileName"},
+        [this] {
+            QList<QVariantMap> rows;
+            for (const ReferenceImage &reference : m_state->imageGenerationReferenceImages())
+                rows.append(
+                    {{"fileURL", reference.fileURL.toString()}, {"fileName", reference.fileName}});
+            return rows;
+        },
+        this);
+    m_libraryModel = new ImageRowsModel(
+        {"prompt", "url"},
+        [this] {
+            QList<QVariantMap> rows;
+            for (const LibraryImage &image : m_state->imageGenerationLibraryImages())
+                rows.append(
+                    {{"prompt", image.prompt},
+                     {"url", ImageGenerationAPI::isShowableURL(image.url, m_client->backendBase())
+                                 ? image.url
+                                 : QString()}});
+            return rows;
+        },
+        this);
+    connect(m_state, &ImageGenerationState::imageGenerationReferenceImagesChanged, this,
+            [this] { m_referencesModel->refresh(); });
+    connect(m_state, &ImageGenerationState::imageGenerationLibraryImagesChanged, this,
+            [this] { m_libraryModel->refresh(); });
+    m_referencesModel->refresh();
+    m_libraryModel->refresh();
+}
+
+void ImageReferenceController::openImagePicker()
+{
+    if (m_state->referenceCount() >= ImageGenerationAPI::maxReferenceImages) {
+        m_state->setImageGenerationError(withLimit("You can add up to %d reference images."));
+        return;
+    }
+    const QStringList chosen =
+        (m_panels ? m_panels : ImageGenerationPanels::shared())->chooseImageFiles();
+    if (!chosen.isEmpty())
+        addImageFiles(chosen);
+}
+
+void ImageReferenceController::addImageFiles(const QStringList &paths)
+{
+    if (m_state->referenceCount() >= ImageGenerationAPI::maxReferenceImages) {
+        m_state->setImageGenerationError(withLimit("You can add up to %d reference images."));
+        return;
+    }
+    const int free = ImageGenerationAPI::maxReferenceImages - m_state->referenceCount();
+    QList<ReferenceImage> accepted;
+    std::optional<QString> failure;
+    for (const QString &path : paths.mid(0, free)) {
+        const auto outcome = ImageGenerationAPI::prepareReferenceImage(path);
+        if (const auto *error = std::get_if<ImageGenerationError>(&outcome))
+            failure = error->localizedDescription();
+        else
+            accepted.append(std::get<ReferenceImage>(outcome));
+    }
+    appendReferences(accepted, paths.size() > free, failure, true);
+}
+
+void ImageReferenceController::appendReferences(const QList<ReferenceImage> &accepted,
+                                                bool overLimit,
+                                                const std::optional<QString> &failure,
+                                                bool clearWhenFine)
+{
+    QList<ReferenceImage> list = m_state->imageGenerationReferenceImages();
+    const qsizetype room = ImageGenerationAPI::maxReferenceImages - list.size();
+    // A pick made while a drop loaded may have used the places the drop counted on.
+    if (accepted.size() > room)
+        overLimit = true;
+    list.append(accepted.mid(0, std::max<qsizetype>(room, 0)));
+    if (!accepted.isEmpty())
+        m_state->setImageGenerationReferenceImages(list);
+    if (overLimit)
+        m_state->setImageGenerationError(withLimit("Only %d reference images are allowed."));
+    else if (failure)
+        m_state->setImageGenerationError(failure);
+    else if (clearWhenFine)
+        m_state->setImageGenerationError(std::nullopt);
+}
+
+void ImageReferenceController::handleDroppedImages(const QMimeData &data)
+{
+    QList<DropItem> items;
+    if (data.hasUrls()) {
+        for (const QUrl &url : data.urls())
+            items.append(DropItem{url.isLocalFile() ? url.toLocalFile() : QString(), {}});
+    } else if (data.hasImage()) {
+        items.append(DropItem{{}, qvariant_cast<QImage>(data.imageData())});
+    }
+    if (!items.isEmpty())
+        startDropLoad(items);
+}
+
+void ImageReferenceController::handleDroppedUrls(const QList<QUrl> &urls)
+{
+    QList<DropItem> items;
+    for (const QUrl &url : urls)
+        items.append(DropItem{url.isLocalFile() ? url.toLocalFile() : QString(), {}});
+    if (!items.isEmpty())
+        startDropLoad(items);
+}
+
+void ImageReferenceController::handleDroppedImageData(const QByteArray &bytes)
+{
+    // Bounded like a picked file, whose size is checked before it is decoded; an unreadable
+    // picture ends in the intake's own error.
+    if (bytes.size() > ImageGenerationAPI::maxReferenceFileBytes)
+        return startDropLoad({DropItem{{}, {}, true}});
+    startDropLoad({DropItem{{}, QImage::fromData(bytes)}});
+}
+
+QString ImageReferenceController::droppedImageFormat(const QStringList &formats)
+{
+    for (const QString &format : formats) {
+        if (format.startsWith(QLatin1String("image/")))
+            return format;
+    }
+    return {};
+}
+
+void ImageReferenceController::startDropLoad(const QList<DropItem> &items)
+{
+    if (m_state->referenceCount() >= ImageGenerationAPI::maxReferenceImages) {
+        m_state->setImageGenerationError(withLimit("You can add up to %d reference images."));
+        return;
+    }
+    m_state->setImageGenerationError(std::nullopt);
+    const int free = ImageGenerationAPI::maxReferenceImages - m_state->referenceCount();
+    QMetaObject::invokeMethod(
+        this, [this, items, free] { loadDrop(items, free); }, Qt::QueuedConnection);
+}
+
+void ImageReferenceController::loadDrop(const QList<DropItem> &items, int freePlaces)
+{
+    QList<ReferenceImage> accepted;
+    std::optional<QString> failure;
+    for (const DropItem &item : items.mid(0, freePlaces)) {
+        ImageGenerationOutcome<QString> copy =
+            ImageGenerationError(item.tooLarge ? ImageGenerationError::Case::imageTooLarge
+                                               : ImageGenerationError::Case::unreadableImage);
+        // Too large: no path and no picture, refused as it is.
+        if (!item.path.isEmpty() && QFileInfo(item.path).isFile())
+            copy = ImageGenerationAPI::copyToTemporaryFile(item.path);
+        else if (!item.image.isNull())
+            copy = ImageGenerationAPI::writeTemporaryPng(item.image);
+        if (const auto *error = std::get_if<ImageGenerationError>(&copy)) {
+            failure = error->localizedDescription();
+            continue;
+        }
+        const auto outcome = ImageGenerationAPI::prepareReferenceImage(std::get<QString>(copy));
+        if (const auto *error = std::get_if<ImageGenerationError>(&outcome))
+            failure = error->localizedDescription();
+        else
+            accepted.append(std::get<ReferenceImage>(outcome));
+    }
+    appendReferences(accepted, items.size() > freePlaces, failure, false);
+}
+
+void ImageReferenceController::removeReferenceImage(int index)
+{
+    QList<ReferenceImage> list = m_state->imageGenerationReferenceImages();
+    if (index < 0 || index >= list.size())
+        return;
+    list.removeAt(index);
+    m_state->setImageGenerationReferenceImages(list);
+}
+
+void ImageReferenceController::removeAllReferenceImages()
+{
+    m_state->setImageGenerationReferenceImages({});
+}
+
+// --- the library --------------------------------------------------------------------------
+
+void ImageReferenceController::loadLibraryImagesIfNeeded()
+{
+    if (!m_state->imageGenerationLibraryImages().isEmpty())
+        return;
+    m_fetchLibrary(this, [this](const QList<LibraryImage> &images) {
+        if (!images.isEmpty())
+            m_state->setImageGenerationLibraryImages(images);
+    });
+}
+
+void ImageReferenceController::useLibraryImage(int row)
+{
+    if (m_state->imageGenerationIsGenerating() || row < 0 ||
+        row >= m_state->imageGenerationLibraryImages().size())
+        return;
+    m_state->setImageGenerationPrompt(m_state->imageGenerationLibraryImages().at(row).prompt);
+    m_state->setImageGenerationSelectedStyle(std::nullopt);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ImageGenerationError.h"
+
+#include <QObject>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class ImageGenerationClient;
+class ImageGenerationState;
+class MainViewModel;
+
+// The image screen's run: the data-retention consent, Generate and Stop, and the prompt's
+// one-shot enhancement. It writes into its ImageGenerationState, the store and the consent
+// flags of MainViewModel. Main thread only.
+class ImageRunController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the image screen's controller")
+    Q_PROPERTY(bool canEnhance READ canEnhance NOTIFY formChanged)
+    Q_PROPERTY(bool canClearPrompt READ canClearPrompt NOTIFY formChanged)
+
+public:
+    static constexpr const char *enhanceModel = "dudava-sonnet-4-6";
+    static constexpr const char *enhanceInstruction =
+        "Rewrite this image-generation prompt so it is vivid, specific, and directly useful for "
+        "an image-to-image generation model.\nPreserve the user's intent. Return only the "
+        "enhanced prompt text.\n\nPrompt:\n";
+
+    // afterSuccess runs after each stored generation; an empty enhanceSocketURL means the
+    // chat endpoint.
+    ImageRunController(ImageGenerationState *state, MainViewModel *main,
+                       ImageGenerationClient *client, std::function<void()> afterSuccess,
+                       const QString &enhanceSocketURL, QObject *parent = nullptr);
+
+    Q_INVOKABLE void attemptGenerateImage();
+    void generateImage();
+    Q_INVOKABLE void stopGeneration();
+
+    Q_INVOKABLE void enhancePrompt();
+    void finishPromptEnhancement();
+
+    bool canEnhance() const;
+    bool canClearPrompt() const;
+
+signals:
+    // A run stored and opened its item.
+    void generationSucceeded(const QUuid &id);
+    void formChanged();
+
+private:
+    bool askForConsent();
+    void onRunFailed(quint64 token, const ImageGenerationError &error);
+
+    ImageGenerationState *m_state;
+    MainViewModel *m_main;
+    ImageGenerationClient *m_client;
+    std::function<void()> m_afterSuccess;
+    QString m_enhanceSocketURL;
+
+    // Only the current run writes shared state; a stopped run's late return is dropped.
+    quint64 m_runToken = 0;
+    quint64 m_enhanceToken = 0;
+};
