@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileWriter.h"
+
 #include "NumberedChats.h"
 #include "core/Language.h"
 #include "platform/UserDefaults.h"
@@ -37,7 +39,8 @@ inline ChatMessage message(ChatMessage::MessageRole role, const QString &content
 }
 
 // A fresh store folder and settings, and a state object over them as the shared one.
-inline std::unique_ptr<MainViewModel> freshState()
+// settingsWriter: what the settings domains opened from now on write through.
+inline std::unique_ptr<MainViewModel> freshState(std::shared_ptr<FileWriter> settingsWriter = {})
 {
     MainViewModel::setSharedForTesting(nullptr);
     PersistenceController::resetSharedForTesting();
@@ -51,6 +54,8 @@ inline std::unique_ptr<MainViewModel> freshState()
             domain->remove(key);
     }
     UserDefaults::resetForTesting();
+    if (settingsWriter)
+        UserDefaults::setWriterForNewDomains(settingsWriter);
     LanguageHandler::shared().setLanguage(QStringLiteral("en"));
 
     MainViewModel::Services services;
