@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<QList<double>>("damage"); // where in the file a page is overwritten
         QTest::newRow("one page") << QList<double>{0.5};
         QTest::newRow("three pages apart") << QList<double>{0.25, 0.45, 0.65};
-        QTest::newRow("two pages together") << QList<double>{0.4, 0.401};
+        QTest::newRow("three pages together") << QList<double>{0.3, 0.31, 0.32};
         QTest::newRow("the first pages of the table") << QList<double>{0.05, 0.08};
     }
 
