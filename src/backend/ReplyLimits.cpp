@@ -18,23 +18,26 @@ ReplyLimits::Scheduler ReplyLimits::systemScheduler()
 
 void ReplyLimits::limitBody(QNetworkReply *reply, qint64 maxBytes)
 {
-    const auto refuse = [reply, maxBytes](qint64 bytes, const char *how) {
+    const auto refuse = [reply, maxBytes](qint64 bytes, bool announced) {
         if (bytes <= maxBytes || reply->property(tooLargeProperty).isValid())
             return;
         reply->setProperty(tooLargeProperty,
-                           QStringLiteral("the answer %1 %2 bytes; at most %3 are accepted")
-                               .arg(QLatin1String(how))
-                               .arg(bytes)
-                               .arg(maxBytes));
+                           announced ? QStringLiteral("the answer announces %1 bytes; at most %2 "
+                                                      "are accepted")
+                                           .arg(bytes)
+                                           .arg(maxBytes)
+                                     : QStringLiteral("the answer has more than the %1 bytes "
+                                                      "accepted")
+                                           .arg(maxBytes));
         reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
-            refuse(length.toLongLong(), "announces");
+            refuse(length.toLongLong(), true);
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [refuse](qint64 received, qint64) { refuse(received, "has more than"); });
+                     [refuse](qint64 received, qint64) { refuse(received, false); });
 }
 
 void ReplyLimits::limitDuration(QNetworkReply *reply, std::chrono::milliseconds duration,
