@@ -49,10 +49,26 @@ bench: deps
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@./scripts/run-benchmarks.sh $(BENCH_DIR)
 
-release: build
+# Releases and installs never trust the development update key. A release carries the
+# maintainers' public key (UPDATE_KEY=<base64 or PEM file>, kept in the build's cache) and is
+# not packed without one.
+NO_DEVELOPMENT_KEY := -DLANTERNFOX_TRUST_DEVELOPMENT_UPDATE_KEY=OFF \
+	$(if $(UPDATE_KEY),-DLANTERNFOX_UPDATE_PUBLIC_KEY=$(UPDATE_KEY),)
+
+release: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) $(NO_DEVELOPMENT_KEY) >/dev/null
+	@key=$$(sed -n 's/^LANTERNFOX_UPDATE_PUBLIC_KEY:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt); \
+	if [ -z "$$key" ]; then \
+		echo "make release: no update key. Give the maintainers' public key:" >&2; \
+		echo "  make release UPDATE_KEY=/path/to/update-key.pub.pem" >&2; \
+		exit 1; \
+	fi
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfox lanternfox-standin
 	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake >/dev/null && ls release/*.tar.gz
 
-install: build
+install: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) $(NO_DEVELOPMENT_KEY) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfox lanternfox-standin
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 format:

@@ -19,6 +19,8 @@
 #include "store/PersistenceController.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/AppcastUpdater.h"
+#include "updates/BuildUpdateKey.h"
+#include "updates/UpdateSignature.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -68,6 +70,7 @@ int main(int argc, char *argv[])
         return 0;
     // An update's new program must find the channel free, or it would hand over to this one.
     AppcastUpdater::setBeforeRelaunch([&channel] { channel.stopListening(); });
+    UpdateSignature::setTrustedKeyText(buildUpdateKeyText());
 
     // Request bodies are protected only by a key the program carries: a plain address outside
     // this computer is refused before anything is sent.
@@ -114,15 +117,24 @@ int main(int argc, char *argv[])
                     .arg(reason));
         });
     // A damaged store was replaced by what could be read of it: the user hears it once.
-    PersistenceController::setRecoveryPresenter([](int chats, const QString &damagedPath) {
-        auto *box = new QMessageBox(
-            QMessageBox::Warning, LanguageHandler::localized(QStringLiteral("Chats Recovered")),
-            LanguageHandler::localized(
-                QStringLiteral(
-                    "The chat store was damaged. %1 chats were recovered into a fresh store; the damaged copy was kept at %2."))
-                .arg(chats)
-                .arg(damagedPath),
-            QMessageBox::Ok);
+    PersistenceController::setRecoveryPresenter([](int chats, int lost,
+                                                   const QString &damagedPath) {
+        const QString message =
+            lost == 0
+                ? LanguageHandler::localized(
+                      QStringLiteral(
+                          "The chat store was damaged. %1 chats were recovered into a fresh store; the damaged copy was kept at %2."))
+                      .arg(chats)
+                      .arg(damagedPath)
+                : LanguageHandler::localized(
+                      QStringLiteral(
+                          "The chat store was damaged. %1 chats were recovered into a fresh store; up to %2 could not be read. The damaged copy was kept at %3."))
+                      .arg(chats)
+                      .arg(lost)
+                      .arg(damagedPath);
+        auto *box = new QMessageBox(QMessageBox::Warning,
+                                    LanguageHandler::localized(QStringLiteral("Chats Recovered")),
+                                    message, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
     });

@@ -40,6 +40,10 @@ const QString kServiceError = QStringLiteral("The generation service returned an
 const QString kConnectionLostTitle = QStringLiteral("Connection Lost");
 const QString kConnectionLostMessage =
     QStringLiteral("The connection was closed before a response was received. Please try again.");
+// The most output a run may have: what the output panel can show and the history keep.
+constexpr qsizetype maxOutputCharacters = 1'000'000;
+const QString kTooLargeMessage =
+    QStringLiteral("The output is larger than the output panel can show, so the run was stopped.");
 const QString kTimedOutTitle = QStringLiteral("Request Timed Out");
 const QString kTimedOutMessage = QStringLiteral(
     "The server did not respond in time. Please check your connection and try again.");
@@ -402,8 +406,19 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
         return;
     m_receivedAnyEvent = true;
     m_timeout.start();
+    // An answer beyond what the panel can show is never shown or stored in part.
+    const auto tooLarge = [this](qsizetype size) {
+        if (size <= maxOutputCharacters)
+            return false;
+        qCInfo(lcArtifacts) << "output of" << size << "characters refused";
+        finishGeneration();
+        showError(kGenerationFailed, kTooLargeMessage);
+        return true;
+    };
     if (event.type == QLatin1String("chunk")) {
         if (event.content) {
+            if (tooLarge(m_accumulatedOutput.size() + event.content->size()))
+                return;
             m_accumulatedOutput += *event.content;
             setOutputText(m_accumulatedOutput);
         }
@@ -411,6 +426,8 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
         const QString final =
             (event.content && !event.content->isEmpty() ? *event.content : m_accumulatedOutput)
                 .trimmed();
+        if (tooLarge(final.size()))
+            return;
         finishGeneration();
         if (!final.isEmpty()) {
             setOutputText(final);

@@ -1,6 +1,7 @@
 #include "RealtimeDatabaseClient.h"
 
 #include "RealtimeTree.h"
+#include "ReplyLimits.h"
 #include "platform/DeploymentSettings.h"
 
 #include <QJsonArray>
@@ -209,6 +210,11 @@ void RealtimeDatabaseClient::onStreamData(Handle handle)
     QByteArray chunk = reply->readAll();
     chunk.replace('\r', QByteArray());
     observer->buffer += chunk;
+    if (observer->buffer.size() > maxAnswerBytes && !observer->buffer.contains("\n\n")) {
+        // An event that never ends is no event: drop the stream, which reconnects.
+        dropStream(observer);
+        return;
+    }
 
     qsizetype end;
     while (observer && (end = observer->buffer.indexOf("\n\n")) >= 0) {
@@ -321,6 +327,7 @@ void RealtimeDatabaseClient::read(const QString &path, QObject *context, ReadHan
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network->get(request);
+    ReplyLimits::limitBody(reply, maxAnswerBytes);
 
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
@@ -339,6 +346,8 @@ void RealtimeDatabaseClient::read(const QString &path, QObject *context, ReadHan
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (*timedOut) {
             result.error = QStringLiteral("timed out");
+        } else if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty()) {
+            result.error = tooLarge;
         } else if (reply->error() != QNetworkReply::NoError && status == 0) {
             result.error = reply->errorString();
         } else if (status != 200) {

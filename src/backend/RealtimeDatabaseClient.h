@@ -33,6 +33,8 @@ class QTimer;
 class RealtimeDatabaseClient : public QObject {
     Q_OBJECT
 public:
+    // The largest answer or stream event taken in; configuration values are small JSON.
+    static constexpr qint64 maxAnswerBytes = qint64(4) * 1024 * 1024;
     using Handle = quint64;
     // The node's whole current value; null when the node does not exist.
     using ValueHandler = std::function<void(const QJsonValue &value)>;

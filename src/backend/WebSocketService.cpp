@@ -15,6 +15,9 @@
 
 namespace {
 
+// The largest message taken in: a whole answer with its sources fits many times over.
+constexpr quint64 maxIncomingMessageBytes = quint64(16) * 1024 * 1024;
+
 // How long a closed socket may take to finish its closing handshake before it is cut off.
 constexpr int kCloseGraceMs = 5000;
 
@@ -79,6 +82,9 @@ void WebSocketService::open()
     if (!isUsableAddress(m_url))
         return;
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // An event is a small JSON object; a larger message closes the connection unread.
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
     m_socket = socket;
     m_state = State::Opening;
 

@@ -107,7 +107,8 @@ void ImageGalleryController::downloadNext()
     const QUrl url = *item.outputURL;
     if (!ImageGenerationAPI::isAcceptableRemoteURL(url, m_client->backendBase()))
         return finishDownload(ImageGenerationError(ImageGenerationError::Case::downloadFailed));
-    QNetworkReply *reply = m_client->send("GET", url, QString(), QByteArray());
+    QNetworkReply *reply =
+        m_client->send("GET", url, QString(), QByteArray(), ImageGenerationAPI::maxImageBytes);
     m_download.reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, item] {
         reply->deleteLater();
@@ -115,10 +116,14 @@ void ImageGalleryController::downloadNext()
             return;
         m_download.reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (const auto limited = ImageGenerationClient::limitError(reply))
+            return finishDownload(*limited);
         if (reply->error() != QNetworkReply::NoError && status == 0)
             return finishDownload(ImageGenerationError::other(reply->errorString()));
         if (status < 200 || status > 299)
             return finishDownload(ImageGenerationError(ImageGenerationError::Case::downloadFailed));
+        if (reply->error() != QNetworkReply::NoError) // cut off: never saved as if whole
+            return finishDownload(ImageGenerationError::other(reply->errorString()));
         const QByteArray bytes = reply->readAll();
         QString target = m_download.destination;
         if (!m_download.single) {

@@ -22,6 +22,12 @@ namespace ImageGenerationAPI {
 inline constexpr int maxReferenceImages = 4;
 inline constexpr qint64 maxReferenceFileBytes = 20'971'520;
 inline constexpr int requestTimeoutMs = 60'000;
+// A whole request, however its bytes trickle in.
+inline constexpr int requestDeadlineMs = 120'000;
+// The backend's JSON answers, and a generated picture (one that decodes within the 1 GiB
+// image limit is far smaller than this).
+inline constexpr qint64 maxAnswerBytes = qint64(4) * 1024 * 1024;
+inline constexpr qint64 maxImageBytes = qint64(256) * 1024 * 1024;
 inline constexpr int pollAttempts = 20;
 inline constexpr int defaultPollIntervalMs = 5'000;
 inline constexpr const char *uploadPath = "/prod/upload";

@@ -127,13 +127,31 @@ ImageGenerationRun *ImageGenerationClient::createRun(QObject *parent)
 }
 
 QNetworkReply *ImageGenerationClient::send(const QByteArray &verb, const QUrl &url,
-                                           const QString &contentType, const QByteArray &body)
+                                           const QString &contentType, const QByteArray &body,
+                                           qint64 maxBytes)
 {
     QNetworkRequest request(url);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setTransferTimeout(ImageGenerationAPI::requestTimeoutMs);
-    return m_network.sendCustomRequest(request, verb, body);
+    QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body);
+    ReplyLimits::limitBody(reply, maxBytes);
+    ReplyLimits::limitDuration(
+        reply, std::chrono::milliseconds(ImageGenerationAPI::requestDeadlineMs), m_deadlines);
+    return reply;
+}
+
+std::optional<ImageGenerationError> ImageGenerationClient::limitError(const QNetworkReply *reply)
+{
+    if (ReplyLimits::timedOut(reply))
+        return ImageGenerationError::other(LanguageHandler::localized(
+            QStringLiteral("The request took too long and was stopped.")));
+    const QString tooLarge = ReplyLimits::bodyTooLarge(reply);
+    if (tooLarge.isEmpty())
+        return std::nullopt;
+    qCInfo(lcImages) << "answer refused:" << tooLarge;
+    return ImageGenerationError::other(
+        LanguageHandler::localized(QStringLiteral("The server's answer is too large.")));
 }
 
 // --- the run ------------------------------------------------------------------------------
@@ -186,6 +204,10 @@ QNetworkReply *ImageGenerationRun::take(QNetworkReply *reply, bool transportErro
     reply->deleteLater();
     if (m_cancelled || m_done)
         return nullptr;
+    if (const auto limited = ImageGenerationClient::limitError(reply)) {
+        fail(*limited);
+        return nullptr;
+    }
     if (transportErrorsFail && reply->error() != QNetworkReply::NoError && httpStatus(reply) == 0) {
         fail(ImageGenerationError::other(reply->errorString()));
         return nullptr;

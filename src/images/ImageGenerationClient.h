@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ImageGenerationAPI.h"
 #include "ImageGenerationError.h"
 #include "ImageGenerationResult.h"
 #include "backend/PresignedUploadClient.h"
+#include "backend/ReplyLimits.h"
 #include "core/ReferenceImage.h"
 
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
 
 class QNetworkReply;
 class ImageGenerationRun;
@@ -37,13 +40,23 @@ public:
     // A new run owned by parent; it lives until the parent deletes it.
     ImageGenerationRun *createRun(QObject *parent);
 
+    // Every request is bounded: its answer to maxBytes, the whole of it to 120 s.
     QNetworkReply *send(const QByteArray &verb, const QUrl &url, const QString &contentType,
-                        const QByteArray &body);
+                        const QByteArray &body,
+                        qint64 maxBytes = ImageGenerationAPI::maxAnswerBytes);
     PresignedUploadClient &uploads() { return m_uploads; }
+    // Why a limit ended the reply (for the user); nullopt when none did.
+    static std::optional<ImageGenerationError> limitError(const QNetworkReply *reply);
+    // Tests: the clock of the whole-request bound.
+    void setDeadlineScheduler(ReplyLimits::Scheduler scheduler)
+    {
+        m_deadlines = std::move(scheduler);
+    }
 
 private:
     QNetworkAccessManager m_network;
     PresignedUploadClient m_uploads;
+    ReplyLimits::Scheduler m_deadlines = ReplyLimits::systemScheduler();
     QUrl m_backend;
     int m_pollIntervalMs;
 };

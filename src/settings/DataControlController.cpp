@@ -3,7 +3,10 @@
 #include "core/Publish.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
+#include "platform/UserDefaults.h"
 #include "settings/AllChatsExport.h"
+#include "shell/ChatFlagsWriter.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
 
@@ -19,6 +22,7 @@ const QString exportFailedMessage = QStringLiteral("The file could not be writte
 const QString deleteFailedTitle = QStringLiteral("Couldn't Delete Chats");
 const QString deleteFailedMessage =
     QStringLiteral("Your chats could not be read, so nothing was deleted. Please try again.");
+const QString unpinFailedTitle = QStringLiteral("Couldn't Unpin Chats");
 } // namespace
 
 DataControlController::DataControlController(QObject *parent)
@@ -119,7 +123,7 @@ void DataControlController::perform(Action action)
     }
 }
 
-void DataControlController::archiveAllChats()
+bool DataControlController::archiveAllChats()
 {
     QList<QUuid> ids;
     const QList<RecentChat> chats = ChatDataService::shared().loadAllSessions();
@@ -127,20 +131,42 @@ void DataControlController::archiveAllChats()
     for (const RecentChat &chat : chats)
         ids.append(chat.id);
     m_main.archiveAllChats(ids);
+    return m_main.archivedChatIDs().contains(QSet<QUuid>(ids.cbegin(), ids.cend()));
 }
 
-void DataControlController::unpinAllChats()
+bool DataControlController::unpinAllChats()
 {
-    m_main.setPinnedChatIDs({});
-    m_main.saveChatFlags();
+    QString reason;
+    if (!ChatFlagsWriter::write(*m_main.chatLists(), UserDefaults::settingsSuiteIfAvailable(), {},
+                                m_main.archivedChatIDs(), &reason)) {
+        qCInfo(lcDataControl) << "the marks could not be written; nothing unpinned:" << reason;
+        m_main.showAlert(
+            unpinFailedTitle,
+            LanguageHandler::localized(
+                QStringLiteral("Your chats could not be unpinned, so nothing changed: %1"))
+                .arg(reason));
+        return false;
+    }
     m_main.loadRecentChats();
+    return true;
 }
 
 bool DataControlController::deleteAllChats()
 {
-    if (!ChatDataService::shared().deleteAllSessions()) {
-        qCInfo(lcDataControl) << "the stored chats could not be read; nothing deleted";
-        m_main.showAlert(deleteFailedTitle, deleteFailedMessage);
+    QString saveError;
+    if (!ChatDataService::shared().deleteAllSessions(&saveError)) {
+        if (saveError.isEmpty()) {
+            qCInfo(lcDataControl) << "the stored chats could not be read; nothing deleted";
+            m_main.showAlert(deleteFailedTitle, deleteFailedMessage);
+        } else {
+            qCInfo(lcDataControl) << "the deletion could not be saved; nothing deleted:"
+                                  << saveError;
+            m_main.showAlert(
+                deleteFailedTitle,
+                LanguageHandler::localized(
+                    QStringLiteral("Your chats could not be deleted, so nothing changed: %1"))
+                    .arg(saveError));
+        }
         return false;
     }
     m_main.setPinnedChatIDs({});

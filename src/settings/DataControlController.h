@@ -55,11 +55,12 @@ public:
     void perform(Action action);
 
     // Archives every stored chat (already archived ones too) through the state object.
-    void archiveAllChats();
+    bool archiveAllChats();
     // Empties the pinned set, stores the marks and refreshes the recent chats.
-    void unpinAllChats();
+    bool unpinAllChats();
     // Deletes every stored chat, empties both sets and moves the chat screen to a new chat.
-    // When the chats cannot be read nothing changes and the state object's alert says so.
+    // When the chats cannot be read or the deletion cannot be saved, nothing changes and
+    // the state object's alert says why. Each action returns false when it did nothing.
     bool deleteAllChats();
 
     // Asks for the file in the shared save dialog, then (after returning to the event loop,

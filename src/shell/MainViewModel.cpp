@@ -6,6 +6,7 @@
 #include "platform/AppConstants.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "shell/ChatFlagsWriter.h"
 #include "shell/LanguageHandler.h"
 #include "shell/LaunchAtLoginManager.h"
 #include "shell/ShellLogging.h"
@@ -19,6 +20,7 @@ namespace {
 
 // The alert's message names the desktop's own place for startup applications.
 const QString kLaunchAtLoginAlertTitle = QStringLiteral("Couldn't Update Setting");
+const QString kArchiveFailedTitle = QStringLiteral("Couldn't Archive Chats");
 const QString kLaunchAtLoginAlertMessage =
     QStringLiteral("We couldn't change Launch at Login. Try again, or set it directly in your "
                    "desktop's Startup Applications settings.");
@@ -286,14 +288,28 @@ void MainViewModel::newChat()
 
 void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
 {
+    QSet<QUuid> pinned = pinnedChatIDs();
+    QSet<QUuid> archived = archivedChatIDs();
     for (const QUuid &id : ids) {
-        m_chatLists->markArchived(id);
+        archived.insert(id);
+        pinned.remove(id);
+    }
+    // Told to the user either way: the marks are written before anything else changes.
+    QString reason;
+    if (!ChatFlagsWriter::write(*m_chatLists, m_services.settingsSuite, pinned, archived,
+                                &reason)) {
+        showAlert(kArchiveFailedTitle,
+                  LanguageHandler::localized(
+                      QStringLiteral("Your chats could not be archived, so nothing changed: %1"))
+                      .arg(reason));
+        return;
+    }
+    for (const QUuid &id : ids) {
         if (m_selectedChat && m_selectedChat->id == id) {
             setSelectedChat(std::nullopt);
             setNewChatTrigger(QUuid::createUuid());
         }
     }
-    saveChatFlags();
     loadRecentChats();
 }
 

@@ -122,17 +122,19 @@ bool ChatDataService::stageSession(const QUuid &id, const QString &title,
     return true;
 }
 
-void ChatDataService::deleteSession(const QUuid &id)
+bool ChatDataService::deleteSession(const QUuid &id)
 {
     PersistenceController &store = PersistenceController::shared();
     ObjectContext &context = store.viewContext();
     const auto rows =
         context.fetch<CDChatSession>(FetchRequest::idEquals(id).deferringBinaryValues());
     if (!rows || rows->isEmpty())
-        return;
+        return true;
     context.remove(rows->first());
-    store.save();
+    if (!store.save())
+        return false; // the kept bytes stay until the row is really gone
     UnreadableChatArchive::discard(id);
+    return true;
 }
 
 QList<RecentChat> ChatDataService::loadAllSessions() const
@@ -191,16 +193,23 @@ QList<RecentChat> ChatDataService::loadRecentChats(const QSet<QUuid> &pinned,
     return chats;
 }
 
-bool ChatDataService::deleteAllSessions()
+bool ChatDataService::deleteAllSessions(QString *saveError)
 {
     PersistenceController &store = PersistenceController::shared();
     ObjectContext &context = store.viewContext();
+    // Changes pending from before go out first: a failed deletion drops only itself.
+    if (!store.save()) {
+        if (saveError)
+            *saveError = context.lastSaveError();
+        return false;
+    }
     const auto rows = context.fetch<CDChatSession>(FetchRequest::all().deferringBinaryValues());
     if (!rows)
         return false;
     for (const CDChatSession &row : *rows)
         context.remove(row);
-    store.save();
+    if (!store.saveOrDiscard(saveError))
+        return false;
     UnreadableChatArchive::discardAll();
     return true;
 }

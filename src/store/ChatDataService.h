@@ -35,8 +35,10 @@ public:
     bool saveSessionAfterFrame(const QUuid &id, const QString &title,
                                const QList<ChatMessage> &messages, const QDateTime &createdAt,
                                const std::optional<QUuid> &projectID);
-    // Deletes the first row with that id and saves; nothing when there is none.
-    void deleteSession(const QUuid &id);
+    // Deletes the first row with that id and saves; nothing when there is none. The kept-aside
+    // bytes of an unreadable chat go only once the deletion is written. False when it is not
+    // (it stays pending and goes out with the next save).
+    bool deleteSession(const QUuid &id);
     // Every chat, newest createdAt first, each with its decoded conversation.
     QList<RecentChat> loadAllSessions() const;
     // The same chats without their conversations (empty messages), which stay unread.
@@ -47,9 +49,10 @@ public:
     // empty when the chats cannot be read.
     QList<RecentChat> loadRecentChats(const QSet<QUuid> &pinned, const QSet<QUuid> &archived,
                                       int limit) const;
-    // Deletes every chat and saves; projects stay. False when the chats could not be read:
-    // then nothing is deleted.
-    bool deleteAllSessions();
+    // Deletes every chat and saves; projects stay. False when the chats could not be read or
+    // the deletion could not be written (saveError says why): then nothing is deleted, and
+    // nothing of it stays pending.
+    bool deleteAllSessions(QString *saveError = nullptr);
 
     // The stored JSON of a conversation (compact; nullopt only if it cannot be encoded).
     static std::optional<QByteArray> encodeMessages(const QList<ChatMessage> &messages);

@@ -367,6 +367,18 @@ void ObjectContext::remove(const StoreRow &row)
     }
 }
 
+void ObjectContext::discardChanges()
+{
+    for (int i = 0; i < storeEntityCount; ++i) {
+        for (const StatePtr &s : std::as_const(m_inserted[i]))
+            s->status = Status::Discarded;
+        for (const StatePtr &s : std::as_const(m_changed[i]))
+            s->status = Status::Discarded;
+        m_inserted[i].clear();
+        m_changed[i].clear();
+    }
+}
+
 bool ObjectContext::hasChanges() const
 {
     for (int i = 0; i < storeEntityCount; ++i) {

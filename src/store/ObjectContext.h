@@ -63,6 +63,9 @@ public:
     // row lacks a required attribute. On failure nothing is written and every change
     // stays pending. Returns true when there was nothing to write.
     bool save();
+    // Drops every pending change: reads see the file again, and handles on pending rows
+    // change nothing any more.
+    void discardChanges();
     // Why the last save failed; empty after a successful one.
     QString lastSaveError() const { return m_lastSaveError; }
     // Saves that wrote to the file.

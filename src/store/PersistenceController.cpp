@@ -103,17 +103,20 @@ void PersistenceController::recoverDamagedStore(const QString &error)
         failUnresolved(freshError);
     m_recovery =
         StoreRecovery::copyReadableRows(aside, m_container.database(), m_container.model());
-    std::fprintf(
-        stderr, "The store was damaged (%s): %d chats recovered, damaged copy kept at %s\n",
-        error.toLocal8Bit().constData(), m_recovery.chatCount, aside.toLocal8Bit().constData());
+    std::fprintf(stderr,
+                 "The store was damaged (%s): %d chats recovered, %d could not be read, damaged "
+                 "copy kept at %s\n",
+                 error.toLocal8Bit().constData(), m_recovery.chatCount, m_recovery.lostChatCount,
+                 aside.toLocal8Bit().constData());
     const int count = m_recovery.chatCount;
+    const int lost = m_recovery.lostChatCount;
     // Told once, when the event loop runs: the store opens in the middle of other work.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
             app,
-            [count, aside] {
+            [count, lost, aside] {
                 if (recoveryPresenterSlot())
-                    recoveryPresenterSlot()(count, aside);
+                    recoveryPresenterSlot()(count, lost, aside);
             },
             Qt::QueuedConnection);
     }
@@ -139,6 +142,22 @@ bool PersistenceController::save()
     if (!m_failing && saveFailurePresenterSlot())
         saveFailurePresenterSlot()(reason);
     m_failing = true;
+    return false;
+}
+
+bool PersistenceController::saveOrDiscard(QString *reason)
+{
+    m_saveScheduled = false;
+    ObjectContext &context = viewContext();
+    if (context.save()) {
+        m_failing = false;
+        return true;
+    }
+    if (reason)
+        *reason = context.lastSaveError();
+    std::fprintf(stderr, "The store could not be saved, the change is dropped: %s\n",
+                 context.lastSaveError().toLocal8Bit().constData());
+    context.discardChanges();
     return false;
 }
 

@@ -29,6 +29,11 @@ public:
     // go out with the next save (and the one at quit); the first failure after a success is
     // told to the presenter with its reason. False when changes are still pending.
     bool save();
+    // For an action the user is told the outcome of, staged with nothing else pending (save()
+    // first): writes it, or when that fails drops it whole and says why, so that it neither
+    // reports success nor goes out later unasked. The save-failure presenter is not called:
+    // the caller tells the user.
+    bool saveOrDiscard(QString *reason);
     // Writes the pending changes once the frame being drawn is on screen, through the
     // scheduler the program sets, so that a save made in answer to an event does not lengthen
     // that event's frame. Fetches see the changes meanwhile; any save() before, or the one at
@@ -68,7 +73,9 @@ public:
 
     // A damaged store file is set aside and what could be read of it starts a fresh store;
     // the presenter hears of it once, on the event loop (nothing but a log line unless set).
-    using RecoveryPresenter = std::function<void(int chatCount, const QString &damagedPath)>;
+    // lostChatCount: chats that could not be read (at most; see StoreRecovery::Result).
+    using RecoveryPresenter =
+        std::function<void(int chatCount, int lostChatCount, const QString &damagedPath)>;
     static void setRecoveryPresenter(RecoveryPresenter presenter);
     // The recovery of this controller's start, if there was one.
     bool wasRecovered() const { return !m_recovery.damagedPath.isEmpty(); }

@@ -142,7 +142,8 @@ void ProjectDataService::deleteProject(const QUuid &id, bool deleteChats)
     }
     if (auto project = fetchProject(id))
         context.remove(*project);
-    store.save();
+    if (!store.save())
+        return; // the kept bytes of its chats stay until the deletion is really written
     for (const QUuid &chatId : std::as_const(deletedChats))
         UnreadableChatArchive::discard(chatId);
 }

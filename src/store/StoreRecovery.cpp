@@ -54,10 +54,21 @@ QStringList readableColumns(sqlite3 *db, const QString &table)
     return columns;
 }
 
-// Copies the rows of one table: upwards from the start until a read fails, then downwards
-// from the end until it meets them, so that one bad page costs only the rows on it.
-int copyTable(sqlite3 *source, sqlite3 *target, const QString &table, const QStringList &columns)
+// Copies the rows of one table. Rows are read upwards by rowid; where a read fails (a
+// damaged page), the next rowid that can be reached is looked for at growing distances, and
+// the rows between it and the damage are read downwards until that fails too, so that a bad
+// page costs only the rows on it. *lost counts the rowids skipped between rows that were
+// read (deleted rows leave gaps too, so this is at most what was lost), and one for damage
+// at the end of the table.
+struct TableCopy {
+    int copied = 0;
+    int lost = 0;
+};
+
+TableCopy copyTable(sqlite3 *source, sqlite3 *target, const QString &table,
+                    const QStringList &columns)
 {
+    TableCopy result;
     const QString list = [&] {
         QStringList q;
         for (const QString &c : columns)
@@ -69,41 +80,86 @@ int copyTable(sqlite3 *source, sqlite3 *target, const QString &table, const QStr
         marks.append(QLatin1Char('?') + QString::number(i + 1));
     Statement insert(target, QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
                                  .arg(quoted(table), list, marks.join(QStringLiteral(", "))));
-    if (!insert.stmt)
-        return 0;
-    int copied = 0;
-    sqlite3_int64 lastUp = std::numeric_limits<sqlite3_int64>::min();
-    bool upFailed = false;
-    for (const bool up : {true, false}) {
-        if (!up && !upFailed)
-            break;
-        Statement read(
-            source,
-            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid %3")
-                .arg(list, quoted(table), up ? QStringLiteral("ASC") : QStringLiteral("DESC")));
-        if (!read.stmt) {
-            upFailed = true;
-            continue;
+    Statement up(source, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
+                             .arg(list, quoted(table)));
+    Statement down(source,
+                   QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid < ?1 AND rowid > ?2 "
+                                  "ORDER BY rowid DESC")
+                       .arg(list, quoted(table)));
+    if (!insert.stmt || !up.stmt || !down.stmt)
+        return result;
+    const auto copyRow = [&](sqlite3_stmt *read) {
+        for (int i = 0; i <= columns.size(); ++i)
+            sqlite3_bind_value(insert.stmt, i + 1, sqlite3_column_value(read, i));
+        if (sqlite3_step(insert.stmt) == SQLITE_DONE)
+            result.copied += sqlite3_changes(target);
+        sqlite3_reset(insert.stmt);
+        sqlite3_clear_bindings(insert.stmt);
+    };
+    // Rows below `below` and above `above`, downwards until a read fails; how many were read.
+    const auto readDown = [&](sqlite3_int64 below, sqlite3_int64 above) {
+        sqlite3_reset(down.stmt);
+        sqlite3_bind_int64(down.stmt, 1, below);
+        sqlite3_bind_int64(down.stmt, 2, above);
+        qint64 read = 0;
+        while (sqlite3_step(down.stmt) == SQLITE_ROW) {
+            copyRow(down.stmt);
+            ++read;
         }
-        sqlite3_bind_int64(read.stmt, 1, lastUp);
+        return read;
+    };
+
+    constexpr sqlite3_int64 highest = std::numeric_limits<sqlite3_int64>::max();
+    sqlite3_int64 from = std::numeric_limits<sqlite3_int64>::min();
+    sqlite3_int64 lastRead = from; // the highest rowid read so far
+    bool seenRow = false;
+    for (;;) {
+        sqlite3_reset(up.stmt);
+        sqlite3_bind_int64(up.stmt, 1, from);
         int rc;
-        while ((rc = sqlite3_step(read.stmt)) == SQLITE_ROW) {
-            const sqlite3_int64 rowid = sqlite3_column_int64(read.stmt, 0);
-            if (up)
-                lastUp = rowid;
-            for (int i = 0; i <= columns.size(); ++i)
-                sqlite3_bind_value(insert.stmt, i + 1, sqlite3_column_value(read.stmt, i));
-            if (sqlite3_step(insert.stmt) == SQLITE_DONE)
-                copied += sqlite3_changes(target);
-            sqlite3_reset(insert.stmt);
-            sqlite3_clear_bindings(insert.stmt);
+        while ((rc = sqlite3_step(up.stmt)) == SQLITE_ROW) {
+            lastRead = sqlite3_column_int64(up.stmt, 0);
+            seenRow = true;
+            copyRow(up.stmt);
         }
-        if (rc != SQLITE_DONE) {
-            qCInfo(lcStoreRecovery) << "reading" << table << "stopped:" << sqlite3_errstr(rc);
-            upFailed = true;
+        if (rc == SQLITE_DONE)
+            break;
+        qCInfo(lcStoreRecovery) << "reading" << table << "failed after rowid" << lastRead << ":"
+                                << sqlite3_errstr(rc);
+        // Damage after lastRead: find the next row a read can reach.
+        const sqlite3_int64 base = seenRow ? lastRead : 0;
+        bool resumed = false;
+        for (sqlite3_int64 step = 1; step > 0 && base <= highest - step; step *= 2) {
+            const sqlite3_int64 probe = base + step;
+            sqlite3_reset(up.stmt);
+            sqlite3_bind_int64(up.stmt, 1, probe);
+            const int first = sqlite3_step(up.stmt);
+            if (first == SQLITE_ROW) {
+                const sqlite3_int64 next = sqlite3_column_int64(up.stmt, 0);
+                const qint64 below = readDown(next, base);
+                const qint64 gap = qint64(next - base - 1);
+                result.lost += int(qMin<qint64>(std::numeric_limits<int>::max() - result.lost,
+                                                qMax<qint64>(1, gap - below)));
+                from = next;
+                lastRead = next;
+                seenRow = true;
+                resumed = true;
+                break;
+            }
+            if (first == SQLITE_DONE) {
+                // Nothing at or above probe: what is left lies between the damage and it.
+                readDown(probe, base);
+                break;
+            }
+        }
+        if (!resumed) {
+            ++result.lost; // the damage at the end: its rows cannot be counted
+            break;
         }
     }
-    return copied;
+    sqlite3_reset(up.stmt);
+    sqlite3_reset(down.stmt);
+    return result;
 }
 
 } // namespace
@@ -159,8 +215,13 @@ StoreRecovery::Result StoreRecovery::copyReadableRows(const QString &damagedPath
             if (wanted.contains(c))
                 columns.append(c);
         }
-        if (!columns.isEmpty())
-            result.rowCount += copyTable(source, db, entity.name, columns);
+        if (columns.isEmpty())
+            continue;
+        const TableCopy copy = copyTable(source, db, entity.name, columns);
+        result.rowCount += copy.copied;
+        result.lostRowCount += copy.lost;
+        if (entity.kind == StoreEntity::ChatSession)
+            result.lostChatCount += copy.lost;
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(source);

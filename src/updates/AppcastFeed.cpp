@@ -2,6 +2,7 @@
 
 #include "VersionComparator.h"
 
+#include <QHostAddress>
 #include <QXmlStreamReader>
 
 namespace AppcastFeed {
@@ -71,11 +72,7 @@ std::optional<AppcastItem> readItem(QXmlStreamReader &xml)
         item.displayVersion = item.version;
     if (item.version.isEmpty())
         return std::nullopt;
-    const QString scheme = item.archiveUrl.scheme();
-    const bool archiveUsable =
-        item.archiveUrl.isValid() &&
-        (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
-        item.signature.size() == 64;
+    const bool archiveUsable = isAcceptableUrl(item.archiveUrl) && item.signature.size() == 64;
     if (!archiveUsable) {
         // Nothing to install safely: the user can still learn of it.
         item.archiveUrl = QUrl();
@@ -84,7 +81,24 @@ std::optional<AppcastItem> readItem(QXmlStreamReader &xml)
     return item;
 }
 
+bool isLoopback(const QString &host)
+{
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 } // namespace
+
+bool isAcceptableUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && isLoopback(url.host());
+}
 
 Result parse(const QByteArray &data)
 {

@@ -33,6 +33,10 @@ struct Result {
 
 Result parse(const QByteArray &xml);
 
+// Every address the updater fetches (feed, redirects, archives): https, or http to this
+// computer only.
+bool isAcceptableUrl(const QUrl &url);
+
 // The newest item that is newer than the running version, skipping none.
 std::optional<AppcastItem> newest(const QList<AppcastItem> &items, const QString &runningVersion);
 

@@ -1,6 +1,7 @@
 #include "AppcastUpdater.h"
 
 #include "UpdateArchive.h"
+#include "UpdateLogger.h"
 #include "UpdateSignature.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -37,14 +37,6 @@ std::function<void()> &beforeRelaunchHook()
     return hook;
 }
 
-bool isLoopback(const QString &host)
-{
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 } // namespace
 
 AppcastUpdater::Options AppcastUpdater::Options::standard()
@@ -52,11 +44,13 @@ AppcastUpdater::Options AppcastUpdater::Options::standard()
     Options options;
     options.feedUrl = DeploymentSettings::current().updateFeedUrl;
     options.runningVersion = QString::fromLatin1(AppConstants::appVersion);
-    options.releaseFolder = findReleaseFolder(QCoreApplication::applicationDirPath());
+    options.releaseFolder = findReleaseFolder(QCoreApplication::applicationFilePath());
     options.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                           QLatin1Char('/') + QString::fromLatin1(AppConstants::displayName) +
                           QStringLiteral("/Updates");
-    options.publicKey = UpdateSignature::builtInPublicKey();
+    const UpdateSignature::TrustedKey trusted = UpdateSignature::trustedKey();
+    options.publicKey = trusted.key;
+    options.keyProblem = trusted.problem;
     options.readSetting = [](const QString &key) {
         return UserDefaults::settingsSuite().string(key);
     };
@@ -75,12 +69,23 @@ void AppcastUpdater::setBeforeRelaunch(std::function<void()> hook)
     beforeRelaunchHook() = std::move(hook);
 }
 
-QString AppcastUpdater::findReleaseFolder(const QString &applicationDir)
+QString AppcastUpdater::findReleaseFolder(const QString &programPath)
 {
-    QDir dir(applicationDir);
+    const QString program = QFileInfo(programPath).canonicalFilePath();
+    if (program.isEmpty())
+        return {};
+    QDir dir = QFileInfo(program).dir();
     for (int level = 0; level < 2; ++level) {
-        if (QFileInfo(dir.filePath(manifestName)).isFile())
-            return dir.absolutePath();
+        QFile manifest(dir.filePath(manifestName));
+        if (manifest.open(QIODevice::ReadOnly) && manifest.size() < 64 * 1024) {
+            const QString executable = QJsonDocument::fromJson(manifest.readAll())
+                                           .object()
+                                           .value(QStringLiteral("executable"))
+                                           .toString();
+            if (UpdateArchive::isSafeEntryPath(executable) &&
+                QFileInfo(dir.filePath(executable)).canonicalFilePath() == program)
+                return dir.absolutePath();
+        }
         if (!dir.cdUp())
             break;
     }
@@ -89,11 +94,7 @@ QString AppcastUpdater::findReleaseFolder(const QString &applicationDir)
 
 bool AppcastUpdater::isAcceptableUrl(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && isLoopback(url.host());
+    return AppcastFeed::isAcceptableUrl(url);
 }
 
 AppcastUpdater::AppcastUpdater(Options options, UpdateUserDriver &driver, QObject *parent)
@@ -192,7 +193,7 @@ QString AppcastUpdater::stagingFolder() const
 
 QNetworkReply *AppcastUpdater::get(const QUrl &url)
 {
-    QNetworkRequest request(url);
+    QNetworkRequest request(isAcceptableUrl(url) ? url : QUrl());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(int(m_options.transferTimeout.count()));
@@ -245,10 +246,22 @@ void AppcastUpdater::check(bool userInitiated)
     const quint64 generation = m_generation;
     QNetworkReply *reply = get(m_options.feedUrl);
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > AppcastFeed::maxFeedBytes)
-            reply->abort();
+    m_downloadProblem.clear();
+    const auto tooLarge = [this, reply, generation](qint64 bytes) {
+        if (bytes <= AppcastFeed::maxFeedBytes || generation != m_generation)
+            return;
+        m_downloadProblem = QStringLiteral("the feed has more than %1 bytes (%2 announced or read)")
+                                .arg(AppcastFeed::maxFeedBytes)
+                                .arg(bytes);
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            tooLarge(length.toLongLong());
     });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [tooLarge](qint64 received, qint64) { tooLarge(received); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated, generation] {
         reply->deleteLater();
         if (generation != m_generation)
@@ -262,9 +275,12 @@ void AppcastUpdater::feedFinished(QNetworkReply *reply, bool userInitiated)
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        qCInfo(lcUpdater, "Feed request failed: %s", qPrintable(reply->errorString()));
-        if (userInitiated)
-            fail(QStringLiteral("The update feed could not be loaded."), reply->errorString());
+        const QString why = m_downloadProblem.isEmpty() ? reply->errorString() : m_downloadProblem;
+        qCInfo(lcUpdater, "Feed request failed: %s", qPrintable(why));
+        if (!m_downloadProblem.isEmpty() && userInitiated)
+            fail(QStringLiteral("The update feed is too large."), why);
+        else if (userInitiated)
+            fail(QStringLiteral("The update feed could not be loaded."), why);
         else
             reset();
         return;
@@ -299,22 +315,53 @@ void AppcastUpdater::feedFinished(QNetworkReply *reply, bool userInitiated)
     offer(*newest, userInitiated);
 }
 
-bool AppcastUpdater::archiveVerified(const AppcastItem &item) const
+void AppcastUpdater::verifyArchive(const AppcastItem &item, const QString &path,
+                                   std::function<void(bool verified)> done)
 {
-    const QString path = archivePath(item.version);
-    const QFileInfo info(path);
-    if (!info.isFile() || (item.length > 0 && quint64(info.size()) != item.length))
-        return false;
-    return UpdateSignature::verifyFile(path, item.signature, m_options.publicKey);
+    const quint64 generation = m_generation;
+    QPointer<AppcastUpdater> self(this);
+    const QByteArray key = m_options.publicKey;
+    const qint64 limit = m_options.archiveByteLimit;
+    // Reading and checking up to half a gigabyte takes seconds: never on the main thread.
+    QThreadPool::globalInstance()->start([self, item, path, key, limit, generation, done] {
+        const QFileInfo info(path);
+        const bool verified = info.isFile() &&
+                              (item.length == 0 || quint64(info.size()) == item.length) &&
+                              UpdateSignature::verifyFile(path, item.signature, key, limit);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, verified, generation, done] {
+                if (self && generation == self->m_generation)
+                    done(verified);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AppcastUpdater::offer(const AppcastItem &found, bool)
 {
     AppcastItem item = found;
+    if (m_options.publicKey.size() != 32 && !item.informationOnly) {
+        UpdateLogger::log(QStringLiteral("Update %1 is shown for information only: %2")
+                              .arg(item.version, m_options.keyProblem.isEmpty()
+                                                     ? QStringLiteral("no update key")
+                                                     : m_options.keyProblem));
+        item.informationOnly = true;
+    }
     if (!canInstall())
         item.informationOnly = true;
     m_phase = Phase::Offering;
-    const bool downloaded = !item.informationOnly && archiveVerified(item);
+    ++m_generation;
+    const QString path = archivePath(item.version);
+    if (item.informationOnly || !QFileInfo(path).isFile()) {
+        showOffer(item, false);
+        return;
+    }
+    verifyArchive(item, path, [this, item](bool verified) { showOffer(item, verified); });
+}
+
+void AppcastUpdater::showOffer(const AppcastItem &item, bool downloaded)
+{
     const quint64 generation = ++m_generation;
     m_driver.showUpdateFound(UpdateItem{item.displayVersion, item.version, item.informationOnly},
                              downloaded ? UpdateStage::Downloaded : UpdateStage::NotDownloaded,
@@ -339,19 +386,40 @@ void AppcastUpdater::replyToOffer(const AppcastItem &item, UpdateChoice choice)
             reset();
             return;
         }
-        if (archiveVerified(item))
-            extract(item);
-        else
+        if (!QFileInfo(archivePath(item.version)).isFile()) {
             download(item);
+            return;
+        }
+        ++m_generation;
+        verifyArchive(item, archivePath(item.version), [this, item](bool verified) {
+            if (verified)
+                extract(item);
+            else
+                download(item);
+        });
         return;
     }
 }
 
 void AppcastUpdater::download(const AppcastItem &item)
 {
+    if (!isAcceptableUrl(item.archiveUrl)) {
+        fail(QStringLiteral("The update could not be downloaded."),
+             QStringLiteral("the archive address is neither https nor on this computer"));
+        return;
+    }
+    if (item.length > quint64(m_options.archiveByteLimit)) {
+        fail(QStringLiteral("The update is too large."),
+             QStringLiteral("the feed announces %1 bytes; at most %2 are accepted")
+                 .arg(item.length)
+                 .arg(m_options.archiveByteLimit));
+        return;
+    }
     m_phase = Phase::Downloading;
     m_cancelled = false;
     m_received = 0;
+    m_downloadProblem.clear();
+    m_downloadFailure = QStringLiteral("The update is too large.");
     const quint64 generation = ++m_generation;
     m_driver.showDownloadInitiated([this, generation] {
         if (generation == m_generation)
@@ -368,23 +436,38 @@ void AppcastUpdater::download(const AppcastItem &item)
     }
     QNetworkReply *reply = get(item.archiveUrl);
     m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, generation] {
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, item, generation] {
         if (generation != m_generation)
             return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            m_driver.showDownloadDidReceiveExpectedContentLength(length.toULongLong());
+        if (!length.isValid())
+            return;
+        const quint64 announced = length.toULongLong();
+        if (announced > quint64(m_options.archiveByteLimit) ||
+            (item.length > 0 && announced != item.length)) {
+            m_downloadProblem =
+                QStringLiteral("the server announces %1 bytes, not %2")
+                    .arg(announced)
+                    .arg(item.length > 0 ? item.length : quint64(m_options.archiveByteLimit));
+            reply->abort();
+            return;
+        }
+        m_driver.showDownloadDidReceiveExpectedContentLength(announced);
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, item, generation] {
         if (generation != m_generation || !m_download)
             return;
         const QByteArray data = reply->readAll();
-        const quint64 limit = item.length > 0 ? item.length : quint64(maxArchiveBytes);
+        const quint64 limit = item.length > 0 ? item.length : quint64(m_options.archiveByteLimit);
         if (m_received + quint64(data.size()) > limit) {
+            m_downloadProblem =
+                QStringLiteral("more than the %1 bytes the update may have").arg(limit);
             reply->abort();
             return;
         }
         if (m_download->write(data) != data.size()) {
+            m_downloadProblem = m_download->errorString();
+            m_downloadFailure = QStringLiteral("The update could not be saved.");
             reply->abort();
             return;
         }
@@ -401,7 +484,10 @@ void AppcastUpdater::download(const AppcastItem &item)
             m_download->remove();
             delete m_download;
             m_download = nullptr;
-            fail(QStringLiteral("The update could not be downloaded."), reply->errorString());
+            if (m_downloadProblem.isEmpty())
+                fail(QStringLiteral("The update could not be downloaded."), reply->errorString());
+            else
+                fail(m_downloadFailure, m_downloadProblem);
             return;
         }
         downloadFinished(item);
@@ -429,21 +515,27 @@ void AppcastUpdater::downloadFinished(const AppcastItem &item)
     delete m_download;
     m_download = nullptr;
     const qint64 size = QFileInfo(partPath).size();
-    QString problem;
-    if (!written)
-        problem = QStringLiteral("The update could not be saved.");
-    else if (item.length > 0 && quint64(size) != item.length)
-        problem = QStringLiteral("The downloaded update is incomplete.");
-    else if (!UpdateSignature::verifyFile(partPath, item.signature, m_options.publicKey))
-        problem = QStringLiteral("The update's signature is not valid.");
-    if (problem.isEmpty() && !QFile::rename(partPath, archivePath(item.version)))
-        problem = QStringLiteral("The update could not be saved.");
-    if (!problem.isEmpty()) {
+    const auto refuse = [this, partPath, size, item](const QString &problem) {
         QFile::remove(partPath);
         fail(problem, QStringLiteral("received %1 of %2 bytes").arg(size).arg(item.length));
+    };
+    if (!written) {
+        refuse(QStringLiteral("The update could not be saved."));
         return;
     }
-    extract(item);
+    if (item.length > 0 && quint64(size) != item.length) {
+        refuse(QStringLiteral("The downloaded update is incomplete."));
+        return;
+    }
+    ++m_generation;
+    verifyArchive(item, partPath, [this, item, partPath, refuse](bool verified) {
+        if (!verified)
+            refuse(QStringLiteral("The update's signature is not valid."));
+        else if (!QFile::rename(partPath, archivePath(item.version)))
+            refuse(QStringLiteral("The update could not be saved."));
+        else
+            extract(item);
+    });
 }
 
 void AppcastUpdater::extract(const AppcastItem &item)
@@ -486,12 +578,27 @@ void AppcastUpdater::extractionFinished(const AppcastItem &item, const QString &
         QDir(stagingFolder()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
     const QString release =
         top.size() == 1 ? QDir(stagingFolder()).filePath(top.first()) : QString();
-    if (!problem.isEmpty() || release.isEmpty() ||
-        !QFileInfo(QDir(release).filePath(manifestName)).isFile()) {
+    QString why = problem;
+    if (why.isEmpty() && release.isEmpty())
+        why = QStringLiteral("no release folder in the archive");
+    if (why.isEmpty()) {
+        QFile manifest(QDir(release).filePath(manifestName));
+        const QString version = manifest.open(QIODevice::ReadOnly) && manifest.size() < 64 * 1024
+                                    ? QJsonDocument::fromJson(manifest.readAll())
+                                          .object()
+                                          .value(QStringLiteral("version"))
+                                          .toString()
+                                    : QString();
+        if (!manifest.exists())
+            why = QStringLiteral("no release manifest in the archive");
+        else if (version != item.version)
+            why = QStringLiteral("the archive holds version \"%1\", the feed offers \"%2\"")
+                      .arg(version, item.version);
+    }
+    if (!why.isEmpty()) {
         QDir(stagingFolder()).removeRecursively();
         QFile::remove(archivePath(item.version));
-        fail(QStringLiteral("The update could not be unpacked."),
-             problem.isEmpty() ? QStringLiteral("no release folder in the archive") : problem);
+        fail(QStringLiteral("The update could not be unpacked."), why);
         return;
     }
     m_stagedRelease = release;

@@ -26,7 +26,8 @@ class AppcastUpdater : public QObject, public Updater {
 public:
     // The file at the top of a release folder that marks it as one.
     static inline const QString manifestName = QStringLiteral("lanternfox-release.json");
-    static constexpr qint64 maxArchiveBytes = qint64(1024) * 1024 * 1024;
+    // An archive larger than this is refused before and while it is read.
+    static constexpr qint64 maxArchiveBytes = qint64(512) * 1024 * 1024;
 
     struct Options {
         QUrl feedUrl;
@@ -35,7 +36,11 @@ public:
         QString releaseFolder;
         // Downloads, staging and the note the new program reads after a relaunch.
         QString cacheFolder;
+        // The one key updates may be signed with (32 raw bytes); without it updates are
+        // shown for information only, and keyProblem says why in the update log.
         QByteArray publicKey;
+        QString keyProblem;
+        qint64 archiveByteLimit = maxArchiveBytes;
         std::chrono::milliseconds checkInterval{std::chrono::hours(24)};
         std::chrono::milliseconds transferTimeout{std::chrono::seconds(60)};
         // Where the skipped version and the permission answer are kept.
@@ -54,9 +59,10 @@ public:
     // single-instance channel here, else the new process would hand over to this one.
     static void setBeforeRelaunch(std::function<void()> hook);
 
-    // The release folder the program at applicationDir belongs to (a manifest in it or its
-    // parent); empty when there is none.
-    static QString findReleaseFolder(const QString &applicationDir);
+    // The release folder the program at programPath belongs to: the folder (the program's
+    // own or its parent) whose manifest names exactly that program, as `make release` packs
+    // it; empty when there is none (a build tree, an installed program).
+    static QString findReleaseFolder(const QString &programPath);
     // Only https, or http to a loopback address.
     static bool isAcceptableUrl(const QUrl &url);
 
@@ -88,6 +94,11 @@ private:
     void check(bool userInitiated);
     void feedFinished(QNetworkReply *reply, bool userInitiated);
     void offer(const AppcastItem &item, bool userInitiated);
+    void showOffer(const AppcastItem &item, bool downloaded);
+    // Checks the archive's length and signature on a worker; done gets the answer on the
+    // main thread unless another step came first.
+    void verifyArchive(const AppcastItem &item, const QString &path,
+                       std::function<void(bool verified)> done);
     void replyToOffer(const AppcastItem &item, UpdateChoice choice);
     void download(const AppcastItem &item);
     void downloadFinished(const AppcastItem &item);
@@ -99,7 +110,6 @@ private:
     void fail(const QString &englishDescription, const QString &detail = {});
     void reset();
     QNetworkReply *get(const QUrl &url);
-    bool archiveVerified(const AppcastItem &item) const;
     QString setting(const QString &key) const;
     void storeSetting(const QString &key, const QString &value);
 
@@ -113,6 +123,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     QFile *m_download = nullptr;
     quint64 m_received = 0;
+    QString m_downloadProblem; // why the download was stopped, when it was
+    QString m_downloadFailure; // the error's English description then
     bool m_cancelled = false;
     QString m_stagedRelease;
     quint64 m_generation = 0; // stale callbacks of an earlier run compare against it

@@ -19,15 +19,11 @@ QString errorOf(struct archive *a)
     return text ? QString::fromUtf8(text) : QStringLiteral("unreadable archive");
 }
 
-// Whether a link placed at entryPath with this target resolves inside the folder.
-bool linkStaysInside(const QString &entryPath, const QString &target)
+// A release needs links only to its own files beside or below them: a target with a ".."
+// component could lead out through another link ("b -> ." then "x -> b/../..").
+bool isSafeLinkTarget(const QString &target)
 {
-    if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
-        return false;
-    const QString joined = QFileInfo(entryPath).path() + QLatin1Char('/') + target;
-    const QString clean = QDir::cleanPath(joined);
-    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../")) &&
-           !clean.startsWith(QLatin1Char('/'));
+    return isSafeEntryPath(target);
 }
 
 } // namespace
@@ -69,7 +65,7 @@ QString extract(const QString &archivePath, const QString &stagingFolder,
             if (archive_entry_hardlink(entry))
                 return QStringLiteral("hard link in archive: %1").arg(path);
             if (archive_entry_filetype(entry) == AE_IFLNK &&
-                !linkStaysInside(path, QString::fromUtf8(archive_entry_symlink(entry))))
+                !isSafeLinkTarget(QString::fromUtf8(archive_entry_symlink(entry))))
                 return QStringLiteral("link leads outside: %1").arg(path);
             const auto type = archive_entry_filetype(entry);
             if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
@@ -85,6 +81,11 @@ QString extract(const QString &archivePath, const QString &stagingFolder,
 
     if (!QDir().mkpath(stagingFolder))
         return QStringLiteral("cannot create the staging folder");
+    // Written below the folder's canonical path: links above it (a linked cache or home
+    // folder) are the user's own, while the writer refuses any link on the way.
+    const QString canonicalStaging = QFileInfo(stagingFolder).canonicalFilePath();
+    if (canonicalStaging.isEmpty())
+        return QStringLiteral("cannot find the staging folder");
     ReadArchive reader(archive_read_new(), &archive_read_free);
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
@@ -97,12 +98,14 @@ QString extract(const QString &archivePath, const QString &stagingFolder,
                                    64 * 1024) != ARCHIVE_OK)
         return errorOf(reader.get());
     // Entries were checked above; they are written under the staging folder's absolute path.
-    const QByteArray base = QFile::encodeName(QDir(stagingFolder).absolutePath()) + '/';
+    const QByteArray base = QFile::encodeName(canonicalStaging) + '/';
     struct archive_entry *entry = nullptr;
     int status;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         const QByteArray target = base + archive_entry_pathname(entry);
         archive_entry_set_pathname(entry, target.constData());
+        // Nothing of an update runs with another user's or group's rights.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
             return errorOf(writer.get());
         const void *block = nullptr;

@@ -4,9 +4,9 @@
 #include <functional>
 
 // Unpacks a downloaded update (.tar.gz) into a staging folder. Entries are hostile: an
-// absolute path, a ".." component, a hard link, or a symbolic link whose target would lead
-// outside the staging folder fails the whole extraction before anything of it is written
-// outside. Runs on any thread.
+// absolute path, a ".." component, a hard link, or a symbolic link with an absolute target or
+// a ".." component fails the whole extraction before anything of it is written; set-user,
+// set-group and sticky bits are dropped. Runs on any thread.
 namespace UpdateArchive {
 
 inline constexpr qint64 maxEntries = 100000;

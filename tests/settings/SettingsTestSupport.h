@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppStateFixture.h"
+#include "platform/FileWriter.h"
 #include "NumberedChats.h"
 #include "StoredChats.h"
 #include "core/Language.h"
@@ -35,13 +36,16 @@ inline ChatMessage message(ChatMessage::MessageRole role, const QString &content
 }
 
 // A fresh store folder and settings, and a state object over them as the shared one.
-inline std::unique_ptr<MainViewModel> freshState()
+// settingsWriter: what the settings domains opened from now on write through.
+inline std::unique_ptr<MainViewModel> freshState(std::shared_ptr<FileWriter> settingsWriter = {})
 {
     MainViewModel::setSharedForTesting(nullptr);
     PersistenceController::resetSharedForTesting();
     QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
     QDir().mkpath(PersistenceController::applicationSupportFolder());
     TestSupport::AppStateFixture::wipeSettings();
+    if (settingsWriter)
+        UserDefaults::setWriterForNewDomains(settingsWriter);
     LanguageHandler::shared().setLanguage(QStringLiteral("en"));
 
     MainViewModel::Services services;

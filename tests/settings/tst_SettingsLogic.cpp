@@ -12,7 +12,9 @@
 #include "settings/DataControlController.h"
 #include "settings/LanguagePickerModel.h"
 #include "settings/SettingsActions.h"
+#include "store/CDChatSession.h"
 #include "store/ObjectContext.h"
+#include "store/UnreadableChatArchive.h"
 
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
@@ -89,6 +91,16 @@ QString readFile(const QString &path)
         return QStringLiteral("<unreadable>");
     return QString::fromUtf8(file.readAll());
 }
+
+// Writes like the standard writer until the disk is "full".
+class FillableWriter : public FileWriter {
+public:
+    bool full = false;
+    bool writeFile(const QString &path, const QByteArray &data) override
+    {
+        return !full && FileWriter::writeFile(path, data);
+    }
+};
 
 } // namespace
 
@@ -593,6 +605,82 @@ private slots:
         QCOMPARE(state->newChatTrigger(), trigger);
         QVERIFY(state->showAlert());
         QCOMPARE(state->alertTitle(), QStringLiteral("Couldn't Delete Chats"));
+    }
+
+    void bulkActionsOnAFullDiskChangeNothing_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Delete All")
+            << int(DataControlController::DeleteAll) << "Couldn't Delete Chats"
+            << "The save was made to fail.";
+        QTest::newRow("Archive All")
+            << int(DataControlController::ArchiveAll) << "Couldn't Archive Chats"
+            << "could not be written";
+        QTest::newRow("Unpin All") << int(DataControlController::UnpinAll) << "Couldn't Unpin Chats"
+                                   << "could not be written";
+    }
+
+    void bulkActionsOnAFullDiskChangeNothing()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, title);
+        QFETCH(QString, reason);
+        auto disk = std::make_shared<FillableWriter>();
+        state = freshState(disk);
+        storeChat(1, "a", 0);
+        storeChat(2, "b", 10);
+        storeChat(3, "c", 20);
+        // Chat 3's conversation is unreadable: reading it keeps its bytes aside.
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        context.fetch<CDChatSession>(FetchRequest::idEquals(uuid(3)))
+            ->first()
+            .setMessagesJSON(QByteArray("[{broken"));
+        QVERIFY(PersistenceController::shared().save());
+        QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 3);
+        const QStringList kept = UnreadableChatArchive::keptFiles(uuid(3));
+        QCOMPARE(kept.size(), 1);
+        state->setPinnedChatIDs(ids({1}));
+        state->setArchivedChatIDs(ids({2}));
+        state->saveChatFlags();
+        state->loadRecentChats();
+        state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
+        const QUuid trigger = state->newChatTrigger();
+        const QList<RecentChat> listed = state->recentChats();
+
+        // The disk is full: neither the store nor the settings file can be written.
+        UserDefaults::flushAll();
+        disk->full = true;
+        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint point, StoreEntity) {
+            return point == ObjectContext::FaultPoint::Save;
+        });
+        DataControlController controller;
+        controller.setPendingAction(DataControlController::Action(action));
+        controller.confirm();
+        QVERIFY(state->showAlert());
+        QCOMPARE(state->alertTitle(), title);
+        QVERIFY2(state->alertMsg().contains(reason), qPrintable(state->alertMsg()));
+        QCOMPARE(state->pinnedChatIDs(), ids({1}));
+        QCOMPARE(state->archivedChatIDs(), ids({2}));
+        QCOMPARE(state->selectedChat()->id, uuid(1));
+        QCOMPARE(state->newChatTrigger(), trigger);
+        QCOMPARE(state->recentChats().size(), listed.size());
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(3)), kept);
+
+        // Room again: nothing of the refused action goes out later, in the store or the
+        // settings, and a restart finds everything as it was.
+        disk->full = false;
+        context.setFaultInjectorForTesting({});
+        QVERIFY(PersistenceController::shared().save());
+        state->saveChatFlags();
+        UserDefaults::flushAll();
+        QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 3);
+        UserDefaults::resetForTesting();
+        UserDefaults *settings = UserDefaults::settingsSuiteIfAvailable();
+        QVERIFY(settings);
+        QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(), 1);
+        QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(), 1);
     }
 };
 

@@ -564,6 +564,46 @@ private slots:
         service.deleteAllSessions();
         QVERIFY(!QFileInfo::exists(UnreadableChatArchive::folder()));
     }
+
+    // A deletion that cannot be written (a full disk) never takes the kept bytes of an
+    // unreadable chat with it; "Delete All" leaves nothing of itself pending either.
+    void deletionsThatCannotBeWrittenKeepTheKeptBytes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("one chat") << "one";
+        QTest::newRow("a project with its chats") << "project";
+        QTest::newRow("all chats") << "all";
+    }
+
+    void deletionsThatCannotBeWrittenKeepTheKeptBytes()
+    {
+        QFETCH(QString, how);
+        ChatDataService &service = ChatDataService::shared();
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
+        storeRawChat(uuid(1), at(10), QByteArray("[{damaged"), project);
+        service.saveSession(uuid(2), QStringLiteral("fine"), sampleConversation(), at(11), project);
+        service.loadAllSessions();
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 1);
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+            return p == ObjectContext::FaultPoint::Save;
+        });
+        if (how == "one") {
+            QVERIFY(!service.deleteSession(uuid(1)));
+        } else if (how == "project") {
+            ProjectDataService::shared().deleteProject(project, true);
+        } else {
+            QString reason;
+            QVERIFY(!service.deleteAllSessions(&reason));
+            QCOMPARE(reason, QStringLiteral("The save was made to fail."));
+            QVERIFY(!context.hasChanges()); // nothing goes out later unasked
+            QCOMPARE(service.loadAllSessions().size(), 2);
+        }
+        QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 1);
+        context.setFaultInjectorForTesting({});
+        QVERIFY(PersistenceController::shared().save());
+        QCOMPARE(service.loadAllSessions().size(), how == "all" ? 2 : (how == "one" ? 1 : 0));
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestChatDataService)

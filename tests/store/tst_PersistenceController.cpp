@@ -485,7 +485,7 @@ private slots:
             std::printf("DIALOG: %s\n", message.toUtf8().constData());
             std::fflush(stdout);
         });
-        PersistenceController::setRecoveryPresenter([](int chats, const QString &aside) {
+        PersistenceController::setRecoveryPresenter([](int chats, int, const QString &aside) {
             std::printf("RECOVERED %d %s\n", chats, aside.toUtf8().constData());
             std::fflush(stdout);
         });

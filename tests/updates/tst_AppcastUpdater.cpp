@@ -1,14 +1,20 @@
 #include "TestEnvironment.h"
 
+#include "HostileHttpServer.h"
 #include "StandinServer.h"
 #include "StandinUpdateFeed.h"
 #include "updates/AppcastFeed.h"
 #include "updates/AppcastUpdater.h"
+#include "updates/BuildUpdateKey.h"
+#include "updates/UpdateArchive.h"
+#include "updates/UpdateLogger.h"
+#include "updates/UpdateSignature.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,11 +103,20 @@ void writeFile(const QString &path, const QByteArray &content,
     f.setPermissions(permissions);
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A release folder named folderName holding the manifest and a program that writes marker.
-QByteArray releaseArchive(const QString &workDir, const QString &folderName, const QString &marker)
+QByteArray releaseArchive(const QString &workDir, const QString &folderName, const QString &marker,
+                          const QString &version = "2.0.0")
 {
     const QString top = workDir + "/" + folderName;
-    writeFile(top + "/lanternfox-release.json", R"({"executable": "bin/lanternfox"})");
+    writeFile(
+        top + "/lanternfox-release.json",
+        QString(R"({"executable": "bin/lanternfox", "version": "%1"})").arg(version).toUtf8());
     writeFile(top + "/bin/lanternfox",
               QString("#!/bin/sh\necho started > '%1'\n").arg(marker).toUtf8(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -280,8 +295,9 @@ private slots:
         const QString apps = temp->path() + "/apps";
         const QString release = apps + "/lanternfox";
         writeFile(release + "/lanternfox-release.json", R"({"executable": "bin/lanternfox"})");
+        writeFile(release + "/bin/lanternfox", "old program");
         writeFile(release + "/old-only.txt", "old");
-        QCOMPARE(AppcastUpdater::findReleaseFolder(release + "/bin"), release);
+        QCOMPARE(AppcastUpdater::findReleaseFolder(release + "/bin/lanternfox"), release);
 
         RecordingDriver driver;
         AppcastUpdater updater(options(release), driver);
@@ -404,6 +420,316 @@ private slots:
         QVERIFY(!QFile::exists(temp->path() + "/evil.txt"));
         QVERIFY(!QFile::exists(temp->path() + "/cache/evil.txt"));
         QCOMPARE(cacheFiles(), QStringList{});
+    }
+
+    void keyTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray raw = "ydwX8zdo2UCCojJnU0LDcJ0i6XPjt9TK713s17y4O9Q=";
+        const QByteArray der = "MCowBQYDK2VwAyEAydwX8zdo2UCCojJnU0LDcJ0i6XPjt9TK713s17y4O9Q=";
+        QTest::newRow("raw base64") << raw << true;
+        QTest::newRow("DER base64") << der << true;
+        QTest::newRow("PEM") << "-----BEGIN PUBLIC KEY-----\n" + der +
+                                    "\n-----END PUBLIC KEY-----\n"
+                             << true;
+        QTest::newRow("none") << QByteArray() << false;
+        QTest::newRow("not base64") << QByteArray("not a key!") << false;
+        QTest::newRow("short") << QByteArray("AAAA") << false;
+        QTest::newRow("private PEM")
+            << "-----BEGIN PRIVATE KEY-----\n" + der + "\n-----END PRIVATE KEY-----\n"
+            << false;
+    }
+
+    void keyTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        QString problem;
+        const auto key = UpdateSignature::parsePublicKey(text, &problem);
+        QCOMPARE(key.has_value(), accepted);
+        if (key)
+            QCOMPARE(key->toBase64(), QByteArray("ydwX8zdo2UCCojJnU0LDcJ0i6XPjt9TK713s17y4O9Q="));
+        else
+            QVERIFY(!problem.isEmpty());
+    }
+
+    void onlyTheConfiguredKeyIsTrusted_data()
+    {
+        QTest::addColumn<bool>("buildKey");
+        QTest::newRow("the build's key") << true;
+        QTest::newRow("the development key") << false;
+    }
+
+    void onlyTheConfiguredKeyIsTrusted()
+    {
+        QFETCH(bool, buildKey);
+        // A stand-in as it starts: it signs with the development key, whose private half
+        // anyone can read.
+        server = std::make_unique<StandinServer>();
+        QVERIFY(server->listen());
+        feed = server->module<StandinUpdateFeed>();
+        feed->clearReleases();
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
+        const QString release = temp->path() + "/apps/lanternfox";
+        writeFile(release + "/lanternfox-release.json", "{}");
+
+        // This test program is a build configured with a maintainers' key.
+        UpdateSignature::setTrustedKeyText(buildKey ? buildUpdateKeyText()
+                                                    : feed->publicKey().toBase64());
+        const UpdateSignature::TrustedKey trusted = UpdateSignature::trustedKey();
+        QCOMPARE(trusted.key.size(), 32);
+        QCOMPARE(trusted.key != feed->publicKey(), buildKey);
+
+        RecordingDriver driver;
+        auto o = options(release);
+        o.publicKey = trusted.key;
+        AppcastUpdater updater(o, driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+        QVERIFY(!driver.found.informationOnly);
+        driver.updateReply(UpdateChoice::Install);
+        if (buildKey) {
+            QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+            QCOMPARE(driver.error.description,
+                     QStringLiteral("The update's signature is not valid."));
+            QCOMPARE(cacheFiles(), QStringList{});
+        } else {
+            QTRY_COMPARE(driver.calls.last(), QStringLiteral("ready"));
+        }
+        UpdateSignature::setTrustedKeyText({});
+    }
+
+    void withoutAKeyUpdatesAreInformationOnly()
+    {
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
+        const QString release = temp->path() + "/apps/lanternfox";
+        writeFile(release + "/lanternfox-release.json", "{}");
+        UpdateSignature::setTrustedKeyText({});
+        const UpdateSignature::TrustedKey none = UpdateSignature::trustedKey();
+        QVERIFY(none.key.isEmpty());
+        RecordingDriver driver;
+        auto o = options(release);
+        o.publicKey = none.key;
+        o.keyProblem = none.problem;
+        AppcastUpdater updater(o, driver);
+        updater.start(nullptr);
+        QVERIFY(updater.canInstall());
+        updater.checkForUpdates();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+        QVERIFY(driver.found.informationOnly);
+        driver.updateReply(UpdateChoice::Install);
+        QCOMPARE(feed->archiveRequestCount(), 0);
+        const QByteArray log = readFile(UpdateLogger::filePath());
+        QVERIFY2(log.contains(
+                     "Update 2.0.0 is shown for information only: no update key was configured"),
+                 log.constData());
+    }
+
+    void archiveAddressesFollowTheFeedRule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("https") << "https://example.org/a.tar.gz" << true;
+        QTest::newRow("http loopback") << "http://127.0.0.1:9/a.tar.gz" << true;
+        QTest::newRow("http localhost") << "http://localhost:9/a.tar.gz" << true;
+        QTest::newRow("http elsewhere") << "http://example.org/a.tar.gz" << false;
+        QTest::newRow("http private net") << "http://192.168.1.2/a.tar.gz" << false;
+        QTest::newRow("ftp") << "ftp://example.org/a.tar.gz" << false;
+        QTest::newRow("file") << "file:///tmp/a.tar.gz" << false;
+        QTest::newRow("no host") << "https:///a.tar.gz" << false;
+    }
+
+    void archiveAddressesFollowTheFeedRule()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, usable);
+        QCOMPARE(AppcastFeed::isAcceptableUrl(QUrl(address)), usable);
+        const QByteArray signature = QByteArray(64, 's').toBase64();
+        const auto r = AppcastFeed::parse(
+            "<rss xmlns:lf='https://lanternfox.invalid/xml/appcast'><channel><item>"
+            "<lf:version>3.0</lf:version><enclosure url='" +
+            address.toUtf8() + "' length='10' lf:edSignature='" + signature +
+            "'/></item></channel></rss>");
+        QCOMPARE(r.items.size(), 1);
+        QCOMPARE(r.items[0].informationOnly, !usable);
+        QCOMPARE(r.items[0].archiveUrl.isEmpty(), !usable);
+    }
+
+    void archivesStopAtTheLimit_data()
+    {
+        QTest::addColumn<qint64>("feedLength");
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("the feed announces too much") << qint64(1 << 20) << qint64(-1) << false;
+        QTest::newRow("the server announces too much") << qint64(0) << qint64(1) << true;
+        QTest::newRow("the server announces more than the feed")
+            << qint64(1000) << qint64(60 * 1024) << true;
+        QTest::newRow("an endless body") << qint64(0) << qint64(-1) << true;
+        QTest::newRow("more than the feed said") << qint64(1000) << qint64(-1) << true;
+    }
+
+    void archivesStopAtTheLimit()
+    {
+        QFETCH(qint64, feedLength);
+        QFETCH(qint64, announced);
+        QFETCH(bool, fetched);
+        const qint64 limit = 64 * 1024;
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        if (announced == 1)
+            hostile.announcedLength = qint64(1) << 40;
+        else if (announced > 0)
+            hostile.announcedLength = announced;
+        const QByteArray signature = QByteArray(64, 's').toBase64();
+        const QByteArray xml =
+            "<rss xmlns:lf='https://lanternfox.invalid/xml/appcast'><channel><item>"
+            "<lf:version>2.0.0</lf:version><enclosure url='" +
+            hostile.url("/a.tar.gz").toEncoded() + "' length='" + QByteArray::number(feedLength) +
+            "' lf:edSignature='" + signature + "'/></item></channel></rss>";
+        const auto items = AppcastFeed::parse(xml).items;
+        QCOMPARE(items.size(), 1);
+        QVERIFY(!items[0].informationOnly);
+
+        TestSupport::HostileHttpServer feedServer;
+        QVERIFY(feedServer.listenLocally());
+        feedServer.fixedBody = xml;
+
+        const QString release = temp->path() + "/apps/lanternfox";
+        writeFile(release + "/lanternfox-release.json", "{}");
+        RecordingDriver driver;
+        auto o = options(release);
+        o.archiveByteLimit = limit;
+        o.feedUrl = feedServer.url("/appcast.xml");
+        AppcastUpdater updater(o, driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+        driver.updateReply(UpdateChoice::Install);
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+        QCOMPARE(driver.error.description, QStringLiteral("The update is too large."));
+        QVERIFY(!driver.error.userInfo.value("detail").toString().isEmpty());
+        QCOMPARE(hostile.requestCount(), fetched ? 1 : 0);
+        // What was taken in stayed within the limit, and nothing of it is left.
+        QVERIFY(driver.received <= quint64(limit));
+        QCOMPARE(cacheFiles(), QStringList{});
+    }
+
+    void installsThroughALinkedCacheFolder()
+    {
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
+        const QString release = temp->path() + "/apps/lanternfox";
+        writeFile(release + "/lanternfox-release.json", "{}");
+        // The user's home (and so its cache folder) is reached through a symbolic link.
+        QVERIFY(QDir().mkpath(temp->path() + "/real-home/.cache"));
+        QVERIFY(QFile::link(temp->path() + "/real-home", temp->path() + "/home"));
+        RecordingDriver driver;
+        auto o = options(release);
+        o.cacheFolder = temp->path() + "/home/.cache/Updates";
+        AppcastUpdater updater(o, driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+        driver.updateReply(UpdateChoice::Install);
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("ready"));
+        QVERIFY(QFile::exists(temp->path() +
+                              "/real-home/.cache/Updates/staging/lanternfox-2.0.0/bin/lanternfox"));
+    }
+
+    void craftedArchives_data()
+    {
+        QTest::addColumn<QString>("craft");   // shell commands run in the work folder
+        QTest::addColumn<QString>("refusal"); // empty: unpacked
+        QTest::newRow("link to a sibling") << "ln -s bin/lanternfox r/run"
+                                           << "";
+        QTest::newRow("link through a link") << "ln -s . r/b && ln -s b/../.. r/x"
+                                             << "link leads outside: r/x";
+        QTest::newRow("link with ..") << "mkdir r/d && ln -s ../bin r/d/up"
+                                      << "link leads outside: r/d/up";
+        QTest::newRow("absolute link") << "ln -s /etc r/etc"
+                                       << "link leads outside: r/etc";
+        QTest::newRow("hard link") << "ln r/bin/lanternfox r/again"
+                                   << "hard link in archive: ";
+        QTest::newRow("set-user program") << "chmod 6755 r/bin/lanternfox"
+                                          << "";
+    }
+
+    void craftedArchives()
+    {
+        QFETCH(QString, craft);
+        QFETCH(QString, refusal);
+        const QString work = temp->path() + "/work";
+        writeFile(work + "/r/lanternfox-release.json", "{}");
+        writeFile(work + "/r/bin/lanternfox", "#!/bin/sh\n",
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(run(work, {"sh", "-c", craft}));
+        QVERIFY(run(work, {"tar", "-czf", work + "/a.tar.gz", "r"}));
+        const QString staging = temp->path() + "/staging";
+        const QString problem = UpdateArchive::extract(work + "/a.tar.gz", staging, {});
+        QVERIFY2(refusal.isEmpty() ? problem.isEmpty() : problem.startsWith(refusal),
+                 qPrintable(problem));
+        if (!refusal.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(staging + "/r"));
+            return;
+        }
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(staging + "/r/bin/lanternfox").constData(), &info), 0);
+        QCOMPARE(info.st_mode & (S_ISUID | S_ISGID | S_ISVTX), mode_t(0));
+        QVERIFY(info.st_mode & S_IXUSR);
+    }
+
+    void theManifestMustNameTheOfferedVersion()
+    {
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m", "1.0.0"));
+        const QString release = temp->path() + "/apps/lanternfox";
+        writeFile(release + "/lanternfox-release.json", "{}");
+        RecordingDriver driver;
+        AppcastUpdater updater(options(release), driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+        driver.updateReply(UpdateChoice::Install);
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+        QCOMPARE(driver.error.description, QStringLiteral("The update could not be unpacked."));
+        QCOMPARE(driver.error.userInfo.value("detail").toString(),
+                 QStringLiteral("the archive holds version \"1.0.0\", the feed offers \"2.0.0\""));
+        QCOMPARE(cacheFiles(), QStringList{});
+    }
+
+    void aBuildTreeIsNoReleaseFolder()
+    {
+        // A build tree: its program with a manifest beside it, made for the packed layout.
+        const QString tree = temp->path() + "/build/src/app";
+        writeFile(tree + "/lanternfox", "program");
+        writeFile(tree + "/lanternfox-release.json", R"({"executable": "bin/lanternfox"})");
+        QCOMPARE(AppcastUpdater::findReleaseFolder(tree + "/lanternfox"), QString());
+        // A folder `make release` packed is one.
+        const QString packed = temp->path() + "/lanternfox-1.0.0";
+        writeFile(packed + "/lanternfox-release.json", R"({"executable": "bin/lanternfox"})");
+        writeFile(packed + "/bin/lanternfox", "program");
+        QCOMPARE(AppcastUpdater::findReleaseFolder(packed + "/bin/lanternfox"), packed);
+        // This project's build keeps the manifest away from its program.
+        const QString buildProgramDir = QStringLiteral(LANTERNFOX_BUILD_PROGRAM_DIR);
+        QVERIFY(!QFile::exists(buildProgramDir + "/lanternfox-release.json"));
+        QVERIFY(!QFile::exists(buildProgramDir + "/../lanternfox-release.json"));
+
+        // An update offered to the build tree is information only: nothing is downloaded.
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
+        RecordingDriver driver;
+        AppcastUpdater updater(options(AppcastUpdater::findReleaseFolder(tree + "/lanternfox")),
+                               driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+        QVERIFY(driver.found.informationOnly);
+        driver.updateReply(UpdateChoice::Install);
+        QCOMPARE(feed->archiveRequestCount(), 0);
     }
 };
 

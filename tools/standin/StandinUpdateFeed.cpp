@@ -11,7 +11,8 @@ namespace {
 
 const QString archivePrefix = QStringLiteral("/updates/");
 
-// The development key pair; the client has its public half built in.
+// The development key pair. Only a build configured with
+// LANTERNFOX_TRUST_DEVELOPMENT_UPDATE_KEY trusts its public half; releases never do.
 const char *developmentPrivateKey = "vsLjNldqMCgIwUbRW/MDXaLSDephaOEg0vB3e6FQcFA=";
 
 QByteArray rawPublicKey(const QByteArray &privateKey)

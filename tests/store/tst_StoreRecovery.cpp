@@ -1,0 +1,131 @@
+#include "TestEnvironment.h"
+
+#include "store/CDChatSession.h"
+#include "store/PersistentContainer.h"
+#include "store/StoreRecovery.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int chatCount = 2000;
+
+QString makeStore(const QString &path)
+{
+    PersistentContainer container(QStringLiteral("BrindleDB"), StoreModel::make());
+    container.setStoreLocation(path);
+    QString error;
+    if (!container.loadStore(&error))
+        return error;
+    ObjectContext &context = container.viewContext();
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    for (int n = 0; n < chatCount; ++n) {
+        CDChatSession row = context.insert<CDChatSession>();
+        row.setId(QUuid::createUuid());
+        row.setTitle(QStringLiteral("chat %1").arg(n));
+        row.setCreatedAt(start.addSecs(n));
+        row.setMessagesJSON(QByteArray("[{\"text\":\"") + QByteArray(300, 'a' + n % 26) + "\"}]");
+    }
+    return context.save() ? QString() : context.lastSaveError();
+}
+
+// Rows that a lookup by rowid can still read whole: what any recovery could bring back.
+int readableByLookup(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT id, title, createdAt, messagesJSON, projectID FROM CDChatSession "
+                       "WHERE rowid = ?1",
+                       -1, &stmt, nullptr);
+    int readable = 0;
+    for (int rowid = 1; stmt && rowid <= chatCount; ++rowid) {
+        sqlite3_bind_int64(stmt, 1, rowid);
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_bytes(stmt, 3) > 0 &&
+            sqlite3_errcode(db) == SQLITE_ROW)
+            ++readable;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return readable;
+}
+
+} // namespace
+
+class TestStoreRecovery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    // Damaged pages in the middle of the chats' table: reading goes on past each of them,
+    // and the rows that could not be read are counted.
+    void readsPastDamagedPages_data()
+    {
+        QTest::addColumn<QList<double>>("damage"); // where in the file a page is overwritten
+        QTest::newRow("one page") << QList<double>{0.5};
+        QTest::newRow("three pages apart") << QList<double>{0.25, 0.45, 0.65};
+        QTest::newRow("three pages together") << QList<double>{0.3, 0.31, 0.32};
+        QTest::newRow("the first pages of the table") << QList<double>{0.05, 0.08};
+    }
+
+    void readsPastDamagedPages()
+    {
+        QFETCH(QList<double>, damage);
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath("damaged.sqlite");
+        QCOMPARE(makeStore(damaged), QString());
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        const qint64 pages = file.size() / pageSize;
+        QVERIFY(pages > 100);
+        for (double at : damage) {
+            QVERIFY(file.seek(qint64(pages * at) * pageSize));
+            file.write(QByteArray(pageSize, '\xA5'));
+        }
+        file.close();
+        const int readable = readableByLookup(damaged);
+        QVERIFY(readable < chatCount);
+
+        PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
+        fresh.setStoreLocation(dir.filePath("fresh.sqlite"));
+        QString error;
+        QVERIFY2(fresh.loadStore(&error), qPrintable(error));
+        const StoreRecovery::Result result =
+            StoreRecovery::copyReadableRows(damaged, fresh.database(), fresh.model());
+        QVERIFY2(
+            result.chatCount >= readable,
+            qPrintable(QStringLiteral("%1 of %2 readable").arg(result.chatCount).arg(readable)));
+        QVERIFY(result.lostChatCount > 0);
+        // No chat was ever deleted: each rowid is a chat, read or counted as lost.
+        QCOMPARE(result.chatCount + result.lostChatCount, chatCount);
+        const auto rows = fresh.viewContext().fetch<CDChatSession>(FetchRequest::all());
+        QVERIFY(rows);
+        QCOMPARE(int(rows->size()), result.chatCount);
+    }
+
+    void anUndamagedStoreLosesNothing()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("whole.sqlite");
+        QCOMPARE(makeStore(source), QString());
+        PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
+        fresh.setStoreLocation(dir.filePath("fresh.sqlite"));
+        QString error;
+        QVERIFY2(fresh.loadStore(&error), qPrintable(error));
+        const StoreRecovery::Result result =
+            StoreRecovery::copyReadableRows(source, fresh.database(), fresh.model());
+        QCOMPARE(result.chatCount, chatCount);
+        QCOMPARE(result.lostChatCount, 0);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestStoreRecovery)
+#include "tst_StoreRecovery.moc"
