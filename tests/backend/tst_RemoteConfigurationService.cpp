@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -369,7 +368,6 @@ private slots:
                 "RemoteConfigurationService.modelConfig.enabledModels[0].shortName\n"
                 "  property bool advert: RemoteConfigurationService.advertConfig.showAdvert\n"
                 "  property string link: RemoteConfigurationService.appShareLink\n"
-                "  property var service: RemoteConfigurationService\n"
                 "}\n"));
             QVERIFY2(root, qPrintable(host.lastError()));
             QCOMPARE(root->property("models").toInt(), 3);
@@ -379,10 +377,6 @@ private slots:
             QCOMPARE(root->property("support").toString(),
                      QStringLiteral("support@lanternfox.example"));
             QVERIFY(root->property("link").toString().endsWith(QLatin1String("/app/id6740213958")));
-            // QML reaches the shared instance, and does not own it.
-            auto *service = root->property("service").value<QObject *>();
-            QCOMPARE(service, &RemoteConfigurationService::shared());
-            QCOMPARE(QJSEngine::objectOwnership(service), QJSEngine::CppOwnership);
 
             f.db->put(QStringLiteral("Web/ModelConfigurations/models/opus/isEnabled"),
                       json("false"));

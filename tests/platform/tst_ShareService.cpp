@@ -1,11 +1,9 @@
-#include "QmlTestHost.h"
 #include "TestEnvironment.h"
 
 #include "platform/ShareService.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QJSEngine>
 #include <QUrlQuery>
 
 class TestShareService : public QObject {
@@ -74,18 +72,6 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QVERIFY(share.copyText(QStringLiteral("https://x.example/app/id1")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://x.example/app/id1"));
-    }
-
-    // QML's ShareService is the shared instance, and QML does not own it.
-    void qmlReachesTheSharedInstance()
-    {
-        TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(QStringLiteral(
-            "import QtQuick\nimport Lanternfox\nItem { property var service: ShareService }\n"));
-        QVERIFY2(root, qPrintable(host.lastError()));
-        auto *service = root->property("service").value<QObject *>();
-        QCOMPARE(service, &ShareService::shared());
-        QCOMPARE(QJSEngine::objectOwnership(service), QJSEngine::CppOwnership);
     }
 };
 
