@@ -36,24 +36,12 @@ std::optional<QUuid> parseID(const QString &text)
     return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
 }
 
-QVariant optionalTextValue(const std::optional<QString> &text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
-
-std::optional<QString> optionalTextFrom(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
 } // namespace
 
 ChatViewModel::ChatViewModel(QObject *parent) : ChatViewModel(Options{}, parent) {}
 
 ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
-    : QObject(parent), m_messages(new ChatMessageListModel(this)),
+    : ComposerHost(parent), m_messages(new ChatMessageListModel(this)),
       m_socketURL(options.socketURL.value_or(WebSocketService::chatEndpointAddress())),
       m_webSocketService(new WebSocketService(this)),
       m_speechService(new SpeechRecognitionService(this)),
@@ -63,7 +51,8 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
           [this](ReplyConnectionMachine::Step step) { takeConnectionStep(step); },
           options.connectionWait, options.replySilenceLimit,
           options.clock ? *options.clock : ChatClock::system())),
-      m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this))
+      m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this)),
+      m_createProjectDialog(new CreateProjectDialogState(this))
 {
     readSelectedModelPreference();
     wireComposer();
@@ -243,22 +232,6 @@ void ChatViewModel::setIsEnhancingPrompt(bool enhancing)
     emit isEnhancingPromptChanged();
 }
 
-void ChatViewModel::setShowCreateProjectDialog(bool show)
-{
-    if (m_showCreateProjectDialog == show)
-        return;
-    m_showCreateProjectDialog = show;
-    emit showCreateProjectDialogChanged();
-}
-
-void ChatViewModel::setCreateProjectName(const QString &name)
-{
-    if (m_createProjectName == name)
-        return;
-    m_createProjectName = name;
-    emit createProjectNameChanged();
-}
-
 void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
 {
     // Announced also when equal, so the composer shows the same text again.
@@ -357,31 +330,6 @@ QString ChatViewModel::streamingMessageIDText() const
 QString ChatViewModel::currentChatIDText() const
 {
     return idText(m_activeChatID);
-}
-
-QString ChatViewModel::currentProjectIDText() const
-{
-    return idText(m_activeProjectID);
-}
-
-QVariant ChatViewModel::attachmentUploadErrorValue() const
-{
-    return optionalTextValue(attachmentUploadError());
-}
-
-void ChatViewModel::setAttachmentUploadErrorValue(const QVariant &value)
-{
-    setAttachmentUploadError(optionalTextFrom(value));
-}
-
-QVariant ChatViewModel::pastedTextLimitAlertValue() const
-{
-    return optionalTextValue(pastedTextLimitAlert());
-}
-
-void ChatViewModel::setPastedTextLimitAlertValue(const QVariant &value)
-{
-    setPastedTextLimitAlert(optionalTextFrom(value));
 }
 
 // --- lifecycle -----------------------------------------------------------------------------
@@ -630,15 +578,19 @@ void ChatViewModel::renameCurrentChat(const QString &title)
 std::optional<QUuid> ChatViewModel::createProjectFromDialog()
 {
     const QString name =
-        Graphemes::left(m_createProjectName.trimmed(), InputLimits::nameCharacters);
+        Graphemes::left(m_createProjectDialog->name().trimmed(), InputLimits::nameCharacters);
     if (name.isEmpty())
         return std::nullopt;
     const QUuid projectID = ProjectDataService::shared().createProject(name);
     setActiveProjectID(projectID);
     persistCurrentSessionIfNeeded();
-    setShowCreateProjectDialog(false);
-    setCreateProjectName(QString());
+    m_createProjectDialog->close();
     return projectID;
+}
+
+void ChatViewModel::requestCreateProject()
+{
+    m_createProjectDialog->open();
 }
 
 QString ChatViewModel::createProjectFromDialogText()

@@ -2,16 +2,16 @@ import QtQuick
 import Lanternfox
 
 // The chat screen's create-project dialog: names a new project and puts the open chat into
-// it. Edits the session's createProjectName, which the screen's controller keeps within 50
-// characters and turns into a project.
+// it. Edits the dialog state's name, which keeps itself within 50 characters; the screen's
+// controller turns it into a project.
 ProjectDialogFrame {
     id: dialog
     objectName: "createProjectDialog"
 
-    property ChatViewModel viewModel
+    property CreateProjectDialogState dialogState
     property ChatScreenController screen
 
-    readonly property string name: dialog.viewModel ? dialog.viewModel.createProjectName : ""
+    readonly property string name: dialog.dialogState ? dialog.dialogState.name : ""
     readonly property bool canConfirm: dialog.name.trim().length > 0
 
     icon: "folder-Plus"
@@ -41,7 +41,7 @@ ProjectDialogFrame {
                 font: AppFonts.font("GoogleSansFlex120pt-Regular", 14)
                 color: ColorResource.slateLight
                 text: dialog.name
-                onTextEdited: dialog.viewModel.createProjectName = field.text
+                onTextEdited: dialog.dialogState.name = field.text
                 Text {
                     textFormat: Text.PlainText
                     visible: field.text.length === 0

@@ -9,7 +9,7 @@ import Lanternfox
 Item {
     id: row
 
-    required property ChatViewModel viewModel
+    required property ComposerHost viewModel
     required property ComposerController controller
     property bool plusHovered: false
 

@@ -992,25 +992,28 @@ private slots:
         QCOMPARE(f.vm->chatTitle(), QString("Renamed chat"));
         QCOMPARE(ChatDataService::shared().loadSession(id)->title, QString("Renamed chat"));
 
-        f.vm->setShowCreateProjectDialog(true);
-        f.vm->setCreateProjectName("  \n ");
+        CreateProjectDialogState *dialog = f.vm->createProjectDialog();
+        dialog->setShown(true);
+        dialog->setName("  \n ");
         QVERIFY(!f.vm->createProjectFromDialog());
-        QVERIFY(f.vm->showCreateProjectDialog());
-        QCOMPARE(f.vm->createProjectName(), QString("  \n "));
-        const QString name = "  " + QString("\U0001F44B\U0001F3FF").repeated(80) + " ";
-        f.vm->setCreateProjectName(name);
+        QVERIFY(dialog->isShown());
+        QCOMPARE(dialog->name(), QString("  \n "));
+        // The dialog keeps the name within the limit as it is typed, spaces included.
+        const QString name = " " + QString("\U0001F44B\U0001F3FF").repeated(80) + " ";
+        dialog->setName(name);
+        QCOMPARE(dialog->name(), Graphemes::left(name, 50));
         const std::optional<QUuid> created = f.vm->createProjectFromDialog();
         QVERIFY(created);
-        QVERIFY(!f.vm->showCreateProjectDialog());
-        QCOMPARE(f.vm->createProjectName(), QString());
+        QVERIFY(!dialog->isShown());
+        QCOMPARE(dialog->name(), QString());
         QCOMPARE(f.vm->currentProjectID(), created);
         QCOMPARE(ChatDataService::shared().loadSession(id)->projectID, created);
         bool found = false;
         for (const Project &p : ProjectDataService::shared().loadAllProjects()) {
             if (p.id == *created) {
                 found = true;
-                QCOMPARE(Graphemes::count(p.name), 50);
-                QCOMPARE(p.name, Graphemes::left(name.trimmed(), 50));
+                QCOMPARE(Graphemes::count(p.name), 49);
+                QCOMPARE(p.name, Graphemes::left(name, 50).trimmed());
             }
         }
         QVERIFY(found);

@@ -425,7 +425,7 @@ private slots:
         c.plusButtonClicked();
         c.createProjectClicked();
         QCOMPARE(flags(), QString("0000"));
-        QVERIFY(m_vm->showCreateProjectDialog());
+        QVERIFY(m_vm->createProjectDialog()->isShown());
         c.clearStyle();
         QCOMPARE(m_vm->selectedResponseStyles(), QString());
     }
