@@ -4,6 +4,7 @@
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
+#include "StandinUploads.h"
 #include "TestEnvironment.h"
 
 #include "backend/AnalyticsManager.h"
@@ -32,9 +33,12 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using Fault = StandinChatBackend::Fault;
 using namespace std::chrono_literals;
@@ -136,12 +140,15 @@ struct Fixture {
             }))
             qFatal("configuration did not load");
 
+        // The composer uploads to the stand-in, reading the address as the app does.
+        qputenv("LANTERNFOX_BACKEND_URL", server.httpBase().toString().toUtf8());
         ChatViewModel::Options options;
         options.socketURL = server.webSocketBase().toString() + "/prod/";
         options.connectionWait = wait;
         options.replySilenceLimit = silence;
         options.remoteConfiguration = config.get();
         vm = std::make_unique<ChatViewModel>(options);
+        qunsetenv("LANTERNFOX_BACKEND_URL");
         QObject::connect(vm->messagesModel(), &QAbstractItemModel::dataChanged, vm.get(),
                          [this](const QModelIndex &top) {
                              const ChatMessage &m = vm->messages().at(top.row());
@@ -235,6 +242,58 @@ private slots:
         DudavaUsageManager::resetForTesting();
         ReviewRequester::resetForTesting();
         MilestoneReviewManager::resetForTesting();
+    }
+
+    // A PDF chosen in the composer reaches the backend as a file of the user turn, before its
+    // text, also when a response style adds a message after the turn.
+    void aSentPdfReachesTheBackend_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("no style") << QString();
+        QTest::newRow("with a style") << QString("Concise");
+    }
+    void aSentPdfReachesTheBackend()
+    {
+        QFETCH(QString, style);
+        Fixture f;
+        QVERIFY(f.waitConnected());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Quarterly report.pdf");
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.drawText(100, 100, "First quarter");
+        }
+        f.vm->setSelectedResponseStyles(style);
+        f.vm->uploadAttachmentFile(QUrl::fromLocalFile(path));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !f.vm->isUploadingAttachment() && !f.vm->attachments().isEmpty() &&
+                       !f.vm->attachments().first().publicURL.isEmpty();
+            },
+            10000));
+        QVERIFY(!f.vm->attachmentUploadError());
+        const ChatAttachment file = f.vm->attachments().first();
+        QVERIFY(file.isPDF());
+        QCOMPARE(f.server.module<StandinUploads>()->putRequests().size(), 1);
+
+        QVERIFY(f.send("Summarize this"));
+        QCOMPARE(f.vm->messages().first().attachments.size(), 1);
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(f.chat->requests().size(), 1);
+        const QJsonArray messages = f.chat->requests().first().payload.value("messages").toArray();
+        QCOMPARE(messages.size(), style.isEmpty() ? 1 : 2);
+        const QJsonArray items = messages.first().toObject().value("content").toArray();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).toObject().value("type").toString(), QString("media_content"));
+        QCOMPARE(items.at(0).toObject().value("media_content").toObject().value("url").toString(),
+                 file.publicURL);
+        QCOMPARE(items.at(1).toObject().value("text").toString(), QString("Summarize this"));
+        // The stand-in's answer says what it received.
+        const QString answer = f.vm->messages().at(1).content;
+        QVERIFY2(answer.contains("- Attachments: 1\n"), qPrintable(answer));
+        QVERIFY2(answer.contains("  - <" + file.publicURL + ">"), qPrintable(answer));
+        QVERIFY2(answer.contains("> Summarize this"), qPrintable(answer));
     }
 
     void wholeRoad()
