@@ -697,6 +697,50 @@ private slots:
         MediaPermissionProvider::setShared(nullptr);
     }
 
+    // A 16 KB paste: its card is cut, and "Text Trimmed" shows as the application's alert,
+    // which Return dismisses; the warning-free run is the test's own check (any warning fails).
+    void aLongPasteShowsTheAppAlertAndReturnDismissesIt()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item { property var vm; property var net; property var main\n"
+            "  ComposerPanel { objectName: 'panel'; y: 300; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
+            QSize(720, 620),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QObject *alert = root->findChild<QObject *>("textTrimmedAlert");
+        QVERIFY(alert);
+        for (int round = 0; round < 2; ++round) {
+            auto *field = host.find<QQuickItem>("composerField");
+            field->forceActiveFocus();
+            QTRY_VERIFY(field->hasActiveFocus());
+            QGuiApplication::clipboard()->setText(QString(16 * 1024, QLatin1Char('p')));
+            host.pressKey(Qt::Key_V, Qt::ControlModifier);
+            QTRY_COMPARE(m_vm->pastedTextAttachments().size(), round + 1);
+            QCOMPARE(m_vm->pastedTextAttachments().last().content.size(), 10000);
+            QTRY_VERIFY(alert->property("opened").toBool());
+            QQuickItem *card = host.find<QQuickItem>("alertCard");
+            QVERIFY(card && card->isVisible());
+            QVERIFY(host.find<QQuickItem>("alertOkButton"));
+            QCOMPARE(host.find<QQuickItem>("alertTitle")->property("text").toString(),
+                     QString("Text Trimmed"));
+            QCOMPARE(host.find<QQuickItem>("alertMessage")->property("text").toString(),
+                     QString("Pasted text exceeded the 10,000 character limit. 6,384 characters "
+                             "were discarded."));
+            if (round == 0)
+                TestSupport::saveScreenshot(host.window(), "composer_text_trimmed_alert");
+            host.pressKey(Qt::Key_Return);
+            QTRY_VERIFY(!limitAlert().isValid());
+            QTRY_VERIFY(!alert->property("visible").toBool());
+            // Return went to the alert, not to the composer: nothing was sent.
+            QVERIFY(m_vm->messages().isEmpty());
+        }
+    }
+
     void panelCardsOpenThePreviewAndRemoveOnlyTheirOwnText()
     {
         m_vm->handlePastedText("first paste\n" + QString(300, 'a'));
