@@ -12,6 +12,7 @@
 #include "backend/WebSocketService.h"
 #include "chat/ChatRequestBuilder.h"
 #include "chat/ChatViewModel.h"
+#include "composer/PromptEnhancer.h"
 #include "core/Graphemes.h"
 #include "engagement/MilestoneReviewManager.h"
 #include "engagement/ReviewRequester.h"
@@ -294,6 +295,59 @@ private slots:
         QVERIFY2(answer.contains("- Attachments: 1\n"), qPrintable(answer));
         QVERIFY2(answer.contains("  - <" + file.publicURL + ">"), qPrintable(answer));
         QVERIFY2(answer.contains("> Summarize this"), qPrintable(answer));
+    }
+
+    // The wand's rewrite on its own connection: one request with the instruction and the
+    // trimmed text, the answer replaces the text with a new version, nothing enters the chat.
+    void enhancePromptRewritesTheTextThroughTheBackend()
+    {
+        Fixture f;
+        QVERIFY(f.waitConnected());
+        int completed = 0;
+        f.vm->onPromptEnhancementCompleted = [&] { ++completed; };
+        f.vm->setComposerText("  plan a trip to the coast \n");
+        const quint64 version = f.vm->inputTextVersion();
+        f.vm->enhancePrompt();
+        QVERIFY(f.vm->isEnhancingPrompt());
+        QVERIFY(QTest::qWaitFor([&] { return !f.vm->isEnhancingPrompt(); }, 10000));
+
+        QCOMPARE(f.chat->requests().size(), 1);
+        const QJsonObject payload = f.chat->requests().first().payload;
+        const QJsonArray messages = payload.value("messages").toArray();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().toObject().value("role").toString(), QString("user"));
+        QCOMPARE(messages.first().toObject().value("content").toString(),
+                 QString("Rewrite the following prompt to be clearer, more specific, and "
+                         "directly actionable.\nReturn only the improved prompt text and nothing "
+                         "else.\n\nPrompt:\nplan a trip to the coast"));
+        QCOMPARE(payload.value("model").toString(), f.vm->resolvedModelConfig().id);
+        QCOMPARE(payload.value("web_search").toBool(), false);
+        // Its own connection, not the chat's.
+        QVERIFY(f.chat->requests().first().connectionId != f.chat->connections().first().id);
+
+        QCOMPARE(f.vm->inputText(), f.answerTo(0).trimmed());
+        QCOMPARE(f.vm->inputTextVersion(), version + 1);
+        QCOMPARE(completed, 1);
+        QVERIFY(f.vm->messages().isEmpty());
+        QVERIFY(f.saved.isEmpty());
+    }
+
+    // A handshake that stalls ends the rewrite at the connection wait; the text stays.
+    void enhancePromptEndsWhenTheHandshakeStalls()
+    {
+        Fixture f;
+        QVERIFY(f.waitConnected());
+        f.chat->queueConnectionFault(Fault::StallHandshake);
+        f.vm->promptEnhancer()->setConnectionWait(200ms);
+        f.vm->setComposerText("plan a trip");
+        const quint64 version = f.vm->inputTextVersion();
+        f.vm->enhancePrompt();
+        QVERIFY(f.vm->isEnhancingPrompt());
+        QVERIFY(QTest::qWaitFor([&] { return !f.vm->isEnhancingPrompt(); }, 10000));
+        QCOMPARE(f.chat->stalledHandshakes(), 1);
+        QCOMPARE(f.vm->inputText(), QString("plan a trip"));
+        QCOMPARE(f.vm->inputTextVersion(), version);
+        QVERIFY(f.chat->requests().isEmpty());
     }
 
     void wholeRoad()

@@ -477,11 +477,15 @@ private slots:
         QVERIFY(m_vm->webSearchEnabled());
         QVERIFY(field->hasActiveFocus());
         host.click(host.find<QQuickItem>("modelChip"));
-        QTRY_VERIFY(m_composer->showModelMenu() || host.find<QObject>("panel"));
+        // The panel's own controller opened its menu, and the menu shows.
         auto *composer =
             host.find<QObject>("panel")->property("controller").value<ComposerController *>();
-        QVERIFY(composer);
+        QVERIFY(composer && composer != m_composer.get());
         QTRY_VERIFY(composer->showModelMenu());
+        QVERIFY(!m_composer->showModelMenu());
+        QObject *menu = host.window()->contentItem()->findChild<QObject *>("modelMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("visible").toBool());
         QTest::qWait(100);
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
         // The model in use is marked in the brand colour.
