@@ -727,12 +727,12 @@ private slots:
             QTRY_COMPARE(m_vm->pastedTextAttachments().size(), round + 1);
             QCOMPARE(m_vm->pastedTextAttachments().last().content.size(), 10000);
             QTRY_VERIFY(alert->property("opened").toBool());
-            QQuickItem *card = host.find<QQuickItem>("alertCard");
+            QQuickItem *card = alert->findChild<QQuickItem *>("alertCard");
             QVERIFY(card && card->isVisible());
-            QVERIFY(host.find<QQuickItem>("alertOkButton"));
-            QCOMPARE(host.find<QQuickItem>("alertTitle")->property("text").toString(),
+            QVERIFY(alert->findChild<QQuickItem *>("alertOkButton"));
+            QCOMPARE(alert->findChild<QQuickItem *>("alertTitle")->property("text").toString(),
                      QString("Text Trimmed"));
-            QCOMPARE(host.find<QQuickItem>("alertMessage")->property("text").toString(),
+            QCOMPARE(alert->findChild<QQuickItem *>("alertMessage")->property("text").toString(),
                      QString("Pasted text exceeded the 10,000 character limit. 6,384 characters "
                              "were discarded."));
             if (round == 0)
