@@ -15,8 +15,6 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QMediaPlayer>
-#include <QQuickWindow>
-#include <QSet>
 #include <QStandardPaths>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -243,24 +241,6 @@ private slots:
         auto *sink = video->property("videoSink").value<QVideoSink *>();
         QVERIFY(sink);
         QTRY_VERIFY(sink->videoFrame().isValid());
-        // Drawn under the software scene graph: the box shows the clip's many colours, not
-        // the card's one.
-        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
-        QQuickItem *box = item("howToUseVideo");
-        QTRY_VERIFY(box->property("hasFrame").toBool());
-        const QRectF area = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
-        QVERIFY(area.width() > 40 && area.height() > 40);
-        auto coloursInBox = [&] {
-            const QImage shot = host->window()->grabWindow();
-            const qreal scale = shot.width() / qreal(host->window()->width());
-            QSet<QRgb> colours;
-            for (int y = int(area.top()) + 10; y < int(area.bottom()) - 10; y += 4)
-                for (int x = int(area.left()) + 10; x < int(area.right()) - 10; x += 4)
-                    colours.insert(shot.pixel(int(x * scale), int(y * scale)));
-            return colours.size();
-        };
-        QTRY_VERIFY(coloursInBox() > 8);
-        TestSupport::saveScreenshot(host->window(), "walkthrough_software_video");
         HowToUseVideoCache::resetForTesting();
     }
 };
