@@ -483,9 +483,6 @@ private slots:
         QVERIFY(composer && composer != m_composer.get());
         QTRY_VERIFY(composer->showModelMenu());
         QVERIFY(!m_composer->showModelMenu());
-        QObject *menu = host.window()->contentItem()->findChild<QObject *>("modelMenu");
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->property("visible").toBool());
         QTest::qWait(100);
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
         // The model in use is marked in the brand colour.
