@@ -66,6 +66,7 @@ void SystemNetworkPathSource::applyReachability(QNetworkInformation::Reachabilit
         return;
     }
     m_pollTimer.stop();
+    m_lastPolled.reset();
     emit pathUpdated(*answer);
 }
 
@@ -79,8 +80,13 @@ void SystemNetworkPathSource::startPolling()
 
 void SystemNetworkPathSource::poll()
 {
-    emit pathUpdated(
-        anyUsable(m_hooks.interfaces ? m_hooks.interfaces() : QList<InterfaceState>{}));
+    const bool usable =
+        anyUsable(m_hooks.interfaces ? m_hooks.interfaces() : QList<InterfaceState>{});
+    // Polling reads the same state again and again; only a change is a new path.
+    if (m_lastPolled == usable)
+        return;
+    m_lastPolled = usable;
+    emit pathUpdated(usable);
 }
 
 bool SystemNetworkPathSource::anyUsable(const QList<InterfaceState> &interfaces)

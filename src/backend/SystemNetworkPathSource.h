@@ -12,7 +12,9 @@
 class QNetworkInterface;
 
 // The system's reachability from Qt's network-information backend. When no backend can be
-// loaded, or the backend does not know, the network interfaces are polled instead.
+// loaded, or the backend does not know, the network interfaces are polled instead. Every
+// backend reading is a path; a poll is one only when its reading differs from the last
+// poll's (the first poll after the fallback starts always is).
 class SystemNetworkPathSource : public NetworkPathSource {
     Q_OBJECT
 public:
@@ -55,5 +57,6 @@ private:
     Hooks m_hooks;
     QNetworkInformation *m_backend = nullptr;
     QTimer m_pollTimer;
+    std::optional<bool> m_lastPolled;
     bool m_started = false;
 };

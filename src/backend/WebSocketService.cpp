@@ -32,7 +32,11 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
 
 } // namespace
 
-WebSocketService::WebSocketService(QObject *parent) : QObject(parent) {}
+WebSocketService::WebSocketService(QObject *parent) : QObject(parent)
+{
+    m_openingTimer.setSingleShot(true);
+    QObject::connect(&m_openingTimer, &QTimer::timeout, this, &WebSocketService::openingRanOut);
+}
 
 WebSocketService::~WebSocketService()
 {
@@ -109,12 +113,14 @@ void WebSocketService::open()
                          if (const std::optional<QString> text = strictUtf8(bytes))
                              deliver(text->toUtf8());
                      });
+    m_openingTimer.start(m_openingWait);
     socket->open(QUrl(m_url, QUrl::StrictMode));
 }
 
 void WebSocketService::cleanup()
 {
     ++m_generation;
+    m_openingTimer.stop();
     m_connected = false;
     m_state = State::Closed;
     if (QWebSocket *socket = std::exchange(m_socket, nullptr))
@@ -166,6 +172,7 @@ void WebSocketService::handleOpened()
 {
     if (m_state != State::Opening)
         return;
+    m_openingTimer.stop();
     m_state = State::Open;
     m_connected = true;
     if (const auto callback = onConnected)
@@ -176,10 +183,22 @@ void WebSocketService::handleLost()
 {
     if (m_state != State::Opening && m_state != State::Open)
         return;
+    m_openingTimer.stop();
     m_state = State::Failed;
     m_connected = false;
     if (const auto callback = onDisconnected)
         callback();
+}
+
+void WebSocketService::openingRanOut()
+{
+    if (m_state != State::Opening)
+        return;
+    // The stalled socket's own end, which abort() may announce, is not a second loss.
+    if (QWebSocket *socket = std::exchange(m_socket, nullptr))
+        retire(socket);
+    ++m_generation;
+    handleLost();
 }
 
 void WebSocketService::send(const WSRequestPayload &request)

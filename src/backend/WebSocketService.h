@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 
 class QWebSocket;
@@ -24,10 +26,12 @@ class QWebSocket;
 //   Closed     creation, disconnect(), a bad address         connect()/reconnect() with a good one
 //   Opening    connect()/reconnect() with a good address     open (-> Open), failure (-> Failed)
 //   Open       the handshake finished; onConnected ran       close or failure (-> Failed)
-//   Failed     the connection closed or broke;               disconnect(), connect(), reconnect()
-//              onDisconnected ran (once per connection)
+//   Failed     the connection closed or broke, or did not     disconnect(), connect(), reconnect()
+//              open within the opening wait; onDisconnected
+//              ran (once per connection)
 //
-// A handshake that never finishes stays Opening: owners keep their own time-out.
+// A handshake that stalls ends as a refused one once the opening wait has passed, so every
+// owner hears of it through onDisconnected and takes its own failure path.
 class WebSocketService : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +42,9 @@ public:
         Failed
     };
     Q_ENUM(State)
+
+    // As long as the chat reply waits for a connection.
+    static constexpr std::chrono::milliseconds defaultOpeningWait{5000};
 
     explicit WebSocketService(QObject *parent = nullptr);
     ~WebSocketService() override;
@@ -64,6 +71,9 @@ public:
     // The address last given to connect(); reconnect() uses it.
     QString webSocketURL() const { return m_url; }
     void setWebSocketURL(const QString &url) { m_url = url; }
+    // How long a handshake may take; applies to connections opened afterwards.
+    std::chrono::milliseconds openingWait() const { return m_openingWait; }
+    void setOpeningWait(std::chrono::milliseconds wait) { m_openingWait = wait; }
 
     static bool isUsableAddress(const QString &address);
     // The chat endpoint every owner connects to: the deployment's chat WebSocket base + "/prod/".
@@ -77,10 +87,13 @@ private:
     void deliver(const QByteArray &frame);
     void handleOpened();
     void handleLost();
+    void openingRanOut();
 
     QWebSocket *m_socket = nullptr;
     QString m_url;
     State m_state = State::Closed;
     bool m_connected = false;
+    std::chrono::milliseconds m_openingWait = defaultOpeningWait;
+    QTimer m_openingTimer;
     quint64 m_generation = 0; // grows with every close or replacement; stale steps check it
 };

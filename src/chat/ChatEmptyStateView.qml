@@ -112,7 +112,7 @@ Item {
         Column {
             id: content
             anchors.centerIn: parent
-            width: Math.min(680, parent.width) - 48
+            width: Math.min(680, parent.width - 48)
             spacing: 20
 
             Column {

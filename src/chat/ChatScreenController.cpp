@@ -2,7 +2,6 @@
 
 #include "chat/ChatViewModel.h"
 #include "composer/SpeechRecognitionService.h"
-#include "core/Graphemes.h"
 #include "core/Publish.h"
 #include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
@@ -60,18 +59,18 @@ void ChatScreenController::setViewModel(ChatViewModel *viewModel)
 {
     if (viewModel == m_viewModel)
         return;
-    if (m_viewModel)
+    if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);
+        disconnect(m_viewModel->createProjectDialog(), nullptr, this, nullptr);
+    }
     m_viewModel = viewModel;
     if (viewModel) {
         connect(viewModel, &ChatViewModel::isStreamingChanged, this,
                 &ChatScreenController::updateLock);
         connect(viewModel, &ChatViewModel::isEnhancingPromptChanged, this,
                 &ChatScreenController::updateLock);
-        connect(viewModel, &ChatViewModel::showCreateProjectDialogChanged, this,
+        connect(viewModel->createProjectDialog(), &CreateProjectDialogState::shownChanged, this,
                 &ChatScreenController::updateLocalDialogFlag);
-        connect(viewModel, &ChatViewModel::createProjectNameChanged, this,
-                &ChatScreenController::capCreateProjectName);
         connect(viewModel, &ChatViewModel::currentChatIDChanged, this,
                 &ChatScreenController::isCurrentChatPinnedChanged);
         if (!m_speechService)
@@ -245,7 +244,7 @@ void ChatScreenController::updateLocalDialogFlag()
 {
     if (!m_appeared)
         return;
-    const bool createProject = m_viewModel && m_viewModel->showCreateProjectDialog();
+    const bool createProject = m_viewModel && m_viewModel->createProjectDialog()->isShown();
     main().setLocalDialogPresented(m_showRenameDialog || m_showDeleteConfirmation || createProject);
 }
 
@@ -378,16 +377,7 @@ void ChatScreenController::cancelCreateProject()
 {
     if (!m_viewModel)
         return;
-    m_viewModel->setShowCreateProjectDialog(false);
-    m_viewModel->setCreateProjectName(QString());
-}
-
-void ChatScreenController::capCreateProjectName()
-{
-    const QString name = m_viewModel->createProjectName();
-    const QString capped = Graphemes::left(name, projectNameLimit);
-    if (capped != name)
-        m_viewModel->setCreateProjectName(capped);
+    m_viewModel->createProjectDialog()->close();
 }
 
 void ChatScreenController::createProjectFromDialog()

@@ -163,7 +163,6 @@ private:
     void handleSelectionChanged();
     void handleMoveDialogChanged();
     void reloadProjectLists();
-    void capCreateProjectName();
 
     QPointer<ChatViewModel> m_viewModel;
     QPointer<SpeechRecognitionService> m_speechService;

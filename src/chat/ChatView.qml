@@ -86,8 +86,8 @@ Item {
     // The screen's own dialogs, without animation, bottom to top. Each starts afresh when
     // shown.
     CreateProjectDialog {
-        visible: session.showCreateProjectDialog
-        viewModel: session
+        visible: session.createProjectDialog.shown
+        dialogState: session.createProjectDialog
         screen: controller
     }
 

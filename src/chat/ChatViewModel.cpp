@@ -38,24 +38,12 @@ std::optional<QUuid> parseID(const QString &text)
     return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
 }
 
-QVariant optionalTextValue(const std::optional<QString> &text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
-
-std::optional<QString> optionalTextFrom(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
 } // namespace
 
 ChatViewModel::ChatViewModel(QObject *parent) : ChatViewModel(Options{}, parent) {}
 
 ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
-    : QObject(parent), m_messages(new ChatMessageListModel(this)),
+    : ComposerHost(parent), m_messages(new ChatMessageListModel(this)),
       m_socketURL(options.socketURL.value_or(WebSocketService::chatEndpointAddress())),
       m_webSocketService(new WebSocketService(this)),
       m_speechService(new SpeechRecognitionService(this)),
@@ -65,7 +53,8 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
           [this](ReplyConnectionMachine::Step step) { takeConnectionStep(step); },
           options.connectionWait, options.replySilenceLimit,
           options.clock ? *options.clock : ClockTimers::system())),
-      m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this))
+      m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this)),
+      m_createProjectDialog(new CreateProjectDialogState(this))
 {
     readSelectedModelPreference();
     wireComposer();
@@ -224,16 +213,6 @@ void ChatViewModel::setIsEnhancingPrompt(bool enhancing)
     publish(m_isEnhancingPrompt, enhancing, this, &ChatViewModel::isEnhancingPromptChanged);
 }
 
-void ChatViewModel::setShowCreateProjectDialog(bool show)
-{
-    publish(m_showCreateProjectDialog, show, this, &ChatViewModel::showCreateProjectDialogChanged);
-}
-
-void ChatViewModel::setCreateProjectName(const QString &name)
-{
-    publish(m_createProjectName, name, this, &ChatViewModel::createProjectNameChanged);
-}
-
 void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
 {
     // Announced also when equal, so the composer shows the same text again.
@@ -320,31 +299,6 @@ QString ChatViewModel::streamingMessageIDText() const
 QString ChatViewModel::currentChatIDText() const
 {
     return idText(m_activeChatID);
-}
-
-QString ChatViewModel::currentProjectIDText() const
-{
-    return idText(m_activeProjectID);
-}
-
-QVariant ChatViewModel::attachmentUploadErrorValue() const
-{
-    return optionalTextValue(attachmentUploadError());
-}
-
-void ChatViewModel::setAttachmentUploadErrorValue(const QVariant &value)
-{
-    setAttachmentUploadError(optionalTextFrom(value));
-}
-
-QVariant ChatViewModel::pastedTextLimitAlertValue() const
-{
-    return optionalTextValue(pastedTextLimitAlert());
-}
-
-void ChatViewModel::setPastedTextLimitAlertValue(const QVariant &value)
-{
-    setPastedTextLimitAlert(optionalTextFrom(value));
 }
 
 // --- lifecycle -----------------------------------------------------------------------------
@@ -590,15 +544,19 @@ void ChatViewModel::renameCurrentChat(const QString &title)
 std::optional<QUuid> ChatViewModel::createProjectFromDialog()
 {
     const QString name =
-        Graphemes::left(m_createProjectName.trimmed(), InputLimits::nameCharacters);
+        Graphemes::left(m_createProjectDialog->name().trimmed(), InputLimits::nameCharacters);
     if (name.isEmpty())
         return std::nullopt;
     const QUuid projectID = ProjectDataService::shared().createProject(name);
     setActiveProjectID(projectID);
     persistCurrentSessionIfNeeded();
-    setShowCreateProjectDialog(false);
-    setCreateProjectName(QString());
+    m_createProjectDialog->close();
     return projectID;
+}
+
+void ChatViewModel::requestCreateProject()
+{
+    m_createProjectDialog->open();
 }
 
 QString ChatViewModel::createProjectFromDialogText()

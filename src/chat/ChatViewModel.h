@@ -1,8 +1,10 @@
 #pragma once
 
 #include "chat/ChatMessageListModel.h"
+#include "chat/CreateProjectDialogState.h"
 #include "chat/ReplyConnectionMachine.h"
 #include "composer/ComposerAttachmentsModel.h"
+#include "composer/ComposerHost.h"
 #include "composer/SpeechRecognitionService.h"
 #include "core/ChatAttachment.h"
 #include "core/ChatMessage.h"
@@ -47,60 +49,26 @@ class WebSocketService;
 // (events carry no request id, so nothing else could tell a stopped answer from the next
 // one), and at most one connection wait exists; starting a wait or ending a reply cancels it.
 // The waits, re-sends and the silence limit are ReplyConnectionMachine's.
-class ChatViewModel : public QObject {
+class ChatViewModel : public ComposerHost {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(ChatMessageListModel *messages READ messagesModel CONSTANT)
-    // Not announced when the composer writes it; the session's own changes raise
-    // inputTextVersion, the composer's signal to reload its field.
-    Q_PROPERTY(
-        QString inputText READ inputText WRITE setComposerText NOTIFY inputTextVersionChanged)
-    Q_PROPERTY(quint64 inputTextVersion READ inputTextVersion NOTIFY inputTextVersionChanged)
-    Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
-    Q_PROPERTY(bool webSearchEnabled READ webSearchEnabled WRITE setWebSearchEnabled NOTIFY
-                   webSearchEnabledChanged)
-    Q_PROPERTY(bool contextEnabled READ contextEnabled WRITE setContextEnabled NOTIFY
-                   contextEnabledChanged)
-    // Lists of the maps ChatMessageListModel gives for attachments and pasted texts.
-    Q_PROPERTY(QVariantList attachments READ attachmentList NOTIFY attachmentsChanged)
-    Q_PROPERTY(QVariantList pastedTextAttachments READ pastedTextAttachmentList NOTIFY
-                   pastedTextAttachmentsChanged)
+    // The composer's properties (text, switches, files, cards, reply and upload flags) are
+    // ComposerHost's.
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatTitleChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
     Q_PROPERTY(bool isIncognito READ isIncognito WRITE setIsIncognito NOTIFY isIncognitoChanged)
-    Q_PROPERTY(QString selectedResponseStyles READ selectedResponseStyles WRITE
-                   setSelectedResponseStyles NOTIFY selectedResponseStylesChanged)
     // The id of the user turn being edited, "" when none.
     Q_PROPERTY(QString editingUserMessageID READ editingUserMessageIDText NOTIFY
                    editingUserMessageIDChanged)
-    Q_PROPERTY(bool isEnhancingPrompt READ isEnhancingPrompt NOTIFY isEnhancingPromptChanged)
-    Q_PROPERTY(bool showCreateProjectDialog READ showCreateProjectDialog WRITE
-                   setShowCreateProjectDialog NOTIFY showCreateProjectDialogChanged)
-    Q_PROPERTY(QString createProjectName READ createProjectName WRITE setCreateProjectName NOTIFY
-                   createProjectNameChanged)
-    Q_PROPERTY(
-        bool isUploadingAttachment READ isUploadingAttachment NOTIFY isUploadingAttachmentChanged)
-    // A string, or undefined when there is none; the composer writes undefined to clear it.
-    Q_PROPERTY(QVariant attachmentUploadError READ attachmentUploadErrorValue WRITE
-                   setAttachmentUploadErrorValue NOTIFY attachmentUploadErrorChanged)
+    Q_PROPERTY(CreateProjectDialogState *createProjectDialog READ createProjectDialog CONSTANT)
     Q_PROPERTY(QString selectedModelID READ selectedModelID NOTIFY selectedModelIDChanged)
-    Q_PROPERTY(
-        ModelConfig resolvedModelConfig READ resolvedModelConfig NOTIFY resolvedModelConfigChanged)
     // The id of the assistant turn being streamed, "" when none.
     Q_PROPERTY(
         QString streamingMessageID READ streamingMessageIDText NOTIFY streamingMessageIDChanged)
-    Q_PROPERTY(QVariant pastedTextLimitAlert READ pastedTextLimitAlertValue WRITE
-                   setPastedTextLimitAlertValue NOTIFY pastedTextLimitAlertChanged)
-    // The stored chat's id and the open chat's project, "" when none.
+    // The stored chat's id, "" when none.
     Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
-    Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
-    // The composer's files and cards with their list models; the properties above read through to
-    // it.
-    Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
-    Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
-    // The dictation's recording flag, announced as a change of the session.
-    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
 
 public:
     static constexpr int maxResends = ReplyConnectionMachine::maxResends;
@@ -143,15 +111,15 @@ public:
     // --- state -------------------------------------------------------------------------------
     ChatMessageListModel *messagesModel() const { return m_messages; }
     const QList<ChatMessage> &messages() const { return m_messages->messages(); }
-    QString inputText() const { return m_inputText; }
+    QString inputText() const override { return m_inputText; }
     // The composer's own edits: no version change.
-    void setComposerText(const QString &text) { m_inputText = text; }
-    quint64 inputTextVersion() const { return m_inputTextVersion; }
-    bool isStreaming() const { return m_isStreaming; }
-    bool webSearchEnabled() const { return m_webSearchEnabled; }
-    void setWebSearchEnabled(bool enabled);
-    bool contextEnabled() const { return m_contextEnabled; }
-    void setContextEnabled(bool enabled);
+    void setComposerText(const QString &text) override { m_inputText = text; }
+    quint64 inputTextVersion() const override { return m_inputTextVersion; }
+    bool isStreaming() const override { return m_isStreaming; }
+    bool webSearchEnabled() const override { return m_webSearchEnabled; }
+    void setWebSearchEnabled(bool enabled) override;
+    bool contextEnabled() const override { return m_contextEnabled; }
+    void setContextEnabled(bool enabled) override;
     const QList<ChatAttachment> &attachments() const { return m_composer->attachments(); }
     const QList<PastedTextAttachment> &pastedTextAttachments() const
     {
@@ -162,36 +130,32 @@ public:
     bool isSearching() const { return m_isSearching; }
     bool isIncognito() const { return m_isIncognito; }
     void setIsIncognito(bool incognito);
-    QString selectedResponseStyles() const { return m_selectedResponseStyles; }
-    void setSelectedResponseStyles(const QString &styles);
+    QString selectedResponseStyles() const override { return m_selectedResponseStyles; }
+    void setSelectedResponseStyles(const QString &styles) override;
     std::optional<QUuid> editingUserMessageID() const { return m_editingUserMessageID; }
-    bool isEnhancingPrompt() const { return m_isEnhancingPrompt; }
+    bool isEnhancingPrompt() const override { return m_isEnhancingPrompt; }
     void setIsEnhancingPrompt(bool enhancing);
-    bool showCreateProjectDialog() const { return m_showCreateProjectDialog; }
-    void setShowCreateProjectDialog(bool show);
-    QString createProjectName() const { return m_createProjectName; }
-    void setCreateProjectName(const QString &name);
-    bool isUploadingAttachment() const { return m_composer->isUploadingAttachment(); }
-    std::optional<QString> attachmentUploadError() const
+    CreateProjectDialogState *createProjectDialog() const { return m_createProjectDialog; }
+    bool isUploadingAttachment() const override { return m_composer->isUploadingAttachment(); }
+    std::optional<QString> attachmentUploadError() const override
     {
         return m_composer->attachmentUploadError();
     }
-    void setAttachmentUploadError(const std::optional<QString> &text);
-    std::optional<QString> pastedTextLimitAlert() const
+    void setAttachmentUploadError(const std::optional<QString> &text) override;
+    std::optional<QString> pastedTextLimitAlert() const override
     {
         return m_composer->pastedTextLimitAlert();
     }
-    void setPastedTextLimitAlert(const std::optional<QString> &text);
+    void setPastedTextLimitAlert(const std::optional<QString> &text) override;
     // The preference "selectedChatModelID" of the settings suite.
     QString selectedModelID() const { return m_selectedModelID; }
     std::optional<QUuid> streamingMessageID() const { return m_streamingMessageID; }
 
     QString socketURL() const { return m_socketURL; }
     WebSocketService *webSocketService() const { return m_webSocketService; }
-    SpeechRecognitionService *speechService() const { return m_speechService; }
-    ComposerAttachmentsModel *composerAttachments() const { return m_composer; }
+    SpeechRecognitionService *speechService() const override { return m_speechService; }
+    ComposerAttachmentsModel *composerAttachments() const override { return m_composer; }
     PromptEnhancer *promptEnhancer() const { return m_promptEnhancer; }
-    bool isRecording() const { return m_speechService->isRecording(); }
 
     std::optional<QUuid> activeChatID() const { return m_activeChatID; }
     QDateTime activeChatCreatedAt() const { return m_activeChatCreatedAt; }
@@ -223,7 +187,7 @@ public:
     // --- turns ---------------------------------------------------------------------------------
     // Turns the composer's content into a user turn (or applies a pending edit), saves and
     // starts a reply. False when there is nothing to send.
-    Q_INVOKABLE bool sendMessage();
+    bool sendMessage() override;
     void beginEditingUserMessage(const QUuid &id);
     Q_INVOKABLE void beginEditingUserMessage(const QString &id);
     // Replaces an assistant turn that follows a user turn with a new answer. False when the
@@ -232,20 +196,21 @@ public:
     Q_INVOKABLE bool regenerateAssistantResponse(const QString &id);
     // Ends the reply in flight where it stands and closes the connection; the next request
     // opens a new one.
-    Q_INVOKABLE void stopStreaming();
+    void stopStreaming() override;
 
     // --- title, project, model -------------------------------------------------------------
     // The selected model when the live list has it enabled, else the list's default model,
     // else the first enabled built-in model.
-    ModelConfig resolvedModelConfig() const;
+    ModelConfig resolvedModelConfig() const override;
     void selectModel(const ModelConfig &model);
-    Q_INVOKABLE void selectModel(const QString &modelID);
+    void selectModel(const QString &modelID) override;
     Q_INVOKABLE void renameCurrentChat(const QString &title);
     // The new project's id, or none when the trimmed name is empty.
     std::optional<QUuid> createProjectFromDialog();
     // QML: the new project's id, "" when none was created.
     Q_INVOKABLE QString createProjectFromDialogText();
-    void assignCurrentChat(const QUuid &projectID);
+    void assignCurrentChat(const QUuid &projectID) override;
+    void requestCreateProject() override;
     Q_INVOKABLE void assignCurrentChat(const QString &projectID);
     Q_INVOKABLE void removeCurrentChatFromProject();
     // The deleted chat's id, or none when the open chat was never stored.
@@ -256,21 +221,21 @@ public:
 
     // --- composer ------------------------------------------------------------------------------
     // A long paste becomes a card (at most 3, each cut to 10,000 characters).
-    Q_INVOKABLE void handlePastedText(const QString &text);
-    Q_INVOKABLE void removePastedTextAttachment(const QString &id);
+    void handlePastedText(const QString &text) override;
+    void removePastedTextAttachment(const QString &id) override;
     // Prepares and uploads a chosen file; returns at once.
-    Q_INVOKABLE void uploadAttachmentFile(const QUrl &fileURL);
+    void uploadAttachmentFile(const QUrl &fileURL) override;
     // Removes the attachment; a running upload is cancelled first.
     void removeAttachment(const ChatAttachment &attachment);
-    Q_INVOKABLE void removeAttachment(const QString &id);
+    void removeAttachment(const QString &id) override;
     // Rewrites the composer text; ignored when it is blank, a reply streams or a rewrite runs.
-    Q_INVOKABLE void enhancePrompt();
+    void enhancePrompt() override;
     std::optional<QUuid> currentChatID() const { return m_activeChatID; }
-    std::optional<QUuid> currentProjectID() const { return m_activeProjectID; }
+    std::optional<QUuid> currentProjectID() const override { return m_activeProjectID; }
 
     // Starts a dictation whose every transcript replaces the composer text, or stops the
     // running one.
-    Q_INVOKABLE void toggleVoiceInput();
+    void toggleVoiceInput() override;
 
     // --- the request -------------------------------------------------------------------------
     // The request that a reply to this history would send now: selected turns, style message,
@@ -282,29 +247,13 @@ public:
                                      const QList<PastedTextAttachment> &pastedAttachments);
 
 signals:
-    void inputTextVersionChanged();
-    void isStreamingChanged();
-    void webSearchEnabledChanged();
-    void contextEnabledChanged();
-    void attachmentsChanged();
-    void pastedTextAttachmentsChanged();
     void chatTitleChanged();
     void isSearchingChanged();
     void isIncognitoChanged();
-    void selectedResponseStylesChanged();
     void editingUserMessageIDChanged();
-    void isEnhancingPromptChanged();
-    void showCreateProjectDialogChanged();
-    void createProjectNameChanged();
-    void isUploadingAttachmentChanged();
-    void attachmentUploadErrorChanged();
     void selectedModelIDChanged();
-    void resolvedModelConfigChanged();
     void streamingMessageIDChanged();
-    void pastedTextLimitAlertChanged();
     void currentChatIDChanged();
-    void currentProjectIDChanged();
-    void isRecordingChanged();
     // The same moments as the callbacks, for views. `chat` holds a RecentChat.
     void chatSaved(const QVariant &chat);
     void assistantResponseCompleted();
@@ -344,16 +293,11 @@ private:
     void giveUpReply();
     int streamingRow() const;
 
-    QVariantList attachmentList() const;
-    QVariantList pastedTextAttachmentList() const;
+    QVariantList attachmentList() const override;
+    QVariantList pastedTextAttachmentList() const override;
     QString editingUserMessageIDText() const;
     QString streamingMessageIDText() const;
     QString currentChatIDText() const;
-    QString currentProjectIDText() const;
-    QVariant attachmentUploadErrorValue() const;
-    void setAttachmentUploadErrorValue(const QVariant &value);
-    QVariant pastedTextLimitAlertValue() const;
-    void setPastedTextLimitAlertValue(const QVariant &value);
 
     ChatMessageListModel *m_messages;
     QString m_inputText;
@@ -367,8 +311,6 @@ private:
     QString m_selectedResponseStyles;
     std::optional<QUuid> m_editingUserMessageID;
     bool m_isEnhancingPrompt = false;
-    bool m_showCreateProjectDialog = false;
-    QString m_createProjectName;
     QString m_selectedModelID = defaultModelID;
     QString m_socketURL;
     WebSocketService *m_webSocketService;
@@ -386,4 +328,5 @@ private:
     std::unique_ptr<ReplyConnectionMachine> m_connection;
     ComposerAttachmentsModel *m_composer;
     PromptEnhancer *m_promptEnhancer;
+    CreateProjectDialogState *m_createProjectDialog;
 };

@@ -2,16 +2,16 @@ import QtQuick
 import Lanternfox
 
 // The chat screen's create-project dialog: names a new project and puts the open chat into
-// it. Edits the session's createProjectName, which the screen's controller keeps within 50
-// characters and turns into a project.
+// it. Edits the dialog state's name, which keeps itself within 50 characters; the screen's
+// controller turns it into a project.
 ProjectDialogFrame {
     id: dialog
     objectName: "createProjectDialog"
 
-    property ChatViewModel viewModel
+    property CreateProjectDialogState dialogState
     property ChatScreenController screen
 
-    readonly property string name: dialog.viewModel ? dialog.viewModel.createProjectName : ""
+    readonly property string name: dialog.dialogState ? dialog.dialogState.name : ""
     readonly property bool canConfirm: dialog.name.trim().length > 0
 
     icon: "folder-Plus"
@@ -43,9 +43,9 @@ ProjectDialogFrame {
                 text: dialog.name
                 onTextEdited: {
                     const cursor = field.cursorPosition;
-                    dialog.viewModel.createProjectName = field.text;
+                    dialog.dialogState.name = field.text;
                     if (field.text !== dialog.name) {
-                        // The session cut the name and may have kept it as it was.
+                        // The dialog state cut the name and may have kept it as it was.
                         field.text = Qt.binding(() => dialog.name);
                         field.cursorPosition = Math.min(cursor, field.text.length);
                     }

@@ -1,6 +1,5 @@
 #include "ChatsViewModel.h"
 
-#include "composer/ComposerController.h"
 #include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
@@ -46,8 +45,8 @@ ChatsViewModel::ChatsViewModel(QObject *parent)
 
 QString ChatsViewModel::countText() const
 {
-    return ComposerController::formatted(LanguageHandler::localized(QStringLiteral("%d Chats")),
-                                         {QString::number(m_chats->chatCount())});
+    return LanguageHandler::localized(QStringLiteral("%d Chats"))
+        .replace(QStringLiteral("%d"), QString::number(m_chats->chatCount()));
 }
 
 MainViewModel &ChatsViewModel::main() const

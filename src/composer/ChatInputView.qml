@@ -8,7 +8,7 @@ Item {
     id: input
     objectName: "chatInputView"
 
-    property ChatViewModel viewModel
+    property ComposerHost viewModel
     // English; looked up when shown.
     property string placeholder
     property int maxAttachmentCount: TextLimits.attachmentCount

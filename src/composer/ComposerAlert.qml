@@ -2,59 +2,160 @@ import QtQuick
 import QtQuick.Controls
 import Lanternfox
 
-// An in-window alert of the composer: shown while `shown` is true; any way of closing it
-// emits dismissed(), the first button also accepted().
-Dialog {
+// An alert of the composer, drawn over the whole window as the application's alert: shown
+// while `shown` is true. OK, Return and Escape emit dismissed() (OK also accepted()); with a
+// rejectText a second button dismisses only. It never hides itself: its user clears the flag
+// behind `shown`, so closing writes nothing back while that flag is being changed.
+Popup {
     id: alert
 
     property bool shown: false
+    property string title
     property string message
     property string acceptText: qsTr("OK")
     // Empty: one button only.
     property string rejectText: ""
 
     signal dismissed
+    signal accepted
 
     parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: 320
-    modal: true
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: false
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    background: null
     visible: alert.shown
-    onClosed: alert.dismissed()
 
-    background: Rectangle { radius: 14; color: ColorResource.ivoryMedium; border.color: ColorResource.miscBorder }
-    header: Text {
-        textFormat: Text.PlainText
-        objectName: "alertTitle"
-        topPadding: 16
-        leftPadding: 16
-        rightPadding: 16
-        text: alert.title
-        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 15)
-        color: ColorResource.slateLight
+    contentItem: Loader {
+        focus: true
+        // Made afresh each time, so the alert takes the keys every time it shows.
+        active: alert.shown
+        sourceComponent: alert.rejectText === "" ? okAlert : choiceAlert
     }
-    contentItem: Text {
-        textFormat: Text.PlainText
-        objectName: "alertMessage"
-        text: alert.message
-        wrapMode: Text.Wrap
-        font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
-        color: ColorResource.slateLight
-    }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 12
-        spacing: 8
-        Button {
-            objectName: "alertAccept"
-            text: alert.acceptText
-            onClicked: { alert.accepted(); alert.close() }
+
+    Component {
+        id: okAlert
+        AppAlertView {
+            title: alert.title
+            message: alert.message
+            onDismiss: {
+                alert.accepted()
+                alert.dismissed()
+            }
         }
-        Button {
-            objectName: "alertReject"
-            visible: alert.rejectText !== ""
-            text: alert.rejectText
-            onClicked: alert.close()
+    }
+
+    // Two buttons in the same card: the first accepts, the second only dismisses.
+    Component {
+        id: choiceAlert
+        Item {
+            objectName: "appAlert"
+            focus: true
+            Component.onCompleted: forceActiveFocus()
+            Keys.onEscapePressed: alert.dismissed()
+            Keys.onReturnPressed: {
+                alert.accepted()
+                alert.dismissed()
+            }
+            Keys.onEnterPressed: {
+                alert.accepted()
+                alert.dismissed()
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                color: ColorResource.withOpacity(ColorResource.miscBlack, 0.3)
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.AllButtons
+                    hoverEnabled: true
+                    onWheel: wheel => wheel.accepted = true
+                }
+            }
+
+            Rectangle {
+                objectName: "alertCard"
+                anchors.centerIn: parent
+                width: 280
+                height: column.height + 40
+                radius: 14
+                color: ColorResource.ivoryMedium
+                border.width: 1
+                border.color: ColorResource.miscBorder
+
+                Column {
+                    id: column
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 8
+
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "alertTitle"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: alert.title
+                        font: AppFonts.font("GoogleSansFlex120pt-Bold", 14)
+                        color: ColorResource.slateLight
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "alertMessage"
+                        width: parent.width
+                        visible: alert.message.length > 0
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: alert.message
+                        font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
+                        color: ColorResource.cloudMedium
+                    }
+                    Item { width: 1; height: 4 }
+                    AlertButton {
+                        objectName: "alertOkButton"
+                        text: alert.acceptText
+                        primary: true
+                        onClicked: {
+                            alert.accepted()
+                            alert.dismissed()
+                        }
+                    }
+                    AlertButton {
+                        objectName: "alertRejectButton"
+                        text: alert.rejectText
+                        primary: false
+                        onClicked: alert.dismissed()
+                    }
+                }
+            }
+        }
+    }
+
+    component AlertButton: Rectangle {
+        id: button
+        property string text
+        property bool primary: true
+        signal clicked
+        width: parent.width
+        height: 32
+        radius: 8
+        color: button.primary ? ColorResource.brandBase : ColorResource.ivoryDark
+        border.width: button.primary ? 0 : 1
+        border.color: ColorResource.miscBorder
+        Text {
+            textFormat: Text.PlainText
+            anchors.centerIn: parent
+            text: button.text
+            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
+            color: button.primary ? "white" : ColorResource.slateLight
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: button.clicked()
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatAttachmentListModel.h"
+#include "composer/ChatAttachmentListModel.h"
 #include "composer/AttachmentPreparationService.h"
 #include "composer/AttachmentUploadService.h"
 #include "composer/PastedTextListModel.h"

@@ -9,7 +9,7 @@ import Lanternfox
 Item {
     id: row
 
-    required property ChatViewModel viewModel
+    required property ComposerHost viewModel
     required property ComposerController controller
     property bool plusHovered: false
 
@@ -363,15 +363,27 @@ Item {
             height: 32
             radius: 16
             opacity: enabled_ ? 1 : 0.5
-            border.width: 1
-            border.color: sendArea.containsMouse ? ColorResource.withOpacity("white", 0.5) : "transparent"
-            gradient: row.viewModel.isStreaming ? null : sendGradient
             color: ColorResource.miscError
-            Gradient {
-                id: sendGradient
-                orientation: Gradient.Vertical
-                GradientStop { position: 0; color: ColorResource.brandBase }
-                GradientStop { position: 1; color: ColorResource.brandSecondary }
+            // From the top leading corner to the bottom trailing one: a vertical gradient on a
+            // circle turned by 45 degrees.
+            Rectangle {
+                objectName: "sendGradient"
+                anchors.fill: parent
+                radius: width / 2
+                rotation: -45
+                visible: !row.viewModel.isStreaming
+                gradient: Gradient {
+                    GradientStop { position: 0; color: ColorResource.brandBase }
+                    GradientStop { position: 1; color: ColorResource.brandSecondary }
+                }
+            }
+            Rectangle {
+                objectName: "sendRing"
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border.width: 1
+                border.color: sendArea.containsMouse ? ColorResource.withOpacity("white", 0.5) : "transparent"
             }
             AppIcon {
                 objectName: "sendSymbol"

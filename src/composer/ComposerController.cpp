@@ -2,7 +2,6 @@
 
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
-#include "chat/ChatViewModel.h"
 #include "composer/PdfPageCounter.h"
 #include "composer/VoiceInputPermissions.h"
 #include "core/Graphemes.h"
@@ -68,7 +67,7 @@ ComposerController::ComposerController(QObject *parent)
 
 ComposerController::~ComposerController() = default;
 
-void ComposerController::setViewModel(ChatViewModel *viewModel)
+void ComposerController::setViewModel(ComposerHost *viewModel)
 {
     if (m_viewModel == viewModel)
         return;
@@ -77,15 +76,15 @@ void ComposerController::setViewModel(ChatViewModel *viewModel)
     m_sessionConnections.clear();
     m_viewModel = viewModel;
     if (viewModel) {
-        m_sessionConnections << connect(viewModel, &ChatViewModel::inputTextVersionChanged, this,
+        m_sessionConnections << connect(viewModel, &ComposerHost::inputTextVersionChanged, this,
                                         &ComposerController::refreshFromSession)
-                             << connect(viewModel, &ChatViewModel::attachmentsChanged, this,
+                             << connect(viewModel, &ComposerHost::attachmentsChanged, this,
                                         &ComposerController::localHasContentChanged)
-                             << connect(viewModel, &ChatViewModel::pastedTextAttachmentsChanged,
+                             << connect(viewModel, &ComposerHost::pastedTextAttachmentsChanged,
                                         this, &ComposerController::localHasContentChanged)
-                             << connect(viewModel, &ChatViewModel::webSearchEnabledChanged, this,
+                             << connect(viewModel, &ComposerHost::webSearchEnabledChanged, this,
                                         &ComposerController::tooltipsChanged)
-                             << connect(viewModel, &ChatViewModel::contextEnabledChanged, this,
+                             << connect(viewModel, &ComposerHost::contextEnabledChanged, this,
                                         &ComposerController::tooltipsChanged);
     }
     refreshFromSession();
@@ -559,8 +558,7 @@ void ComposerController::createProjectClicked()
     setShowPlusMenu(false);
     if (!m_viewModel)
         return;
-    m_viewModel->setCreateProjectName(QString());
-    m_viewModel->setShowCreateProjectDialog(true);
+    m_viewModel->requestCreateProject();
 }
 
 void ComposerController::styleRowClicked(const QString &style)

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "backend/NetowrkChecker.h"
-#include "chat/ChatViewModel.h"
+#include "composer/ComposerHost.h"
 #include "composer/VoiceInputPermissions.h"
 #include "core/InputLimits.h"
 #include "shell/MainViewModel.h"
@@ -24,7 +24,7 @@
 class ComposerController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ChatViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(ComposerHost *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     // MainViewModel::shared() unless set.
     Q_PROPERTY(MainViewModel *mainViewModel READ mainViewModel WRITE setMainViewModel NOTIFY
                    mainViewModelChanged)
@@ -70,8 +70,8 @@ public:
     explicit ComposerController(QObject *parent = nullptr);
     ~ComposerController() override;
 
-    ChatViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(ChatViewModel *viewModel);
+    ComposerHost *viewModel() const { return m_viewModel; }
+    void setViewModel(ComposerHost *viewModel);
     MainViewModel *mainViewModel() const;
     void setMainViewModel(MainViewModel *mainViewModel);
     NetowrkChecker *networkChecker() const { return m_networkChecker; }
@@ -191,7 +191,7 @@ private:
     void setDerived(int count, bool hasText, bool alwaysAssignHasText);
     bool isOnline() const;
 
-    QPointer<ChatViewModel> m_viewModel;
+    QPointer<ComposerHost> m_viewModel;
     QPointer<MainViewModel> m_mainViewModel;
     QPointer<NetowrkChecker> m_networkChecker;
     VoiceInputPermissions *m_permissions;

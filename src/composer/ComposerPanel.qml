@@ -11,7 +11,7 @@ import Lanternfox
 Item {
     id: panel
 
-    property ChatViewModel viewModel
+    property ComposerHost viewModel
     property NetowrkChecker networkChecker: null
     property MainViewModel mainViewModel: null
     // English; looked up when shown.

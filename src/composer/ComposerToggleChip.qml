@@ -22,7 +22,7 @@ Rectangle {
     height: 32
     radius: 8
     color: chip.active ? ColorResource.opacityBase10 : chip.hovered ? ColorResource.ivoryDark : ColorResource.ivoryMedium
-    Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+    Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
 
     Row {
         id: contentRow

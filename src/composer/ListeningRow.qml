@@ -51,12 +51,21 @@ Row {
         height: 32
         radius: 8
         color: ColorResource.miscError
-        AppIcon {
+        // A filled white circle with the stop square cut out of it, 16 wide.
+        Rectangle {
+            objectName: "stopSymbol"
             anchors.centerIn: parent
-            width: 12
-            height: 12
-            name: "stop.fill"
-            color: "white"
+            width: 16
+            height: 16
+            radius: 8
+            color: ColorResource.miscWhite
+            Rectangle {
+                anchors.centerIn: parent
+                width: 6
+                height: 6
+                radius: 1
+                color: ColorResource.miscError
+            }
         }
         MouseArea {
             anchors.fill: parent

@@ -43,6 +43,7 @@ bool PromptEnhancer::enhance(const QString &inputText)
 
     auto answer = std::make_shared<QString>();
     auto *socket = new WebSocketService(this);
+    socket->setOpeningWait(m_connectionWait);
     m_socket = socket;
     // Every step checks that its connection is still the running one: a closed enhancement's
     // late callbacks must not touch the next.

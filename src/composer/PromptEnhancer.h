@@ -12,8 +12,9 @@
 
 // Rewrites the composer's prompt through the chat backend, on a connection of its own that
 // lives only while one rewrite runs. Nothing of it enters the conversation. An enhancement
-// ends with the first answer, an error event, the connection's end, close(), or 60 s after
-// it started; only a non-empty answer is reported. Main thread only.
+// ends with the first answer, an error event, the connection's end (a handshake that has not
+// finished within the connection wait ends it too), close(), or 60 s after it started; only
+// a non-empty answer is reported. Main thread only.
 class PromptEnhancer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +33,8 @@ public:
     QString socketURL() const { return m_socketURL; }
     void setSocketURL(const QString &url) { m_socketURL = url; }
     void setTimeout(std::chrono::milliseconds timeout);
+    // How long the connection may take to open, as long as the chat reply waits by default.
+    void setConnectionWait(std::chrono::milliseconds wait) { m_connectionWait = wait; }
     // The model id sent, read when the request is built; the built-in default when unset.
     void setModelProvider(std::function<QString()> provider);
 
@@ -58,6 +61,7 @@ private:
     QString m_socketURL;
     std::function<QString()> m_modelProvider;
     QTimer m_timeout;
+    std::chrono::milliseconds m_connectionWait = WebSocketService::defaultOpeningWait;
     QPointer<WebSocketService> m_socket;
     bool m_isEnhancing = false;
 };

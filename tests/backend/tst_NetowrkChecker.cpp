@@ -21,11 +21,17 @@ namespace {
 const InterfaceState usable{true, true, false, 1};
 const InterfaceState loopback{true, true, true, 1};
 
-SystemNetworkPathSource::Hooks noBackend(const QList<InterfaceState> *interfaces)
+// reads, when given, counts the polls.
+SystemNetworkPathSource::Hooks noBackend(const QList<InterfaceState> *interfaces,
+                                         int *reads = nullptr)
 {
     SystemNetworkPathSource::Hooks hooks;
     hooks.loadBackend = []() -> QNetworkInformation * { return nullptr; };
-    hooks.interfaces = [interfaces] { return *interfaces; };
+    hooks.interfaces = [interfaces, reads] {
+        if (reads)
+            ++*reads;
+        return *interfaces;
+    };
     hooks.pollInterval = 30ms;
     return hooks;
 }
@@ -107,7 +113,8 @@ private slots:
     void withoutABackendTheInterfacesAnswer()
     {
         QList<InterfaceState> interfaces{loopback, usable};
-        auto source = std::make_unique<SystemNetworkPathSource>(noBackend(&interfaces));
+        int reads = 0;
+        auto source = std::make_unique<SystemNetworkPathSource>(noBackend(&interfaces, &reads));
         SystemNetworkPathSource *raw = source.get();
         NetowrkChecker checker(std::move(source));
         QVERIFY(!raw->hasBackend());
@@ -118,9 +125,16 @@ private slots:
 
         interfaces = {loopback};
         QTRY_VERIFY(!checker.isConnected());
+        // Polls that read the same state again deliver no path.
         const qsizetype before = changed.size();
-        QTRY_VERIFY(changed.size() >= before + 2); // every poll is assigned
+        const int readsBefore = reads;
+        QTRY_VERIFY(reads >= readsBefore + 3);
+        QCOMPARE(changed.size(), before);
         QVERIFY(!checker.isConnected());
+        // A changed reading is delivered once.
+        interfaces = {usable};
+        QTRY_VERIFY(checker.isConnected());
+        QCOMPARE(changed.size(), before + 1);
     }
 
     void interfaceRule_data()

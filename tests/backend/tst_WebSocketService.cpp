@@ -359,6 +359,8 @@ private slots:
         backend->chat->queueConnectionFault(Fault::StallHandshake);
         backend->chat->queueConnectionFault(Fault::StallHandshake);
         Owner owner;
+        // Longer than the test: the owner gives up first.
+        owner.service.setOpeningWait(std::chrono::minutes(10));
         owner.service.connect(chatAddress(backend->server));
         QTRY_COMPARE(backend->chat->stalledHandshakes(), 1);
         TestSupport::processPendingEvents();
@@ -380,6 +382,28 @@ private slots:
         QTRY_COMPARE(owner.disconnected, 1);
         QCOMPARE(owner.connected, 0);
         QVERIFY(owner.events.isEmpty());
+    }
+
+    // A stalled handshake is reported once, as a refused one, when the opening wait has
+    // passed; the socket is dropped and the next connection opens normally.
+    void stalledHandshakeFailsAfterTheOpeningWait()
+    {
+        Backend backend;
+        backend.chat->queueConnectionFault(Fault::StallHandshake);
+        Owner owner;
+        owner.service.setOpeningWait(std::chrono::milliseconds(200));
+        owner.service.connect(chatAddress(backend.server));
+        QCOMPARE(owner.service.state(), WebSocketService::State::Opening);
+        QTRY_COMPARE(owner.disconnected, 1);
+        QCOMPARE(owner.connected, 0);
+        QCOMPARE(owner.service.state(), WebSocketService::State::Failed);
+        QCOMPARE(backend.chat->stalledHandshakes(), 1);
+        QTRY_COMPARE(backend.chat->openConnectionCount(), 0);
+
+        owner.service.reconnect();
+        QTRY_COMPARE(owner.connected, 1);
+        QCOMPARE(owner.disconnected, 1);
+        QCOMPARE(owner.service.state(), WebSocketService::State::Open);
     }
 
     void malformedAddressesLeaveTheServiceClosed_data()

@@ -6,6 +6,7 @@
 #include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StandinUploads.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 
@@ -14,6 +15,7 @@
 #include "backend/WebSocketService.h"
 #include "chat/ChatRequestBuilder.h"
 #include "chat/ChatViewModel.h"
+#include "composer/PromptEnhancer.h"
 #include "core/Graphemes.h"
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
@@ -35,9 +37,12 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using Fault = StandinChatBackend::Fault;
 using namespace std::chrono_literals;
@@ -135,6 +140,8 @@ struct Fixture {
             }))
             qFatal("configuration did not load");
 
+        // The composer uploads to the stand-in, reading the address as the app does.
+        qputenv("LANTERNFOX_BACKEND_URL", server.httpBase().toString().toUtf8());
         ChatViewModel::Options options;
         options.socketURL = server.webSocketBase().toString() + "/prod/";
         options.connectionWait = wait;
@@ -142,6 +149,7 @@ struct Fixture {
         options.clock = clock;
         options.remoteConfiguration = config.get();
         vm = std::make_unique<ChatViewModel>(options);
+        qunsetenv("LANTERNFOX_BACKEND_URL");
         QObject::connect(vm->messagesModel(), &QAbstractItemModel::dataChanged, vm.get(),
                          [this](const QModelIndex &top) {
                              const ChatMessage &m = vm->messages().at(top.row());
@@ -235,6 +243,111 @@ private slots:
         DudavaUsageManager::resetForTesting();
         ReviewRequester::resetForTesting();
         MilestoneReviewManager::resetForTesting();
+    }
+
+    // A PDF chosen in the composer reaches the backend as a file of the user turn, before its
+    // text, also when a response style adds a message after the turn.
+    void aSentPdfReachesTheBackend_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("no style") << QString();
+        QTest::newRow("with a style") << QString("Concise");
+    }
+    void aSentPdfReachesTheBackend()
+    {
+        QFETCH(QString, style);
+        Fixture f;
+        QVERIFY(f.waitConnected());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Quarterly report.pdf");
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.drawText(100, 100, "First quarter");
+        }
+        f.vm->setSelectedResponseStyles(style);
+        f.vm->uploadAttachmentFile(QUrl::fromLocalFile(path));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !f.vm->isUploadingAttachment() && !f.vm->attachments().isEmpty() &&
+                       !f.vm->attachments().first().publicURL.isEmpty();
+            },
+            10000));
+        QVERIFY(!f.vm->attachmentUploadError());
+        const ChatAttachment file = f.vm->attachments().first();
+        QVERIFY(file.isPDF());
+        QCOMPARE(f.server.module<StandinUploads>()->putRequests().size(), 1);
+
+        QVERIFY(f.send("Summarize this"));
+        QCOMPARE(f.vm->messages().first().attachments.size(), 1);
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(f.chat->requests().size(), 1);
+        const QJsonArray messages = f.chat->requests().first().payload.value("messages").toArray();
+        QCOMPARE(messages.size(), style.isEmpty() ? 1 : 2);
+        const QJsonArray items = messages.first().toObject().value("content").toArray();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).toObject().value("type").toString(), QString("media_content"));
+        QCOMPARE(items.at(0).toObject().value("media_content").toObject().value("url").toString(),
+                 file.publicURL);
+        QCOMPARE(items.at(1).toObject().value("text").toString(), QString("Summarize this"));
+        // The stand-in's answer says what it received.
+        const QString answer = f.vm->messages().at(1).content;
+        QVERIFY2(answer.contains("- Attachments: 1\n"), qPrintable(answer));
+        QVERIFY2(answer.contains("  - <" + file.publicURL + ">"), qPrintable(answer));
+        QVERIFY2(answer.contains("> Summarize this"), qPrintable(answer));
+    }
+
+    // The wand's rewrite on its own connection: one request with the instruction and the
+    // trimmed text, the answer replaces the text with a new version, nothing enters the chat.
+    void enhancePromptRewritesTheTextThroughTheBackend()
+    {
+        Fixture f;
+        QVERIFY(f.waitConnected());
+        int completed = 0;
+        f.vm->onPromptEnhancementCompleted = [&] { ++completed; };
+        f.vm->setComposerText("  plan a trip to the coast \n");
+        const quint64 version = f.vm->inputTextVersion();
+        f.vm->enhancePrompt();
+        QVERIFY(f.vm->isEnhancingPrompt());
+        QVERIFY(QTest::qWaitFor([&] { return !f.vm->isEnhancingPrompt(); }, 10000));
+
+        QCOMPARE(f.chat->requests().size(), 1);
+        const QJsonObject payload = f.chat->requests().first().payload;
+        const QJsonArray messages = payload.value("messages").toArray();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().toObject().value("role").toString(), QString("user"));
+        QCOMPARE(messages.first().toObject().value("content").toString(),
+                 QString("Rewrite the following prompt to be clearer, more specific, and "
+                         "directly actionable.\nReturn only the improved prompt text and nothing "
+                         "else.\n\nPrompt:\nplan a trip to the coast"));
+        QCOMPARE(payload.value("model").toString(), f.vm->resolvedModelConfig().id);
+        QCOMPARE(payload.value("web_search").toBool(), false);
+        // Its own connection, not the chat's.
+        QVERIFY(f.chat->requests().first().connectionId != f.chat->connections().first().id);
+
+        QCOMPARE(f.vm->inputText(), f.answerTo(0).trimmed());
+        QCOMPARE(f.vm->inputTextVersion(), version + 1);
+        QCOMPARE(completed, 1);
+        QVERIFY(f.vm->messages().isEmpty());
+        QVERIFY(f.saved.isEmpty());
+    }
+
+    // A handshake that stalls ends the rewrite at the connection wait; the text stays.
+    void enhancePromptEndsWhenTheHandshakeStalls()
+    {
+        Fixture f;
+        QVERIFY(f.waitConnected());
+        f.chat->queueConnectionFault(Fault::StallHandshake);
+        f.vm->promptEnhancer()->setConnectionWait(200ms);
+        f.vm->setComposerText("plan a trip");
+        const quint64 version = f.vm->inputTextVersion();
+        f.vm->enhancePrompt();
+        QVERIFY(f.vm->isEnhancingPrompt());
+        QVERIFY(QTest::qWaitFor([&] { return !f.vm->isEnhancingPrompt(); }, 10000));
+        QCOMPARE(f.chat->stalledHandshakes(), 1);
+        QCOMPARE(f.vm->inputText(), QString("plan a trip"));
+        QCOMPARE(f.vm->inputTextVersion(), version);
+        QVERIFY(f.chat->requests().isEmpty());
     }
 
     void wholeRoad()
@@ -996,25 +1109,28 @@ private slots:
         QCOMPARE(f.vm->chatTitle(), QString("Renamed chat"));
         QCOMPARE(ChatDataService::shared().loadSession(id)->title, QString("Renamed chat"));
 
-        f.vm->setShowCreateProjectDialog(true);
-        f.vm->setCreateProjectName("  \n ");
+        CreateProjectDialogState *dialog = f.vm->createProjectDialog();
+        dialog->setShown(true);
+        dialog->setName("  \n ");
         QVERIFY(!f.vm->createProjectFromDialog());
-        QVERIFY(f.vm->showCreateProjectDialog());
-        QCOMPARE(f.vm->createProjectName(), QString("  \n "));
-        const QString name = "  " + QString("\U0001F44B\U0001F3FF").repeated(80) + " ";
-        f.vm->setCreateProjectName(name);
+        QVERIFY(dialog->isShown());
+        QCOMPARE(dialog->name(), QString("  \n "));
+        // The dialog keeps the name within the limit as it is typed, spaces included.
+        const QString name = " " + QString("\U0001F44B\U0001F3FF").repeated(80) + " ";
+        dialog->setName(name);
+        QCOMPARE(dialog->name(), Graphemes::left(name, 50));
         const std::optional<QUuid> created = f.vm->createProjectFromDialog();
         QVERIFY(created);
-        QVERIFY(!f.vm->showCreateProjectDialog());
-        QCOMPARE(f.vm->createProjectName(), QString());
+        QVERIFY(!dialog->isShown());
+        QCOMPARE(dialog->name(), QString());
         QCOMPARE(f.vm->currentProjectID(), created);
         QCOMPARE(ChatDataService::shared().loadSession(id)->projectID, created);
         bool found = false;
         for (const Project &p : ProjectDataService::shared().loadAllProjects()) {
             if (p.id == *created) {
                 found = true;
-                QCOMPARE(Graphemes::count(p.name), 50);
-                QCOMPARE(p.name, Graphemes::left(name.trimmed(), 50));
+                QCOMPARE(Graphemes::count(p.name), 49);
+                QCOMPARE(p.name, Graphemes::left(name, 50).trimmed());
             }
         }
         QVERIFY(found);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <cmath>
 
 class TestAudioWaveformModel : public QObject {
     Q_OBJECT
@@ -47,6 +48,30 @@ private slots:
         QCOMPARE(model.phase(), 0);
         QCOMPARE(bars.size(), 56);
         QCOMPARE(model.barOpacities().count(0.95), 8);
+    }
+
+    // |sin((i + phase) x 0.45)| x 14 + 6, worked out by hand.
+    void barHeightsFollowTheWave_data()
+    {
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<double>("height");
+        QTest::newRow("bar 0, phase 0: sin 0") << 0 << 0 << 6.0;
+        QTest::newRow("bar 1, phase 0") << 1 << 0 << 12.089517;
+        QTest::newRow("bar 3, phase 0: near the crest") << 3 << 0 << 19.660127;
+        QTest::newRow("bar 7, phase 0: near the trough") << 7 << 0 << 6.117701;
+        QTest::newRow("bar 2, phase 5: the same angle") << 2 << 5 << 6.117701;
+        QTest::newRow("bar 55, phase 55") << 55 << 55 << 15.700389;
+    }
+    void barHeightsFollowTheWave()
+    {
+        QFETCH(int, bar);
+        QFETCH(int, phase);
+        QFETCH(double, height);
+        AudioWaveformModel model;
+        for (int i = 0; i < phase; ++i)
+            model.advance();
+        QVERIFY(std::abs(model.barHeights().at(bar) - height) < 1e-5);
     }
 
     void barsStayBetweenSixAndTwenty()

@@ -422,7 +422,7 @@ private slots:
         c.plusButtonClicked();
         c.createProjectClicked();
         QCOMPARE(flags(), QString("0000"));
-        QVERIFY(m_vm->showCreateProjectDialog());
+        QVERIFY(m_vm->createProjectDialog()->isShown());
         c.clearStyle();
         QCOMPARE(m_vm->selectedResponseStyles(), QString());
     }
@@ -466,10 +466,12 @@ private slots:
         QVERIFY(m_vm->webSearchEnabled());
         QVERIFY(field->hasActiveFocus());
         host.click(host.find<QQuickItem>("modelChip"));
-        QTRY_VERIFY(m_composer->showModelMenu() || host.find<QObject>("panel"));
-        auto *composer = host.controller();
-        QVERIFY(composer);
+        // The panel's own controller opened its menu, and the menu shows.
+        auto *composer =
+            host.find<QObject>("panel")->property("controller").value<ComposerController *>();
+        QVERIFY(composer && composer != m_composer.get());
         QTRY_VERIFY(composer->showModelMenu());
+        QVERIFY(!m_composer->showModelMenu());
         TestSupport::waitForStillPicture(host.window());
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
         // The model in use is marked in the brand colour.
@@ -661,6 +663,50 @@ private slots:
         QVERIFY(host.find<QQuickItem>("controlRow")->isVisible());
         QCOMPARE(input(), QString("Dictated words"));
         MediaPermissionProvider::setShared(nullptr);
+    }
+
+    // A 16 KB paste: its card is cut, and "Text Trimmed" shows as the application's alert,
+    // which Return dismisses; the warning-free run is the test's own check (any warning fails).
+    void aLongPasteShowsTheAppAlertAndReturnDismissesIt()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Item { property var vm; property var net; property var main\n"
+            "  ComposerPanel { objectName: 'panel'; y: 300; width: 640;"
+            " viewModel: parent.vm; networkChecker: parent.net; mainViewModel: parent.main }\n}\n",
+            QSize(720, 620),
+            {{"vm", QVariant::fromValue<QObject *>(m_vm.get())},
+             {"net", QVariant::fromValue<QObject *>(m_network.get())},
+             {"main", QVariant::fromValue<QObject *>(m_main.get())}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QObject *alert = root->findChild<QObject *>("textTrimmedAlert");
+        QVERIFY(alert);
+        for (int round = 0; round < 2; ++round) {
+            auto *field = host.find<QQuickItem>("composerField");
+            field->forceActiveFocus();
+            QTRY_VERIFY(field->hasActiveFocus());
+            QGuiApplication::clipboard()->setText(QString(16 * 1024, QLatin1Char('p')));
+            host.pressKey(Qt::Key_V, Qt::ControlModifier);
+            QTRY_COMPARE(m_vm->pastedTextAttachments().size(), round + 1);
+            QCOMPARE(m_vm->pastedTextAttachments().last().content.size(), 10000);
+            QTRY_VERIFY(alert->property("opened").toBool());
+            QQuickItem *card = alert->findChild<QQuickItem *>("alertCard");
+            QVERIFY(card && card->isVisible());
+            QVERIFY(alert->findChild<QQuickItem *>("alertOkButton"));
+            QCOMPARE(alert->findChild<QQuickItem *>("alertTitle")->property("text").toString(),
+                     QString("Text Trimmed"));
+            QCOMPARE(alert->findChild<QQuickItem *>("alertMessage")->property("text").toString(),
+                     QString("Pasted text exceeded the 10,000 character limit. 6,384 characters "
+                             "were discarded."));
+            if (round == 0)
+                TestSupport::saveScreenshot(host.window(), "composer_text_trimmed_alert");
+            host.pressKey(Qt::Key_Return);
+            QTRY_VERIFY(!limitAlert().isValid());
+            QTRY_VERIFY(!alert->property("visible").toBool());
+            // Return went to the alert, not to the composer: nothing was sent.
+            QVERIFY(m_vm->messages().isEmpty());
+        }
     }
 
     void panelCardsOpenThePreviewAndRemoveOnlyTheirOwnText()

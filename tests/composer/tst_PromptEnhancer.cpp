@@ -194,6 +194,22 @@ private slots:
         QTRY_COMPARE(m_backend->openConnectionCount(), 0);
     }
 
+    // A stalled handshake ends the enhancement at the connection wait, long before the
+    // enhancement's own time-out, as a connection that could not open does.
+    void stalledHandshakeEndsAtTheConnectionWait()
+    {
+        m_backend->queueConnectionFault(Fault::StallHandshake);
+        m_enhancer->setTimeout(std::chrono::minutes(10));
+        m_enhancer->setConnectionWait(200ms);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        QVERIFY(m_enhancer->isEnhancingPrompt());
+        QVERIFY(waitUntilEnded());
+        QCOMPARE(m_backend->stalledHandshakes(), 1);
+        QVERIFY(m_results.isEmpty());
+        QVERIFY(!m_enhancer->promptEnhanceSocket());
+        QVERIFY(m_backend->requests().isEmpty());
+    }
+
     void refusesBlankTextAndASecondPress()
     {
         QVERIFY(!m_enhancer->enhance(QStringLiteral(" \n\t \r\n")));

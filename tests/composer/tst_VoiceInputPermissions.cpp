@@ -44,32 +44,35 @@ private slots:
     void init() { TestSupport::failOnAnyWarning(); }
     void cleanup() { SystemSettingsOpener::setOpener({}); }
 
+    // The outcome of every pair, written out: either not determined goes on (and asks), both
+    // authorized go on, otherwise the message names what is missing. Without any microphone
+    // (restricted) the alert says so, whatever speech recognition says.
     void checkPermissions_data()
     {
         QTest::addColumn<A>("speech");
         QTest::addColumn<A>("microphone");
         QTest::addColumn<bool>("goesOn");
         QTest::addColumn<QString>("message");
-        const QList<A> all = {A::NotDetermined, A::Denied, A::Restricted, A::Authorized};
-        for (A speech : all) {
-            for (A microphone : all) {
-                bool goesOn = false;
-                QString message;
-                if (speech == A::NotDetermined || microphone == A::NotDetermined ||
-                    (speech == A::Authorized && microphone == A::Authorized))
-                    goesOn = true;
-                else if (microphone == A::Restricted) // there is no microphone at all
-                    message = VoiceInputPermissions::noMicrophoneMessage;
-                else if (speech == A::Authorized)
-                    message = VoiceInputPermissions::microphoneMessage;
-                else if (microphone == A::Authorized)
-                    message = VoiceInputPermissions::speechMessage;
-                else
-                    message = VoiceInputPermissions::bothMessage;
-                QTest::addRow("speech %s, microphone %s", name(speech), name(microphone))
-                    << speech << microphone << goesOn << message;
-            }
-        }
+        const QString mic = VoiceInputPermissions::microphoneMessage;
+        const QString speech = VoiceInputPermissions::speechMessage;
+        const QString both = VoiceInputPermissions::bothMessage;
+        const QString none = VoiceInputPermissions::noMicrophoneMessage;
+        const A nd = A::NotDetermined, d = A::Denied, r = A::Restricted, au = A::Authorized;
+        struct Row {
+            A speech;
+            A microphone;
+            bool goesOn;
+            QString message;
+        };
+        const QList<Row> rows = {
+            {nd, nd, true, {}}, {nd, d, true, {}},   {nd, r, true, {}},    {nd, au, true, {}},
+            {d, nd, true, {}},  {d, d, false, both}, {d, r, false, none},  {d, au, false, speech},
+            {r, nd, true, {}},  {r, d, false, both}, {r, r, false, none},  {r, au, false, speech},
+            {au, nd, true, {}}, {au, d, false, mic}, {au, r, false, none}, {au, au, true, {}},
+        };
+        for (const Row &row : rows)
+            QTest::addRow("speech %s, microphone %s", name(row.speech), name(row.microphone))
+                << row.speech << row.microphone << row.goesOn << row.message;
     }
 
     void checkPermissions()

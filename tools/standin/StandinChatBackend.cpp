@@ -143,12 +143,22 @@ QString payloadProblem(const QJsonObject &payload)
     return {};
 }
 
+// The client's style instruction, which follows the turns as a user message of its own.
+bool isStyleInstruction(const QJsonObject &message)
+{
+    static const QString prefix = QStringLiteral("Respond using the following style preference: ");
+    const QJsonValue content = message.value(QStringLiteral("content"));
+    return content.isString() && content.toString().startsWith(prefix);
+}
+
+// The newest user turn; a style instruction after it is not one.
 QJsonObject lastUserMessage(const QJsonObject &payload)
 {
     const QJsonArray messages = payload.value(QStringLiteral("messages")).toArray();
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
         const QJsonObject message = messages.at(i).toObject();
-        if (message.value(QStringLiteral("role")).toString() == QLatin1String("user"))
+        if (message.value(QStringLiteral("role")).toString() == QLatin1String("user") &&
+            !isStyleInstruction(message))
             return message;
     }
     return {};
