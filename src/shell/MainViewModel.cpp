@@ -288,9 +288,12 @@ void MainViewModel::newChat()
 
 void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
 {
-    for (const QUuid &id : ids) {
-        m_chatLists->markArchived(id);
-        if (m_selectedChat && m_selectedChat->id == id) {
+    if (!ids.isEmpty()) {
+        // Both sets change once: a mark per chat copied them per chat.
+        const QSet<QUuid> marked(ids.cbegin(), ids.cend());
+        m_chatLists->setArchivedChatIDs(m_chatLists->archivedChatIDs() | marked);
+        m_chatLists->setPinnedChatIDs(m_chatLists->pinnedChatIDs() - marked);
+        if (m_selectedChat && marked.contains(m_selectedChat->id)) {
             setSelectedChat(std::nullopt);
             setNewChatTrigger(QUuid::createUuid());
         }
