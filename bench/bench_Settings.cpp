@@ -1,12 +1,19 @@
-// Figures for the settings screen: the Archived page over 10,000 archived chats (load, then
-// one search keystroke) and the all-chats text export of 1,000 chats of 200 messages (build
-// the text, then write it). Prints times; never passes or fails on them.
+// Figures for the settings screen, as main-thread time and the worst frame (the longest
+// stretch the event loop could not turn) of the same run: the Archived page over 10,000
+// archived chats (open, one search keystroke, an unarchive, leaving the page), "Archive all"
+// over them, and the all-chats export of 1,000 chats of 200 messages from the store, beside
+// the way they were done before (every conversation decoded, the whole text built and
+// written on the main thread). Prints figures; never passes or fails on them.
 #include "BenchEnvironment.h"
+#include "BenchStore.h"
+#include "MainThreadProbe.h"
 
 #include "platform/FileWriter.h"
+#include "platform/SaveDialogService.h"
 #include "platform/UserDefaults.h"
 #include "settings/AllChatsExport.h"
 #include "settings/ArchivedChatsModel.h"
+#include "settings/DataControlController.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -14,6 +21,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <cstdio>
@@ -31,6 +40,27 @@ void line(const char *what, double millis, const QString &extra = {})
     std::fflush(stdout);
 }
 
+void probed(const char *what, const MainThreadProbe &probe, const QString &extra = {})
+{
+    std::printf("%-58s %10.1f ms main thread, worst frame %.1f ms, %.0f ms wall  %s\n", what,
+                probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
+                extra.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Resident memory in MiB, from the kernel.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &row : status.readAll().split('\n')) {
+        if (row.startsWith("VmRSS:"))
+            return row.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 QList<ChatMessage> conversation(int turns)
 {
     QList<ChatMessage> messages;
@@ -46,6 +76,15 @@ QList<ChatMessage> conversation(int turns)
     return messages;
 }
 
+class FixedSaveDialog : public SaveDialogService {
+public:
+    QString path;
+    std::optional<QString> chooseSaveLocation(const QString &, const QStringList &) override
+    {
+        return path;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -53,12 +92,17 @@ int main(int argc, char **argv)
     BenchEnvironment environment;
     QApplication app(argc, argv);
     BenchEnvironment::applicationCreated();
+    {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("measured under load %s", load.readAll().constData());
+    }
 
     MainViewModel::Services services;
     services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
     services.standardDomain = &UserDefaults::standard();
     services.languageHandler = &LanguageHandler::shared();
-    services.loadAllSessions = [] { return ChatDataService::shared().loadAllSessions(); };
+    services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
     services.loadSession = [](const QUuid &id) {
         return ChatDataService::shared().loadSession(id);
     };
@@ -69,58 +113,99 @@ int main(int argc, char **argv)
     constexpr int archivedCount = 10000;
     QElapsedTimer timer;
     timer.start();
-    QSet<QUuid> archived;
-    const QDateTime base = QDateTime::currentDateTimeUtc();
-    const QList<ChatMessage> shortChat = conversation(4);
-    for (int n = 0; n < archivedCount; ++n) {
-        const QUuid id = QUuid::createUuid();
-        ChatDataService::shared().saveSession(id,
-                                              QStringLiteral("Archived chat %1 about lamps").arg(n),
-                                              shortChat, base.addSecs(-n), std::nullopt);
-        archived.insert(id);
+    const QList<QUuid> ids = fillBenchStore(state, archivedCount, conversation(20));
+    state.setArchivedChatIDs(QSet<QUuid>(ids.cbegin(), ids.cend()));
+    line("store 10,000 chats of 20 turns (set-up)", ms(timer));
+    QCoreApplication::processEvents();
+
+    MainThreadProbe probe;
+    {
+        timer.restart();
+        const QList<RecentChat> all = ChatDataService::shared().loadAllSessions();
+        line("before: every chat decoded to list the archived ones", ms(timer),
+             QStringLiteral("%1 chats").arg(all.size()));
     }
-    line("store 10,000 chats of 4 turns (set-up)", ms(timer));
-    state.setArchivedChatIDs(archived);
+    const double memoryBefore = residentMiB();
+    {
+        ArchivedChatsModel model;
+        probe.start();
+        model.reload();
+        probe.stop();
+        probed("Archived page: open over 10,000 archived chats", probe,
+               QStringLiteral("%1 rows").arg(model.count()));
+        probe.start();
+        model.setSearchText(QStringLiteral("9"));
+        probe.stop();
+        probed("Archived page: one search keystroke", probe,
+               QStringLiteral("%1 rows").arg(model.count()));
+        model.setSearchText({});
+        probe.start();
+        model.unarchive(ids.at(5).toString(QUuid::WithoutBraces));
+        probe.stop();
+        probed("Archived page: unarchive one chat", probe,
+               QStringLiteral("%1 rows").arg(model.count()));
+    }
+    line("Archived page: memory kept after leaving", 0,
+         QStringLiteral("%1 MiB").arg(residentMiB() - memoryBefore, 0, 'f', 1));
 
-    ArchivedChatsModel model;
-    timer.restart();
-    model.reload();
-    line("Archived page: load 10,000 archived chats", ms(timer),
-         QStringLiteral("%1 rows").arg(model.count()));
-    timer.restart();
-    model.setSearchText(QStringLiteral("9"));
-    line("Archived page: one search keystroke", ms(timer),
-         QStringLiteral("%1 rows").arg(model.count()));
+    {
+        state.setArchivedChatIDs({});
+        DataControlController controller;
+        probe.start();
+        controller.perform(DataControlController::ArchiveAll);
+        probe.stop();
+        probed("Archive all over 10,000 chats", probe,
+               QStringLiteral("%1 archived").arg(state.archivedChatIDs().size()));
+    }
 
-    // --- All-chats export ---
+    // --- All-chats export, from the store ---
     constexpr int exportChats = 1000;
-    QList<RecentChat> chats;
-    chats.reserve(exportChats);
-    const QList<ChatMessage> longChat = conversation(200);
-    for (int n = 0; n < exportChats; ++n) {
-        RecentChat chat;
-        chat.title = QStringLiteral("Chat %1").arg(n);
-        chat.createdAt = base.addSecs(-n);
-        chat.messages = longChat;
-        chats.append(chat);
-    }
+    PersistenceController::resetSharedForTesting();
+    QFile::remove(PersistenceController::stableStoreURL());
+    QFile::remove(PersistenceController::stableStoreURL() + QStringLiteral("-wal"));
+    QFile::remove(PersistenceController::stableStoreURL() + QStringLiteral("-shm"));
+    timer.restart();
+    fillBenchStore(state, exportChats, conversation(200));
+    line("store 1,000 chats of 200 turns (set-up)", ms(timer));
+    const QDateTime base = QDateTime::currentDateTimeUtc();
     const ChatExportService::ExportDate date{base, QLocale(QStringLiteral("en_US")),
                                              QTimeZone::utc()};
-    timer.restart();
-    const QString text =
-        AllChatsExport::buildStructuredChatText(AllChatsExport::oldestFirst(chats), date);
-    line("export: build the text of 1,000 chats x 200 messages", ms(timer),
-         QStringLiteral("%1 MB").arg(double(text.size()) * 2 / 1e6, 0, 'f', 1));
     QTemporaryDir out;
-    timer.restart();
-    const QByteArray bytes = text.toUtf8();
-    QString reason;
-    const bool written =
-        FileWriter::standard()->writeFileExplaining(out.filePath("all.txt"), bytes, reason);
-    line("export: encode and write atomically", ms(timer),
-         QStringLiteral("%1 MB %2")
-             .arg(double(bytes.size()) / 1e6, 0, 'f', 1)
-             .arg(written ? QStringLiteral("written") : reason));
+    {
+        probe.start();
+        const QString text = AllChatsExport::buildStructuredChatText(
+            AllChatsExport::oldestFirst(ChatDataService::shared().loadAllSessions()), date);
+        QString reason;
+        const QByteArray bytes = text.toUtf8();
+        FileWriter::standard()->writeFileExplaining(out.filePath("before.txt"), bytes, reason);
+        probe.stop();
+        probed("before: export decoded, built and written at once", probe,
+               QStringLiteral("%1 MB").arg(double(bytes.size()) / 1e6, 0, 'f', 1));
+    }
+    auto dialog = std::make_shared<FixedSaveDialog>();
+    dialog->path = out.filePath("after.txt");
+    SaveDialogService::setShared(dialog);
+    {
+        DataControlController controller;
+        controller.setExportDateSource([date] { return date; });
+        QSignalSpy finished(&controller, &DataControlController::exportFinished);
+        const double memoryAtStart = residentMiB();
+        double peak = memoryAtStart;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMiB()); });
+        sampler.start(20);
+        probe.start();
+        controller.exportAllChats();
+        while (finished.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        probe.stop();
+        probed("export: streamed chat by chat on a worker", probe,
+               QStringLiteral("%1 MB, %2, memory +%3 MiB at most")
+                   .arg(double(QFile(dialog->path).size()) / 1e6, 0, 'f', 1)
+                   .arg(finished.first().first().toBool() ? QStringLiteral("written")
+                                                          : QStringLiteral("FAILED"))
+                   .arg(peak - memoryAtStart, 0, 'f', 0));
+    }
 
     MainViewModel::setSharedForTesting(nullptr);
     return 0;

@@ -1,6 +1,7 @@
 // Figures for the query usage store at its caps (50,000 timestamps over 370 days, 5,000
 // snapshots): the manager's construction and one recordQuery() (prune, persist, recompute,
-// snapshot, per-day values), which runs on the main thread at every send. Prints times and
+// snapshot, per-day values), which runs on the main thread at every send; the lists are
+// encoded and the file written by the settings' writing thread. Prints times and
 // bytes written; never passes or fails on them.
 #include "BenchEnvironment.h"
 
@@ -10,6 +11,7 @@
 #include "core/Clock.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -42,6 +44,11 @@ int main(int argc, char **argv)
     BenchEnvironment environment;
     QGuiApplication app(argc, argv);
     BenchEnvironment::applicationCreated();
+    {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("measured under load %s", load.readAll().constData());
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("standard.json"));
@@ -92,8 +99,12 @@ int main(int argc, char **argv)
         times.append(ms(timer));
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-52s %10.1f ms (median), %.1f ms (max)\n", "recordQuery() at the caps",
-                times.at(rounds / 2), times.last());
+    // The call is the whole of the send's main-thread work here: its longest is the worst frame.
+    std::printf("%-52s %10.1f ms main thread (median), worst frame %.1f ms\n",
+                "recordQuery() at the caps", times.at(rounds / 2), times.last());
+    timer.restart();
+    defaults.flush();
+    std::printf("%-52s %10.1f ms\n", "waiting for the writing thread afterwards", ms(timer));
     std::printf("%-52s %10.0f KB in %.1f writes per query\n", "written per query",
                 double(writer->bytes) / rounds / 1024.0, double(writer->writes) / rounds);
 

@@ -18,6 +18,7 @@ Item {
 
     AdvertBannerModel {
         id: model
+        window: banner.Window.window
     }
 
     Item {
@@ -80,6 +81,7 @@ Item {
                         source: imageSource.localUrl
                         fillMode: Image.PreserveAspectCrop
                         smooth: true
+                        playing: model.playsAnimation
                         onStatusChanged: imageContent.loaded = status === Image.Ready
                     }
                 }

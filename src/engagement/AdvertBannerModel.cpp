@@ -22,6 +22,35 @@ AdvertBannerModel::AdvertBannerModel(QObject *parent)
             &AdvertBannerModel::changed);
 }
 
+void AdvertBannerModel::setWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        disconnect(m_window.data(), nullptr, this, nullptr);
+    m_window = window;
+    if (window) {
+        connect(window, &QWindow::visibilityChanged, this,
+                &AdvertBannerModel::updatePlaysAnimation);
+        connect(window, &QWindow::windowStateChanged, this,
+                &AdvertBannerModel::updatePlaysAnimation);
+        connect(window, &QObject::destroyed, this, &AdvertBannerModel::updatePlaysAnimation);
+    }
+    emit windowChanged();
+    updatePlaysAnimation();
+}
+
+void AdvertBannerModel::updatePlaysAnimation()
+{
+    const bool plays = m_window && m_window->isVisible() &&
+                       m_window->visibility() != QWindow::Minimized &&
+                       !(m_window->windowStates() & Qt::WindowMinimized);
+    if (plays == m_playsAnimation)
+        return;
+    m_playsAnimation = plays;
+    emit playsAnimationChanged();
+}
+
 void AdvertBannerModel::setRegionForTesting(std::optional<QString> region)
 {
     regionOverride() = region;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -24,6 +25,9 @@ class AdvertBannerModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY changed)
+    // The window the strip is drawn in: an animated picture plays only while it is on screen.
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(bool playsAnimation READ playsAnimation NOTIFY playsAnimationChanged)
 public:
     explicit AdvertBannerModel(QObject *parent = nullptr);
 
@@ -44,16 +48,27 @@ public:
     QString subtitle() const;
     QString imageUrl() const;
 
+    QWindow *window() const { return m_window; }
+    void setWindow(QWindow *window);
+    // False while the window is hidden or minimised (or there is none): nothing is drawn then.
+    bool playsAnimation() const { return m_playsAnimation; }
+
     // A tap on the strip: opens the advert's link when it is http, https or mailto.
     Q_INVOKABLE void openAdvert();
     Q_INVOKABLE void close();
 
 signals:
     void changed();
+    void windowChanged();
+    void playsAnimationChanged();
 
 private:
     std::optional<AdvertContent> advert() const;
 
+    void updatePlaysAnimation();
+
     QPointer<RemoteConfigurationService> m_config;
+    QPointer<QWindow> m_window;
+    bool m_playsAnimation = false;
     bool m_dismissed = false;
 };

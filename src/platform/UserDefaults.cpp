@@ -82,6 +82,8 @@ std::optional<QJsonValue> encode(const QVariant &value)
         return QJsonValue(QJsonObject{{kDict, dict}});
     }
     default:
+        if (value.typeId() == qMetaTypeId<UserDefaultsDeferredData>())
+            return encode(QVariant(value.value<UserDefaultsDeferredData>().make()));
         return std::nullopt;
     }
 }
@@ -129,6 +131,80 @@ std::optional<QVariant> decode(const QJsonValue &json)
         return QVariant(map);
     }
     return std::nullopt;
+}
+
+// The value as a re-read of the file gives it, built without encoding it: data stays the
+// same shared bytes. None for a value the file cannot hold.
+std::optional<QVariant> canonical(const QVariant &value);
+
+std::optional<QVariant> canonicalList(const QVariantList &list)
+{
+    QVariantList out;
+    out.reserve(list.size());
+    for (const QVariant &item : list) {
+        auto converted = canonical(item);
+        if (!converted)
+            return std::nullopt;
+        out.append(std::move(*converted));
+    }
+    return QVariant(out);
+}
+
+std::optional<QVariant> canonical(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return QVariant(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(value.toDouble());
+    case QMetaType::QDateTime:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(value.toDateTime().toMSecsSinceEpoch()));
+    case QMetaType::QStringList: {
+        QVariantList list;
+        for (const QString &s : value.toStringList())
+            list.append(s);
+        return QVariant(list);
+    }
+    case QMetaType::QVariantList:
+        return canonicalList(value.toList());
+    case QMetaType::QVariantMap: {
+        QVariantMap out;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            auto converted = canonical(it.value());
+            if (!converted)
+                return std::nullopt;
+            out.insert(it.key(), std::move(*converted));
+        }
+        return QVariant(out);
+    }
+    default:
+        if (value.typeId() == qMetaTypeId<UserDefaultsDeferredData>() &&
+            value.value<UserDefaultsDeferredData>().make)
+            return value;
+        return std::nullopt;
+    }
+}
+
+// The whole file for these values, as it has always been laid out.
+QByteArray serialize(const QVariantMap &values)
+{
+    QJsonObject object;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (const auto encoded = encode(it.value()))
+            object.insert(it.key(), *encoded);
+    }
+    const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), object}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 bool isInteger(const QVariant &v)
@@ -187,12 +263,13 @@ Writes &writes()
 
 } // namespace
 
-// The latest contents waiting for one domain's file, and how its last write went.
+// The latest values waiting for one domain's file, and how its last write went. The values
+// are a shared copy of the domain's: they are encoded on the writing thread.
 struct UserDefaults::WriteSlot {
     QMutex mutex;
     QString path;
     std::shared_ptr<FileWriter> writer;
-    std::optional<QByteArray> next;
+    std::optional<QVariantMap> next;
     bool queued = false;
     bool lastWriteOk = true;
 };
@@ -210,12 +287,13 @@ void UserDefaults::flush()
     flushAll();
 }
 
-void UserDefaults::enqueueWrite(QByteArray contents)
+void UserDefaults::enqueueWrite(QVariantMap snapshot)
 {
     {
         QMutexLocker lock(&m_slot->mutex);
-        // Only the newest contents need to reach the file.
-        m_slot->next = std::move(contents);
+        // Only the newest values need to reach the file: changes made while a write is under
+        // way go out together in the next one.
+        m_slot->next = std::move(snapshot);
         if (m_slot->queued)
             return;
         m_slot->queued = true;
@@ -227,17 +305,17 @@ void UserDefaults::enqueueWrite(QByteArray contents)
     }
     w.pool.start([slot = m_slot, self = QPointer<UserDefaults>(this)] {
         for (;;) {
-            QByteArray data;
+            QVariantMap values;
             {
                 QMutexLocker lock(&slot->mutex);
                 if (!slot->next) {
                     slot->queued = false;
                     break;
                 }
-                data = std::move(*slot->next);
+                values = std::move(*slot->next);
                 slot->next.reset();
             }
-            const bool ok = slot->writer->writeFile(slot->path, data);
+            const bool ok = slot->writer->writeFile(slot->path, serialize(values));
             bool startsStreak = false;
             {
                 QMutexLocker lock(&slot->mutex);
@@ -377,13 +455,7 @@ void UserDefaults::load()
 
 void UserDefaults::persistLocked()
 {
-    QJsonObject values;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
-        if (const auto encoded = encode(it.value()))
-            values.insert(it.key(), *encoded);
-    }
-    const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), values}};
-    enqueueWrite(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    enqueueWrite(m_values); // shared, not copied: the next change detaches
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -395,7 +467,13 @@ bool UserDefaults::contains(const QString &key) const
 QVariant UserDefaults::value(const QString &key) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_values.value(key);
+    const QVariant stored = m_values.value(key);
+    if (stored.typeId() != qMetaTypeId<UserDefaultsDeferredData>())
+        return stored;
+    // Made once for the readers; the pending write keeps its own copy.
+    const QVariant made(stored.value<UserDefaultsDeferredData>().make());
+    m_values.insert(key, made);
+    return made;
 }
 
 QStringList UserDefaults::keys() const
@@ -417,13 +495,13 @@ void UserDefaults::remove(const QString &key)
 
 bool UserDefaults::setValue(const QString &key, const QVariant &value)
 {
-    const auto encoded = encode(value);
-    if (!encoded)
+    // Keep one canonical form in memory, as a re-read would give it.
+    auto stored = canonical(value);
+    if (!stored)
         return false;
     {
         QMutexLocker lock(&m_mutex);
-        // Keep one canonical form in memory, as a re-read would give it.
-        m_values.insert(key, decode(*encoded).value_or(QVariant()));
+        m_values.insert(key, std::move(*stored));
         persistLocked();
     }
     emit valueChanged(key);
@@ -432,20 +510,20 @@ bool UserDefaults::setValue(const QString &key, const QVariant &value)
 
 bool UserDefaults::setValues(const QVariantMap &values)
 {
-    QVariantMap canonical;
+    QVariantMap stored;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const auto encoded = encode(it.value());
-        if (!encoded)
+        auto converted = canonical(it.value());
+        if (!converted)
             return false;
-        canonical.insert(it.key(), decode(*encoded).value_or(QVariant()));
+        stored.insert(it.key(), std::move(*converted));
     }
     {
         QMutexLocker lock(&m_mutex);
-        for (auto it = canonical.begin(); it != canonical.end(); ++it)
+        for (auto it = stored.begin(); it != stored.end(); ++it)
             m_values.insert(it.key(), it.value());
         persistLocked();
     }
-    for (auto it = canonical.begin(); it != canonical.end(); ++it)
+    for (auto it = stored.begin(); it != stored.end(); ++it)
         emit valueChanged(it.key());
     return true;
 }

@@ -6,14 +6,24 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class FileWriter;
 
+// Data whose bytes are made only when needed: by the writing thread for the file, or by the
+// first read. make() must be safe to call on any thread, more than once.
+struct UserDefaultsDeferredData {
+    std::function<QByteArray()> make;
+};
+Q_DECLARE_METATYPE(UserDefaultsDeferredData)
+
 // A settings domain: a typed key-value store kept as one JSON file in the XDG config
 // folder and written whole, atomically, after every change: in memory at once, in the file
-// soon after, on a thread of its own (flush() waits for it). Values are strings, bools,
+// soon after, on a thread of its own (flush() waits for it), which also encodes the values,
+// so a change costs the caller nothing that grows with the domain; changes made during a
+// write go out together in the next. Values are strings, bools,
 // 64-bit integers, doubles, data (QByteArray), dates and arrays and dictionaries of these.
 // A read of a missing key or of a value of another type gives the caller's default.
 class UserDefaults : public QObject {
@@ -50,6 +60,7 @@ public:
     // Accepts the types listed above; anything else is refused and returns false.
     bool setValue(const QString &key, const QVariant &value);
     // Several values in one write of the file; refused whole (false) when any is refused.
+    // A UserDefaultsDeferredData value stores data made later: reads give its bytes.
     bool setValues(const QVariantMap &values);
 
     QString string(const QString &key, const QString &fallback = {}) const;
@@ -77,10 +88,10 @@ private:
     void load();
     // Hands the values to the writing thread (m_mutex held).
     void persistLocked();
-    void enqueueWrite(QByteArray contents);
+    void enqueueWrite(QVariantMap snapshot);
 
     QString m_path;
     mutable QMutex m_mutex;
-    QVariantMap m_values;
+    mutable QVariantMap m_values; // deferred data are replaced by their bytes when read
     std::shared_ptr<WriteSlot> m_slot;
 };

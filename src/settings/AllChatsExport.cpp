@@ -70,40 +70,69 @@ QString mediumDate(const QDateTime &moment, const ChatExportService::ExportDate 
     return text;
 }
 
+namespace {
+
+QStringList headerLines(qsizetype chatCount, const ChatExportService::ExportDate &date)
+{
+    return {QStringLiteral("Mirelo CHAT EXPORT"),
+            QStringLiteral("Exported At: ") + mediumDate(date.moment, date),
+            QStringLiteral("Total Chats: ") + QString::number(chatCount), QString()};
+}
+
+void appendChatLines(QStringList &lines, const RecentChat &chat, int chatNumber,
+                     const ChatExportService::ExportDate &date)
+{
+    lines << chatRule << QStringLiteral("CHAT ") + QString::number(chatNumber)
+          << QStringLiteral("ID: ") + idText(chat.id)
+          << QStringLiteral("Title: ") +
+                 (chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title)
+          << QStringLiteral("Created At: ") + mediumDate(chat.createdAt, date)
+          << QStringLiteral("Project ID: ") +
+                 (chat.projectID ? idText(*chat.projectID) : QStringLiteral("None"))
+          << QStringLiteral("Messages: ") + QString::number(chat.messages.size()) << messageRule;
+    int messageNumber = 0;
+    for (const ChatMessage &message : chat.messages) {
+        const bool fromUser = message.role == ChatMessage::MessageRole::user;
+        lines << QStringLiteral("[%1] %2").arg(QString::number(++messageNumber),
+                                               fromUser ? QStringLiteral("USER")
+                                                        : QStringLiteral("ASSISTANT"))
+              << QStringLiteral("ID: ") + idText(message.id)
+              << QStringLiteral("Streaming: ") +
+                     (message.isStreaming ? QStringLiteral("true") : QStringLiteral("false"))
+              << QStringLiteral("Content:")
+              << (message.content.isEmpty() ? QStringLiteral("(empty)") : message.content)
+              << messageRule;
+    }
+    lines << QString();
+}
+
+} // namespace
+
 QString buildStructuredChatText(const QList<RecentChat> &chats,
                                 const ChatExportService::ExportDate &date)
 {
-    QStringList lines;
-    lines << QStringLiteral("Mirelo CHAT EXPORT")
-          << QStringLiteral("Exported At: ") + mediumDate(date.moment, date)
-          << QStringLiteral("Total Chats: ") + QString::number(chats.size()) << QString();
+    QStringList lines = headerLines(chats.size(), date);
     int chatNumber = 0;
-    for (const RecentChat &chat : chats) {
-        lines << chatRule << QStringLiteral("CHAT ") + QString::number(++chatNumber)
-              << QStringLiteral("ID: ") + idText(chat.id)
-              << QStringLiteral("Title: ") +
-                     (chat.title.isEmpty() ? QStringLiteral("Untitled Chat") : chat.title)
-              << QStringLiteral("Created At: ") + mediumDate(chat.createdAt, date)
-              << QStringLiteral("Project ID: ") +
-                     (chat.projectID ? idText(*chat.projectID) : QStringLiteral("None"))
-              << QStringLiteral("Messages: ") + QString::number(chat.messages.size())
-              << messageRule;
-        int messageNumber = 0;
-        for (const ChatMessage &message : chat.messages) {
-            const bool fromUser = message.role == ChatMessage::MessageRole::user;
-            lines << QStringLiteral("[%1] %2").arg(QString::number(++messageNumber),
-                                                   fromUser ? QStringLiteral("USER")
-                                                            : QStringLiteral("ASSISTANT"))
-                  << QStringLiteral("ID: ") + idText(message.id)
-                  << QStringLiteral("Streaming: ") +
-                         (message.isStreaming ? QStringLiteral("true") : QStringLiteral("false"))
-                  << QStringLiteral("Content:")
-                  << (message.content.isEmpty() ? QStringLiteral("(empty)") : message.content)
-                  << messageRule;
-        }
-        lines << QString();
-    }
+    for (const RecentChat &chat : chats)
+        appendChatLines(lines, chat, ++chatNumber, date);
     return lines.join(QLatin1Char('\n'));
+}
+
+// The whole text is its lines joined by line feeds: a piece is its own lines joined so,
+// plus the feed that joins it to the next piece.
+QString headerPiece(qsizetype chatCount, const ChatExportService::ExportDate &date)
+{
+    const QString text = headerLines(chatCount, date).join(QLatin1Char('\n'));
+    return chatCount > 0 ? text + QLatin1Char('\n') : text;
+}
+
+QString chatPiece(const RecentChat &chat, int chatNumber, bool last,
+                  const ChatExportService::ExportDate &date)
+{
+    QStringList lines;
+    appendChatLines(lines, chat, chatNumber, date);
+    const QString text = lines.join(QLatin1Char('\n'));
+    return last ? text : text + QLatin1Char('\n');
 }
 
 } // namespace AllChatsExport

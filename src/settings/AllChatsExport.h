@@ -24,4 +24,11 @@ QString mediumDate(const QDateTime &moment, const ChatExportService::ExportDate 
 QString buildStructuredChatText(const QList<RecentChat> &chats,
                                 const ChatExportService::ExportDate &date);
 
+// The same file in pieces, to be written one after the other: the header for chatCount
+// chats, then each chat's block with its number (from 1); each piece but the last ends with
+// a line feed.
+QString headerPiece(qsizetype chatCount, const ChatExportService::ExportDate &date);
+QString chatPiece(const RecentChat &chat, int chatNumber, bool last,
+                  const ChatExportService::ExportDate &date);
+
 } // namespace AllChatsExport

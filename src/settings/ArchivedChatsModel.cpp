@@ -71,9 +71,28 @@ void ArchivedChatsModel::setSearchText(const QString &text)
 
 void ArchivedChatsModel::reload()
 {
-    m_allChats = ChatDataService::shared().loadAllSessions();
+    m_allChats.clear();
+    m_read.clear();
     m_allProjects = ProjectDataService::shared().loadAllProjects();
     rebuild();
+}
+
+void ArchivedChatsModel::readMissingChats(const QSet<QUuid> &archived)
+{
+    const QSet<QUuid> missing = archived - m_read;
+    if (missing.isEmpty())
+        return;
+    const QList<RecentChat> read = ChatDataService::shared().loadChatSummaries(missing.values());
+    m_read.unite(missing);
+    if (m_allChats.isEmpty()) {
+        m_allChats = read;
+        return;
+    }
+    m_allChats.append(read);
+    // Newest first, as the store gives them.
+    std::stable_sort(
+        m_allChats.begin(), m_allChats.end(),
+        [](const RecentChat &a, const RecentChat &b) { return a.createdAt > b.createdAt; });
 }
 
 void ArchivedChatsModel::openChat(const QString &id)
@@ -91,7 +110,6 @@ void ArchivedChatsModel::unarchive(const QString &id)
     m_main.setArchivedChatIDs(archived);
     m_main.saveChatFlags();
     m_main.loadRecentChats();
-    reload();
 }
 
 void ArchivedChatsModel::deleteChat(const QString &id)
@@ -105,7 +123,8 @@ void ArchivedChatsModel::deleteChat(const QString &id)
         m_main.setNewChatTrigger(QUuid::createUuid());
     }
     ChatDataService::shared().deleteSession(*uuid);
-    reload();
+    m_allChats.removeIf([&](const RecentChat &chat) { return chat.id == *uuid; });
+    rebuild();
 }
 
 void ArchivedChatsModel::setClock(const Clock *clock)
@@ -142,8 +161,9 @@ QString ArchivedChatsModel::relativeTimeString(const QDateTime &from, const QDat
 
 void ArchivedChatsModel::rebuild()
 {
-    const QList<RecentChat> rows =
-        archivedChats(m_allChats, m_main.archivedChatIDs(), m_searchText);
+    const QSet<QUuid> archived = m_main.archivedChatIDs();
+    readMissingChats(archived);
+    const QList<RecentChat> rows = archivedChats(m_allChats, archived, m_searchText);
     const int before = count();
     beginResetModel();
     m_rows = rows;

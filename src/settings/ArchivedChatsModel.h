@@ -16,9 +16,10 @@
 class MainViewModel;
 
 // The archived chats of the settings page: every stored chat whose id is in the state
-// object's archived set, newest first, filtered by its stored title. The stored chats and
-// projects are snapshots taken by reload(); the archived set and the search are followed at
-// once. Main thread only.
+// object's archived set, newest first, filtered by its stored title. Only the archived
+// chats' summaries are read, never a conversation: reload() takes them and the projects
+// afresh, a chat archived later is read when it joins the set, and the archived set and the
+// search are followed at once. Main thread only.
 class ArchivedChatsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -46,13 +47,13 @@ public:
     int count() const { return int(m_rows.size()); }
     const QList<RecentChat> &rows() const { return m_rows; }
 
-    // Reads every stored chat and project afresh.
+    // Reads the archived chats' summaries and the projects afresh.
     Q_INVOKABLE void reload();
     // Opens the chat in the chat screen; it stays archived.
     Q_INVOKABLE void openChat(const QString &id);
     // Takes the chat out of the archive, stores the marks and refreshes the recent chats.
     Q_INVOKABLE void unarchive(const QString &id);
-    // Drops the chat's marks, deletes it from the store and reloads. When it is the open
+    // Drops the chat's marks and deletes it from the store. When it is the open
     // chat, the chat screen is moved to a new chat first, so the chat is not saved back.
     Q_INVOKABLE void deleteChat(const QString &id);
 
@@ -73,12 +74,15 @@ signals:
 
 private:
     void rebuild();
+    // Reads the summaries of archived chats not read yet.
+    void readMissingChats(const QSet<QUuid> &archived);
     QString projectName(const std::optional<QUuid> &id) const;
 
     MainViewModel &m_main;
     const Clock *m_clock = &Clock::system();
     QString m_searchText;
-    QList<RecentChat> m_allChats;
+    QList<RecentChat> m_allChats; // summaries of the chats in m_read that exist
+    QSet<QUuid> m_read;           // ids asked of the store since the last reload
     QList<Project> m_allProjects;
     QList<RecentChat> m_rows;
 };

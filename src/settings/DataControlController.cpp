@@ -9,7 +9,11 @@
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
+#include "store/ChatStoreReader.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -19,10 +23,54 @@ Q_LOGGING_CATEGORY(lcDataControl, "lanternfox.settings.datacontrol")
 namespace {
 const QString exportFailedTitle = QStringLiteral("Export Failed");
 const QString exportFailedMessage = QStringLiteral("The file could not be written.");
+const QString exportUnreadableMessage =
+    QStringLiteral("Your chats could not be read, so no file was written. Please try again.");
 const QString deleteFailedTitle = QStringLiteral("Couldn't Delete Chats");
 const QString deleteFailedMessage =
     QStringLiteral("Your chats could not be read, so nothing was deleted. Please try again.");
 const QString unpinFailedTitle = QStringLiteral("Couldn't Unpin Chats");
+
+struct ExportOutcome {
+    bool written = false;
+    QString reason;
+};
+
+// Reads and writes one chat at a time, so neither the text nor the conversations are ever
+// held whole; the chats are those of one moment of the store.
+ExportOutcome writeExport(ChatStoreReader &reader, FileWriter &writer, const QString &path,
+                          const ChatExportService::ExportDate &date)
+{
+    ExportOutcome outcome;
+    bool unreadable = false;
+    outcome.written = writer.writeFileInPieces(
+        path,
+        [&](const FileWriter::PieceSink &write) {
+            const auto summaries = reader.holdSnapshot() ? reader.chatSummaries() : std::nullopt;
+            if (!summaries) {
+                unreadable = true;
+                return false;
+            }
+            const QList<RecentChat> chats = AllChatsExport::oldestFirst(*summaries);
+            if (!write(AllChatsExport::headerPiece(chats.size(), date).toUtf8()))
+                return false;
+            for (qsizetype i = 0; i < chats.size(); ++i) {
+                const std::optional<RecentChat> chat = reader.chat(chats.at(i).id);
+                if (!chat) {
+                    unreadable = true;
+                    return false;
+                }
+                const bool last = i == chats.size() - 1;
+                if (!write(AllChatsExport::chatPiece(*chat, int(i + 1), last, date).toUtf8()))
+                    return false;
+            }
+            return true;
+        },
+        outcome.reason);
+    if (unreadable)
+        outcome.reason = exportUnreadableMessage;
+    return outcome;
+}
+
 } // namespace
 
 DataControlController::DataControlController(QObject *parent)
@@ -126,7 +174,8 @@ void DataControlController::perform(Action action)
 bool DataControlController::archiveAllChats()
 {
     QList<QUuid> ids;
-    const QList<RecentChat> chats = ChatDataService::shared().loadAllSessions();
+    // Ids only: the conversations stay unread.
+    const QList<RecentChat> chats = ChatDataService::shared().loadChatSummaries();
     ids.reserve(chats.size());
     for (const RecentChat &chat : chats)
         ids.append(chat.id);
@@ -180,23 +229,57 @@ bool DataControlController::deleteAllChats()
 
 void DataControlController::exportAllChats()
 {
+    if (m_exporting)
+        return;
     const std::optional<QString> path = SaveDialogService::shared()->chooseSaveLocation(
         AllChatsExport::suggestedFileName, {QStringLiteral("txt")});
     if (!path)
         return;
     m_main.setShowAppLoader(true);
-    // The overlay gets its frame before the main thread is busy with the export.
-    QTimer::singleShot(0, this, [this, chosen = *path] { runExport(chosen); });
+    m_exporting = true;
+    emit isExportingChanged();
+    runExport(*path);
 }
 
 void DataControlController::runExport(const QString &path)
 {
-    const QList<RecentChat> chats =
-        AllChatsExport::oldestFirst(ChatDataService::shared().loadAllSessions());
-    const QString text = AllChatsExport::buildStructuredChatText(chats, m_exportDate());
-    QString reason;
-    const bool written = m_writer->writeFileExplaining(path, text.toUtf8(), reason);
+    std::shared_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore();
+    if (!reader) {
+        // Told from the event loop, as a written file is.
+        QTimer::singleShot(0, this,
+                           [this, path] { finishExport(path, false, exportUnreadableMessage); });
+        return;
+    }
+    // The outcome comes back through the application object: it is told even when this
+    // page is gone by then.
+    QPointer<DataControlController> self(this);
+    QPointer<MainViewModel> main(&m_main);
+    std::shared_ptr<FileWriter> writer = m_writer;
+    const ChatExportService::ExportDate date = m_exportDate();
+    (void)QtConcurrent::run([reader, writer, path, date, self, main] {
+        const ExportOutcome outcome = writeExport(*reader, *writer, path, date);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [outcome, path, self, main] {
+                if (self) {
+                    self->finishExport(path, outcome.written, outcome.reason);
+                } else if (main) {
+                    main->setShowAppLoader(false);
+                    if (!outcome.written)
+                        main->showAlert(exportFailedTitle, outcome.reason.isEmpty()
+                                                               ? exportFailedMessage
+                                                               : outcome.reason);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DataControlController::finishExport(const QString &path, bool written, const QString &reason)
+{
     m_main.setShowAppLoader(false);
+    m_exporting = false;
+    emit isExportingChanged();
     if (written) {
         setExportedFileURL(QUrl::fromLocalFile(path));
     } else {

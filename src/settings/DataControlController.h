@@ -23,6 +23,7 @@ class DataControlController : public QObject {
     // The written export file while its dialog is shown; empty otherwise.
     Q_PROPERTY(QUrl exportedFileURL READ exportedFileURL NOTIFY exportedFileURLChanged)
     Q_PROPERTY(bool hasExportedFile READ hasExportedFile NOTIFY exportedFileURLChanged)
+    Q_PROPERTY(bool isExporting READ isExporting NOTIFY isExportingChanged)
 
 public:
     enum Action {
@@ -41,6 +42,7 @@ public:
     void setPendingAction(Action action);
     QUrl exportedFileURL() const { return m_exportedFileURL; }
     bool hasExportedFile() const { return !m_exportedFileURL.isEmpty(); }
+    bool isExporting() const { return m_exporting; }
 
     // The English texts and the image of an action's confirmation.
     Q_INVOKABLE static QString title(Action action);
@@ -63,9 +65,11 @@ public:
     // the state object's alert says why. Each action returns false when it did nothing.
     bool deleteAllChats();
 
-    // Asks for the file in the shared save dialog, then (after returning to the event loop,
-    // under the loading overlay) writes every chat, oldest first. Success shows the written
-    // file; a failed write raises the alert "Export Failed" with the reason.
+    // Asks for the file in the shared save dialog, then, under the loading overlay, writes
+    // every chat, oldest first, on a worker that reads the store through its own connection
+    // and writes chat by chat (the file replaced at the end). Success shows the written file;
+    // a failed write raises the alert "Export Failed" with the reason. An export outlives
+    // the page: the overlay goes and a failure is told all the same.
     Q_INVOKABLE void exportAllChats();
     Q_INVOKABLE void clearExportedFile();
 
@@ -76,11 +80,13 @@ public:
 signals:
     void pendingActionChanged();
     void exportedFileURLChanged();
+    void isExportingChanged();
     // An export started by exportAllChats() ended (written or failed).
     void exportFinished(bool written);
 
 private:
     void runExport(const QString &path);
+    void finishExport(const QString &path, bool written, const QString &reason);
     void setExportedFileURL(const QUrl &url);
 
     MainViewModel &m_main;
@@ -88,4 +94,5 @@ private:
     QUrl m_exportedFileURL;
     std::shared_ptr<FileWriter> m_writer;
     ExportDateSource m_exportDate;
+    bool m_exporting = false;
 };

@@ -288,27 +288,21 @@ void MainViewModel::newChat()
 
 void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
 {
-    QSet<QUuid> pinned = pinnedChatIDs();
-    QSet<QUuid> archived = archivedChatIDs();
-    for (const QUuid &id : ids) {
-        archived.insert(id);
-        pinned.remove(id);
-    }
+    // Both sets change once: a mark per chat copied them per chat.
+    const QSet<QUuid> marked(ids.cbegin(), ids.cend());
     // Told to the user either way: the marks are written before anything else changes.
     QString reason;
-    if (!ChatFlagsWriter::write(*m_chatLists, m_services.settingsSuite, pinned, archived,
-                                &reason)) {
+    if (!ChatFlagsWriter::write(*m_chatLists, m_services.settingsSuite, pinnedChatIDs() - marked,
+                                archivedChatIDs() | marked, &reason)) {
         showAlert(kArchiveFailedTitle,
                   LanguageHandler::localized(
                       QStringLiteral("Your chats could not be archived, so nothing changed: %1"))
                       .arg(reason));
         return;
     }
-    for (const QUuid &id : ids) {
-        if (m_selectedChat && m_selectedChat->id == id) {
-            setSelectedChat(std::nullopt);
-            setNewChatTrigger(QUuid::createUuid());
-        }
+    if (m_selectedChat && marked.contains(m_selectedChat->id)) {
+        setSelectedChat(std::nullopt);
+        setNewChatTrigger(QUuid::createUuid());
     }
     loadRecentChats();
 }

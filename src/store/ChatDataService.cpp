@@ -163,6 +163,21 @@ QList<RecentChat> ChatDataService::loadChatSummaries() const
     return chats;
 }
 
+QList<RecentChat> ChatDataService::loadChatSummaries(const QList<QUuid> &ids) const
+{
+    if (ids.isEmpty())
+        return {};
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest::idIn(ids).newestFirst().deferringBinaryValues());
+    QList<RecentChat> chats;
+    if (!rows)
+        return chats;
+    chats.reserve(rows->size());
+    for (const CDChatSession &row : *rows)
+        chats.append(chatSummary(row));
+    return chats;
+}
+
 QList<RecentChat> ChatDataService::loadRecentChats(const QSet<QUuid> &pinned,
                                                    const QSet<QUuid> &archived, int limit) const
 {

@@ -43,6 +43,9 @@ public:
     QList<RecentChat> loadAllSessions() const;
     // The same chats without their conversations (empty messages), which stay unread.
     QList<RecentChat> loadChatSummaries() const;
+    // The chats with these ids, without their conversations, newest createdAt first; ids
+    // without a chat are skipped. Empty when the chats cannot be read.
+    QList<RecentChat> loadChatSummaries(const QList<QUuid> &ids) const;
     // The recent chats list without conversations: archived chats left out, pinned ones
     // first, each group newest createdAt first (equal times in store order), at most limit
     // chats. The same chats, in the same order, as loadAllSessions() sorted so and cut;

@@ -10,13 +10,21 @@ SqliteDatabase::~SqliteDatabase()
 
 bool SqliteDatabase::open(const QString &path, QString *error)
 {
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+}
+
+bool SqliteDatabase::openReadOnly(const QString &path, QString *error)
+{
+    return openWithFlags(path, SQLITE_OPEN_READONLY, error);
+}
+
+bool SqliteDatabase::openWithFlags(const QString &path, int flags, QString *error)
+{
     close();
     const QByteArray name =
         path == QLatin1String(":memory:") ? QByteArray(":memory:") : QFile::encodeName(path);
     sqlite3 *db = nullptr;
-    const int rc =
-        sqlite3_open_v2(name.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error =

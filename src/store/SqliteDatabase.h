@@ -10,7 +10,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One SQLite connection with a cache of prepared statements. Main thread only.
+// One SQLite connection with a cache of prepared statements, used by one thread (the main
+// thread, except for the read-only connections of workers).
 class SqliteDatabase {
 public:
     SqliteDatabase() = default;
@@ -20,6 +21,8 @@ public:
 
     // Opens (creating if needed) the file at path, or an in-memory database for ":memory:".
     bool open(const QString &path, QString *error);
+    // Opens an existing file for reading only.
+    bool openReadOnly(const QString &path, QString *error);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3 *handle() const { return m_db; }
@@ -46,6 +49,8 @@ public:
     };
 
 private:
+    bool openWithFlags(const QString &path, int flags, QString *error);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::unique_ptr<WalCheckpointer> m_checkpointer;

@@ -234,9 +234,14 @@ void DudavaUsageManager::pruneQueryEvents(qint64 now)
         m_queryEvents.remove(0, m_queryEvents.size() - maxQueryEventCount);
 }
 
+// The lists are encoded by the settings' writing thread, from a shared copy: a query does
+// not rewrite 50,000 timestamps on the main thread.
 void DudavaUsageManager::persistQueryEvents()
 {
-    m_pendingWrites.insert(queryEventsStoreKey, UsageStoredForm::encodeTimestamps(m_queryEvents));
+    m_pendingWrites.insert(queryEventsStoreKey,
+                           QVariant::fromValue(UserDefaultsDeferredData{[events = m_queryEvents] {
+                               return UsageStoredForm::encodeTimestamps(events);
+                           }}));
 }
 
 void DudavaUsageManager::flushPersisted()
@@ -313,7 +318,11 @@ void DudavaUsageManager::pruneSnapshots(qint64 now)
 
 void DudavaUsageManager::persistSnapshots()
 {
-    m_pendingWrites.insert(snapshotsStoreKey, UsageStoredForm::encodeSnapshots(m_usageSnapshots));
+    m_pendingWrites.insert(
+        snapshotsStoreKey,
+        QVariant::fromValue(UserDefaultsDeferredData{[snapshots = m_usageSnapshots] {
+            return UsageStoredForm::encodeSnapshots(snapshots);
+        }}));
 }
 
 void DudavaUsageManager::setSnapshots(QList<UsageSnapshot> snapshots)

@@ -11,6 +11,8 @@
 #include "engagement/AdvertBannerModel.h"
 #include "reviews/EngagementLinks.h"
 #include "ui/ColorResource.h"
+#include <QSignalSpy>
+#include <QWindow>
 
 #include <QBuffer>
 #include <QImage>
@@ -74,6 +76,31 @@ private slots:
     {
         TestSupport::failOnAnyWarning();
         opened.clear();
+    }
+
+    // An animated picture costs nothing while its window is off screen.
+    void animationPlaysOnlyWhileTheWindowShows()
+    {
+        AdvertBannerModel model;
+        QSignalSpy plays(&model, &AdvertBannerModel::playsAnimationChanged);
+        QVERIFY(!model.playsAnimation()); // no window
+        auto window = std::make_unique<QWindow>();
+        window->resize(200, 100);
+        model.setWindow(window.get());
+        QVERIFY(!model.playsAnimation()); // not shown yet
+        window->show();
+        QTRY_VERIFY(model.playsAnimation());
+        window->showMinimized();
+        QTRY_VERIFY(!model.playsAnimation());
+        window->showNormal();
+        QTRY_VERIFY(model.playsAnimation());
+        window->hide();
+        QTRY_VERIFY(!model.playsAnimation());
+        window->show();
+        QTRY_VERIFY(model.playsAnimation());
+        window.reset();
+        QVERIFY(!model.playsAnimation());
+        QCOMPARE(plays.size(), 6);
     }
 
     void contentAndVisibility_data()

@@ -196,6 +196,69 @@ private slots:
         QFile::remove(d.filePath());
     }
 
+    // A change keeps the caller's value as it is (data are not re-decoded, a new domain reads
+    // the same canonical forms) and the file keeps the layout earlier versions wrote, so a
+    // file from before reads and is written back byte for byte.
+    void valuesAreKeptAsGivenAndTheFileAsBefore()
+    {
+        const QByteArray before = "{\n"
+                                  "    \"values\": {\n"
+                                  "        \"app.queryEvents.v1\": {\n"
+                                  "            \"$data\": \"WzczNTY4OTYwMCw3MzU2ODk2MDAuMjVd\"\n"
+                                  "        },\n"
+                                  "        \"day\": {\n"
+                                  "            \"$date\": 1700000000123\n"
+                                  "        },\n"
+                                  "        \"flag\": true,\n"
+                                  "        \"list\": [\n"
+                                  "            \"a\",\n"
+                                  "            {\n"
+                                  "                \"$int\": 1\n"
+                                  "            }\n"
+                                  "        ],\n"
+                                  "        \"n\": {\n"
+                                  "            \"$double\": 2.5\n"
+                                  "        }\n"
+                                  "    },\n"
+                                  "    \"version\": 1\n"
+                                  "}\n";
+        const QString path = QDir::temp().filePath("ud-before.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        {
+            UserDefaults d(path, FileWriter::standard());
+            QCOMPARE(d.data("app.queryEvents.v1"), QByteArray("[735689600,735689600.25]"));
+            QCOMPARE(d.date("day"), QDateTime::fromMSecsSinceEpoch(1700000000123));
+            // Every value set again as the caller has it: the same file.
+            QVERIFY(d.setValues({{"app.queryEvents.v1", QByteArray("[735689600,735689600.25]")},
+                                 {"day", QDateTime::fromMSecsSinceEpoch(1700000000123)},
+                                 {"flag", true},
+                                 {"n", 2.5f}}));
+            QVERIFY(d.setValue("list", QVariantList{QStringLiteral("a"), 1}));
+            d.flush();
+            QCOMPARE(readAll(path), before);
+
+            const QByteArray large(1 << 20, 'x');
+            QVERIFY(d.setValue("large", large));
+            QCOMPARE(d.data("large").constData(), large.constData()); // shared, not copied
+            QCOMPARE(d.value("list"), QVariant(QVariantList{QStringLiteral("a"), qint64(1)}));
+            QVERIFY(d.setValue("names", QStringList{"x", "y"}));
+            QCOMPARE(d.value("names"), QVariant(QVariantList{QStringLiteral("x"), "y"}));
+            QVERIFY(d.setValue("when", QDateTime(QDate(2024, 5, 17), QTime(10, 0), Qt::UTC)));
+            QCOMPARE(d.value("when").toDateTime().timeSpec(), Qt::LocalTime);
+            QVERIFY(!d.setValues({{"fine", 1}, {"bad", QVariantList{QPoint(1, 2)}}}));
+            QVERIFY(!d.contains("fine"));
+        }
+        UserDefaults reread(path, FileWriter::standard());
+        QCOMPARE(reread.data("large"), QByteArray(1 << 20, 'x'));
+        QCOMPARE(reread.value("names"), QVariant(QVariantList{QStringLiteral("x"), "y"}));
+        QCOMPARE(reread.date("when"), QDateTime(QDate(2024, 5, 17), QTime(10, 0), Qt::UTC));
+        QFile::remove(path);
+    }
+
     void suiteThatCannotBeOpenedFallsBackToStandard()
     {
         auto writer = std::make_shared<FailingWriter>();

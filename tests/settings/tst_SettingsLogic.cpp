@@ -18,6 +18,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -292,6 +293,48 @@ private slots:
         QCOMPARE(state->selectedChat()->id, uuid(4));
     }
 
+    void archivedPageAndArchiveAllReadNoConversation()
+    {
+        // A conversation that cannot be decoded is kept aside when it is read: none may be.
+        const auto storeUnreadable = [](int n, const QString &title, qint64 created) {
+            ObjectContext &context = PersistenceController::shared().viewContext();
+            CDChatSession row = context.insert<CDChatSession>();
+            row.setId(uuid(n));
+            row.setTitle(title);
+            row.setCreatedAt(at(created));
+            row.setMessagesJSON(QByteArray("not a conversation"));
+            PersistenceController::shared().save();
+        };
+        UnreadableChatArchive::discardAll();
+        storeUnreadable(1, "first", 100);
+        storeUnreadable(2, "second", 200);
+        storeUnreadable(3, "third", 300);
+        state->setArchivedChatIDs(ids({1}));
+
+        ArchivedChatsModel model;
+        QAbstractItemModelTester tester(&model);
+        model.reload();
+        QCOMPARE(titles(model.rows()), QStringList{"first"});
+        // (The fixture's recent chats are read whole: later steps cannot be checked so.)
+        QVERIFY(UnreadableChatArchive::keptFiles(uuid(1)).isEmpty());
+
+        // Archived while the page shows: read when it joins the set, in its place.
+        state->setArchivedChatIDs(ids({1, 3}));
+        QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
+        model.unarchive(idText(3));
+        QCOMPARE(titles(model.rows()), QStringList{"first"});
+        state->setArchivedChatIDs(ids({1, 3}));
+        QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
+
+        DataControlController controller;
+        controller.perform(DataControlController::ArchiveAll);
+        QCOMPARE(state->archivedChatIDs(), ids({1, 2, 3}));
+        QCOMPARE(titles(model.rows()), (QStringList{"third", "second", "first"}));
+        model.deleteChat(idText(2));
+        QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
+        QVERIFY(!ChatDataService::shared().loadSession(uuid(2)));
+    }
+
     // --- Links of the page "Miscellaneous" ----------------------------------------------------
 
     void reviewAndMoreAppsLinks()
@@ -469,6 +512,106 @@ private slots:
         controller.clearExportedFile();
         QVERIFY(controller.exportedFileURL().isEmpty());
         QVERIFY(QFile::exists(path));
+    }
+
+    // The export is written chat by chat off the main thread; the file holds the same bytes
+    // as the whole text built at once (turn ids are made anew at each read, so they are
+    // compared apart).
+    void exportIsTheWholeTextWrittenChatByChat()
+    {
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
+        storeChat(1, "first", 0,
+                  {message(ChatMessage::MessageRole::user, "hi\nthere"),
+                   message(ChatMessage::MessageRole::assistant, "", true)},
+                  project);
+        storeChat(2, "same instant", 0,
+                  {message(ChatMessage::MessageRole::user, "Grüße ✓ 🙂")});
+        storeChat(3, "", 90);
+        for (int n = 10; n < 40; ++n)
+            storeChat(n, "chat " + QString::number(n), 100 + n,
+                      {message(ChatMessage::MessageRole::user, QString(n * 50, 'q')),
+                       message(ChatMessage::MessageRole::assistant, "answer")});
+        const QString path = files.filePath("stream.txt");
+        saveDialog->answer = path;
+
+        DataControlController controller;
+        controller.setExportDateSource(fixedDate);
+        QSignalSpy finished(&controller, &DataControlController::exportFinished);
+        controller.exportAllChats();
+        QVERIFY(controller.isExporting());
+        controller.exportAllChats(); // a second one waits for nothing: it is not started
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(finished.first().first().toBool());
+        QVERIFY(!controller.isExporting());
+        QVERIFY(!state->showAppLoader());
+
+        const QRegularExpression turnId(
+            QStringLiteral("(\\] (?:USER|ASSISTANT)\\nID: )[0-9A-F-]{36}"));
+        QString expected = AllChatsExport::buildStructuredChatText(
+            AllChatsExport::oldestFirst(ChatDataService::shared().loadAllSessions()), fixedDate());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QString written = QString::fromUtf8(bytes);
+        QCOMPARE(bytes.size(), expected.toUtf8().size());
+        written.replace(turnId, QStringLiteral("\\1<turn>"));
+        expected.replace(turnId, QStringLiteral("\\1<turn>"));
+        QCOMPARE(written, expected);
+        QVERIFY(written.indexOf("Title: first") < written.indexOf("Title: same instant"));
+    }
+
+    void exportWhoseWriteFailsMidwayLeavesTheOldFile()
+    {
+        // Refuses the third piece, as a full disk would.
+        struct FailingMidway : FileWriter {
+            bool writeFileInPieces(const QString &path, const Producer &produce,
+                                   QString &error) override
+            {
+                return FileWriter::writeFileInPieces(
+                    path,
+                    [&](const PieceSink &write) {
+                        int pieces = 0;
+                        return produce(
+                            [&](const QByteArray &piece) { return ++pieces < 3 && write(piece); });
+                    },
+                    error);
+            }
+        };
+        for (int n = 1; n <= 4; ++n)
+            storeChat(n, "chat", n * 10, {message(ChatMessage::MessageRole::user, "x")});
+        const QString path = files.filePath("kept.txt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old export");
+        old.close();
+        saveDialog->answer = path;
+        DataControlController controller;
+        controller.setFileWriter(std::make_shared<FailingMidway>());
+        QSignalSpy finished(&controller, &DataControlController::exportFinished);
+        controller.exportAllChats();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(readFile(path), QStringLiteral("the old export"));
+        QVERIFY(state->showAlert());
+        QCOMPARE(state->alertTitle(), QStringLiteral("Export Failed"));
+        QVERIFY(!controller.hasExportedFile());
+        QVERIFY(!state->showAppLoader());
+    }
+
+    void exportOutlivesItsPage()
+    {
+        storeChat(1, "kept", 0, {message(ChatMessage::MessageRole::user, "hi")});
+        const QString path = files.filePath("later.txt");
+        saveDialog->answer = path;
+        {
+            DataControlController controller;
+            controller.exportAllChats();
+            QVERIFY(state->showAppLoader());
+        }
+        QTRY_VERIFY(!state->showAppLoader());
+        QVERIFY(readFile(path).contains("Title: kept"));
+        QVERIFY(!state->showAlert());
     }
 
     void exportOfAnEmptyStoreAndACancelledDialog()

@@ -283,6 +283,49 @@ private slots:
             m_defaults->data(DudavaUsageManager::snapshotsStoreKey)));
     }
 
+    // A file written before the lists were encoded off the main thread: its history is read,
+    // kept and written back with the new query, in the same stored form.
+    void historyOfAnEarlierFileIsKept()
+    {
+        const qint64 earlier = m_now - 100'000; // its snapshot is too young for another
+        const QByteArray events = UsageStoredForm::encodeTimestamps({earlier, earlier + 250});
+        const QByteArray snapshots =
+            UsageStoredForm::encodeSnapshots({UsageSnapshot{earlier + 250, 2, 2}});
+        const QByteArray file = "{\n    \"values\": {\n        \"app.queryEvents.v1\": {\n"
+                                "            \"$data\": \"" +
+                                events.toBase64() +
+                                "\"\n        },\n"
+                                "        \"app.usageBootstrapFromChats.v1\": true,\n"
+                                "        \"app.usageSnapshots.v2\": {\n"
+                                "            \"$data\": \"" +
+                                snapshots.toBase64() +
+                                "\"\n        }\n    },\n    \"version\": 1\n}\n";
+        {
+            QFile out(defaultsPath());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+        {
+            auto usage = launch();
+            QCOMPARE(usage->queryEvents(), (QList<qint64>{earlier, earlier + 250}));
+            QCOMPARE(usage->currentSessionCount(), 2);
+            usage->recordQuery();
+            // Reads give the bytes at once, before the file is written.
+            QCOMPARE(m_defaults->data(DudavaUsageManager::queryEventsStoreKey),
+                     UsageStoredForm::encodeTimestamps({earlier, earlier + 250, m_now}));
+        }
+        UserDefaults::flushAll();
+        UserDefaults reader(defaultsPath(), FileWriter::standard());
+        QCOMPARE(reader.data(DudavaUsageManager::queryEventsStoreKey),
+                 UsageStoredForm::encodeTimestamps({earlier, earlier + 250, m_now}));
+        QCOMPARE(
+            UsageStoredForm::decodeSnapshots(reader.data(DudavaUsageManager::snapshotsStoreKey)),
+            (QList<UsageSnapshot>{{earlier + 250, 2, 2}, {m_now, 3, 3}}));
+        QVERIFY(reader.boolean(DudavaUsageManager::didBootstrapStoreKey));
+        auto again = launch();
+        QCOMPARE(again->queryEvents().size(), 3);
+    }
+
     void anotherProcessReadsTheSameHistory()
     {
         storeEvents({});

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <ctime>
+
+// What an action costs the main thread: its CPU time, and the longest stretch in which the
+// event loop could not turn (the frame a window would have dropped). A timer asks for a turn
+// every millisecond; the gaps between turns are what a frame would wait.
+class MainThreadProbe {
+public:
+    MainThreadProbe()
+    {
+        m_tick.setInterval(1);
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { turn(); });
+    }
+
+    void start()
+    {
+        m_worstMs = 0;
+        m_cpuStart = threadCpuMs();
+        m_wall.start();
+        m_last.start();
+        m_tick.start();
+    }
+
+    // Counts the stretch up to now as well (for work done without returning to the loop).
+    void stop()
+    {
+        turn();
+        m_tick.stop();
+        m_cpuMs = threadCpuMs() - m_cpuStart;
+        m_wallMs = double(m_wall.nsecsElapsed()) / 1e6;
+    }
+
+    double mainThreadCpuMs() const { return m_cpuMs; }
+    double worstFrameMs() const { return m_worstMs; }
+    double wallMs() const { return m_wallMs; }
+
+    static double threadCpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+
+private:
+    void turn()
+    {
+        const double gap = double(m_last.nsecsElapsed()) / 1e6;
+        if (gap > m_worstMs)
+            m_worstMs = gap;
+        m_last.start();
+    }
+
+    QTimer m_tick;
+    QElapsedTimer m_wall, m_last;
+    double m_worstMs = 0, m_cpuStart = 0, m_cpuMs = 0, m_wallMs = 0;
+};
