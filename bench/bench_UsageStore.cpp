@@ -5,10 +5,10 @@
 // bytes written; never passes or fails on them.
 #include "BenchEnvironment.h"
 
+#include "core/Clock.h"
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
 #include "usagecount/DudavaUsageManager.h"
-#include "core/Clock.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -82,6 +82,11 @@ void ArtifactsViewModel::setShared(ArtifactsViewModel *instance)
     sharedSlot().set(instance);
 }
 
+MainViewModel *ArtifactsViewModel::mainViewModel() const
+{
+    return m_main;
+}
+
 ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
     : QObject(parent), m_selectedTool(ArtifactTool::defaultTool()),
       m_history(new ArtifactHistoryListModel(this)), m_filtered(new ArtifactToolListModel(this)),

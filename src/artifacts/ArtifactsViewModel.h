@@ -69,7 +69,7 @@ public:
     static ArtifactsViewModel *create(QQmlEngine *, QJSEngine *);
     // The program's own instance, which it owns.
     static void setShared(ArtifactsViewModel *instance);
-    MainViewModel *mainViewModel() const { return m_main; }
+    MainViewModel *mainViewModel() const;
     static constexpr int counterThreshold = 500; // the counter shows from max - this on
     static constexpr int defaultTimeoutMs = 30'000;
     static inline const QString preamble = QStringLiteral(
@@ -223,7 +223,7 @@ private:
     void handleTimeout();
     void dropSocket();
     RunSnapshot currentSnapshot() const;
-    MainViewModel *owner() const { return m_main; }
+    MainViewModel *owner() const { return mainViewModel(); }
     QString defaultModelID() const;
 
     ArtifactCategory::Value m_selectedCategory = ArtifactCategory::All;

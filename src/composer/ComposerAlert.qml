@@ -29,107 +29,162 @@ Popup {
     background: null
     visible: alert.shown
 
-    contentItem: Loader {
-        focus: true
-        // Made afresh each time, so the alert takes the keys every time it shows.
-        active: alert.shown
-        sourceComponent: alert.rejectText === "" ? okAlert : choiceAlert
-    }
+    // Each made afresh at every showing, so the alert takes the keys every time it shows.
+    Item {
+        anchors.fill: parent
 
-    Component {
-        id: okAlert
-        AppAlertView {
-            title: alert.title
-            message: alert.message
-            onDismiss: {
-                alert.accepted()
-                alert.dismissed()
+        Loader {
+            id: okLoader
+            anchors.fill: parent
+            focus: active
+            active: alert.shown && alert.rejectText === ""
+            sourceComponent: AppAlertView {}
+            Binding {
+                when: okLoader.item !== null
+                target: okLoader.item
+                property: "title"
+                value: alert.title
+            }
+            Binding {
+                when: okLoader.item !== null
+                target: okLoader.item
+                property: "message"
+                value: alert.message
+            }
+            Connections {
+                target: okLoader.item
+                ignoreUnknownSignals: true
+                function onDismiss() {
+                    alert.accepted();
+                    alert.dismissed();
+                }
+            }
+        }
+        // Two buttons in the same card: the first accepts, the second only dismisses.
+        Loader {
+            id: choiceLoader
+            anchors.fill: parent
+            focus: active
+            active: alert.shown && alert.rejectText !== ""
+            sourceComponent: ChoiceAlert {}
+            Binding {
+                when: choiceLoader.item !== null
+                target: choiceLoader.item
+                property: "title"
+                value: alert.title
+            }
+            Binding {
+                when: choiceLoader.item !== null
+                target: choiceLoader.item
+                property: "message"
+                value: alert.message
+            }
+            Binding {
+                when: choiceLoader.item !== null
+                target: choiceLoader.item
+                property: "acceptText"
+                value: alert.acceptText
+            }
+            Binding {
+                when: choiceLoader.item !== null
+                target: choiceLoader.item
+                property: "rejectText"
+                value: alert.rejectText
+            }
+            Connections {
+                target: choiceLoader.item
+                ignoreUnknownSignals: true
+                function onAccepted() { alert.accepted(); }
+                function onDismissed() { alert.dismissed(); }
             }
         }
     }
 
-    // Two buttons in the same card: the first accepts, the second only dismisses.
-    Component {
-        id: choiceAlert
-        Item {
-            objectName: "appAlert"
-            focus: true
-            Component.onCompleted: forceActiveFocus()
-            Keys.onEscapePressed: alert.dismissed()
-            Keys.onReturnPressed: {
-                alert.accepted()
-                alert.dismissed()
-            }
-            Keys.onEnterPressed: {
-                alert.accepted()
-                alert.dismissed()
-            }
+    component ChoiceAlert: Item {
+        id: choice
+        property string title
+        property string message
+        property string acceptText
+        property string rejectText
+        signal accepted
+        signal dismissed
+        objectName: "appAlert"
+        focus: true
+        Component.onCompleted: forceActiveFocus()
+        Keys.onEscapePressed: choice.dismissed()
+        Keys.onReturnPressed: {
+            choice.accepted()
+            choice.dismissed()
+        }
+        Keys.onEnterPressed: {
+            choice.accepted()
+            choice.dismissed()
+        }
 
-            Rectangle {
+        Rectangle {
+            anchors.fill: parent
+            color: ColorResource.withOpacity(ColorResource.miscBlack, 0.3)
+            MouseArea {
                 anchors.fill: parent
-                color: ColorResource.withOpacity(ColorResource.miscBlack, 0.3)
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.AllButtons
-                    hoverEnabled: true
-                    onWheel: wheel => wheel.accepted = true
-                }
+                acceptedButtons: Qt.AllButtons
+                hoverEnabled: true
+                onWheel: wheel => wheel.accepted = true
             }
+        }
 
-            Rectangle {
-                objectName: "alertCard"
-                anchors.centerIn: parent
-                width: 280
-                height: column.height + 40
-                radius: 14
-                color: ColorResource.ivoryMedium
-                border.width: 1
-                border.color: ColorResource.miscBorder
+        Rectangle {
+            objectName: "alertCard"
+            anchors.centerIn: parent
+            width: 280
+            height: column.height + 40
+            radius: 14
+            color: ColorResource.ivoryMedium
+            border.width: 1
+            border.color: ColorResource.miscBorder
 
-                Column {
-                    id: column
-                    x: 20
-                    y: 20
-                    width: parent.width - 40
-                    spacing: 8
+            Column {
+                id: column
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 8
 
-                    Text {
-                        textFormat: Text.PlainText
-                        objectName: "alertTitle"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: alert.title
-                        font: AppFonts.font("GoogleSansFlex120pt-Bold", 14)
-                        color: ColorResource.slateLight
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "alertTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: choice.title
+                    font: AppFonts.font("GoogleSansFlex120pt-Bold", 14)
+                    color: ColorResource.slateLight
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "alertMessage"
+                    width: parent.width
+                    visible: choice.message.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: choice.message
+                    font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
+                    color: ColorResource.cloudMedium
+                }
+                Item { width: 1; height: 4 }
+                AlertButton {
+                    objectName: "alertOkButton"
+                    text: choice.acceptText
+                    primary: true
+                    onClicked: {
+                        choice.accepted()
+                        choice.dismissed()
                     }
-                    Text {
-                        textFormat: Text.PlainText
-                        objectName: "alertMessage"
-                        width: parent.width
-                        visible: alert.message.length > 0
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: alert.message
-                        font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
-                        color: ColorResource.cloudMedium
-                    }
-                    Item { width: 1; height: 4 }
-                    AlertButton {
-                        objectName: "alertOkButton"
-                        text: alert.acceptText
-                        primary: true
-                        onClicked: {
-                            alert.accepted()
-                            alert.dismissed()
-                        }
-                    }
-                    AlertButton {
-                        objectName: "alertRejectButton"
-                        text: alert.rejectText
-                        primary: false
-                        onClicked: alert.dismissed()
-                    }
+                }
+                AlertButton {
+                    objectName: "alertRejectButton"
+                    text: choice.rejectText
+                    primary: false
+                    onClicked: choice.dismissed()
                 }
             }
         }

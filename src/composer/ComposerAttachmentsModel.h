@@ -1,8 +1,8 @@
 #pragma once
 
-#include "composer/ChatAttachmentListModel.h"
 #include "composer/AttachmentPreparationService.h"
 #include "composer/AttachmentUploadService.h"
+#include "composer/ChatAttachmentListModel.h"
 #include "composer/PastedTextListModel.h"
 #include "core/ChatAttachment.h"
 #include "core/InputLimits.h"

@@ -1,7 +1,7 @@
 #include "AdvertBannerModel.h"
 
-#include "EngagementLinks.h"
 #include "backend/RemoteConfigurationService.h"
+#include "reviews/EngagementLinks.h"
 
 #include <QLocale>
 

@@ -1,10 +1,10 @@
 #include "MilestoneCardController.h"
 
-#include "EngagementLinks.h"
-#include "MilestoneReviewManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "core/Publish.h"
 #include "platform/UserDefaults.h"
+#include "reviews/EngagementLinks.h"
+#include "reviews/MilestoneReviewManager.h"
 
 MilestoneCardController::MilestoneCardController(QObject *parent) : QObject(parent) {}
 

@@ -88,6 +88,11 @@ void ProjectViewModel::setShared(ProjectViewModel *instance)
     sharedSlot().set(instance);
 }
 
+MainViewModel *ProjectViewModel::mainViewModel() const
+{
+    return m_main;
+}
+
 ProjectViewModel::ProjectViewModel(MainViewModel *main, QObject *parent)
     : QObject(parent), m_filteredProjects(new ProjectListModel(this)),
       m_filteredChats(new ProjectChatListModel(this)), m_main(main)

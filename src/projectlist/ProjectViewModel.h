@@ -70,7 +70,7 @@ public:
     static ProjectViewModel *create(QQmlEngine *, QJSEngine *);
     // The program's own instance, which it owns.
     static void setShared(ProjectViewModel *instance);
-    MainViewModel *mainViewModel() const { return m_main; }
+    MainViewModel *mainViewModel() const;
 
     const QList<Project> &projects() const { return m_projects; }
     void setProjects(const QList<Project> &projects);

@@ -1,6 +1,6 @@
 #include "AppcastFeed.h"
 
-#include "VersionComparator.h"
+#include "core/VersionComparator.h"
 
 #include <QHostAddress>
 #include <QXmlStreamReader>

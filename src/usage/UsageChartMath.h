@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChartHoverPoint.h"
-#include "UsageBucketPoint.h"
+#include "usagecount/UsageBucketPoint.h"
 
 #include <QList>
 #include <QLocale>

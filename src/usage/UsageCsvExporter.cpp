@@ -1,9 +1,9 @@
 #include "UsageCsvExporter.h"
 
-#include "DudavaUsageManager.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 #include "shell/MainViewModel.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QDateTime>
 #include <QStringList>

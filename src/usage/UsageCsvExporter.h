@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UsageExportData.h"
+#include "usagecount/UsageExportData.h"
 
 #include <QLocale>
 #include <QObject>

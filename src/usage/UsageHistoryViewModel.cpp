@@ -1,13 +1,13 @@
 #include "UsageHistoryViewModel.h"
 
-#include "DudavaUsageManager.h"
-#include "UsageCalendar.h"
 #include "UsageChartMath.h"
 #include "UsageCsvExporter.h"
 #include "UsageHeatmapLayout.h"
 #include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
+#include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageCalendar.h"
 
 #include <QHash>
 #include <QVariantMap>

@@ -2,8 +2,8 @@
 
 #include "ChartHoverPoint.h"
 #include "HoveredUsageCell.h"
-#include "UsageBucketPoint.h"
 #include "UsageRange.h"
+#include "usagecount/UsageBucketPoint.h"
 
 #include <QList>
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "TestEnvironment.h"
 
+#include "projectlist/ProjectViewModel.h"
 #include "ui/ColorResource.h"
 #include "ui/TooltipController.h"
 

@@ -8,6 +8,7 @@
 #include "chats/ChatsViewModel.h"
 #include "platform/SaveDialogService.h"
 #include "platform/UserDefaults.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"

@@ -450,7 +450,7 @@ private slots:
     void rowPopoverAboveAndExportOfAChatGone()
     {
         QTemporaryDir folder;
-        auto dialog = std::make_shared<ScriptedSaveDialog>();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->folder = folder.path();
         SaveDialogService::setShared(dialog);
         const QUuid a = ProjectDataService::shared().createProject("A");

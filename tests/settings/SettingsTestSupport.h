@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AppStateFixture.h"
-#include "platform/FileWriter.h"
 #include "NumberedChats.h"
 #include "StoredChats.h"
 #include "core/Language.h"
+#include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 #include "shell/LaunchAtLoginManager.h"

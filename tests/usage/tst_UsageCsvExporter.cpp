@@ -6,7 +6,6 @@
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 #include "platform/UserDefaults.h"
-#include "usagecount/DudavaUsageManager.h"
 #include "usage/UsageCsvExporter.h"
 #include "usagecount/DudavaUsageManager.h"
 

@@ -7,13 +7,12 @@
 
 #include "platform/SaveDialogService.h"
 #include "ui/ColorResource.h"
-#include "usagecount/DudavaUsageManager.h"
 #include "usage/UsageHistoryViewModel.h"
 #include "usagecount/DudavaUsageManager.h"
 
-#include <QScopeGuard>
 #include <QApplication>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {

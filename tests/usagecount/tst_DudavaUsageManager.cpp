@@ -287,7 +287,8 @@ private slots:
     // kept and written back with the new query, in the same stored form.
     void historyOfAnEarlierFileIsKept()
     {
-        const qint64 earlier = m_now - 100'000; // its snapshot is too young for another
+        const qint64 current = now();
+        const qint64 earlier = current - 100'000; // its snapshot is too young for another
         const QByteArray events = UsageStoredForm::encodeTimestamps({earlier, earlier + 250});
         const QByteArray snapshots =
             UsageStoredForm::encodeSnapshots({UsageSnapshot{earlier + 250, 2, 2}});
@@ -312,15 +313,15 @@ private slots:
             usage->recordQuery();
             // Reads give the bytes at once, before the file is written.
             QCOMPARE(m_defaults->data(DudavaUsageManager::queryEventsStoreKey),
-                     UsageStoredForm::encodeTimestamps({earlier, earlier + 250, m_now}));
+                     UsageStoredForm::encodeTimestamps({earlier, earlier + 250, current}));
         }
         UserDefaults::flushAll();
         UserDefaults reader(defaultsPath(), FileWriter::standard());
         QCOMPARE(reader.data(DudavaUsageManager::queryEventsStoreKey),
-                 UsageStoredForm::encodeTimestamps({earlier, earlier + 250, m_now}));
+                 UsageStoredForm::encodeTimestamps({earlier, earlier + 250, current}));
         QCOMPARE(
             UsageStoredForm::decodeSnapshots(reader.data(DudavaUsageManager::snapshotsStoreKey)),
-            (QList<UsageSnapshot>{{earlier + 250, 2, 2}, {m_now, 3, 3}}));
+            (QList<UsageSnapshot>{{earlier + 250, 2, 2}, {current, 3, 3}}));
         QVERIFY(reader.boolean(DudavaUsageManager::didBootstrapStoreKey));
         auto again = launch();
         QCOMPARE(again->queryEvents().size(), 3);
