@@ -1,6 +1,7 @@
 #include "ChatRequestBuilder.h"
 
 #include "core/Graphemes.h"
+#include "platform/ComputerName.h"
 
 #include <algorithm>
 
@@ -31,7 +32,11 @@ WSRequestPayload ChatRequestBuilder::payload(const QList<ChatMessage> &turns,
     if (!options.responseStyles.isEmpty())
         wire.append(WSRequestMessage::userText(stylePreferencePrefix + options.responseStyles +
                                                QLatin1Char('.')));
-    return WSRequestPayload::make(wire, options.modelID, options.webSearch, options.distinctID);
+    WSRequestPayload request =
+        WSRequestPayload::make(wire, options.modelID, options.webSearch, options.distinctID);
+    // Named here, not only when sent: the size cap counts every byte that is sent.
+    request.device_name = ComputerName::current();
+    return request;
 }
 
 WSRequestPayload ChatRequestBuilder::build(const QList<ChatMessage> &history,

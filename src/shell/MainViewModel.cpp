@@ -229,9 +229,10 @@ void MainViewModel::showAlert(const QString &title, const QString &message)
 
 void MainViewModel::updateLaunchAtLogin(bool enabled)
 {
-    if (!m_preferences->updateLaunchAtLogin(m_services.launchAtLogin, enabled))
+    if (!m_preferences->updateLaunchAtLogin(m_services.launchAtLogin, enabled)) {
         qCInfo(lcShell, "The login item refused the change");
-    showAlert(kLaunchAtLoginAlertTitle, kLaunchAtLoginAlertMessage);
+        showAlert(kLaunchAtLoginAlertTitle, kLaunchAtLoginAlertMessage);
+    }
 }
 
 QVariant MainViewModel::milestoneToShowForQml() const

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "backend/WebSocketService.h"
+#include "platform/ComputerName.h"
 
 #include <QApplication>
 #include <QFile>
@@ -150,7 +151,10 @@ private slots:
 
         QCOMPARE(backend.chat->requests().size(), 1);
         const StandinChatBackend::Request &request = backend.chat->requests().first();
-        QCOMPARE(request.payloadJson, payload.toJson());
+        // The service names the computer the request comes from.
+        WSRequestPayload named = payload;
+        named.device_name = ComputerName::current();
+        QCOMPARE(request.payloadJson, named.toJson());
         const QJsonObject envelope = QJsonDocument::fromJson(request.frame).object();
         QCOMPARE(envelope.keys(), (QStringList{"action", "body"}));
         QCOMPARE(envelope.value("action").toString(), QString("dudavaMessageNew"));

@@ -843,6 +843,7 @@ private slots:
         WSRequestPayload uncut =
             WSRequestPayload::make(ChatViewModel::buildWSMessages({whole}), "dudava-sonnet-4-6",
                                    false, AnalyticsManager::shared().stableDistinctID());
+        uncut.device_name = ComputerName::current();
         if (!styles.isEmpty())
             uncut.messages << WSRequestMessage::userText(
                 "Respond using the following style preference: " + styles + ".");

@@ -2,12 +2,9 @@
 // application state.
 #include "QmlTestHost.h"
 #include "Screenshot.h"
-#include "ScriptedPathSource.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
-#include "StandinEnvironment.h"
 #include "StandinServer.h"
-#include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
@@ -22,10 +19,24 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QPainter>
 
 namespace {
 
-using StoredChats::turn;
+class OfflinePathSource : public NetworkPathSource {
+    Q_OBJECT
+public:
+    void start() override { emit pathUpdated(false); }
+};
+
+ChatMessage turn(ChatMessage::MessageRole role, const QString &text)
+{
+    ChatMessage message;
+    message.role = role;
+    message.content = text;
+    return message;
+}
 
 ChatMessage user(const QString &text)
 {
@@ -68,7 +79,6 @@ class TestMessageListView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> server;
-    std::unique_ptr<TestSupport::StandinEnvironment> environment;
     StandinChatBackend *chat = nullptr;
     std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
@@ -169,7 +179,10 @@ class TestMessageListView : public QObject {
     }
     QUuid store(const QList<ChatMessage> &messages, const QString &title = QStringLiteral("Stored"))
     {
-        return StoredChats::store(title, messages, QDateTime::currentDateTime());
+        const QUuid id = QUuid::createUuid();
+        ChatDataService::shared().saveSession(id, title, messages, QDateTime::currentDateTime(),
+                                              std::nullopt);
+        return id;
     }
     bool openStored(const QUuid &id, int turnCount)
     {
@@ -178,10 +191,14 @@ class TestMessageListView : public QObject {
     }
     void saveBoth(const QString &name)
     {
-        TestSupport::saveLightAndDark(host->window(), name, [](bool dark) {
-            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
-                                                              : AppearanceMode::Light);
-        });
+        // Colours change with a short animation.
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QTest::qWait(300);
+        const QImage light = host->window()->grabWindow();
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
+        QTest::qWait(300);
+        const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
+        light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
     }
 
@@ -191,10 +208,11 @@ private slots:
         server = std::make_unique<StandinServer>();
         QVERIFY(server->listen());
         chat = server->module<StandinChatBackend>();
-        environment = std::make_unique<TestSupport::StandinEnvironment>(
-            *server, TestSupport::StandinEnvironment::ChatSocket |
-                         TestSupport::StandinEnvironment::ConfigDatabase |
-                         TestSupport::StandinEnvironment::Analytics);
+        qputenv("LANTERNFOX_CHAT_WS_URL", server->webSocketBase().toString().toUtf8());
+        QUrl db = server->httpBase();
+        db.setPath(StandinConfigDatabase::pathPrefix);
+        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
+        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
     }
 
     void init()
@@ -215,7 +233,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        TestSupport::processPendingEvents();
+        QTest::qWait(20);
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
         ShareService::shared().setUrlOpener({});
@@ -249,7 +267,7 @@ private slots:
         QTRY_VERIFY(shown(find("jumpToBottomButton")));
         QTRY_VERIFY(bubbleOf(session()->messages().first()));
         QVERIFY(builtBubbles().size() <= 40);
-        TestSupport::waitForStillPicture(host->window());
+        QTest::qWait(300);
         saveBoth("message_list_jump_button");
 
         host->click(find("jumpToBottomButton"));
@@ -274,8 +292,7 @@ private slots:
         QVERIFY(openStored(id, 6));
         QTRY_VERIFY(endOnScreen());
         settle();
-        // Late layout of the long reply must not move it: wait until the picture is still.
-        TestSupport::waitForStillPicture(host->window());
+        QTest::qWait(1500);
         QVERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
     }
@@ -348,10 +365,10 @@ private slots:
         QTRY_VERIFY(shownIn(bubbleOf(last), "assistantButtons"));
         QVERIFY(shownIn(bubbleOf(last), "regenerateButton"));
         // Taller than the list, and shown down to its end.
-        QTRY_VERIFY(bubbleOf(last)->height() > turns()->height());
+        QVERIFY(bubbleOf(last)->height() > turns()->height());
         QTRY_VERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
-        TestSupport::waitForStillPicture(host->window());
+        QTest::qWait(300);
         saveBoth("message_list_long_answer");
     }
 
@@ -391,14 +408,14 @@ private slots:
         clipboard->setText(QStringLiteral("before"));
         clickWhenStill(part(bubbleOf(m.at(1)), "shareButton"));
         QTRY_VERIFY(shown(find("replyShareMenu")));
-        TestSupport::waitForStillPicture(host->window());
+        QTest::qWait(100);
         saveBoth("message_list_share_menu");
         host->click(find("replyShareCopyAction"));
         QCOMPARE(clipboard->text(), reply(1));
         QTRY_VERIFY(!shown(find("replyShareMenu")));
         // An empty reply shares nothing.
         clickWhenStill(part(bubbleOf(m.at(3)), "shareButton"));
-        TestSupport::processPendingEvents();
+        QTest::qWait(100);
         QVERIFY(!shown(find("replyShareMenu")));
         // The title bar still shares the whole chat.
         host->click(find("shareButton"));
@@ -409,6 +426,7 @@ private slots:
         // Edit: the composer takes the latest user turn.
         settle();
         QMetaObject::invokeMethod(turns(), "positionViewAtIndex", Q_ARG(int, 4), Q_ARG(int, 1));
+        QTest::qWait(50);
         clickWhenStill(part(bubbleOf(m.at(4)), "editButton"));
         QCOMPARE(session()->editingUserMessageID(), std::optional<QUuid>(m.at(4).id));
         QCOMPARE(session()->inputText(), QString("Third question"));
@@ -425,12 +443,12 @@ private slots:
         QTRY_COMPARE(bubbles().size(), 2);
         const QUuid oldAnswer = session()->messages().at(1).id;
 
-        NetowrkChecker offline(std::make_unique<TestSupport::ScriptedPathSource>(false));
+        NetowrkChecker offline(std::make_unique<OfflinePathSource>());
         QTRY_VERIFY(!offline.isConnected());
         listView()->setProperty("networkChecker", QVariant::fromValue(&offline));
         clickWhenStill(part(bubbles().at(1), "regenerateButton"));
         QTRY_VERIFY(shown(find("offlineAlert")));
-        TestSupport::processPendingEvents();
+        QTest::qWait(100);
         QCOMPARE(session()->messages().at(1).id, oldAnswer);
         QCOMPARE(chat->requests().size(), 0);
         screen()->setShownointernetAlert(false);
@@ -475,10 +493,11 @@ private slots:
         QTRY_COMPARE(bubbles().size(), 4);
         settle();
         QMetaObject::invokeMethod(turns(), "positionViewAtBeginning");
+        QTest::qWait(50);
         // The user turn's copy button, just clicked: its checkmark and "Copied!".
         host->hover(part(bubbles().at(0), "copyButton"));
         clickWhenStill(part(bubbles().at(0), "copyButton"));
-        TestSupport::waitForStillPicture(host->window());
+        QTest::qWait(300);
         saveBoth("message_list_turns");
 
         // A reply that has sent nothing yet: "Thinking…" and no buttons.

@@ -420,6 +420,8 @@ private slots:
                 item(anchor)->mapToItem(root, QPointF()).y() + (contentY - std::round(contentY));
             root->setProperty("contentY", std::round(contentY) - 300);
             QTRY_COMPARE(item(anchor)->mapToItem(root, QPointF()).y(), before + 300);
+            // The rows that came into sight are made over the next frames.
+            TestSupport::waitForStillPicture(host.window());
         }
         QVERIFY(item(30));
 
