@@ -86,12 +86,18 @@ private slots:
         const qint64 pageSize = 4096;
         const qint64 pages = file.size() / pageSize;
         QVERIFY(pages > 100);
-        for (double at : damage) {
-            QVERIFY(file.seek(qint64(pages * at) * pageSize));
-            file.write(QByteArray(pageSize, '\xA5'));
+        // Where the table's pages fall differs from store to store: a page that held only an
+        // index is followed by the next until the damage reaches the chats themselves.
+        int readable = chatCount;
+        for (qint64 shift = 0; shift < 20 && readable == chatCount; ++shift) {
+            for (double at : damage) {
+                QVERIFY(file.seek((qint64(pages * at) + shift) * pageSize));
+                file.write(QByteArray(pageSize, '\xA5'));
+            }
+            file.flush();
+            readable = readableByLookup(damaged);
         }
         file.close();
-        const int readable = readableByLookup(damaged);
         QVERIFY(readable < chatCount);
 
         PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
