@@ -30,7 +30,7 @@ class TestRootView : public QObject {
         main = state->main.get();
         if (acknowledgeWelcome)
             main->setHasAcknowledgedOnboarding(true);
-        QFile file(QFINDTESTDATA("RootViewScene.qml"));
+        QFile file(TestSupport::testSourceFile("app/RootViewScene.qml"));
         if (!file.open(QIODevice::ReadOnly))
             return false;
         host = std::make_unique<TestSupport::QmlTestHost>();
@@ -329,7 +329,7 @@ private slots:
     {
         // Why the commands are taken from the window's events: a plain window shortcut loses
         // Ctrl+K to a focused text field, which deletes to the line's end instead.
-        QFile file(QFINDTESTDATA("ShortcutControlScene.qml"));
+        QFile file(TestSupport::testSourceFile("app/ShortcutControlScene.qml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(host->loadText(QString::fromUtf8(file.readAll()), QSize(400, 100)),

@@ -499,8 +499,8 @@ private slots:
     void certificatesAreCheckedForWss()
     {
         // A TLS server with a self-signed certificate the system does not trust.
-        QFile certFile(QFINDTESTDATA("data/selfsigned-cert.pem"));
-        QFile keyFile(QFINDTESTDATA("data/selfsigned-key.pem"));
+        QFile certFile(TestSupport::testSourceFile("backend/data/selfsigned-cert.pem"));
+        QFile keyFile(TestSupport::testSourceFile("backend/data/selfsigned-key.pem"));
         QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificate(QSslCertificate(certFile.readAll()));

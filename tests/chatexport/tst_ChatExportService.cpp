@@ -97,7 +97,7 @@ RecentChat longChat(int turns)
 
 QString readGolden(const QString &name)
 {
-    QFile file(QFINDTESTDATA(QStringLiteral("data/") + name));
+    QFile file(TestSupport::testSourceFile(QStringLiteral("chatexport/data/") + name));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("<missing golden %1>").arg(name);
     return QString::fromUtf8(file.readAll());

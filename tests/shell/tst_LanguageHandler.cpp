@@ -374,7 +374,8 @@ private slots:
         for (auto it = german.begin(); it != german.end(); ++it)
             QVERIFY2(!it.value().trimmed().isEmpty(), qPrintable(it.key()));
 
-        const QString root = QFINDTESTDATA("../../src/shell/i18n/en.json").section('/', 0, -5);
+        const QString root =
+            TestSupport::testSourceFile("../src/shell/i18n/en.json").section('/', 0, -5);
         QVERIFY(QFileInfo(root + "/src").isDir());
         QStringList missing;
         for (const QString &text : literalTexts(root)) {

@@ -22,6 +22,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A file kept beside the tests' sources, by its path under tests/.
+inline QString testSourceFile(const QString &underTests)
+{
+    return QStringLiteral(LANTERNFOX_TESTS_DIR "/") + underTests;
+}
+
 // Call in every test's init(): any Qt or QML warning fails the current test function.
 inline void failOnAnyWarning()
 {

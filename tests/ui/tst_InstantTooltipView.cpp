@@ -45,7 +45,7 @@ private slots:
     {
         TestSupport::failOnAnyWarning();
         TooltipController::instance()->resetForTesting();
-        QFile file(QFINDTESTDATA("TooltipScene.qml"));
+        QFile file(TestSupport::testSourceFile("ui/TooltipScene.qml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(host->loadText(QString::fromUtf8(file.readAll()), QSize(800, 600)),

@@ -23,7 +23,7 @@ private slots:
 
     void lightAndDark()
     {
-        QFile file(QFINDTESTDATA("SharedComponentsPage.qml"));
+        QFile file(TestSupport::testSourceFile("ui/SharedComponentsPage.qml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         TestSupport::QmlTestHost host;
         QQuickItem *page = host.loadText(QString::fromUtf8(file.readAll()), QSize(1000, 1400));

@@ -83,7 +83,7 @@ private slots:
     void theTextMatchesTheGoldenFileInEveryLocale()
     {
         QFETCH(QLocale, locale);
-        QFile golden(QFINDTESTDATA("data/usage-report.csv"));
+        QFile golden(TestSupport::testSourceFile("usage/data/usage-report.csv"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         const QString text = UsageCsvExporter::csvText(fixture(), locale, QTimeZone::utc());
         QCOMPARE(text, QString::fromUtf8(golden.readAll()));
