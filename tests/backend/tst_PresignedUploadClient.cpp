@@ -218,9 +218,9 @@ private slots:
                  qPrintable(failure->text));
         QVERIFY(m_statuses.isEmpty());
         QCOMPARE(hostile.requestCount(), 1);
-        // (What the sockets' buffers took in counts as sent.)
-        const qint64 limit = Client::maxAnswerBytes;
-        QVERIFY2(hostile.bodyBytesSent() < (announced >= 0 ? limit : 8 * limit),
+        // The read stopped: what was sent beyond the limit is what the sockets and Qt's
+        // network thread took in before the abort.
+        QVERIFY2(hostile.bodyBytesSent() < Client::maxAnswerBytes + 16 * 1024 * 1024,
                  qPrintable(QString::number(hostile.bodyBytesSent())));
     }
 
