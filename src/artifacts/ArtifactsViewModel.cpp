@@ -40,8 +40,6 @@ const QString kServiceError = QStringLiteral("The generation service returned an
 const QString kConnectionLostTitle = QStringLiteral("Connection Lost");
 const QString kConnectionLostMessage =
     QStringLiteral("The connection was closed before a response was received. Please try again.");
-// The most output a run may have: what the output panel can show and the history keep.
-constexpr qsizetype maxOutputCharacters = 1'000'000;
 const QString kTooLargeMessage =
     QStringLiteral("The output is larger than the output panel can show, so the run was stopped.");
 const QString kTimedOutTitle = QStringLiteral("Request Timed Out");

@@ -72,6 +72,9 @@ public:
     MainViewModel *mainViewModel() const;
     static constexpr int counterThreshold = 500; // the counter shows from max - this on
     static constexpr int defaultTimeoutMs = 30'000;
+    // The most output a run may have: what the output panel can show and the history keep.
+    // A run whose answer grows past it stops with an error; nothing of it is kept.
+    static constexpr qsizetype maxOutputCharacters = 1'000'000;
     static inline const QString preamble = QStringLiteral(
         "You are Mirelo Artifacts, a focused developer and data transformation assistant.\n"
         "Use Dudava Sonnet behavior: be precise, practical, and return only the requested "

@@ -1,5 +1,7 @@
 #include "AnalyticsIntakeClient.h"
 
+#include "ReplyLimits.h"
+
 #include "platform/DeploymentSettings.h"
 
 #include <QJsonArray>
@@ -163,6 +165,8 @@ void AnalyticsIntakeClient::sendNext()
     request.setTransferTimeout(requestTimeoutMs);
     QNetworkReply *reply =
         m_network->post(request, QJsonDocument(batch).toJson(QJsonDocument::Compact));
+    // The answer is never read, yet Qt keeps it in memory until the reply goes.
+    ReplyLimits::limitBody(reply, maxAnswerBytes);
     reply->setProperty("endpoint", endpoint);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });

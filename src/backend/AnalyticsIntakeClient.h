@@ -22,6 +22,9 @@ class QNetworkAccessManager;
 class AnalyticsIntakeClient : public QObject {
     Q_OBJECT
 public:
+    // The most an answer may carry; a larger one counts as a failed send, kept for a retry.
+    static constexpr qint64 maxAnswerBytes = qint64(64) * 1024;
+
     struct Options {
         QUrl intakeBase;
         QString projectToken;

@@ -1,5 +1,6 @@
 #include "PresignedUploadClient.h"
 
+#include "ReplyLimits.h"
 #include "platform/DeploymentSettings.h"
 
 #include <QFile>
@@ -83,9 +84,11 @@ QNetworkReply *PresignedUploadClient::send(const QByteArray &verb, const QUrl &u
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setTransferTimeout(int(m_timeout.count()));
-    if (body)
-        return m_network->sendCustomRequest(request, verb, body);
-    return m_network->sendCustomRequest(request, verb, data);
+    QNetworkReply *reply = body ? m_network->sendCustomRequest(request, verb, body)
+                                : m_network->sendCustomRequest(request, verb, data);
+    // Both answers are small JSON or nothing; whatever is not read is still held in memory.
+    ReplyLimits::limitBody(reply, maxAnswerBytes);
+    return reply;
 }
 
 PresignedUploadClient::Upload *PresignedUploadClient::take(quint64 token, QNetworkReply *reply)
@@ -95,6 +98,13 @@ PresignedUploadClient::Upload *PresignedUploadClient::take(quint64 token, QNetwo
     if (found == m_uploads.end() || found->second.reply != reply)
         return nullptr;
     found->second.reply = nullptr;
+    if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty()) {
+        Failure failure;
+        failure.networkError = QNetworkReply::UnknownContentError;
+        failure.text = tooLarge;
+        finish(token, failure);
+        return nullptr;
+    }
     if (reply->error() != QNetworkReply::NoError && httpStatus(reply) == 0) {
         Failure failure;
         failure.networkError = reply->error();

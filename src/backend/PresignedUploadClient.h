@@ -22,6 +22,9 @@ class PresignedUploadClient : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultRequestTimeout{60'000};
+    // The most either answer may carry; a larger one ends the upload as a transport failure
+    // (UnknownContentError, the limit in text).
+    static constexpr qint64 maxAnswerBytes = qint64(1) * 1024 * 1024;
 
     struct Request {
         QUrl endpoint; // where to ask for the presigned address

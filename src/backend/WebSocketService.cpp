@@ -15,9 +15,6 @@
 
 namespace {
 
-// The largest message taken in: a whole answer with its sources fits many times over.
-constexpr quint64 maxIncomingMessageBytes = quint64(16) * 1024 * 1024;
-
 // How long a closed socket may take to finish its closing handshake before it is cut off.
 constexpr int kCloseGraceMs = 5000;
 

@@ -43,6 +43,8 @@ public:
     };
     Q_ENUM(State)
 
+    // The largest message taken in: a whole answer with its sources fits many times over.
+    static constexpr quint64 maxIncomingMessageBytes = quint64(16) * 1024 * 1024;
     // As long as the chat reply waits for a connection.
     static constexpr std::chrono::milliseconds defaultOpeningWait{5000};
 

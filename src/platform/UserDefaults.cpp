@@ -528,6 +528,37 @@ bool UserDefaults::setValues(const QVariantMap &values)
     return true;
 }
 
+void UserDefaults::whenWritten(QObject *context, std::function<void(bool written)> done)
+{
+    Writes &w = writes();
+    {
+        QMutexLocker lock(&w.mutex);
+        ++w.outstanding;
+    }
+    // The writing thread is one and takes its jobs in order: this runs after the write that
+    // carries the changes so far.
+    w.pool.start([slot = m_slot, target = QPointer<QObject>(context), done = std::move(done)] {
+        bool written = false;
+        {
+            QMutexLocker lock(&slot->mutex);
+            written = slot->lastWriteOk;
+        }
+        // Whether the context still lives is asked on the main thread, where it dies.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [target, done, written] {
+                    if (target)
+                        done(written);
+                },
+                Qt::QueuedConnection);
+        Writes &all = writes();
+        QMutexLocker lock(&all.mutex);
+        if (--all.outstanding == 0)
+            all.idle.wakeAll();
+    });
+}
+
 bool UserDefaults::lastWriteSucceeded() const
 {
     flushAll();

@@ -74,6 +74,9 @@ public:
 
     // Whether the last write reached the file (once the writes so far are done).
     bool lastWriteSucceeded() const;
+    // Calls done on the main thread, which does not wait for it, once the changes made so far
+    // have been written (true) or have failed to be (false); never when context is gone.
+    void whenWritten(QObject *context, std::function<void(bool written)> done);
 
 signals:
     void valueChanged(const QString &key);

@@ -171,7 +171,7 @@ void DataControlController::perform(Action action)
     }
 }
 
-bool DataControlController::archiveAllChats()
+void DataControlController::archiveAllChats()
 {
     QList<QUuid> ids;
     // Ids only: the conversations stay unread.
@@ -180,24 +180,25 @@ bool DataControlController::archiveAllChats()
     for (const RecentChat &chat : chats)
         ids.append(chat.id);
     m_main.archiveAllChats(ids);
-    return m_main.archivedChatIDs().contains(QSet<QUuid>(ids.cbegin(), ids.cend()));
 }
 
-bool DataControlController::unpinAllChats()
+void DataControlController::unpinAllChats()
 {
-    QString reason;
-    if (!ChatFlagsWriter::write(*m_main.chatLists(), UserDefaults::settingsSuiteIfAvailable(), {},
-                                m_main.archivedChatIDs(), &reason)) {
-        qCInfo(lcDataControl) << "the marks could not be written; nothing unpinned:" << reason;
-        m_main.showAlert(
-            unpinFailedTitle,
-            LanguageHandler::localized(
-                QStringLiteral("Your chats could not be unpinned, so nothing changed: %1"))
-                .arg(reason));
-        return false;
-    }
-    m_main.loadRecentChats();
-    return true;
+    // The outcome goes to the application object: it is told even when this page is gone.
+    ChatFlagsWriter::write(
+        *m_main.chatLists(), UserDefaults::settingsSuiteIfAvailable(), {}, m_main.archivedChatIDs(),
+        &m_main, [main = &m_main](const QString &failure) {
+            if (failure.isEmpty()) {
+                main->loadRecentChats();
+                return;
+            }
+            qCInfo(lcDataControl) << "the marks could not be written; nothing unpinned:" << failure;
+            main->showAlert(
+                unpinFailedTitle,
+                LanguageHandler::localized(
+                    QStringLiteral("Your chats could not be unpinned, so nothing changed: %1"))
+                    .arg(failure));
+        });
 }
 
 bool DataControlController::deleteAllChats()

@@ -57,12 +57,14 @@ public:
     void perform(Action action);
 
     // Archives every stored chat (already archived ones too) through the state object.
-    bool archiveAllChats();
-    // Empties the pinned set, stores the marks and refreshes the recent chats.
-    bool unpinAllChats();
+    void archiveAllChats();
+    // Empties the pinned set, stores the marks and refreshes the recent chats once the marks
+    // are in the file; the outcome arrives later, from the event loop.
+    void unpinAllChats();
     // Deletes every stored chat, empties both sets and moves the chat screen to a new chat.
     // When the chats cannot be read or the deletion cannot be saved, nothing changes and
-    // the state object's alert says why. Each action returns false when it did nothing.
+    // the state object's alert says why; then it returns false. Archive All and Unpin All
+    // do the same once their marks have failed to reach the file.
     bool deleteAllChats();
 
     // Asks for the file in the shared save dialog, then, under the loading overlay, writes

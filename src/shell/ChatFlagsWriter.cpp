@@ -3,7 +3,9 @@
 #include "ChatLists.h"
 #include "platform/UserDefaults.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 namespace {
 
@@ -18,35 +20,53 @@ QStringList idTexts(const QSet<QUuid> &ids)
 
 } // namespace
 
-bool ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QUuid> &pinned,
-                            const QSet<QUuid> &archived, QString *reason)
+void ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QUuid> &pinned,
+                            const QSet<QUuid> &archived, QObject *context, Done done)
 {
+    QPointer<ChatLists> guardedLists(&lists);
+    const auto apply = [guardedLists, pinned, archived] {
+        if (!guardedLists)
+            return;
+        guardedLists->setPinnedChatIDs(pinned);
+        guardedLists->setArchivedChatIDs(archived);
+    };
     if (!suite) { // nowhere to keep them: they last while the program runs, as every mark
-        lists.setPinnedChatIDs(pinned);
-        lists.setArchivedChatIDs(archived);
-        return true;
+        apply();
+        // Told from the event loop, as a written file is.
+        QTimer::singleShot(0, context, [done] { done({}); });
+        return;
     }
     const QString pinnedKey = ChatLists::pinnedChatIDsKey;
     const QString archivedKey = ChatLists::archivedChatIDsKey;
     const QVariantMap before{{pinnedKey, suite->value(pinnedKey)},
                              {archivedKey, suite->value(archivedKey)}};
-    suite->setValues({{pinnedKey, idTexts(pinned)}, {archivedKey, idTexts(archived)}});
-    if (!suite->lastWriteSucceeded()) { // waits for the write
-        // The file keeps the old marks: so do the settings and the lists.
+    const QHash<QString, QStringList> written{{pinnedKey, idTexts(pinned)},
+                                              {archivedKey, idTexts(archived)}};
+    suite->setValues({{pinnedKey, written[pinnedKey]}, {archivedKey, written[archivedKey]}});
+    QPointer<UserDefaults> guardedSuite(suite);
+    suite->whenWritten(context, [guardedSuite, before, written, apply, done](bool ok) {
+        if (ok) {
+            apply();
+            done({});
+            return;
+        }
+        if (!guardedSuite) {
+            done(QStringLiteral("the settings could not be written"));
+            return;
+        }
+        // The file keeps the old marks: so do the settings, unless the marks were changed
+        // again meanwhile, and the lists, which never took these.
         QVariantMap restore;
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (guardedSuite->value(it.key()).toStringList() != written.value(it.key()))
+                continue;
             if (it.value().isValid())
                 restore.insert(it.key(), it.value());
             else
-                suite->remove(it.key());
+                guardedSuite->remove(it.key());
         }
         if (!restore.isEmpty())
-            suite->setValues(restore);
-        if (reason)
-            *reason = QStringLiteral("%1 could not be written").arg(suite->filePath());
-        return false;
-    }
-    lists.setPinnedChatIDs(pinned);
-    lists.setArchivedChatIDs(archived);
-    return true;
+            guardedSuite->setValues(restore);
+        done(QStringLiteral("%1 could not be written").arg(guardedSuite->filePath()));
+    });
 }

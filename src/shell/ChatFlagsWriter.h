@@ -3,17 +3,23 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 
 class ChatLists;
+class QObject;
 class UserDefaults;
 
-// Writes the pinned and archived marks for the bulk actions, whose outcome the user is told:
-// the marks are stored and waited for until they are in the file. When they cannot be
-// written, the settings and the lists keep the marks they had. Main thread only.
+// Writes the pinned and archived marks for the bulk actions, whose outcome the user is told.
+// The marks go to the settings at once and the lists take them once they are in the file;
+// when they cannot be written, the settings get their old marks back and the lists keep
+// theirs. The main thread never waits for the file. Main thread only.
 class ChatFlagsWriter {
 public:
-    // False (with the reason) when the marks could not be written: then nothing changed.
+    // Called on the main thread with an empty reason once the lists hold the marks, or with
+    // why nothing changed; never when context is gone by then.
+    using Done = std::function<void(const QString &failure)>;
+
     // Without a settings suite the marks change for this run only, as all marks do then.
-    static bool write(ChatLists &lists, UserDefaults *suite, const QSet<QUuid> &pinned,
-                      const QSet<QUuid> &archived, QString *reason);
+    static void write(ChatLists &lists, UserDefaults *suite, const QSet<QUuid> &pinned,
+                      const QSet<QUuid> &archived, QObject *context, Done done);
 };

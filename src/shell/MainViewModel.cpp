@@ -287,25 +287,39 @@ void MainViewModel::newChat()
     setCurrentScreen(AppScreen::NewChat);
 }
 
+void MainViewModel::archiveChat(const QUuid &id)
+{
+    m_chatLists->markArchived(id);
+    m_chatLists->saveChatFlags();
+    if (m_selectedChat && m_selectedChat->id == id) {
+        setSelectedChat(std::nullopt);
+        setNewChatTrigger(QUuid::createUuid());
+    }
+    loadRecentChats();
+}
+
 void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
 {
     // Both sets change once: a mark per chat copied them per chat.
     const QSet<QUuid> marked(ids.cbegin(), ids.cend());
     // Told to the user either way: the marks are written before anything else changes.
-    QString reason;
-    if (!ChatFlagsWriter::write(*m_chatLists, m_services.settingsSuite, pinnedChatIDs() - marked,
-                                archivedChatIDs() | marked, &reason)) {
-        showAlert(kArchiveFailedTitle,
-                  LanguageHandler::localized(
-                      QStringLiteral("Your chats could not be archived, so nothing changed: %1"))
-                      .arg(reason));
-        return;
-    }
-    if (m_selectedChat && marked.contains(m_selectedChat->id)) {
-        setSelectedChat(std::nullopt);
-        setNewChatTrigger(QUuid::createUuid());
-    }
-    loadRecentChats();
+    ChatFlagsWriter::write(
+        *m_chatLists, m_services.settingsSuite, pinnedChatIDs() - marked,
+        archivedChatIDs() | marked, this, [this, marked](const QString &failure) {
+            if (!failure.isEmpty()) {
+                showAlert(
+                    kArchiveFailedTitle,
+                    LanguageHandler::localized(
+                        QStringLiteral("Your chats could not be archived, so nothing changed: %1"))
+                        .arg(failure));
+                return;
+            }
+            if (m_selectedChat && marked.contains(m_selectedChat->id)) {
+                setSelectedChat(std::nullopt);
+                setNewChatTrigger(QUuid::createUuid());
+            }
+            loadRecentChats();
+        });
 }
 
 void MainViewModel::prepareStateForMenuBarOpen()

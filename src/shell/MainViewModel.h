@@ -246,8 +246,10 @@ public:
     void openChat(const RecentChat &chat);
     Q_INVOKABLE void newChat();
     void togglePin(const QUuid &id) { m_chatLists->togglePin(id); }
-    // Archiving the selected chat also clears the selection.
-    void archiveChat(const QUuid &id) { archiveAllChats({id}); }
+    // Archiving the selected chat also clears the selection. One chat's mark is kept as a pin
+    // is; the marks of many are first written to the file (without waiting for it), and
+    // when they cannot be, nothing changes and the alert says why.
+    void archiveChat(const QUuid &id);
     void archiveAllChats(const QList<QUuid> &ids);
     void removeChatFlags(const QUuid &id) { m_chatLists->removeChatFlags(id); }
     Q_INVOKABLE void saveChatFlags() { m_chatLists->saveChatFlags(); }

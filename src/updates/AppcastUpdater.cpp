@@ -322,12 +322,14 @@ void AppcastUpdater::verifyArchive(const AppcastItem &item, const QString &path,
     QPointer<AppcastUpdater> self(this);
     const QByteArray key = m_options.publicKey;
     const qint64 limit = m_options.archiveByteLimit;
+    const auto verify =
+        m_options.verifySignature ? m_options.verifySignature : &UpdateSignature::verifyFile;
     // Reading and checking up to half a gigabyte takes seconds: never on the main thread.
-    QThreadPool::globalInstance()->start([self, item, path, key, limit, generation, done] {
+    QThreadPool::globalInstance()->start([self, item, path, key, limit, generation, done, verify] {
         const QFileInfo info(path);
         const bool verified = info.isFile() &&
                               (item.length == 0 || quint64(info.size()) == item.length) &&
-                              UpdateSignature::verifyFile(path, item.signature, key, limit);
+                              verify(path, item.signature, key, limit);
         QMetaObject::invokeMethod(
             self.data(),
             [self, verified, generation, done] {

@@ -46,6 +46,11 @@ public:
         // Where the skipped version and the permission answer are kept.
         std::function<QString(const QString &key)> readSetting;
         std::function<void(const QString &key, const QString &value)> writeSetting;
+        // Checks an archive's signature (UpdateSignature::verifyFile when empty); called on a
+        // worker thread, never on the main one.
+        std::function<bool(const QString &path, const QByteArray &signature,
+                           const QByteArray &publicKey, qint64 maxBytes)>
+            verifySignature;
         // Runs the new program; false when it could not be started.
         std::function<bool(const QString &program)> startDetached;
         // Lets go of the single-instance channel, then ends this process.

@@ -61,6 +61,43 @@ private slots:
         SaveDialogService::setShared(nullptr);
     }
 
+    void outputsPastThePanelAreRefused_data()
+    {
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("chunks that grow past it") << false;
+        QTest::newRow("a complete answer past it") << true;
+    }
+
+    void outputsPastThePanelAreRefused()
+    {
+        QFETCH(bool, complete);
+        Fixture f;
+        f.chat->queueRequestFault(Fault::NoReply);
+        f.vm->selectTool("code-generator");
+        f.vm->setInputText("a button");
+        f.vm->generate();
+        QTRY_COMPARE(f.chat->requests().size(), 1);
+        const int connection = f.chat->requests().last().connectionId;
+        const auto event = [](const char *type, qsizetype characters) {
+            return QStringLiteral("{\"type\":\"%1\",\"content\":\"%2\"}")
+                .arg(QLatin1String(type), QString(characters, QLatin1Char('a')));
+        };
+        const qsizetype limit = ArtifactsViewModel::maxOutputCharacters;
+        if (complete) {
+            QVERIFY(f.chat->sendText(connection, event("complete", limit + 1)));
+        } else {
+            QVERIFY(f.chat->sendText(connection, event("chunk", limit / 2 + 1)));
+            QVERIFY(f.chat->sendText(connection, event("chunk", limit / 2 + 1)));
+        }
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.vm->showAlert());
+        QCOMPARE(f.vm->alertMessage(),
+                 QStringLiteral("The output is larger than the output panel can show, so the "
+                                "run was stopped."));
+        QVERIFY(f.vm->outputText().size() <= limit);
+        QVERIFY(reloadHistory().isEmpty());
+    }
+
     void streamedRun()
     {
         Fixture f;

@@ -1,3 +1,4 @@
+#include "HostileHttpServer.h"
 #include "ManualClock.h"
 #include "StandinAnalyticsIntake.h"
 #include "StandinServer.h"
@@ -240,6 +241,33 @@ private slots:
         QTest::qWait(400); // a few more flushes: nothing is sent twice
         QCOMPARE(f.intake->events().size(), retried ? 1 : 0);
         QCOMPARE(f.intake->requestCount(), retried ? 3 : 2);
+    }
+
+    void endlessAnswersAreFailedSends_data()
+    {
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::newRow("without end") << qint64(-1);
+        QTest::newRow("announcing a terabyte") << (qint64(1) << 40);
+    }
+
+    void endlessAnswersAreFailedSends()
+    {
+        QFETCH(qint64, announced);
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        if (announced >= 0)
+            hostile.announcedLength = announced;
+        AnalyticsManager m(makeOptions(hostile.url("/analytics"), 1h));
+        m.setCollectionEnabled(true);
+        m.logAppLaunched();
+        QSignalSpy sent(&m.client(), &AnalyticsIntakeClient::batchSent);
+        m.client().flush();
+        QVERIFY(sent.wait(20000));
+        QCOMPARE(sent.first().at(1).toBool(), false);
+        QCOMPARE(m.client().queuedEventCount(), 1); // kept for the next flush
+        // (What the sockets' buffers took in counts as sent.)
+        QVERIFY2(hostile.bodyBytesSent() < 16 * 1024 * 1024,
+                 qPrintable(QString::number(hostile.bodyBytesSent())));
     }
 
     void queueStaysWithinItsBoundThroughAFailedSend()

@@ -1,5 +1,6 @@
 // The presigned upload client against the stand-in: the POST, the streamed PUT, several
 // uploads at once, and the caller's reading of the presign answer.
+#include "HostileHttpServer.h"
 #include "StandinServer.h"
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
@@ -175,6 +176,52 @@ private slots:
         QCOMPARE(failure->kind, Client::Failure::Kind::transport);
         QCOMPARE(failure->networkError, QNetworkReply::ConnectionRefusedError);
         QVERIFY(m_statuses.isEmpty());
+    }
+
+    void answersStopAtTheLimit_data()
+    {
+        QTest::addColumn<bool>("put");
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::newRow("a presign answer without end") << false << qint64(-1);
+        QTest::newRow("a presign answer announcing a terabyte") << false << (qint64(1) << 40);
+        QTest::newRow("a put answer without end") << true << qint64(-1);
+        QTest::newRow("a put answer announcing just too much")
+            << true << qint64(Client::maxAnswerBytes + 1);
+    }
+
+    void answersStopAtTheLimit()
+    {
+        QFETCH(bool, put);
+        QFETCH(qint64, announced);
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        if (announced >= 0)
+            hostile.announcedLength = announced;
+        quint64 token = 0;
+        if (put) { // the stand-in presigns, the hostile server answers the PUT
+            token = m_client->upload({endpoint(), write("p.png", "bytes"), "p.png", "image/png"},
+                                     [&hostile](int, const QByteArray &) {
+                                         return std::variant<Client::Target, Client::Refusal>(
+                                             Client::Target{hostile.url("/put"), "https://x/p"});
+                                     });
+        } else {
+            token = m_client->upload(
+                {hostile.url("/prod/upload"), write("p.png", "bytes"), "p.png", "image/png"},
+                reader());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_results.size(), 1, 20000);
+        const auto *failure = std::get_if<Client::Failure>(&m_results[token]);
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, Client::Failure::Kind::transport);
+        QCOMPARE(failure->networkError, QNetworkReply::UnknownContentError);
+        QVERIFY2(failure->text.contains(QString::number(Client::maxAnswerBytes)),
+                 qPrintable(failure->text));
+        QVERIFY(m_statuses.isEmpty());
+        QCOMPARE(hostile.requestCount(), 1);
+        // The read stopped: what was sent beyond the limit is what the sockets and Qt's
+        // network thread took in before the abort.
+        QVERIFY2(hostile.bodyBytesSent() < Client::maxAnswerBytes + 16 * 1024 * 1024,
+                 qPrintable(QString::number(hostile.bodyBytesSent())));
     }
 
     void acceptableAddresses_data()

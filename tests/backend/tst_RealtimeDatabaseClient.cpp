@@ -1,3 +1,4 @@
+#include "HostileHttpServer.h"
 #include "JsonLiteral.h"
 #include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
@@ -328,6 +329,53 @@ private slots:
             QVERIFY(!results.first().error.isEmpty());
         QTest::qWait(50);
         QCOMPARE(results.size(), 1);
+    }
+
+    void answersStopAtTheLimit_data()
+    {
+        QTest::addColumn<bool>("stream");
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a read without end") << false << qint64(-1) << "more than the";
+        QTest::newRow("a read announcing a terabyte") << false << (qint64(1) << 40) << "announces";
+        QTest::newRow("a read announcing just too much")
+            << false << qint64(RealtimeDatabaseClient::maxAnswerBytes + 1) << "announces";
+        QTest::newRow("a stream event without end") << true << qint64(-1) << "";
+    }
+
+    void answersStopAtTheLimit()
+    {
+        QFETCH(bool, stream);
+        QFETCH(qint64, announced);
+        QFETCH(QString, error);
+        TestSupport::HostileHttpServer server;
+        QVERIFY(server.listenLocally());
+        if (announced >= 0)
+            server.announcedLength = announced;
+        RealtimeDatabaseClient client(server.url(QStringLiteral("/configdb")));
+        client.setReadTimeout(60000);
+        const qint64 limit = RealtimeDatabaseClient::maxAnswerBytes;
+        if (stream) {
+            server.contentType = "text/event-stream";
+            client.setBackoff([](int) { return 3600 * 1000; }); // no second request
+            QSignalSpy dropped(&client, &RealtimeDatabaseClient::streamDropped);
+            Values values;
+            client.observeValue(QStringLiteral("Web"), values.handler());
+            QVERIFY(dropped.wait(20000));
+            QVERIFY(values.seen.isEmpty());
+        } else {
+            QList<RealtimeDatabaseClient::ReadResult> results;
+            client.read(QStringLiteral("Web"), this,
+                        [&](const RealtimeDatabaseClient::ReadResult &r) { results.append(r); });
+            QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
+            QVERIFY(!results.first().ok);
+            QVERIFY2(results.first().error.contains(error), qPrintable(results.first().error));
+        }
+        QCOMPARE(server.requestCount(), 1);
+        // The read stopped: what was sent beyond the limit is what the sockets and Qt's
+        // network thread took in before the abort.
+        QVERIFY2(server.bodyBytesSent() < limit + 16 * 1024 * 1024,
+                 qPrintable(QString::number(server.bodyBytesSent())));
     }
 
     void aReadForAGoneContextIsDropped()

@@ -1,4 +1,5 @@
 // WebSocketService over real sockets against the in-process stand-in backend.
+#include "HostileHttpServer.h"
 #include "StandinChatBackend.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
@@ -521,6 +522,35 @@ private slots:
         QTRY_COMPARE(owner.disconnected, 1);
         QCOMPARE(owner.connected, 0);
         QCOMPARE(accepted, 0);
+    }
+
+    void oversizedMessagesCloseTheConnectionUnread_data()
+    {
+        QTest::addColumn<qint64>("announced"); // -1: an endless message in fragments
+        QTest::newRow("a frame announcing a terabyte") << (qint64(1) << 40);
+        QTest::newRow("a frame just over the limit")
+            << qint64(WebSocketService::maxIncomingMessageBytes + 1);
+        QTest::newRow("fragments without end") << qint64(-1);
+    }
+
+    void oversizedMessagesCloseTheConnectionUnread()
+    {
+        QFETCH(qint64, announced);
+        TestSupport::HostileHttpServer server;
+        server.webSocket = true;
+        if (announced >= 0)
+            server.announcedLength = announced;
+        QVERIFY(server.listenLocally());
+        Owner owner;
+        owner.service.connect(server.url("/prod/").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(owner.disconnected, 1, 20000);
+        QCOMPARE(owner.connected, 1);
+        QVERIFY(owner.events.isEmpty());
+        // An announced length is refused before its bytes are read; fragments are read up to
+        // the limit and no further. (What the sockets' buffers took in counts as sent.)
+        const qint64 limit = qint64(WebSocketService::maxIncomingMessageBytes);
+        QVERIFY2(server.bodyBytesSent() < (announced >= 0 ? limit / 2 : limit + limit / 2),
+                 qPrintable(QString::number(server.bodyBytesSent())));
     }
 };
 

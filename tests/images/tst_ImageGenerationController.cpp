@@ -1,6 +1,7 @@
 // The image screen's actions against the in-process stand-in, with the real store and files
 // in the test's temporary folders.
 #include "AppStateFixture.h"
+#include "HostileHttpServer.h"
 #include "StandinChatBackend.h"
 #include "StandinImageBackend.h"
 #include "StandinServer.h"
@@ -574,6 +575,33 @@ private slots:
 
         m_controller->gallery()->downloadImages({GalleryImage()});
         QCOMPARE(error(), QStringLiteral("No generated image URLs are available to download."));
+    }
+
+    void savingStopsAtThePictureLimit_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::newRow("just over the limit") << qint64(ImageGenerationAPI::maxImageBytes + 1);
+        QTest::newRow("a terabyte") << (qint64(1) << 40);
+    }
+
+    void savingStopsAtThePictureLimit()
+    {
+        QFETCH(qint64, announced);
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        hostile.announcedLength = announced;
+        GalleryImage item;
+        item.prompt = QStringLiteral("Harbour at dusk");
+        item.outputURL = hostile.url("/picture.png");
+        m_panels->saveFile = m_dir.filePath("big.png");
+        m_controller->gallery()->downloadImages({item});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->imageGenerationIsDownloading(), 20000);
+        QCOMPARE(error(), QStringLiteral("The server's answer is too large."));
+        QVERIFY(!QFileInfo::exists(*m_panels->saveFile));
+        QCOMPARE(hostile.requestCount(), 1);
+        // Refused on the announced length: not read (the sockets' buffers count as sent).
+        QVERIFY2(hostile.bodyBytesSent() < 16 * 1024 * 1024,
+                 qPrintable(QString::number(hostile.bodyBytesSent())));
     }
 
     void deletingRemovesRecordsOnly()

@@ -18,11 +18,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QWaitCondition>
 #include <QtTest>
+#include <atomic>
 
 using namespace SettingsTest;
 
@@ -96,11 +100,33 @@ QString readFile(const QString &path)
 // Writes like the standard writer until the disk is "full".
 class FillableWriter : public FileWriter {
 public:
-    bool full = false;
+    std::atomic<bool> full = false;
+    // While held, a write waits (on the writing thread) until release().
+    void hold()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held = false;
+        m_released.wakeAll();
+    }
     bool writeFile(const QString &path, const QByteArray &data) override
     {
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_held)
+                m_released.wait(&m_mutex);
+        }
         return !full && FileWriter::writeFile(path, data);
     }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_released;
+    bool m_held = false;
 };
 
 } // namespace
@@ -328,7 +354,7 @@ private slots:
 
         DataControlController controller;
         controller.perform(DataControlController::ArchiveAll);
-        QCOMPARE(state->archivedChatIDs(), ids({1, 2, 3}));
+        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2, 3}));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "second", "first"}));
         model.deleteChat(idText(2));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
@@ -655,7 +681,7 @@ private slots:
         DataControlController controller;
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
         controller.perform(DataControlController::ArchiveAll); // nothing stored
-        QCOMPARE(recents.size(), 1);
+        QTRY_COMPARE(recents.size(), 1);
         QVERIFY(
             UserDefaults::settingsSuiteIfAvailable()->contains(MainViewModel::archivedChatIDsKey));
 
@@ -669,7 +695,7 @@ private slots:
         controller.setPendingAction(DataControlController::ArchiveAll);
         controller.confirm();
         QCOMPARE(controller.pendingAction(), DataControlController::NoAction);
-        QCOMPARE(state->archivedChatIDs(), ids({1, 2}));
+        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2}));
         QVERIFY(state->pinnedChatIDs().isEmpty());
         QVERIFY(state->recentChats().isEmpty());
         QVERIFY(!state->selectedChat());
@@ -688,7 +714,7 @@ private slots:
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
         controller.setPendingAction(DataControlController::UnpinAll);
         controller.confirm();
-        QVERIFY(state->pinnedChatIDs().isEmpty());
+        QTRY_VERIFY(state->pinnedChatIDs().isEmpty());
         QCOMPARE(state->archivedChatIDs(), ids({7}));
         QCOMPARE(recents.size(), 1);
         QVERIFY(UserDefaults::settingsSuiteIfAvailable()
@@ -801,7 +827,7 @@ private slots:
         DataControlController controller;
         controller.setPendingAction(DataControlController::Action(action));
         controller.confirm();
-        QVERIFY(state->showAlert());
+        QTRY_VERIFY(state->showAlert());
         QCOMPARE(state->alertTitle(), title);
         QVERIFY2(state->alertMsg().contains(reason), qPrintable(state->alertMsg()));
         QCOMPARE(state->pinnedChatIDs(), ids({1}));
@@ -824,6 +850,67 @@ private slots:
         QVERIFY(settings);
         QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(), 1);
         QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(), 1);
+    }
+
+    void bulkMarksAreWrittenWithoutWaitingForTheFile_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("Archive All") << int(DataControlController::ArchiveAll) << false;
+        QTest::newRow("Unpin All") << int(DataControlController::UnpinAll) << false;
+        QTest::newRow("Archive All, full disk") << int(DataControlController::ArchiveAll) << true;
+        QTest::newRow("Unpin All, full disk") << int(DataControlController::UnpinAll) << true;
+    }
+
+    void bulkMarksAreWrittenWithoutWaitingForTheFile()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, fails);
+        auto disk = std::make_shared<FillableWriter>();
+        state = freshState(disk);
+        storeChat(1, "a", 0);
+        storeChat(2, "b", 10);
+        state->setPinnedChatIDs(ids({1}));
+        state->saveChatFlags();
+        state->loadRecentChats();
+        UserDefaults::flushAll();
+
+        // The settings file's write hangs on the writing thread: the action still returns,
+        // and nothing shows as done before the marks are in the file.
+        disk->full = fails;
+        disk->hold();
+        const auto releaseDisk = qScopeGuard([&disk] { disk->release(); }); // even on failure
+        DataControlController controller;
+        controller.setPendingAction(DataControlController::Action(action));
+        controller.confirm();
+        QCoreApplication::processEvents();
+        QCOMPARE(state->pinnedChatIDs(), ids({1}));
+        QVERIFY(state->archivedChatIDs().isEmpty());
+        QVERIFY(!state->showAlert());
+        disk->release();
+        QVERIFY(!state->showAlert()); // told from the event loop
+
+        if (fails) {
+            QTRY_VERIFY(state->showAlert());
+            QVERIFY2(state->alertMsg().contains("could not be written"),
+                     qPrintable(state->alertMsg()));
+            QCOMPARE(state->pinnedChatIDs(), ids({1}));
+            QVERIFY(state->archivedChatIDs().isEmpty());
+        } else {
+            QTRY_VERIFY(state->pinnedChatIDs().isEmpty());
+            QVERIFY(!state->showAlert());
+            QCOMPARE(state->archivedChatIDs().size(),
+                     action == DataControlController::ArchiveAll ? 2 : 0);
+        }
+        // What the settings say is what the lists show, and it is what is in the file.
+        UserDefaults::flushAll();
+        UserDefaults::resetForTesting();
+        UserDefaults *settings = UserDefaults::settingsSuiteIfAvailable();
+        QVERIFY(settings);
+        QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(),
+                 state->pinnedChatIDs().size());
+        QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(),
+                 state->archivedChatIDs().size());
     }
 };
 

@@ -593,7 +593,7 @@ private slots:
         vm->archiveAllChats(QList<QUuid>{});
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
-        QCOMPARE(listChanged.size(), 1);
+        QTRY_COMPARE(listChanged.size(), 1);
     }
 
     void removeChatFlagsLeavesTheListToTheCaller()

@@ -1,5 +1,8 @@
 #include "HostileHttpServer.h"
 
+#include <QCryptographicHash>
+#include <QtEndian>
+
 namespace TestSupport {
 
 namespace {
@@ -18,7 +21,7 @@ void HostileHttpServer::incomingConnection(qintptr handle)
         request->append(socket->readAll());
         if (request->contains("\r\n\r\n") && !socket->property("answered").toBool()) {
             socket->setProperty("answered", true);
-            answer(socket);
+            answer(socket, *request);
         }
     });
     connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { pump(socket); });
@@ -28,9 +31,33 @@ void HostileHttpServer::incomingConnection(qintptr handle)
     });
 }
 
-void HostileHttpServer::answer(QTcpSocket *socket)
+void HostileHttpServer::answer(QTcpSocket *socket, const QByteArray &request)
 {
     ++m_requests;
+    if (webSocket) {
+        QByteArray key;
+        for (const QByteArray &line : request.split('\n')) {
+            if (line.toLower().startsWith("sec-websocket-key:"))
+                key = line.mid(line.indexOf(':') + 1).trimmed();
+        }
+        const QByteArray accept =
+            QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                     QCryptographicHash::Sha1)
+                .toBase64();
+        socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                      "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                      accept + "\r\n\r\n");
+        if (announcedLength) { // one binary frame, 64-bit length
+            QByteArray header(10, '\0');
+            header[0] = char(0x82);
+            header[1] = char(127);
+            qToBigEndian(quint64(*announcedLength), header.data() + 2);
+            socket->write(header);
+        }
+        socket->setProperty("bodySent", qint64(0));
+        pump(socket);
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Whatever\r\n";
     head += "Content-Type: " + contentType + "\r\n";
     if (fixedBody) {
@@ -55,13 +82,27 @@ void HostileHttpServer::pump(QTcpSocket *socket)
     qint64 sent = socket->property("bodySent").toLongLong();
     while (socket->bytesToWrite() < maxQueuedBytes && (!bodyBytes || sent < *bodyBytes)) {
         const qint64 n = bodyBytes ? qMin(chunkBytes, *bodyBytes - sent) : chunkBytes;
-        socket->write(QByteArray(n, filler));
+        socket->write(chunk(socket, n));
         sent += n;
         m_sent += n;
     }
     socket->setProperty("bodySent", sent);
     if (bodyBytes && sent >= *bodyBytes && socket->bytesToWrite() == 0)
         socket->disconnectFromHost();
+}
+
+QByteArray HostileHttpServer::chunk(QTcpSocket *socket, qint64 bytes)
+{
+    if (!webSocket || announcedLength)
+        return QByteArray(bytes, filler);
+    // A fragment of a message that never ends: binary first, continuations after.
+    const bool first = !socket->property("fragmented").toBool();
+    socket->setProperty("fragmented", true);
+    QByteArray header(4, '\0');
+    header[0] = char(first ? 0x02 : 0x00);
+    header[1] = char(126);
+    qToBigEndian(quint16(bytes), header.data() + 2);
+    return header + QByteArray(bytes, filler);
 }
 
 void HostileHttpServer::trickle()

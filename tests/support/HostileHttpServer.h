@@ -28,11 +28,17 @@ public:
     std::optional<QByteArray> fixedBody;
     // The body is held back: each trickle() sends one byte.
     bool trickleOnly = false;
+    // Accepts a WebSocket handshake instead, then sends one binary message: as one frame
+    // whose header announces announcedLength, or (without one) as endless 16 KiB fragments.
+    bool webSocket = false;
 
     bool listenLocally() { return listen(QHostAddress::LocalHost, 0); }
     QUrl url(const QString &path = QStringLiteral("/")) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                        .arg(webSocket ? QStringLiteral("ws") : QStringLiteral("http"))
+                        .arg(serverPort())
+                        .arg(path));
     }
     qint64 bodyBytesSent() const { return m_sent; }
     int requestCount() const { return m_requests; }
@@ -43,7 +49,8 @@ protected:
     void incomingConnection(qintptr handle) override;
 
 private:
-    void answer(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &request);
+    QByteArray chunk(QTcpSocket *socket, qint64 bytes);
     void pump(QTcpSocket *socket);
 
     QList<QPointer<QTcpSocket>> m_sockets;

@@ -13,7 +13,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <sys/stat.h>
 
 namespace {
@@ -340,6 +344,42 @@ private slots:
         relaunched.start(nullptr);
         QTRY_VERIFY(next.calls.contains("relaunched=1"));
         QVERIFY(!QFileInfo::exists(release + ".old"));
+    }
+
+    void theSignatureIsCheckedWhileTheMainThreadRuns()
+    {
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
+        const QString release = temp->path() + "/apps/lanternfox";
+        writeFile(release + "/lanternfox-release.json", "{}");
+        // The check waits until the main thread, still turning its event loop, lets it go.
+        QSemaphore letGo;
+        std::atomic<bool> checking = false;
+        std::atomic<bool> letGoInTime = false;
+        std::atomic<QThread *> checkThread = nullptr;
+        auto o = options(release);
+        o.verifySignature = [&](const QString &path, const QByteArray &signature,
+                                const QByteArray &key, qint64 maxBytes) {
+            checkThread = QThread::currentThread();
+            checking = true;
+            letGoInTime = letGo.tryAcquire(1, 20000);
+            return UpdateSignature::verifyFile(path, signature, key, maxBytes);
+        };
+        RecordingDriver driver;
+        AppcastUpdater updater(o, driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+        driver.updateReply(UpdateChoice::Install);
+        QTRY_VERIFY(checking);
+        int turns = 0;
+        QTimer::singleShot(0, [&turns] { ++turns; });
+        QTRY_COMPARE(turns, 1); // the event loop runs while the check waits
+        QVERIFY(driver.calls.last() != QStringLiteral("ready"));
+        letGo.release();
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("ready"));
+        QVERIFY(letGoInTime);
+        QVERIFY(checkThread.load() != QThread::currentThread());
     }
 
     void faultyDownloadsLeaveNoFile_data()

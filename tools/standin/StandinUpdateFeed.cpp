@@ -1,6 +1,12 @@
 #include "StandinUpdateFeed.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <memory>
 #include <openssl/evp.h>
@@ -42,6 +48,63 @@ QString nextVersion(const QString &version)
     return parts.join(QLatin1Char('.'));
 }
 
+bool runTar(const QStringList &arguments)
+{
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), arguments);
+    return tar.waitForFinished(60000) && tar.exitStatus() == QProcess::NormalExit &&
+           tar.exitCode() == 0;
+}
+
+// A release archive for version, as `make release` packs one: one folder with the release
+// manifest, whose version is the one the feed offers. From a packed release (whatever version
+// it was packed as) when one is given, else with a program that only exits. Empty when it
+// cannot be made.
+QByteArray packRelease(const QString &version, const QString &packedArchive)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        return {};
+    const QString top = QStringLiteral("lanternfox-%1").arg(version);
+    const QString release = work.filePath(top);
+    if (!packedArchive.isEmpty()) {
+        const QString unpacked = work.filePath(QStringLiteral("unpacked"));
+        QDir().mkpath(unpacked);
+        if (!runTar({QStringLiteral("-xzf"), packedArchive, QStringLiteral("-C"), unpacked}))
+            return {};
+        const QStringList folders = QDir(unpacked).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (folders.size() != 1 ||
+            !QDir().rename(QDir(unpacked).filePath(folders.first()), release))
+            return {};
+    } else {
+        QDir().mkpath(release + QStringLiteral("/bin"));
+        QFile program(release + QStringLiteral("/bin/lanternfox"));
+        if (!program.open(QIODevice::WriteOnly) || program.write("#!/bin/sh\nexit 0\n") < 0)
+            return {};
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                               QFile::ExeOther);
+    }
+    QFile manifest(release + QStringLiteral("/lanternfox-release.json"));
+    QJsonObject fields;
+    if (manifest.open(QIODevice::ReadOnly))
+        fields = QJsonDocument::fromJson(manifest.readAll()).object();
+    manifest.close();
+    fields.insert(QStringLiteral("version"), version);
+    if (!fields.contains(QStringLiteral("executable")))
+        fields.insert(QStringLiteral("executable"), QStringLiteral("bin/lanternfox"));
+    if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        manifest.write(QJsonDocument(fields).toJson()) < 0)
+        return {};
+    manifest.close();
+    const QString archive = work.filePath(QStringLiteral("release.tar.gz"));
+    if (!runTar({QStringLiteral("-czf"), archive, QStringLiteral("-C"), work.path(), top}))
+        return {};
+    QFile packed(archive);
+    return packed.open(QIODevice::ReadOnly) ? packed.readAll() : QByteArray();
+}
+
 } // namespace
 
 void StandinUpdateFeed::install(StandinServer &server)
@@ -52,14 +115,17 @@ void StandinUpdateFeed::install(StandinServer &server)
     addRelease(current, QByteArray("lanternfox release ") + current.toUtf8());
     if (qEnvironmentVariable("STANDIN_OFFER_UPDATE") == QLatin1String("1")) {
         const QString next = nextVersion(current);
-        // A packed release (`make release`) offered as the next version lets a release folder
-        // install it for real.
-        QByteArray archive = QByteArray("lanternfox release ") + next.toUtf8();
-        QFile packed(qEnvironmentVariable("STANDIN_RELEASE_ARCHIVE"));
-        if (!packed.fileName().isEmpty() && packed.open(QIODevice::ReadOnly) &&
-            packed.size() < 512 * 1024 * 1024)
-            archive = packed.readAll();
-        addRelease(next, archive);
+        // A release folder can install it: from the packed release named by
+        // STANDIN_RELEASE_ARCHIVE (`make release`) when given, its manifest saying the version
+        // offered.
+        const QString packed = qEnvironmentVariable("STANDIN_RELEASE_ARCHIVE");
+        QByteArray archive;
+        if (packed.isEmpty() || QFileInfo(packed).size() < 512 * 1024 * 1024)
+            archive = packRelease(next, packed);
+        if (archive.isEmpty())
+            qWarning("stand-in: no release archive could be packed; offering a placeholder");
+        addRelease(next,
+                   archive.isEmpty() ? QByteArray("lanternfox release ") + next.toUtf8() : archive);
     }
     server.addRoute(
         "GET", archivePrefix,

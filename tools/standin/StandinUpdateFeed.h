@@ -10,8 +10,9 @@
 // The update feed under "/updates/": "appcast.xml" lists the releases, "<name>" serves a
 // release archive, signed with Ed25519 by the module's key. By default the feed offers only
 // the version this build carries; the environment variable STANDIN_OFFER_UPDATE=1 adds a
-// newer release (for `make run`). Tests add their own releases, swap the key for one made at
-// test time and script faults.
+// newer release (for `make run`), packed as a release whose manifest names that version
+// (from STANDIN_RELEASE_ARCHIVE's release when given). Tests add their own releases, swap the key
+// for one made at test time and script faults.
 class StandinUpdateFeed : public StandinModule {
     Q_OBJECT
 public:
