@@ -1,0 +1,133 @@
+// What an animated strip at the bottom of the window costs under Qt Quick's software
+// renderer: the region it repaints per frame (from the renderer's own log) and the main
+// thread's time per second, beside the same window standing still and beside an animation
+// that covers the window. The strip changes 8 times a second, as the advert's pictures do.
+// Prints figures; never passes or fails on them.
+#include "BenchEnvironment.h"
+#include "MainThreadProbe.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Repainted areas as the software renderer logs them, in pixels.
+qint64 g_paintedPixels = 0;
+int g_paints = 0;
+QtMessageHandler g_previous = nullptr;
+
+void countPaints(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QRegularExpression rect(QStringLiteral(R"(QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\))"));
+    if (context.category &&
+        QByteArray(context.category).startsWith("qt.scenegraph.softwarecontext")) {
+        if (message.contains(QLatin1String("flush"), Qt::CaseInsensitive) ||
+            message.contains(QLatin1String("render"), Qt::CaseInsensitive)) {
+            auto it = rect.globalMatch(message);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                g_paintedPixels += m.captured(3).toLongLong() * m.captured(4).toLongLong();
+            }
+            ++g_paints;
+        }
+        return;
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QByteArray scene(const char *animated)
+{
+    return QByteArray(R"(
+import QtQuick
+Window {
+    width: 1200; height: 800; visible: true
+    property string animated: ")") +
+           animated + R"("
+    Rectangle { anchors.fill: parent; color: "ivory" }
+    Column {
+        x: 40; y: 40; spacing: 8
+        Repeater {
+            model: 30
+            Text { text: "A line of the conversation shown above the strip, number " + index }
+        }
+    }
+    Rectangle {
+        id: whole
+        anchors.fill: parent
+        visible: animated === "window"
+        opacity: 0.1
+        color: flip.on ? "teal" : "orange"
+    }
+    Rectangle {
+        x: 16; y: 800 - 68; width: 1168; height: 56
+        color: animated === "strip" && flip.on ? "teal" : "orange"
+    }
+    Timer {
+        id: flip
+        property bool on: false
+        interval: 125; running: animated !== "none"; repeat: true
+        onTriggered: on = !on
+    }
+}
+)";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchEnvironment environment;
+    qputenv("QT_LOGGING_RULES", "qt.scenegraph.softwarecontext.*=true");
+    QApplication app(argc, argv);
+    BenchEnvironment::applicationCreated();
+    {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("measured under load %s", load.readAll().constData());
+    }
+    std::printf("aim: under the software renderer the strip repaints only its own area, at most "
+                "2 %% of a core\n");
+    g_previous = qInstallMessageHandler(countPaints);
+    QQmlEngine engine;
+    for (const char *animated : {"none", "strip", "window"}) {
+        QQmlComponent component(&engine);
+        component.setData(scene(animated), QUrl());
+        std::unique_ptr<QObject> window(component.create());
+        if (!window) {
+            std::printf("scene failed: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        // Settle the first frame, then measure two seconds.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        g_paintedPixels = 0;
+        g_paints = 0;
+        MainThreadProbe probe;
+        probe.start();
+        QElapsedTimer run;
+        run.start();
+        while (run.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        probe.stop();
+        const double seconds = probe.wallMs() / 1000.0;
+        std::printf("%-8s animated: %6.1f ms main thread per second (%.2f %% of a core), worst "
+                    "frame %.1f ms, %d renderer passes, %.0f painted pixels per second (window "
+                    "%d)\n",
+                    animated, probe.mainThreadCpuMs() / seconds,
+                    probe.mainThreadCpuMs() / seconds / 10.0, probe.worstFrameMs(), g_paints,
+                    double(g_paintedPixels) / seconds, 1200 * 800);
+        std::fflush(stdout);
+    }
+    qInstallMessageHandler(g_previous);
+    return 0;
+}
