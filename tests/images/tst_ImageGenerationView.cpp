@@ -414,7 +414,7 @@ private slots:
         QVERIFY(load());
         m_host->click(item("referenceDropZone"));
         QCOMPARE(m_panels->openCount, 1);
-        QCOMPARE(m_state->referenceCount(), 2);
+        QTRY_COMPARE(m_state->referenceCount(), 2); // read off the main thread
         QCOMPARE(textOf("droppedCount"), QStringLiteral("2 images dropped"));
         m_host->click(item("referenceDropZone"));
         QCOMPARE(m_panels->openCount, 1);

@@ -191,7 +191,7 @@ private slots:
         for (int i = 0; i < int(std::size(counts)); ++i) {
             QVERIFY(ChatDataService::shared().saveSession(
                 QUuid::createUuid(), QStringLiteral("Chat %1").arg(i),
-                messages(counts[i][0], counts[i][1]), base.addSecs(i * 3600)));
+                messages(counts[i][0], counts[i][1]), base.addSecs(i * 3600), std::nullopt));
         }
         ObjectContext &context = PersistenceController::shared().viewContext();
         CDChatSession damaged = context.insert<CDChatSession>();
