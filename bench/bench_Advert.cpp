@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -37,6 +39,8 @@ void countPaints(QtMsgType type, const QMessageLogContext &context, const QStrin
             }
             ++g_paints;
         }
+        if (qEnvironmentVariableIsSet("BENCH_SHOW_RENDERER_LOG"))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
         return;
     }
     if (g_previous)
@@ -112,19 +116,18 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         g_paintedPixels = 0;
         g_paints = 0;
-        MainThreadProbe probe;
-        probe.start();
+        // No probe timer here: its own wake-ups would be most of what is measured.
+        const double cpuStart = MainThreadProbe::threadCpuMs();
         QElapsedTimer run;
         run.start();
-        while (run.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        probe.stop();
-        const double seconds = probe.wallMs() / 1000.0;
-        std::printf("%-8s animated: %6.1f ms main thread per second (%.2f %% of a core), worst "
-                    "frame %.1f ms, %d renderer passes, %.0f painted pixels per second (window "
-                    "%d)\n",
-                    animated, probe.mainThreadCpuMs() / seconds,
-                    probe.mainThreadCpuMs() / seconds / 10.0, probe.worstFrameMs(), g_paints,
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double cpuMs = MainThreadProbe::threadCpuMs() - cpuStart;
+        const double seconds = double(run.nsecsElapsed()) / 1e9;
+        std::printf("%-8s animated: %6.1f ms main thread per second (%.2f %% of a core), %d "
+                    "renderer log lines, %.0f logged pixels per second (window %d)\n",
+                    animated, cpuMs / seconds, cpuMs / seconds / 10.0, g_paints,
                     double(g_paintedPixels) / seconds, 1200 * 800);
         std::fflush(stdout);
     }
