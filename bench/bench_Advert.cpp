@@ -13,30 +13,22 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-// Repainted areas as the software renderer logs them, in pixels.
-qint64 g_paintedPixels = 0;
+// Nodes the software renderer paints, as it logs them.
 int g_paints = 0;
 QtMessageHandler g_previous = nullptr;
 
 void countPaints(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    static const QRegularExpression rect(QStringLiteral(R"(QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\))"));
     if (context.category &&
         QByteArray(context.category).startsWith("qt.scenegraph.softwarecontext")) {
-        if (message.contains(QLatin1String("flush"), Qt::CaseInsensitive) ||
-            message.contains(QLatin1String("render"), Qt::CaseInsensitive)) {
-            auto it = rect.globalMatch(message);
-            while (it.hasNext()) {
-                const auto m = it.next();
-                g_paintedPixels += m.captured(3).toLongLong() * m.captured(4).toLongLong();
-            }
+        // What a node paints is taken out of the region still to paint.
+        if (message.startsWith(QLatin1String("subtractDirtyRegion"))) {
             ++g_paints;
         }
         if (qEnvironmentVariableIsSet("BENCH_SHOW_RENDERER_LOG"))
@@ -114,7 +106,6 @@ int main(int argc, char **argv)
         settle.start();
         while (settle.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        g_paintedPixels = 0;
         g_paints = 0;
         // No probe timer here: its own wake-ups would be most of what is measured.
         const double cpuStart = MainThreadProbe::threadCpuMs();
@@ -126,9 +117,8 @@ int main(int argc, char **argv)
         const double cpuMs = MainThreadProbe::threadCpuMs() - cpuStart;
         const double seconds = double(run.nsecsElapsed()) / 1e9;
         std::printf("%-8s animated: %6.1f ms main thread per second (%.2f %% of a core), %d "
-                    "renderer log lines, %.0f logged pixels per second (window %d)\n",
-                    animated, cpuMs / seconds, cpuMs / seconds / 10.0, g_paints,
-                    double(g_paintedPixels) / seconds, 1200 * 800);
+                    "nodes painted; BENCH_SHOW_RENDERER_LOG=1 shows their regions\n",
+                    animated, cpuMs / seconds, cpuMs / seconds / 10.0, g_paints);
         std::fflush(stdout);
     }
     qInstallMessageHandler(g_previous);
