@@ -21,6 +21,8 @@ namespace ImageGenerationAPI {
 
 namespace {
 
+constexpr int previewSide = 512;
+
 QString localized(const char *english)
 {
     return LanguageHandler::localized(QString::fromUtf8(english));
@@ -99,16 +101,14 @@ ImageGenerationOutcome<ReferenceImage> checkImageFile(const QString &path)
     const QString mimeType = std::get<QString>(mime);
     if (!mimeType.startsWith(QLatin1String("image/")))
         return ImageGenerationError(ImageGenerationError::Case::unsupportedImage);
-    const QImage image = ImageFileReader::decodeFile(path);
+    // Previews never need more than this; the full picture stays in the file.
+    const QImage image = ImageFileReader::decodeFile(path, QSize(previewSide, previewSide));
     if (image.isNull())
         return ImageGenerationError(ImageGenerationError::Case::unreadableImage);
     ReferenceImage reference;
     reference.mimeType = mimeType;
     reference.fileSize = info.size();
-    // Previews never need more than this; the full picture stays in the file.
-    reference.image = image.width() > 512 || image.height() > 512
-                          ? image.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                          : image;
+    reference.image = image;
     return reference;
 }
 

@@ -16,7 +16,7 @@
 
 // The image screen's operations that need no state: the rules of the backend's answers, the
 // intake of reference images into the local image store and the naming of saved images.
-// Main thread only (file checks and copies are small and synchronous).
+// The intake's checks and copies may run on a worker thread; the rest is main thread only.
 namespace ImageGenerationAPI {
 
 inline constexpr int maxReferenceImages = 4;

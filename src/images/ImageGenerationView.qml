@@ -10,7 +10,10 @@ Item {
     readonly property var imageState: ImageGenerationController.state
 
     Component.onCompleted: ImageGenerationController.screenShown()
-    Component.onDestruction: tooltip.hide()
+    Component.onDestruction: {
+        tooltip.hide();
+        ImageGenerationController.screenLeft();
+    }
 
     Rectangle {
         anchors.fill: parent

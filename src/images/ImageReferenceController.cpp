@@ -6,8 +6,12 @@
 #include "ImageGenerationState.h"
 #include "shell/LanguageHandler.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -77,16 +81,66 @@ void ImageReferenceController::addImageFiles(const QStringList &paths)
         return;
     }
     const int free = ImageGenerationAPI::maxReferenceImages - m_state->referenceCount();
-    QList<ReferenceImage> accepted;
-    std::optional<QString> failure;
-    for (const QString &path : paths.mid(0, free)) {
+    startRead([taken = paths.mid(0, free)] { return readPicked(taken); }, paths.size() > free,
+              true);
+}
+
+ImageReferenceController::ReadOutcome ImageReferenceController::readPicked(const QStringList &paths)
+{
+    ReadOutcome read;
+    for (const QString &path : paths) {
         const auto outcome = ImageGenerationAPI::prepareReferenceImage(path);
         if (const auto *error = std::get_if<ImageGenerationError>(&outcome))
-            failure = error->localizedDescription();
+            read.failure = *error;
         else
-            accepted.append(std::get<ReferenceImage>(outcome));
+            read.accepted.append(std::get<ReferenceImage>(outcome));
     }
-    appendReferences(accepted, paths.size() > free, failure, true);
+    return read;
+}
+
+void ImageReferenceController::startRead(std::function<ReadOutcome()> read, bool overLimit,
+                                         bool clearWhenFine)
+{
+    // One action at a time, in the order they came: their references append in that order.
+    static QThreadPool *const readers = [] {
+        auto *pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    if (m_pendingReads++ == 0)
+        emit isReadingReferencesChanged();
+    QPointer<ImageReferenceController> self(this);
+    const quint64 generation = m_readGeneration;
+    (void)QtConcurrent::run(
+        readers, [read = std::move(read), self, generation, overLimit, clearWhenFine] {
+            ReadOutcome outcome = read();
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return; // the program ended meanwhile
+            QMetaObject::invokeMethod(
+                app,
+                [self, generation, overLimit, clearWhenFine, outcome = std::move(outcome)] {
+                    if (!self || generation != self->m_readGeneration)
+                        return; // the screen was left meanwhile
+                    if (--self->m_pendingReads == 0)
+                        emit self->isReadingReferencesChanged();
+                    const std::optional<QString> failure =
+                        outcome.failure
+                            ? std::optional<QString>(outcome.failure->localizedDescription())
+                            : std::nullopt;
+                    self->appendReferences(outcome.accepted, overLimit, failure, clearWhenFine);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ImageReferenceController::dropPendingReads()
+{
+    ++m_readGeneration;
+    if (m_pendingReads == 0)
+        return;
+    m_pendingReads = 0;
+    emit isReadingReferencesChanged();
 }
 
 void ImageReferenceController::appendReferences(const QList<ReferenceImage> &accepted,
@@ -115,9 +169,9 @@ void ImageReferenceController::handleDroppedImages(const QMimeData &data)
     QList<DropItem> items;
     if (data.hasUrls()) {
         for (const QUrl &url : data.urls())
-            items.append(DropItem{url.isLocalFile() ? url.toLocalFile() : QString(), {}});
+            items.append(DropItem{url.isLocalFile() ? url.toLocalFile() : QString(), {}, {}});
     } else if (data.hasImage()) {
-        items.append(DropItem{{}, qvariant_cast<QImage>(data.imageData())});
+        items.append(DropItem{{}, qvariant_cast<QImage>(data.imageData()), {}});
     }
     if (!items.isEmpty())
         startDropLoad(items);
@@ -127,7 +181,7 @@ void ImageReferenceController::handleDroppedUrls(const QList<QUrl> &urls)
 {
     QList<DropItem> items;
     for (const QUrl &url : urls)
-        items.append(DropItem{url.isLocalFile() ? url.toLocalFile() : QString(), {}});
+        items.append(DropItem{url.isLocalFile() ? url.toLocalFile() : QString(), {}, {}});
     if (!items.isEmpty())
         startDropLoad(items);
 }
@@ -137,8 +191,8 @@ void ImageReferenceController::handleDroppedImageData(const QByteArray &bytes)
     // Bounded like a picked file, whose size is checked before it is decoded; an unreadable
     // picture ends in the intake's own error.
     if (bytes.size() > ImageGenerationAPI::maxReferenceFileBytes)
-        return startDropLoad({DropItem{{}, {}, true}});
-    startDropLoad({DropItem{{}, QImage::fromData(bytes)}});
+        return startDropLoad({DropItem{{}, {}, {}, true}});
+    startDropLoad({DropItem{{}, {}, bytes, false}});
 }
 
 QString ImageReferenceController::droppedImageFormat(const QStringList &formats)
@@ -158,15 +212,15 @@ void ImageReferenceController::startDropLoad(const QList<DropItem> &items)
     }
     m_state->setImageGenerationError(std::nullopt);
     const int free = ImageGenerationAPI::maxReferenceImages - m_state->referenceCount();
-    QMetaObject::invokeMethod(
-        this, [this, items, free] { loadDrop(items, free); }, Qt::QueuedConnection);
+    startRead([taken = items.mid(0, free)] { return readDropped(taken); }, items.size() > free,
+              false);
 }
 
-void ImageReferenceController::loadDrop(const QList<DropItem> &items, int freePlaces)
+ImageReferenceController::ReadOutcome
+ImageReferenceController::readDropped(const QList<DropItem> &items)
 {
-    QList<ReferenceImage> accepted;
-    std::optional<QString> failure;
-    for (const DropItem &item : items.mid(0, freePlaces)) {
+    ReadOutcome read;
+    for (const DropItem &item : items) {
         ImageGenerationOutcome<QString> copy =
             ImageGenerationError(item.tooLarge ? ImageGenerationError::Case::imageTooLarge
                                                : ImageGenerationError::Case::unreadableImage);
@@ -175,17 +229,19 @@ void ImageReferenceController::loadDrop(const QList<DropItem> &items, int freePl
             copy = ImageGenerationAPI::copyToTemporaryFile(item.path);
         else if (!item.image.isNull())
             copy = ImageGenerationAPI::writeTemporaryPng(item.image);
+        else if (!item.bytes.isEmpty())
+            copy = ImageGenerationAPI::writeTemporaryPng(QImage::fromData(item.bytes));
         if (const auto *error = std::get_if<ImageGenerationError>(&copy)) {
-            failure = error->localizedDescription();
+            read.failure = *error;
             continue;
         }
         const auto outcome = ImageGenerationAPI::prepareReferenceImage(std::get<QString>(copy));
         if (const auto *error = std::get_if<ImageGenerationError>(&outcome))
-            failure = error->localizedDescription();
+            read.failure = *error;
         else
-            accepted.append(std::get<ReferenceImage>(outcome));
+            read.accepted.append(std::get<ReferenceImage>(outcome));
     }
-    appendReferences(accepted, items.size() > freePlaces, failure, false);
+    return read;
 }
 
 void ImageReferenceController::removeReferenceImage(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageGenerationError.h"
 #include "ImageRowsModel.h"
 #include "core/LibraryImage.h"
 #include "core/ReferenceImage.h"
@@ -21,7 +22,8 @@ class QMimeData;
 
 // The image screen's intake: reference images from the picker and from drops, their removal,
 // and the library's sample prompts. It writes only into its ImageGenerationState. Main
-// thread only.
+// thread only; the files of a pick or a drop are checked, decoded and copied on a worker, one
+// action after the other, and appended together when all of them are read.
 class ImageReferenceController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +32,8 @@ class ImageReferenceController : public QObject {
     Q_PROPERTY(ImageRowsModel *referencesModel READ referencesModel CONSTANT)
     // Library rows: prompt, url ("" unless safe to load).
     Q_PROPERTY(ImageRowsModel *libraryModel READ libraryModel CONSTANT)
+    // A pick or a drop is being read; the form shows the loader.
+    Q_PROPERTY(bool isReadingReferences READ isReadingReferences NOTIFY isReadingReferencesChanged)
 
 public:
     // Reads the library's samples and answers later, unless context is gone by then.
@@ -43,6 +47,7 @@ public:
 
     ImageRowsModel *referencesModel() const { return m_referencesModel; }
     ImageRowsModel *libraryModel() const { return m_libraryModel; }
+    bool isReadingReferences() const { return m_pendingReads > 0; }
 
     Q_INVOKABLE void openImagePicker();
     void addImageFiles(const QStringList &paths);
@@ -54,6 +59,8 @@ public:
     Q_INVOKABLE void handleDroppedImageData(const QByteArray &bytes);
     // The first picture format among a drag's formats, else empty.
     Q_INVOKABLE static QString droppedImageFormat(const QStringList &formats);
+    // The screen was left: what is still being read is dropped.
+    void dropPendingReads();
     Q_INVOKABLE void removeReferenceImage(int index);
     Q_INVOKABLE void removeAllReferenceImages();
 
@@ -63,15 +70,26 @@ public:
     // A library tile: its prompt into the form, no style; references stay.
     Q_INVOKABLE void useLibraryImage(int row);
 
+signals:
+    void isReadingReferencesChanged();
+
 private:
     struct DropItem {
-        QString path; // a dropped file
-        QImage image; // or dropped picture data
+        QString path;     // a dropped file
+        QImage image;     // or a dropped picture
+        QByteArray bytes; // or dropped picture data, decoded on the worker
         // Picture data over the size limit, refused before decoding.
         bool tooLarge = false;
     };
+    // What one action's files gave: the accepted ones in order, and the last failure.
+    struct ReadOutcome {
+        QList<ReferenceImage> accepted;
+        std::optional<ImageGenerationError> failure;
+    };
+    static ReadOutcome readPicked(const QStringList &paths);
+    static ReadOutcome readDropped(const QList<DropItem> &items);
     void startDropLoad(const QList<DropItem> &items);
-    void loadDrop(const QList<DropItem> &items, int freePlaces);
+    void startRead(std::function<ReadOutcome()> read, bool overLimit, bool clearWhenFine);
     void appendReferences(const QList<ReferenceImage> &accepted, bool overLimit,
                           const std::optional<QString> &failure, bool clearWhenFine);
 
@@ -81,4 +99,7 @@ private:
     LibraryFetch m_fetchLibrary;
     ImageRowsModel *m_referencesModel;
     ImageRowsModel *m_libraryModel;
+    int m_pendingReads = 0;
+    // Bumped when the screen is left: reads started before it are dropped.
+    quint64 m_readGeneration = 0;
 };

@@ -150,4 +150,18 @@ Item {
             }
         }
     }
+
+    // Picked or dropped files are read off the main thread; meanwhile the app's loader turns.
+    Rectangle {
+        objectName: "referenceReadingLoader"
+        anchors.fill: parent
+        radius: 10
+        visible: ImageGenerationController.references.isReadingReferences
+        color: ColorResource.ivoryMedium
+        opacity: 0.85
+
+        AppLoaderSpinner {
+            anchors.centerIn: parent
+        }
+    }
 }

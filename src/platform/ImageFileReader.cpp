@@ -139,6 +139,33 @@ QImage decodeFile(const QString &path)
     return heif ? decodeHeif(*heif) : QImage();
 }
 
+QImage decodeFile(const QString &path, const QSize &bound)
+{
+    const auto fitted = [&bound](const QImage &image) {
+        return image.width() > bound.width() || image.height() > bound.height()
+                   ? image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                   : image;
+    };
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        // The bound is for the picture as shown: a quarter turn swaps what the file stores.
+        const bool turned =
+            reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize box = turned ? bound.transposed() : bound;
+        if (stored.width() > box.width() || stored.height() > box.height())
+            reader.setScaledSize(stored.scaled(box, Qt::KeepAspectRatio));
+    }
+    QImage image = readWithQt(reader);
+    if (!image.isNull())
+        return fitted(image);
+    if (!looksLikeHeif(headOf(path)))
+        return image;
+    const auto heif = openHeifFile(path);
+    return heif ? fitted(decodeHeif(*heif)) : QImage();
+}
+
 QImage decodeData(const QByteArray &data)
 {
     QByteArray copy = data;

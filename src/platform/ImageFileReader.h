@@ -17,6 +17,9 @@ inline constexpr int allocationLimitMB = 1024;
 std::optional<QSize> pixelSize(const QString &path);
 // The first image, orientation applied; null when it does not decode.
 QImage decodeFile(const QString &path);
+// The same, smoothly scaled down to fit within bound (aspect kept) when larger; formats that
+// can are decoded at that size, so a large photo never takes its full size in memory.
+QImage decodeFile(const QString &path, const QSize &bound);
 QImage decodeData(const QByteArray &data);
 
 } // namespace ImageFileReader

@@ -163,13 +163,74 @@ void ArchivedChatsModel::rebuild()
 {
     const QSet<QUuid> archived = m_main.archivedChatIDs();
     readMissingChats(archived);
-    const QList<RecentChat> rows = archivedChats(m_allChats, archived, m_searchText);
     const int before = count();
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
+    applyRows(archivedChats(m_allChats, archived, m_searchText));
     if (count() != before)
         emit countChanged();
+}
+
+// Both lists keep the order of the chats read, so rows leave and join in runs: a chat
+// unarchived among 10,000 moves one row, not the whole list (the view keeps its place).
+void ArchivedChatsModel::applyRows(const QList<RecentChat> &rows)
+{
+    QSet<QUuid> oldIds, newIds;
+    oldIds.reserve(m_rows.size());
+    newIds.reserve(rows.size());
+    for (const RecentChat &chat : std::as_const(m_rows))
+        oldIds.insert(chat.id);
+    for (const RecentChat &chat : rows)
+        newIds.insert(chat.id);
+    // Rows kept must meet in the same order; anything else is one reset.
+    {
+        qsizetype j = 0;
+        for (const RecentChat &chat : std::as_const(m_rows)) {
+            if (!newIds.contains(chat.id))
+                continue;
+            while (j < rows.size() && !oldIds.contains(rows.at(j).id))
+                ++j;
+            if (j == rows.size() || rows.at(j).id != chat.id) {
+                beginResetModel();
+                m_rows = rows;
+                endResetModel();
+                return;
+            }
+            ++j;
+        }
+    }
+    int row = 0;
+    qsizetype next = 0;
+    while (row < m_rows.size() || next < rows.size()) {
+        if (row < m_rows.size() && !newIds.contains(m_rows.at(row).id)) {
+            int end = row;
+            while (end < m_rows.size() && !newIds.contains(m_rows.at(end).id))
+                ++end;
+            beginRemoveRows({}, row, end - 1);
+            m_rows.remove(row, end - row);
+            endRemoveRows();
+            continue;
+        }
+        if (next < rows.size() && !oldIds.contains(rows.at(next).id)) {
+            qsizetype end = next;
+            while (end < rows.size() && !oldIds.contains(rows.at(end).id))
+                ++end;
+            beginInsertRows({}, row, row + int(end - next) - 1);
+            m_rows = m_rows.mid(0, row) + rows.mid(next, end - next) + m_rows.mid(row);
+            endInsertRows();
+            row += int(end - next);
+            next = end;
+            continue;
+        }
+        // The same chat on both sides; what it shows may have been read afresh.
+        const RecentChat &fresh = rows.at(next);
+        RecentChat &shown = m_rows[row];
+        if (shown.title != fresh.title || shown.createdAt != fresh.createdAt ||
+            shown.projectID != fresh.projectID) {
+            shown = fresh;
+            emit dataChanged(index(row), index(row));
+        }
+        ++row;
+        ++next;
+    }
 }
 
 QString ArchivedChatsModel::projectName(const std::optional<QUuid> &id) const

@@ -74,6 +74,8 @@ signals:
 
 private:
     void rebuild();
+    // Makes the rows these, removing and inserting in place where it can.
+    void applyRows(const QList<RecentChat> &rows);
     // Reads the summaries of archived chats not read yet.
     void readMissingChats(const QSet<QUuid> &archived);
     QString projectName(const std::optional<QUuid> &id) const;

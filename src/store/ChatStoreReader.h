@@ -30,6 +30,9 @@ public:
     // meanwhile, until the reader is destroyed. False when the file cannot be opened.
     bool holdSnapshot();
 
+    // The store file it reads, for further readers of the same file.
+    const QString &location() const { return m_location; }
+
     // Every chat without its conversation, newest createdAt first (as
     // ChatDataService::loadChatSummaries); none when the chats cannot be read.
     std::optional<QList<RecentChat>> chatSummaries();

@@ -1,17 +1,20 @@
 #include "DudavaUsageManager.h"
 
+#include "UsageChatImport.h"
+
 #include "platform/AppConstants.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowSystem.h"
 #include "shell/MainViewModel.h"
-#include "store/ChatDataService.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHash>
 #include <QJSEngine>
+#include <QPointer>
 #include <QUrl>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -67,7 +70,6 @@ template <typename T> QList<T> lastN(const QList<T> &list, int n)
 DudavaUsageManager::Services DudavaUsageManager::Services::standard()
 {
     Services services;
-    services.loadAllSessions = [] { return ChatDataService::shared().loadAllSessions(); };
     return services;
 }
 
@@ -96,10 +98,16 @@ DudavaUsageManager::DudavaUsageManager(Services services, QObject *parent)
     loadSnapshots();
     loadQueryEvents();
     bootstrapUsageFromChatsIfNeeded();
+    if (!m_importing)
+        settleAfterLoad();
+    startAutoRefresh();
+}
+
+void DudavaUsageManager::settleAfterLoad()
+{
     backfillSnapshotsFromQueryEventsIfNeeded();
     flushPersisted();
     refreshUsage();
-    startAutoRefresh();
 }
 
 DudavaUsageManager::~DudavaUsageManager()
@@ -162,24 +170,40 @@ void DudavaUsageManager::bootstrapUsageFromChatsIfNeeded()
 {
     if (defaults()->boolean(didBootstrapStoreKey))
         return;
-    QList<qint64> imported;
-    const QList<RecentChat> chats =
-        m_services.loadAllSessions ? m_services.loadAllSessions() : QList<RecentChat>{};
-    for (const RecentChat &chat : chats) {
-        if (!chat.createdAt.isValid())
-            continue;
-        const qint64 created = chat.createdAt.toMSecsSinceEpoch();
-        for (const ChatMessage &message : chat.messages) {
-            if (message.role == ChatMessage::MessageRole::user)
-                imported.append(created);
-        }
-    }
+    // Decoding every stored conversation takes seconds at 10,000 chats: the window keeps
+    // drawing meanwhile.
+    UsageChatImport::Job job =
+        m_services.loadAllSessions
+            ? [load = m_services.loadAllSessions] { return UsageChatImport::timestampsOf(load()); }
+            : UsageChatImport::forSharedStore();
+    m_importing = true;
+    QPointer<DudavaUsageManager> self(this);
+    (void)QtConcurrent::run([job = std::move(job), self] {
+        const QList<qint64> imported = job();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return; // the program ended meanwhile
+        QMetaObject::invokeMethod(
+            app,
+            [self, imported] {
+                if (self)
+                    self->finishImport(imported);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DudavaUsageManager::finishImport(const QList<qint64> &imported)
+{
     if (!imported.isEmpty()) {
         m_queryEvents.append(imported);
         pruneQueryEvents(clock().nowMSecs());
         persistQueryEvents();
     }
     m_pendingWrites.insert(didBootstrapStoreKey, true);
+    m_importing = false;
+    settleAfterLoad();
+    emit importFinished();
 }
 
 void DudavaUsageManager::backfillSnapshotsFromQueryEventsIfNeeded()
@@ -464,6 +488,8 @@ void DudavaUsageManager::setQuitHandlerForTesting(std::function<void()> handler)
 void DudavaUsageManager::resetForTesting()
 {
     DudavaUsageManager &manager = shared();
+    while (manager.m_importing) // its events would land after the reset
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     manager.m_queryEvents.clear();
     manager.persistQueryEvents();
     manager.setSnapshots({});

@@ -23,7 +23,8 @@ class UserDefaults;
 // in the standard defaults domain, with the counts of the last 24 hours and 7 days, a
 // snapshot history of those counts (at most 5,000), the query buckets of the chart and the
 // export, and the per-day counts of the current year. The past queries of the stored chats
-// are imported once. Main thread only; the time, zone and locale come from its clock.
+// are imported once, on worker threads; the import's events join the list when it ends.
+// Main thread only; the time, zone and locale come from its clock.
 //
 // Change signals: `changed()` follows every assignment of a published value (the two
 // counts, the snapshot list), changed or not, as do the counts' own signals; the derived
@@ -42,7 +43,9 @@ public:
         // Where the three keys live; none: the standard domain (not the settings suite), looked
         // up at each use, since tests replace it.
         UserDefaults *defaults = nullptr;
-        // Every stored chat, newest first (empty on failure); read once, for the import.
+        // Every stored chat with its conversation, newest first (empty on failure); read once,
+        // for the import, on a worker thread. None: the shared store, read by workers through
+        // connections of their own.
         std::function<QList<RecentChat>()> loadAllSessions;
         // The system's when none; it must outlive the manager.
         const Clock *clock = nullptr;
@@ -64,7 +67,8 @@ public:
     static DudavaUsageManager &shared();
     static DudavaUsageManager *create(QQmlEngine *, QJSEngine *);
 
-    // Loads, imports once, back-fills, then refreshes later and every 300 s.
+    // Loads, imports once (off the main thread), back-fills, then refreshes later and every
+    // 300 s.
     explicit DudavaUsageManager(Services services, QObject *parent = nullptr);
     ~DudavaUsageManager() override;
 
@@ -107,23 +111,30 @@ public:
     // The system's when none (it must outlive this); takes effect at the next recompute.
     void setClock(const Clock *clock);
 
+    // True while the one-time import runs; importFinished() follows its end.
+    bool isImporting() const { return m_importing; }
+
     bool isAutoRefreshRunning() const { return m_autoRefresh.isActive(); }
     int autoRefreshInterval() const { return m_autoRefresh.interval(); }
 
     // Tests: forgets every recorded query and snapshot of the shared instance, in memory and
-    // in the store (the import stays done).
+    // in the store (the import stays done; a running one is waited for).
     static void resetForTesting();
 
 signals:
     void changed();
     void currentSessionCountChanged();
     void weeklyCountChanged();
+    void importFinished();
 
 private:
     UserDefaults *defaults() const;
     void loadSnapshots();
     void loadQueryEvents();
     void bootstrapUsageFromChatsIfNeeded();
+    void finishImport(const QList<qint64> &imported);
+    // The steps of construction after the import.
+    void settleAfterLoad();
     void backfillSnapshotsFromQueryEventsIfNeeded();
     void startAutoRefresh();
     void pruneQueryEvents(qint64 now);
@@ -147,4 +158,5 @@ private:
     QList<UsageDailyUsage> m_dailyUsage;
     qint64 m_maxDailyUsage = 0;
     QVariantMap m_pendingWrites;
+    bool m_importing = false;
 };

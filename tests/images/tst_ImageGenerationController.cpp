@@ -91,6 +91,7 @@ class TestImageGenerationController : public QObject {
         for (int i = 0; i < count; ++i)
             paths << file(QStringLiteral("ref%1.png").arg(i), pngBytes(QColor(i * 40, 0, 0)));
         m_controller->references()->addImageFiles(paths);
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(m_state->referenceCount(), count);
     }
     bool generate(const QString &prompt)
@@ -440,6 +441,7 @@ private slots:
     {
         attach(2);
         m_controller->references()->addImageFiles({file("a.png"), file("b.png"), file("c.png")});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(m_state->referenceCount(), 4);
         QCOMPARE(error(), QStringLiteral("Only 4 reference images are allowed."));
         m_controller->openImagePicker();
@@ -450,14 +452,16 @@ private slots:
         const QString large = file("large.png", pngBytes() + QByteArray(21'000'000, '\0'));
         m_panels->files = {file("bad.png", "text"), large, file("good.png")};
         m_controller->openImagePicker();
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(m_state->referenceCount(), 1);
         QCOMPARE(error(), QStringLiteral("Each reference image must be 20 MB or smaller."));
         m_panels->files = {file("fine.png")};
         m_controller->openImagePicker();
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(error(), QString());
 
-        // Dropped files are read on a later turn, under their temporary copy's name; a pick
-        // made meanwhile takes the places first, and the drop is clamped.
+        // Dropped files are read off the main thread, under their temporary copy's name; a
+        // pick made meanwhile is read after them and finds no place left.
         QMimeData drop;
         QList<QUrl> urls;
         for (int i = 0; i < 2; ++i)
@@ -466,6 +470,7 @@ private slots:
         m_controller->references()->handleDroppedImages(drop);
         QCOMPARE(m_state->referenceCount(), 2);
         m_controller->references()->addImageFiles({file("pick.png")});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QTRY_COMPARE(m_state->referenceCount(), 4);
         QCOMPARE(error(), QStringLiteral("Only 4 reference images are allowed."));
         const ReferenceImage dropped = m_state->imageGenerationReferenceImages().at(3);
@@ -482,6 +487,105 @@ private slots:
         QTRY_COMPARE(m_state->referenceCount(), 1);
         QCOMPARE(m_state->imageGenerationReferenceImages().first().mimeType,
                  QStringLiteral("image/png"));
+    }
+
+    // Reading happens off the main thread: the action returns at once with the loader shown,
+    // and the actions' references land in the order the actions came, each action's files in
+    // their own order.
+    void readsLandInTheOrderOfTheActions()
+    {
+        QSignalSpy reading(m_controller->references(),
+                           &ImageReferenceController::isReadingReferencesChanged);
+        m_controller->references()->addImageFiles({file("first.png"), file("second.png")});
+        QVERIFY(m_controller->references()->isReadingReferences());
+        QCOMPARE(m_state->referenceCount(), 0);
+        m_controller->handleDroppedUrls({QUrl::fromLocalFile(file("third.png"))});
+        m_controller->references()->addImageFiles({file("fourth.png")});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
+        QCOMPARE(reading.size(), 2); // on once, off once
+        QCOMPARE(m_state->referenceCount(), 4);
+        const QList<ReferenceImage> references = m_state->imageGenerationReferenceImages();
+        QCOMPARE(references.at(0).fileName, QStringLiteral("first.png"));
+        QCOMPARE(references.at(1).fileName, QStringLiteral("second.png"));
+        QVERIFY(references.at(2).fileName != QStringLiteral("third.png")); // the temporary copy
+        QCOMPARE(references.at(3).fileName, QStringLiteral("fourth.png"));
+        QCOMPARE(error(), QString());
+    }
+
+    // Every taken file is read; the accepted ones are appended together and the last failure's
+    // text is shown.
+    void theLastFailuresTextWins_data()
+    {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<int>("accepted");
+        QTest::addColumn<QString>("expected");
+        const QString tooLarge = QStringLiteral("Each reference image must be 20 MB or smaller.");
+        const QString unreadable = QStringLiteral("Unable to read the selected image.");
+        const QString unsupported = QStringLiteral("Only image files are supported.");
+        QTest::newRow("large, then unreadable")
+            << QStringList{"large", "good", "unreadable"} << 1 << unreadable;
+        QTest::newRow("unreadable, then large")
+            << QStringList{"unreadable", "large", "good"} << 1 << tooLarge;
+        QTest::newRow("not a picture last")
+            << QStringList{"good", "large", "text"} << 1 << unsupported;
+        QTest::newRow("all fine") << QStringList{"good", "good"} << 2 << QString();
+    }
+
+    void theLastFailuresTextWins()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(int, accepted);
+        QFETCH(QString, expected);
+        m_state->setImageGenerationError(QStringLiteral("an older error"));
+        QStringList paths;
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QString &kind = kinds.at(i);
+            const QString name = QStringLiteral("%1-%2").arg(i).arg(kind);
+            if (kind == "large")
+                paths << file(name + ".png", pngBytes() + QByteArray(21'000'000, '\0'));
+            else if (kind == "unreadable")
+                paths << file(name + ".png", "not a picture");
+            else if (kind == "text")
+                paths << file(name + ".txt", "plain words");
+            else
+                paths << file(name + ".png");
+        }
+        m_controller->references()->addImageFiles(paths);
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
+        QCOMPARE(m_state->referenceCount(), accepted);
+        QCOMPARE(error(), expected);
+    }
+
+    // What is read while the screen is left never lands; what is started afterwards does.
+    void leavingTheScreenDropsWhatIsBeingRead()
+    {
+        m_controller->references()->addImageFiles({file("left.png")});
+        m_controller->handleDroppedUrls({QUrl::fromLocalFile(file("dropped.png"))});
+        QVERIFY(m_controller->references()->isReadingReferences());
+        m_controller->screenLeft();
+        QVERIFY(!m_controller->references()->isReadingReferences());
+
+        // Read after the dropped ones: once it lands, they have ended too.
+        m_controller->references()->addImageFiles({file("back.png")});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
+        QCOMPARE(m_state->referenceCount(), 1);
+        QCOMPARE(m_state->imageGenerationReferenceImages().first().fileName,
+                 QStringLiteral("back.png"));
+        QCOMPARE(error(), QString());
+    }
+
+    // The preview is decoded at its size, not the file's.
+    void aLargePictureIsKeptAtPreviewSize()
+    {
+        QImage image(3000, 1500, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_controller->references()->addImageFiles({file("wide.png", bytes)});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
+        QCOMPARE(m_state->imageGenerationReferenceImages().first().image.size(), QSize(512, 256));
     }
 
     void enhancementRewritesThePrompt()

@@ -205,6 +205,7 @@ private slots:
             QCOMPARE(values.value("selected").toBool(), values.value("id").toString() == oneID);
         }
         m_controller->references()->addImageFiles({file("a.png"), file("b.png")});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(m_controller->referencesModel()->rowCount(), 2);
         m_controller->removeReferenceImage(0);
         QCOMPARE(m_controller->referencesModel()->rowCount(), 1);
@@ -295,6 +296,7 @@ private slots:
         putLibrary(QJsonArray{QJsonObject{{"prompt", "A fox in snow"}, {"url", picture}},
                               QJsonObject{{"prompt", "A lighthouse"}, {"url", picture}}});
         m_controller->references()->addImageFiles({file("kept.png")});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         m_state->setImageGenerationSelectedStyle(ImageStyle::Anime);
         QVERIFY(load());
         QTRY_COMPARE(m_state->libraryCount(), 2);
@@ -412,7 +414,7 @@ private slots:
         QVERIFY(load());
         m_host->click(item("referenceDropZone"));
         QCOMPARE(m_panels->openCount, 1);
-        QCOMPARE(m_state->referenceCount(), 2);
+        QTRY_COMPARE(m_state->referenceCount(), 2); // read off the main thread
         QCOMPARE(textOf("droppedCount"), QStringLiteral("2 images dropped"));
         m_host->click(item("referenceDropZone"));
         QCOMPARE(m_panels->openCount, 1);
@@ -425,6 +427,7 @@ private slots:
         QTRY_VERIFY(!shown("referencePreviewOverlay"));
 
         m_controller->references()->addImageFiles({file("three.png")});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         m_host->click(item("dropZoneTrash"));
         QCOMPARE(m_state->referenceCount(), 0);
         QCOMPARE(m_panels->openCount, 1);
@@ -627,6 +630,7 @@ private slots:
     {
         const QString reference = file("again.png", Qt::darkYellow);
         m_controller->references()->addImageFiles({reference});
+        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         const QUrl stored = m_state->imageGenerationReferenceImages().first().fileURL;
         GalleryImage item = storedItem("A quiet harbour", ImageStyle::Wood, {});
         item.referenceImages.append(
@@ -678,7 +682,10 @@ private slots:
         QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A paper boat on a pond"));
         m_host->click(item("styleTile_Realistic"));
         m_controller->handleDroppedUrls({QUrl::fromLocalFile(file("boat.png", Qt::blue))});
+        // Read off the main thread: the form turns the loader meanwhile.
+        QVERIFY(shown("referenceReadingLoader"));
         QTRY_COMPARE(m_state->referenceCount(), 1);
+        QVERIFY(!shown("referenceReadingLoader"));
         m_host->click(item("generateButton"));
         QVERIFY(m_state->imageGenerationIsGenerating());
         QTRY_VERIFY(shown("generatedOutputSheet"));

@@ -319,6 +319,45 @@ private slots:
         QCOMPARE(state->selectedChat()->id, uuid(4));
     }
 
+    // Archiving, unarchiving and searching move rows in place: the list keeps its place and
+    // its delegates, where a reset would rebuild 10,000 rows for one.
+    void archivedRowsChangeInPlace()
+    {
+        for (int n = 1; n <= 6; ++n)
+            storeChat(n, QStringLiteral("chat %1").arg(n), n * 100);
+        state->setArchivedChatIDs(ids({1, 2, 4, 5}));
+        ArchivedChatsModel model;
+        QAbstractItemModelTester tester(&model);
+        model.reload();
+        QCOMPARE(titles(model.rows()), (QStringList{"chat 5", "chat 4", "chat 2", "chat 1"}));
+
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        const auto span = [](const QSignalSpy &spy, int i) {
+            return QPair<int, int>(spy.at(i).at(1).toInt(), spy.at(i).at(2).toInt());
+        };
+
+        model.unarchive(idText(4));
+        QCOMPARE(titles(model.rows()), (QStringList{"chat 5", "chat 2", "chat 1"}));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(span(removed, 0), qMakePair(1, 1));
+
+        state->setArchivedChatIDs(ids({1, 2, 3, 4, 5, 6}));
+        QCOMPARE(titles(model.rows()),
+                 (QStringList{"chat 6", "chat 5", "chat 4", "chat 3", "chat 2", "chat 1"}));
+        QCOMPARE(inserted.size(), 2); // 6 before 5; 4 and 3 in one run
+        QCOMPARE(span(inserted, 0), qMakePair(0, 0));
+        QCOMPARE(span(inserted, 1), qMakePair(2, 3));
+
+        model.setSearchText(QStringLiteral("chat 3"));
+        QCOMPARE(titles(model.rows()), QStringList{"chat 3"});
+        QCOMPARE(removed.size(), 3); // the rows before it, then the rows after it
+        model.setSearchText({});
+        QCOMPARE(model.count(), 6);
+        QCOMPARE(reset.size(), 0);
+    }
+
     void archivedPageAndArchiveAllReadNoConversation()
     {
         // A conversation that cannot be decoded is kept aside when it is read: none may be.

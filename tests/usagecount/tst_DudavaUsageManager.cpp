@@ -5,14 +5,22 @@
 #include "core/RecentChat.h"
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
+#include "store/CDChatSession.h"
+#include "store/ChatDataService.h"
+#include "store/ChatStoreReader.h"
+#include "store/PersistenceController.h"
 #include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageChatImport.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -64,6 +72,10 @@ class TestDudavaUsageManager : public QObject {
         services.loadAllSessions = [this] { return m_chats; };
         services.clock = &m_clock;
         auto manager = std::make_unique<DudavaUsageManager>(services);
+        if (manager->isImporting()) {
+            QSignalSpy imported(manager.get(), &DudavaUsageManager::importFinished);
+            imported.wait();
+        }
         QCoreApplication::processEvents(); // the refresh the construction starts
         return manager;
     }
@@ -126,6 +138,86 @@ private slots:
         QVERIFY(!empty->hasAnyUsageData());
         QVERIFY(empty->isAutoRefreshRunning());
         QCOMPARE(empty->autoRefreshInterval(), 300'000);
+    }
+
+    // The import decodes every stored conversation; the window keeps drawing meanwhile, and
+    // what the import finds joins the list after what was loaded.
+    void theImportRunsWhileTheEventLoopTurns()
+    {
+        storeEvents({now() - 3 * hour}, false);
+        m_chats = {chatWith(now() - hour, 2, 1)};
+        QSemaphore gate;
+        m_defaults = std::make_unique<UserDefaults>(defaultsPath(), FileWriter::standard());
+        DudavaUsageManager::Services services;
+        services.defaults = m_defaults.get();
+        services.loadAllSessions = [this, &gate] {
+            gate.acquire();
+            return m_chats;
+        };
+        services.clock = &m_clock;
+        DudavaUsageManager usage(services);
+        QSignalSpy imported(&usage, &DudavaUsageManager::importFinished);
+        QVERIFY(usage.isImporting());
+
+        bool turned = false;
+        QTimer::singleShot(0, this, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(usage.isImporting());
+        QCOMPARE(usage.queryEvents(), QList<qint64>{now() - 3 * hour});
+        QVERIFY(!m_defaults->boolean(DudavaUsageManager::didBootstrapStoreKey));
+
+        gate.release();
+        QVERIFY(imported.wait());
+        QVERIFY(!usage.isImporting());
+        QCOMPARE(usage.queryEvents(),
+                 (QList<qint64>{now() - 3 * hour, now() - hour, now() - hour}));
+        QVERIFY(m_defaults->boolean(DudavaUsageManager::didBootstrapStoreKey));
+        QTRY_COMPARE(usage.weeklyCount(), 3); // the construction's refresh, after the import
+    }
+
+    // Read through connections of its own, split among workers, the stored chats give what
+    // decoding them all on the main thread gives, an unreadable chat included, newest chat
+    // first.
+    void theImportOfTheStoreEqualsTheWholeDecode()
+    {
+        const auto messages = [](int users, int assistants) {
+            QList<ChatMessage> list = chatWith(0, users, assistants).messages;
+            std::rotate(list.begin(), list.begin() + users / 2, list.end()); // mixed order
+            return list;
+        };
+        const QDateTime base = QDateTime::fromMSecsSinceEpoch(now() - 5 * day, QTimeZone::utc());
+        const int counts[][2] = {{3, 2}, {0, 0}, {1, 1}, {0, 4}, {7, 0}, {2, 2},
+                                 {1, 0}, {4, 3}, {5, 5}, {2, 1}, {0, 1}};
+        for (int i = 0; i < int(std::size(counts)); ++i) {
+            QVERIFY(ChatDataService::shared().saveSession(
+                QUuid::createUuid(), QStringLiteral("Chat %1").arg(i),
+                messages(counts[i][0], counts[i][1]), base.addSecs(i * 3600), std::nullopt));
+        }
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        CDChatSession damaged = context.insert<CDChatSession>();
+        damaged.setId(QUuid::createUuid());
+        damaged.setTitle(QStringLiteral("Damaged"));
+        damaged.setCreatedAt(base.addSecs(-60));
+        damaged.setMessagesJSON(QByteArray("\xff\xfe not json"));
+        QVERIFY(PersistenceController::shared().save());
+
+        const QList<qint64> expected =
+            UsageChatImport::timestampsOf(ChatDataService::shared().loadAllSessions());
+        QCOMPARE(expected.size(), 3 + 1 + 7 + 2 + 1 + 4 + 5 + 2);
+        const std::unique_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore();
+        QVERIFY(reader);
+        for (const int workers : {1, 3, 12})
+            QCOMPARE(UsageChatImport::readStore(reader->location(), workers, 1), expected);
+
+        // The manager's own path over the shared store.
+        m_defaults = std::make_unique<UserDefaults>(defaultsPath(), FileWriter::standard());
+        DudavaUsageManager::Services services;
+        services.defaults = m_defaults.get();
+        services.clock = &m_clock;
+        DudavaUsageManager usage(services);
+        QSignalSpy imported(&usage, &DudavaUsageManager::importFinished);
+        QVERIFY(imported.wait());
+        QCOMPARE(usage.queryEvents(), expected);
     }
 
     void theWindowsIncludeTheirStartAndTheFuture_data()

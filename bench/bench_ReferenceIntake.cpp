@@ -1,0 +1,96 @@
+// Figures for taking a large picture as a reference image: a 4000×3000 PNG of about 19 MB
+// picked into the image form, as main-thread time and the worst frame of the same run,
+// beside the way it was done before (decoded whole, scaled smoothly and copied on the main
+// thread). Prints figures; never passes or fails on them.
+#include "BenchEnvironment.h"
+#include "MainThreadProbe.h"
+
+#include "images/ImageGenerationAPI.h"
+#include "images/ImageGenerationClient.h"
+#include "images/ImageGenerationState.h"
+#include "images/ImageReferenceController.h"
+#include "platform/ImageFileReader.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+void probed(const char *what, const MainThreadProbe &probe, const QString &extra = {})
+{
+    std::printf("%-52s %9.1f ms main thread, worst frame %7.1f ms, %7.0f ms wall  %s\n", what,
+                probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
+                extra.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Noise in the low bits keeps the file near a photo's size.
+QString largePng(const QString &path)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x / 16) & 0xff, (y / 12) & 0xff, int(random.bounded(64u)));
+    }
+    image.save(path, "PNG", 9);
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    BenchEnvironment::applicationCreated();
+    {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("measured under load %s", load.readAll().constData());
+    }
+    std::printf("aim: at most 16.7 ms of main-thread time per pick or drop\n");
+    QTemporaryDir dir;
+    const QString path = largePng(dir.filePath(QStringLiteral("large.png")));
+    std::printf("picture: 4000x3000, %.1f MB\n", double(QFile(path).size()) / 1e6);
+
+    MainThreadProbe probe;
+    {
+        probe.start();
+        const QImage full = ImageFileReader::decodeFile(path);
+        const QImage preview = full.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const auto copy = ImageGenerationAPI::copyToLocalImageStore(path);
+        probe.stop();
+        probed("before: decoded whole, scaled and copied at once", probe,
+               QStringLiteral("preview %1x%2%3")
+                   .arg(preview.width())
+                   .arg(preview.height())
+                   .arg(std::holds_alternative<QString>(copy) ? QString() : " (copy FAILED)"));
+    }
+
+    ImageGenerationState state;
+    auto *client = new ImageGenerationClient(&app);
+    ImageReferenceController references(&state, client, nullptr, [](QObject *, auto) {});
+    for (const char *how :
+         {"after: one file picked, read on a worker", "after: four files picked at once"}) {
+        state.setImageGenerationReferenceImages({});
+        const bool four = std::string_view(how).find("four") != std::string_view::npos;
+        const QStringList paths = four ? QStringList{path, path, path, path} : QStringList{path};
+        probe.start();
+        references.addImageFiles(paths);
+        while (references.isReadingReferences())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        probe.stop();
+        probed(how, probe,
+               QStringLiteral("%1 added, error: %2")
+                   .arg(state.referenceCount())
+                   .arg(state.imageGenerationError().value_or(QStringLiteral("none"))));
+    }
+    return 0;
+}

@@ -1,0 +1,135 @@
+// Figures for the first start after an update: the one-time import of past queries from
+// 10,000 stored chats of 20 turns, as main-thread time and the worst frame of the same run,
+// beside the way it was done before (every conversation decoded on the main thread), with
+// the memory it leaves behind. Prints figures; never passes or fails on them.
+#include "BenchEnvironment.h"
+#include "BenchStore.h"
+#include "MainThreadProbe.h"
+
+#include "platform/FileWriter.h"
+#include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
+#include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageChatImport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &row : status.readAll().split('\n')) {
+        if (row.startsWith("VmRSS:"))
+            return row.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void probed(const char *what, const MainThreadProbe &probe, const QString &extra = {})
+{
+    std::printf("%-52s %9.1f ms main thread, worst frame %7.1f ms, %7.0f ms wall  %s\n", what,
+                probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
+                extra.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QList<ChatMessage> conversation(int turns)
+{
+    QList<ChatMessage> messages;
+    for (int k = 0; k < turns; ++k) {
+        ChatMessage m;
+        m.role = k % 2 ? ChatMessage::MessageRole::assistant : ChatMessage::MessageRole::user;
+        m.content = k % 2
+                        ? QStringLiteral("An answer of a few sentences, with detail. ").repeated(8)
+                        : QStringLiteral("A question asked plainly?");
+        messages.append(m);
+    }
+    return messages;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    BenchEnvironment::applicationCreated();
+    {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("measured under load %s", load.readAll().constData());
+    }
+    std::printf("aim: the import off the main thread, no frame over 16.7 ms, memory back within "
+                "20 MB of a normal start\n");
+
+    MainViewModel::Services services;
+    services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+    services.standardDomain = &UserDefaults::standard();
+    services.languageHandler = &LanguageHandler::shared();
+    services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
+    MainViewModel state(services);
+    MainViewModel::setSharedForTesting(&state);
+
+    QElapsedTimer timer;
+    timer.start();
+    fillBenchStore(state, 10000, conversation(20));
+    std::printf("store 10,000 chats of 20 turns (set-up) %.0f ms\n",
+                double(timer.nsecsElapsed()) / 1e6);
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    const double normal = residentMiB();
+
+    MainThreadProbe probe;
+    qsizetype before = 0;
+    {
+        probe.start();
+        before = UsageChatImport::timestampsOf(ChatDataService::shared().loadAllSessions()).size();
+        probe.stop();
+        probed("before: every chat decoded on the main thread", probe,
+               QStringLiteral("%1 queries").arg(before));
+    }
+    malloc_trim(0);
+    const double start = residentMiB();
+
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("standard.json")), FileWriter::standard());
+    double peak = start;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMiB()); });
+    sampler.start(20);
+    {
+        DudavaUsageManager::Services usageServices;
+        usageServices.defaults = &defaults;
+        probe.start();
+        DudavaUsageManager usage(usageServices);
+        while (usage.isImporting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        probe.stop();
+        sampler.stop();
+        probed("after: workers with connections of their own", probe,
+               QStringLiteral("%1 queries (%2), %3 workers at most")
+                   .arg(usage.queryEvents().size())
+                   .arg(usage.queryEvents().size() == qMin<qsizetype>(before, 50000)
+                            ? QStringLiteral("same")
+                            : QStringLiteral("DIFFERENT"))
+                   .arg(QThread::idealThreadCount()));
+    }
+    UserDefaults::flushAll();
+    std::printf("memory: %.0f MiB with the store filled, during the import +%.0f MiB at most, "
+                "after it +%.1f MiB\n",
+                normal, peak - start, residentMiB() - start);
+    MainViewModel::setSharedForTesting(nullptr);
+    return 0;
+}
