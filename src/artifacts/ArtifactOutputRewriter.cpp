@@ -167,7 +167,6 @@ void ArtifactOutputRewriter::consume(qsizetype from)
 void ArtifactOutputRewriter::consumeCode()
 {
     const qsizetype end = m_text.size();
-    m_code.reserve(end - m_codeStart);
     for (qsizetype i = m_codeStart + m_code.size(); i < end; ++i) {
         const QChar c = m_text.at(i);
         m_code.append(isLineEnd(c) ? QChar(QLatin1Char('\n')) : c);

@@ -7,7 +7,6 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -567,13 +566,11 @@ const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text, qsizetype
         QByteArray utf8 = text.toUtf8();
         reuse = m_tailOffset > 0 && !m_prefixHasDefinitions && utf8.size() >= m_tailOffset &&
                 std::memcmp(utf8.constData(), m_utf8.constData(), size_t(m_tailOffset)) == 0;
-        if (m_codeTail.active) {
-            const qsizetype common = qMin(utf8.size(), m_utf8.size());
-            unchanged =
-                std::mismatch(utf8.constData(), utf8.constData() + common, m_utf8.constData())
-                    .first -
-                utf8.constData();
-        }
+        // All the code tail needs to know: its checked lines are still there.
+        const qsizetype checked = m_codeTail.checked;
+        if (m_codeTail.active && utf8.size() >= checked && m_utf8.size() >= checked &&
+            std::memcmp(utf8.constData(), m_utf8.constData(), size_t(checked)) == 0)
+            unchanged = checked;
         m_utf8 = std::move(utf8);
     }
     m_textLength = text.size();
