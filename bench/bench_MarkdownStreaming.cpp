@@ -1,5 +1,6 @@
 // Streams a 100 KB Markdown reply in 20-byte chunks through MarkdownView in an offscreen
-// window and prints the main thread's time per frame and its busy time; then renders the
+// window and prints the main thread's time per frame and its busy time, early and late in the
+// reply (then once more for a reply that is one long code block); then renders the
 // replies of a 1,000-message chat once and prints the time. Times are the main thread's CPU
 // time, so that other work on the machine does not blur them; wall times are printed beside.
 //
@@ -17,11 +18,13 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -78,6 +81,23 @@ QString section(int i)
     }
 }
 
+// One long code block, as a reply that is mostly code arrives.
+QString codeReply(int bytes)
+{
+    QString text = QStringLiteral("Here is the whole file:\n\n```cpp\n");
+    for (int i = 0; text.size() < bytes; ++i)
+        text += QStringLiteral("    int value%1 = compute(%1, \"item %1\"); // step %1\n").arg(i);
+    return text.left(bytes);
+}
+
+QString load()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 QString reply(int bytes, int seed = 0)
 {
     QString text;
@@ -125,9 +145,9 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-void streamBench(int intervalMs)
+void streamBench(int intervalMs, bool code = false)
 {
-    const QString text = reply(100 * 1024);
+    const QString text = code ? codeReply(100 * 1024) : reply(100 * 1024);
     constexpr int chunkSize = 20;
     Host host;
     const QByteArray qml =
@@ -149,12 +169,15 @@ void streamBench(int intervalMs)
     QEventLoop loop;
     qsizetype sent = 0;
     std::vector<double> frameMs;
+    std::vector<qsizetype> frameAt;
     qint64 lastBusy = threadCpuNs();
     bool streaming = false;
     QObject::connect(&host.window, &QQuickWindow::frameSwapped, &loop, [&] {
         const qint64 busy = threadCpuNs();
-        if (streaming)
+        if (streaming) {
             frameMs.push_back(ms(busy - lastBusy));
+            frameAt.push_back(sent);
+        }
         lastBusy = busy;
         // Done with the frame that shows the whole reply.
         if (streaming && sent == text.size() && !document->updatePending()) {
@@ -182,8 +205,19 @@ void streamBench(int intervalMs)
         feeder.start();
     });
     QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    const QString loadBefore = load();
     loop.exec();
     const double wallMs = wall.nsecsElapsed() / 1e6;
+    // Work per chunk that grew with the reply shows as late frames costing more than early.
+    std::vector<double> early, late;
+    for (size_t i = 0; i < frameMs.size(); ++i) {
+        if (frameAt[i] <= text.size() / 10)
+            early.push_back(frameMs[i]);
+        else if (frameAt[i] > text.size() - text.size() / 10)
+            late.push_back(frameMs[i]);
+    }
+    std::sort(early.begin(), early.end());
+    std::sort(late.begin(), late.end());
     const double busyMs = ms(threadCpuNs() - busyBefore);
 
     std::vector<double> sorted = frameMs;
@@ -193,9 +227,11 @@ void streamBench(int intervalMs)
     const double worst = sorted.empty() ? 0 : sorted.back();
     const auto over =
         std::count_if(sorted.begin(), sorted.end(), [](double f) { return f > 16.7; });
-    std::printf("Streaming %lld bytes in %d-byte chunks, one chunk every %d ms%s:\n",
-                (long long)text.size(), chunkSize, intervalMs,
-                intervalMs == 0 ? " (no waiting)" : "");
+    std::printf("Streaming %lld bytes of %s in %d-byte chunks, one chunk every %d ms%s (load %s, "
+                "then %s):\n",
+                (long long)text.size(), code ? "one code block" : "mixed Markdown", chunkSize,
+                intervalMs, intervalMs == 0 ? " (no waiting)" : "", qPrintable(loadBefore),
+                qPrintable(load()));
     std::printf("  chunks %lld, frames %zu, parses %d, blocks %d\n",
                 (long long)((text.size() + chunkSize - 1) / chunkSize), frameMs.size(),
                 document->parseCount() - parsesBefore, document->blocks()->count());
@@ -203,7 +239,16 @@ void streamBench(int intervalMs)
         "  main thread CPU time per frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms, "
         "%lld frames over 16.7 ms\n",
         median, p95, worst, (long long)over);
+    std::printf("  first tenth of the reply: median %.2f ms, worst %.2f ms a frame; last tenth: "
+                "median %.2f ms, worst %.2f ms\n",
+                early.empty() ? 0 : early[early.size() / 2], early.empty() ? 0 : early.back(),
+                late.empty() ? 0 : late[late.size() / 2], late.empty() ? 0 : late.back());
     std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time\n", busyMs, wallMs);
+    std::printf("SUMMARY markdown streaming%s, %d ms a chunk: worst frame %.1f ms CPU (aim <= 16 "
+                "ms), busy %.0f %%; %d cores, load %s\n",
+                code ? " (code block)" : "", intervalMs, worst,
+                wallMs > 0 ? 100 * busyMs / wallMs : 0, QThread::idealThreadCount(),
+                qPrintable(load()));
 }
 
 void parseBench()
@@ -228,6 +273,33 @@ void parseBench()
     }
     std::printf("Growing parse, 320 bytes per step: %.3f ms on average, worst %.3f ms (%d steps)\n",
                 t.nsecsElapsed() / 1e6 / parses, worst / 1e6, parses);
+
+    // A reply that is one long code block, closed by a fence after the text so far (as the
+    // artifact output shows it): the block's new lines only, against parsing it whole.
+    const QString code = codeReply(100 * 1024);
+    MarkdownParser growing;
+    double grownLast = 0, wholeLast = 0, grownFirst = 0;
+    int last = 0, firstSteps = 0;
+    for (qsizetype n = 320; n < code.size(); n += 320) {
+        const QString shown = code.left(n) + QStringLiteral("\n```");
+        qint64 cpu = threadCpuNs();
+        growing.parse(shown);
+        const double grown = ms(threadCpuNs() - cpu);
+        if (n <= code.size() / 10) {
+            grownFirst += grown;
+            ++firstSteps;
+        } else if (n > code.size() - code.size() / 10) {
+            cpu = threadCpuNs();
+            MarkdownParser::parseAll(shown);
+            wholeLast += ms(threadCpuNs() - cpu);
+            grownLast += grown;
+            ++last;
+        }
+    }
+    std::printf("A 100 KB code block growing 320 bytes a step (CPU, load %s): %.3f ms a step in "
+                "its first tenth, %.3f ms in its last; parsed whole in its last tenth %.3f ms\n",
+                qPrintable(load()), grownFirst / qMax(1, firstSteps), grownLast / qMax(1, last),
+                wholeLast / qMax(1, last));
 }
 
 void chatBench(int messages)
@@ -306,6 +378,8 @@ int main(int argc, char **argv)
         if (interval >= 0)
             streamBench(interval);
     }
+    if (!intervals.contains(-1))
+        streamBench(intervals.constLast(), true);
     chatBench(messages);
     return 0;
 }

@@ -16,18 +16,6 @@ Item {
 
     implicitHeight: column.implicitHeight
 
-    // A block that only grows while an answer streams gets its new tail appended, so only the
-    // changed lines are coloured again.
-    function sync() {
-        const shown = codeText.text
-        if (shown.length > 0 && codeBlock.code.length > shown.length && codeBlock.code.startsWith(shown))
-            codeText.insert(codeText.length, codeBlock.code.slice(shown.length))
-        else if (shown !== codeBlock.code)
-            codeText.text = codeBlock.code
-    }
-    onCodeChanged: codeBlock.sync()
-    Component.onCompleted: codeBlock.sync()
-
     Rectangle {
         anchors.fill: parent
         radius: 8
@@ -122,9 +110,11 @@ Item {
                 selectionColor: Qt.rgba(0.4, 0.54, 0.95, 0.35)
                 selectedTextColor: Qt.rgba(0.85, 0.87, 0.92, 1)
             }
+            // Fills codeText: a block that only grows gets its new end added.
             ArtifactCodeHighlighter {
                 document: codeText.textDocument
                 language: codeBlock.language
+                code: codeBlock.code
             }
             WheelHandler {
                 orientation: Qt.Horizontal

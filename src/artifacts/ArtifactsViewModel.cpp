@@ -1,7 +1,6 @@
 #include "ArtifactsViewModel.h"
 
 #include "artifacts/ArtifactBase64.h"
-#include "artifacts/ArtifactOutputFormatter.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
@@ -165,15 +164,17 @@ void ArtifactsViewModel::setInstructionText(const QString &text)
 
 void ArtifactsViewModel::setOutputText(const QString &text)
 {
-    if (m_outputText != text)
-        m_displayText.reset();
+    if (m_outputText == text)
+        return;
+    m_rewriter.setText(text);
+    m_displayText.reset();
     publish(m_outputText, text, &ArtifactsViewModel::outputTextChanged);
 }
 
 QString ArtifactsViewModel::markdownDisplayText() const
 {
     if (!m_displayText)
-        m_displayText = ArtifactOutputFormatter::markdownDisplayText(m_outputText);
+        m_displayText = m_rewriter.displayText();
     return *m_displayText;
 }
 

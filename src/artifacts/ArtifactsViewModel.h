@@ -2,6 +2,7 @@
 
 #include "artifacts/ArtifactCategory.h"
 #include "artifacts/ArtifactHistoryListModel.h"
+#include "artifacts/ArtifactOutputRewriter.h"
 #include "artifacts/ArtifactTool.h"
 #include "artifacts/ArtifactToolListModel.h"
 #include "core/PersistedArtifactHistoryItem.h"
@@ -254,7 +255,9 @@ private:
     int m_retryCount = 0;
     RunSnapshot m_run;
     QHash<QString, ToolState> m_toolStateCache;
-    mutable std::optional<QString> m_displayText; // markdownDisplayText of m_outputText
+    // markdownDisplayText of m_outputText, kept up to date a chunk at a time.
+    ArtifactOutputRewriter m_rewriter;
+    mutable std::optional<QString> m_displayText;
 
     RemoteConfigurationService *m_configuration = nullptr;
     std::shared_ptr<FileWriter> m_fileWriter;

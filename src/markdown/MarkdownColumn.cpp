@@ -181,6 +181,7 @@ void MarkdownColumn::setBlocks(MarkdownBlockModel *blocks)
             connect(
                 m_blocks, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                    unsettleFrom(from.row());
                     for (int row = from.row(); row <= to.row() && row < m_rows.size(); ++row) {
                         Row &r = m_rows[row];
                         if (r.item)
@@ -224,8 +225,24 @@ void MarkdownColumn::setTheme(MarkdownTheme *theme)
     polish();
 }
 
+void MarkdownColumn::unsettleFrom(int row)
+{
+    if (row >= m_settled)
+        return;
+    if (row <= 0 || row >= m_rows.size()) {
+        m_settled = 0;
+        m_settledY = 0;
+        m_settledFirst = true;
+        return;
+    }
+    m_settled = row;
+    m_settledY = m_rows.at(row).above;
+    m_settledFirst = m_rows.at(row).firstAbove;
+}
+
 void MarkdownColumn::forgetEstimates()
 {
+    unsettleFrom(0);
     m_estimator.reset();
     for (Row &row : m_rows)
         row.estimatedWidth = -1;
@@ -262,6 +279,7 @@ void MarkdownColumn::setLeftPadding(qreal padding)
     if (qFuzzyCompare(padding, m_leftPadding))
         return;
     m_leftPadding = padding;
+    unsettleFrom(0);
     placeRowsSideways();
     emit leftPaddingChanged();
 }
@@ -281,8 +299,10 @@ void MarkdownColumn::componentComplete()
 void MarkdownColumn::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
+    if (newGeometry.width() != oldGeometry.width()) {
+        unsettleFrom(0);
         placeRowsSideways();
+    }
 }
 
 void MarkdownColumn::placeRowsSideways()
@@ -312,6 +332,7 @@ void MarkdownColumn::makeRows(int first, int last)
 {
     if (!isComponentComplete())
         return; // all rows are made when the column is complete
+    unsettleFrom(first);
     for (int row = first; row <= last; ++row) {
         // In a viewport, the layout makes the rows that come near its visible area.
         Row made;
@@ -329,6 +350,7 @@ void MarkdownColumn::removeRows(int first, int last)
     if (first < 0 || first >= m_rows.size())
         return;
     last = qMin(last, int(m_rows.size()) - 1);
+    unsettleFrom(first);
     for (int row = first; row <= last; ++row) {
         if (QQuickItem *item = m_rows.at(row).item) {
             item->setParentItem(nullptr);
@@ -442,6 +464,7 @@ void MarkdownColumn::setSpacing(qreal spacing)
     if (qFuzzyCompare(spacing, m_spacing))
         return;
     m_spacing = spacing;
+    unsettleFrom(0);
     emit spacingChanged();
     polish();
 }
@@ -454,6 +477,7 @@ void MarkdownColumn::setViewport(QQuickItem *viewport)
         disconnect(c);
     m_viewportConnections.clear();
     m_viewport = viewport;
+    unsettleFrom(0);
     if (m_viewport) {
         // Whatever moves this column within the viewport's visible area.
         const QMetaObject *type = m_viewport->metaObject();
@@ -516,10 +540,16 @@ void MarkdownColumn::PolishFrames::scheduleFrame()
 void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemChildAddedChange) {
-        connect(value.item, &QQuickItem::heightChanged, this, &QQuickItem::polish);
+        QQuickItem *child = value.item;
+        connect(child, &QQuickItem::heightChanged, this, [this, child] {
+            // A row laid out among the settled ones (a row being made is not placed yet).
+            if (!m_making && child->y() < m_settledY)
+                unsettleFrom(0);
+            polish();
+        });
         polish();
     } else if (change == ItemChildRemovedChange) {
-        disconnect(value.item, &QQuickItem::heightChanged, this, &QQuickItem::polish);
+        disconnect(value.item, &QQuickItem::heightChanged, this, nullptr);
         polish();
     } else if (change == ItemSceneChange) {
         watchWindow(value.window);
@@ -588,6 +618,18 @@ void MarkdownColumn::layoutRows()
     updateBand();
     qreal y = 0;
     bool first = true;
+    int start = 0;
+    if (m_settled > 0 && m_settled <= m_rows.size() && m_settledY < m_visibleTop) {
+        start = m_settled;
+        y = m_settledY;
+        first = m_settledFirst;
+    }
+    // Rows that end above the band and will not change there by themselves.
+    int settled = start;
+    const auto passed = [&](int row, bool steady) {
+        if (settled == row && steady && y < m_visibleTop)
+            settled = row + 1;
+    };
     const qreal codeMargin = codeBlockMargin();
     const qreal rowWidth = qMax<qreal>(0, width() - m_leftPadding);
     // Shown in a viewport on screen: rows are made as they come near sight, within a budget,
@@ -598,8 +640,12 @@ void MarkdownColumn::layoutRows()
     bool anchored = !onScreen;
     qreal shift = 0;
     bool moreToMake = false;
-    for (int i = 0; i < m_rows.size(); ++i) {
+    for (int i = start; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
+        const qreal above = y;
+        const bool firstAbove = first;
+        row.above = above;
+        row.firstAbove = firstAbove;
         const qreal margin = row.kind == Kind::CodeBlock ? codeMargin : 0;
         if (!row.made) {
             const MarkdownBlock &block = m_blocks->blocks().at(i);
@@ -626,18 +672,25 @@ void MarkdownColumn::layoutRows()
                     y = top + row.estimate;
                     first = false;
                 }
+                passed(i, true);
                 continue;
             }
             QElapsedTimer making;
             making.start();
+            m_making = true;
             row = makeRow(i);
+            m_making = false;
+            row.above = above;
+            row.firstAbove = firstAbove;
             const qint64 tookNs = making.nsecsElapsed();
             s_makingThisFrameNs += tookNs;
             s_makingCosts.learn(block, tookNs);
         }
         QQuickItem *child = row.item;
-        if (!child || child->height() <= 0)
+        if (!child || child->height() <= 0) {
+            passed(i, !child); // a row of no height may still grow
             continue;
+        }
         if (!first)
             y += m_spacing;
         y += margin;
@@ -651,7 +704,11 @@ void MarkdownColumn::layoutRows()
         child->setVisible(y + child->height() >= m_visibleTop && y <= m_visibleBottom);
         y += child->height() + margin;
         first = false;
+        passed(i, true);
     }
+    m_settled = settled;
+    m_settledY = settled < m_rows.size() ? m_rows.at(settled).above : y;
+    m_settledFirst = settled < m_rows.size() ? m_rows.at(settled).firstAbove : first;
     setImplicitHeight(y);
     if (moreToMake) // in the next frame, not again in this one
         QMetaObject::invokeMethod(this, &QQuickItem::polish, Qt::QueuedConnection);

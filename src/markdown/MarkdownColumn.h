@@ -128,6 +128,10 @@ private:
         // The height it stands in at while not made, and the width that was for.
         qreal estimate = 0;
         qreal estimatedWidth = -1;
+        // Where the layout stood on reaching this row: the top it stacks from, and whether a
+        // row was placed before it.
+        qreal above = 0;
+        bool firstAbove = true;
     };
 
     void watchWindow(QQuickWindow *window);
@@ -140,6 +144,8 @@ private:
     void updateBand();
     // The theme changed: the heights of rows not made yet are estimated again.
     void forgetEstimates();
+    // The rows from this one on are to be laid out again.
+    void unsettleFrom(int row);
     // Makes the rows that come near sight and stacks them; sets the implicit height.
     void layoutRows();
     QQmlComponent *componentFor(const MarkdownBlock &block);
@@ -177,5 +183,12 @@ private:
     qreal m_leftPadding = 0;
     bool m_rowsDeferred = false;
     QList<Row> m_rows;
+    // Leading rows wholly above the band, unchanged since they were laid out: the layout
+    // starts after them, where it stood then, while they stay above the band. A long reply
+    // streamed at its end lays out only what is near sight.
+    int m_settled = 0;
+    qreal m_settledY = 0;
+    bool m_settledFirst = true;
+    bool m_making = false;
     QList<QMetaObject::Connection> m_modelConnections;
 };

@@ -55,6 +55,23 @@ qsizetype offsetOfLine(const QByteArray &text, qsizetype from, int line)
     return i;
 }
 
+// Whether a line (without its line end) closes a fence of `length` `fenceChar`s: up to three
+// spaces, at least that many fence characters, then only spaces and tabs.
+bool closesFence(const char *line, qsizetype size, char fenceChar, qsizetype length)
+{
+    qsizetype i = 0;
+    while (i < size && i < 3 && line[i] == ' ')
+        ++i;
+    qsizetype run = 0;
+    for (; i < size && line[i] == fenceChar; ++i)
+        ++run;
+    if (run < length)
+        return false;
+    while (i < size && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i == size;
+}
+
 // The text of a whole subtree, walked without recursion: what a part nested deeper than
 // the views go is shown as. Paragraphs, headings and code end a line.
 QString flatText(cmark_node *root)
@@ -540,17 +557,31 @@ const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text, qsizetype
                       (grownFrom == 0 || !text.at(grownFrom - 1).isHighSurrogate()) &&
                       (grownFrom == text.size() || !text.at(grownFrom).isLowSurrogate());
     bool reuse = false;
+    qsizetype unchanged = 0; // leading bytes known to be those of the last parse
     if (grew) {
+        unchanged = m_utf8.size();
         m_utf8.append(QStringView(text).sliced(grownFrom).toUtf8());
         reuse = m_tailOffset > 0 && !m_prefixHasDefinitions;
     } else {
         QByteArray utf8 = text.toUtf8();
         reuse = m_tailOffset > 0 && !m_prefixHasDefinitions && utf8.size() >= m_tailOffset &&
                 std::memcmp(utf8.constData(), m_utf8.constData(), size_t(m_tailOffset)) == 0;
+        // All the code tail needs to know: its checked lines are still there.
+        const qsizetype checked = m_codeTail.checked;
+        if (m_codeTail.active && utf8.size() >= checked && m_utf8.size() >= checked &&
+            std::memcmp(utf8.constData(), m_utf8.constData(), size_t(checked)) == 0)
+            unchanged = checked;
         m_utf8 = std::move(utf8);
     }
     m_textLength = text.size();
     const QByteArray &utf8 = m_utf8;
+    // A code block at the end that only got more lines (definitions elsewhere change nothing
+    // in it, and lines in it define nothing).
+    if (m_codeTail.active && unchanged >= m_codeTail.checked && takeCodeTail(utf8)) {
+        m_reused = m_prefixBlockCount;
+        return m_blocks;
+    }
+    m_codeTail = {};
     if (reuse && mayHoldDefinition(utf8.constData() + m_tailOffset, utf8.size() - m_tailOffset))
         reuse = false;
 
@@ -609,7 +640,76 @@ const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text, qsizetype
     m_reused = reuse ? prefixBlocks : 0;
     m_tailOffset = newTailOffset;
     m_prefixBlockCount = newPrefixBlocks;
+
+    // A fenced code block at the end whose fence starts its line, after a whole opening line.
+    int fenceLength = 0;
+    int fenceOffset = 0;
+    char fenceChar = 0;
+    cmark_node *last = cmark_node_last_child(doc.get());
+    if (last && last == tail && cmark_node_get_type(last) == CMARK_NODE_CODE_BLOCK &&
+        cmark_node_get_fenced(last, &fenceLength, &fenceOffset, &fenceChar) && fenceOffset == 0 &&
+        blocks.size() == newPrefixBlocks + 1) {
+        const char *d = utf8.constData();
+        const qsizetype n = utf8.size();
+        qsizetype end = newTailOffset;
+        while (end < n && d[end] != '\n' && d[end] != '\r')
+            ++end;
+        if (end + 1 < n || (end + 1 == n && d[end] == '\n')) {
+            const qsizetype bodyStart = end + (d[end] == '\r' && d[end + 1] == '\n' ? 2 : 1);
+            m_codeTail = {true, fenceChar, fenceLength, bodyStart, bodyStart, false};
+            if (!takeCodeTail(utf8))
+                m_codeTail = {};
+        }
+    }
     return m_blocks;
+}
+
+bool MarkdownParser::takeCodeTail(const QByteArray &utf8)
+{
+    CodeTail &t = m_codeTail;
+    const char *d = utf8.constData();
+    const qsizetype n = utf8.size();
+    if (n < t.checked)
+        return false;
+    qsizetype line = t.checked;
+    qsizetype lastLine = line;
+    qsizetype bodyEnd = n;
+    while (line < n) {
+        qsizetype end = line;
+        while (end < n && d[end] != '\n' && d[end] != '\r')
+            ++end;
+        if (std::memchr(d + line, 0, size_t(end - line)))
+            return false; // the parser puts a replacement character in its place
+        if (end < n && d[end] == '\r')
+            t.carriageReturns = true;
+        const qsizetype next = end == n                                              ? n
+                               : d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2
+                                                                                     : end + 1;
+        if (closesFence(d + line, end - line, t.fenceChar, t.fenceLength)) {
+            if (next != n)
+                return false; // more follows the block
+            bodyEnd = line;
+            break;
+        }
+        lastLine = line;
+        // A carriage return at the very end may yet be followed by its line feed.
+        if (end == n || (d[end] == '\r' && end + 1 == n))
+            break;
+        line = next;
+    }
+    // The last code line is looked at again next time: it may grow or turn into the fence.
+    t.checked = lastLine;
+    QString code = QString::fromUtf8(d + t.bodyStart, bodyEnd - t.bodyStart);
+    if (t.carriageReturns) {
+        code.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        code.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    if (code.endsWith(QLatin1Char('\n')))
+        code.chop(1);
+    MarkdownBlock &block = m_blocks.last();
+    if (block.plainText != code)
+        block.plainText = std::move(code);
+    return true;
 }
 
 QList<MarkdownBlock> MarkdownParser::parseAll(const QString &text, const MarkdownInlineStyle &style)

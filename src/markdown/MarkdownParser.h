@@ -41,6 +41,20 @@ public:
                                          const MarkdownInlineStyle &style = {});
 
 private:
+    // The last block when it is a fenced code block with its fence at the start of its line:
+    // more text only adds lines to it until a closing fence, so while it stays open, or is
+    // closed by the text's last line, its lines are checked and taken without parsing the
+    // block again.
+    struct CodeTail {
+        bool active = false;
+        char fenceChar = 0;
+        qsizetype fenceLength = 0;
+        qsizetype bodyStart = 0; // bytes
+        qsizetype checked = 0;   // lines before this are code lines (bytes)
+        bool carriageReturns = false;
+    };
+    bool takeCodeTail(const QByteArray &utf8);
+
     MarkdownInlineStyle m_style;
     QByteArray m_utf8;                // the text of the last parse
     qsizetype m_textLength = 0;       // its length in characters
@@ -49,4 +63,5 @@ private:
     bool m_prefixHasDefinitions = false;
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;
+    CodeTail m_codeTail;
 };

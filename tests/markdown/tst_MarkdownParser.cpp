@@ -360,6 +360,17 @@ private slots:
             << 1;
         QTest::newRow("definition in a list")
             << QStringLiteral("use [r]\n\n- item\n- [r]: https://example.com/x\n\nafter") << 1;
+        QTest::newRow("long code block")
+            << QStringLiteral("Intro\n\n```python\n") +
+                   QStringLiteral("def f(x):\n\treturn [x]: 1\n  ``\n   ~~~\n").repeated(8) +
+                   QStringLiteral("````\n\nafter\n")
+            << 1;
+        QTest::newRow("code block, CR LF and CR")
+            << sampleReply() +
+                   QStringLiteral(
+                       "Intro\r\n\r\n~~~~ js\r\nlet a\r\rb\r\n\r\n~~~\r\nc\r\n  ~~~~~ \r\nend")
+            << 1;
+        QTest::newRow("code block, chunks") << sampleReply().repeated(3) << 20;
         QTest::newRow("pairs cut between chunks")
             << QStringLiteral(
                    "# 🦊 fox\n\n- 🦊🦊 **🦊**\n\n🦊 text 🦊\n\n```\n🦊\n```\n")
@@ -471,6 +482,49 @@ private slots:
                     QFAIL(qPrintable(
                         QStringLiteral("seed %1, %2 chars:\n%3").arg(seed).arg(n).arg(prefix)));
             }
+        }
+    }
+
+    // A code block that grows before its closing fence (the text is set whole each time):
+    // each step parses like a fresh parse, also where the fence or the lines change shape.
+    void codeGrowingInsideItsFence_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("after");
+        const QString code = QStringLiteral("import os\n\n[x]: https://e.com\n    ```\n"
+                                            "~~~\n`` ``\nprint(1)\r\n\tdone");
+        QTest::newRow("alone") << "```python\n" << code << "\n```";
+        QTest::newRow("after prose") << "Some [x] prose\n\n```json\n" << code << "\n```";
+        QTest::newRow("longer fence") << "Text\n\n````\n" << code << "\n`````  \n";
+        QTest::newRow("tilde fence") << "~~~ text\r\n" << code << "\r\n~~~";
+        QTest::newRow("open") << "```\n" << code << "";
+        QTest::newRow("more after it") << "```\n" << code << "\n```\n\nAfter it.";
+        QTest::newRow("indented fence") << "  ```\n" << code << "\n  ```";
+        QTest::newRow("escaped info") << "```c\\+\\+ x\n" << code << "\n```";
+        QTest::newRow("nul") << "```\n" << code + QChar(0) + code << "\n```";
+    }
+    void codeGrowingInsideItsFence()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, code);
+        QFETCH(QString, after);
+        MarkdownParser parser;
+        for (qsizetype n = 0; n <= code.size(); ++n) {
+            const QString text = before + code.left(n) + after;
+            const QList<MarkdownBlock> got = parser.parse(text);
+            const QList<MarkdownBlock> fresh = MarkdownParser::parseAll(text);
+            if (got != fresh) {
+                QFAIL(qPrintable(QStringLiteral("at %1 chars:\n got: %2\nwant: %3")
+                                     .arg(n)
+                                     .arg(describe(got), describe(fresh))));
+            }
+        }
+        // Taken back a character at a time, too.
+        for (qsizetype n = code.size(); n >= 0; --n) {
+            const QString text = before + code.left(n) + after;
+            QVERIFY2(parser.parse(text) == MarkdownParser::parseAll(text),
+                     qPrintable(QString::number(n)));
         }
     }
 

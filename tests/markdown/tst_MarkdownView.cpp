@@ -432,6 +432,61 @@ private slots:
         QVERIFY(item(40) && item(40)->isVisible());
     }
 
+    // While a reply grows at its end, the rows far above the visible area are not laid out
+    // again; a change among them (an early block that grows) still moves everything below.
+    // Laid out again from the top, every row stays where it is.
+    void rowsAboveSightKeepTheirPlaceWhileTheEndGrows()
+    {
+        QString markdown;
+        for (int i = 0; i < 60; ++i)
+            markdown += QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadScrolling(host, QSize(400, 300), markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *column = root->findChild<QQuickItem *>(QStringLiteral("markdownBlockList"));
+        const auto toBottom = [&] {
+            TestSupport::waitForStillPicture(host.window());
+            root->setProperty("contentY", qMax<qreal>(0, column->height() - 300));
+            TestSupport::waitForStillPicture(host.window());
+        };
+        toBottom();
+        for (int i = 0; i < 6; ++i) {
+            markdown += QStringLiteral("More text at the end, step %1, ").arg(i).repeated(3);
+            if (i % 2)
+                markdown += QStringLiteral("\n\n- a list item\n- another\n\n");
+            root->setProperty("markdown", markdown);
+            toBottom();
+        }
+        const qsizetype firstEnd = markdown.indexOf(QLatin1String("\n\n"));
+        markdown.replace(0, firstEnd,
+                         QStringLiteral("A much longer first paragraph ").repeated(40));
+        const qreal heightBefore = column->height();
+        root->setProperty("markdown", markdown);
+        QTRY_VERIFY(column->height() > heightBefore);
+        toBottom();
+
+        // Every row's place (-1: not made) and the column's height.
+        const auto places = [column] {
+            const int count =
+                column->property("blocks").value<QObject *>()->property("count").toInt();
+            QList<qreal> ys;
+            for (int i = 0; i < count; ++i) {
+                QQuickItem *it = nullptr;
+                QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
+                                          Q_ARG(int, i));
+                ys << (it ? it->y() : -1);
+            }
+            ys << column->height();
+            return ys;
+        };
+        const QList<qreal> incremental = places();
+        const qreal spacing = column->property("spacing").toReal();
+        column->setProperty("spacing", spacing + 1);
+        column->setProperty("spacing", spacing);
+        TestSupport::waitForStillPicture(host.window());
+        QCOMPARE(places(), incremental);
+    }
+
     // Blocks not made yet stand in at an estimated height near their real one, so that the
     // scroll bar tells the truth.
     void estimatedHeightsAreNearTheRealOnes_data()
