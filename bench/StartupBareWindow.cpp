@@ -40,7 +40,18 @@ int main(int argc, char **argv)
     if (!window)
         return 1;
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [] { report("frame"); }, Qt::DirectConnection);
+        window, &QQuickWindow::frameSwapped, window,
+        [window, named = false]() mutable {
+            if (!named) {
+                named = true;
+                const QSGRendererInterface *renderer = window->rendererInterface();
+                const bool software =
+                    renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+                std::fprintf(stdout, "renderer %s\n", software ? "software" : "opengl");
+            }
+            report("frame");
+        },
+        Qt::DirectConnection);
     report("startup-finished");
     return QGuiApplication::exec();
 }

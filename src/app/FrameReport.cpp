@@ -20,9 +20,12 @@ qint64 FrameReport::monotonicNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-const char *FrameReport::rendererName()
+const char *FrameReport::rendererName(QQuickWindow *window)
 {
-    switch (QQuickWindow::graphicsApi()) {
+    const QSGRendererInterface *renderer = window ? window->rendererInterface() : nullptr;
+    if (!renderer)
+        return "none";
+    switch (renderer->graphicsApi()) {
     case QSGRendererInterface::Software:
         return "software";
     case QSGRendererInterface::OpenGL:
@@ -39,8 +42,6 @@ void FrameReport::watch(QQuickWindow *window)
     if (!window)
         return;
     m_window = window;
-    std::fprintf(m_stream, "renderer %s\n", rendererName());
-    std::fflush(m_stream);
     // Sent on the render thread where there is one: write from there, at once.
     connect(
         window, &QQuickWindow::frameSwapped, this, [this] { frameSwapped(); },
@@ -93,6 +94,10 @@ void FrameReport::checkSettled()
 
 void FrameReport::frameSwapped()
 {
+    if (!m_rendererReported) {
+        m_rendererReported = true;
+        std::fprintf(m_stream, "renderer %s\n", rendererName(m_window));
+    }
     line("frame");
     if (m_settleArmed.exchange(false)) {
         m_settled = true;

@@ -13,7 +13,8 @@ class QQuickWindow;
 
 // For benchmarks: one line on the given stream per swapped frame of the window ("frame
 // <ns>"), one when the start-up routine has ended ("startup-finished <ns>"), the renderer the
-// window draws with ("renderer software|opengl|..."), the routine's own waits in milliseconds
+// window draws with, before its first frame ("renderer software|opengl|..."), the routine's own
+// waits in milliseconds
 // ("waits <configuration> <pause> <fade>") and the first frame of the settled window, the
 // splash gone and the root view built ("settled <ns>"). Times are the system's monotonic
 // clock, which the measuring process reads too.
@@ -33,8 +34,8 @@ public:
 
     // The monotonic clock in nanoseconds.
     static qint64 monotonicNs();
-    // The name of the renderer Qt Quick's windows use: "software", "opengl", ...
-    static const char *rendererName();
+    // The name of the renderer the window draws with once it has drawn: "software", "opengl", ...
+    static const char *rendererName(QQuickWindow *window);
 
 signals:
     // On the thread that swapped the settled frame.
@@ -56,4 +57,5 @@ private:
     std::atomic<bool> m_settlePending = false;
     std::atomic<bool> m_settleArmed = false;
     std::atomic<bool> m_settled = false;
+    bool m_rendererReported = false; // where frames are swapped
 };
