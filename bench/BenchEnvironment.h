@@ -1,14 +1,16 @@
 #pragma once
 
+#include "BenchFigures.h"
 #include "app/AppEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
 
 // What a view benchmark's process needs before and after its QApplication: throw-away XDG
 // folders, the headless software renderer unless told otherwise, the program's own settings,
-// and output that shows up line by line.
+// output that shows up line by line, and a first line naming the cores and the load.
 class BenchEnvironment {
 public:
     BenchEnvironment()
@@ -28,6 +30,7 @@ public:
     {
         AppEnvironment::configureApplication();
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        BenchFigures::printMachine(program_invocation_short_name);
     }
 
 private:

@@ -1,5 +1,9 @@
-// The baseline of bench_Startup: a bare Qt Quick window of the main window's size, reporting
-// its swapped frames the way the program does with LANTERNFOX_REPORT_FRAMES=1.
+// The baseline of bench_Startup: a bare Qt Quick window of the main window's size, drawn with
+// the renderer the program picks on this machine (the program's own choice, same code), and
+// reporting its renderer and swapped frames the way the program does with
+// LANTERNFOX_REPORT_FRAMES=1.
+
+#include "app/RenderingChoice.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -23,6 +27,10 @@ void report(const char *what)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    RenderingChoice::apply();
+    std::fprintf(stdout, "renderer %s\n",
+                 QQuickWindow::graphicsApi() == QSGRendererInterface::Software ? "software"
+                                                                               : "opengl");
     QQmlApplicationEngine engine;
     engine.loadData("import QtQuick\n"
                     "Window { width: 1320; height: 749; visible: true; color: \"#f5f2ec\" }\n");
@@ -32,7 +40,18 @@ int main(int argc, char **argv)
     if (!window)
         return 1;
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [] { report("frame"); }, Qt::DirectConnection);
+        window, &QQuickWindow::frameSwapped, window,
+        [window, named = false]() mutable {
+            if (!named) {
+                named = true;
+                const QSGRendererInterface *renderer = window->rendererInterface();
+                const bool software =
+                    renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+                std::fprintf(stdout, "renderer %s\n", software ? "software" : "opengl");
+            }
+            report("frame");
+        },
+        Qt::DirectConnection);
     report("startup-finished");
     return QGuiApplication::exec();
 }

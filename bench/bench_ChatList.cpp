@@ -1,12 +1,16 @@
 // The chats screen and the search palette over a store of 10,000 chats of 20 turns each
-// (some pinned, some archived), the real views offscreen: each opening to its first frame,
-// each keystroke of a typed query and its backspaces to the next frame, and one pin from a
-// row. Times are the main thread's CPU time and the wall time.
+// (some pinned, some archived), the real views offscreen, against a reference: a plain
+// ListView with day sections over a QSortFilterProxyModel of the same chats, built in the same
+// process. Each opening to its first frame, each keystroke of a typed query and its
+// backspaces to the next frame, and one pin from a row. The three views take turns, 7 runs
+// each; times are the main thread's CPU time (and the wall time for the openings).
 
 #include "BenchEnvironment.h"
+#include "BenchFigures.h"
 #include "BenchStore.h"
 #include "chats/ChatsViewModel.h"
 #include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -61,12 +66,71 @@ Cost untilNextFrame(QQuickWindow &window, const std::function<void()> &action)
     return {double(threadCpuNs() - cpu) / 1e6, double(wall.nsecsElapsed()) / 1e6};
 }
 
-void printSeries(const char *what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %s: median %.2f ms, worst %.2f ms (%zu keystrokes)\n", what,
-                values[values.size() / 2], values.back(), values.size());
+// The reference rows: title and day of each visible chat, no more.
+class ReferenceChats : public QAbstractListModel {
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        DayRole
+    };
+
+    explicit ReferenceChats(QList<RecentChat> chats) : m_chats(std::move(chats)) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_chats.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const RecentChat &chat = m_chats.at(index.row());
+        if (role == TitleRole || role == Qt::DisplayRole)
+            return chat.title;
+        if (role == DayRole)
+            return chat.createdAt.date().toString(Qt::ISODate);
+        return {};
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {{TitleRole, "title"}, {DayRole, "day"}};
+    }
+
+private:
+    QList<RecentChat> m_chats;
+};
+
+const QByteArray referenceQml = R"(
+import QtQuick
+Item {
+    id: root
+    required property var proxy
+    TextInput {
+        objectName: "searchField"
+        width: 300; height: 36
+        onTextEdited: root.proxy.setFilterFixedString(text)
+    }
+    ListView {
+        y: 40
+        width: parent.width; height: parent.height - 40
+        clip: true
+        model: root.proxy
+        section.property: "day"
+        section.delegate: Text { required property string section; height: 26; text: section }
+        delegate: Item {
+            required property string title
+            required property string day
+            width: ListView.view.width; height: 66
+            Text { x: 24; y: 12; text: parent.title }
+            Text { x: 24; y: 36; text: parent.day }
+        }
+    }
 }
+)";
+
+// One figure per view: its openings, keystrokes and backspaces over the runs.
+struct Figures {
+    const char *name;
+    BenchFigures::Series openCpu, openWall, typing, erasing;
+};
 
 struct Screen {
     QQmlEngine engine;
@@ -81,17 +145,11 @@ struct Screen {
     }
     ~Screen() { root.reset(); }
 
-    // Builds the QML text and shows it: the cost to the first frame.
-    Cost open(const QByteArray &qml)
+    // Builds the view and shows it: the cost to the first frame.
+    Cost open(const std::function<QObject *(QQmlEngine &)> &make)
     {
         return untilNextFrame(window, [&] {
-            QQmlComponent component(&engine);
-            component.setData(qml, QUrl(QStringLiteral("qrc:/bench/Scene.qml")));
-            QObject *created = component.create();
-            if (!created) {
-                std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-                std::exit(1);
-            }
+            QObject *created = make(engine);
             root.reset(qobject_cast<QQuickItem *>(created));
             root->setParentItem(window.contentItem());
             root->setSize(QSizeF(1100, 760));
@@ -112,26 +170,56 @@ struct Screen {
     }
 };
 
-void typeAndErase(Screen &screen, const char *field, const char *label)
+void typeAndErase(Screen &screen, Figures &figures)
 {
-    QQuickItem *input = screen.find(QString::fromLatin1(field));
+    QQuickItem *input = screen.find(QStringLiteral("searchField"));
     input->forceActiveFocus();
     const QString query = QStringLiteral("chat 12");
-    std::vector<double> typing;
-    std::vector<double> erasing;
     for (const QChar c : query) {
-        typing.push_back(untilNextFrame(screen.window, [&] {
-                             QTest::keyClick(&screen.window, c.toLatin1());
-                         }).cpuMs);
+        const BenchFigures::Load load = BenchFigures::machineLoad();
+        figures.typing.add(
+            untilNextFrame(screen.window, [&] { QTest::keyClick(&screen.window, c.toLatin1()); })
+                .cpuMs,
+            load);
     }
     for (qsizetype i = 0; i < query.size(); ++i) {
-        erasing.push_back(untilNextFrame(screen.window, [&] {
-                              QTest::keyClick(&screen.window, Qt::Key_Backspace);
-                          }).cpuMs);
+        const BenchFigures::Load load = BenchFigures::machineLoad();
+        figures.erasing.add(
+            untilNextFrame(screen.window,
+                           [&] { QTest::keyClick(&screen.window, Qt::Key_Backspace); })
+                .cpuMs,
+            load);
     }
-    std::printf("%s, main-thread CPU from key to next frame:\n", label);
-    printSeries("typing \"chat 12\"", typing);
-    printSeries("its backspaces", erasing);
+}
+
+void open(Screen &screen, Figures &figures, const std::function<QObject *(QQmlEngine &)> &make)
+{
+    const BenchFigures::Load load = BenchFigures::machineLoad();
+    const Cost cost = screen.open(make);
+    figures.openCpu.add(cost.cpuMs, load);
+    figures.openWall.add(cost.wallMs, load);
+}
+
+void print(const Figures &f, const Figures *reference)
+{
+    std::printf("%s:\n", f.name);
+    std::printf("  to its first frame, main-thread CPU: %s\n", f.openCpu.text("ms", 0).c_str());
+    std::printf("  to its first frame, wall:            %s\n", f.openWall.text("ms", 0).c_str());
+    std::printf("  a keystroke of \"chat 12\" to the next frame, CPU: %s, worst %.2f ms\n",
+                f.typing.text("ms", 2).c_str(), f.typing.max());
+    std::printf("  its backspaces, CPU: %s, worst %.2f ms\n", f.erasing.text("ms", 2).c_str(),
+                f.erasing.max());
+    if (!reference)
+        return;
+    const double open = f.openCpu.median() / reference->openCpu.median();
+    const double typing = f.typing.median() / reference->typing.median();
+    const double erasing = f.erasing.median() / reference->erasing.median();
+    const double worst = std::max(f.typing.max(), f.erasing.max());
+    const auto verdict = [](bool ok) { return ok ? "within aim" : "OVER aim"; };
+    std::printf("  against the reference: opening %.2fx, keystroke %.2fx, backspace %.2fx (aim "
+                "<= 1.5x) %s; worst keystroke %.2f ms (aim <= 16 ms) %s; %s\n",
+                open, typing, erasing, verdict(open <= 1.5 && typing <= 1.5 && erasing <= 1.5),
+                worst, verdict(worst <= 16), BenchFigures::loadVerdict(f.typing).c_str());
 }
 
 } // namespace
@@ -172,27 +260,67 @@ int main(int argc, char **argv)
                     "main-thread CPU\n",
                     double(threadCpuNs() - cpu) / 1e6);
     }
-    {
-        Screen screen;
-        const Cost open = screen.open("import QtQuick\nimport Lanternfox\nChatsView {}\n");
-        std::printf("Chats screen to its first frame: %.0f ms main-thread CPU (%.0f ms wall)\n",
-                    open.cpuMs, open.wallMs);
-        typeAndErase(screen, "searchField", "Chats screen search");
-        auto *model = screen.root->property("viewModel").value<ChatsViewModel *>();
-        const QString id = ids.at(5).toString(QUuid::WithoutBraces);
-        const Cost pin = untilNextFrame(screen.window, [&] { model->togglePin(id); });
-        std::printf("One pin from a row: %.0f ms main-thread CPU (%.0f ms "
-                    "wall)\n",
-                    pin.cpuMs, pin.wallMs);
+    // The reference: the same visible chats, newest first, in a plain list with a filter.
+    QList<RecentChat> visible =
+        main.chatLists()->visibleChats(ChatDataService::shared().loadChatSummaries());
+    ReferenceChats referenceChats(visible);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&referenceChats);
+    proxy.setFilterRole(ReferenceChats::TitleRole);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    const auto fromText = [](const QByteArray &qml, const QVariantMap &properties = {}) {
+        return [qml, properties](QQmlEngine &engine) -> QObject * {
+            QQmlComponent component(&engine);
+            component.setData(qml, QUrl(QStringLiteral("qrc:/bench/Scene.qml")));
+            QObject *created = component.createWithInitialProperties(properties);
+            if (!created) {
+                std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+                std::exit(1);
+            }
+            return created;
+        };
+    };
+    const auto reference =
+        fromText(referenceQml, {{QStringLiteral("proxy"), QVariant::fromValue<QObject *>(&proxy)}});
+    const auto chatsScreen = fromText("import QtQuick\nimport Lanternfox\nChatsView {}\n");
+    const auto palette =
+        fromText("import QtQuick\nimport Lanternfox\nSearchOverlay { isPresented: true }\n");
+
+    Figures figures[3] = {
+        {"Reference: ListView with day sections over a filter proxy", {}, {}, {}, {}},
+        {"Chats screen", {}, {}, {}, {}},
+        {"Search palette", {}, {}, {}, {}}};
+    BenchFigures::Series pin;
+    for (int run = 0; run < BenchFigures::minimumRuns; ++run) {
+        {
+            Screen screen;
+            open(screen, figures[0], reference);
+            typeAndErase(screen, figures[0]);
+            proxy.setFilterFixedString(QString());
+        }
+        {
+            Screen screen;
+            open(screen, figures[1], chatsScreen);
+            typeAndErase(screen, figures[1]);
+            auto *model = screen.root->property("viewModel").value<ChatsViewModel *>();
+            const QString id = ids.at(5).toString(QUuid::WithoutBraces);
+            const BenchFigures::Load load = BenchFigures::machineLoad();
+            // Pinned and unpinned again, so each run starts from the same marks.
+            pin.add(untilNextFrame(screen.window, [&] { model->togglePin(id); }).cpuMs, load);
+            untilNextFrame(screen.window, [&] { model->togglePin(id); });
+        }
+        {
+            Screen screen;
+            open(screen, figures[2], palette);
+            typeAndErase(screen, figures[2]);
+        }
     }
-    {
-        Screen screen;
-        const Cost open =
-            screen.open("import QtQuick\nimport Lanternfox\nSearchOverlay { isPresented: true }\n");
-        std::printf("Search palette to its first frame: %.0f ms main-thread CPU (%.0f ms wall)\n",
-                    open.cpuMs, open.wallMs);
-        typeAndErase(screen, "searchField", "Search palette");
-    }
+    std::printf("%d runs of each view, taking turns:\n", BenchFigures::minimumRuns);
+    print(figures[0], nullptr);
+    print(figures[1], &figures[0]);
+    std::printf("  one pin from a row, CPU: %s\n", pin.text("ms", 1).c_str());
+    print(figures[2], &figures[0]);
     MainViewModel::setSharedForTesting(nullptr);
     return 0;
 }

@@ -99,6 +99,7 @@ void StartupSequence::waitForConfiguration()
         continueAfterConfiguration();
         return;
     }
+    m_waits.configuration += m_delays.configurationPoll;
     after(m_delays.configurationPoll, &StartupSequence::waitForConfiguration);
 }
 
@@ -122,12 +123,14 @@ void StartupSequence::continueAfterConfiguration()
         });
     }
 
+    m_waits.pause = m_delays.beforeFade;
     after(m_delays.beforeFade, &StartupSequence::fadeOutSplash);
 }
 
 void StartupSequence::fadeOutSplash()
 {
     m_isShowingSplash = false;
+    m_waits.fade = m_delays.fade;
     emit isShowingSplashChanged();
 
     if (m_steps.logUpdate)

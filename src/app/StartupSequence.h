@@ -72,6 +72,15 @@ public:
     const Delays &delays() const { return m_delays; }
     bool isRunning() const { return m_running; }
     bool isFinished() const { return m_finished; }
+    // The routine's own waits so far, as it asked for them: the polls for the remote
+    // configuration, the pause before the fade, and the fade once it has begun. A measured
+    // start subtracts them to see the work.
+    struct Waits {
+        ms configuration{0};
+        ms pause{0};
+        ms fade{0};
+    };
+    Waits waits() const { return m_waits; }
 
     // Starts the routine; does nothing once the splash has gone or while it runs.
     void run();
@@ -99,4 +108,5 @@ private:
     bool m_running = false;
     bool m_finished = false;
     QElapsedTimer m_configurationClock;
+    Waits m_waits;
 };

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -185,8 +186,15 @@ int main(int argc, char *argv[])
     QQuickWindow *window = mainWindowOf(engine);
     if (!window)
         return 1;
-    if (options.reportFrames)
+    if (options.reportFrames) {
         frameReport.watch(window);
+        frameReport.watchSettled(window->findChild<QQuickItem *>(QStringLiteral("splashView")),
+                                 window->findChild<QObject *>(QStringLiteral("rootViewLoader")),
+                                 [&lanternfox] {
+                                     const StartupSequence *sequence = lanternfox.startupSequence();
+                                     return sequence ? sequence->waits() : StartupSequence::Waits{};
+                                 });
+    }
     lanternfox.watchMainWindow(window);
     // A chat saved in answer to an event is written once that event's frame is on screen.
     AfterNextFrame afterSavedFrame;

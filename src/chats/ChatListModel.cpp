@@ -105,7 +105,7 @@ void ChatListModel::setSearchText(const QString &text)
 {
     if (!publish(m_searchText, text, this, &ChatListModel::searchTextChanged))
         return;
-    rebuild();
+    rebuild(true);
 }
 
 int ChatListModel::sourceCount() const
@@ -165,35 +165,120 @@ void ChatListModel::applyMarks()
     }
 }
 
-void ChatListModel::rebuild()
+void ChatListModel::rebuild(bool searchOnly)
 {
     const ChatListRules::Calendar calendar = this->calendar();
     const bool searchIsEmpty = m_searchText.isEmpty();
     const QString searchKey = ChatListRules::searchKey(m_searchText);
 
-    beginResetModel();
-    m_filtered.clear();
+    QList<RecentChat> filtered;
     QList<qint64> instants;
     for (qsizetype i = 0; i < m_visible.size(); ++i) {
         if (ChatListRules::keyMatches(m_visibleKeys.at(i), searchKey, searchIsEmpty)) {
-            m_filtered.append(m_visible.at(i));
+            filtered.append(m_visible.at(i));
             instants.append(m_visibleInstants.at(i));
         }
     }
     // The visible chats are already pinned first and newest first, and the search keeps their
     // order, so no second sort is needed.
-    m_sections = ChatListRules::groupedChats(m_filtered, instants, calendar);
-    m_rows.clear();
-    m_rows.reserve(m_filtered.size() + m_sections.size());
+    QList<ChatListRules::ChatSection> sections =
+        ChatListRules::groupedChats(filtered, instants, calendar);
+    QList<Row> rows;
+    rows.reserve(filtered.size() + sections.size());
     QHash<QUuid, qsizetype> position;
-    position.reserve(m_filtered.size());
-    for (qsizetype i = 0; i < m_filtered.size(); ++i)
-        position.insert(m_filtered.at(i).id, i);
-    for (const ChatListRules::ChatSection &section : std::as_const(m_sections)) {
-        m_rows.append({true, m_rows.isEmpty(), section.title, -1});
+    position.reserve(filtered.size());
+    for (qsizetype i = 0; i < filtered.size(); ++i)
+        position.insert(filtered.at(i).id, i);
+    for (const ChatListRules::ChatSection &section : std::as_const(sections)) {
+        rows.append({true, rows.isEmpty(), section.title, -1});
         for (const RecentChat &chat : section.chats)
-            m_rows.append({false, false, {}, position.value(chat.id)});
+            rows.append({false, false, {}, position.value(chat.id)});
     }
-    endResetModel();
+
+    m_sections = std::move(sections);
+    if (!searchOnly || !applyRowChanges(rows, filtered)) {
+        beginResetModel();
+        m_filtered = std::move(filtered);
+        m_rows = std::move(rows);
+        endResetModel();
+    }
     emit listChanged();
+}
+
+bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered)
+{
+    // A row is its heading's title or its chat's id; both are unique in a list.
+    QHash<QString, qsizetype> newHeadings;
+    QHash<QUuid, qsizetype> newChats;
+    newChats.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row &row = rows.at(i);
+        if (row.isHeading)
+            newHeadings.insert(row.title, i);
+        else
+            newChats.insert(filtered.at(row.chat).id, i);
+    }
+    if (newHeadings.size() + newChats.size() != rows.size())
+        return false;
+
+    // Where each old row goes; -1 when it leaves. The rows that stay must keep their order.
+    QList<qsizetype> target(m_rows.size(), -1);
+    QList<bool> kept(rows.size(), false);
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows.at(i);
+        const qsizetype to = row.isHeading ? newHeadings.value(row.title, -1)
+                                           : newChats.value(m_filtered.at(row.chat).id, -1);
+        if (to < 0)
+            continue;
+        if (to <= last)
+            return false;
+        last = to;
+        target[i] = to;
+        kept[to] = true;
+    }
+
+    // Removals from the end, so the earlier rows keep their places.
+    for (qsizetype end = m_rows.size() - 1; end >= 0;) {
+        if (target.at(end) >= 0) {
+            --end;
+            continue;
+        }
+        qsizetype first = end;
+        while (first > 0 && target.at(first - 1) < 0)
+            --first;
+        beginRemoveRows({}, int(first), int(end));
+        m_rows.remove(first, end - first + 1);
+        endRemoveRows();
+        end = first - 1;
+    }
+    // The rows left are the kept ones, in order: point them into the new chats.
+    m_filtered = std::move(filtered);
+    QList<qsizetype> firstHeadingChanged; // where they will stand
+    for (qsizetype i = 0, to = 0; i < m_rows.size(); ++i, ++to) {
+        while (!kept.at(to))
+            ++to;
+        if (m_rows.at(i).isFirstHeading != rows.at(to).isFirstHeading)
+            firstHeadingChanged.append(to);
+        m_rows[i] = rows.at(to);
+    }
+    // Insertions from the start, so each lands at its final place.
+    for (qsizetype first = 0; first < rows.size();) {
+        if (kept.at(first)) {
+            ++first;
+            continue;
+        }
+        qsizetype end = first;
+        while (end + 1 < rows.size() && !kept.at(end + 1))
+            ++end;
+        beginInsertRows({}, int(first), int(end));
+        m_rows.insert(first, end - first + 1, Row{});
+        for (qsizetype i = first; i <= end; ++i)
+            m_rows[i] = rows.at(i);
+        endInsertRows();
+        first = end + 1;
+    }
+    for (const qsizetype row : std::as_const(firstHeadingChanged))
+        emit dataChanged(index(int(row)), index(int(row)), {IsFirstHeadingRole});
+    return true;
 }

@@ -18,8 +18,9 @@ class MainViewModel;
 
 // The listed chats under their section headings, as one flat list of heading rows and chat
 // rows (a list view's own sections join only neighbouring rows, and a month section can take
-// chats from far down the list). Rebuilt whole when the chats, the search text or, while
-// marks are followed, the pin and archive marks change. Main thread only.
+// chats from far down the list). Rebuilt whole when the chats or, while marks are followed, the
+// pin and archive marks change; a new search text removes and inserts only the rows it
+// changes, so the rows a view keeps are not made again at each keystroke. Main thread only.
 class ChatListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -84,7 +85,11 @@ private:
     };
 
     void applyMarks();
-    void rebuild();
+    // searchOnly: only the search changed, so a chat kept in the list is the same chat.
+    void rebuild(bool searchOnly = false);
+    // Moves m_rows to `rows` with removals and insertions; false when the rows kept do not
+    // keep their order (then nothing was changed).
+    bool applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered);
     ChatListRules::Calendar calendar() const;
     MainViewModel &main() const;
     QDateTime now() const;

@@ -154,7 +154,10 @@ private slots:
         StartupSequence::Delays delays = StartupSequence::Delays::none();
         delays.configurationPoll = std::chrono::milliseconds(pollMs);
         delays.configurationLimit = std::chrono::milliseconds(limitMs);
+        delays.beforeFade = std::chrono::milliseconds(2);
+        delays.fade = std::chrono::milliseconds(3);
         StartupSequence sequence(state.get(), recordingSteps(state.get()), delays);
+        QCOMPARE(sequence.waits().pause.count(), 0);
 
         QElapsedTimer clock;
         clock.start();
@@ -168,6 +171,11 @@ private slots:
         // Either way the routine carries on with the configuration it has.
         QVERIFY(m_calls.contains("analytics"));
         QVERIFY(!sequence.isShowingSplash());
+        // It reports what it waited: one poll between checks, the pause and the fade.
+        const StartupSequence::Waits waits = sequence.waits();
+        QCOMPARE(waits.configuration.count(), qint64(pollMs) * (m_configurationChecks - 1));
+        QCOMPARE(waits.pause.count(), 2);
+        QCOMPARE(waits.fade.count(), 3);
     }
 
     void theReviewIsRequestedOnTheSecondLaunchOnly()

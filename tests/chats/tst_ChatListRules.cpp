@@ -43,6 +43,25 @@ QStringList titles(const QList<ChatSection> &sections)
     return list;
 }
 
+// Each row of the model as text: "heading:<title>:first|rest" or "chat:<id>".
+QStringList rowsOf(const ChatListModel &model)
+{
+    QStringList rows;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QModelIndex index = model.index(i);
+        if (model.data(index, ChatListModel::IsHeadingRole).toBool())
+            rows.append(QStringLiteral("heading:%1:%2")
+                            .arg(model.data(index, ChatListModel::TitleRole).toString(),
+                                 model.data(index, ChatListModel::IsFirstHeadingRole).toBool()
+                                     ? QStringLiteral("first")
+                                     : QStringLiteral("rest")));
+        else
+            rows.append(QStringLiteral("chat:") +
+                        model.data(index, ChatListModel::ChatIdRole).toString());
+    }
+    return rows;
+}
+
 } // namespace
 
 // The list rules against a fixed clock in Berlin, in English and German.
@@ -250,6 +269,61 @@ private slots:
             snapshot.setChats({a});
             main.setArchivedChatIDs({a.id});
             QCOMPARE(snapshot.chatCount(), 1);
+        }
+        MainViewModel::setSharedForTesting(nullptr);
+    }
+
+    // A new search removes and inserts rows instead of resetting the list, so a view keeps the
+    // rows that stay; the rows then are those a list searched from the start has. Only where
+    // the rows that stay change their order (a pinned chat that opened its month's section
+    // leaves) is the list reset.
+    void aSearchChangesOnlyTheRowsItChanges_data()
+    {
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("narrowing, then back to all") << QStringList{"ma", "mar", ""} << 0;
+        QTest::newRow("to nothing and back") << QStringList{"zzz", ""} << 0;
+        QTest::newRow("a later heading becomes the first") << QStringList{"today", ""} << 0;
+        QTest::newRow("the pinned chat's month moves down") << QStringList{"alpha"} << 1;
+    }
+
+    void aSearchChangesOnlyTheRowsItChanges()
+    {
+        QFETCH(QStringList, queries);
+        QFETCH(int, resets);
+        MainViewModel main(MainViewModel::Services{});
+        MainViewModel::setSharedForTesting(&main);
+        {
+            ManualClock clock;
+            clock.setNow(berlinTime(2025, 6, 18, 12, 0));
+            clock.setTimeZone(berlin);
+            clock.setLocale(QLocale("en_US"));
+            const QList<RecentChat> chats{chatAt("pinned plan", berlinTime(2025, 3, 10, 9, 0)),
+                                          chatAt("alpha today", berlinTime(2025, 6, 18, 9, 0)),
+                                          chatAt("beta today", berlinTime(2025, 6, 18, 8, 0)),
+                                          chatAt("alpha march", berlinTime(2025, 3, 2, 9, 0)),
+                                          chatAt("beta march", berlinTime(2025, 3, 1, 9, 0)),
+                                          chatAt("gamma old", berlinTime(2024, 3, 20, 9, 0))};
+            main.setPinnedChatIDs({chats.first().id});
+            ChatListModel model(true);
+            QAbstractItemModelTester tester(&model,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+            model.setClock(&clock);
+            model.setChats(chats);
+            QCOMPARE(rowsOf(model).size(), 9);
+            QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+            QSignalSpy changed(&model, &ChatListModel::listChanged);
+            for (const QString &query : std::as_const(queries)) {
+                model.setSearchText(query);
+                ChatListModel fresh(true);
+                fresh.setClock(&clock);
+                fresh.setSearchText(query);
+                fresh.setChats(chats);
+                QCOMPARE(rowsOf(model), rowsOf(fresh));
+                QCOMPARE(model.chatCount(), fresh.chatCount());
+            }
+            QCOMPARE(reset.count(), resets);
+            QCOMPARE(changed.count(), queries.size());
         }
         MainViewModel::setSharedForTesting(nullptr);
     }
