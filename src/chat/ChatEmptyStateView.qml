@@ -23,21 +23,37 @@ Item {
         width: parent.width
         height: 44
 
-        // New-chat bar: the incognito switch at the trailing end.
+        // New-chat bar: the incognito switch at the trailing end. Switching either way fades
+        // one bar out and the other in.
         Item {
             objectName: "incognitoSwitch"
-            visible: !empty.incognito
+            opacity: empty.incognito ? 0 : 1
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             width: 32
             height: 32
 
+            // The filled glyph fades in over the outline while hovered.
             AppIcon {
                 anchors.centerIn: parent
                 width: 24
                 height: 24
-                name: empty.incognitoHovered ? "Incognito Fill" : "Incognito Outline"
+                opacity: 1 - filledSwitch.opacity
+                name: "Incognito Outline"
+                color: ColorResource.cloudMedium
+            }
+            AppIcon {
+                id: filledSwitch
+                objectName: "incognitoSwitchFilled"
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                opacity: empty.incognitoHovered ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+                name: "Incognito Fill"
                 color: ColorResource.cloudMedium
             }
             InstantTooltip {
@@ -55,7 +71,10 @@ Item {
 
         // Incognito bar: icon and label centred, the exit button at the trailing end.
         Row {
-            visible: empty.incognito
+            objectName: "incognitoBarTitle"
+            opacity: empty.incognito ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
             anchors.centerIn: parent
             spacing: 8
             AppIcon {
@@ -75,7 +94,9 @@ Item {
         }
         Item {
             objectName: "exitIncognitoTopBarButton"
-            visible: empty.incognito
+            opacity: empty.incognito ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter

@@ -60,9 +60,15 @@ Item {
             visible: opacity > 0
             opacity: bar.viewModel && bar.viewModel.isSearching ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 200 } }
-            AppLoaderSpinner {
+            BusyIndicator {
+                objectName: "searchingSpinner"
                 anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                padding: 0
                 scale: 0.7
+                running: parent.visible
+                palette.dark: ColorResource.cloudMedium
             }
             Text {
                 textFormat: Text.PlainText

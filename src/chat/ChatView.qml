@@ -65,17 +65,20 @@ Item {
                 MessageListView {
                     anchors.top: parent.top
                     anchors.bottom: composer.top
-                    anchors.bottomMargin: 12
+                    anchors.bottomMargin: 16
                     width: parent.width
                     viewModel: session
                     screen: controller
                 }
 
+                // Padded 24 left and right and 16 above and below, inside the column.
                 ChatInputView {
                     id: composer
                     objectName: "chatComposer"
                     anchors.bottom: parent.bottom
-                    width: parent.width
+                    anchors.bottomMargin: 16
+                    x: 24
+                    width: parent.width - 48
                     viewModel: session
                     placeholder: "Ask Mirelo anything..."
                 }

@@ -73,6 +73,7 @@ ProjectDialogFrame {
         DialogMainButton {
             objectName: "createProjectButton"
             text: qsTr("Create Project")
+            textSize: 16
             enabled: dialog.canConfirm
             opacity: dialog.canConfirm ? 1 : 0.6
             onClicked: dialog.screen.createProjectFromDialog()

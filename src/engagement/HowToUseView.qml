@@ -37,7 +37,7 @@ Item {
         objectName: "howToUsePlayer"
         source: controller.source
         loops: MediaPlayer.Infinite
-        videoOutput: video
+        videoOutput: video.videoSink
         // No audio output at all: the walkthrough is silent, and a desktop without a sound
         // server has nothing to complain about.
         // The first source arrives while the view is built, before the player has its video
@@ -154,11 +154,12 @@ Item {
                         // software renderer draws it unmasked.
                         visible: GraphicsInfo.api === GraphicsInfo.Software
                         clip: true
-                        VideoOutput {
+                        // Frames painted as images: VideoOutput draws nothing under the
+                        // software scene graph, which a machine without a GPU gets.
+                        VideoFrameItem {
                             id: video
                             objectName: "howToUseVideo"
                             anchors.fill: parent
-                            fillMode: VideoOutput.PreserveAspectCrop
                         }
                     }
                     Rectangle {

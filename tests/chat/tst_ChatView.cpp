@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QQmlProperty>
 #include <QTemporaryDir>
 
 namespace {
@@ -594,6 +595,72 @@ Item {
         host->click(find("exitIncognitoButton"));
         QVERIFY(!session()->isIncognito());
         QTRY_VERIFY(shown("newChatTopBar"));
+    }
+
+    // Switching incognito on and off fades one top bar out and the other in, rather than
+    // swapping them at once; the hover glyph of the switch fades in as well.
+    void incognitoBarsFadeIntoEachOther()
+    {
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        host->hover(find("incognitoSwitch"));
+        QTRY_COMPARE(find("incognitoSwitchFilled")->opacity(), 1.0);
+        host->click(find("incognitoSwitch"));
+        QVERIFY(session()->isIncognito());
+        QVERIFY(find("incognitoBarTitle")->opacity() < 1.0);
+        QVERIFY(shown("incognitoSwitch")); // still fading out
+        QTRY_COMPARE(find("incognitoBarTitle")->opacity(), 1.0);
+        QTRY_VERIFY(!shown("incognitoSwitch"));
+        QCOMPARE(find("exitIncognitoTopBarButton")->opacity(), 1.0);
+
+        host->click(find("exitIncognitoTopBarButton"));
+        QVERIFY(!session()->isIncognito());
+        QVERIFY(find("incognitoSwitch")->opacity() < 1.0);
+        QTRY_COMPARE(find("incognitoSwitch")->opacity(), 1.0);
+        QTRY_VERIFY(!shown("incognitoBarTitle") && !shown("exitIncognitoTopBarButton"));
+    }
+
+    // Sizes the screen's layout is drawn to: the empty state's column at most 680 wide, the
+    // open chat's composer padded 24 at the sides and 16 above and below, "Create Project" in
+    // SemiBold 16, and the web-search spinner in the muted colour.
+    void layoutAsDrawn()
+    {
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        QCOMPARE(find("emptyStateComposer")->width(), 680.0);
+
+        session()->setInputText("A question");
+        QVERIFY(session()->sendMessage());
+        QTRY_VERIFY(shown("chatComposer"));
+        QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
+        QQuickItem *composer = find("chatComposer");
+        QQuickItem *column = composer->parentItem();
+        const QRectF box = composer->mapRectToItem(column, composer->boundingRect());
+        QCOMPARE(box.left(), 24.0);
+        QCOMPARE(column->width() - box.right(), 24.0);
+        QCOMPARE(column->height() - box.bottom(), 16.0);
+        QQuickItem *list = find("messageListView");
+        QCOMPARE(box.top() - list->mapRectToItem(column, list->boundingRect()).bottom(), 16.0);
+
+        // A reply that says it searches and then holds on.
+        chat->setChunkInterval(60000);
+        session()->setInputText("Look it up #fault-status-then-close");
+        QVERIFY(session()->sendMessage());
+        QTRY_VERIFY(shown("searchingSpinner"));
+        QCOMPARE(QQmlProperty::read(find("searchingSpinner"), "palette.dark").value<QColor>(),
+                 ColorResource::instance()->color("cloudMedium"));
+        session()->stopStreaming();
+
+        session()->createProjectDialog()->open();
+        QTRY_VERIFY(shown("createProjectButton"));
+        QQuickItem *label = nullptr;
+        for (QQuickItem *child : find("createProjectButton")->childItems())
+            if (child->property("text").toString() == QLatin1String("Create Project"))
+                label = child;
+        QVERIFY(label);
+        const QFont font = label->property("font").value<QFont>();
+        QCOMPARE(font.pixelSize(), 16);
+        QCOMPARE(font.weight(), QFont::DemiBold);
     }
 
     // The program's reachability monitor reaches the chat screen's composer: offline, Return

@@ -87,6 +87,36 @@ TestCase {
     }
 
     // The typed text is shown as typed: no Markdown, no rich text.
+    // A PDF of a user turn is the placeholder tile in either appearance: 80 square, corners of
+    // 8, filled cloudDark, the attachment glyph and "PDF" in cloudMedium, SemiBold 10, drawn
+    // fully opaque (nothing on the way up fades it as if it were disabled).
+    function test_pdfTile_data() {
+        return [ { tag: "light", mode: AppearanceMode.Light },
+                 { tag: "dark", mode: AppearanceMode.Dark } ];
+    }
+    function test_pdfTile(data) {
+        ColorResource.appearanceMode = data.mode;
+        const bubble = makeBubble({ role: "user", messageID: "u1", content: "",
+                                    attachments: [attachment], pastedTexts: [] });
+        const tile = findChild(bubble, "attachmentPlaceholderTile");
+        verify(tile);
+        compare(tile.width, 80);
+        compare(tile.height, 80);
+        compare(tile.radius, 8);
+        verify(Qt.colorEqual(tile.color, ColorResource.cloudDark));
+        const label = findChild(tile, "attachmentPlaceholderText");
+        compare(label.text, "PDF");
+        verify(label.visible);
+        verify(Qt.colorEqual(label.color, ColorResource.cloudMedium));
+        compare(label.font.pixelSize, 10);
+        compare(label.font.weight, Font.DemiBold);
+        for (let item = label; item && item !== testCase; item = item.parent) {
+            compare(item.opacity, 1, String(item));
+            verify(item.enabled, String(item));
+        }
+        ColorResource.appearanceMode = AppearanceMode.Light;
+    }
+
     function test_userTextIsVerbatim() {
         const bubble = makeBubble({ role: "user", messageID: "u1", content: "**bold** <b>tag</b>" });
         const text = findChild(bubble, "userText");

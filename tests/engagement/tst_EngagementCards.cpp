@@ -15,8 +15,11 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QMediaPlayer>
+#include <QQuickWindow>
+#include <QSet>
 #include <QStandardPaths>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 
 namespace {
@@ -241,6 +244,81 @@ private slots:
         auto *sink = video->property("videoSink").value<QVideoSink *>();
         QVERIFY(sink);
         QTRY_VERIFY(sink->videoFrame().isValid());
+        // Drawn under the software scene graph: the box shows the clip's many colours, not
+        // the card's one.
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+        QQuickItem *box = item("howToUseVideo");
+        QTRY_VERIFY(box->property("hasFrame").toBool());
+        const QRectF area = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        QVERIFY(area.width() > 40 && area.height() > 40);
+        auto coloursInBox = [&] {
+            const QImage shot = host->window()->grabWindow();
+            const qreal scale = shot.width() / qreal(host->window()->width());
+            QSet<QRgb> colours;
+            for (int y = int(area.top()) + 10; y < int(area.bottom()) - 10; y += 4)
+                for (int x = int(area.left()) + 10; x < int(area.right()) - 10; x += 4)
+                    colours.insert(shot.pixel(int(x * scale), int(y * scale)));
+            return colours.size();
+        };
+        QTRY_VERIFY(coloursInBox() > 8);
+        TestSupport::saveScreenshot(host->window(), "walkthrough_software_video");
+        HowToUseVideoCache::resetForTesting();
+    }
+
+    // Frames handed to the video box's sink are painted under the software scene graph, in
+    // their colours, whatever the decoder's pixel layout.
+    void videoBoxPaintsFramesUnderTheSoftwareRenderer_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QList<QByteArray>>("planes"); // byte pattern repeated over each plane
+        QTest::addColumn<QColor>("expected");
+        // Red in studio-range Y'CbCr (BT.601): Y 81, Cb 90, Cr 240.
+        QTest::newRow("planar 4:2:0")
+            << int(QVideoFrameFormat::Format_YUV420P) << QList<QByteArray>{"\x51", "\x5a", "\xf0"}
+            << QColor(254, 0, 0);
+        QTest::newRow("interleaved 4:2:0")
+            << int(QVideoFrameFormat::Format_NV12) << QList<QByteArray>{"\x51", "\x5a\xf0"}
+            << QColor(254, 0, 0);
+        QTest::newRow("packed RGB")
+            << int(QVideoFrameFormat::Format_BGRX8888)
+            << QList<QByteArray>{QByteArray("\x00\xff\x00\xff", 4)} << QColor(0, 255, 0);
+    }
+
+    void videoBoxPaintsFramesUnderTheSoftwareRenderer()
+    {
+        QFETCH(int, format);
+        QFETCH(QList<QByteArray>, planes);
+        QFETCH(QColor, expected);
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        QVERIFY(load("HowToUseView {}"));
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+        QQuickItem *box = item("howToUseVideo");
+        QVERIFY(box);
+        auto *sink = box->property("videoSink").value<QVideoSink *>();
+        QVERIFY(sink);
+
+        QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::PixelFormat(format)));
+        QVERIFY(frame.map(QVideoFrame::WriteOnly));
+        QCOMPARE(frame.planeCount(), int(planes.size()));
+        for (int plane = 0; plane < frame.planeCount(); ++plane)
+            for (int i = 0; i < frame.mappedBytes(plane); ++i)
+                frame.bits(plane)[i] = uchar(planes[plane][i % planes[plane].size()]);
+        frame.unmap();
+        sink->setVideoFrame(frame);
+        QTRY_VERIFY(box->property("hasFrame").toBool());
+
+        const QPointF centre = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        const auto colourAtCentre = [&] {
+            const QImage shot = host->window()->grabWindow();
+            const qreal scale = shot.width() / qreal(host->window()->width());
+            return QColor(shot.pixel(int(centre.x() * scale), int(centre.y() * scale)));
+        };
+        const auto near = [&](const QColor &c) {
+            return qAbs(c.red() - expected.red()) <= 3 && qAbs(c.green() - expected.green()) <= 3 &&
+                   qAbs(c.blue() - expected.blue()) <= 3;
+        };
+        QTRY_VERIFY2(near(colourAtCentre()), qPrintable(colourAtCentre().name()));
         HowToUseVideoCache::resetForTesting();
     }
 };
