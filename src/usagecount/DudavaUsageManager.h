@@ -6,6 +6,7 @@
 #include "UsageExportData.h"
 #include "UsageSnapshot.h"
 #include "core/RecentChat.h"
+#include "platform/ClockTimers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -45,7 +46,7 @@ public:
         // Every stored chat, newest first (empty on failure); read once, for the import.
         std::function<QList<RecentChat>()> loadAllSessions;
         // The system's when none; it must outlive the manager.
-        const Clock *clock = nullptr;
+        ClockTimers *clock = nullptr;
 
         static Services standard();
     };
@@ -102,10 +103,11 @@ public:
     // Tests: what "Quit App" runs instead of QCoreApplication::quit; none restores it.
     static void setQuitHandlerForTesting(std::function<void()> handler);
 
-    // Where the statistics and the pages that show them read the time, zone and locale.
-    const Clock &clock() const;
+    // Where the statistics and the pages that show them read the time, zone and locale, and
+    // where those pages wait.
+    ClockTimers &clock() const;
     // The system's when none (it must outlive this); takes effect at the next recompute.
-    void setClock(const Clock *clock);
+    void setClock(ClockTimers *clock);
 
     bool isAutoRefreshRunning() const { return m_autoRefresh.isActive(); }
     int autoRefreshInterval() const { return m_autoRefresh.interval(); }
