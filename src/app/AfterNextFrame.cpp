@@ -3,11 +3,10 @@
 #include <QQuickWindow>
 #include <utility>
 
-AfterNextFrame::AfterNextFrame(QObject *parent) : QObject(parent)
-{
-    m_fallback.setSingleShot(true);
-    connect(&m_fallback, &QTimer::timeout, this, &AfterNextFrame::runNow);
-}
+AfterNextFrame::AfterNextFrame(QObject *parent, ClockTimers *clock)
+    : QObject(parent),
+      m_fallback((clock ? *clock : ClockTimers::system()).makeTimer([this] { runNow(); }))
+{}
 
 void AfterNextFrame::run(QQuickWindow *window, std::function<void()> work, int fallbackMs)
 {
@@ -18,7 +17,7 @@ void AfterNextFrame::run(QQuickWindow *window, std::function<void()> work, int f
     if (window)
         m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &AfterNextFrame::runNow,
                             Qt::QueuedConnection);
-    m_fallback.start(fallbackMs);
+    m_fallback->start(std::chrono::milliseconds(fallbackMs));
 }
 
 void AfterNextFrame::runNow()
@@ -27,7 +26,7 @@ void AfterNextFrame::runNow()
         return;
     m_hasRun = true;
     disconnect(m_swapped);
-    m_fallback.stop();
+    m_fallback->stop();
     if (m_work)
         std::exchange(m_work, nullptr)();
 }

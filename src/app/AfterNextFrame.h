@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/ClockTimers.h"
+
 #include <QObject>
-#include <QTimer>
 #include <functional>
+#include <memory>
 
 class QQuickWindow;
 
@@ -15,7 +17,8 @@ class AfterNextFrame : public QObject {
 public:
     static constexpr int defaultFallbackMs = 3000;
 
-    explicit AfterNextFrame(QObject *parent = nullptr);
+    // The fallback waits on `clock` (the system's when none; it must outlive this).
+    explicit AfterNextFrame(QObject *parent = nullptr, ClockTimers *clock = nullptr);
 
     void run(QQuickWindow *window, std::function<void()> work, int fallbackMs = defaultFallbackMs);
     bool hasRun() const { return m_hasRun; }
@@ -24,7 +27,7 @@ private:
     void runNow();
 
     std::function<void()> m_work;
-    QTimer m_fallback;
+    std::unique_ptr<ClockTimers::Timer> m_fallback;
     QMetaObject::Connection m_swapped;
     bool m_hasRun = false;
 };

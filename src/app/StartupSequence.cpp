@@ -75,12 +75,12 @@ void StartupSequence::run()
     MainViewModel &state = *m_state;
 
     if (m_steps.setLanguage)
-        m_steps.setLanguage(state.userLanguageCode());
+        m_steps.setLanguage(state.preferences()->userLanguageCode());
     if (m_steps.setupMenuBar)
         m_steps.setupMenuBar();
 
-    state.setAppLaunchCounter(state.appLaunchCounter() + 1);
-    if (state.appLaunchCounter() == 2 && m_steps.requestReview)
+    state.preferences()->setAppLaunchCounter(state.preferences()->appLaunchCounter() + 1);
+    if (state.preferences()->appLaunchCounter() == 2 && m_steps.requestReview)
         m_steps.requestReview();
 
     if (m_steps.preloadVideos)
@@ -138,7 +138,8 @@ void StartupSequence::fadeOutSplash()
     if (m_steps.checkForUpdatesInBackground)
         m_steps.checkForUpdatesInBackground();
 
-    if (m_state && m_state->pendingLaunchAtLoginIntro() && !m_state->hasShownLaunchAtLoginIntro()) {
+    if (m_state && m_state->pendingLaunchAtLoginIntro() &&
+        !m_state->preferences()->hasShownLaunchAtLoginIntro()) {
         m_state->setPendingLaunchAtLoginIntro(false);
         after(m_delays.beforeLaunchAtLoginNotice, &StartupSequence::showLaunchAtLoginIntro);
         return;
@@ -150,7 +151,7 @@ void StartupSequence::showLaunchAtLoginIntro()
 {
     if (m_state) {
         // The shown flag is stored before the notice appears.
-        m_state->setHasShownLaunchAtLoginIntro(true);
+        m_state->preferences()->setHasShownLaunchAtLoginIntro(true);
         if (m_steps.showLaunchAtLoginIntro)
             m_steps.showLaunchAtLoginIntro();
         else

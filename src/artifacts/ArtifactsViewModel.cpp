@@ -259,7 +259,7 @@ void ArtifactsViewModel::showError(const QString &title, const QString &message)
 void ArtifactsViewModel::attemptGenerate()
 {
     MainViewModel *main = owner();
-    if (main && !main->hasAcknowledgedDataRetention()) {
+    if (main && !main->preferences()->hasAcknowledgedDataRetention()) {
         main->setShouldSendPendingMessageAfterDataRetention(false);
         main->setShowDataRetentionAlert(true);
         return;
@@ -322,7 +322,8 @@ void ArtifactsViewModel::countSuccessfulRun(bool producedOutput)
 {
     if (producedOutput) {
         if (MainViewModel *main = owner())
-            main->setArtifactsQueriesCount(main->artifactsQueriesCount() + 1);
+            main->preferences()->setArtifactsQueriesCount(
+                main->preferences()->artifactsQueriesCount() + 1);
     }
     ReviewRequester::requestOnEvenQuery();
     MilestoneReviewManager::recordAction();

@@ -36,9 +36,12 @@ AnalyticsIntakeClient::AnalyticsIntakeClient(Options options, QObject *parent)
 {
     m_options.maxQueued = qMax(1, m_options.maxQueued);
     m_options.batchSize = qMax(1, m_options.batchSize);
-    m_timer.setInterval(m_options.flushInterval);
-    connect(&m_timer, &QTimer::timeout, this, &AnalyticsIntakeClient::flush);
-    m_timer.start();
+    ClockTimers &timers = m_options.clock ? *m_options.clock : ClockTimers::system();
+    m_timer = timers.makeTimer([this] {
+        m_timer->start(m_options.flushInterval);
+        flush();
+    });
+    m_timer->start(m_options.flushInterval);
 }
 
 AnalyticsIntakeClient::~AnalyticsIntakeClient()
@@ -52,7 +55,7 @@ AnalyticsIntakeClient::~AnalyticsIntakeClient()
 
 QDateTime AnalyticsIntakeClient::now() const
 {
-    return (m_options.clock ? *m_options.clock : Clock::system()).now();
+    return (m_options.clock ? *m_options.clock : ClockTimers::system()).now();
 }
 
 void AnalyticsIntakeClient::identify(const QString &distinctId)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "platform/ClockTimers.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -8,11 +8,11 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 
@@ -29,7 +29,7 @@ public:
         QUrl intakeBase;
         QString projectToken;
         std::chrono::milliseconds flushInterval{std::chrono::seconds(60)};
-        const Clock *clock = nullptr; // none: the system clock
+        ClockTimers *clock = nullptr; // event times and the flush timer; none: the system's
         int maxQueued = 1000;         // per queue; the oldest entries go first
         int batchSize = 50;
     };
@@ -80,7 +80,7 @@ private:
 
     Options m_options;
     QNetworkAccessManager *m_network;
-    QTimer m_timer;
+    std::unique_ptr<ClockTimers::Timer> m_timer;
     QString m_distinctId;
     bool m_optedOut = false;
     Queue m_events;

@@ -24,7 +24,7 @@ public:
         QUrl intakeBase;
         QString projectToken;
         std::chrono::milliseconds flushInterval{std::chrono::seconds(60)};
-        const Clock *clock = nullptr;             // event times; none: the system clock
+        ClockTimers *clock = nullptr; // event times and the flush timer; none: the system's
         std::function<UserDefaults &()> settings; // where the identifiers are kept
         std::function<QString()> deviceName;      // an empty name leaves "device_name" out
         int maxQueuedEvents = 1000;

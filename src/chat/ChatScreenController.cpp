@@ -250,7 +250,7 @@ void ChatScreenController::updateLocalDialogFlag()
 
 void ChatScreenController::countCompletedActivity()
 {
-    main().setSearchQueriesCount(main().searchQueriesCount() + 1);
+    main().preferences()->setSearchQueriesCount(main().preferences()->searchQueriesCount() + 1);
 }
 
 // --- title bar actions -----------------------------------------------------------------------

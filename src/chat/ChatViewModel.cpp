@@ -56,6 +56,7 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
       m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this)),
       m_createProjectDialog(new CreateProjectDialogState(this))
 {
+    m_promptEnhancer->setClock(options.clock);
     readSelectedModelPreference();
     wireComposer();
     // The preference may be changed elsewhere (another chat screen, settings).
@@ -108,12 +109,6 @@ void ChatViewModel::wireComposer()
             &ChatViewModel::attachmentsChanged);
     connect(m_composer, &ComposerAttachmentsModel::pastedTextAttachmentsChanged, this,
             &ChatViewModel::pastedTextAttachmentsChanged);
-    connect(m_composer, &ComposerAttachmentsModel::isUploadingAttachmentChanged, this,
-            &ChatViewModel::isUploadingAttachmentChanged);
-    connect(m_composer, &ComposerAttachmentsModel::attachmentUploadErrorChanged, this,
-            &ChatViewModel::attachmentUploadErrorChanged);
-    connect(m_composer, &ComposerAttachmentsModel::pastedTextLimitAlertChanged, this,
-            &ChatViewModel::pastedTextLimitAlertChanged);
 
     m_promptEnhancer->setSocketURL(m_socketURL);
     m_promptEnhancer->setModelProvider([this] { return resolvedModelConfig().id; });
@@ -211,17 +206,6 @@ void ChatViewModel::setEditingUserMessageID(const std::optional<QUuid> &id)
 void ChatViewModel::setIsEnhancingPrompt(bool enhancing)
 {
     publish(m_isEnhancingPrompt, enhancing, this, &ChatViewModel::isEnhancingPromptChanged);
-}
-
-void ChatViewModel::setAttachmentUploadError(const std::optional<QString> &text)
-{
-    // Announced also when equal, so the composer shows the same text again.
-    m_composer->setAttachmentUploadError(text);
-}
-
-void ChatViewModel::setPastedTextLimitAlert(const std::optional<QString> &text)
-{
-    m_composer->setPastedTextLimitAlert(text);
 }
 
 void ChatViewModel::setActiveChatID(const std::optional<QUuid> &id)

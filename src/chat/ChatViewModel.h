@@ -136,17 +136,6 @@ public:
     bool isEnhancingPrompt() const override { return m_isEnhancingPrompt; }
     void setIsEnhancingPrompt(bool enhancing);
     CreateProjectDialogState *createProjectDialog() const { return m_createProjectDialog; }
-    bool isUploadingAttachment() const override { return m_composer->isUploadingAttachment(); }
-    std::optional<QString> attachmentUploadError() const override
-    {
-        return m_composer->attachmentUploadError();
-    }
-    void setAttachmentUploadError(const std::optional<QString> &text) override;
-    std::optional<QString> pastedTextLimitAlert() const override
-    {
-        return m_composer->pastedTextLimitAlert();
-    }
-    void setPastedTextLimitAlert(const std::optional<QString> &text) override;
     // The preference "selectedChatModelID" of the settings suite.
     QString selectedModelID() const { return m_selectedModelID; }
     std::optional<QUuid> streamingMessageID() const { return m_streamingMessageID; }

@@ -40,6 +40,8 @@ void MessageListController::setClock(ClockTimers *clock)
 
 void MessageListController::makeTimers(ClockTimers &clock)
 {
+    m_clock = &clock;
+    m_laterScrolls.clear();
     // A layout change that came while the event loop was held (building a long reply takes
     // longer than the limit) is put at the end before keeping stops: its settle timer falls
     // due after these, which ran out during the build.
@@ -265,7 +267,10 @@ void MessageListController::requestScroll()
 
 void MessageListController::requestScrollLater(std::chrono::milliseconds delay)
 {
-    QTimer::singleShot(delay, Qt::PreciseTimer, this, &MessageListController::requestScroll);
+    // Spent timers go here, not from inside their own call.
+    std::erase_if(m_laterScrolls, [](const auto &timer) { return !timer->isActive(); });
+    m_laterScrolls.push_back(m_clock->makeTimer([this] { requestScroll(); }));
+    m_laterScrolls.back()->start(delay);
 }
 
 // --- following the end -----------------------------------------------------------------------

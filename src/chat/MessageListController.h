@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/ClockTimers.h"
 
@@ -187,4 +188,7 @@ private:
     std::unique_ptr<ClockTimers::Timer> m_quietTimer;
     std::unique_ptr<ClockTimers::Timer> m_limitTimer;
     std::unique_ptr<ClockTimers::Timer> m_settleTimer;
+    // The delayed scrolls still to come, each its own wait.
+    ClockTimers *m_clock = nullptr;
+    std::vector<std::unique_ptr<ClockTimers::Timer>> m_laterScrolls;
 };

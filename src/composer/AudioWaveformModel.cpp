@@ -5,10 +5,25 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+constexpr std::chrono::milliseconds tickInterval{AudioWaveformModel::tickIntervalMs};
+
+} // namespace
+
 AudioWaveformModel::AudioWaveformModel(QObject *parent) : QObject(parent)
 {
-    m_timer.setInterval(tickIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &AudioWaveformModel::advance);
+    setClock(nullptr);
+}
+
+void AudioWaveformModel::setClock(ClockTimers *clock)
+{
+    m_timer = (clock ? *clock : ClockTimers::system()).makeTimer([this] {
+        m_timer->start(tickInterval);
+        advance();
+    });
+    if (m_running)
+        m_timer->start(tickInterval);
 }
 
 void AudioWaveformModel::setBarCount(int count)
@@ -27,10 +42,11 @@ void AudioWaveformModel::setRunning(bool running)
 {
     if (isRunning() == running)
         return;
+    m_running = running;
     if (running)
-        m_timer.start();
+        m_timer->start(tickInterval);
     else
-        m_timer.stop();
+        m_timer->stop();
     emit runningChanged();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/ClockTimers.h"
+
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // The listening row's waveform: bars whose heights follow a sine that a timer shifts by one
@@ -26,11 +27,13 @@ public:
     static constexpr int minimumBrightBars = 8;
 
     explicit AudioWaveformModel(QObject *parent = nullptr);
+    // Where the ticks wait: the system's timers when none (they must outlive this).
+    void setClock(ClockTimers *clock);
 
     int barCount() const { return m_barCount; }
     void setBarCount(int count);
     int phase() const { return m_phase; }
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_running; }
     void setRunning(bool running);
     QList<qreal> barHeights() const;
     QList<qreal> barOpacities() const;
@@ -52,5 +55,6 @@ signals:
 private:
     int m_barCount = defaultBarCount;
     int m_phase = 0;
-    QTimer m_timer;
+    bool m_running = false;
+    std::unique_ptr<ClockTimers::Timer> m_timer;
 };

@@ -357,7 +357,7 @@ Item {
         Rectangle {
             objectName: "sendButton"
             readonly property bool enabled_: !row.viewModel.isEnhancingPrompt
-                                            && (row.viewModel.isStreaming || !row.viewModel.isUploadingAttachment)
+                                            && (row.viewModel.isStreaming || !row.viewModel.composerAttachments.isUploadingAttachment)
             visible: row.viewModel.isStreaming || row.controller.localHasContent
             width: 32
             height: 32

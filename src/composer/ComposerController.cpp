@@ -292,7 +292,7 @@ void ComposerController::insertInline(const QString &pasted)
     const qsizetype currentCount = Graphemes::count(current);
     const qsizetype room = m_maxInputCharacters - currentCount;
     if (room <= 0) {
-        m_viewModel->setPastedTextLimitAlert(formatted(
+        m_viewModel->composerAttachments()->setPastedTextLimitAlert(formatted(
             LanguageHandler::localized(QStringLiteral(
                 "The message input has reached its %d character limit. Remove some text before pasting more.")),
             {QString::number(m_maxInputCharacters)}));
@@ -303,7 +303,7 @@ void ComposerController::insertInline(const QString &pasted)
         setDerived(int(currentCount + std::min(room, pastedCount)), true, true);
         emit fieldTextChanged();
         if (pastedCount > room) {
-            m_viewModel->setPastedTextLimitAlert(formatted(
+            m_viewModel->composerAttachments()->setPastedTextLimitAlert(formatted(
                 LanguageHandler::localized(QStringLiteral(
                     "The message input is limited to %d characters. %@ characters were not pasted.")),
                 {QString::number(m_maxInputCharacters),
@@ -342,14 +342,14 @@ void ComposerController::sendStep()
     if (!m_viewModel || m_viewModel->isStreaming() || m_viewModel->isEnhancingPrompt())
         return;
     // The send button is disabled during an upload; Return follows it.
-    if (m_viewModel->isUploadingAttachment())
+    if (m_viewModel->composerAttachments()->isUploadingAttachment())
         return;
     if (!isOnline()) {
         setShowNoInternetAlert(true);
         return;
     }
     MainViewModel *main = mainViewModel();
-    if (main->hasAcknowledgedDataRetention()) {
+    if (main->preferences()->hasAcknowledgedDataRetention()) {
         attemptSendMessage();
         return;
     }
@@ -424,13 +424,13 @@ void ComposerController::openFilePicker()
     if (!m_viewModel)
         return;
     if (m_viewModel->composerAttachments()->attachments().size() >= m_maxAttachmentCount) {
-        m_viewModel->setAttachmentUploadError(QStringLiteral("You can attach up to ") +
-                                              QString::number(m_maxAttachmentCount) +
-                                              QStringLiteral(" files per message."));
+        m_viewModel->composerAttachments()->setAttachmentUploadError(
+            QStringLiteral("You can attach up to ") + QString::number(m_maxAttachmentCount) +
+            QStringLiteral(" files per message."));
         return;
     }
-    if (m_viewModel->isUploadingAttachment()) {
-        m_viewModel->setAttachmentUploadError(
+    if (m_viewModel->composerAttachments()->isUploadingAttachment()) {
+        m_viewModel->composerAttachments()->setAttachmentUploadError(
             QStringLiteral("Please wait for the current file upload to finish."));
         return;
     }
@@ -470,7 +470,7 @@ void ComposerController::acceptChosenFile(const QString &path)
     if (!m_viewModel)
         return;
     if (const std::optional<QString> refusal = checkChosenFile(path)) {
-        m_viewModel->setAttachmentUploadError(*refusal);
+        m_viewModel->composerAttachments()->setAttachmentUploadError(*refusal);
         return;
     }
     m_viewModel->uploadAttachmentFile(QUrl::fromLocalFile(path));

@@ -40,17 +40,11 @@ class ComposerHost : public QObject {
                    setSelectedResponseStyles NOTIFY selectedResponseStylesChanged)
     Q_PROPERTY(bool isEnhancingPrompt READ isEnhancingPrompt NOTIFY isEnhancingPromptChanged)
     Q_PROPERTY(
-        bool isUploadingAttachment READ isUploadingAttachment NOTIFY isUploadingAttachmentChanged)
-    // A string, or undefined when there is none; the composer writes undefined to clear it.
-    Q_PROPERTY(QVariant attachmentUploadError READ attachmentUploadErrorValue WRITE
-                   setAttachmentUploadErrorValue NOTIFY attachmentUploadErrorChanged)
-    Q_PROPERTY(QVariant pastedTextLimitAlert READ pastedTextLimitAlertValue WRITE
-                   setPastedTextLimitAlertValue NOTIFY pastedTextLimitAlertChanged)
-    Q_PROPERTY(
         ModelConfig resolvedModelConfig READ resolvedModelConfig NOTIFY resolvedModelConfigChanged)
     // The open chat's project, "" when none.
     Q_PROPERTY(QString currentProjectID READ currentProjectIDText NOTIFY currentProjectIDChanged)
-    // The composer's files and cards with their list models.
+    // The composer's files and cards with their list models, whether one uploads, and the
+    // upload error and card-limit texts it shows.
     Q_PROPERTY(ComposerAttachmentsModel *composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(SpeechRecognitionService *speechService READ speechService CONSTANT)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -70,11 +64,6 @@ public:
     virtual QString selectedResponseStyles() const = 0;
     virtual void setSelectedResponseStyles(const QString &styles) = 0;
     virtual bool isEnhancingPrompt() const = 0;
-    virtual bool isUploadingAttachment() const = 0;
-    virtual std::optional<QString> attachmentUploadError() const = 0;
-    virtual void setAttachmentUploadError(const std::optional<QString> &text) = 0;
-    virtual std::optional<QString> pastedTextLimitAlert() const = 0;
-    virtual void setPastedTextLimitAlert(const std::optional<QString> &text) = 0;
     virtual ModelConfig resolvedModelConfig() const = 0;
     virtual std::optional<QUuid> currentProjectID() const = 0;
     virtual ComposerAttachmentsModel *composerAttachments() const = 0;
@@ -108,9 +97,6 @@ signals:
     void pastedTextAttachmentsChanged();
     void selectedResponseStylesChanged();
     void isEnhancingPromptChanged();
-    void isUploadingAttachmentChanged();
-    void attachmentUploadErrorChanged();
-    void pastedTextLimitAlertChanged();
     void resolvedModelConfigChanged();
     void currentProjectIDChanged();
     void isRecordingChanged();
@@ -119,8 +105,4 @@ private:
     virtual QVariantList attachmentList() const = 0;
     virtual QVariantList pastedTextAttachmentList() const = 0;
     QString currentProjectIDText() const;
-    QVariant attachmentUploadErrorValue() const;
-    void setAttachmentUploadErrorValue(const QVariant &value);
-    QVariant pastedTextLimitAlertValue() const;
-    void setPastedTextLimitAlertValue(const QVariant &value);
 };

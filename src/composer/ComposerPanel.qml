@@ -87,7 +87,7 @@ Item {
                     required property var modelData
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     attachment: modelData
-                    uploading: panel.viewModel.isUploadingAttachment && modelData.publicURL === ""
+                    uploading: panel.viewModel.composerAttachments.isUploadingAttachment && modelData.publicURL === ""
                     onRemove: panel.viewModel.removeAttachment(modelData.id)
                 }
             }
@@ -243,10 +243,10 @@ Item {
     ComposerAlert {
         objectName: "uploadFailedAlert"
         title: qsTr("Upload Failed")
-        message: panel.viewModel.attachmentUploadError !== undefined
-                 ? qsTr(panel.viewModel.attachmentUploadError) : qsTr("Unable to upload file.")
-        shown: panel.viewModel.attachmentUploadError !== undefined
-        onDismissed: panel.viewModel.attachmentUploadError = undefined
+        message: panel.viewModel.composerAttachments.attachmentUploadError !== undefined
+                 ? qsTr(panel.viewModel.composerAttachments.attachmentUploadError) : qsTr("Unable to upload file.")
+        shown: panel.viewModel.composerAttachments.attachmentUploadError !== undefined
+        onDismissed: panel.viewModel.composerAttachments.attachmentUploadError = undefined
     }
     ComposerAlert {
         objectName: "pasteTooLargeAlert"
@@ -258,9 +258,9 @@ Item {
     ComposerAlert {
         objectName: "textTrimmedAlert"
         title: qsTr("Text Trimmed")
-        message: panel.viewModel.pastedTextLimitAlert !== undefined ? panel.viewModel.pastedTextLimitAlert : ""
-        shown: panel.viewModel.pastedTextLimitAlert !== undefined
-        onDismissed: panel.viewModel.pastedTextLimitAlert = undefined
+        message: panel.viewModel.composerAttachments.pastedTextLimitAlert !== undefined ? panel.viewModel.composerAttachments.pastedTextLimitAlert : ""
+        shown: panel.viewModel.composerAttachments.pastedTextLimitAlert !== undefined
+        onDismissed: panel.viewModel.composerAttachments.pastedTextLimitAlert = undefined
     }
 
     // Preview of a pasted-text card.

@@ -12,9 +12,7 @@
 PromptEnhancer::PromptEnhancer(QObject *parent)
     : QObject(parent), m_socketURL(WebSocketService::chatEndpointAddress())
 {
-    m_timeout.setSingleShot(true);
-    m_timeout.setInterval(defaultTimeout);
-    connect(&m_timeout, &QTimer::timeout, this, &PromptEnhancer::finishPromptEnhancement);
+    setClock(nullptr);
 }
 
 PromptEnhancer::~PromptEnhancer()
@@ -23,9 +21,10 @@ PromptEnhancer::~PromptEnhancer()
         m_socket->disconnect();
 }
 
-void PromptEnhancer::setTimeout(std::chrono::milliseconds timeout)
+void PromptEnhancer::setClock(ClockTimers *clock)
 {
-    m_timeout.setInterval(timeout);
+    m_timeout =
+        (clock ? *clock : ClockTimers::system()).makeTimer([this] { finishPromptEnhancement(); });
 }
 
 void PromptEnhancer::setModelProvider(std::function<QString()> provider)
@@ -77,7 +76,7 @@ bool PromptEnhancer::enhance(const QString &inputText)
         if (m_socket == socket)
             finishPromptEnhancement();
     };
-    m_timeout.start();
+    m_timeout->start(m_timeoutDelay);
     socket->connect(m_socketURL);
     // An unusable address opens nothing and reports nothing: end on the next turn instead of
     // waiting out the time-out.
@@ -100,7 +99,7 @@ void PromptEnhancer::close()
 
 void PromptEnhancer::finishPromptEnhancement()
 {
-    m_timeout.stop();
+    m_timeout->stop();
     if (WebSocketService *socket = m_socket) {
         m_socket = nullptr;
         socket->disconnect();

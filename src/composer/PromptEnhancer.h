@@ -1,14 +1,15 @@
 #pragma once
 
 #include "backend/WebSocketService.h"
+#include "platform/ClockTimers.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 // Rewrites the composer's prompt through the chat backend, on a connection of its own that
 // lives only while one rewrite runs. Nothing of it enters the conversation. An enhancement
@@ -32,7 +33,10 @@ public:
 
     QString socketURL() const { return m_socketURL; }
     void setSocketURL(const QString &url) { m_socketURL = url; }
-    void setTimeout(std::chrono::milliseconds timeout);
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeoutDelay = timeout; }
+    // Where the time-out waits: the system's timers when none (they must outlive this). Set
+    // while idle.
+    void setClock(ClockTimers *clock);
     // How long the connection may take to open, as long as the chat reply waits by default.
     void setConnectionWait(std::chrono::milliseconds wait) { m_connectionWait = wait; }
     // The model id sent, read when the request is built; the built-in default when unset.
@@ -60,7 +64,8 @@ private:
 
     QString m_socketURL;
     std::function<QString()> m_modelProvider;
-    QTimer m_timeout;
+    std::unique_ptr<ClockTimers::Timer> m_timeout;
+    std::chrono::milliseconds m_timeoutDelay = defaultTimeout;
     std::chrono::milliseconds m_connectionWait = WebSocketService::defaultOpeningWait;
     QPointer<WebSocketService> m_socket;
     bool m_isEnhancing = false;

@@ -17,7 +17,7 @@ bool isAbsent(const QVariant &value)
 
 ImageGenerationState &ImageGenerationState::shared()
 {
-    static ImageGenerationState *instance = new ImageGenerationState;
+    static ImageGenerationState *instance = new ImageGenerationState(nullptr);
     return *instance;
 }
 

@@ -77,7 +77,8 @@ public:
     static ImageGenerationState &shared();
     static ImageGenerationState *create(QQmlEngine *, QJSEngine *);
 
-    explicit ImageGenerationState(QObject *parent = nullptr);
+    // No default parent: QML would build an instance of its own instead of asking create().
+    explicit ImageGenerationState(QObject *parent);
     ~ImageGenerationState() override;
 
     QString imageGenerationPrompt() const { return m_prompt; }

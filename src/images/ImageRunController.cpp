@@ -46,7 +46,7 @@ ImageRunController::ImageRunController(ImageGenerationState *state, MainViewMode
 
 bool ImageRunController::askForConsent()
 {
-    if (!m_main || m_main->hasAcknowledgedDataRetention())
+    if (!m_main || m_main->preferences()->hasAcknowledgedDataRetention())
         return false;
     m_main->setShouldSendPendingMessageAfterDataRetention(false);
     m_main->setShowDataRetentionAlert(true);
@@ -130,8 +130,8 @@ void ImageRunController::generateImage()
                 ImageGenerationDataService().save(item.persistedRecord());
                 m_state->setImageGenerationSelectedOutput(item);
                 if (m_main)
-                    m_main->setImageGenerationQueriesCount(m_main->imageGenerationQueriesCount() +
-                                                           1);
+                    m_main->preferences()->setImageGenerationQueriesCount(
+                        m_main->preferences()->imageGenerationQueriesCount() + 1);
                 m_state->setImageGenerationIsGenerating(false);
                 qCInfo(lcImages) << "generation stored";
                 if (m_afterSuccess)

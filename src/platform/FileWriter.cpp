@@ -11,35 +11,12 @@ bool FileWriter::writeFile(const QString &path, const QByteArray &data)
     return writeFileExplaining(path, data, ignored);
 }
 
-bool FileWriter::writeFileExplaining(const QString &path, const QByteArray &data,
-                                     QString &errorMessage)
-{
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        errorMessage =
-            QCoreApplication::translate("FileWriter", "The folder “%1” could not be created.")
-                .arg(QDir::toNativeSeparators(info.absolutePath()));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorMessage = file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size()) {
-        errorMessage = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        errorMessage = file.errorString();
-        return false;
-    }
-    return true;
-}
+namespace {
 
-bool FileWriter::writeFileInPieces(const QString &path, const Producer &produce,
-                                   QString &errorMessage)
+// Both writers' one way to replace a file: into a save file, committed only when every piece
+// went in. Free of the virtual members, so a test double overriding one keeps the other.
+bool writeAtomically(const QString &path, const FileWriter::Producer &produce,
+                     QString &errorMessage)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
@@ -69,6 +46,21 @@ bool FileWriter::writeFileInPieces(const QString &path, const Producer &produce,
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool FileWriter::writeFileExplaining(const QString &path, const QByteArray &data,
+                                     QString &errorMessage)
+{
+    return writeAtomically(
+        path, [&data](const PieceSink &write) { return write(data); }, errorMessage);
+}
+
+bool FileWriter::writeFileInPieces(const QString &path, const Producer &produce,
+                                   QString &errorMessage)
+{
+    return writeAtomically(path, produce, errorMessage);
 }
 
 std::shared_ptr<FileWriter> FileWriter::standard()

@@ -17,7 +17,7 @@ bool openWithDesktop(const QUrl &url)
 
 ShareService &ShareService::shared()
 {
-    static ShareService *instance = new ShareService;
+    static ShareService *instance = new ShareService(nullptr);
     return *instance;
 }
 

@@ -21,7 +21,8 @@ public:
     static ShareService &shared();
     static ShareService *create(QQmlEngine *, QJSEngine *);
 
-    explicit ShareService(QObject *parent = nullptr);
+    // No default parent: QML would build an instance of its own instead of asking create().
+    explicit ShareService(QObject *parent);
 
     // Replaces the clipboard's text; false for an empty text, which is left out.
     Q_INVOKABLE bool copyText(const QString &text);

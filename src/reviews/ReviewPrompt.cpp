@@ -11,7 +11,7 @@
 ReviewPrompt &ReviewPrompt::shared()
 {
     static ReviewPrompt *instance = [] {
-        auto *prompt = new ReviewPrompt;
+        auto *prompt = new ReviewPrompt(nullptr);
         if (auto *app = QCoreApplication::instance())
             prompt->moveToThread(app->thread());
         return prompt;

@@ -27,7 +27,8 @@ public:
     static ReviewPrompt *create(QQmlEngine *, QJSEngine *);
 
     // clock: the current time; the system's when none (it must outlive this).
-    explicit ReviewPrompt(const Clock *clock = nullptr, QObject *parent = nullptr);
+    // No default clock: QML would build an instance of its own instead of asking create().
+    explicit ReviewPrompt(const Clock *clock, QObject *parent = nullptr);
 
     bool isShown() const { return m_shown; }
 

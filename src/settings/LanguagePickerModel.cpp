@@ -68,7 +68,7 @@ QString LanguagePickerModel::currentName() const
 void LanguagePickerModel::choose(const QString &code)
 {
     LanguageHandler::shared().setLanguage(code);
-    MainViewModel::shared().setUserLanguageCode(code);
+    MainViewModel::shared().preferences()->setUserLanguageCode(code);
     emit chosen(code);
 }
 

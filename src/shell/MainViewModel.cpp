@@ -13,8 +13,6 @@
 #include "store/ChatDataService.h"
 
 #include <QJSEngine>
-#include <QMetaMethod>
-#include <QMetaProperty>
 
 namespace {
 
@@ -111,14 +109,6 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
 
     m_preferences = new Preferences(
         m_services.settingsSuite ? *m_services.settingsSuite : *m_services.standardDomain, this);
-    // Each preference's change signal is passed on as this object's signal of the same name.
-    const QMetaObject &from = Preferences::staticMetaObject;
-    for (int i = from.propertyOffset(); i < from.propertyCount(); ++i) {
-        const QMetaMethod notify = from.property(i).notifySignal();
-        const int own = metaObject()->indexOfSignal(notify.methodSignature().constData());
-        if (notify.isValid() && own >= 0)
-            connect(m_preferences, notify, this, metaObject()->method(own));
-    }
     connect(m_preferences, &Preferences::changed, this, &MainViewModel::changed);
     m_chatLists = new ChatLists(
         {m_services.settingsSuite, m_services.loadAllSessions, m_services.loadRecentChats}, this);
@@ -161,9 +151,9 @@ void MainViewModel::refreshOverlayState()
 bool MainViewModel::isAnyOverlayPresented() const
 {
     return m_isLocalDialogPresented || m_showSearchOverlay || m_moveChatDialogPresented ||
-           (m_showOnboardingOnLaunch && !hasAcknowledgedOnboarding()) || m_showDataRetentionAlert ||
-           m_showAppLoader || m_milestoneToShow.has_value() || m_showHowToUse ||
-           m_showLaunchAtLoginIntro || m_showAlert || m_isrequiredUpdate;
+           (m_showOnboardingOnLaunch && !m_preferences->hasAcknowledgedOnboarding()) ||
+           m_showDataRetentionAlert || m_showAppLoader || m_milestoneToShow.has_value() ||
+           m_showHowToUse || m_showLaunchAtLoginIntro || m_showAlert || m_isrequiredUpdate;
 }
 
 void MainViewModel::applyInitialLaunchState()

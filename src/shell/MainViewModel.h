@@ -270,56 +270,8 @@ public:
     NetowrkChecker *networkChecker() const { return m_networkChecker; }
     void setNetworkChecker(NetowrkChecker *checker);
 
-    // Preferences, read and written through the preferences object.
+    // Preferences: callers read and write them on this object.
     Preferences *preferences() const { return m_preferences; }
-    int searchQueriesCount() const { return m_preferences->searchQueriesCount(); }
-    void setSearchQueriesCount(int value) { m_preferences->setSearchQueriesCount(value); }
-    int imageGenerationQueriesCount() const { return m_preferences->imageGenerationQueriesCount(); }
-    void setImageGenerationQueriesCount(int value)
-    {
-        m_preferences->setImageGenerationQueriesCount(value);
-    }
-    int artifactsQueriesCount() const { return m_preferences->artifactsQueriesCount(); }
-    void setArtifactsQueriesCount(int value) { m_preferences->setArtifactsQueriesCount(value); }
-    AppearanceMode::Value selectedAppearanceMode() const
-    {
-        return m_preferences->selectedAppearanceMode();
-    }
-    void setSelectedAppearanceMode(AppearanceMode::Value value)
-    {
-        m_preferences->setSelectedAppearanceMode(value);
-    }
-    bool launchAtLogin() const { return m_preferences->launchAtLogin(); }
-    bool hasShownLaunchAtLoginIntro() const { return m_preferences->hasShownLaunchAtLoginIntro(); }
-    void setHasShownLaunchAtLoginIntro(bool value)
-    {
-        m_preferences->setHasShownLaunchAtLoginIntro(value);
-    }
-    bool showPercentageInMenuBar() const { return m_preferences->showPercentageInMenuBar(); }
-    void setShowPercentageInMenuBar(bool value)
-    {
-        m_preferences->setShowPercentageInMenuBar(value);
-    }
-    bool showMenuBar() const { return m_preferences->showMenuBar(); }
-    void setShowMenuBar(bool value) { m_preferences->setShowMenuBar(value); }
-    bool hasAcknowledgedDataRetention() const
-    {
-        return m_preferences->hasAcknowledgedDataRetention();
-    }
-    void setHasAcknowledgedDataRetention(bool value)
-    {
-        m_preferences->setHasAcknowledgedDataRetention(value);
-    }
-    int appLaunchCounter() const { return m_preferences->appLaunchCounter(); }
-    void setAppLaunchCounter(int value) { m_preferences->setAppLaunchCounter(value); }
-    QString userLanguageCode() const { return m_preferences->userLanguageCode(); }
-    void setUserLanguageCode(const QString &value) { m_preferences->setUserLanguageCode(value); }
-    bool hasAcknowledgedOnboarding() const { return m_preferences->hasAcknowledgedOnboarding(); }
-    void setHasAcknowledgedOnboarding(bool value)
-    {
-        m_preferences->setHasAcknowledgedOnboarding(value);
-    }
-    QString lastOpenedChatID() const { return m_preferences->lastOpenedChatID(); }
 
 signals:
     void networkCheckerChanged();
@@ -348,20 +300,6 @@ signals:
     void newChatTriggerChanged();
     void pinnedChatIDsChanged();
     void archivedChatIDsChanged();
-
-    void searchQueriesCountChanged();
-    void imageGenerationQueriesCountChanged();
-    void artifactsQueriesCountChanged();
-    void selectedAppearanceModeChanged();
-    void launchAtLoginChanged();
-    void hasShownLaunchAtLoginIntroChanged();
-    void showPercentageInMenuBarChanged();
-    void showMenuBarChanged();
-    void hasAcknowledgedDataRetentionChanged();
-    void appLaunchCounterChanged();
-    void userLanguageCodeChanged();
-    void hasAcknowledgedOnboardingChanged();
-    void lastOpenedChatIDChanged();
 
 private:
     using Self = MainViewModel;

@@ -45,8 +45,9 @@ MenuBarManager::MenuBarManager(std::unique_ptr<StatusItemBackend> backend, QObje
 {
     // Launch at login may start the program before the desktop's tray is up.
     m_trayRetry.setInterval(std::chrono::seconds(5));
-    connect(&m_trayRetry, &QTimer::timeout, this,
-            [this] { updateVisibility(m_mainViewModel && m_mainViewModel->showMenuBar()); });
+    connect(&m_trayRetry, &QTimer::timeout, this, [this] {
+        updateVisibility(m_mainViewModel && m_mainViewModel->preferences()->showMenuBar());
+    });
 }
 
 MenuBarManager::~MenuBarManager()
@@ -77,14 +78,14 @@ void MenuBarManager::setup(MainViewModel *mainViewModel, std::function<int()> qu
                                      &RemoteConfigurationService::applicationConfigChanged, this,
                                      &MenuBarManager::updateTitle, Qt::QueuedConnection));
 
-    updateVisibility(mainViewModel && mainViewModel->showMenuBar());
+    updateVisibility(mainViewModel && mainViewModel->preferences()->showMenuBar());
 }
 
 void MenuBarManager::refreshFromState()
 {
     if (!m_mainViewModel)
         return;
-    updateVisibility(m_mainViewModel->showMenuBar());
+    updateVisibility(m_mainViewModel->preferences()->showMenuBar());
     updateTitle();
 }
 
@@ -127,8 +128,9 @@ void MenuBarManager::updateTitle()
 {
     if (!m_statusItem || !m_mainViewModel || !m_queryCount)
         return;
-    m_statusItem->setTitle(
-        m_mainViewModel->showPercentageInMenuBar() ? QString::number(m_queryCount()) : QString());
+    m_statusItem->setTitle(m_mainViewModel->preferences()->showPercentageInMenuBar()
+                               ? QString::number(m_queryCount())
+                               : QString());
 }
 
 bool MenuBarManager::isPopoverShown() const

@@ -73,7 +73,7 @@ void RootViewModel::connectSources()
     });
     connect(main, &MainViewModel::showOnboardingOnLaunchChanged, this,
             &RootViewModel::showsWelcomeChanged);
-    connect(main, &MainViewModel::hasAcknowledgedOnboardingChanged, this,
+    connect(main->preferences(), &Preferences::hasAcknowledgedOnboardingChanged, this,
             &RootViewModel::showsWelcomeChanged);
     connect(main, &MainViewModel::isrequiredUpdateChanged, this,
             &RootViewModel::showsUpdateDialogChanged);
@@ -168,7 +168,7 @@ bool RootViewModel::searchOverlayShown() const
 
 bool RootViewModel::showsWelcome() const
 {
-    return m_main->showOnboardingOnLaunch() && !m_main->hasAcknowledgedOnboarding();
+    return m_main->showOnboardingOnLaunch() && !m_main->preferences()->hasAcknowledgedOnboarding();
 }
 
 bool RootViewModel::showsUpdateDialog() const
@@ -310,14 +310,14 @@ void RootViewModel::setSearchOverlayAnimated(bool animated)
 
 void RootViewModel::continueOnboarding()
 {
-    m_main->setHasAcknowledgedOnboarding(true);
+    m_main->preferences()->setHasAcknowledgedOnboarding(true);
     m_main->setShowOnboardingOnLaunch(false);
 }
 
 void RootViewModel::acknowledgeDataRetention()
 {
     // Consent is stored before the held message is released, so its send finds it given.
-    m_main->setHasAcknowledgedDataRetention(true);
+    m_main->preferences()->setHasAcknowledgedDataRetention(true);
     m_main->setShowDataRetentionAlert(false);
     if (m_main->shouldSendPendingMessageAfterDataRetention()) {
         m_main->setShouldSendPendingMessageAfterDataRetention(false);

@@ -150,32 +150,30 @@ QList<RecentChat> ChatDataService::loadAllSessions() const
     return chats;
 }
 
-QList<RecentChat> ChatDataService::loadChatSummaries() const
+// The chats a request selects, newest first, without their messages.
+static QList<RecentChat> summariesOf(FetchRequest request)
 {
     const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
-        FetchRequest::all().newestFirst().deferringBinaryValues());
+        request.newestFirst().deferringBinaryValues());
     QList<RecentChat> chats;
     if (!rows)
         return chats;
     chats.reserve(rows->size());
     for (const CDChatSession &row : *rows)
-        chats.append(chatSummary(row));
+        chats.append(ChatDataService::chatSummary(row));
     return chats;
+}
+
+QList<RecentChat> ChatDataService::loadChatSummaries() const
+{
+    return summariesOf(FetchRequest::all());
 }
 
 QList<RecentChat> ChatDataService::loadChatSummaries(const QList<QUuid> &ids) const
 {
     if (ids.isEmpty())
         return {};
-    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
-        FetchRequest::idIn(ids).newestFirst().deferringBinaryValues());
-    QList<RecentChat> chats;
-    if (!rows)
-        return chats;
-    chats.reserve(rows->size());
-    for (const CDChatSession &row : *rows)
-        chats.append(chatSummary(row));
-    return chats;
+    return summariesOf(FetchRequest::idIn(ids));
 }
 
 QList<RecentChat> ChatDataService::loadRecentChats(const QSet<QUuid> &pinned,

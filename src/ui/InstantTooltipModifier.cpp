@@ -9,11 +9,10 @@
 #include <limits>
 
 InstantTooltipModifier::InstantTooltipModifier(QObject *parent)
-    : QObject(parent), m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : QObject(parent),
+      m_timer(TooltipController::instance()->clock().makeTimer([this] { delayElapsed(); })),
+      m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &InstantTooltipModifier::delayElapsed);
     // A control being destroyed reports the pointer leaving just before it goes. Hiding one
     // turn later lets the removal itself take the bubble, without the fade.
     m_leave.setSingleShot(true);
@@ -86,7 +85,7 @@ void InstantTooltipModifier::setHovering(bool hovering)
         // Seconds to whole milliseconds, cut rather than rounded.
         const double ms = std::floor(m_delay * 1000.0);
         const double capped = std::min(ms, double(std::numeric_limits<int>::max()));
-        m_timer.start(std::chrono::milliseconds(static_cast<qint64>(capped)));
+        m_timer->start(std::chrono::milliseconds(static_cast<qint64>(capped)));
         emit waitingChanged();
     } else {
         m_leave.start();
@@ -127,8 +126,8 @@ void InstantTooltipModifier::disappear()
 
 void InstantTooltipModifier::stopWaiting()
 {
-    if (!m_timer.isActive())
+    if (!m_timer->isActive())
         return;
-    m_timer.stop();
+    m_timer->stop();
     emit waitingChanged();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "InstantTooltipPlacement.h"
+#include "platform/ClockTimers.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 // The hover state of one control that has a tooltip. Entering starts a wait of `delay`
 // seconds; if the pointer is still over the control when it ends, the control asks the
@@ -45,7 +47,7 @@ public:
     // Called with true when the pointer enters the control and false when it leaves.
     void setHovering(bool hovering);
     bool showTooltip() const { return m_showTooltip; }
-    bool isWaiting() const { return m_timer.isActive(); }
+    bool isWaiting() const { return m_timer->isActive(); }
     QString id() const { return m_id; }
 
 signals:
@@ -70,7 +72,7 @@ private:
     QPointer<QQuickItem> m_anchor;
     bool m_hovering = false;
     bool m_showTooltip = false;
-    QTimer m_timer;
+    std::unique_ptr<ClockTimers::Timer> m_timer; // on the tooltip layer's clock
     QTimer m_leave;
     QString m_id;
     QList<QMetaObject::Connection> m_anchorConnections;

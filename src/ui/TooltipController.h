@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstantTooltipPlacement.h"
+#include "platform/ClockTimers.h"
 
 #include <QList>
 #include <QObject>
@@ -57,6 +58,11 @@ public:
     void publish(InstantTooltipModifier *modifier);
     void withdraw(InstantTooltipModifier *modifier, bool animated);
 
+    // Where the controls' delays wait: the system's timers unless a test set its own, which
+    // must outlive the controls made while it is set.
+    ClockTimers &clock() const { return m_clock ? *m_clock : ClockTimers::system(); }
+    void setClock(ClockTimers *clock) { m_clock = clock; }
+
     // Tests: forget every published control.
     void resetForTesting();
 
@@ -71,6 +77,7 @@ private:
 
     QList<QPointer<InstantTooltipModifier>> m_published;
     QPointer<InstantTooltipModifier> m_current;
+    ClockTimers *m_clock = nullptr;
     QPointer<QQuickItem> m_trackedAnchor;
     QList<QMetaObject::Connection> m_anchorConnections;
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds hoverDelay{UsageChartMath::hoverDelayMSecs};
+
 QVariantList toVariantList(const QList<QPointF> &points)
 {
     QVariantList list;
@@ -51,17 +53,14 @@ UsageHistoryViewModel::UsageHistoryViewModel(QObject *parent)
 UsageHistoryViewModel::UsageHistoryViewModel(DudavaUsageManager *usage, MainViewModel *state,
                                              QObject *parent)
     : QObject(parent), m_usage(usage), m_state(state),
-      m_exporter(new UsageCsvExporter(usage, state, this)), m_chartHover(this), m_heatmapHover(this)
+      m_exporter(new UsageCsvExporter(usage, state, this))
 {
-    for (QTimer *timer : {&m_chartHover, &m_heatmapHover}) {
-        timer->setSingleShot(true);
-        timer->setInterval(UsageChartMath::hoverDelayMSecs);
-    }
-    connect(&m_chartHover, &QTimer::timeout, this, [this] {
+    ClockTimers &timers = usage ? usage->clock() : ClockTimers::system();
+    m_chartHover = timers.makeTimer([this] {
         m_activeChartPoint = m_pendingChartPoint;
         emit chartPopoverChanged();
     });
-    connect(&m_heatmapHover, &QTimer::timeout, this, [this] {
+    m_heatmapHover = timers.makeTimer([this] {
         const std::optional<QDate> day = dayOfCell(m_pendingCell);
         if (!day)
             return;
@@ -286,8 +285,8 @@ void UsageHistoryViewModel::pageShown()
 void UsageHistoryViewModel::pageHidden()
 {
     m_lastChartPointerX.reset();
-    m_chartHover.stop();
-    m_heatmapHover.stop();
+    m_chartHover->stop();
+    m_heatmapHover->stop();
     m_hoveredCell = -1;
     if (m_activeCell) {
         m_activeCell.reset();
@@ -316,13 +315,13 @@ void UsageHistoryViewModel::chartPointerMoved(double x)
 void UsageHistoryViewModel::scheduleChartPopover(std::optional<ChartHoverPoint> candidate)
 {
     m_pendingChartPoint = candidate;
-    m_chartHover.start(); // restarts: every movement postpones the update
+    m_chartHover->start(hoverDelay); // restarts: every movement postpones the update
 }
 
 void UsageHistoryViewModel::chartPointerExited()
 {
     m_lastChartPointerX.reset();
-    m_chartHover.stop();
+    m_chartHover->stop();
     dismissChartPopover();
 }
 
@@ -363,12 +362,12 @@ void UsageHistoryViewModel::heatmapPointerExited()
 void UsageHistoryViewModel::scheduleHeatmapPopover(int index)
 {
     m_pendingCell = index;
-    m_heatmapHover.start();
+    m_heatmapHover->start(hoverDelay);
 }
 
 void UsageHistoryViewModel::cancelHeatmapPopover(int index)
 {
-    m_heatmapHover.stop();
+    m_heatmapHover->stop();
     if (m_activeCell && m_activeCellIndex == index) {
         m_activeCell.reset();
         m_activeCellIndex = -1;

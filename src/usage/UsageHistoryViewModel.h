@@ -3,19 +3,19 @@
 #include "ChartHoverPoint.h"
 #include "HoveredUsageCell.h"
 #include "UsageRange.h"
+#include "platform/ClockTimers.h"
 #include "usagecount/UsageBucketPoint.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
-class Clock;
 class DudavaUsageManager;
 class MainViewModel;
 class UsageCsvExporter;
@@ -105,7 +105,7 @@ public:
     QString chartPopoverTimestamp() const;
     QString chartPopoverText() const;
     std::optional<ChartHoverPoint> activeChartPoint() const { return m_activeChartPoint; }
-    bool isChartHoverPending() const { return m_chartHover.isActive(); }
+    bool isChartHoverPending() const { return m_chartHover->isActive(); }
 
     int heatmapYear() const;
     int heatmapWeekCount() const;
@@ -117,7 +117,7 @@ public:
     QString heatmapPopoverTimestamp() const;
     QString heatmapPopoverText() const;
     std::optional<HoveredUsageCell> activeHeatmapCell() const { return m_activeCell; }
-    bool isHeatmapHoverPending() const { return m_heatmapHover.isActive(); }
+    bool isHeatmapHoverPending() const { return m_heatmapHover->isActive(); }
 
     QUrl exportedFileURL() const { return m_exportedFileURL; }
     bool exportDialogShown() const { return !m_exportedFileURL.isEmpty(); }
@@ -181,11 +181,12 @@ private:
     int m_year = 0;
     QList<int> m_cellUsage;
 
-    QTimer m_chartHover;
+    // Both on the usage manager's clock, as it is when the page is made.
+    std::unique_ptr<ClockTimers::Timer> m_chartHover;
     std::optional<ChartHoverPoint> m_pendingChartPoint;
     std::optional<ChartHoverPoint> m_activeChartPoint;
     std::optional<double> m_lastChartPointerX;
-    QTimer m_heatmapHover;
+    std::unique_ptr<ClockTimers::Timer> m_heatmapHover;
     int m_pendingCell = -1;
     int m_hoveredCell = -1;
     std::optional<HoveredUsageCell> m_activeCell;

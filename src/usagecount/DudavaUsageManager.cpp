@@ -124,12 +124,12 @@ bool DudavaUsageManager::hasAnyUsageData() const
         [](const UsageSnapshot &s) { return s.sessionCount > 0 || s.weeklyCount > 0; });
 }
 
-const Clock &DudavaUsageManager::clock() const
+ClockTimers &DudavaUsageManager::clock() const
 {
-    return m_services.clock ? *m_services.clock : Clock::system();
+    return m_services.clock ? *m_services.clock : ClockTimers::system();
 }
 
-void DudavaUsageManager::setClock(const Clock *clock)
+void DudavaUsageManager::setClock(ClockTimers *clock)
 {
     m_services.clock = clock;
 }

@@ -6,6 +6,7 @@
 #include "UsageExportData.h"
 #include "UsageSnapshot.h"
 #include "core/RecentChat.h"
+#include "platform/ClockTimers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -48,7 +49,7 @@ public:
         // connections of their own.
         std::function<QList<RecentChat>()> loadAllSessions;
         // The system's when none; it must outlive the manager.
-        const Clock *clock = nullptr;
+        ClockTimers *clock = nullptr;
 
         static Services standard();
     };
@@ -106,10 +107,11 @@ public:
     // Tests: what "Quit App" runs instead of QCoreApplication::quit; none restores it.
     static void setQuitHandlerForTesting(std::function<void()> handler);
 
-    // Where the statistics and the pages that show them read the time, zone and locale.
-    const Clock &clock() const;
+    // Where the statistics and the pages that show them read the time, zone and locale, and
+    // where those pages wait.
+    ClockTimers &clock() const;
     // The system's when none (it must outlive this); takes effect at the next recompute.
-    void setClock(const Clock *clock);
+    void setClock(ClockTimers *clock);
 
     // True while the one-time import runs; importFinished() follows its end.
     bool isImporting() const { return m_importing; }

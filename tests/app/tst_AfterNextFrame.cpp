@@ -1,9 +1,9 @@
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 
 #include "app/AfterNextFrame.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <atomic>
 
@@ -60,22 +60,27 @@ private slots:
     // A window that never shows a frame does not hold the work back for ever.
     void aWindowThatNeverShowsFallsBackToTheDelay()
     {
+        using namespace std::chrono_literals;
         QQuickWindow window;
         int runs = 0;
-        AfterNextFrame after;
-        QElapsedTimer clock;
-        clock.start();
+        ManualClock clock;
+        AfterNextFrame after(nullptr, &clock);
         after.run(
             &window, [&] { ++runs; }, 50);
-        QTRY_COMPARE(runs, 1);
-        QVERIFY(clock.elapsed() >= 50);
-        QTest::qWait(100);
+        clock.advance(49ms);
+        TestSupport::processPendingEvents();
+        QCOMPARE(runs, 0);
+        clock.advance(1ms);
+        QCOMPARE(runs, 1);
+        clock.advance(1h);
+        TestSupport::processPendingEvents();
         QCOMPARE(runs, 1);
 
         int withoutWindow = 0;
         after.run(
             nullptr, [&] { ++withoutWindow; }, 10);
-        QTRY_COMPARE(withoutWindow, 1);
+        clock.advance(10ms);
+        QCOMPARE(withoutWindow, 1);
     }
 };
 

@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(splash.count(), 1);
         QCOMPARE(app.splashStatus(), QStringLiteral("Preparing usage stats..."));
         QVERIFY(m_calls.isEmpty()); // no steps were given
-        QCOMPARE(m_state->appLaunchCounter(), 1);
+        QCOMPARE(m_state->preferences()->appLaunchCounter(), 1);
     }
 
     void launchOptionsReadTheCommandLine_data()

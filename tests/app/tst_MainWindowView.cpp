@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Dark);
         TestSupport::waitForStillPicture(window);
         QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_dark")).isEmpty());
-        m_state->setSelectedAppearanceMode(AppearanceMode::Light);
+        m_state->preferences()->setSelectedAppearanceMode(AppearanceMode::Light);
         QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Light);
         TestSupport::waitForStillPicture(window);
         QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_light")).isEmpty());

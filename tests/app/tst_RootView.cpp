@@ -29,7 +29,7 @@ class TestRootView : public QObject {
         state = std::make_unique<AppStateFixture>(AppStateFixture::chats(chatCount));
         main = state->main.get();
         if (acknowledgeWelcome)
-            main->setHasAcknowledgedOnboarding(true);
+            main->preferences()->setHasAcknowledgedOnboarding(true);
         QFile file(TestSupport::testSourceFile("app/RootViewScene.qml"));
         if (!file.open(QIODevice::ReadOnly))
             return false;
@@ -425,7 +425,7 @@ private slots:
         AppUpdateManager::shared().setState(UpdateUIState{});
         main->setShowSearchOverlay(false);
         ProjectViewModel::shared().setShowMoveChatDialog(false);
-        main->setHasAcknowledgedOnboarding(true);
+        main->preferences()->setHasAcknowledgedOnboarding(true);
         main->setShowDataRetentionAlert(false);
         main->setShowAppLoader(false);
         main->clearMilestoneToShow();
@@ -487,7 +487,7 @@ private slots:
 
         host->click(welcome->findChild<QQuickItem *>("continueButton"));
         QVERIFY(!layerItem("welcomeLayer"));
-        QVERIFY(main->hasAcknowledgedOnboarding());
+        QVERIFY(main->preferences()->hasAcknowledgedOnboarding());
         QVERIFY(!main->showOnboardingOnLaunch());
     }
 
@@ -521,7 +521,7 @@ private slots:
         host->click(card->findChild<QQuickItem *>(button));
         QVERIFY(!layerItem("consentLayer"));
         QCOMPARE(received, posts);
-        QCOMPARE(main->hasAcknowledgedDataRetention(), consent);
+        QCOMPARE(main->preferences()->hasAcknowledgedDataRetention(), consent);
         QVERIFY(!main->shouldSendPendingMessageAfterDataRetention());
     }
 
@@ -557,7 +557,7 @@ private slots:
         saveLightAndDark(QStringLiteral("root_consent"));
         main->setShowDataRetentionAlert(false);
         main->setShowOnboardingOnLaunch(true);
-        main->setHasAcknowledgedOnboarding(false);
+        main->preferences()->setHasAcknowledgedOnboarding(false);
         saveLightAndDark(QStringLiteral("root_welcome"));
     }
 };

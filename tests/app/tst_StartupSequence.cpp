@@ -59,7 +59,7 @@ class TestStartupSequence : public QObject {
         steps.checkForUpdatesInBackground = [this] { m_calls << "backgroundCheck"; };
         steps.showLaunchAtLoginIntro = [this, state] {
             m_calls << QStringLiteral("notice(shown flag stored: %1)")
-                           .arg(state->hasShownLaunchAtLoginIntro() ? "yes" : "no");
+                           .arg(state->preferences()->hasShownLaunchAtLoginIntro() ? "yes" : "no");
         };
         return steps;
     }
@@ -115,7 +115,7 @@ private slots:
             "notice(shown flag stored: yes)",
         };
         QCOMPARE(m_calls, expected);
-        QCOMPARE(state->appLaunchCounter(), 1);
+        QCOMPARE(state->preferences()->appLaunchCounter(), 1);
         QVERIFY(!state->pendingLaunchAtLoginIntro());
         QVERIFY(!sequence.isShowingSplash());
         QVERIFY(sequence.isFinished());
@@ -189,7 +189,7 @@ private slots:
             StartupSequence sequence(state.get(), recordingSteps(state.get()),
                                      StartupSequence::Delays::none());
             QVERIFY(runLaunch(sequence));
-            QCOMPARE(state->appLaunchCounter(), launch);
+            QCOMPARE(state->preferences()->appLaunchCounter(), launch);
             reviewsPerLaunch << int(m_calls.count("review"));
         }
         QCOMPARE(reviewsPerLaunch, (QList<int>{0, 1, 0, 0}));
@@ -207,7 +207,7 @@ private slots:
             StartupSequence sequence(state.get(), steps, StartupSequence::Delays::none());
             QVERIFY(runLaunch(sequence));
             shown << state->showLaunchAtLoginIntro();
-            QVERIFY(state->hasShownLaunchAtLoginIntro());
+            QVERIFY(state->preferences()->hasShownLaunchAtLoginIntro());
             QVERIFY(!state->pendingLaunchAtLoginIntro());
         }
         QCOMPARE(shown, (QList<bool>{true, false, false}));
@@ -260,7 +260,7 @@ private slots:
         sequence.run(); // the splash has gone: ignored
         TestSupport::processPendingEvents();
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(state->appLaunchCounter(), 1);
+        QCOMPARE(state->preferences()->appLaunchCounter(), 1);
         QCOMPARE(m_calls.count("menuBar"), 1);
     }
 };

@@ -39,7 +39,7 @@ struct Fixture {
         if (!QTest::qWaitFor([&] { return config->isDataLoaded(); }))
             qFatal("configuration did not load");
         app = std::make_unique<TestSupport::AppStateFixture>();
-        app->main->setHasAcknowledgedDataRetention(true);
+        app->main->preferences()->setHasAcknowledgedDataRetention(true);
         vm = &ArtifactsViewModel::shared();
         vm->setSocketURL(server.webSocketBase().toString() + "/prod/");
         vm->setRemoteConfiguration(config.get());

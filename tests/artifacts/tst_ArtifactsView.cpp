@@ -196,14 +196,14 @@ private slots:
     void consentGate()
     {
         Screen s;
-        s.f.app->main->setHasAcknowledgedDataRetention(false);
+        s.f.app->main->preferences()->setHasAcknowledgedDataRetention(false);
         s.f.vm->setInputText("x");
         QVERIFY(s.click("generateButton"));
         QVERIFY(s.f.app->main->showDataRetentionAlert());
         QVERIFY(!s.f.vm->isGenerating());
         TestSupport::processPendingEvents();
         QCOMPARE(s.f.chat->connections().size(), 0);
-        s.f.app->main->setHasAcknowledgedDataRetention(true);
+        s.f.app->main->preferences()->setHasAcknowledgedDataRetention(true);
         s.f.app->main->setShowDataRetentionAlert(false);
         QVERIFY(!s.f.vm->isGenerating());
         QVERIFY(s.click("generateButton"));

@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(f.vm->markdownDisplayText().count("```swift"), 1);
         QCOMPARE(ReviewRequester::requestCount() + 0, 0); // every second call asks
         QCOMPARE(MilestoneReviewManager::recordedActionCount(), 1);
-        QCOMPARE(f.app->main->artifactsQueriesCount(), 1);
+        QCOMPARE(f.app->main->preferences()->artifactsQueriesCount(), 1);
         QCOMPARE(UserDefaults::settingsSuite().integer("successfulQueryReviewCount", 0), 1);
 
         QCOMPARE(f.vm->historyItems().size(), 1);
@@ -146,7 +146,7 @@ private slots:
         // A JSON tool's bare document is fenced whole.
         QVERIFY(f.run("json-maker", "a user"));
         QVERIFY(f.vm->markdownDisplayText().startsWith("```json\n{"));
-        QCOMPARE(f.app->main->artifactsQueriesCount(), 2);
+        QCOMPARE(f.app->main->preferences()->artifactsQueriesCount(), 2);
         QCOMPARE(f.vm->historyItems().first().toolID, QString("json-maker"));
     }
 
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(f.vm->historyItems().size(), recorded);
         QCOMPARE(reloadHistory().size(), recorded);
         QCOMPARE(MilestoneReviewManager::recordedActionCount(), reviews);
-        QCOMPARE(f.app->main->artifactsQueriesCount(), recorded);
+        QCOMPARE(f.app->main->preferences()->artifactsQueriesCount(), recorded);
         QCOMPARE(f.vm->webSocketService(), nullptr);
     }
 
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(f.vm->historyItems().first().inputText, QString("  abc  "));
         QVERIFY(f.run("base64-decoder", "YW Jj\n"));
         QCOMPARE(f.vm->outputText(), QString("abc"));
-        QCOMPARE(f.app->main->artifactsQueriesCount(), 2);
+        QCOMPARE(f.app->main->preferences()->artifactsQueriesCount(), 2);
         QCOMPARE(MilestoneReviewManager::recordedActionCount(), 2);
         QVERIFY(f.run("base64-decoder", "/w=="));
         QCOMPARE(f.vm->alertTitle(), QString("Generation Failed"));
@@ -349,7 +349,7 @@ private slots:
     void consent()
     {
         Fixture f;
-        f.app->main->setHasAcknowledgedDataRetention(false);
+        f.app->main->preferences()->setHasAcknowledgedDataRetention(false);
         f.app->main->setShouldSendPendingMessageAfterDataRetention(true);
         f.vm->setInputText("x");
         f.vm->attemptGenerate();
@@ -357,7 +357,7 @@ private slots:
         QVERIFY(!f.app->main->shouldSendPendingMessageAfterDataRetention());
         QVERIFY(!f.vm->isGenerating());
         QCOMPARE(f.chat->connections().size(), 0);
-        f.app->main->setHasAcknowledgedDataRetention(true);
+        f.app->main->preferences()->setHasAcknowledgedDataRetention(true);
         f.app->main->setShowDataRetentionAlert(false);
         QVERIFY(!f.vm->isGenerating());
         f.vm->attemptGenerate();

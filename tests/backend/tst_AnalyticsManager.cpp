@@ -30,15 +30,15 @@ public:
     bool writeFile(const QString &, const QByteArray &) override { return false; }
 };
 
+// The flush timer runs on `clock`: a test moves it on to flush.
 AnalyticsManager::Options makeOptions(const QUrl &intakeBase,
-                                      std::chrono::milliseconds flushInterval,
+                                      std::chrono::milliseconds flushInterval, ManualClock &clock,
                                       const QString &device = QStringLiteral("Test Machine"))
 {
     AnalyticsManager::Options o;
     o.intakeBase = intakeBase;
     o.projectToken = token;
     o.flushInterval = flushInterval;
-    static ManualClock clock;
     clock.setNow(fixedTime);
     o.clock = &clock;
     o.deviceName = [device] { return device; };
@@ -48,12 +48,14 @@ AnalyticsManager::Options makeOptions(const QUrl &intakeBase,
 // For tests that never switch collection on, so nothing is sent.
 AnalyticsManager::Options offlineOptions(const QString &device = QStringLiteral("Test Machine"))
 {
-    return makeOptions(QUrl("http://127.0.0.1:9/analytics"), 1h, device);
+    static ManualClock clock;
+    return makeOptions(QUrl("http://127.0.0.1:9/analytics"), 1h, clock, device);
 }
 
 struct Fixture {
     StandinServer server;
     StandinAnalyticsIntake *intake = nullptr;
+    mutable ManualClock clock;
 
     Fixture()
     {
@@ -66,7 +68,7 @@ struct Fixture {
     {
         return makeOptions(
             DeploymentSettings::join(server.httpBase(), QStringLiteral("/analytics")),
-            flushInterval);
+            flushInterval, clock);
     }
 };
 
@@ -98,6 +100,7 @@ private slots:
         m.setCollectionEnabled(true);
         m.logAppLaunched();
         m.logQuerySent("dudava-sonnet-4-6", 42, 2, true, false, true);
+        f.clock.advance(100ms);
         QTRY_COMPARE(f.intake->events().size(), 2);
         QTRY_COMPARE(f.intake->profileUpdates().size(), 1);
 
@@ -147,7 +150,9 @@ private slots:
         m.logAppLaunched();
         m.logQuerySent("m", 1, 0, false, false, false);
         m.logUpdateEvent("Update Check Started");
-        QTest::qWait(300);
+        f.clock.advance(300ms); // ten flushes
+        QVERIFY(!m.client().isSending());
+        TestSupport::processPendingEvents();
         QCOMPARE(f.intake->requestCount(), 0);
         QCOMPARE(m.client().queuedEventCount() + m.client().queuedProfileUpdateCount(), 0);
     }
@@ -168,7 +173,8 @@ private slots:
         m.logAppLaunched();
         m.logUpdateEvent("Update Dismissed");
         m.client().flush();
-        QTest::qWait(200);
+        QVERIFY(!m.client().isSending());
+        TestSupport::processPendingEvents();
         QCOMPARE(f.intake->requestCount(), 0);
 
         // Back on, only what is logged from now on goes out.
@@ -185,8 +191,10 @@ private slots:
         QVERIFY(m.client().isSending());
         m.setCollectionEnabled(false);
         QVERIFY(!m.client().isSending());
-        QTest::qWait(200);
+        TestSupport::processPendingEvents(); // the abandoned reply's end
         QCOMPARE(m.client().queuedEventCount(), 0);
+        f.clock.advance(1h);
+        QVERIFY(!m.client().isSending());
     }
 
     void updateEventGoesOutWithoutWaitingForTheTimer()
@@ -195,8 +203,10 @@ private slots:
         AnalyticsManager m(f.options(1h));
         m.setCollectionEnabled(true);
         m.logAppLaunched();
-        QTest::qWait(200);
-        QCOMPARE(f.intake->requestCount(), 0); // launch and query events wait for the timer
+        f.clock.advance(1h - 1ms);
+        QVERIFY(!m.client().isSending()); // launch and query events wait for the timer
+        TestSupport::processPendingEvents();
+        QCOMPARE(f.intake->requestCount(), 0);
 
         m.logUpdateEvent("Update Available", {{"version", "2.0.1"}, {"platform", "Elsewhere"}});
         QTRY_COMPARE(f.intake->events().size(), 2);
@@ -227,18 +237,25 @@ private slots:
         m.setCollectionEnabled(true);
         m.logAppLaunched();
         QSignalSpy sent(&m.client(), &AnalyticsIntakeClient::batchSent);
+        f.clock.advance(150ms);
         QTRY_VERIFY(!sent.isEmpty());
         QCOMPARE(sent.first().at(0).toString(), QStringLiteral("track"));
         QCOMPARE(sent.first().at(1).toBool(), false);
         QTRY_COMPARE(f.intake->profileUpdates().size(), 1);
         if (retried) {
+            QTRY_VERIFY(!m.client().isSending());
+            f.clock.advance(150ms);
             QTRY_COMPARE(f.intake->events().size(), 1);
             QCOMPARE(f.intake->events().first().value("event").toString(),
                      QStringLiteral("app_launched"));
         } else {
             QCOMPARE(m.client().queuedEventCount(), 0);
         }
-        QTest::qWait(400); // a few more flushes: nothing is sent twice
+        for (int flush = 0; flush < 3; ++flush) { // a few more flushes: nothing is sent twice
+            QTRY_VERIFY(!m.client().isSending());
+            f.clock.advance(150ms);
+        }
+        QTRY_VERIFY(!m.client().isSending());
         QCOMPARE(f.intake->events().size(), retried ? 1 : 0);
         QCOMPARE(f.intake->requestCount(), retried ? 3 : 2);
     }

@@ -181,9 +181,10 @@ private slots:
         QCOMPARE(stopped.first().at(0).value<RealtimeDatabaseClient::Handle>(), handle);
         QCOMPARE(int(stopped.first().at(1).value<RealtimeDatabaseClient::StopReason>()), reason);
         QVERIFY(!f.client->isObserving(handle));
+        QTRY_COMPARE(f.db->openStreamCount(), 0); // nowhere for a change to go
 
         f.db->put(QStringLiteral("Web/Node/a"), json("7"));
-        QTest::qWait(150);
+        TestSupport::processPendingEvents();
         QCOMPARE(values.seen.size(), valuesBefore);
         QCOMPARE(f.db->streamRequestCount(), 1);
         QVERIFY(f.attempts.isEmpty());
@@ -276,7 +277,7 @@ private slots:
         QTRY_COMPARE(calls, 1);
         QTRY_COMPARE(f.db->openStreamCount(), 0);
         f.db->put(QStringLiteral("Web"), json("{'Node':1,'Other':2}"));
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(calls, 1);
         QCOMPARE(other.seen.size(), 1);
         QVERIFY(!f.client->isObserving(self));
@@ -404,7 +405,7 @@ private slots:
         called = false;
         f.client.reset();
         QTRY_COMPARE(f.db->openStreamCount(), 0);
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
         QVERIFY(!called);
     }
 };

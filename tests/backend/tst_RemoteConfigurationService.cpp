@@ -252,9 +252,15 @@ private slots:
         f.db->releaseHeldStreams();
         QTRY_COMPARE(s.applicationConfig().identifier, QStringLiteral("published-id"));
         QVERIFY(s.isDataLoaded());
+        QStringList seen;
+        connect(&s, &RemoteConfigurationService::applicationConfigChanged, this,
+                [&] { seen << s.applicationConfig().identifier; });
         f.db->put(QStringLiteral("Web/ApplicationConfiguration/identifier"), json("'web-again'"));
-        QTest::qWait(100);
-        QCOMPARE(s.applicationConfig().identifier, QStringLiteral("published-id"));
+        // Only the active environment's changes arrive.
+        f.db->put(QStringLiteral("Published/ApplicationConfiguration/identifier"),
+                  json("'published-again'"));
+        QTRY_COMPARE(s.applicationConfig().identifier, QStringLiteral("published-again"));
+        QVERIFY2(!seen.contains(QStringLiteral("web-again")), qPrintable(seen.join(", ")));
     }
 
     void libraryReadsAlwaysAnswer()
@@ -322,7 +328,7 @@ private slots:
     {
         Fixture f;
         RemoteConfigurationService &s = f.start();
-        ShareService share;
+        ShareService share(nullptr);
         QList<QUrl> opened;
         share.setUrlOpener([&](const QUrl &url) {
             opened.append(url);

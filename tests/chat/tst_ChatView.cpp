@@ -124,9 +124,10 @@ private slots:
         MainViewModel::setSharedForTesting(main.get());
         main->setPinnedChatIDs({});
         main->setArchivedChatIDs({});
-        main->setHasAcknowledgedDataRetention(true);
-        main->setHasAcknowledgedOnboarding(true); // keys go to the welcome card until then
-        main->setSearchQueriesCount(0);
+        main->preferences()->setHasAcknowledgedDataRetention(true);
+        main->preferences()->setHasAcknowledgedOnboarding(
+            true); // keys go to the welcome card until then
+        main->preferences()->setSearchQueriesCount(0);
         chat->reset();
         chat->setChunkInterval(2);
         ColorResource::instance()->resetForTesting();
@@ -245,7 +246,7 @@ private slots:
         QVERIFY(!app().isChatInteractionLocked());
         QCOMPARE(session()->messages().size(), 2);
         QVERIFY(!session()->messages().last().content.isEmpty());
-        QCOMPARE(app().searchQueriesCount(), 1);
+        QCOMPARE(app().preferences()->searchQueriesCount(), 1);
         QVERIFY(!app().recentChats().isEmpty());
         QCOMPARE(std::optional<QUuid>(app().recentChats().first().id), session()->activeChatID());
         QVERIFY(ChatDataService::shared().loadSession(*session()->activeChatID()));

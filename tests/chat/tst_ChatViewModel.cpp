@@ -269,11 +269,12 @@ private slots:
         f.vm->uploadAttachmentFile(QUrl::fromLocalFile(path));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return !f.vm->isUploadingAttachment() && !f.vm->attachments().isEmpty() &&
+                return !f.vm->composerAttachments()->isUploadingAttachment() &&
+                       !f.vm->attachments().isEmpty() &&
                        !f.vm->attachments().first().publicURL.isEmpty();
             },
             10000));
-        QVERIFY(!f.vm->attachmentUploadError());
+        QVERIFY(!f.vm->composerAttachments()->attachmentUploadError());
         const ChatAttachment file = f.vm->attachments().first();
         QVERIFY(file.isPDF());
         QCOMPARE(f.server.module<StandinUploads>()->putRequests().size(), 1);
@@ -610,17 +611,16 @@ private slots:
         const QStringList before = contents(f.vm->messages());
         const int saves = int(f.saved.size());
         const int connection = f.chat->requests().first().connectionId;
+        QSignalSpy searching(f.vm.get(), &ChatViewModel::isSearchingChanged);
         QVERIFY(f.chat->sendText(connection, "{\"type\":\"chunk\",\"content\":\"stray\"}"));
         QVERIFY(f.chat->sendText(connection, "{\"type\":\"status\",\"status\":\"searching\"}"));
         QVERIFY(f.chat->sendText(connection, "{\"type\":\"complete\",\"content\":\"late\"}"));
-        QTest::qWait(100);
-        QCOMPARE(contents(f.vm->messages()), before);
-        QVERIFY(!f.vm->isSearching());
-        QCOMPARE(f.saved.size(), saves);
-        // A drop while idle does nothing either.
+        // A drop while idle does nothing either. It comes after the frames on the same
+        // socket: once it is seen, they have been read.
         f.chat->closeConnection(connection);
         QTRY_VERIFY(!f.vm->webSocketService()->isConnected());
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
+        QCOMPARE(searching.count(), 0);
         QCOMPARE(contents(f.vm->messages()), before);
         QCOMPARE(f.saved.size(), saves);
         QVERIFY(!f.vm->isStreaming());
@@ -719,11 +719,14 @@ private slots:
         QVERIFY(f.waitReplyEnd());
         QCOMPARE(f.chat->refusedHandshakes(), 1);
         QCOMPARE(f.chat->requests().size(), 1);
-        QTest::qWait(100); // a second send would arrive by now
-        QCOMPARE(f.chat->requests().size(), 1);
         QCOMPARE(f.vm->streamRetryCount(), 1);
         QCOMPARE(f.vm->messages().at(1).content, f.answerTo(0));
         QVERIFY(!f.vm->isWaitingForConnection());
+        // A second send of the first question would reach the server before the next one.
+        QVERIFY(f.send("Next"));
+        QVERIFY(f.waitReplyEnd());
+        QCOMPARE(f.chat->requests().size(), 2);
+        QCOMPARE(f.vm->messages().size(), 4);
     }
 
     void handshakeThatNeverFinishesGivesUpAfterTheWait()
@@ -1260,7 +1263,7 @@ private slots:
                           "  property int count: messages.count\n"
                           "  property string model: resolvedModelConfig.id\n"
                           "  property string editing: editingUserMessageID\n"
-                          "  property var uploadError: attachmentUploadError\n"
+                          "  property var uploadError: composerAttachments.attachmentUploadError\n"
                           "}\n",
                           QUrl("qrc:/test/ChatSession.qml"));
         std::unique_ptr<QObject> object(component.create());
@@ -1281,10 +1284,10 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(vm, "beginEditingUserMessage", Q_ARG(QString, userID)));
         QCOMPARE(object->property("editing").toString(), userID);
         QCOMPARE(vm->inputText(), QString("From QML"));
-        vm->setProperty("attachmentUploadError", "Too big");
+        vm->composerAttachments()->setProperty("attachmentUploadError", "Too big");
         QCOMPARE(object->property("uploadError").toString(), QString("Too big"));
-        vm->setProperty("attachmentUploadError", QVariant());
-        QVERIFY(!vm->attachmentUploadError());
+        vm->composerAttachments()->setProperty("attachmentUploadError", QVariant());
+        QVERIFY(!vm->composerAttachments()->attachmentUploadError());
 
         object.reset();
         RemoteConfigurationService::resetSharedForTesting();

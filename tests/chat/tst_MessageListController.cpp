@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace {
@@ -69,6 +68,7 @@ class TestMessageListController : public QObject {
     std::unique_ptr<ChatScreenController> screen;
     std::unique_ptr<NetowrkChecker> checker;
     TestSupport::ScriptedPathSource *path = nullptr;
+    ManualClock m_clock; // outlives the controllers that wait on it
     std::unique_ptr<MessageListController> list;
 
     RecentChat open(const QList<ChatMessage> &messages)
@@ -131,7 +131,7 @@ private slots:
         checker.reset();
         screen.reset();
         session.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
     }
@@ -259,7 +259,7 @@ private slots:
         const QList<ChatMessage> before = messages();
         QCOMPARE(list->regenerateMessage(idOf(before.at(1))), -1);
         QVERIFY(screen->shownointernetAlert());
-        QTest::qWait(100);
+        TestSupport::processPendingEvents(); // a regeneration would go out as a task of its own
         QCOMPARE(snapshot(messages()), snapshot(before));
         QVERIFY(!session->isStreaming());
         QCOMPARE(chat->requests().size(), 0);
@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(snapshot(messages()), snapshot(before));
         QVERIFY(!screen->shownointernetAlert());
         if (!regenerates) {
-            QTest::qWait(100);
+            TestSupport::processPendingEvents();
             QCOMPARE(snapshot(messages()), snapshot(before));
             QCOMPARE(chat->requests().size(), 0);
             return;
@@ -308,11 +308,12 @@ private slots:
     // (0.05 s later); nothing for the state the list was given with, nor on an empty chat.
     void scrollsFollowTheSession()
     {
-        QElapsedTimer clock;
-        clock.start();
+        using namespace std::chrono_literals;
+        ManualClock &clock = m_clock;
+        list->setClock(&clock);
         QList<qint64> scrolls;
         connect(list.get(), &MessageListController::scrollToBottomRequested, this,
-                [&] { scrolls << clock.elapsed(); });
+                [&] { scrolls << clock.elapsed().count(); });
         // A conversation coming in whole goes straight to its end, its bubbles standing in
         // until then; no animated scroll.
         QList<bool> jumpsWhileReplacing;
@@ -322,31 +323,37 @@ private slots:
         open(turns("ua"));
         QTRY_COMPARE(jumpsWhileReplacing, QList<bool>{true}); // the turns came
         QVERIFY(!list->replacing());
-        QTest::qWait(200);
+        clock.advance(1s);
+        TestSupport::processPendingEvents();
         QCOMPARE(jumpsWhileReplacing.size(), 1);
         QCOMPARE(scrolls.size(), 0);
 
-        scrolls.clear();
-        chat->setChunkInterval(10); // the reply outlasts the delayed scrolls of its start
+        // The clock stands still while the reply streams: every delayed scroll is still to
+        // come when it has ended.
         session->setComposerText(QStringLiteral("Another question"));
-        const qint64 sent = clock.elapsed();
+        const qint64 sent = clock.elapsed().count();
         QVERIFY(session->sendMessage());
         QVERIFY(QTest::qWaitFor([&] { return !session->isStreaming(); }, 10000));
-        const qint64 ended = clock.elapsed();
-        QTRY_COMPARE(scrolls.size(), 5);
-        QTest::qWait(200);
+        TestSupport::processPendingEvents();
+        QCOMPARE(scrolls, (QList<qint64>{sent, sent})); // the count and the start, at once
+        clock.advance(49ms);
+        QCOMPARE(scrolls.size(), 2);
+        clock.advance(1ms); // the id and the end, after 0.05 s
+        QCOMPARE(scrolls, (QList<qint64>{sent, sent, sent + 50, sent + 50}));
+        clock.advance(49ms);
+        QCOMPARE(scrolls.size(), 4);
+        clock.advance(1ms); // the start again, after 0.1 s
+        QCOMPARE(scrolls.size(), 5);
+        QCOMPARE(scrolls.last(), sent + 100);
+        clock.advance(1s);
+        TestSupport::processPendingEvents();
         QCOMPARE(scrolls.size(), 5); // the id going back to none scrolls nothing
-        // Count and start at once; start again after 0.1 s, the id after 0.05 s; the end
-        // after 0.05 s. Coarse timers may fire a little early: lower bounds with slack.
-        std::sort(scrolls.begin(), scrolls.end());
-        QVERIFY2(scrolls.at(2) - sent >= 40, qPrintable(QString::number(scrolls.at(2) - sent)));
-        QVERIFY2(scrolls.at(3) - sent >= 90, qPrintable(QString::number(scrolls.at(3) - sent)));
-        QVERIFY2(scrolls.last() - ended >= 40, qPrintable(QString::number(scrolls.last() - ended)));
 
         // An emptied chat scrolls nothing, also not later.
         scrolls.clear();
         session->startNewChat(std::optional<QUuid>());
-        QTest::qWait(200);
+        clock.advance(1s);
+        TestSupport::processPendingEvents();
         QCOMPARE(scrolls.size(), 0);
     }
 
@@ -359,13 +366,21 @@ private slots:
         chat->setSlowChunkInterval(100);
         QVERIFY(session->sendMessage());
         QVERIFY(session->isStreaming());
+        ManualClock clock;
         MessageListController late;
+        late.setClock(&clock);
         QSignalSpy scrolls(&late, &MessageListController::scrollToBottomRequested);
         late.setViewModel(session.get());
-        QTest::qWait(250);
+        // More of the reply comes in while the controller watches.
+        const QString found = messages().last().content;
+        QTRY_VERIFY(messages().last().content != found);
+        clock.advance(std::chrono::seconds(1));
+        TestSupport::processPendingEvents();
         QCOMPARE(scrolls.count(), 0);
         session->stopStreaming();
-        QTRY_COMPARE(scrolls.count(), 1);
+        QTRY_VERIFY(!session->isStreaming());
+        clock.advance(MessageListController::streamingEndedScroll);
+        QCOMPARE(scrolls.count(), 1);
     }
 
     // What the view reports, in order: "turns"/"empty" (the list has turns or none), "on"/"off"

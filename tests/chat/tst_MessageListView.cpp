@@ -117,12 +117,14 @@ class TestMessageListView : public QObject {
         QVERIFY(item);
         int still = 0;
         QPointF last = item->mapToScene(QPointF());
-        for (int i = 0; i < 250 && still < 3; ++i) {
-            QTest::qWait(20);
-            const QPointF now = item->mapToScene(QPointF());
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                const QPointF now = item->mapToScene(QPointF());
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 3;
+            },
+            5000);
         host->click(item);
     }
     bool endOnScreen() { return listView()->property("endAnchorOnScreen").toBool(); }
@@ -191,12 +193,12 @@ class TestMessageListView : public QObject {
     }
     void saveBoth(const QString &name)
     {
-        // Colours change with a short animation.
+        // Colours change with a short animation: each picture once it has ended.
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(host->window());
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        QTest::qWait(300);
+        TestSupport::waitForStillPicture(host->window());
         const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
         light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
@@ -223,8 +225,8 @@ private slots:
         ChatDataService::shared().deleteAllSessions();
         main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
         MainViewModel::setSharedForTesting(main.get());
-        main->setHasAcknowledgedDataRetention(true);
-        main->setHasAcknowledgedOnboarding(true);
+        main->preferences()->setHasAcknowledgedDataRetention(true);
+        main->preferences()->setHasAcknowledgedOnboarding(true);
         chat->reset();
         chat->setChunkInterval(2);
         ColorResource::instance()->resetForTesting();
@@ -233,7 +235,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         MainViewModel::setSharedForTesting(nullptr);
         main.reset();
         ShareService::shared().setUrlOpener({});
@@ -267,7 +269,6 @@ private slots:
         QTRY_VERIFY(shown(find("jumpToBottomButton")));
         QTRY_VERIFY(bubbleOf(session()->messages().first()));
         QVERIFY(builtBubbles().size() <= 40);
-        QTest::qWait(300);
         saveBoth("message_list_jump_button");
 
         host->click(find("jumpToBottomButton"));
@@ -368,7 +369,6 @@ private slots:
         QVERIFY(bubbleOf(last)->height() > turns()->height());
         QTRY_VERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
-        QTest::qWait(300);
         saveBoth("message_list_long_answer");
     }
 
@@ -408,14 +408,13 @@ private slots:
         clipboard->setText(QStringLiteral("before"));
         clickWhenStill(part(bubbleOf(m.at(1)), "shareButton"));
         QTRY_VERIFY(shown(find("replyShareMenu")));
-        QTest::qWait(100);
         saveBoth("message_list_share_menu");
         host->click(find("replyShareCopyAction"));
         QCOMPARE(clipboard->text(), reply(1));
         QTRY_VERIFY(!shown(find("replyShareMenu")));
         // An empty reply shares nothing.
         clickWhenStill(part(bubbleOf(m.at(3)), "shareButton"));
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QVERIFY(!shown(find("replyShareMenu")));
         // The title bar still shares the whole chat.
         host->click(find("shareButton"));
@@ -426,7 +425,7 @@ private slots:
         // Edit: the composer takes the latest user turn.
         settle();
         QMetaObject::invokeMethod(turns(), "positionViewAtIndex", Q_ARG(int, 4), Q_ARG(int, 1));
-        QTest::qWait(50);
+        QTRY_VERIFY(bubbleOf(m.at(4)));
         clickWhenStill(part(bubbleOf(m.at(4)), "editButton"));
         QCOMPARE(session()->editingUserMessageID(), std::optional<QUuid>(m.at(4).id));
         QCOMPARE(session()->inputText(), QString("Third question"));
@@ -448,7 +447,7 @@ private slots:
         listView()->setProperty("networkChecker", QVariant::fromValue(&offline));
         clickWhenStill(part(bubbles().at(1), "regenerateButton"));
         QTRY_VERIFY(shown(find("offlineAlert")));
-        QTest::qWait(100);
+        TestSupport::processPendingEvents(); // a regeneration would go out as a task of its own
         QCOMPARE(session()->messages().at(1).id, oldAnswer);
         QCOMPARE(chat->requests().size(), 0);
         screen()->setShownointernetAlert(false);
@@ -493,11 +492,10 @@ private slots:
         QTRY_COMPARE(bubbles().size(), 4);
         settle();
         QMetaObject::invokeMethod(turns(), "positionViewAtBeginning");
-        QTest::qWait(50);
+        QTRY_VERIFY(bubbleOf(session()->messages().first()));
         // The user turn's copy button, just clicked: its checkmark and "Copied!".
         host->hover(part(bubbles().at(0), "copyButton"));
         clickWhenStill(part(bubbles().at(0), "copyButton"));
-        QTest::qWait(300);
         saveBoth("message_list_turns");
 
         // A reply that has sent nothing yet: "Thinking…" and no buttons.

@@ -384,8 +384,9 @@ private slots:
     // it open; the project counts follow the move.
     void move()
     {
+        const qint64 olderMade = QDateTime::currentMSecsSinceEpoch();
         const QUuid older = ProjectDataService::shared().createProject("Older");
-        QTest::qWait(5);
+        QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > olderMade + 1); // a newer time stamp
         const QUuid newer = ProjectDataService::shared().createProject("Newer");
         const QUuid loose = storeChat("Loose", QDateTime::currentDateTime());
         const QUuid inNewer =

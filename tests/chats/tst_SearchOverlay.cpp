@@ -206,7 +206,7 @@ private slots:
         storeChat("Pinned in March", QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
         storeChat("Lantern repair", QDateTime::currentDateTime().addSecs(-400));
         storeChat("", QDateTime::currentDateTime().addDays(-1));
-        main().setHasAcknowledgedOnboarding(true);
+        main().preferences()->setHasAcknowledgedOnboarding(true);
         main().setCurrentScreen(AppScreen::Chats);
         host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(

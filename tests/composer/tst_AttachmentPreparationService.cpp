@@ -1,3 +1,4 @@
+#include "HeicImages.h"
 #include "TestEnvironment.h"
 #include "composer/AttachmentPreparationService.h"
 #include "platform/FileWriter.h"
@@ -15,7 +16,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <libheif/heif.h>
 
 using Service = AttachmentPreparationService;
 using Case = AttachmentUploadError::Case;
@@ -84,39 +84,6 @@ QByteArray padded(QByteArray bytes, qint64 size)
         qFatal("fixture larger than its padded size");
     bytes.append(QByteArray(size - bytes.size(), '\0'));
     return bytes;
-}
-
-QByteArray heicOf(const QImage &source)
-{
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    QByteArray out;
-    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
-        heif_error_Ok) {
-        heif_image *heifImage = nullptr;
-        heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
-                          heif_chroma_interleaved_RGB, &heifImage);
-        heif_image_add_plane(heifImage, heif_channel_interleaved, image.width(), image.height(), 8);
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(heifImage, heif_channel_interleaved, &stride);
-        for (int y = 0; y < image.height(); ++y)
-            memcpy(plane + y * stride, image.constScanLine(y), size_t(image.width()) * 3);
-        heif_encoder_set_lossy_quality(encoder, 80);
-        if (heif_context_encode_image(context, heifImage, encoder, nullptr, nullptr).code ==
-            heif_error_Ok) {
-            heif_writer writer{1, [](heif_context *, const void *data, size_t size, void *target) {
-                                   static_cast<QByteArray *>(target)->append(
-                                       static_cast<const char *>(data), qsizetype(size));
-                                   return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                               }};
-            heif_context_write(context, &writer, &out);
-        }
-        heif_image_release(heifImage);
-        heif_encoder_release(encoder);
-    }
-    heif_context_free(context);
-    return out;
 }
 
 QByteArray readAll(const QUrl &url)
@@ -406,7 +373,7 @@ private slots:
         const QImage image = gradient(48, 32);
         QTest::newRow("tiff") << "scan.tiff" << encode(image, "tiff") << "scan.jpg";
         QTest::newRow("bmp") << "old.bmp" << encode(image, "bmp") << "old.jpg";
-        const QByteArray heic = heicOf(image);
+        const QByteArray heic = TestSupport::heicOf(image, 80);
         if (!heic.isEmpty())
             QTest::newRow("heic") << "IMG_0001.HEIC" << heic << "IMG_0001.jpg";
     }

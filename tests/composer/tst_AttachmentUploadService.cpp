@@ -283,7 +283,7 @@ private slots:
         m_service->cancel(token);
         QVERIFY(!m_service->isUploading());
         m_uploads->releaseHeld();
-        QTest::qWait(200);
+        TestSupport::processPendingEvents();
         QVERIFY(m_results.isEmpty());
         // Cancelled before its presigned address came back, nothing was sent.
         if (Fault(fault) == Fault::HoldPresign)
@@ -300,8 +300,9 @@ private slots:
         const AttachmentUploadService::Result result = awaitResult();
         QVERIFY(result.ok());
         QCOMPARE(result.value().fileName, QStringLiteral("second.txt"));
+        QVERIFY(!m_service->isUploading());
         m_uploads->releaseHeld();
-        QTest::qWait(200);
+        TestSupport::processPendingEvents();
         QVERIFY(m_results.isEmpty());
         QCOMPARE(m_uploads->putRequests().size(), 1);
     }

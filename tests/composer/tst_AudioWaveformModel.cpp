@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "composer/AudioWaveformModel.h"
 
@@ -92,16 +93,21 @@ private slots:
 
     void timerDrivesThePhaseWhileRunning()
     {
+        const std::chrono::milliseconds tick(AudioWaveformModel::tickIntervalMs);
+        ManualClock clock;
         AudioWaveformModel model;
+        model.setClock(&clock);
         QVERIFY(!model.isRunning());
-        QTest::qWait(3 * AudioWaveformModel::tickIntervalMs);
+        clock.advance(3 * tick);
         QCOMPARE(model.phase(), 0);
         model.setRunning(true);
-        QTRY_VERIFY(model.phase() >= 2);
+        clock.advance(tick - std::chrono::milliseconds(1));
+        QCOMPARE(model.phase(), 0);
+        clock.advance(2 * tick + std::chrono::milliseconds(1)); // one step per tick
+        QCOMPARE(model.phase(), 3);
         model.setRunning(false);
-        const int stoppedAt = model.phase();
-        QTest::qWait(3 * AudioWaveformModel::tickIntervalMs);
-        QCOMPARE(model.phase(), stoppedAt);
+        clock.advance(3 * tick);
+        QCOMPARE(model.phase(), 3);
     }
 
     void barCountChanges()

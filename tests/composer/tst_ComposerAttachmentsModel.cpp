@@ -424,8 +424,9 @@ private slots:
         QVERIFY(!m_model->isUploadingAttachment());
         QCOMPARE(m_model->attachments().size(), 1);
         QCOMPARE(m_model->attachments().first().id, first.id);
+        QVERIFY(!m_model->uploadService().isUploading()); // its request is gone
         m_uploads->releaseHeld();
-        QTest::qWait(300);
+        TestSupport::processPendingEvents();
         QCOMPARE(m_model->attachments().size(), 1);
         QCOMPARE(m_model->attachmentUploadError(), std::nullopt);
         QCOMPARE(m_uploads->putRequests().size(), 1); // only the first file's
@@ -443,6 +444,8 @@ private slots:
         uploadOne(QStringLiteral("first.txt"));
         m_model->handlePastedText(QStringLiteral("a card"));
         m_uploads->queueFault(Fault::HoldPresign);
+        QSignalSpy prepared(&m_model->preparationService(),
+                            &AttachmentPreparationService::prepared);
         m_model->uploadAttachmentFile(write("second.txt", "second"));
         if (!whilePreparing)
             QVERIFY(waitForHeldRequest());
@@ -453,9 +456,11 @@ private slots:
         QVERIFY(m_model->pastedTextAttachments().isEmpty());
         QCOMPARE(m_model->attachmentsModel()->rowCount(), 0);
 
-        QTest::qWait(300);
+        QTRY_COMPARE(prepared.count(), 1); // the dropped file's preparation came back
+        TestSupport::processPendingEvents();
+        QVERIFY(!m_model->uploadService().isUploading()); // and went no further
         m_uploads->releaseHeld();
-        QTest::qWait(300);
+        TestSupport::processPendingEvents();
         QVERIFY(m_model->attachments().isEmpty());
         QVERIFY(!m_model->isUploadingAttachment());
         QCOMPARE(m_uploads->putRequests().size(), 1);
@@ -471,7 +476,7 @@ private slots:
         QVERIFY(m_model->attachments().isEmpty()); // the first one's pending entry went
         QVERIFY(waitUntilIdle());
         m_uploads->releaseHeld();
-        QTest::qWait(300);
+        TestSupport::processPendingEvents();
         QCOMPARE(m_model->attachments().size(), 1);
         QCOMPARE(m_model->attachments().first().fileName, QStringLiteral("second.txt"));
     }

@@ -98,13 +98,20 @@ class TestComposerController : public QObject {
     QString input() const { return m_vm->inputText(); }
     // Types text as the field would report it.
     void type(const QString &text) { m_composer->textEdited(input() + text); }
-    QVariant limitAlert() const { return m_vm->property("pastedTextLimitAlert"); }
-    QVariant uploadError() const { return m_vm->property("attachmentUploadError"); }
+    QVariant limitAlert() const
+    {
+        return m_vm->composerAttachments()->property("pastedTextLimitAlert");
+    }
+    QVariant uploadError() const
+    {
+        return m_vm->composerAttachments()->property("attachmentUploadError");
+    }
     StandinChatBackend *chat() const { return m_server->module<StandinChatBackend>(); }
     bool uploadFile(const QString &path)
     {
         m_composer->acceptChosenFile(path);
-        return QTest::qWaitFor([&] { return !m_vm->isUploadingAttachment(); }, 10000) &&
+        return QTest::qWaitFor(
+                   [&] { return !m_vm->composerAttachments()->isUploadingAttachment(); }, 10000) &&
                !m_vm->composerAttachments()->attachments().isEmpty() &&
                !m_vm->composerAttachments()->attachments().last().publicURL.isEmpty();
     }
@@ -136,9 +143,9 @@ private slots:
         services.loadSession = [](const QUuid &) { return std::optional<RecentChat>(); };
         services.notifications = &NotificationCenter::defaultCenter();
         m_main = std::make_unique<MainViewModel>(services);
-        m_main->setHasAcknowledgedDataRetention(true);
+        m_main->preferences()->setHasAcknowledgedDataRetention(true);
         // The start-up overlays are not the composer's business here.
-        m_main->setHasAcknowledgedOnboarding(true);
+        m_main->preferences()->setHasAcknowledgedOnboarding(true);
         m_main->setShowAppLoader(false);
         m_main->setShowLaunchAtLoginIntro(false);
         QVERIFY(!m_main->isAnyOverlayPresented());
@@ -206,7 +213,7 @@ private slots:
     {
         m_server->module<StandinUploads>()->queueFault(StandinUploads::Fault::HoldPresign);
         m_composer->acceptChosenFile(png("a.png", Qt::red));
-        QTRY_VERIFY(m_vm->isUploadingAttachment());
+        QTRY_VERIFY(m_vm->composerAttachments()->isUploadingAttachment());
         type("text");
         QVERIFY(m_composer->handleKey(Qt::Key_Return, 0));
         m_composer->sendOrStop();
@@ -218,18 +225,18 @@ private slots:
                  QString("Please wait for the current file upload to finish."));
         QCOMPARE(m_dialog->shown, 0);
         m_vm->composerAttachments()->reset();
-        QVERIFY(!m_vm->isUploadingAttachment());
+        QVERIFY(!m_vm->composerAttachments()->isUploadingAttachment());
     }
 
     void consentHoldsTheMessageUntilTheNotification()
     {
-        m_main->setHasAcknowledgedDataRetention(false);
+        m_main->preferences()->setHasAcknowledgedDataRetention(false);
         type("later");
         m_composer->sendOrStop();
         QVERIFY(m_main->shouldSendPendingMessageAfterDataRetention());
         QVERIFY(m_main->showDataRetentionAlert());
         QCOMPARE(input(), QString("later"));
-        m_main->setHasAcknowledgedDataRetention(true);
+        m_main->preferences()->setHasAcknowledgedDataRetention(true);
         NotificationCenter::defaultCenter().post(Notifications::triggerPendingMessage);
         QTRY_COMPARE(input(), QString());
         QTRY_COMPARE(chat()->requests().size(), 1);
@@ -282,7 +289,7 @@ private slots:
         QCOMPARE(
             limitAlert().toString(),
             QString("You can attach up to 3 pasted texts. Remove one before pasting another."));
-        m_vm->setPastedTextLimitAlert(std::nullopt);
+        m_vm->composerAttachments()->setPastedTextLimitAlert(std::nullopt);
 
         // Inline, cut to the room left.
         m_composer->textEdited(QString(4990, 'x'));
@@ -321,7 +328,7 @@ private slots:
         QTRY_COMPARE(limitAlert().toString(),
                      QString("The message input is limited to 5000 characters. 1,234 characters "
                              "were not pasted."));
-        m_vm->setPastedTextLimitAlert(std::nullopt);
+        m_vm->composerAttachments()->setPastedTextLimitAlert(std::nullopt);
         QCOMPARE(ComposerController::formatted("%d and %@", {"5000", "1,234"}),
                  QString("5000 and 1,234"));
 
@@ -532,7 +539,7 @@ private slots:
         QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
         m_vm->handlePastedText(QString(40, 'w') + QString(120, '\n'));
         m_vm->setIsEnhancingPrompt(true);
-        QTest::qWait(50);
+        QVERIFY(!host.window()->grabWindow().isNull()); // a frame drawn with the busy wand
         m_vm->setIsEnhancingPrompt(false);
         m_vm->setInputText(QString());
         QTRY_COMPARE(field->property("text").toString(), QString());

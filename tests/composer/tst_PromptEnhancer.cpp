@@ -1,4 +1,5 @@
 // PromptEnhancer over real sockets against the in-process stand-in chat backend.
+#include "ManualClock.h"
 #include "StandinChatBackend.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
@@ -20,6 +21,7 @@ class TestPromptEnhancer : public QObject {
 
     std::unique_ptr<StandinServer> m_server;
     StandinChatBackend *m_backend = nullptr;
+    ManualClock m_clock; // outlives every enhancer that waits on it
     std::unique_ptr<PromptEnhancer> m_enhancer;
     QStringList m_results;
 
@@ -148,9 +150,10 @@ private slots:
         QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
         const int connection = awaitRequest();
         QVERIFY(push(connection, "{\"type\":\"status\",\"status\":\"searching\"}"));
-        QTest::qWait(200);
-        QVERIFY(m_enhancer->isEnhancingPrompt());
-        QVERIFY(m_results.isEmpty());
+        // The answer after it on the same connection still counts: the status ended nothing.
+        QVERIFY(push(connection, "{\"type\":\"complete\",\"content\":\"better\"}"));
+        QVERIFY(waitUntilEnded());
+        QCOMPARE(m_results, QStringList{QStringLiteral("better")});
     }
 
     void endsWithoutAnAnswer_data()
@@ -185,11 +188,19 @@ private slots:
             m_backend->queueConnectionFault(Fault(fault));
         else
             m_backend->queueRequestFault(Fault(fault));
+        ManualClock &clock = m_clock;
+        m_enhancer->setClock(&clock);
         m_enhancer->setTimeout(1000ms);
         QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
-        QTest::qWait(100);
+        if (StandinChatBackend::isHandshakeFault(Fault(fault)))
+            QTRY_COMPARE(m_backend->stalledHandshakes(), 1);
+        else
+            QVERIFY(awaitRequest() != 0);
+        clock.advance(999ms);
+        TestSupport::processPendingEvents();
         QVERIFY(m_enhancer->isEnhancingPrompt()); // nothing else ends it
-        QVERIFY(waitUntilEnded());
+        clock.advance(1ms);
+        QVERIFY(!m_enhancer->isEnhancingPrompt());
         QVERIFY(m_results.isEmpty());
         QTRY_COMPARE(m_backend->openConnectionCount(), 0);
     }
@@ -218,7 +229,7 @@ private slots:
         QVERIFY(m_enhancer->enhance(QStringLiteral("first")));
         QVERIFY(!m_enhancer->enhance(QStringLiteral("second")));
         awaitRequest();
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(m_backend->connections().size(), 1);
     }
 
@@ -233,7 +244,7 @@ private slots:
         QCOMPARE(running.count(), 1);
         push(connection, "{\"type\":\"complete\",\"content\":\"too late\"}");
         QTRY_COMPARE(m_backend->openConnectionCount(), 0);
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QVERIFY(m_results.isEmpty());
         m_enhancer->close(); // idle: nothing to do
         QCOMPARE(running.count(), 1);

@@ -167,7 +167,7 @@ private slots:
         putAdvert(node);
 
         state = std::make_unique<TestSupport::AppStateFixture>();
-        state->main->setHasAcknowledgedOnboarding(true);
+        state->main->preferences()->setHasAcknowledgedOnboarding(true);
         host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\nRootView {}", QSize(1200, 720)),
                  qPrintable(host->lastError()));

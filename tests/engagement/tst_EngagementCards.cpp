@@ -166,7 +166,7 @@ private slots:
         QVERIFY(toggle->property("checked").toBool());
 
         host->click(toggle);
-        QVERIFY(!main.launchAtLogin());
+        QVERIFY(!main.preferences()->launchAtLogin());
         QVERIFY(!toggle->property("checked").toBool());
         QVERIFY(!QFile::exists(autostartEntry()));
 

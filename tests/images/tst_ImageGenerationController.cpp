@@ -117,9 +117,9 @@ private slots:
         m_uploads = m_server->module<StandinUploads>();
         m_chat = m_server->module<StandinChatBackend>();
         m_app = std::make_unique<TestSupport::AppStateFixture>();
-        m_app->main->setHasAcknowledgedDataRetention(true);
-        m_app->main->setImageGenerationQueriesCount(0);
-        m_state = std::make_unique<ImageGenerationState>();
+        m_app->main->preferences()->setHasAcknowledgedDataRetention(true);
+        m_app->main->preferences()->setImageGenerationQueriesCount(0);
+        m_state = std::make_unique<ImageGenerationState>(nullptr);
         m_panels = std::make_shared<ScriptedPanels>();
         auto *client = new ImageGenerationClient;
         client->setBackendBase(m_server->httpBase());
@@ -154,15 +154,15 @@ private slots:
 
     void generateWaitsForConsentAndAPrompt()
     {
-        m_app->main->setHasAcknowledgedDataRetention(false);
+        m_app->main->preferences()->setHasAcknowledgedDataRetention(false);
         m_app->main->setShouldSendPendingMessageAfterDataRetention(true);
         QVERIFY(!generate("a cat"));
         QVERIFY(m_app->main->showDataRetentionAlert());
         QVERIFY(!m_app->main->shouldSendPendingMessageAfterDataRetention());
-        m_app->main->setHasAcknowledgedDataRetention(true);
+        m_app->main->preferences()->setHasAcknowledgedDataRetention(true);
         QVERIFY(!generate(" \n\t "));
         QCOMPARE(error(), QStringLiteral("Enter a prompt before generating."));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QVERIFY(m_images->generateRequests().isEmpty());
     }
 
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(item.fetchResultURL);
         QCOMPARE(m_state->imageGenerationSelectedOutput()->id, item.id);
         QCOMPARE(m_hooks, 1);
-        QCOMPARE(m_app->main->imageGenerationQueriesCount(), 1);
+        QCOMPARE(m_app->main->preferences()->imageGenerationQueriesCount(), 1);
 
         // Stored, and read back on the next showing.
         m_state->setImageGenerationGalleryItems({});
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(idle());
         QCOMPARE(error(),
                  QStringLiteral("Image generation is still processing. Please try again shortly."));
-        QTest::qWait(30);
+        TestSupport::processPendingEvents(); // idle: no poll is left to ask again
         QCOMPARE(m_images->fetchRequests().size(), 20);
     }
 
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(!m_state->imageGenerationIsGenerating());
         const qsizetype fetches = m_images->fetchRequests().size();
         m_uploads->releaseHeld();
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QCOMPARE(error(), QString());
         QCOMPARE(m_state->galleryCount(), 0);
         QCOMPARE(storedCount(), 0);

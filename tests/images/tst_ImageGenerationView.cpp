@@ -157,8 +157,8 @@ private slots:
         m_images->reset();
         m_main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
         MainViewModel::setSharedForTesting(m_main.get());
-        m_main->setHasAcknowledgedDataRetention(true);
-        m_state = std::make_unique<ImageGenerationState>();
+        m_main->preferences()->setHasAcknowledgedDataRetention(true);
+        m_state = std::make_unique<ImageGenerationState>(nullptr);
         m_panels = std::make_shared<ScriptedPanels>();
         auto *client = new ImageGenerationClient;
         client->setBackendBase(m_server->httpBase());
@@ -511,7 +511,7 @@ private slots:
         QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
         QVERIFY(m_state->imageGenerationError());
         QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("kept"));
-        QTest::qWait(20);
+        TestSupport::processPendingEvents();
         QVERIFY(m_images->generateRequests().isEmpty());
     }
 
@@ -641,7 +641,7 @@ private slots:
         QVERIFY(load());
 
         // Without consent: the form fills and the consent dialog rises.
-        m_main->setHasAcknowledgedDataRetention(false);
+        m_main->preferences()->setHasAcknowledgedDataRetention(false);
         m_controller->openOutput(ImageGenerationState::uuidText(item.id));
         QTRY_VERIFY(shown("recreatePill"));
         m_host->click(this->item("recreatePill"));
@@ -650,7 +650,7 @@ private slots:
         QCOMPARE(m_state->referenceCount(), 1);
         QVERIFY(m_images->generateRequests().isEmpty());
 
-        m_main->setHasAcknowledgedDataRetention(true);
+        m_main->preferences()->setHasAcknowledgedDataRetention(true);
         m_controller->recreateGeneration(ImageGenerationState::uuidText(item.id));
         QTRY_COMPARE(m_images->generateRequests().size(), 1);
         const QJsonObject sent = m_images->generateRequests().first().inner;

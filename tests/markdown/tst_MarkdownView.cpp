@@ -518,8 +518,16 @@ private slots:
         const qreal estimated = view->height();
         QQmlProperty::write(view, QStringLiteral("viewport"),
                             QVariant::fromValue<QQuickItem *>(nullptr));
-        QTest::qWait(100);
-        const qreal real = view->height();
+        // Each drawing lays the column out: the real height is the one a drawing no longer
+        // changes.
+        qreal real = -1;
+        QVERIFY(QTest::qWaitFor([&] {
+            host.window()->grabWindow();
+            const qreal now = view->height();
+            const bool settled = now == real;
+            real = now;
+            return settled;
+        }));
         QVERIFY2(estimated > real / 1.5 && estimated < real * 1.5,
                  qPrintable(QStringLiteral("%1 estimated, %2 real").arg(estimated).arg(real)));
     }

@@ -1,4 +1,5 @@
 // Reading image files: the Qt formats, HEIC through libheif, and whatever is not a picture.
+#include "HeicImages.h"
 #include "TestEnvironment.h"
 #include "platform/ImageFileReader.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <libheif/heif.h>
 
 namespace {
 
@@ -17,38 +17,6 @@ QByteArray encoded(const QImage &image, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-QByteArray heicOf(const QImage &source)
-{
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    QByteArray out;
-    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
-        heif_error_Ok) {
-        heif_image *heifImage = nullptr;
-        heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
-                          heif_chroma_interleaved_RGB, &heifImage);
-        heif_image_add_plane(heifImage, heif_channel_interleaved, image.width(), image.height(), 8);
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(heifImage, heif_channel_interleaved, &stride);
-        for (int y = 0; y < image.height(); ++y)
-            memcpy(plane + y * stride, image.constScanLine(y), size_t(image.width()) * 3);
-        if (heif_context_encode_image(context, heifImage, encoder, nullptr, nullptr).code ==
-            heif_error_Ok) {
-            heif_writer writer{1, [](heif_context *, const void *data, size_t size, void *target) {
-                                   static_cast<QByteArray *>(target)->append(
-                                       static_cast<const char *>(data), qsizetype(size));
-                                   return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                               }};
-            heif_context_write(context, &writer, &out);
-        }
-        heif_image_release(heifImage);
-        heif_encoder_release(encoder);
-    }
-    heif_context_free(context);
-    return out;
 }
 
 } // namespace
@@ -69,7 +37,7 @@ private slots:
         picture.fill(Qt::darkCyan);
         QTest::newRow("png") << encoded(picture, "PNG") << QSize(24, 16);
         QTest::newRow("jpeg") << encoded(picture, "JPEG") << QSize(24, 16);
-        const QByteArray heic = heicOf(picture);
+        const QByteArray heic = TestSupport::heicOf(picture);
         if (!heic.isEmpty()) // only where libheif has an encoder
             QTest::newRow("heic") << heic << QSize(24, 16);
         QTest::newRow("text") << QByteArray("not a picture at all") << QSize();

@@ -53,7 +53,7 @@ private slots:
 
     void composeMailOpensTheLink()
     {
-        ShareService share;
+        ShareService share(nullptr);
         QList<QUrl> opened;
         share.setUrlOpener([&](const QUrl &url) {
             opened.append(url);
@@ -66,7 +66,7 @@ private slots:
 
     void copyTextReplacesTheClipboard()
     {
-        ShareService share;
+        ShareService share(nullptr);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QVERIFY(!share.copyText(QString()));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));

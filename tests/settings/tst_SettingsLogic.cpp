@@ -216,9 +216,9 @@ private slots:
         QSignalSpy chosen(&model, &LanguagePickerModel::chosen);
         model.choose(QStringLiteral("de"));
         QCOMPARE(LanguageHandler::shared().language(), QStringLiteral("de"));
-        QCOMPARE(state->userLanguageCode(), QStringLiteral("de"));
+        QCOMPARE(state->preferences()->userLanguageCode(), QStringLiteral("de"));
         model.choose(QStringLiteral("fr-CA"));
-        QCOMPARE(state->userLanguageCode(), QStringLiteral("fr-CA"));
+        QCOMPARE(state->preferences()->userLanguageCode(), QStringLiteral("fr-CA"));
         // No French table ships: the handler falls back to English.
         QCOMPARE(LanguageHandler::shared().language(), QStringLiteral("en"));
         QCOMPARE(chosen.size(), 2);
@@ -785,7 +785,7 @@ private slots:
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
         QVERIFY(state->recentChats().isEmpty());
-        QCOMPARE(state->lastOpenedChatID(), QString());
+        QCOMPARE(state->preferences()->lastOpenedChatID(), QString());
         QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
     }
 

@@ -102,7 +102,8 @@ class TestSettingsView : public QObject {
     void saveBoth(const QString &name)
     {
         TestSupport::saveLightAndDark(host->window(), name, [this](bool dark) {
-            state->setSelectedAppearanceMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
+            state->preferences()->setSelectedAppearanceMode(dark ? AppearanceMode::Dark
+                                                                 : AppearanceMode::Light);
         });
     }
 
@@ -219,7 +220,7 @@ private slots:
         QTRY_COMPARE(findAll("languageName").size(), 1);
         host->click(find("languageRow_de"));
         QTRY_VERIFY(!shown("languagePicker"));
-        QCOMPARE(state->userLanguageCode(), QStringLiteral("de"));
+        QCOMPARE(state->preferences()->userLanguageCode(), QStringLiteral("de"));
         QCOMPARE(find("settingsHeader")->property("text").toString(),
                  QStringLiteral("Einstellungen"));
         QCOMPARE(texts(findAll("settingsSidebarRowTitle")).first(),
@@ -248,7 +249,7 @@ private slots:
         QTRY_COMPARE(findAll("languageName").size(), 2);
         host->click(find("languageRow_fr-CA"));
         QTRY_VERIFY(!shown("languagePicker"));
-        QCOMPARE(state->userLanguageCode(), QStringLiteral("fr-CA"));
+        QCOMPARE(state->preferences()->userLanguageCode(), QStringLiteral("fr-CA"));
         QCOMPARE(find("currentLanguageName")->property("text").toString(),
                  QStringLiteral("French (Canada)"));
         // Reopening starts with an empty search.
@@ -264,18 +265,18 @@ private slots:
         load();
         saveBoth("settings_personalization");
         host->click(find("appearanceButton_light-mode"));
-        QCOMPARE(state->selectedAppearanceMode(), AppearanceMode::Light);
+        QCOMPARE(state->preferences()->selectedAppearanceMode(), AppearanceMode::Light);
         QVERIFY(!ColorResource::instance()->isDark());
         host->click(find("appearanceButton_dark-mode"));
         QVERIFY(ColorResource::instance()->isDark());
 
         // The launch switch goes through the autostart entry.
-        QVERIFY(state->launchAtLogin());
+        QVERIFY(state->preferences()->launchAtLogin());
         host->click(find("launchAtLoginSwitch"));
-        QVERIFY(!state->launchAtLogin());
+        QVERIFY(!state->preferences()->launchAtLogin());
         QVERIFY(!LaunchAtLoginManager::shared().isEnabled());
         host->click(find("launchAtLoginSwitch"));
-        QVERIFY(state->launchAtLogin());
+        QVERIFY(state->preferences()->launchAtLogin());
         QVERIFY(LaunchAtLoginManager::shared().isEnabled());
         QVERIFY(!state->showAlert());
 
@@ -283,14 +284,14 @@ private slots:
         host->click(find("launchAtLoginSwitch"));
         autostartWriter->refuse = true;
         host->click(find("launchAtLoginSwitch"));
-        QVERIFY(!state->launchAtLogin());
+        QVERIFY(!state->preferences()->launchAtLogin());
         QVERIFY(!find("launchAtLoginSwitch")->property("checked").toBool());
         QVERIFY(state->showAlert());
 
         host->click(find("queryCountSwitch"));
         host->click(find("menuBarIconSwitch"));
-        QVERIFY(state->showPercentageInMenuBar());
-        QVERIFY(!state->showMenuBar());
+        QVERIFY(state->preferences()->showPercentageInMenuBar());
+        QVERIFY(!state->preferences()->showMenuBar());
         UserDefaults *suite = UserDefaults::settingsSuiteIfAvailable();
         QCOMPARE(suite->value("showPercentageInMenuBar").toBool(), true);
         QCOMPARE(suite->value("showMenuBar").toBool(), false);

@@ -134,10 +134,10 @@ private slots:
     {
         LanguageHandler::setSystemLanguagesForTesting(QStringList{"de-AT", "en"});
         auto vm = make();
-        QCOMPARE(vm->userLanguageCode(), QStringLiteral("de"));
+        QCOMPARE(vm->preferences()->userLanguageCode(), QStringLiteral("de"));
         QCOMPARE(LanguageHandler::shared().language(), QStringLiteral("de"));
         QVERIFY(m_loginItem->isEnabled()); // the login item is requested on
-        QVERIFY(vm->launchAtLogin());
+        QVERIFY(vm->preferences()->launchAtLogin());
         QVERIFY(!MainViewModel::userDefault()->contains("launchAtLogin")); // not written
         QVERIFY(vm->pendingLaunchAtLoginIntro());
         QCOMPARE(vm->currentScreen(), AppScreen::NewChat);
@@ -154,7 +154,7 @@ private slots:
         suite.setValue("launchAtLogin", false);
         LanguageHandler::setSystemLanguagesForTesting(QStringList{"de"});
         auto vm = make();
-        QCOMPARE(vm->userLanguageCode(), QStringLiteral("fr"));
+        QCOMPARE(vm->preferences()->userLanguageCode(), QStringLiteral("fr"));
         QCOMPARE(LanguageHandler::shared().language(), QStringLiteral("en")); // not called
         QVERIFY(!QFileInfo::exists(m_loginItem->entryPath()));                // not touched
         QCOMPARE(m_loginWriter->writes, 0);
@@ -165,7 +165,7 @@ private slots:
     {
         auto vm = make();
         QVERIFY(vm->pendingLaunchAtLoginIntro());
-        vm->setHasShownLaunchAtLoginIntro(true);
+        vm->preferences()->setHasShownLaunchAtLoginIntro(true);
         QVERIFY(QFile::remove(m_loginItem->entryPath())); // removed behind the app's back
 
         vm = relaunch(vm);
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(!m_loginItem->isEnabled());
         vm = relaunch(vm);
         QVERIFY(!m_loginItem->isEnabled());
-        QVERIFY(!vm->launchAtLogin());
+        QVERIFY(!vm->preferences()->launchAtLogin());
     }
 
     void preferencesAnnounceEveryWrite_data()
@@ -256,10 +256,10 @@ private slots:
         suite.setValue("appLaunchCounter", 2.5);
         suite.setValue("userLanguageCode", true);
         auto vm = make();
-        QVERIFY(vm->showMenuBar());
-        QCOMPARE(vm->selectedAppearanceMode(), AppearanceMode::Dark);
-        QCOMPARE(vm->appLaunchCounter(), 0);
-        QCOMPARE(vm->userLanguageCode(), QStringLiteral("en"));
+        QVERIFY(vm->preferences()->showMenuBar());
+        QCOMPARE(vm->preferences()->selectedAppearanceMode(), AppearanceMode::Dark);
+        QCOMPARE(vm->preferences()->appLaunchCounter(), 0);
+        QCOMPARE(vm->preferences()->userLanguageCode(), QStringLiteral("en"));
     }
 
     void withoutASuitePreferencesUseTheStandardDomain()
@@ -271,7 +271,7 @@ private slots:
         LanguageHandler::setSystemLanguagesForTesting(QStringList{"de"});
         m_store = {chat(1, 10)};
         auto vm = make();
-        QCOMPARE(vm->userLanguageCode(), QStringLiteral("de"));
+        QCOMPARE(vm->preferences()->userLanguageCode(), QStringLiteral("de"));
         QCOMPARE(UserDefaults::standard().string("userLanguageCode"), QStringLiteral("de"));
         vm->togglePin(uuid(1));
         QCOMPARE(vm->pinnedChatIDs(), ids({1})); // kept for the run only
@@ -283,7 +283,7 @@ private slots:
     {
         auto vm = make();
         vm->updateLaunchAtLogin(false);
-        QVERIFY(!vm->launchAtLogin());
+        QVERIFY(!vm->preferences()->launchAtLogin());
         QVERIFY(!m_loginItem->isEnabled());
         QVERIFY(!vm->showAlert());
 
@@ -292,9 +292,9 @@ private slots:
         QFile blocker(autostartFolder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QSignalSpy launchChanged(vm.get(), &MainViewModel::launchAtLoginChanged);
+        QSignalSpy launchChanged(vm->preferences(), &Preferences::launchAtLoginChanged);
         vm->updateLaunchAtLogin(true);
-        QVERIFY(!vm->launchAtLogin()); // the real state
+        QVERIFY(!vm->preferences()->launchAtLogin()); // the real state
         QCOMPARE(MainViewModel::userDefault()->value("launchAtLogin"), QVariant(false));
         QCOMPARE(launchChanged.size(), 1);
         QVERIFY(vm->showAlert());
@@ -326,7 +326,7 @@ private slots:
         if (flag == "moveChatDialog")
             projects.setShowMoveChatDialog(true);
         else if (flag == "welcome")
-            vm->setHasAcknowledgedOnboarding(false);
+            vm->preferences()->setHasAcknowledgedOnboarding(false);
         else if (flag == "milestoneToShow")
             vm->setMilestoneToShow(100);
         else
@@ -339,9 +339,9 @@ private slots:
     {
         auto vm = make();
         QVERIFY(vm->isAnyOverlayPresented());
-        vm->setHasAcknowledgedOnboarding(true);
+        vm->preferences()->setHasAcknowledgedOnboarding(true);
         QVERIFY(!vm->isAnyOverlayPresented());
-        vm->setHasAcknowledgedOnboarding(false);
+        vm->preferences()->setHasAcknowledgedOnboarding(false);
         vm->setShowOnboardingOnLaunch(false);
         QVERIFY(!vm->isAnyOverlayPresented());
     }
@@ -436,7 +436,9 @@ private slots:
         QCOMPARE(required.size(), 2);
         vm.reset();
         db->put("Web/ApplicationConfiguration/minimumRequiredVersion", QJsonValue("9"));
-        QTest::qWait(50); // a delivery after the state object is gone does nothing
+        // A delivery after the state object is gone does nothing.
+        QTRY_COMPARE(configuration.applicationConfig().minimumRequiredVersion,
+                     std::optional<QString>(QStringLiteral("9")));
     }
 
     // --- Chat lists --------------------------------------------------------------------------
@@ -580,7 +582,7 @@ private slots:
         QCOMPARE(vm->currentScreen(), AppScreen::Settings);
         QVERIFY(vm->pinnedChatIDs().isEmpty());
         QCOMPARE(vm->archivedChatIDs(), ids({1, 2}));
-        QCOMPARE(vm->lastOpenedChatID(), QString());
+        QCOMPARE(vm->preferences()->lastOpenedChatID(), QString());
         QVERIFY(vm->recentChats().isEmpty());
     }
 
@@ -655,7 +657,7 @@ private slots:
         QCOMPARE(vm->selectedChat()->id, uuid(1));
         QCOMPARE(vm->newChatTrigger(), trigger);
         QCOMPARE(vm->currentScreen(), AppScreen::Projects);
-        QCOMPARE(vm->lastOpenedChatID(), idText(1));
+        QCOMPARE(vm->preferences()->lastOpenedChatID(), idText(1));
         QCOMPARE(changed.size(), 0);
 
         // Everything else still acts: archiving the open chat clears the selection.
@@ -666,11 +668,11 @@ private slots:
         vm->openChat(idText(2));
         QCOMPARE(vm->selectedChat()->id, uuid(2));
         QCOMPARE(vm->currentScreen(), AppScreen::NewChat);
-        QCOMPARE(vm->lastOpenedChatID(), idText(2));
+        QCOMPARE(vm->preferences()->lastOpenedChatID(), idText(2));
         vm->newChat();
         QVERIFY(!vm->selectedChat());
         QVERIFY(vm->newChatTrigger() != trigger);
-        QCOMPARE(vm->lastOpenedChatID(), QString());
+        QCOMPARE(vm->preferences()->lastOpenedChatID(), QString());
     }
 
     void openingByIdFindsListedOrStoredChats()
@@ -755,11 +757,11 @@ private slots:
         QVERIFY(root->property("menuBar").toBool());
         QVERIFY(root->property("dark").toBool());
 
-        vm->setShowMenuBar(false);
+        vm->preferences()->setShowMenuBar(false);
         QVERIFY(!root->property("menuBar").toBool());
-        vm->setSelectedAppearanceMode(AppearanceMode::Light);
+        vm->preferences()->setSelectedAppearanceMode(AppearanceMode::Light);
         QVERIFY(!root->property("dark").toBool());
-        vm->setHasAcknowledgedOnboarding(true);
+        vm->preferences()->setHasAcknowledgedOnboarding(true);
         QVERIFY(!root->property("overlay").toBool());
         ProjectViewModel::shared().setShowMoveChatDialog(true);
         QVERIFY(root->property("moveDialog").toBool());

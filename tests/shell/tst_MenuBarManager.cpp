@@ -116,7 +116,7 @@ private slots:
 
     void withTheItemOffNothingIsShown()
     {
-        m_state->setShowMenuBar(false);
+        m_state->preferences()->setShowMenuBar(false);
         auto manager = makeManager();
         setupWithUsage(*manager, m_state.get());
         settle();
@@ -128,14 +128,14 @@ private slots:
 
     void theTitleIsTheDayCountWhileAskedFor()
     {
-        QVERIFY(m_state->showMenuBar()); // on by default
-        QVERIFY(!m_state->showPercentageInMenuBar());
+        QVERIFY(m_state->preferences()->showMenuBar()); // on by default
+        QVERIFY(!m_state->preferences()->showPercentageInMenuBar());
         auto manager = makeManager();
         setupWithUsage(*manager, m_state.get());
         QCOMPARE(m_tray.created, 1);
         QCOMPARE(manager->statusItem()->title(), QString());
 
-        m_state->setShowPercentageInMenuBar(true);
+        m_state->preferences()->setShowPercentageInMenuBar(true);
         settle();
         QCOMPARE(manager->statusItem()->title(), QStringLiteral("0"));
 
@@ -148,7 +148,7 @@ private slots:
         settle();
         QCOMPARE(manager->statusItem()->title(), QStringLiteral("1234"));
 
-        m_state->setShowPercentageInMenuBar(false);
+        m_state->preferences()->setShowPercentageInMenuBar(false);
         settle();
         QCOMPARE(manager->statusItem()->title(), QString());
         QCOMPARE(m_tray.created, 1); // the same item all along
@@ -170,14 +170,14 @@ private slots:
         // Switched off: the popover closes before the item goes.
         bool popoverShownAtRemoval = true;
         m_tray.onRemove = [&] { popoverShownAtRemoval = manager->isPopoverShown(); };
-        m_state->setShowMenuBar(false);
+        m_state->preferences()->setShowMenuBar(false);
         settle();
         QVERIFY(!manager->statusItem());
         QVERIFY(!popoverShownAtRemoval);
         m_tray.onRemove = nullptr;
 
         // Switched on again: a new item, the same popover.
-        m_state->setShowMenuBar(true);
+        m_state->preferences()->setShowMenuBar(true);
         settle();
         QCOMPARE(m_tray.created, 2);
         m_tray.callbacks.activated(); // the click
@@ -223,10 +223,10 @@ private slots:
         QVERIFY(!manager->isWaitingForTray());
         // Switching the item off while waiting stops the wait as well.
         m_tray.mayAppear = true;
-        m_state->setShowMenuBar(true);
+        m_state->preferences()->setShowMenuBar(true);
         settle();
         QVERIFY(manager->isWaitingForTray());
-        m_state->setShowMenuBar(false);
+        m_state->preferences()->setShowMenuBar(false);
         settle();
         QVERIFY(!manager->isWaitingForTray());
     }

@@ -58,7 +58,7 @@ private slots:
         services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
         services.standardDomain = &UserDefaults::standard();
         MainViewModel state(services);
-        state.setShowPercentageInMenuBar(true);
+        state.preferences()->setShowPercentageInMenuBar(true);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         MenuBarManager manager(std::make_unique<SystemTrayStatusItemBackend>());
@@ -86,7 +86,7 @@ private slots:
         // A second click closes it; switching the item off removes it from the tray.
         QTest::mouseClick(icon, Qt::LeftButton);
         QVERIFY(!manager.isPopoverShown());
-        state.setShowMenuBar(false);
+        state.preferences()->setShowMenuBar(false);
         QTRY_VERIFY(!manager.statusItem());
         say("DONE");
     }

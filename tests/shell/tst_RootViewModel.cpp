@@ -38,7 +38,7 @@ class TestRootViewModel : public QObject {
             NotificationCenter::defaultCenter().addObserver(
                 Notifications::triggerPendingMessage, &context, [this, main](const Notification &) {
                     ++posts;
-                    consentStoredWhenPosted = main->hasAcknowledgedDataRetention();
+                    consentStoredWhenPosted = main->preferences()->hasAcknowledgedDataRetention();
                 });
         }
     };
@@ -355,7 +355,7 @@ private slots:
         QSignalSpy welcome(root, &RootViewModel::showsWelcomeChanged);
         root->continueOnboarding();
         QVERIFY(!root->showsWelcome());
-        QVERIFY(main->hasAcknowledgedOnboarding());
+        QVERIFY(main->preferences()->hasAcknowledgedOnboarding());
         QVERIFY(!main->showOnboardingOnLaunch());
         QVERIFY(welcome.size() >= 1);
 
@@ -382,7 +382,7 @@ private slots:
         state.reset();
         UserDefaults::resetForTesting();
         start();
-        QVERIFY(main->hasAcknowledgedDataRetention());
+        QVERIFY(main->preferences()->hasAcknowledgedDataRetention());
     }
 
     void acceptingWithNothingHeldPostsNothing()
@@ -393,7 +393,7 @@ private slots:
         main->setShowDataRetentionAlert(true);
         root->acknowledgeDataRetention();
         QCOMPARE(probe.posts, 0);
-        QVERIFY(main->hasAcknowledgedDataRetention());
+        QVERIFY(main->preferences()->hasAcknowledgedDataRetention());
         QVERIFY(!main->showDataRetentionAlert());
     }
 
@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(probe.posts, 0);
         QVERIFY(!main->showDataRetentionAlert());
         QVERIFY(!main->shouldSendPendingMessageAfterDataRetention());
-        QVERIFY(!main->hasAcknowledgedDataRetention());
+        QVERIFY(!main->preferences()->hasAcknowledgedDataRetention());
 
         // A later acceptance, raised by a later attempt that holds nothing, posts nothing.
         main->setShowDataRetentionAlert(true);

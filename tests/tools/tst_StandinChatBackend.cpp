@@ -205,7 +205,7 @@ private slots:
             byMarker ? "please " + StandinChatBackend::markerFor(fault) + " now" : "plain";
         client.socket.sendTextMessage(envelope(payloadJson(prompt)));
         QTRY_VERIFY(client.finished());
-        QTest::qWait(50); // nothing may follow the end
+        TestSupport::processPendingEvents(); // nothing may follow the end
         QCOMPARE(client.folded(), expected);
         QCOMPARE(chat->requests().size(), 1);
         QCOMPARE(chat->requests().first().fault, fault);
@@ -251,7 +251,7 @@ private slots:
         client.socket.sendTextMessage(
             envelope(payloadJson("hello " + StandinChatBackend::markerFor(Fault::NoReply))));
         QTRY_COMPARE(chat->requests().size(), 1);
-        QTest::qWait(100);
+        TestSupport::processPendingEvents();
         QVERIFY(client.tokens.isEmpty());
         QCOMPARE(chat->openConnectionCount(), 1);
     }
@@ -315,7 +315,7 @@ private slots:
             QCOMPARE(chat->refusedHandshakes(), 1);
         } else {
             QTRY_COMPARE(chat->stalledHandshakes(), 1);
-            QTest::qWait(200);
+            TestSupport::processPendingEvents();
             QCOMPARE(client.socket.state(), QAbstractSocket::ConnectingState);
             server.reset(); // the held socket goes with the server
             QTRY_VERIFY(client.disconnected);

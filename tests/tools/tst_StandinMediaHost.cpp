@@ -76,7 +76,7 @@ private slots:
         QNetworkReply *reply = network.get(QNetworkRequest(QUrl(
             server.httpBase().toString() + StandinMediaHost::path(QStringLiteral("slow.png")))));
         QTRY_COMPARE(media->requestCount(QStringLiteral("slow.png")), 1);
-        QTest::qWait(50);
+        TestSupport::processPendingEvents();
         QVERIFY(!reply->isFinished());
         media->release();
         QTRY_VERIFY(reply->isFinished());

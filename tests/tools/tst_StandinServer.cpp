@@ -111,7 +111,7 @@ private slots:
             QTRY_VERIFY(failed);
             break;
         case StandinServer::UpgradeDecision::Stall:
-            QTest::qWait(300);
+            TestSupport::processPendingEvents();
             QCOMPARE(client.state(), QAbstractSocket::ConnectingState);
             QVERIFY(!failed);
             client.abort();

@@ -5,6 +5,7 @@
 #include "StandinMediaHost.h"
 #include "StandinServer.h"
 #include "backend/RemoteImageCache.h"
+#include "platform/UtilityQueue.h"
 #include "ui/AttachmentPreviewChoice.h"
 #include "ui/AttachmentThumbnail.h"
 #include "ui/AttachmentThumbnailLoader.h"
@@ -254,7 +255,10 @@ private slots:
         QQuickItem *tile = loadTile(file("deleted.png", "image/png", path));
         auto *thumbnail = qobject_cast<AttachmentThumbnail *>(findIn(tile, "thumbnail"));
         QVERIFY(thumbnail);
-        QTest::qWait(200);
+        // On screen it has asked for its picture; once the reading is over, none came.
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        QVERIFY(UtilityQueue::pool().waitForDone(10000));
+        TestSupport::processPendingEvents();
         QVERIFY(!thumbnail->hasThumbnail());
         QVERIFY(findIn(tile, "thumbnailSpinner")->isVisible());
         QVERIFY(findIn(tile, "thumbnailPlaceholder")->isVisible());

@@ -1,9 +1,9 @@
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 #include "ui/InstantTooltipModifier.h"
 #include "ui/TooltipController.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -47,6 +47,15 @@ TooltipController *controller()
     return TooltipController::instance();
 }
 
+using namespace std::chrono_literals;
+
+// The delays of the controls made while it lives wait on this clock.
+struct PinnedClock {
+    PinnedClock() { controller()->setClock(&clock); }
+    ~PinnedClock() { controller()->setClock(nullptr); }
+    ManualClock clock;
+};
+
 } // namespace
 
 class TestInstantTooltip : public QObject {
@@ -60,21 +69,21 @@ private slots:
 
     void staysLongEnoughThenShowsOnce()
     {
+        PinnedClock pinned;
         Scene scene;
         QVERIFY(scene.exposed);
         QQuickItem *button = scene.addItem(nullptr, {100, 200, 40, 20});
         auto *tip = scene.addTooltip(button, QStringLiteral("Copy"), 0.15);
         QSignalSpy shows(tip, &InstantTooltipModifier::showTooltipChanged);
 
-        QElapsedTimer clock;
-        clock.start();
         tip->setHovering(true);
         QVERIFY(tip->isWaiting());
         QVERIFY(!tip->showTooltip());
         QVERIFY(!controller()->isVisible());
-        QTRY_VERIFY(tip->showTooltip());
-        // Not before its delay (coarse timers may fire 5% early).
-        QVERIFY(clock.elapsed() >= 140);
+        pinned.clock.advance(149ms);
+        QVERIFY(!tip->showTooltip()); // not before its delay
+        pinned.clock.advance(1ms);
+        QVERIFY(tip->showTooltip());
         QCOMPARE(shows.count(), 1);
         QVERIFY(controller()->isVisible());
         QVERIFY(controller()->isAnimated());
@@ -97,31 +106,32 @@ private slots:
 
     void leavingDuringTheWaitShowsNothing()
     {
+        PinnedClock pinned;
         Scene scene;
         QVERIFY(scene.exposed);
         QQuickItem *button = scene.addItem(nullptr, {10, 10, 40, 20});
-        // A delay far longer than the pause below, however busy the machine.
         auto *tip = scene.addTooltip(button, QStringLiteral("Send"), 0.5);
         QSignalSpy shows(tip, &InstantTooltipModifier::showTooltipChanged);
         QSignalSpy layer(controller(), &TooltipController::changed);
 
         tip->setHovering(true);
-        QTest::qWait(40); // part of the way through the wait
+        pinned.clock.advance(400ms); // part of the way through the wait
         tip->setHovering(false);
-        // Nothing is left waiting, so nothing can show later.
+        // Nothing is left waiting, so nothing shows later.
         QVERIFY(!tip->isWaiting());
         TestSupport::processPendingEvents();
+        pinned.clock.advance(1s);
         QVERIFY(!tip->showTooltip());
         QCOMPARE(shows.count(), 0);
         QCOMPARE(layer.count(), 0);
 
         // Re-entering starts the wait from the beginning: the bubble comes a whole delay
         // after it, not what was left of the first one.
-        QElapsedTimer again;
-        again.start();
         tip->setHovering(true);
-        QTRY_VERIFY(tip->showTooltip());
-        QVERIFY(again.elapsed() >= 475); // coarse timers may fire 5% early
+        pinned.clock.advance(499ms);
+        QVERIFY(!tip->showTooltip());
+        pinned.clock.advance(1ms);
+        QVERIFY(tip->showTooltip());
     }
 
     void leavingAndComingBackHidesAndWaitsAgain()

@@ -32,7 +32,7 @@ private slots:
         QFile::remove(UpdateLogger::filePath());
         {
             TestSupport::AppStateFixture state;
-            state.main->setHasAcknowledgedOnboarding(true);
+            state.main->preferences()->setHasAcknowledgedOnboarding(true);
             TestSupport::QmlTestHost host;
             QVERIFY2(
                 host.loadText("import QtQuick\nimport Lanternfox\nRootView {}", QSize(1200, 720)),

@@ -7,12 +7,14 @@
 
 #include "platform/SaveDialogService.h"
 #include "ui/ColorResource.h"
+#include "usage/UsageChartMath.h"
 #include "usage/UsageHistoryViewModel.h"
 #include "usagecount/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -56,6 +58,12 @@ class TestUsageHistoryView : public QObject {
     void moveTo(QQuickItem *target, QPointF local)
     {
         QTest::mouseMove(m_host->window(), scenePoint(target, local));
+    }
+    // The popovers' pause runs on the page's clock.
+    void rest(std::chrono::milliseconds pause =
+                  std::chrono::milliseconds(UsageChartMath::hoverDelayMSecs))
+    {
+        m_clock.advance(pause);
     }
 
     void load()
@@ -189,13 +197,14 @@ private slots:
         // Steady movement: every move postpones the popover.
         for (int i = 1; i <= 6; ++i) {
             moveTo(plot, QPointF(w * i / 8, 100));
-            QTest::qWait(40);
+            rest(std::chrono::milliseconds(UsageChartMath::hoverDelayMSecs - 1));
         }
         QVERIFY(!model()->chartPopoverShown());
         QVERIFY(model()->isChartHoverPending());
         // Resting on the last bucket (14:00, now's hour).
         moveTo(plot, QPointF(w - 2, 100));
-        QTRY_VERIFY(model()->chartPopoverShown());
+        rest();
+        QVERIFY(model()->chartPopoverShown());
         QQuickItem *popover = item(QStringLiteral("chartPopover"));
         QVERIFY(popover->isVisible());
         // From the seed, not from the model: today's queries fall at 14:20, 13:43, 13:06, ...,
@@ -239,7 +248,13 @@ Item {
         QQuickItem *plot = item(QStringLiteral("plotHover"));
         QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
         moveTo(plot, QPointF(plot->width() - 2, 100));
-        QTRY_VERIFY(model()->chartPopoverShown());
+        // Frames go on while the clock moves in steps shorter than the pause.
+        QSignalSpy frames(m_host->window(), &QQuickWindow::frameSwapped);
+        for (int step = 0; step < 20 && !model()->chartPopoverShown(); ++step) {
+            QVERIFY(frames.wait());
+            rest(std::chrono::milliseconds(UsageChartMath::hoverDelayMSecs / 5));
+        }
+        QVERIFY(model()->chartPopoverShown());
         QVERIFY(item(QStringLiteral("chartPopover"))->isVisible());
     }
 
@@ -252,7 +267,8 @@ Item {
         QQuickItem *plot = item(QStringLiteral("plotHover"));
         QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
         moveTo(plot, QPointF(plot->width() - 2, 100));
-        QTRY_VERIFY(model()->chartPopoverShown());
+        rest();
+        QVERIFY(model()->chartPopoverShown());
         QTest::mouseClick(m_host->window(), Qt::LeftButton, {},
                           scenePoint(plot, QPointF(plot->width() - 2, 100)));
         QVERIFY(!model()->chartPopoverShown());
@@ -262,7 +278,8 @@ Item {
         QQuickItem *grid = item(QStringLiteral("heatmapHover"));
         const int today = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 3, 5));
         moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
-        QTRY_COMPARE(model()->heatmapPopoverIndex(), today);
+        rest();
+        QCOMPARE(model()->heatmapPopoverIndex(), today);
         QTest::mouseClick(m_host->window(), Qt::LeftButton, {}, QPoint(450, 10));
         QCOMPARE(model()->heatmapPopoverIndex(), -1);
         QVERIFY(!item(QStringLiteral("heatmapPopover"))->isVisible());
@@ -313,7 +330,7 @@ Item {
         QQuickItem *grid = item(QStringLiteral("heatmapHover"));
         // 2025: 1 January is a Wednesday, so cell 0 (a Monday of 2024) is outside the year.
         moveTo(grid, QPointF(5, 5));
-        QTest::qWait(300);
+        rest();
         QCOMPARE(model()->heatmapPopoverIndex(), -1);
 
         // A future day: 1 December, column 48 (Monday).
@@ -321,7 +338,8 @@ Item {
         auto *flick = item(QStringLiteral("heatmapFlick"));
         flick->setProperty("contentX", 400);
         moveTo(grid, QPointF((december / 7) * 15 + 5, (december % 7) * 15 + 5));
-        QTRY_COMPARE(model()->heatmapPopoverIndex(), december);
+        rest();
+        QCOMPARE(model()->heatmapPopoverIndex(), december);
         QCOMPARE(model()->heatmapPopoverText(), QStringLiteral("Daily Queries: 0"));
         QCOMPARE(model()->heatmapPopoverTimestamp(), QStringLiteral("Dec 1, 2025"));
 
@@ -329,7 +347,8 @@ Item {
         flick->setProperty("contentX", 0);
         const int today = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 3, 5));
         moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
-        QTRY_COMPARE(model()->heatmapPopoverIndex(), today);
+        rest();
+        QCOMPARE(model()->heatmapPopoverIndex(), today);
         QCOMPARE(model()->heatmapPopoverText(),
                  QStringLiteral("Daily Queries: %1").arg(model()->cellUsage().at(today)));
         QVERIFY(item(QStringLiteral("heatmapPopover"))->isVisible());
