@@ -122,3 +122,8 @@ void VideoFrameItem::paint(QPainter *painter)
     painter->setClipRect(QRectF(QPointF(0, 0), box));
     painter->drawImage(target, m_frame);
 }
+
+QObject *VideoFrameItem::videoSinkObject() const
+{
+    return m_sink;
+}

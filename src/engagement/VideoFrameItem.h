@@ -16,13 +16,15 @@ class VideoFrameItem : public QQuickPaintedItem {
     QML_ELEMENT
 
     // The player's video output.
-    Q_PROPERTY(QVideoSink *videoSink READ videoSink CONSTANT)
+    // Published as a plain object: the player takes any object as its output.
+    Q_PROPERTY(QObject *videoSink READ videoSinkObject CONSTANT)
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
 
 public:
     explicit VideoFrameItem(QQuickItem *parent = nullptr);
 
     QVideoSink *videoSink() const { return m_sink; }
+    QObject *videoSinkObject() const;
     bool hasFrame() const { return !m_frame.isNull(); }
 
     void paint(QPainter *painter) override;
