@@ -274,7 +274,8 @@ private slots:
         QVERIFY(hostile.listenLocally());
         if (announced >= 0)
             hostile.announcedLength = announced;
-        AnalyticsManager m(makeOptions(hostile.url("/analytics"), 1h));
+        ManualClock clock;
+        AnalyticsManager m(makeOptions(hostile.url("/analytics"), 1h, clock));
         m.setCollectionEnabled(true);
         m.logAppLaunched();
         QSignalSpy sent(&m.client(), &AnalyticsIntakeClient::batchSent);
