@@ -241,9 +241,10 @@ private slots:
         QTRY_VERIFY(!sent.isEmpty());
         QCOMPARE(sent.first().at(0).toString(), QStringLiteral("track"));
         QCOMPARE(sent.first().at(1).toBool(), false);
-        QTRY_COMPARE(f.intake->profileUpdates().size(), 1);
         if (retried) {
+            // The batch waits for the next flush, which sends it first, then the profile.
             QTRY_VERIFY(!m.client().isSending());
+            QCOMPARE(m.client().queuedEventCount(), 1);
             f.clock.advance(150ms);
             QTRY_COMPARE(f.intake->events().size(), 1);
             QCOMPARE(f.intake->events().first().value("event").toString(),
@@ -251,6 +252,7 @@ private slots:
         } else {
             QCOMPARE(m.client().queuedEventCount(), 0);
         }
+        QTRY_COMPARE(f.intake->profileUpdates().size(), 1);
         for (int flush = 0; flush < 3; ++flush) { // a few more flushes: nothing is sent twice
             QTRY_VERIFY(!m.client().isSending());
             f.clock.advance(150ms);
@@ -284,7 +286,7 @@ private slots:
         QCOMPARE(sent.first().at(1).toBool(), false);
         QCOMPARE(m.client().queuedEventCount(), 1); // kept for the next flush
         // (What the sockets' buffers took in counts as sent.)
-        QVERIFY2(hostile.bodyBytesSent() < 16 * 1024 * 1024,
+        QVERIFY2(hostile.bodyBytesSent() < TestSupport::HostileHttpServer::inFlightBytes,
                  qPrintable(QString::number(hostile.bodyBytesSent())));
     }
 

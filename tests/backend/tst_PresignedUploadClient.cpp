@@ -220,7 +220,8 @@ private slots:
         QCOMPARE(hostile.requestCount(), 1);
         // The read stopped: what was sent beyond the limit is what the sockets and Qt's
         // network thread took in before the abort.
-        QVERIFY2(hostile.bodyBytesSent() < Client::maxAnswerBytes + 16 * 1024 * 1024,
+        QVERIFY2(hostile.bodyBytesSent() <
+                     Client::maxAnswerBytes + TestSupport::HostileHttpServer::inFlightBytes,
                  qPrintable(QString::number(hostile.bodyBytesSent())));
     }
 

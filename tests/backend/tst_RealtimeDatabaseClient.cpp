@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(server.requestCount(), 1);
         // The read stopped: what was sent beyond the limit is what the sockets and Qt's
         // network thread took in before the abort.
-        QVERIFY2(server.bodyBytesSent() < limit + 16 * 1024 * 1024,
+        QVERIFY2(server.bodyBytesSent() < limit + TestSupport::HostileHttpServer::inFlightBytes,
                  qPrintable(QString::number(server.bodyBytesSent())));
     }
 

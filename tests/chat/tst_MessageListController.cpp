@@ -378,8 +378,11 @@ private slots:
         TestSupport::processPendingEvents();
         QCOMPARE(scrolls.count(), 0);
         session->stopStreaming();
-        QTRY_VERIFY(!session->isStreaming());
-        clock.advance(MessageListController::streamingEndedScroll);
+        // The controller hears of the end a turn of the event loop later; the scroll then
+        // waits its delay on the clock.
+        QTRY_VERIFY(
+            (clock.advance(MessageListController::streamingEndedScroll), scrolls.count() > 0));
+        TestSupport::processPendingEvents();
         QCOMPARE(scrolls.count(), 1);
     }
 

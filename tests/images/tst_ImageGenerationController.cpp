@@ -704,7 +704,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(*m_panels->saveFile));
         QCOMPARE(hostile.requestCount(), 1);
         // Refused on the announced length: not read (the sockets' buffers count as sent).
-        QVERIFY2(hostile.bodyBytesSent() < 16 * 1024 * 1024,
+        QVERIFY2(hostile.bodyBytesSent() < TestSupport::HostileHttpServer::inFlightBytes,
                  qPrintable(QString::number(hostile.bodyBytesSent())));
     }
 

@@ -40,6 +40,9 @@ public:
                         .arg(serverPort())
                         .arg(path));
     }
+    // What the sockets and Qt's network thread may take in before a client's abort lands: a
+    // read that stopped sent less than its limit plus this; an endless one sends gigabytes.
+    static constexpr qint64 inFlightBytes = 64LL * 1024 * 1024;
     qint64 bodyBytesSent() const { return m_sent; }
     int requestCount() const { return m_requests; }
     // Sends one body byte to every open connection.
