@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     }
     std::printf("save 500 generations (4 references each): %.1f ms\n", ms(t));
 
-    ImageGenerationState state;
+    ImageGenerationState state(nullptr);
     ImageGenerationController::Services services;
     services.state = &state;
     ImageGenerationController controller(services);

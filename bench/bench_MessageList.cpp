@@ -578,8 +578,8 @@ int main(int argc, char **argv)
     const QUuid longChat = fillStore();
     MainViewModel main(MainViewModel::Services::standard());
     MainViewModel::setSharedForTesting(&main);
-    main.setHasAcknowledgedDataRetention(true);
-    main.setHasAcknowledgedOnboarding(true);
+    main.preferences()->setHasAcknowledgedDataRetention(true);
+    main.preferences()->setHasAcknowledgedOnboarding(true);
 
     if (parts.contains(QLatin1String("open")))
         openBench(main, longChat);

@@ -49,12 +49,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
-    {
-        QFile load(QStringLiteral("/proc/loadavg"));
-        if (load.open(QIODevice::ReadOnly))
-            std::printf("measured under load %s", load.readAll().constData());
-    }
+    BenchEnvironment::applicationCreated(); // prints the cores and the load
     std::printf("aim: at most 16.7 ms of main-thread time per pick or drop\n");
     QTemporaryDir dir;
     const QString path = largePng(dir.filePath(QStringLiteral("large.png")));
@@ -74,7 +69,7 @@ int main(int argc, char **argv)
                    .arg(std::holds_alternative<QString>(copy) ? QString() : " (copy FAILED)"));
     }
 
-    ImageGenerationState state;
+    ImageGenerationState state(nullptr);
     auto *client = new ImageGenerationClient(&app);
     ImageReferenceController references(&state, client, nullptr, [](QObject *, auto) {});
     for (const char *how :

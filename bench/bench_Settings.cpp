@@ -91,12 +91,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
-    {
-        QFile load(QStringLiteral("/proc/loadavg"));
-        if (load.open(QIODevice::ReadOnly))
-            std::printf("measured under load %s", load.readAll().constData());
-    }
+    BenchEnvironment::applicationCreated(); // prints the cores and the load
 
     MainViewModel::Services services;
     services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();

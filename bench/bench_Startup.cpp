@@ -62,9 +62,9 @@ int fill(int argc, char **argv, int count)
     MainViewModel main(MainViewModel::Services::standard());
     MainViewModel::setSharedForTesting(&main);
     // A returning user: the first-launch notices were seen.
-    main.setHasAcknowledgedOnboarding(true);
-    main.setHasAcknowledgedDataRetention(true);
-    main.setHasShownLaunchAtLoginIntro(true);
+    main.preferences()->setHasAcknowledgedOnboarding(true);
+    main.preferences()->setHasAcknowledgedDataRetention(true);
+    main.preferences()->setHasShownLaunchAtLoginIntro(true);
 
     // Ten turns: short questions, answers of a few paragraphs.
     QList<ChatMessage> messages;

@@ -65,12 +65,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
-    {
-        QFile load(QStringLiteral("/proc/loadavg"));
-        if (load.open(QIODevice::ReadOnly))
-            std::printf("measured under load %s", load.readAll().constData());
-    }
+    BenchEnvironment::applicationCreated(); // prints the cores and the load
     std::printf("aim: the import off the main thread, no frame over 16.7 ms, memory back within "
                 "20 MB of a normal start\n");
 

@@ -4,6 +4,7 @@
 // encoded and the file written by the settings' writing thread. Prints times and
 // bytes written; never passes or fails on them.
 #include "BenchEnvironment.h"
+#include "platform/ClockTimers.h"
 
 #include "core/Clock.h"
 #include "platform/FileWriter.h"
@@ -43,22 +44,22 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QGuiApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
-    {
-        QFile load(QStringLiteral("/proc/loadavg"));
-        if (load.open(QIODevice::ReadOnly))
-            std::printf("measured under load %s", load.readAll().constData());
-    }
+    BenchEnvironment::applicationCreated(); // prints the cores and the load
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("standard.json"));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // The bench moves time on by hand, as a test does.
-    struct BenchClock final : Clock {
+    // The benchmark sets the time; waits run on the real timers.
+    struct BenchClock final : ClockTimers {
         qint64 msecs = 0;
         qint64 nowMSecs() const override { return msecs; }
         QTimeZone timeZone() const override { return Clock::system().timeZone(); }
         QLocale locale() const override { return QLocale(); }
+        std::unique_ptr<Timer> makeTimer(std::function<void()> onTimeout) override
+        {
+            return ClockTimers::system().makeTimer(std::move(onTimeout));
+        }
     } benchClock;
     benchClock.msecs = now;
     qint64 &clock = benchClock.msecs;
