@@ -7,19 +7,6 @@
 #include <QStringList>
 #include <QTimer>
 
-namespace {
-
-QStringList idTexts(const QSet<QUuid> &ids)
-{
-    QStringList texts;
-    for (const QUuid &id : ids)
-        texts.append(ChatLists::idText(id));
-    texts.sort();
-    return texts;
-}
-
-} // namespace
-
 void ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QUuid> &pinned,
                             const QSet<QUuid> &archived, QObject *context, Done done)
 {
@@ -40,8 +27,8 @@ void ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QU
     const QString archivedKey = ChatLists::archivedChatIDsKey;
     const QVariantMap before{{pinnedKey, suite->value(pinnedKey)},
                              {archivedKey, suite->value(archivedKey)}};
-    const QHash<QString, QStringList> written{{pinnedKey, idTexts(pinned)},
-                                              {archivedKey, idTexts(archived)}};
+    const QHash<QString, QStringList> written{{pinnedKey, ChatLists::idTexts(pinned)},
+                                              {archivedKey, ChatLists::idTexts(archived)}};
     suite->setValues({{pinnedKey, written[pinnedKey]}, {archivedKey, written[archivedKey]}});
     QPointer<UserDefaults> guardedSuite(suite);
     suite->whenWritten(context, [guardedSuite, before, written, apply, done](bool ok) {

@@ -7,15 +7,6 @@
 
 namespace {
 
-QStringList idTexts(const QSet<QUuid> &ids)
-{
-    QStringList texts;
-    for (const QUuid &id : ids)
-        texts.append(ChatLists::idText(id));
-    texts.sort();
-    return texts;
-}
-
 QSet<QUuid> parseIds(const QStringList &texts)
 {
     QSet<QUuid> ids;
@@ -235,4 +226,13 @@ QStringList ChatLists::archivedChatIDsForQml() const
 void ChatLists::setArchivedChatIDsFromQml(const QStringList &ids)
 {
     setArchivedChatIDs(parseIds(ids));
+}
+
+QStringList ChatLists::idTexts(const QSet<QUuid> &ids)
+{
+    QStringList texts;
+    for (const QUuid &id : ids)
+        texts.append(idText(id));
+    texts.sort();
+    return texts;
 }

@@ -57,6 +57,8 @@ public:
     // Canonical UUID text only (36 characters, 8-4-4-4-12 hexadecimal groups, either case).
     static std::optional<QUuid> parseId(const QString &text);
     static QString idText(const QUuid &id);
+    // The stored form of a set of ids: sorted, so a file does not change with hash order.
+    static QStringList idTexts(const QSet<QUuid> &ids);
 
     const QList<RecentChat> &recentChats() const { return m_recent->chats(); }
     RecentChatsModel *recentChatsModel() const { return m_recent; }
