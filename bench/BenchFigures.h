@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFile>
+
 #include <sched.h>
 #include <unistd.h>
 
@@ -131,6 +133,19 @@ inline std::string loadVerdict(const Series &series)
         std::snprintf(out, sizeof out, "%d of %zu runs under load", series.busyRuns(),
                       series.runs());
     return out;
+}
+
+// Resident memory of this process in MiB, from the kernel.
+inline double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &row : status.readAll().split('\n')) {
+        if (row.startsWith("VmRSS:"))
+            return row.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
 }
 
 } // namespace BenchFigures

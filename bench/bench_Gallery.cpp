@@ -4,6 +4,7 @@
 // item beside it gives the base. Prints figures; never passes or fails on them.
 
 #include "BenchEnvironment.h"
+#include "BenchFigures.h"
 #include "StandinMediaHost.h"
 #include "StandinServer.h"
 
@@ -30,19 +31,6 @@ Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 namespace {
 
 constexpr int itemCount = 500;
-
-// Resident memory of this process in MiB, from /proc.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
 
 QByteArray png(int n)
 {
@@ -123,7 +111,7 @@ int main(int argc, char **argv)
     window.resize(1100, 760);
     window.show();
     settle(300);
-    const double baseMiB = residentMiB();
+    const double baseMiB = BenchFigures::residentMiB();
 
     ImageGenerationController &controller = ImageGenerationController::shared();
     std::unique_ptr<QQuickItem> root;
@@ -141,7 +129,7 @@ int main(int argc, char **argv)
         root->setParentItem(window.contentItem());
         root->setSize(QSizeF(1100, 760));
     });
-    const double openedMiB = residentMiB();
+    const double openedMiB = BenchFigures::residentMiB();
 
     QQuickItem *grid = findItem(root.get(), QStringLiteral("galleryGrid"));
     if (!grid) {
@@ -158,7 +146,7 @@ int main(int argc, char **argv)
         settle(40);
     }
     settle(1500);
-    const double scrolledMiB = residentMiB();
+    const double scrolledMiB = BenchFigures::residentMiB();
 
     std::printf("gallery of %d stored generations, pictures 512x512 PNG from the stand-in\n",
                 itemCount);

@@ -5,6 +5,7 @@
 // the way they were done before (every conversation decoded, the whole text built and
 // written on the main thread). Prints figures; never passes or fails on them.
 #include "BenchEnvironment.h"
+#include "BenchFigures.h"
 #include "BenchStore.h"
 #include "MainThreadProbe.h"
 
@@ -46,19 +47,6 @@ void probed(const char *what, const MainThreadProbe &probe, const QString &extra
                 probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
                 extra.toUtf8().constData());
     std::fflush(stdout);
-}
-
-// Resident memory in MiB, from the kernel.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &row : status.readAll().split('\n')) {
-        if (row.startsWith("VmRSS:"))
-            return row.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 QList<ChatMessage> conversation(int turns)
@@ -120,7 +108,7 @@ int main(int argc, char **argv)
         line("before: every chat decoded to list the archived ones", ms(timer),
              QStringLiteral("%1 chats").arg(all.size()));
     }
-    const double memoryBefore = residentMiB();
+    const double memoryBefore = BenchFigures::residentMiB();
     {
         ArchivedChatsModel model;
         probe.start();
@@ -141,7 +129,7 @@ int main(int argc, char **argv)
                QStringLiteral("%1 rows").arg(model.count()));
     }
     line("Archived page: memory kept after leaving", 0,
-         QStringLiteral("%1 MiB").arg(residentMiB() - memoryBefore, 0, 'f', 1));
+         QStringLiteral("%1 MiB").arg(BenchFigures::residentMiB() - memoryBefore, 0, 'f', 1));
 
     {
         state.setArchivedChatIDs({});
@@ -184,10 +172,11 @@ int main(int argc, char **argv)
         DataControlController controller;
         controller.setExportDateSource([date] { return date; });
         QSignalSpy finished(&controller, &DataControlController::exportFinished);
-        const double memoryAtStart = residentMiB();
+        const double memoryAtStart = BenchFigures::residentMiB();
         double peak = memoryAtStart;
         QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMiB()); });
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { peak = std::max(peak, BenchFigures::residentMiB()); });
         sampler.start(20);
         probe.start();
         controller.exportAllChats();

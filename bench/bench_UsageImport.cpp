@@ -3,6 +3,7 @@
 // beside the way it was done before (every conversation decoded on the main thread), with
 // the memory it leaves behind. Prints figures; never passes or fails on them.
 #include "BenchEnvironment.h"
+#include "BenchFigures.h"
 #include "BenchStore.h"
 #include "MainThreadProbe.h"
 
@@ -24,18 +25,6 @@
 #include <malloc.h>
 
 namespace {
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &row : status.readAll().split('\n')) {
-        if (row.startsWith("VmRSS:"))
-            return row.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 void probed(const char *what, const MainThreadProbe &probe, const QString &extra = {})
 {
@@ -84,7 +73,7 @@ int main(int argc, char **argv)
                 double(timer.nsecsElapsed()) / 1e6);
     QCoreApplication::processEvents();
     malloc_trim(0);
-    const double normal = residentMiB();
+    const double normal = BenchFigures::residentMiB();
 
     MainThreadProbe probe;
     qsizetype before = 0;
@@ -96,13 +85,14 @@ int main(int argc, char **argv)
                QStringLiteral("%1 queries").arg(before));
     }
     malloc_trim(0);
-    const double start = residentMiB();
+    const double start = BenchFigures::residentMiB();
 
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("standard.json")), FileWriter::standard());
     double peak = start;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMiB()); });
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { peak = std::max(peak, BenchFigures::residentMiB()); });
     sampler.start(20);
     {
         DudavaUsageManager::Services usageServices;
@@ -124,7 +114,7 @@ int main(int argc, char **argv)
     UserDefaults::flushAll();
     std::printf("memory: %.0f MiB with the store filled, during the import +%.0f MiB at most, "
                 "after it +%.1f MiB\n",
-                normal, peak - start, residentMiB() - start);
+                normal, peak - start, BenchFigures::residentMiB() - start);
     MainViewModel::setSharedForTesting(nullptr);
     return 0;
 }
