@@ -1,5 +1,6 @@
 #include "ArtifactHistoryListModel.h"
 
+#include "core/AbbreviatedDate.h"
 #include "shell/LanguageHandler.h"
 
 #include <QLocale>
@@ -88,21 +89,6 @@ QString ArtifactHistoryListModel::dateText(const QDateTime &when)
 {
     const QLocale locale;
     const QDateTime local = when.toLocalTime();
-    // The locale's own order of day, month and year, with the month abbreviated: "Mar 5,
-    // 2025", "5. März 2025", "5 Mar 2025", "2025 3月 5".
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype d = shortFormat.indexOf(QLatin1Char('d'));
-    const qsizetype m = shortFormat.indexOf(QLatin1Char('M'));
-    const qsizetype y = shortFormat.indexOf(QLatin1Char('y'));
-    QString pattern;
-    if (y >= 0 && y < m && y < d)
-        pattern = QStringLiteral("yyyy MMM d");
-    else if (m >= 0 && m < d)
-        pattern = QStringLiteral("MMM d, yyyy");
-    else if (shortFormat.contains(QLatin1Char('.')))
-        pattern = QStringLiteral("d. MMM yyyy");
-    else
-        pattern = QStringLiteral("d MMM yyyy");
-    return locale.toString(local.date(), pattern) + QLatin1Char(' ') +
+    return abbreviatedDate(local.date(), locale) + QLatin1Char(' ') +
            locale.toString(local.time(), QLocale::ShortFormat);
 }

@@ -3,6 +3,7 @@
 #include "UsageChartMath.h"
 #include "UsageCsvExporter.h"
 #include "UsageHeatmapLayout.h"
+#include "core/AbbreviatedDate.h"
 #include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
@@ -23,25 +24,6 @@ QVariantList toVariantList(const QList<QPointF> &points)
     for (const QPointF &p : points)
         list.append(p);
     return list;
-}
-
-// The locale's short date order with the month abbreviated: "Jan 5, 2025", "5. Jan. 2025".
-QString abbreviatedDate(const QDate &date, const QLocale &locale)
-{
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype d = shortFormat.indexOf(QLatin1Char('d'));
-    const qsizetype m = shortFormat.indexOf(QLatin1Char('M'));
-    const qsizetype y = shortFormat.indexOf(QLatin1Char('y'));
-    QString pattern;
-    if (y >= 0 && y < m && y < d)
-        pattern = QStringLiteral("yyyy MMM d");
-    else if (m >= 0 && m < d)
-        pattern = QStringLiteral("MMM d, yyyy");
-    else if (shortFormat.contains(QLatin1Char('.')))
-        pattern = QStringLiteral("d. MMM yyyy");
-    else
-        pattern = QStringLiteral("d MMM yyyy");
-    return locale.toString(date, pattern);
 }
 
 } // namespace
