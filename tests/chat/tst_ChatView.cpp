@@ -582,7 +582,9 @@ Item {
         host->click(find("incognitoSwitch"));
         QVERIFY(session()->isIncognito());
         QVERIFY(shown("incognitoTopBar"));
-        QCOMPARE(find("greetingLine")->property("text").toString(), QString("You are Incognito"));
+        QTRY_VERIFY(shown("incognitoGreetingRow") && !shown("greetingRow"));
+        QCOMPARE(find("incognitoGreetingLine")->property("text").toString(),
+                 QString("You are Incognito"));
         session()->setInputText("A secret question");
         QVERIFY(session()->sendMessage());
         QTRY_VERIFY(shown("chatTitleBar"));
@@ -599,7 +601,8 @@ Item {
     }
 
     // Switching incognito on and off fades one top bar out and the other in, rather than
-    // swapping them at once; the hover glyph of the switch fades in as well.
+    // swapping them at once, and the greeting's second line with them; the hover glyph of the
+    // switch fades in as well.
     void incognitoBarsFadeIntoEachOther()
     {
         QVERIFY(load());
@@ -610,15 +613,25 @@ Item {
         QVERIFY(session()->isIncognito());
         QVERIFY(find("incognitoBarTitle")->opacity() < 1.0);
         QVERIFY(shown("incognitoSwitch")); // still fading out
+        QVERIFY(find("incognitoGreetingRow")->opacity() < 1.0);
+        QVERIFY(shown("greetingRow"));
         QTRY_COMPARE(find("incognitoBarTitle")->opacity(), 1.0);
         QTRY_VERIFY(!shown("incognitoSwitch"));
         QCOMPARE(find("exitIncognitoTopBarButton")->opacity(), 1.0);
+        QTRY_COMPARE(find("incognitoGreetingRow")->opacity(), 1.0);
+        QTRY_VERIFY(!shown("greetingRow"));
 
         host->click(find("exitIncognitoTopBarButton"));
         QVERIFY(!session()->isIncognito());
         QVERIFY(find("incognitoSwitch")->opacity() < 1.0);
+        QVERIFY(find("greetingRow")->opacity() < 1.0);
+        QVERIFY(shown("incognitoGreetingRow"));
         QTRY_COMPARE(find("incognitoSwitch")->opacity(), 1.0);
         QTRY_VERIFY(!shown("incognitoBarTitle") && !shown("exitIncognitoTopBarButton"));
+        QTRY_COMPARE(find("greetingRow")->opacity(), 1.0);
+        QTRY_VERIFY(!shown("incognitoGreetingRow"));
+        QCOMPARE(find("greetingLine")->property("text").toString(),
+                 QString("What's on your mind?"));
     }
 
     // Sizes the screen's layout is drawn to: the empty state's column at most 680 wide, the
