@@ -77,12 +77,14 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
             anchors.centerIn: parent
             spacing: 8
+            // White vanished on the light surface; the text's colour is white in the dark.
             AppIcon {
+                objectName: "incognitoBarIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 height: 16
                 name: "Incognito Fill"
-                color: ColorResource.miscWhite
+                color: ColorResource.slateLight
             }
             Text {
                 textFormat: Text.PlainText
@@ -197,11 +199,12 @@ Item {
                             color: ColorResource.slateLight
                         }
                         AppIcon {
+                            objectName: "incognitoGreetingIcon"
                             anchors.verticalCenter: parent.verticalCenter
                             width: 28
                             height: 28
                             name: "Incognito Fill"
-                            color: ColorResource.miscWhite
+                            color: ColorResource.slateLight
                         }
                     }
                 }
