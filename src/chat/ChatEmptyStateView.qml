@@ -77,12 +77,14 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
             anchors.centerIn: parent
             spacing: 8
+            // White vanished on the light surface; the text's colour is white in the dark.
             AppIcon {
+                objectName: "incognitoBarIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 height: 16
                 name: "Incognito Fill"
-                color: ColorResource.miscWhite
+                color: ColorResource.slateLight
             }
             Text {
                 textFormat: Text.PlainText
@@ -148,26 +150,62 @@ Item {
                     color: ColorResource.brandBase
                 }
 
-                Row {
-                    spacing: 8
-                    Text {
-                        textFormat: Text.PlainText
-                        objectName: "greetingLine"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: empty.incognito ? qsTr("You are Incognito")
-                                              : empty.screen && empty.screen.isDictating
-                                                ? qsTr("We are listening...") : qsTr("What's on your mind?")
-                        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 28)
-                        color: ColorResource.slateLight
+                // The incognito line and the usual one fade into each other with the bars;
+                // dictation only changes the words of the usual one.
+                Item {
+                    width: parent.width
+                    height: Math.max(greetingRow.height, incognitoGreetingRow.height)
+
+                    Row {
+                        id: greetingRow
+                        objectName: "greetingRow"
+                        spacing: 8
+                        opacity: empty.incognito ? 0 : 1
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                        Text {
+                            textFormat: Text.PlainText
+                            objectName: "greetingLine"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: empty.screen && empty.screen.isDictating
+                                  ? qsTr("We are listening...") : qsTr("What's on your mind?")
+                            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 28)
+                            color: ColorResource.slateLight
+                        }
+                        AppIcon {
+                            objectName: "greetingIcon"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: empty.screen ? empty.screen.isDictating : false
+                            width: 24
+                            height: 24
+                            name: "audio-lines"
+                            color: ColorResource.slateLight
+                        }
                     }
-                    AppIcon {
-                        objectName: "greetingIcon"
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: empty.incognito || (empty.screen && empty.screen.isDictating)
-                        width: empty.incognito ? 28 : 24
-                        height: width
-                        name: empty.incognito ? "Incognito Fill" : "audio-lines"
-                        color: empty.incognito ? ColorResource.miscWhite : ColorResource.slateLight
+
+                    Row {
+                        id: incognitoGreetingRow
+                        objectName: "incognitoGreetingRow"
+                        spacing: 8
+                        opacity: empty.incognito ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                        Text {
+                            textFormat: Text.PlainText
+                            objectName: "incognitoGreetingLine"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("You are Incognito")
+                            font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 28)
+                            color: ColorResource.slateLight
+                        }
+                        AppIcon {
+                            objectName: "incognitoGreetingIcon"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 28
+                            height: 28
+                            name: "Incognito Fill"
+                            color: ColorResource.slateLight
+                        }
                     }
                 }
             }

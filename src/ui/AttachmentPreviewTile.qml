@@ -14,6 +14,9 @@ Item {
     // The placeholder names the file by its first characters rather than "FILE".
     property bool namesFile: false
     readonly property int kind: choice.kind
+    // The glyph and label over the cloudDark fill take the surface colour: the muted grey read
+    // at barely 1.4:1 on it and made the tile look disabled.
+    readonly property color placeholderInk: ColorResource.ivoryMedium
 
     width: tile.size
     height: tile.size
@@ -66,7 +69,7 @@ Item {
                     width: 20
                     height: 20
                     name: "attachment"
-                    color: ColorResource.cloudMedium
+                    color: tile.placeholderInk
                 }
                 BusyIndicator {
                     objectName: "attachmentRemoteSpinner"
@@ -106,11 +109,12 @@ Item {
                 anchors.centerIn: parent
                 spacing: 4
                 AppIcon {
+                    objectName: "attachmentPlaceholderIcon"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 20
                     height: 20
                     name: "attachment"
-                    color: ColorResource.cloudMedium
+                    color: tile.placeholderInk
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -119,7 +123,7 @@ Item {
                     // The platform's words, the same in every interface language.
                     text: tile.namesFile ? choice.shortName : choice.placeholderText
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 10)
-                    color: ColorResource.cloudMedium
+                    color: tile.placeholderInk
                 }
             }
         }

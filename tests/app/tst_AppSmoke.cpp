@@ -2,7 +2,9 @@
 #include "TestEnvironment.h"
 
 #include "app/CrashReporter.h"
+#include "app/LaunchOptions.h"
 #include "platform/UserDefaults.h"
+#include "shell/Preferences.h"
 #include "updates/UpdateLogger.h"
 
 #include <QApplication>
@@ -18,8 +20,9 @@ class TestAppSmoke : public QObject {
 
     StandinServer m_standin;
 
-    // Runs the program once to the end of its start-up; its exit code.
-    int runProgram(QString *output, const QProcessEnvironment &overrides = {})
+    // Runs the program once, by default to the end of its start-up; its exit code.
+    int runProgram(QString *output, const QProcessEnvironment &overrides = {},
+                   const QStringList &arguments = {LaunchOptions::quitAfterStartupFlag})
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -35,7 +38,7 @@ class TestAppSmoke : public QObject {
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&program, &QProcess::finished);
-        program.start(QStringLiteral(LANTERNFOX_PROGRAM), {QStringLiteral("--quit-after-startup")});
+        program.start(QStringLiteral(LANTERNFOX_PROGRAM), arguments);
         if (!program.waitForStarted(10000))
             return -1;
         // The stand-in answers from this process's event loop, so wait with it running.
@@ -72,6 +75,38 @@ private slots:
         }
         QVERIFY(m_standin.requestLog().join('\n').contains(QStringLiteral("/configdb")));
         QVERIFY(QDir(CrashReporter::defaultDirectory()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A returning user who has seen the launch-at-login notice but not yet continued past the
+    // welcome card: the card is clicked away, then a text far longer than a pasted-text card
+    // keeps is pasted with Ctrl+V into the new chat's composer. It becomes a card, the
+    // application's alert says it was trimmed, Return dismisses it, and nothing is printed
+    // on the way (a binding loop once was, at every such paste).
+    void aLongPasteShowsTheTrimAlertWithoutWarnings()
+    {
+        UserDefaults::resetForTesting();
+        UserDefaults &settings = UserDefaults::settingsSuite();
+        QVERIFY(settings.setValue(Preferences::launchAtLoginKey, true));
+        QVERIFY(settings.setValue(Preferences::hasShownLaunchAtLoginIntroKey, true));
+        settings.remove(Preferences::hasAcknowledgedOnboardingKey);
+        settings.flush();
+
+        QProcessEnvironment overrides;
+        overrides.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(PASTE_DRIVER_PLUGINS));
+        overrides.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("pastedriver"));
+        QString output;
+        const int exitCode = runProgram(&output, overrides, {});
+        QVERIFY2(exitCode == 0, qPrintable(output));
+        const QStringList steps = {"welcome card continued", "welcome card gone",
+                                   "pasted 16384 characters", "alert \"Text Trimmed\"",
+                                   "alert dismissed, card shown"};
+        qsizetype at = 0;
+        for (const QString &step : steps) {
+            at = output.indexOf(QStringLiteral("paste driver: ") + step + '\n', at);
+            QVERIFY2(at >= 0, qPrintable(step + QStringLiteral(" missing in:\n") + output));
+        }
+        for (const char *sign : {"qrc:/", "TypeError", "Binding loop", "ReferenceError"})
+            QVERIFY2(!output.contains(QLatin1String(sign)), qPrintable(output));
     }
 
     // A plain address for another computer stops the start with a clear message; nothing is

@@ -34,9 +34,26 @@
 #include <QQmlProperty>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using StoredChats::turn;
+
+// Contrast of two opaque colours as the accessibility guidelines measure it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -582,7 +599,9 @@ Item {
         host->click(find("incognitoSwitch"));
         QVERIFY(session()->isIncognito());
         QVERIFY(shown("incognitoTopBar"));
-        QCOMPARE(find("greetingLine")->property("text").toString(), QString("You are Incognito"));
+        QTRY_VERIFY(shown("incognitoGreetingRow") && !shown("greetingRow"));
+        QCOMPARE(find("incognitoGreetingLine")->property("text").toString(),
+                 QString("You are Incognito"));
         session()->setInputText("A secret question");
         QVERIFY(session()->sendMessage());
         QTRY_VERIFY(shown("chatTitleBar"));
@@ -599,7 +618,8 @@ Item {
     }
 
     // Switching incognito on and off fades one top bar out and the other in, rather than
-    // swapping them at once; the hover glyph of the switch fades in as well.
+    // swapping them at once, and the greeting's second line with them; the hover glyph of the
+    // switch fades in as well.
     void incognitoBarsFadeIntoEachOther()
     {
         QVERIFY(load());
@@ -610,15 +630,44 @@ Item {
         QVERIFY(session()->isIncognito());
         QVERIFY(find("incognitoBarTitle")->opacity() < 1.0);
         QVERIFY(shown("incognitoSwitch")); // still fading out
+        QVERIFY(find("incognitoGreetingRow")->opacity() < 1.0);
+        QVERIFY(shown("greetingRow"));
         QTRY_COMPARE(find("incognitoBarTitle")->opacity(), 1.0);
         QTRY_VERIFY(!shown("incognitoSwitch"));
         QCOMPARE(find("exitIncognitoTopBarButton")->opacity(), 1.0);
+        QTRY_COMPARE(find("incognitoGreetingRow")->opacity(), 1.0);
+        QTRY_VERIFY(!shown("greetingRow"));
 
         host->click(find("exitIncognitoTopBarButton"));
         QVERIFY(!session()->isIncognito());
         QVERIFY(find("incognitoSwitch")->opacity() < 1.0);
+        QVERIFY(find("greetingRow")->opacity() < 1.0);
+        QVERIFY(shown("incognitoGreetingRow"));
         QTRY_COMPARE(find("incognitoSwitch")->opacity(), 1.0);
         QTRY_VERIFY(!shown("incognitoBarTitle") && !shown("exitIncognitoTopBarButton"));
+        QTRY_COMPARE(find("greetingRow")->opacity(), 1.0);
+        QTRY_VERIFY(!shown("incognitoGreetingRow"));
+        QCOMPARE(find("greetingLine")->property("text").toString(),
+                 QString("What's on your mind?"));
+    }
+
+    // The incognito glyphs of the bar and the greeting stand out from the screen in either
+    // appearance (white ones once vanished on the light surface).
+    void incognitoGlyphsReadInBothAppearances()
+    {
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        session()->setIsIncognito(true);
+        QTRY_VERIFY(shown("incognitoBarIcon") && shown("incognitoGreetingIcon"));
+        for (const auto mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
+            ColorResource::instance()->setAppearanceMode(mode);
+            const QColor surface = ColorResource::value(ColorResource::IvoryDark, mode);
+            for (const char *name : {"incognitoBarIcon", "incognitoGreetingIcon"}) {
+                const auto glyph = [&] { return find(name)->property("color").value<QColor>(); };
+                QTRY_VERIFY2(contrast(glyph(), surface) >= 3.0,
+                             qPrintable(QString::number(contrast(glyph(), surface))));
+            }
+        }
     }
 
     // Sizes the screen's layout is drawn to: the empty state's column at most 680 wide, the

@@ -87,9 +87,20 @@ TestCase {
     }
 
     // The typed text is shown as typed: no Markdown, no rich text.
+    // Contrast of two opaque colours as the accessibility guidelines measure it.
+    function contrast(a, b) {
+        function channel(c) { return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4); }
+        function luminance(c) {
+            return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+        }
+        const la = luminance(a), lb = luminance(b);
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+    }
+
     // A PDF of a user turn is the placeholder tile in either appearance: 80 square, corners of
-    // 8, filled cloudDark, the attachment glyph and "PDF" in cloudMedium, SemiBold 10, drawn
-    // fully opaque (nothing on the way up fades it as if it were disabled).
+    // 8, filled cloudDark, the attachment glyph and "PDF" in SemiBold 10 in one colour that
+    // reads on the fill (at least 3:1; the muted grey once gave 1.4:1 and looked disabled),
+    // drawn fully opaque (nothing on the way up fades it as if it were disabled).
     function test_pdfTile_data() {
         return [ { tag: "light", mode: AppearanceMode.Light },
                  { tag: "dark", mode: AppearanceMode.Dark } ];
@@ -107,7 +118,8 @@ TestCase {
         const label = findChild(tile, "attachmentPlaceholderText");
         compare(label.text, "PDF");
         verify(label.visible);
-        verify(Qt.colorEqual(label.color, ColorResource.cloudMedium));
+        verify(contrast(label.color, tile.color) >= 3, String(contrast(label.color, tile.color)));
+        verify(Qt.colorEqual(findChild(tile, "attachmentPlaceholderIcon").color, label.color));
         compare(label.font.pixelSize, 10);
         compare(label.font.weight, Font.DemiBold);
         for (let item = label; item && item !== testCase; item = item.parent) {

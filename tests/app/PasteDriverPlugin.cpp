@@ -1,0 +1,184 @@
+// Loaded into the real program as a generic plugin (QT_QPA_GENERIC_PLUGINS=pastedriver), it
+// acts as a user: it clicks through the welcome card, clicks into the new chat's composer,
+// pastes a long text with Ctrl+V, waits for the alert that follows, dismisses it with Return
+// and quits. Each step is printed on standard output; a warning on the way aborts the program
+// (QT_FATAL_WARNINGS).
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtGui/qgenericplugin.h>
+
+#include <cstdio>
+
+namespace {
+
+// What is pasted: 16 KB in lines, more than a pasted-text card keeps.
+QString longText()
+{
+    QString text;
+    for (int line = 0; text.size() < 16 * 1024; ++line)
+        text += QStringLiteral("Line %1 of a long pasted text for the composer.\n").arg(line);
+    return text.left(16 * 1024);
+}
+
+void report(const QString &line)
+{
+    std::printf("paste driver: %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QQuickItem *findVisible(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findVisible(child, name))
+            return found;
+    return nullptr;
+}
+
+// The shown window holding a visible item of that name, and the item.
+QQuickWindow *windowWith(const QString &name, QQuickItem **found)
+{
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible())
+            if ((*found = findVisible(quick->contentItem(), name)))
+                return quick;
+    }
+    return nullptr;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window->mapToGlobal(at.toPoint());
+    QMouseEvent down(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &up);
+}
+
+void press(QQuickWindow *window, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &up);
+}
+
+class PasteDriver : public QObject {
+    Q_OBJECT
+
+public:
+    PasteDriver()
+    {
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, &PasteDriver::step);
+        m_timer.start();
+    }
+
+private:
+    enum class Step {
+        Welcome,
+        WelcomeGone,
+        FocusField,
+        Paste,
+        Alert,
+        Dismissal
+    };
+
+    void next(Step step, const QString &line)
+    {
+        report(line);
+        m_step = step;
+    }
+
+    void step()
+    {
+        // A minute in all: the program is not answering as it should.
+        if (++m_ticks > 1200) {
+            report(QStringLiteral("gave up at step %1").arg(int(m_step)));
+            QCoreApplication::exit(3);
+            return;
+        }
+        QQuickItem *item = nullptr;
+        QQuickWindow *window = nullptr;
+        switch (m_step) {
+        case Step::Welcome:
+            if ((window = windowWith(QStringLiteral("continueButton"), &item))) {
+                click(window, item);
+                next(Step::WelcomeGone, QStringLiteral("welcome card continued"));
+            }
+            break;
+        case Step::WelcomeGone:
+            if (!windowWith(QStringLiteral("continueButton"), &item))
+                next(Step::FocusField, QStringLiteral("welcome card gone"));
+            break;
+        case Step::FocusField:
+            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
+                item->isEnabled()) {
+                click(window, item);
+                m_step = Step::Paste;
+            }
+            break;
+        case Step::Paste:
+            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
+                item->hasActiveFocus()) {
+                QGuiApplication::clipboard()->setText(longText());
+                press(window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+                next(Step::Alert, QStringLiteral("pasted %1 characters").arg(longText().size()));
+            }
+            break;
+        case Step::Alert:
+            if ((window = windowWith(QStringLiteral("appAlert"), &item))) {
+                QQuickItem *title = findVisible(item, QStringLiteral("alertTitle"));
+                report(QStringLiteral("alert \"%1\"")
+                           .arg(title ? title->property("text").toString() : QString()));
+                press(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                m_step = Step::Dismissal;
+            }
+            break;
+        case Step::Dismissal:
+            if (!windowWith(QStringLiteral("appAlert"), &item)) {
+                QQuickItem *cards = nullptr;
+                windowWith(QStringLiteral("pastedTextCards"), &cards);
+                report(QStringLiteral("alert dismissed, %1")
+                           .arg(cards ? QStringLiteral("card shown") : QStringLiteral("no card")));
+                m_timer.stop();
+                QCoreApplication::exit(0);
+            }
+            break;
+        }
+    }
+
+    QTimer m_timer;
+    Step m_step = Step::Welcome;
+    int m_ticks = 0;
+};
+
+} // namespace
+
+class PasteDriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "PasteDriverPlugin.json")
+
+public:
+    QObject *create(const QString &key, const QString &) override
+    {
+        return key.compare(QLatin1String("pastedriver"), Qt::CaseInsensitive) == 0 ? new PasteDriver
+                                                                                   : nullptr;
+    }
+};
+
+#include "PasteDriverPlugin.moc"
