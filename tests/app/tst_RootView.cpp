@@ -163,6 +163,9 @@ private slots:
         QCOMPARE(currentScreenName(), QStringLiteral("chatView"));
         main->setCurrentScreen(screen == AppScreen::NewChat ? AppScreen::Settings
                                                             : AppScreen::NewChat);
+        // Leave a screen whose strip shows its advert, so its kept height is in play.
+        if (screen != AppScreen::NewChat)
+            QTRY_VERIFY(find(QStringLiteral("advertStrip"))->height() > 0);
         host->click(this->entry(entry));
         QCOMPARE(main->currentScreen(), screen);
         QCOMPARE(currentScreenName(), view);
@@ -174,7 +177,10 @@ private slots:
         QQuickItem *shown = currentScreenView();
         QTRY_COMPARE(shown->mapToScene(QPointF(0, 0)), QPointF(233, 0));
         QTRY_COMPARE(shown->width(), 1320.0 - 233);
-        QTRY_COMPARE(shown->height() + find(QStringLiteral("advertStrip"))->height(), 749.0);
+        // An inactive strip keeps the height it had while an advert showed; it takes no room.
+        QQuickItem *strip = find(QStringLiteral("advertStrip"));
+        QTRY_COMPARE(shown->height() + (strip->property("active").toBool() ? strip->height() : 0),
+                     749.0);
     }
 
     void aScreenWithoutTheAdvertStripGetsItsRoomBack()
