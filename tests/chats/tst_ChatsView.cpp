@@ -307,6 +307,44 @@ private slots:
         QCOMPARE(rowTitles(), QStringList{"First"});
     }
 
+    // A row's popover stands above its menu button with its arrow on the button's top edge;
+    // where the window has no room above (the first rows) it turns below the button, whole.
+    void rowPopoversTurnNearTheTop()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int n = 0; n < 8; ++n)
+            storeChat(QStringLiteral("Chat %1").arg(n), now.addSecs(-60 * (n + 1)));
+        QVERIFY(load());
+        QTRY_VERIFY(row("Chat 0") && row("Chat 6"));
+        for (const QString &title : {QStringLiteral("Chat 0"), QStringLiteral("Chat 6")}) {
+            QQuickItem *target = row(title);
+            QQuickItem *button = TestSupport::findIn(target, "rowMenuButton");
+            host->click(button);
+            QQuickItem *entries = nullptr;
+            QTRY_VERIFY((entries = target->findChild<QQuickItem *>("rowActions")) &&
+                        entries->isVisible() && entries->height() > 0);
+            auto *popover = target->findChild<QObject *>("rowActionsPopover");
+            auto *background = popover->property("background").value<QQuickItem *>();
+            QQuickItem *arrow = TestSupport::findIn(background, "popoverArrow");
+            const QRectF card = background->mapRectToScene(background->boundingRect());
+            const QRectF tip = arrow->mapRectToScene(arrow->boundingRect());
+            const QRectF at = button->mapRectToScene(button->boundingRect());
+            const bool roomAbove = at.top() > card.height() + 17;
+            if (roomAbove) {
+                QVERIFY(card.bottom() < at.top());
+                QVERIFY(tip.top() < card.bottom() && tip.bottom() <= at.top() + 0.5);
+            } else {
+                QVERIFY(card.top() > at.bottom());
+                QVERIFY(tip.bottom() > card.top() && tip.top() >= at.bottom() - 0.5);
+            }
+            QCOMPARE(roomAbove, title == "Chat 6");
+            QVERIFY(card.top() >= 0 && card.bottom() <= host->window()->height());
+            QCOMPARE(tip.center().x(), at.center().x());
+            QTest::keyClick(host->window(), Qt::Key_Escape);
+            QTRY_VERIFY(!entries->isVisible());
+        }
+    }
+
     // A row's age is read when the row is shown and again each minute while the list stays
     // open, not when the list was built.
     void rowAgesAreReadWhenShown()
@@ -335,6 +373,70 @@ private slots:
         model()->chats()->refreshAges();
         QCOMPARE(age(row("Chat 29")), QString("Last message 1 day ago"));
         model()->chats()->setClock(nullptr);
+    }
+
+    // Each minute only the shown rows whose age text changed are reported, and only while
+    // the screen can be seen: a list at rest redraws nothing.
+    void agesMoveOnOnlyWhereTheTextChanges()
+    {
+        const QDateTime start(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
+        storeChat("Hours old", start.addSecs(-2 * 3600));
+        storeChat("Minutes old", start.addSecs(-5 * 60 - 30));
+        storeChat("Seconds old", start.addSecs(-10));
+        QVERIFY(load());
+        ManualClock clock;
+        clock.setTimeZone(QTimeZone::systemTimeZone());
+        clock.setNow(start);
+        ChatListModel *chats = model()->chats();
+        chats->setClock(&clock);
+        QVERIFY(chats->agesLive());
+        QTRY_VERIFY(row("Seconds old") && row("Minutes old") && row("Hours old"));
+        const auto age = [&](const QString &title) {
+            return TestSupport::findIn(row(title), "rowRelativeTime")->property("text").toString();
+        };
+        QSignalSpy changes(chats, &QAbstractItemModel::dataChanged);
+        const auto changedTitles = [&] {
+            QStringList titles;
+            for (const QList<QVariant> &change : std::as_const(changes)) {
+                const auto first = change.at(0).value<QModelIndex>();
+                const auto last = change.at(1).value<QModelIndex>();
+                for (int r = first.row(); r <= last.row(); ++r)
+                    titles << chats->index(r).data(ChatListModel::TitleRole).toString();
+                if (change.at(2).value<QList<int>>() != QList<int>{ChatListModel::RelativeTimeRole})
+                    titles << "(other roles)";
+            }
+            changes.clear();
+            titles.sort();
+            return titles;
+        };
+
+        struct Step {
+            std::chrono::seconds advance;
+            QStringList changed;
+        };
+        const QList<Step> steps = {
+            {std::chrono::seconds(59), {}},                            // no minute has passed
+            {std::chrono::seconds(1), {"Minutes old", "Seconds old"}}, // 5 → 6 min; now → 1 min
+            {std::chrono::seconds(60), {"Minutes old", "Seconds old"}},
+        };
+        for (const Step &step : steps) {
+            clock.advance(step.advance);
+            QCOMPARE(changedTitles(), step.changed);
+        }
+        QCOMPARE(age("Hours old"), QString("Last message 2 hours ago"));
+        QCOMPARE(age("Minutes old"), QString("Last message 7 minutes ago"));
+        QCOMPARE(age("Seconds old"), QString("Last message 2 minutes ago"));
+
+        // Hidden: nothing moves; shown again, the ages catch up at once.
+        host->root()->setVisible(false);
+        QVERIFY(!chats->agesLive());
+        clock.advance(std::chrono::minutes(10));
+        QCOMPARE(changedTitles(), QStringList());
+        host->root()->setVisible(true);
+        QVERIFY(chats->agesLive());
+        QCOMPARE(changedTitles(), (QStringList{"Minutes old", "Seconds old"}));
+        QCOMPARE(age("Seconds old"), QString("Last message 12 minutes ago"));
+        chats->setClock(nullptr);
     }
 
     void titlesWithMarkupStayPlainText_data()
