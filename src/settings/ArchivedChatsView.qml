@@ -199,18 +199,10 @@ Item {
                     onClicked: actions.open()
                 }
 
-                Popup {
+                AppPopover {
                     id: actions
-                    y: menuButton.height + 4
-                    x: menuButton.width - width
-                    padding: 8
+                    arrowEdge: PopoverPlacement.Top
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-                    background: Rectangle {
-                        radius: 10
-                        color: ColorResource.ivoryMedium
-                        border.width: 1
-                        border.color: ColorResource.miscBorder
-                    }
 
                     contentItem: Column {
                         objectName: "archivedChatActions"
