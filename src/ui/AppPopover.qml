@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Lanternfox
 
 // A popover hung on its parent (the anchor): a rounded card with an arrow on the anchor's
@@ -14,6 +14,8 @@ Popup {
     property color fill: ColorResource.ivoryMedium
     // The side it stands on once placed.
     readonly property int shownEdge: placement.edge
+    // The window's overlay, which spans the whole window.
+    readonly property Item overlayItem: Overlay.overlay
 
     PopoverPlacement {
         id: placement
@@ -21,15 +23,16 @@ Popup {
         contentSize: Qt.size(popover.width, popover.height)
     }
 
-    // Read when it opens and again when its size changes: where the anchor stands in the window.
+    // Read when it opens: where the anchor stands in the window (the placement follows the
+    // popover's own size by itself).
     function place() {
         const anchor = popover.parent;
-        const window = anchor ? anchor.Window.window : null;
-        if (!anchor || !window)
+        const overlay = popover.overlayItem;
+        if (!anchor || !overlay)
             return;
-        const topLeft = anchor.mapToItem(null, 0, 0);
+        const topLeft = anchor.mapToItem(overlay, 0, 0);
         placement.anchorRect = Qt.rect(topLeft.x, topLeft.y, anchor.width, anchor.height);
-        placement.bounds = Qt.size(window.width, window.height);
+        placement.bounds = Qt.size(overlay.width, overlay.height);
     }
 
     x: placement.x

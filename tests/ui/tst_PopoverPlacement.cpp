@@ -78,7 +78,7 @@ private slots:
     void thePopoverControlTurnsNearTheWindowsTop()
     {
         TestSupport::QmlTestHost host;
-        QVERIFY2(host.loadText(QByteArray(R"(
+        QVERIFY2(host.loadText(QString::fromUtf8(R"(
 import QtQuick
 import QtQuick.Controls.Basic
 import Lanternfox

@@ -26,7 +26,7 @@ private slots:
     void linesStandFurtherApart()
     {
         TestSupport::QmlTestHost host;
-        QVERIFY2(host.loadText(QByteArray(R"(
+        QVERIFY2(host.loadText(QString::fromUtf8(R"(
 import QtQuick
 import Lanternfox
 Item {
