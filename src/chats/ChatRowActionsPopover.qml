@@ -11,6 +11,9 @@ AppPopover {
     required property ChatListRow row
     objectName: "rowActionsPopover"
     arrowEdge: PopoverPlacement.Top
+    // Fixed, not the column's implicit width, which lags while the entries change and would
+    // place the card off its button.
+    width: 200 + popover.leftPadding + popover.rightPadding
     visible: popover.row.showActionsPopover
     // Focused while open, so that Escape reaches it.
     focus: true

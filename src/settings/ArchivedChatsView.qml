@@ -202,6 +202,7 @@ Item {
                 AppPopover {
                     id: actions
                     arrowEdge: PopoverPlacement.Top
+                    width: 180 + actions.leftPadding + actions.rightPadding
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
                     contentItem: Column {

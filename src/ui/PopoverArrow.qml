@@ -11,26 +11,38 @@ Item {
     property bool pointsDown: true
     property color fill: ColorResource.ivoryMedium
 
+    // The parts are placed from here rather than by their own bindings: a popover in a list
+    // delegate is torn down after the delegate's context, and bindings on the parts would run
+    // once more against a parent and ids already gone.
+    function layoutParts() {
+        const side = arrow.width / Math.SQRT2;
+        diamond.width = side;
+        diamond.height = side;
+        diamond.x = (arrow.width - side) / 2;
+        diamond.y = arrow.pointsDown ? -side / 2 : arrow.height - side / 2;
+        diamond.color = arrow.fill;
+        cover.width = Math.max(0, arrow.width - 2);
+        cover.y = arrow.pointsDown ? 0 : arrow.height - 1;
+        cover.color = arrow.fill;
+    }
+
     objectName: "popoverArrow"
     clip: true
+    onWidthChanged: arrow.layoutParts()
+    onHeightChanged: arrow.layoutParts()
+    onPointsDownChanged: arrow.layoutParts()
+    onFillChanged: arrow.layoutParts()
+    Component.onCompleted: arrow.layoutParts()
 
     Rectangle {
         id: diamond
-        readonly property real side: arrow.width / Math.SQRT2
-        x: (arrow.width - diamond.side) / 2
-        y: arrow.pointsDown ? -diamond.side / 2 : arrow.height - diamond.side / 2
-        width: diamond.side
-        height: diamond.side
         rotation: 45
-        color: arrow.fill
         border.width: 1
         border.color: ColorResource.miscBorder
     }
     Rectangle {
+        id: cover
         x: 1
-        y: arrow.pointsDown ? 0 : arrow.height - 1
-        width: arrow.width - 2
         height: 1
-        color: arrow.fill
     }
 }

@@ -16,6 +16,7 @@
 #include "ui/ColorResource.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -437,6 +438,61 @@ private slots:
         QCOMPARE(changedTitles(), (QStringList{"Minutes old", "Seconds old"}));
         QCOMPARE(age("Seconds old"), QString("Last message 12 minutes ago"));
         chats->setClock(nullptr);
+    }
+
+    // The screen shown, minutes pass and no shown age text changes: the list reports nothing,
+    // so nothing is drawn again; the one row whose text then changes is the only one reported.
+    void aListAtRestReportsNothing()
+    {
+        const QDateTime start(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
+        storeChat("Days old", start.addDays(-3));
+        storeChat("Hours old", start.addSecs(-2 * 3600));
+        const QUuid almost = storeChat("Almost an hour", start.addSecs(-57 * 60));
+        QVERIFY(load());
+        ManualClock clock;
+        clock.setTimeZone(QTimeZone::systemTimeZone());
+        clock.setNow(start);
+        ChatListModel *chats = model()->chats();
+        chats->setClock(&clock);
+        const auto systemClock = qScopeGuard([chats] { chats->setClock(nullptr); });
+        QVERIFY(chats->agesLive());
+        QTRY_VERIFY(row("Days old") && row("Hours old") && row("Almost an hour"));
+        const QString hourRow = TestSupport::findIn(row("Almost an hour"), "rowRelativeTime")
+                                    ->property("text")
+                                    .toString();
+        QSignalSpy changes(chats, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(chats, &QAbstractItemModel::modelReset);
+
+        // "57 minutes ago" becomes "58 minutes ago": only that row, once a minute.
+        for (int minute = 1; minute <= 2; ++minute) {
+            QVERIFY(clock.activeTimerCount() > 0); // the minute's timer is armed
+            clock.advance(std::chrono::minutes(1));
+            QCOMPARE(changes.size(), 1);
+            const auto first = changes.at(0).at(0).value<QModelIndex>();
+            const auto last = changes.at(0).at(1).value<QModelIndex>();
+            QCOMPARE(first.row(), last.row());
+            QCOMPARE(first.data(ChatListModel::TitleRole).toString(), QString("Almost an hour"));
+            changes.clear();
+        }
+        QVERIFY(TestSupport::findIn(row("Almost an hour"), "rowRelativeTime")
+                    ->property("text")
+                    .toString() != hourRow);
+
+        // Without that row nothing changes its text from one minute to the next.
+        QVERIFY(choose("Almost an hour", "deleteEntry"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QTRY_VERIFY(!row("Almost an hour"));
+        QVERIFY(!ChatDataService::shared().loadSession(almost));
+        changes.clear();
+        resets.clear();
+        for (int minute = 1; minute <= 5; ++minute) {
+            QVERIFY(clock.activeTimerCount() > 0);
+            clock.advance(std::chrono::minutes(1));
+        }
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(resets.size(), 0);
     }
 
     void titlesWithMarkupStayPlainText_data()
