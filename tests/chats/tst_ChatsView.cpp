@@ -327,6 +327,9 @@ private slots:
             auto *popover = target->findChild<QObject *>("rowActionsPopover");
             auto *background = popover->property("background").value<QQuickItem *>();
             QQuickItem *arrow = TestSupport::findIn(background, "popoverArrow");
+            // Placed again once the entries have their height.
+            QTRY_VERIFY(popover->property("opened").toBool());
+            QTRY_COMPARE(background->height(), entries->height() + 16);
             const QRectF card = background->mapRectToScene(background->boundingRect());
             const QRectF tip = arrow->mapRectToScene(arrow->boundingRect());
             const QRectF at = button->mapRectToScene(button->boundingRect());
