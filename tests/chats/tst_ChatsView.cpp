@@ -327,20 +327,27 @@ private slots:
             auto *popover = target->findChild<QObject *>("rowActionsPopover");
             auto *background = popover->property("background").value<QQuickItem *>();
             QQuickItem *arrow = TestSupport::findIn(background, "popoverArrow");
-            // Placed again once the entries have their height.
+            // The card is placed again as the entries take their height, and moves on the
+            // next polish: wait until it stands beside the button.
+            QRectF card, tip, at;
+            bool roomAbove = false;
+            const auto besideTheButton = [&] {
+                card = background->mapRectToScene(background->boundingRect());
+                tip = arrow->mapRectToScene(arrow->boundingRect());
+                at = button->mapRectToScene(button->boundingRect());
+                roomAbove = at.top() > card.height() + 17;
+                if (background->height() != entries->height() + 16 ||
+                    roomAbove != (title == "Chat 6"))
+                    return false;
+                if (roomAbove) {
+                    return card.bottom() < at.top() && tip.top() < card.bottom() &&
+                           tip.bottom() <= at.top() + 0.5;
+                }
+                return card.top() > at.bottom() && tip.bottom() > card.top() &&
+                       tip.top() >= at.bottom() - 0.5;
+            };
             QTRY_VERIFY(popover->property("opened").toBool());
-            QTRY_COMPARE(background->height(), entries->height() + 16);
-            const QRectF card = background->mapRectToScene(background->boundingRect());
-            const QRectF tip = arrow->mapRectToScene(arrow->boundingRect());
-            const QRectF at = button->mapRectToScene(button->boundingRect());
-            const bool roomAbove = at.top() > card.height() + 17;
-            if (roomAbove) {
-                QVERIFY(card.bottom() < at.top());
-                QVERIFY(tip.top() < card.bottom() && tip.bottom() <= at.top() + 0.5);
-            } else {
-                QVERIFY(card.top() > at.bottom());
-                QVERIFY(tip.bottom() > card.top() && tip.top() >= at.bottom() - 0.5);
-            }
+            QTRY_VERIFY(besideTheButton());
             QCOMPARE(roomAbove, title == "Chat 6");
             QVERIFY(card.top() >= 0 && card.bottom() <= host->window()->height());
             QCOMPARE(tip.center().x(), at.center().x());
