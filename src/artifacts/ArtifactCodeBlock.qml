@@ -116,6 +116,10 @@ Item {
                 language: codeBlock.language
                 code: codeBlock.code
             }
+            TextLineSpacing {
+                document: codeText.textDocument
+                spacing: 4
+            }
             WheelHandler {
                 orientation: Qt.Horizontal
                 target: null

@@ -86,21 +86,13 @@ Item {
         }
 
         background: Item {
-            // Black at 0.35 over a 12-point blur, 4 down: stacked layers that grow outward.
-            Repeater {
-                model: 3
-                // qmllint disable unqualified
-                delegate: Rectangle {
-                    required property int index
-                    readonly property real spread: 12 * (index + 1) / 3
-                    x: -spread
-                    y: 4 - spread
-                    width: parent.width + 2 * spread
-                    height: parent.height + 2 * spread
-                    radius: 8 + spread
-                    color: "black"
-                    opacity: 0.35 / 3
-                }
+            // Black at 0.35 over a 12-point blur, 4 down.
+            CardShadow {
+                anchors.fill: parent
+                radius: 8
+                blur: 12
+                offsetY: 4
+                strength: 0.35
             }
             Rectangle {
                 anchors.fill: parent

@@ -71,17 +71,21 @@ void ChatActions::archive(const QUuid &id)
     emit chatsChanged();
 }
 
-void ChatActions::remove(const QUuid &id)
+bool ChatActions::remove(const QUuid &id)
 {
+    // A chat the store still holds keeps its marks and stays open.
+    if (!ChatDataService::shared().deleteSession(id) || ChatDataService::shared().loadSession(id)) {
+        refreshAfterStoreChange();
+        return false;
+    }
     main().removeChatFlags(id);
-    ChatDataService::shared().deleteSession(id);
     // The chat screen would save the open chat back at its next send: it starts a new one.
-    if (main().selectedChat() && main().selectedChat()->id == id &&
-        !ChatDataService::shared().loadSession(id)) {
+    if (main().selectedChat() && main().selectedChat()->id == id) {
         main().setSelectedChat(std::nullopt);
         main().setNewChatTrigger(QUuid::createUuid());
     }
     refreshAfterStoreChange();
+    return true;
 }
 
 void ChatActions::moveToProject(const QUuid &chatId, const QUuid &projectId)

@@ -48,9 +48,10 @@ public:
     void togglePin(const QUuid &id);
     // Archives and unpins; the chat screen's selection is cleared when it is this chat.
     void archive(const QUuid &id);
-    // Drops the chat's pin and archive marks, then deletes the stored chat; when it was the
-    // selected chat, the selection is cleared and a new chat begins.
-    void remove(const QUuid &id);
+    // Deletes the stored chat, then drops its pin and archive marks; when it was the selected
+    // chat, the selection is cleared and a new chat begins. A delete the store could not save
+    // changes nothing; false then.
+    bool remove(const QUuid &id);
     void moveToProject(const QUuid &chatId, const QUuid &projectId);
     void removeFromProject(const QUuid &chatId);
 

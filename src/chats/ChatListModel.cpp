@@ -7,9 +7,7 @@
 ChatListModel::ChatListModel(bool followMarks, QObject *parent)
     : QAbstractListModel(parent), m_followMarks(followMarks), m_main(&MainViewModel::shared())
 {
-    m_ageRefresh.setInterval(std::chrono::minutes(1));
-    connect(&m_ageRefresh, &QTimer::timeout, this, &ChatListModel::refreshAges);
-    m_ageRefresh.start();
+    makeAgeTimer();
     if (m_followMarks) {
         const auto marksChanged = [this] {
             applyMarks();
@@ -30,10 +28,59 @@ QDateTime ChatListModel::now() const
     return m_clock->now();
 }
 
+void ChatListModel::makeAgeTimer()
+{
+    m_ageTimer = m_clock->makeTimer([this] {
+        refreshAges();
+        m_ageTimer->start(ageRefreshInterval);
+    });
+    if (m_agesLive)
+        m_ageTimer->start(ageRefreshInterval);
+}
+
+void ChatListModel::setAgesLive(bool live)
+{
+    if (!publish(m_agesLive, live, this, &ChatListModel::agesLiveChanged))
+        return;
+    if (live) {
+        // What was shown before the list was hidden may have aged meanwhile.
+        refreshAges();
+        m_ageTimer->start(ageRefreshInterval);
+    } else {
+        m_ageTimer->stop();
+    }
+}
+
 void ChatListModel::refreshAges()
 {
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {RelativeTimeRole});
+    if (m_shownAges.isEmpty())
+        return;
+    const QDateTime now = this->now();
+    QList<int> changed;
+    // Rows move on a search without a reset, so the shown texts are kept by chat, not by row.
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows.at(i);
+        if (row.isHeading)
+            continue;
+        const RecentChat &chat = m_filtered.at(row.chat);
+        const auto shown = m_shownAges.find(chat.id);
+        if (shown == m_shownAges.end())
+            continue;
+        const QString age = ChatListRules::relativeTimeString(chat.createdAt, now);
+        if (age != shown.value()) {
+            shown.value() = age;
+            changed.append(int(i));
+        }
+    }
+    std::sort(changed.begin(), changed.end());
+    // Neighbouring rows are reported together.
+    for (qsizetype i = 0; i < changed.size();) {
+        qsizetype j = i;
+        while (j + 1 < changed.size() && changed.at(j + 1) == changed.at(j) + 1)
+            ++j;
+        emit dataChanged(index(changed.at(i)), index(changed.at(j)), {RelativeTimeRole});
+        i = j + 1;
+    }
 }
 
 int ChatListModel::rowCount(const QModelIndex &parent) const
@@ -67,10 +114,13 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
                                     : chat.title;
     case ChatIdRole:
         return chat.id.toString(QUuid::WithoutBraces).toUpper();
-    case RelativeTimeRole:
+    case RelativeTimeRole: {
         // Read when the row is shown, not when the list was built: a row scrolled to later,
         // or a list left open, shows its age as of now.
-        return ChatListRules::relativeTimeString(chat.createdAt, now());
+        const QString age = ChatListRules::relativeTimeString(chat.createdAt, now());
+        m_shownAges.insert(chat.id, age);
+        return age;
+    }
     case DateTextRole: {
         const ChatListRules::Calendar calendar = this->calendar();
         return calendar.monthLocale.toString(chat.createdAt.toTimeZone(calendar.timeZone).date(),
@@ -141,9 +191,10 @@ std::optional<RecentChat> ChatListModel::chat(const QUuid &id) const
     return std::nullopt;
 }
 
-void ChatListModel::setClock(const Clock *clock)
+void ChatListModel::setClock(ClockTimers *clock)
 {
-    m_clock = clock ? clock : &Clock::system();
+    m_clock = clock ? clock : &ClockTimers::system();
+    makeAgeTimer();
     rebuild();
 }
 
@@ -198,6 +249,7 @@ void ChatListModel::rebuild(bool searchOnly)
     m_sections = std::move(sections);
     if (!searchOnly || !applyRowChanges(rows, filtered)) {
         beginResetModel();
+        m_shownAges.clear();
         m_filtered = std::move(filtered);
         m_rows = std::move(rows);
         endResetModel();

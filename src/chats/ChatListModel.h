@@ -3,16 +3,17 @@
 #include "chats/ChatListRules.h"
 #include "core/Clock.h"
 #include "core/RecentChat.h"
+#include "platform/ClockTimers.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 class MainViewModel;
 
@@ -31,6 +32,8 @@ class ChatListModel : public QAbstractListModel {
     Q_PROPERTY(int chatCount READ chatCount NOTIFY listChanged)
     // Chats before the search: visible chats of the store.
     Q_PROPERTY(int sourceCount READ sourceCount NOTIFY listChanged)
+    // While true (the list is on screen) the shown ages move on each minute; false by default.
+    Q_PROPERTY(bool agesLive READ agesLive WRITE setAgesLive NOTIFY agesLiveChanged)
 
 public:
     enum Role {
@@ -66,15 +69,19 @@ public:
     // The listed chat with that id, if any.
     std::optional<RecentChat> chat(const QUuid &id) const;
 
-    // The clock whose time, zone and locale (for month titles) the sections use: the system's
-    // when none (it must outlive this).
-    void setClock(const Clock *clock);
-    // Reads every shown row's age again (the list does it each minute by itself).
+    // The clock whose time, zone and locale (for month titles) the sections use, and whose
+    // timer moves the ages on: the system's when none (it must outlive this).
+    void setClock(ClockTimers *clock);
+    bool agesLive() const { return m_agesLive; }
+    void setAgesLive(bool live);
+    // Reads the age of every row the view has shown again and reports only the rows whose
+    // text changed (the list does it each minute by itself while agesLive).
     void refreshAges();
 
 signals:
     void searchTextChanged();
     void listChanged();
+    void agesLiveChanged();
 
 private:
     struct Row {
@@ -84,6 +91,9 @@ private:
         qsizetype chat = -1; // index into m_filtered
     };
 
+    static constexpr std::chrono::minutes ageRefreshInterval{1};
+
+    void makeAgeTimer();
     void applyMarks();
     // searchOnly: only the search changed, so a chat kept in the list is the same chat.
     void rebuild(bool searchOnly = false);
@@ -106,7 +116,10 @@ private:
     QList<RecentChat> m_filtered;
     QList<ChatListRules::ChatSection> m_sections;
     QList<Row> m_rows;
-    QTimer m_ageRefresh; // moves the shown ages on while the list stays open
-    QDateTime m_now;
-    const Clock *m_clock = &Clock::system();
+    // Age texts as last handed to the view, by chat: a minute that changes none of them
+    // redraws nothing.
+    mutable QHash<QUuid, QString> m_shownAges;
+    bool m_agesLive = false;
+    ClockTimers *m_clock = &ClockTimers::system();
+    std::unique_ptr<ClockTimers::Timer> m_ageTimer; // moves the shown ages on while live
 };

@@ -116,6 +116,10 @@ Item {
         height: 32
         radius: 8
         color: ColorResource.withOpacity(ColorResource.ivoryMedium, row.isHovered ? 1 : 0)
+        // Fades with the row's own fill.
+        Behavior on color {
+            ColorAnimation { duration: 120; easing.type: Easing.InOutQuad }
+        }
 
         AppIcon {
             anchors.centerIn: parent

@@ -5,27 +5,20 @@ import Lanternfox
 
 // A chat row's menu of actions. Made when first opened: a long list would otherwise make one
 // per row.
-Popup {
+AppPopover {
     id: popover
     // The row whose actions these are; the popover's parent is its menu button.
     required property ChatListRow row
     objectName: "rowActionsPopover"
-    // Above the button; the margins keep it inside the window near the top.
-    y: -popover.implicitHeight - 6
-    margins: 8
-    x: (popover.parent ? popover.parent.width : 0) - width
-    padding: 8
+    arrowEdge: PopoverPlacement.Top
+    // Fixed, not the column's implicit width, which lags while the entries change and would
+    // place the card off its button.
+    width: 200 + popover.leftPadding + popover.rightPadding
     visible: popover.row.showActionsPopover
     // Focused while open, so that Escape reaches it.
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     onClosed: popover.row.showActionsPopover = false
-    background: Rectangle {
-        radius: 10
-        color: ColorResource.ivoryMedium
-        border.width: 1
-        border.color: ColorResource.miscBorder
-    }
 
     contentItem: Column {
         objectName: "rowActions"

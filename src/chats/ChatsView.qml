@@ -15,6 +15,13 @@ Item {
 
     Component.onCompleted: screen.viewModel.appear()
 
+    // Ages move on only while someone can see them.
+    Binding {
+        target: screen.chats
+        property: "agesLive"
+        value: screen.visible && screen.Window.window !== null && screen.Window.window.visible
+    }
+
     component NewChatButton: Rectangle {
         id: newChatButton
         signal clicked

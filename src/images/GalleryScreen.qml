@@ -207,7 +207,7 @@ Item {
                 tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Select")
-                icon: "checkmark.circle.fill"
+                icon: "square"
                 onClicked: {
                     screen.imageState.imageGenerationIsSelectingGallery = true;
                     screen.imageState.imageGenerationShowingGalleryMenu = false;

@@ -15,15 +15,39 @@ Item {
         ImageGenerationController.screenLeft();
     }
 
+    // A layer that fades in and out (ease-out) rather than switching; its content lives until
+    // it has faded out, and takes no input meanwhile.
+    component FadingLayer: Loader {
+        id: layer
+        property bool shown: false
+        property int fadeDuration: 120
+        anchors.fill: parent
+        active: layer.shown || layer.opacity > 0
+        visible: layer.shown || layer.opacity > 0
+        enabled: layer.shown
+        opacity: layer.shown ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: layer.fadeDuration; easing.type: Easing.OutQuad }
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: ColorResource.ivoryDark
     }
 
     Item {
+        id: generationScreen
+        readonly property bool shown: !view.imageState.imageGenerationShowingGallery
+        readonly property int fadeDuration: 160
         objectName: "generationScreen"
         anchors.fill: parent
-        visible: !view.imageState.imageGenerationShowingGallery
+        visible: generationScreen.shown || generationScreen.opacity > 0
+        enabled: generationScreen.shown
+        opacity: generationScreen.shown ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: generationScreen.fadeDuration; easing.type: Easing.OutQuad }
+        }
 
         ImageGenerationHeader {
             id: header
@@ -61,25 +85,26 @@ Item {
     // Qt 6.4's qmllint does not let components use the ids around them; these are only made
     // here, in this file's context.
     // qmllint disable unqualified
-    Loader {
-        anchors.fill: parent
-        active: view.imageState.imageGenerationShowingGallery
+    FadingLayer {
+        objectName: "galleryLayer"
+        shown: view.imageState.imageGenerationShowingGallery
+        fadeDuration: 160
         sourceComponent: GalleryScreen {
             tooltipBubble: tooltip
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: view.imageState.imageGenerationShowingReferencePreview
+    FadingLayer {
+        objectName: "referencePreviewLayer"
+        shown: view.imageState.imageGenerationShowingReferencePreview
         sourceComponent: ReferencePreviewOverlay {
             tooltipBubble: tooltip
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: view.imageState.imageGenerationShowingDeleteHistoryDialog
+    FadingLayer {
+        objectName: "deleteDialogLayer"
+        shown: view.imageState.imageGenerationShowingDeleteHistoryDialog
         sourceComponent: DeleteImageHistoryDialog {
             itemCount: view.imageState.pendingDeleteCount >= 0 ? view.imageState.pendingDeleteCount
                                                           : view.imageState.galleryCount
@@ -88,12 +113,14 @@ Item {
         }
     }
 
-    ImageGenerationBlockingLoader {
-        objectName: "downloadLoader"
-        anchors.fill: parent
+    FadingLayer {
+        objectName: "downloadLayer"
         z: 100
-        visible: view.imageState.imageGenerationIsDownloading && !view.imageState.hasSelectedOutput
-        message: "Downloading..." // looked up by the loader
+        shown: view.imageState.imageGenerationIsDownloading && !view.imageState.hasSelectedOutput
+        sourceComponent: ImageGenerationBlockingLoader {
+            objectName: "downloadLoader"
+            message: "Downloading..." // looked up by the loader
+        }
     }
 
     // The viewer: a modal sheet over a dimmed screen.

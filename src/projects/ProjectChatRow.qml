@@ -90,6 +90,10 @@ Item {
         radius: 8
         // Kept at a tiny opacity, not clear, so it still takes clicks.
         color: ColorResource.withOpacity(ColorResource.ivoryMedium, row.isHovered ? 1 : 0.0000000001)
+        // Fades with the row's own fill.
+        Behavior on color {
+            ColorAnimation { duration: 120; easing.type: Easing.InOutQuad }
+        }
 
         AppIcon {
             anchors.centerIn: parent
@@ -105,23 +109,12 @@ Item {
             onClicked: rowController.showActionsPopover = true
         }
 
-        Popup {
+        AppPopover {
             id: actions
-            // Above the button, as on the chats screen; the margins keep it whole inside the
-            // window near its top.
-            y: -actions.implicitHeight - 6
-            margins: 8
-            x: moreButton.width - width
-            padding: 8
+            arrowEdge: PopoverPlacement.Top
             visible: rowController.showActionsPopover
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
             onClosed: rowController.showActionsPopover = false
-            background: Rectangle {
-                radius: 10
-                color: ColorResource.ivoryMedium
-                border.width: 1
-                border.color: ColorResource.miscBorder
-            }
 
             contentItem: Column {
                 id: entries

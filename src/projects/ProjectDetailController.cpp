@@ -1,5 +1,6 @@
 #include "ProjectDetailController.h"
 
+#include "chatactions/ChatActions.h"
 #include "core/Publish.h"
 #include "projectlist/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
@@ -249,18 +250,9 @@ void ProjectDetailController::confirmChatDelete()
 {
     if (!m_chatForDelete)
         return;
-    const QUuid id = m_chatForDelete->id;
-    main().removeChatFlags(id);
-    ChatDataService::shared().deleteSession(id);
-    // The chat screen must not save the deleted chat back.
-    if (main().selectedChat() && main().selectedChat()->id == id &&
-        !ChatDataService::shared().loadSession(id)) {
-        main().setSelectedChat(std::nullopt);
-        main().setNewChatTrigger(QUuid::createUuid());
-    }
-    projects().loadChatsForSelectedProject();
-    projects().loadProjects();
-    main().loadRecentChats();
+    // The same delete as everywhere else: the chat screen must not save the deleted chat back.
+    // It reloads the project's chats, the projects and the recent chats.
+    ChatActions().remove(m_chatForDelete->id);
     setChatForDelete(std::nullopt);
 }
 

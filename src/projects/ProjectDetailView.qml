@@ -72,20 +72,12 @@ Item {
                 onClicked: pageController.showActionsPopover = true
             }
 
-            Popup {
-                y: actionsButton.height + 6
-                x: actionsButton.width - width
+            AppPopover {
+                arrowEdge: PopoverPlacement.Top
                 width: 180
-                padding: 8
                 visible: pageController.showActionsPopover
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                 onClosed: pageController.showActionsPopover = false
-                background: Rectangle {
-                    radius: 10
-                    color: ColorResource.ivoryMedium
-                    border.width: 1
-                    border.color: ColorResource.miscBorder
-                }
                 contentItem: Column {
                     objectName: "projectPagePopover"
                     ProjectCardPopoverActionRow {

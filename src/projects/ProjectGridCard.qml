@@ -82,6 +82,10 @@ Item {
                 color: ColorResource.ivoryMedium
                 // Near zero rather than zero, so it still takes clicks.
                 opacity: card.isHovered || card.showActionsPopover ? 1 : 0.000000001
+                // Fades with the card's own fill.
+                Behavior on opacity {
+                    NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
+                }
 
                 AppIcon {
                     anchors.centerIn: parent
@@ -97,20 +101,12 @@ Item {
                     onClicked: card.showActionsPopover = true
                 }
 
-                Popup {
-                    y: actionsButton.height + 6
-                    x: 0
+                AppPopover {
+                    arrowEdge: PopoverPlacement.Top
                     width: 180
-                    padding: 8
                     visible: card.showActionsPopover
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     onClosed: card.showActionsPopover = false
-                    background: Rectangle {
-                        radius: 10
-                        color: ColorResource.ivoryMedium
-                        border.width: 1
-                        border.color: ColorResource.miscBorder
-                    }
                     contentItem: Column {
                         objectName: "projectCardPopover"
                         ProjectCardPopoverActionRow {

@@ -1,9 +1,9 @@
 #include "ArchivedChatsModel.h"
 
-#include "shell/RelativeTime.h"
-
+#include "chatactions/ChatActions.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
+#include "shell/RelativeTime.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
 
@@ -117,12 +117,10 @@ void ArchivedChatsModel::deleteChat(const QString &id)
     const auto uuid = parseId(id);
     if (!uuid)
         return;
-    m_main.removeChatFlags(*uuid);
-    if (m_main.selectedChat() && m_main.selectedChat()->id == *uuid) {
-        m_main.setSelectedChat(std::nullopt);
-        m_main.setNewChatTrigger(QUuid::createUuid());
-    }
-    ChatDataService::shared().deleteSession(*uuid);
+    // The same delete as everywhere else: marks dropped, and the open chat left only when the
+    // store really lost it; a failed save keeps the row.
+    if (!ChatActions().remove(*uuid))
+        return;
     m_allChats.removeIf([&](const RecentChat &chat) { return chat.id == *uuid; });
     rebuild();
 }

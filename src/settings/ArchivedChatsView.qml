@@ -199,18 +199,11 @@ Item {
                     onClicked: actions.open()
                 }
 
-                Popup {
+                AppPopover {
                     id: actions
-                    y: menuButton.height + 4
-                    x: menuButton.width - width
-                    padding: 8
+                    arrowEdge: PopoverPlacement.Top
+                    width: 180 + actions.leftPadding + actions.rightPadding
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-                    background: Rectangle {
-                        radius: 10
-                        color: ColorResource.ivoryMedium
-                        border.width: 1
-                        border.color: ColorResource.miscBorder
-                    }
 
                     contentItem: Column {
                         objectName: "archivedChatActions"

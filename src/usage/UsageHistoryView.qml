@@ -98,33 +98,14 @@ Item {
                         onClicked: rangePopover.open()
                     }
 
-                    Popup {
+                    AppPopover {
                         id: rangePopover
 
                         objectName: "rangePopover"
-                        x: rangeButton.width - width
-                        y: rangeButton.height + 8
+                        arrowEdge: PopoverPlacement.Bottom
                         width: 150
-                        padding: 8
                         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
-                        background: Item {
-                            Rectangle {
-                                x: parent.width - 30
-                                y: -5
-                                width: 11
-                                height: 11
-                                rotation: 45
-                                color: ColorResource.ivoryMedium
-                                border.color: ColorResource.miscBorder
-                            }
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: 10
-                                color: ColorResource.ivoryMedium
-                                border.color: ColorResource.miscBorder
-                            }
-                        }
                         contentItem: Column {
                             spacing: 6
 
@@ -496,20 +477,26 @@ Item {
     UsageInfoPopup {
         objectName: "chartPopover"
         visible: viewModel.chartPopoverShown
-        anchorX: plotCard.mapToItem(page, viewModel.chartPopoverX, 0).x
-        anchorY: plotCard.mapToItem(page, 0, viewModel.chartPopoverY).y + 1
+        // A 2 by 2 anchor centred on the point; the card hangs below it.
+        arrowEdge: PopoverPlacement.Bottom
+        anchorX: plotCard.mapToItem(page, viewModel.chartPopoverX, 0).x - 1
+        anchorY: plotCard.mapToItem(page, 0, viewModel.chartPopoverY).y - 1
         timestampText: viewModel.chartPopoverTimestamp
         sessionText: viewModel.chartPopoverText
     }
 
     UsageInfoPopup {
         readonly property int cell: viewModel.heatmapPopoverIndex
-        readonly property point cellPoint: heatmapGrid.mapToItem(page, Math.floor(cell / 7) * 15 + 5, (cell % 7) * 15 + 10)
+        readonly property point cellPoint: heatmapGrid.mapToItem(page, Math.floor(cell / 7) * 15, (cell % 7) * 15)
 
         objectName: "heatmapPopover"
         visible: cell >= 0
+        // The day's square; the card stands above it.
+        arrowEdge: PopoverPlacement.Top
         anchorX: cellPoint.x
         anchorY: cellPoint.y
+        anchorWidth: 10
+        anchorHeight: 10
         timestampText: viewModel.heatmapPopoverTimestamp
         sessionText: viewModel.heatmapPopoverText
     }

@@ -16,6 +16,7 @@
 #include "ui/ColorResource.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -307,6 +308,54 @@ private slots:
         QCOMPARE(rowTitles(), QStringList{"First"});
     }
 
+    // A row's popover stands above its menu button with its arrow on the button's top edge;
+    // where the window has no room above (the first rows) it turns below the button, whole.
+    void rowPopoversTurnNearTheTop()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int n = 0; n < 8; ++n)
+            storeChat(QStringLiteral("Chat %1").arg(n), now.addSecs(-60 * (n + 1)));
+        QVERIFY(load());
+        QTRY_VERIFY(row("Chat 0") && row("Chat 6"));
+        for (const QString &title : {QStringLiteral("Chat 0"), QStringLiteral("Chat 6")}) {
+            QQuickItem *target = row(title);
+            QQuickItem *button = TestSupport::findIn(target, "rowMenuButton");
+            host->click(button);
+            QQuickItem *entries = nullptr;
+            QTRY_VERIFY((entries = target->findChild<QQuickItem *>("rowActions")) &&
+                        entries->isVisible() && entries->height() > 0);
+            auto *popover = target->findChild<QObject *>("rowActionsPopover");
+            auto *background = popover->property("background").value<QQuickItem *>();
+            QQuickItem *arrow = TestSupport::findIn(background, "popoverArrow");
+            // The card is placed again as the entries take their height, and moves on the
+            // next polish: wait until it stands beside the button.
+            QRectF card, tip, at;
+            bool roomAbove = false;
+            const auto besideTheButton = [&] {
+                card = background->mapRectToScene(background->boundingRect());
+                tip = arrow->mapRectToScene(arrow->boundingRect());
+                at = button->mapRectToScene(button->boundingRect());
+                roomAbove = at.top() > card.height() + 17;
+                if (background->height() != entries->height() + 16 ||
+                    roomAbove != (title == "Chat 6"))
+                    return false;
+                if (roomAbove) {
+                    return card.bottom() < at.top() && tip.top() < card.bottom() &&
+                           tip.bottom() <= at.top() + 0.5;
+                }
+                return card.top() > at.bottom() && tip.bottom() > card.top() &&
+                       tip.top() >= at.bottom() - 0.5;
+            };
+            QTRY_VERIFY(popover->property("opened").toBool());
+            QTRY_VERIFY(besideTheButton());
+            QCOMPARE(roomAbove, title == "Chat 6");
+            QVERIFY(card.top() >= 0 && card.bottom() <= host->window()->height());
+            QCOMPARE(tip.center().x(), at.center().x());
+            QTest::keyClick(host->window(), Qt::Key_Escape);
+            QTRY_VERIFY(!entries->isVisible());
+        }
+    }
+
     // A row's age is read when the row is shown and again each minute while the list stays
     // open, not when the list was built.
     void rowAgesAreReadWhenShown()
@@ -335,6 +384,125 @@ private slots:
         model()->chats()->refreshAges();
         QCOMPARE(age(row("Chat 29")), QString("Last message 1 day ago"));
         model()->chats()->setClock(nullptr);
+    }
+
+    // Each minute only the shown rows whose age text changed are reported, and only while
+    // the screen can be seen: a list at rest redraws nothing.
+    void agesMoveOnOnlyWhereTheTextChanges()
+    {
+        const QDateTime start(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
+        storeChat("Hours old", start.addSecs(-2 * 3600));
+        storeChat("Minutes old", start.addSecs(-5 * 60 - 30));
+        storeChat("Seconds old", start.addSecs(-10));
+        QVERIFY(load());
+        ManualClock clock;
+        clock.setTimeZone(QTimeZone::systemTimeZone());
+        clock.setNow(start);
+        ChatListModel *chats = model()->chats();
+        chats->setClock(&clock);
+        QVERIFY(chats->agesLive());
+        QTRY_VERIFY(row("Seconds old") && row("Minutes old") && row("Hours old"));
+        const auto age = [&](const QString &title) {
+            return TestSupport::findIn(row(title), "rowRelativeTime")->property("text").toString();
+        };
+        QSignalSpy changes(chats, &QAbstractItemModel::dataChanged);
+        const auto changedTitles = [&] {
+            QStringList titles;
+            for (const QList<QVariant> &change : std::as_const(changes)) {
+                const auto first = change.at(0).value<QModelIndex>();
+                const auto last = change.at(1).value<QModelIndex>();
+                for (int r = first.row(); r <= last.row(); ++r)
+                    titles << chats->index(r).data(ChatListModel::TitleRole).toString();
+                if (change.at(2).value<QList<int>>() != QList<int>{ChatListModel::RelativeTimeRole})
+                    titles << "(other roles)";
+            }
+            changes.clear();
+            titles.sort();
+            return titles;
+        };
+
+        struct Step {
+            std::chrono::seconds advance;
+            QStringList changed;
+        };
+        const QList<Step> steps = {
+            {std::chrono::seconds(59), {}},                            // no minute has passed
+            {std::chrono::seconds(1), {"Minutes old", "Seconds old"}}, // 5 → 6 min; now → 1 min
+            {std::chrono::seconds(60), {"Minutes old", "Seconds old"}},
+        };
+        for (const Step &step : steps) {
+            clock.advance(step.advance);
+            QCOMPARE(changedTitles(), step.changed);
+        }
+        QCOMPARE(age("Hours old"), QString("Last message 2 hours ago"));
+        QCOMPARE(age("Minutes old"), QString("Last message 7 minutes ago"));
+        QCOMPARE(age("Seconds old"), QString("Last message 2 minutes ago"));
+
+        // Hidden: nothing moves; shown again, the ages catch up at once.
+        host->root()->setVisible(false);
+        QVERIFY(!chats->agesLive());
+        clock.advance(std::chrono::minutes(10));
+        QCOMPARE(changedTitles(), QStringList());
+        host->root()->setVisible(true);
+        QVERIFY(chats->agesLive());
+        QCOMPARE(changedTitles(), (QStringList{"Minutes old", "Seconds old"}));
+        QCOMPARE(age("Seconds old"), QString("Last message 12 minutes ago"));
+        chats->setClock(nullptr);
+    }
+
+    // The screen shown, minutes pass and no shown age text changes: the list reports nothing,
+    // so nothing is drawn again; the one row whose text then changes is the only one reported.
+    void aListAtRestReportsNothing()
+    {
+        const QDateTime start(QDate(2026, 3, 2), QTime(12, 0), Qt::LocalTime);
+        storeChat("Days old", start.addDays(-3));
+        storeChat("Hours old", start.addSecs(-2 * 3600));
+        const QUuid almost = storeChat("Almost an hour", start.addSecs(-57 * 60));
+        QVERIFY(load());
+        ManualClock clock;
+        clock.setTimeZone(QTimeZone::systemTimeZone());
+        clock.setNow(start);
+        ChatListModel *chats = model()->chats();
+        chats->setClock(&clock);
+        const auto systemClock = qScopeGuard([chats] { chats->setClock(nullptr); });
+        QVERIFY(chats->agesLive());
+        QTRY_VERIFY(row("Days old") && row("Hours old") && row("Almost an hour"));
+        const QString hourRow = TestSupport::findIn(row("Almost an hour"), "rowRelativeTime")
+                                    ->property("text")
+                                    .toString();
+        QSignalSpy changes(chats, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(chats, &QAbstractItemModel::modelReset);
+
+        // "57 minutes ago" becomes "58 minutes ago": only that row, once a minute.
+        for (int minute = 1; minute <= 2; ++minute) {
+            QVERIFY(clock.activeTimerCount() > 0); // the minute's timer is armed
+            clock.advance(std::chrono::minutes(1));
+            QCOMPARE(changes.size(), 1);
+            const auto first = changes.at(0).at(0).value<QModelIndex>();
+            const auto last = changes.at(0).at(1).value<QModelIndex>();
+            QCOMPARE(first.row(), last.row());
+            QCOMPARE(first.data(ChatListModel::TitleRole).toString(), QString("Almost an hour"));
+            changes.clear();
+        }
+        QVERIFY(TestSupport::findIn(row("Almost an hour"), "rowRelativeTime")
+                    ->property("text")
+                    .toString() != hourRow);
+
+        // Without that row nothing changes its text from one minute to the next.
+        QVERIFY(choose("Almost an hour", "deleteEntry"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QTRY_VERIFY(!row("Almost an hour"));
+        QVERIFY(!ChatDataService::shared().loadSession(almost));
+        changes.clear();
+        resets.clear();
+        for (int minute = 1; minute <= 5; ++minute) {
+            QVERIFY(clock.activeTimerCount() > 0);
+            clock.advance(std::chrono::minutes(1));
+        }
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(resets.size(), 0);
     }
 
     void titlesWithMarkupStayPlainText_data()

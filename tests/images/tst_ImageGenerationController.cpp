@@ -403,11 +403,24 @@ private slots:
             QVERIFY(generate("stop me"));
             QTRY_COMPARE(m_uploads->heldCount(), 1);
         } else {
+            // Stopped while the stand-in holds a status request it has not answered yet: the
+            // run has no other request out, so every request it sent has been counted. (A stop
+            // at any other moment may leave one on its way that arrives after the count.)
             m_images->queueFault(ImageFault::ProcessingForever);
+            bool stopped = false;
+            const QMetaObject::Connection stopAtFetch =
+                connect(m_images, &StandinImageBackend::fetchReceived, this, [&](int index) {
+                    if (index >= 1 && !stopped) {
+                        stopped = true;
+                        m_controller->stopGeneration();
+                    }
+                });
             QVERIFY(generate("stop me"));
-            QTRY_VERIFY(m_images->fetchRequests().size() >= 2);
+            QTRY_VERIFY(stopped);
+            disconnect(stopAtFetch);
         }
-        m_controller->stopGeneration();
+        if (duringUpload)
+            m_controller->stopGeneration();
         QVERIFY(!m_state->imageGenerationIsGenerating());
         const qsizetype fetches = m_images->fetchRequests().size();
         m_uploads->releaseHeld();

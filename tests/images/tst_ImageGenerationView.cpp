@@ -350,6 +350,8 @@ private slots:
 
         m_host->click(item("galleryMenuButton"));
         QVERIFY(shown("galleryMenu"));
+        QCOMPARE(item("menuSelect")->property("icon").toString(), QStringLiteral("square"));
+        QVERIFY(QFile::exists(":/qt/qml/Lanternfox/ui/assets/icons/square.svg"));
         m_host->click(item("menuSelect"));
         QVERIFY(m_state->imageGenerationIsSelectingGallery());
         QVERIFY(!shown("galleryMenu"));
@@ -564,6 +566,52 @@ private slots:
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-four-references-light");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-four-references-dark");
+    }
+
+    // The screen's layers fade in and out (0.16 s between the form and the gallery, 0.12 s for
+    // the layers above them) instead of switching; a layer on its way out takes no clicks.
+    void screenLayersFade()
+    {
+        QVERIFY(load());
+        struct Layer {
+            const char *name;
+            int duration;
+            std::function<void(bool)> show;
+        };
+        ImageGenerationState *state = m_state.get();
+        const QList<Layer> layers = {
+            {"galleryLayer", 160,
+             [state](bool on) { state->setImageGenerationShowingGallery(on); }},
+            {"referencePreviewLayer", 120,
+             [state](bool on) { state->setImageGenerationShowingReferencePreview(on); }},
+            {"deleteDialogLayer", 120,
+             [state](bool on) { state->setImageGenerationShowingDeleteHistoryDialog(on); }},
+            {"downloadLayer", 120,
+             [state](bool on) { state->setImageGenerationIsDownloading(on); }},
+        };
+        for (const Layer &layer : layers) {
+            QQuickItem *shownLayer = item(layer.name);
+            QVERIFY2(shownLayer, layer.name);
+            QVERIFY(!shownLayer->isVisible());
+            QCOMPARE(shownLayer->property("fadeDuration").toInt(), layer.duration);
+            layer.show(true);
+            QVERIFY(shownLayer->isVisible());
+            QVERIFY2(shownLayer->opacity() < 1, layer.name); // fading in, not switched on
+            QTRY_COMPARE(shownLayer->opacity(), 1.0);
+            layer.show(false);
+            QVERIFY2(shownLayer->isVisible() && shownLayer->opacity() > 0, layer.name);
+            QVERIFY(!shownLayer->isEnabled());
+            QTRY_VERIFY(!shownLayer->isVisible());
+        }
+        // The form fades out under the gallery, and back.
+        QQuickItem *form = item("generationScreen");
+        QCOMPARE(form->property("fadeDuration").toInt(), 160);
+        m_state->setImageGenerationShowingGallery(true);
+        QVERIFY(form->isVisible() && !form->isEnabled());
+        QTRY_VERIFY(!form->isVisible());
+        m_state->setImageGenerationShowingGallery(false);
+        QVERIFY(form->isVisible() && form->opacity() < 1);
+        QTRY_COMPARE(form->opacity(), 1.0);
     }
 
     // The loader gets the English text and looks it up itself.

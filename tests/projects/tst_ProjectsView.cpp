@@ -445,6 +445,26 @@ private slots:
         QTRY_VERIFY(qAbs(alphaOf(more) - ivory) < 0.01);
     }
 
+    // The more button's fill fades in with the row's instead of switching on.
+    void theMoreButtonFades()
+    {
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        const QUuid chatID = storeChat("a1", a, 3);
+        QVERIFY(load());
+        QTRY_VERIFY(card("A"));
+        host->click(card("A"));
+        QTRY_VERIFY(row(chatID));
+        QQuickItem *more = row(chatID)->findChild<QQuickItem *>("chatRowMoreButton");
+        const auto alphaOf = [](QQuickItem *item) {
+            return item->property("color").value<QColor>().alphaF();
+        };
+        QTest::mouseMove(host->window(), QPoint(host->window()->width() - 2, 2));
+        QTRY_VERIFY(alphaOf(more) < 0.01);
+        QTest::mouseMove(host->window(), more->mapToScene(more->boundingRect().center()).toPoint());
+        QVERIFY(alphaOf(more) < 0.01); // at the start of its fade
+        QTRY_VERIFY(qAbs(alphaOf(more) - ColorResource::instance()->ivoryMedium().alphaF()) < 0.01);
+    }
+
     // A project chat row's popover opens above its button, as on the chats screen; exporting a
     // chat gone from the store reports that instead of writing a file.
     void rowPopoverAboveAndExportOfAChatGone()
@@ -462,10 +482,17 @@ private slots:
         host->click(more);
         QQuickItem *entries = row(chatID)->findChild<QQuickItem *>("chatRowPopover");
         QTRY_VERIFY(entries->isVisible() && entries->height() > 0);
-        // Upwards from the button (near the window's top it is pushed down inside the window,
-        // whole, rather than cut).
-        QVERIFY(entries->mapToScene(QPointF(0, 0)).y() < more->mapToScene(QPointF(0, 0)).y());
-        QVERIFY(entries->mapToScene(QPointF(0, 0)).y() >= 0);
+        // Upwards from the button where the window has room above it; otherwise turned below
+        // it, whole, rather than pushed over the button.
+        const qreal entriesTop = entries->mapToScene(QPointF(0, 0)).y();
+        const qreal buttonTop = more->mapToScene(QPointF(0, 0)).y();
+        const qreal buttonBottom = buttonTop + more->height();
+        if (buttonTop > entries->height() + 32)
+            QVERIFY(entriesTop + entries->height() < buttonTop);
+        else
+            QVERIFY(entriesTop > buttonBottom);
+        QVERIFY(entriesTop >= 0);
+        QVERIFY(entriesTop + entries->height() <= host->window()->height());
         host->click(find("chatCount")); // outside the popover closes it
         QObject *ctrl = row(chatID)->property("controller").value<QObject *>();
         QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());

@@ -358,6 +358,41 @@ private slots:
         QCOMPARE(reset.size(), 0);
     }
 
+    // The archived list deletes as every other list does: the open chat is left only when the
+    // store really lost it, so a delete that could not be saved keeps the chat screen as it is.
+    void archivedDeleteOfTheOpenChatFollowsTheStore_data()
+    {
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("the save fails") << true;
+    }
+
+    void archivedDeleteOfTheOpenChatFollowsTheStore()
+    {
+        QFETCH(bool, saveFails);
+        storeChat(1, "open one", 100);
+        state->setArchivedChatIDs(ids({1}));
+        state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
+        const QUuid trigger = state->newChatTrigger();
+        ArchivedChatsModel model;
+        model.reload();
+        QCOMPARE(model.count(), 1);
+
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        if (saveFails) {
+            context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+                return p == ObjectContext::FaultPoint::Save;
+            });
+        }
+        model.deleteChat(idText(1));
+        context.setFaultInjectorForTesting({});
+        // A failed save leaves the row, its archive mark and the open chat as they were.
+        QCOMPARE(model.count(), saveFails ? 1 : 0);
+        QCOMPARE(state->archivedChatIDs().contains(uuid(1)), saveFails);
+        QCOMPARE(bool(state->selectedChat()), saveFails);
+        QCOMPARE(state->newChatTrigger() != trigger, !saveFails);
+    }
+
     void archivedPageAndArchiveAllReadNoConversation()
     {
         // A conversation that cannot be decoded is kept aside when it is read: none may be.
