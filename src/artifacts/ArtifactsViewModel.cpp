@@ -6,6 +6,7 @@
 #include "backend/WebSocketService.h"
 #include "core/Graphemes.h"
 #include "core/Publish.h"
+#include "core/SharedSlot.h"
 #include "core/WSRequestPayload.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
@@ -54,17 +55,13 @@ QUuid parseId(const QString &text)
 
 namespace {
 
-MainStateSlot<ArtifactsViewModel> &sharedSlot()
-{
-    static MainStateSlot<ArtifactsViewModel> slot;
-    return slot;
-}
+using Slot = MainStateSlot<ArtifactsViewModel>;
 
 } // namespace
 
 ArtifactsViewModel &ArtifactsViewModel::shared()
 {
-    return sharedSlot().get();
+    return sharedSlot<Slot>().get();
 }
 
 ArtifactsViewModel *ArtifactsViewModel::create(QQmlEngine *, QJSEngine *)
@@ -76,7 +73,7 @@ ArtifactsViewModel *ArtifactsViewModel::create(QQmlEngine *, QJSEngine *)
 
 void ArtifactsViewModel::setShared(ArtifactsViewModel *instance)
 {
-    sharedSlot().set(instance);
+    sharedSlot<Slot>().set(instance);
 }
 
 MainViewModel *ArtifactsViewModel::mainViewModel() const
