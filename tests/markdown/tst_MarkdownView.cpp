@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -9,7 +10,6 @@
 #include "markdown/MarkdownThemes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QImage>
@@ -35,11 +35,7 @@ QByteArray pngPicture(int width, int height)
     p.setPen(Qt::white);
     p.drawEllipse(QPoint(width / 2, height / 2), height / 3, height / 3);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::encodedImage(image);
 }
 
 QString longReply(const QString &imageUrl)
