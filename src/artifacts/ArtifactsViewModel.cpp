@@ -88,9 +88,7 @@ ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
 {
     if (main)
         connect(this, &ArtifactsViewModel::changed, main, &MainViewModel::changed);
-    m_timeout.setSingleShot(true);
-    m_timeout.setInterval(defaultTimeoutMs);
-    connect(&m_timeout, &QTimer::timeout, this, &ArtifactsViewModel::handleTimeout);
+    setClock(nullptr);
     resetOptions(m_selectedTool);
     m_filtered->setTools(filteredTools());
 }
@@ -336,12 +334,12 @@ void ArtifactsViewModel::startAttempt()
     socket->onEvent = [this, socket](const WSIncomingEvent &event) { handleEvent(socket, event); };
     socket->onDisconnected = [this, socket] { handleDisconnected(socket); };
     socket->connect(m_socketURL);
-    m_timeout.start();
+    m_timeout->start(std::chrono::milliseconds(m_timeoutMs));
 }
 
 void ArtifactsViewModel::dropSocket()
 {
-    m_timeout.stop();
+    m_timeout->stop();
     if (!m_socket)
         return;
     WebSocketService *socket = m_socket;
@@ -407,7 +405,7 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
     if (socket != m_socket || !m_isGenerating)
         return;
     m_receivedAnyEvent = true;
-    m_timeout.start();
+    m_timeout->start(std::chrono::milliseconds(m_timeoutMs));
     // An answer beyond what the panel can show is never shown or stored in part.
     const auto tooLarge = [this](qsizetype size) {
         if (size <= maxOutputCharacters)
@@ -452,6 +450,11 @@ void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)
     qCInfo(lcArtifacts) << "connection lost during a run; events seen:" << m_receivedAnyEvent;
     finishGeneration();
     showError(kConnectionLostTitle, kConnectionLostMessage);
+}
+
+void ArtifactsViewModel::setClock(ClockTimers *clock)
+{
+    m_timeout = (clock ? *clock : ClockTimers::system()).makeTimer([this] { handleTimeout(); });
 }
 
 void ArtifactsViewModel::handleTimeout()
