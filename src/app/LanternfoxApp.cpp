@@ -3,6 +3,7 @@
 #include "app/SingleInstanceChannel.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
+#include "core/SharedSlot.h"
 #include "images/ImageGenerationController.h"
 #include "platform/AppConstants.h"
 #include "reviews/MilestoneReviewManager.h"
@@ -22,11 +23,7 @@
 
 namespace {
 
-LanternfoxApp *&sharedSlot()
-{
-    static LanternfoxApp *instance = nullptr;
-    return instance;
-}
+using Slot = LanternfoxApp *;
 
 } // namespace
 
@@ -55,13 +52,12 @@ void LanternfoxApp::linkUpdateDialog(RootViewModel &root, AppUpdateManager &upda
 
 LanternfoxApp &LanternfoxApp::shared()
 {
-    LanternfoxApp *&instance = sharedSlot();
-    if (!instance) {
-        instance = new LanternfoxApp(nullptr);
+    return *sharedSlot<Slot>([] {
+        auto *instance = new LanternfoxApp(nullptr);
         if (auto *app = QCoreApplication::instance())
             instance->moveToThread(app->thread());
-    }
-    return *instance;
+        return instance;
+    });
 }
 
 LanternfoxApp *LanternfoxApp::create(QQmlEngine *, QJSEngine *)
@@ -73,8 +69,8 @@ LanternfoxApp *LanternfoxApp::create(QQmlEngine *, QJSEngine *)
 
 void LanternfoxApp::destroyShared()
 {
-    delete sharedSlot();
-    sharedSlot() = nullptr;
+    delete sharedSlot<Slot>();
+    sharedSlot<Slot>() = nullptr;
 }
 
 LanternfoxApp::LanternfoxApp(QObject *parent) : QObject(parent)

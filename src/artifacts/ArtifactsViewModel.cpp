@@ -6,6 +6,7 @@
 #include "backend/WebSocketService.h"
 #include "core/Graphemes.h"
 #include "core/Publish.h"
+#include "core/SharedSlot.h"
 #include "core/WSRequestPayload.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
@@ -54,17 +55,13 @@ QUuid parseId(const QString &text)
 
 namespace {
 
-MainStateSlot<ArtifactsViewModel> &sharedSlot()
-{
-    static MainStateSlot<ArtifactsViewModel> slot;
-    return slot;
-}
+using Slot = MainStateSlot<ArtifactsViewModel>;
 
 } // namespace
 
 ArtifactsViewModel &ArtifactsViewModel::shared()
 {
-    return sharedSlot().get();
+    return sharedSlot<Slot>().get();
 }
 
 ArtifactsViewModel *ArtifactsViewModel::create(QQmlEngine *, QJSEngine *)
@@ -76,7 +73,7 @@ ArtifactsViewModel *ArtifactsViewModel::create(QQmlEngine *, QJSEngine *)
 
 void ArtifactsViewModel::setShared(ArtifactsViewModel *instance)
 {
-    sharedSlot().set(instance);
+    sharedSlot<Slot>().set(instance);
 }
 
 MainViewModel *ArtifactsViewModel::mainViewModel() const
@@ -91,9 +88,7 @@ ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
 {
     if (main)
         connect(this, &ArtifactsViewModel::changed, main, &MainViewModel::changed);
-    m_timeout.setSingleShot(true);
-    m_timeout.setInterval(defaultTimeoutMs);
-    connect(&m_timeout, &QTimer::timeout, this, &ArtifactsViewModel::handleTimeout);
+    setClock(nullptr);
     resetOptions(m_selectedTool);
     m_filtered->setTools(filteredTools());
 }
@@ -339,12 +334,12 @@ void ArtifactsViewModel::startAttempt()
     socket->onEvent = [this, socket](const WSIncomingEvent &event) { handleEvent(socket, event); };
     socket->onDisconnected = [this, socket] { handleDisconnected(socket); };
     socket->connect(m_socketURL);
-    m_timeout.start();
+    m_timeout->start(std::chrono::milliseconds(m_timeoutMs));
 }
 
 void ArtifactsViewModel::dropSocket()
 {
-    m_timeout.stop();
+    m_timeout->stop();
     if (!m_socket)
         return;
     WebSocketService *socket = m_socket;
@@ -410,7 +405,7 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
     if (socket != m_socket || !m_isGenerating)
         return;
     m_receivedAnyEvent = true;
-    m_timeout.start();
+    m_timeout->start(std::chrono::milliseconds(m_timeoutMs));
     // An answer beyond what the panel can show is never shown or stored in part.
     const auto tooLarge = [this](qsizetype size) {
         if (size <= maxOutputCharacters)
@@ -455,6 +450,11 @@ void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)
     qCInfo(lcArtifacts) << "connection lost during a run; events seen:" << m_receivedAnyEvent;
     finishGeneration();
     showError(kConnectionLostTitle, kConnectionLostMessage);
+}
+
+void ArtifactsViewModel::setClock(ClockTimers *clock)
+{
+    m_timeout = (clock ? *clock : ClockTimers::system()).makeTimer([this] { handleTimeout(); });
 }
 
 void ArtifactsViewModel::handleTimeout()

@@ -6,12 +6,12 @@
 #include "artifacts/ArtifactTool.h"
 #include "artifacts/ArtifactToolListModel.h"
 #include "core/PersistedArtifactHistoryItem.h"
+#include "platform/ClockTimers.h"
 
 #include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -170,8 +170,11 @@ public:
     // --- seams ---------------------------------------------------------------------------------
     QString socketURL() const { return m_socketURL; }
     void setSocketURL(const QString &url) { m_socketURL = url; }
-    void setTimeoutInterval(int ms) { m_timeout.setInterval(ms); }
-    int timeoutInterval() const { return m_timeout.interval(); }
+    void setTimeoutInterval(int ms) { m_timeoutMs = ms; }
+    int timeoutInterval() const { return m_timeoutMs; }
+    // The clock the wait for the next event runs on: the system's unless set before a run
+    // (it must outlive this).
+    void setClock(ClockTimers *clock);
     // None: RemoteConfigurationService::shared().
     void setRemoteConfiguration(RemoteConfigurationService *configuration)
     {
@@ -250,7 +253,8 @@ private:
     QString m_socketURL;
     WebSocketService *m_socket = nullptr;
     QString m_accumulatedOutput;
-    QTimer m_timeout;
+    std::unique_ptr<ClockTimers::Timer> m_timeout;
+    int m_timeoutMs = defaultTimeoutMs;
     bool m_receivedAnyEvent = false;
     int m_retryCount = 0;
     RunSnapshot m_run;

@@ -9,8 +9,7 @@ Item {
 
     property string content
     property string monospaceFamily: MarkdownThemes.defaultTheme.monospaceFamily
-    property bool copied: false
-    property int confirmationMs: 1500
+    readonly property bool copied: confirmation.active
 
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 8
@@ -44,28 +43,16 @@ Item {
         }
     }
 
-    // One reset per click, each 1.5 s after its own click.
-    // Qt 6.4's qmllint does not let components use the ids around them.
-    // qmllint disable unqualified
-    Component {
-        id: resetTimer
-        Timer {
-            interval: button.confirmationMs
-            running: true
-            onTriggered: {
-                button.copied = false
-                destroy()
-            }
-        }
+    // One wait per click, each 1.5 s from its own click.
+    ConfirmationFlag {
+        id: confirmation
+        objectName: "copyConfirmation"
     }
-
-    // qmllint enable unqualified
 
     TapHandler {
         onTapped: {
             ArtifactsViewModel.copyText(button.content)
-            button.copied = true
-            resetTimer.createObject(button)
+            confirmation.trigger()
         }
     }
 }

@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -39,8 +38,8 @@ struct RealtimeDatabaseClient::Observer {
     QString path;
     ValueHandler handler;
     QPointer<QNetworkReply> reply;
-    std::unique_ptr<QTimer> reconnectTimer;
-    std::unique_ptr<QTimer> idleTimer;
+    std::unique_ptr<ClockTimers::Timer> reconnectTimer;
+    std::unique_ptr<ClockTimers::Timer> idleTimer;
     RealtimeTree tree;
     QByteArray buffer;
     int attempt = 0; // failed connections since the last event that carried data
@@ -48,8 +47,10 @@ struct RealtimeDatabaseClient::Observer {
     bool stopped = false;
 };
 
-RealtimeDatabaseClient::RealtimeDatabaseClient(const QUrl &databaseBase, QObject *parent)
-    : QObject(parent), m_base(databaseBase), m_network(new QNetworkAccessManager(this))
+RealtimeDatabaseClient::RealtimeDatabaseClient(const QUrl &databaseBase, QObject *parent,
+                                               ClockTimers &clock)
+    : QObject(parent), m_base(databaseBase), m_clock(clock),
+      m_network(new QNetworkAccessManager(this))
 {}
 
 RealtimeDatabaseClient::~RealtimeDatabaseClient()
@@ -89,7 +90,7 @@ void RealtimeDatabaseClient::setStreamIdleTimeout(int milliseconds)
         if (m_idleTimeout == 0)
             o->idleTimer->stop();
         else if (o->reply)
-            o->idleTimer->start(m_idleTimeout);
+            o->idleTimer->start(std::chrono::milliseconds(m_idleTimeout));
     }
 }
 
@@ -113,15 +114,11 @@ RealtimeDatabaseClient::Handle RealtimeDatabaseClient::observeValue(const QStrin
     observer->handler = std::move(handler);
     const Handle handle = observer->handle;
 
-    observer->reconnectTimer = std::make_unique<QTimer>();
-    observer->reconnectTimer->setSingleShot(true);
-    connect(observer->reconnectTimer.get(), &QTimer::timeout, this, [this, handle] {
+    observer->reconnectTimer = m_clock.makeTimer([this, handle] {
         if (Observer *o = find(handle); o && !o->stopped)
             connectStream(o);
     });
-    observer->idleTimer = std::make_unique<QTimer>();
-    observer->idleTimer->setSingleShot(true);
-    connect(observer->idleTimer.get(), &QTimer::timeout, this, [this, handle] {
+    observer->idleTimer = m_clock.makeTimer([this, handle] {
         if (Observer *o = find(handle); o && o->reply)
             dropStream(o);
     });
@@ -179,7 +176,7 @@ void RealtimeDatabaseClient::connectStream(Observer *observer)
     connect(reply, &QNetworkReply::readyRead, this, [this, handle] { onStreamData(handle); });
     connect(reply, &QNetworkReply::finished, this, [this, handle] { onStreamFinished(handle); });
     if (m_idleTimeout > 0)
-        observer->idleTimer->start(m_idleTimeout);
+        observer->idleTimer->start(std::chrono::milliseconds(m_idleTimeout));
 }
 
 void RealtimeDatabaseClient::detachReply(Observer *observer)
@@ -206,7 +203,7 @@ void RealtimeDatabaseClient::onStreamData(Handle handle)
         return;
     }
     if (m_idleTimeout > 0)
-        observer->idleTimer->start(m_idleTimeout);
+        observer->idleTimer->start(std::chrono::milliseconds(m_idleTimeout));
     QByteArray chunk = reply->readAll();
     chunk.replace('\r', QByteArray());
     observer->buffer += chunk;
@@ -310,7 +307,8 @@ void RealtimeDatabaseClient::dropStream(Observer *observer)
 void RealtimeDatabaseClient::scheduleReconnect(Observer *observer)
 {
     ++observer->attempt;
-    observer->reconnectTimer->start(std::max(0, m_backoff(observer->attempt)));
+    observer->reconnectTimer->start(
+        std::chrono::milliseconds(std::max(0, m_backoff(observer->attempt))));
 }
 
 void RealtimeDatabaseClient::stop(Observer *observer, StopReason reason)
@@ -330,36 +328,39 @@ void RealtimeDatabaseClient::read(const QString &path, QObject *context, ReadHan
     ReplyLimits::limitBody(reply, maxAnswerBytes);
 
     auto timedOut = std::make_shared<bool>(false);
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [reply, timedOut] {
+    // Held by the reply's connection below, so it goes with the reply.
+    std::shared_ptr<ClockTimers::Timer> timer = m_clock.makeTimer([reply, timedOut] {
         *timedOut = true;
         reply->abort();
     });
-    timer->start(m_readTimeout);
+    timer->start(std::chrono::milliseconds(m_readTimeout));
 
     const QPointer<QObject> guard(context);
     const bool hasContext = context != nullptr;
-    connect(reply, &QNetworkReply::finished, this, [reply, timedOut, guard, hasContext, handler] {
-        reply->deleteLater();
-        ReadResult result;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (*timedOut) {
-            result.error = QStringLiteral("timed out");
-        } else if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty()) {
-            result.error = tooLarge;
-        } else if (reply->error() != QNetworkReply::NoError && status == 0) {
-            result.error = reply->errorString();
-        } else if (status != 200) {
-            result.error = QStringLiteral("HTTP %1").arg(status);
-        } else if (const auto value = parseAnyJson(reply->readAll())) {
-            result.ok = true;
-            result.value = *value;
-        } else {
-            result.error = QStringLiteral("unreadable answer");
-        }
-        if (hasContext && !guard)
-            return;
-        handler(result);
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [reply, timer, timedOut, guard, hasContext, handler] {
+                timer->stop();
+                reply->deleteLater();
+                ReadResult result;
+                const int status =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (*timedOut) {
+                    result.error = QStringLiteral("timed out");
+                } else if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply);
+                           !tooLarge.isEmpty()) {
+                    result.error = tooLarge;
+                } else if (reply->error() != QNetworkReply::NoError && status == 0) {
+                    result.error = reply->errorString();
+                } else if (status != 200) {
+                    result.error = QStringLiteral("HTTP %1").arg(status);
+                } else if (const auto value = parseAnyJson(reply->readAll())) {
+                    result.ok = true;
+                    result.value = *value;
+                } else {
+                    result.error = QStringLiteral("unreadable answer");
+                }
+                if (hasContext && !guard)
+                    return;
+                handler(result);
+            });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClockTimers.h"
+
 #include <QHash>
 #include <QJsonValue>
 #include <QObject>
@@ -11,7 +13,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTimer;
 
 // A client of the configuration database's REST protocol.
 //
@@ -29,7 +30,8 @@ class QTimer;
 //
 // The base URL may carry a query (such as an auth parameter); every request keeps it.
 // Everything runs on the thread that owns the client; handlers are never called from
-// inside observeValue() or read().
+// inside observeValue() or read(). Its waits (back-off, idle stream, read time-out) run on
+// the clock it is given, which must outlive it.
 class RealtimeDatabaseClient : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +56,8 @@ public:
     };
     Q_ENUM(StopReason)
 
-    explicit RealtimeDatabaseClient(const QUrl &databaseBase, QObject *parent = nullptr);
+    explicit RealtimeDatabaseClient(const QUrl &databaseBase, QObject *parent = nullptr,
+                                    ClockTimers &clock = ClockTimers::system());
     ~RealtimeDatabaseClient() override;
 
     QUrl databaseBase() const { return m_base; }
@@ -99,6 +102,7 @@ private:
     Observer *find(Handle handle) const;
 
     QUrl m_base;
+    ClockTimers &m_clock;
     QNetworkAccessManager *m_network;
     std::map<Handle, std::unique_ptr<Observer>> m_observers;
     Handle m_nextHandle = 1;

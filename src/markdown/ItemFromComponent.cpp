@@ -1,5 +1,7 @@
 #include "ItemFromComponent.h"
 
+#include "MarkdownLogging.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -17,7 +19,7 @@ QQuickItem *ItemFromComponent::begin(QQmlComponent *component, QQuickItem *paren
             component->completeCreate();
             delete object;
         }
-        qWarning().noquote() << component->errorString();
+        qCWarning(lcMarkdown).noquote() << component->errorString();
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);

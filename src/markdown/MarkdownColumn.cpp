@@ -1,5 +1,6 @@
 #include "MarkdownColumn.h"
 
+#include "MarkdownLogging.h"
 #include "markdown/ItemFromComponent.h"
 #include "markdown/MarkdownDocument.h"
 
@@ -140,7 +141,7 @@ QQmlComponent *viewComponent(QQmlEngine *engine, const char *file)
             engine, QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/markdown/") + QLatin1String(file)),
             QQmlComponent::PreferSynchronous, engine);
         if (component->isError())
-            qWarning().noquote() << component->errorString();
+            qCWarning(lcMarkdown).noquote() << component->errorString();
     }
     return component;
 }

@@ -1,26 +1,20 @@
 #include "MediaPermissionProvider.h"
 
 #include "SystemMediaPermissionProvider.h"
+#include "core/SharedSlot.h"
 
 namespace {
 
-std::shared_ptr<MediaPermissionProvider> &sharedSlot()
-{
-    static std::shared_ptr<MediaPermissionProvider> provider;
-    return provider;
-}
+using Slot = std::shared_ptr<MediaPermissionProvider>;
 
 } // namespace
 
 std::shared_ptr<MediaPermissionProvider> MediaPermissionProvider::shared()
 {
-    std::shared_ptr<MediaPermissionProvider> &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<SystemMediaPermissionProvider>();
-    return slot;
+    return sharedSlot<Slot>([] { return std::make_shared<SystemMediaPermissionProvider>(); });
 }
 
 void MediaPermissionProvider::setShared(std::shared_ptr<MediaPermissionProvider> provider)
 {
-    sharedSlot() = std::move(provider);
+    sharedSlot<Slot>() = std::move(provider);
 }

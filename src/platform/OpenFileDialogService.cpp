@@ -1,30 +1,25 @@
 #include "OpenFileDialogService.h"
 
+#include "core/SharedSlot.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
 
-std::shared_ptr<OpenFileDialogService> &sharedSlot()
-{
-    static std::shared_ptr<OpenFileDialogService> service;
-    return service;
-}
+using Slot = std::shared_ptr<OpenFileDialogService>;
 
 } // namespace
 
 std::shared_ptr<OpenFileDialogService> OpenFileDialogService::shared()
 {
-    std::shared_ptr<OpenFileDialogService> &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<DesktopOpenFileDialogService>();
-    return slot;
+    return sharedSlot<Slot>([] { return std::make_shared<DesktopOpenFileDialogService>(); });
 }
 
 void OpenFileDialogService::setShared(std::shared_ptr<OpenFileDialogService> service)
 {
-    sharedSlot() = std::move(service);
+    sharedSlot<Slot>() = std::move(service);
 }
 
 std::optional<QString> DesktopOpenFileDialogService::chooseFile(const QStringList &nameFilters)

@@ -1,4 +1,5 @@
 #include "SaveDialogService.h"
+#include "core/SharedSlot.h"
 #include "platform/PlatformLogging.h"
 
 #include <QApplication>
@@ -10,11 +11,7 @@
 
 namespace {
 
-std::shared_ptr<SaveDialogService> &sharedSlot()
-{
-    static std::shared_ptr<SaveDialogService> service;
-    return service;
-}
+using Slot = std::shared_ptr<SaveDialogService>;
 
 QString startFolder(const QString &lastFolder)
 {
@@ -30,15 +27,12 @@ QString startFolder(const QString &lastFolder)
 
 std::shared_ptr<SaveDialogService> SaveDialogService::shared()
 {
-    std::shared_ptr<SaveDialogService> &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<DesktopSaveDialogService>();
-    return slot;
+    return sharedSlot<Slot>([] { return std::make_shared<DesktopSaveDialogService>(); });
 }
 
 void SaveDialogService::setShared(std::shared_ptr<SaveDialogService> service)
 {
-    sharedSlot() = std::move(service);
+    sharedSlot<Slot>() = std::move(service);
 }
 
 QStringList DesktopSaveDialogService::nameFilters(const QStringList &allowedExtensions)

@@ -1,5 +1,6 @@
 #include "ProjectViewModel.h"
 
+#include "core/SharedSlot.h"
 #include "projectlist/ProjectChatListModel.h"
 #include "projectlist/ProjectListModel.h"
 #include "shell/MainStateSlot.h"
@@ -63,17 +64,13 @@ QList<QUuid> storedChatIDs(const QUuid &projectID)
 
 namespace {
 
-MainStateSlot<ProjectViewModel> &sharedSlot()
-{
-    static MainStateSlot<ProjectViewModel> slot;
-    return slot;
-}
+using Slot = MainStateSlot<ProjectViewModel>;
 
 } // namespace
 
 ProjectViewModel &ProjectViewModel::shared()
 {
-    return sharedSlot().get();
+    return sharedSlot<Slot>().get();
 }
 
 ProjectViewModel *ProjectViewModel::create(QQmlEngine *, QJSEngine *)
@@ -85,7 +82,7 @@ ProjectViewModel *ProjectViewModel::create(QQmlEngine *, QJSEngine *)
 
 void ProjectViewModel::setShared(ProjectViewModel *instance)
 {
-    sharedSlot().set(instance);
+    sharedSlot<Slot>().set(instance);
 }
 
 MainViewModel *ProjectViewModel::mainViewModel() const

@@ -1,5 +1,6 @@
 #include "LaunchAtLoginManager.h"
 
+#include "core/SharedSlot.h"
 #include "platform/AppConstants.h"
 #include "platform/FileWriter.h"
 
@@ -10,11 +11,7 @@
 
 namespace {
 
-std::unique_ptr<LaunchAtLoginManager> &sharedInstance()
-{
-    static std::unique_ptr<LaunchAtLoginManager> instance;
-    return instance;
-}
+using Slot = std::unique_ptr<LaunchAtLoginManager>;
 
 QString runningProgram()
 {
@@ -30,16 +27,15 @@ bool isTrue(const QString &value)
 
 LaunchAtLoginManager &LaunchAtLoginManager::shared()
 {
-    std::unique_ptr<LaunchAtLoginManager> &instance = sharedInstance();
-    if (!instance)
-        instance = std::make_unique<LaunchAtLoginManager>(FileWriter::standard(), runningProgram());
-    return *instance;
+    return *sharedSlot<Slot>([] {
+        return std::make_unique<LaunchAtLoginManager>(FileWriter::standard(), runningProgram());
+    });
 }
 
 void LaunchAtLoginManager::setSharedForTesting(std::shared_ptr<FileWriter> writer,
                                                QString programPath)
 {
-    sharedInstance() = std::make_unique<LaunchAtLoginManager>(
+    sharedSlot<Slot>() = std::make_unique<LaunchAtLoginManager>(
         writer ? std::move(writer) : FileWriter::standard(),
         programPath.isEmpty() ? runningProgram() : std::move(programPath));
 }

@@ -2,6 +2,7 @@
 
 #include "backend/RemoteConfigurationService.h"
 #include "core/Publish.h"
+#include "core/SharedSlot.h"
 #include "core/VersionComparator.h"
 #include "platform/AppConstants.h"
 #include "platform/NotificationCenter.h"
@@ -23,11 +24,7 @@ const QString kLaunchAtLoginAlertMessage =
     QStringLiteral("We couldn't change Launch at Login. Try again, or set it directly in your "
                    "desktop's Startup Applications settings.");
 
-MainViewModel *&sharedSlot()
-{
-    static MainViewModel *instance = nullptr;
-    return instance;
-}
+using Slot = MainViewModel *;
 
 bool isIntegerVariant(const QVariant &value)
 {
@@ -74,10 +71,7 @@ MainViewModel::Services MainViewModel::Services::standard()
 
 MainViewModel &MainViewModel::shared()
 {
-    MainViewModel *&instance = sharedSlot();
-    if (!instance)
-        instance = new MainViewModel(Services::standard());
-    return *instance;
+    return *sharedSlot<Slot>([] { return new MainViewModel(Services::standard()); });
 }
 
 MainViewModel *MainViewModel::create(QQmlEngine *, QJSEngine *)
@@ -89,7 +83,7 @@ MainViewModel *MainViewModel::create(QQmlEngine *, QJSEngine *)
 
 void MainViewModel::setSharedForTesting(MainViewModel *instance)
 {
-    sharedSlot() = instance;
+    sharedSlot<Slot>() = instance;
 }
 
 UserDefaults *MainViewModel::userDefault()
@@ -132,8 +126,8 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
 
 MainViewModel::~MainViewModel()
 {
-    if (sharedSlot() == this)
-        sharedSlot() = nullptr;
+    if (sharedSlot<Slot>() == this)
+        sharedSlot<Slot>() = nullptr;
 }
 
 void MainViewModel::publishAlways(Signal signal)

@@ -1,6 +1,7 @@
 #include "MenuBarManager.h"
 
 #include "backend/RemoteConfigurationService.h"
+#include "core/SharedSlot.h"
 #include "platform/SystemTrayStatusItemBackend.h"
 #include "platform/WindowSystem.h"
 #include "shell/LanguageHandler.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-MenuBarManager *&sharedSlot()
-{
-    static MenuBarManager *instance = nullptr;
-    return instance;
-}
+using Slot = MenuBarManager *;
 
 const QUrl popoverContent(QStringLiteral("qrc:/qt/qml/Lanternfox/usage/MenuBarUsageView.qml"));
 
@@ -27,17 +24,16 @@ const QUrl popoverContent(QStringLiteral("qrc:/qt/qml/Lanternfox/usage/MenuBarUs
 
 MenuBarManager &MenuBarManager::shared()
 {
-    MenuBarManager *&instance = sharedSlot();
-    if (!instance)
-        instance = new MenuBarManager(std::make_unique<SystemTrayStatusItemBackend>(
+    return *sharedSlot<Slot>([] {
+        return new MenuBarManager(std::make_unique<SystemTrayStatusItemBackend>(
             [](QSize size) { return ImageResource::render(QStringLiteral("icon"), size); }));
-    return *instance;
+    });
 }
 
 void MenuBarManager::destroyShared()
 {
-    delete sharedSlot();
-    sharedSlot() = nullptr;
+    delete sharedSlot<Slot>();
+    sharedSlot<Slot>() = nullptr;
 }
 
 MenuBarManager::MenuBarManager(std::unique_ptr<StatusItemBackend> backend, QObject *parent)

@@ -2,6 +2,7 @@
 
 #include "core/Publish.h"
 #include "core/RecentChat.h"
+#include "core/SharedSlot.h"
 #include "platform/NotificationCenter.h"
 #include "shell/MainViewModel.h"
 
@@ -10,22 +11,15 @@
 
 namespace {
 
-RootViewModel *&sharedSlot()
-{
-    static RootViewModel *instance = nullptr;
-    return instance;
-}
+using Slot = RootViewModel *;
 
 } // namespace
 
 RootViewModel &RootViewModel::shared()
 {
-    RootViewModel *&instance = sharedSlot();
-    if (!instance) {
-        instance =
-            new RootViewModel(&MainViewModel::shared(), &NotificationCenter::defaultCenter());
-    }
-    return *instance;
+    return *sharedSlot<Slot>([] {
+        return new RootViewModel(&MainViewModel::shared(), &NotificationCenter::defaultCenter());
+    });
 }
 
 RootViewModel *RootViewModel::create(QQmlEngine *, QJSEngine *)
@@ -37,7 +31,7 @@ RootViewModel *RootViewModel::create(QQmlEngine *, QJSEngine *)
 
 void RootViewModel::setSharedForTesting(RootViewModel *instance)
 {
-    sharedSlot() = instance;
+    sharedSlot<Slot>() = instance;
 }
 
 RootViewModel::RootViewModel(MainViewModel *mainViewModel, NotificationCenter *notifications,
@@ -50,8 +44,8 @@ RootViewModel::RootViewModel(MainViewModel *mainViewModel, NotificationCenter *n
 
 RootViewModel::~RootViewModel()
 {
-    if (sharedSlot() == this)
-        sharedSlot() = nullptr;
+    if (sharedSlot<Slot>() == this)
+        sharedSlot<Slot>() = nullptr;
 }
 
 void RootViewModel::connectSources()

@@ -1,5 +1,6 @@
 #include "PersistenceController.h"
 
+#include "core/SharedSlot.h"
 #include "store/StoreLogging.h"
 
 #include "platform/AppConstants.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-std::unique_ptr<PersistenceController> &sharedSlot()
-{
-    static std::unique_ptr<PersistenceController> instance;
-    return instance;
-}
+using Slot = std::unique_ptr<PersistenceController>;
 
 PersistenceController::RecoveryPresenter &recoveryPresenterSlot()
 {
@@ -58,15 +55,12 @@ const QString storeFileName = QStringLiteral("BrindleDB.sqlite");
 
 PersistenceController &PersistenceController::shared()
 {
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<PersistenceController>(false);
-    return *slot;
+    return *sharedSlot<Slot>([] { return std::make_unique<PersistenceController>(false); });
 }
 
 void PersistenceController::setSharedForTesting(std::unique_ptr<PersistenceController> controller)
 {
-    sharedSlot() = std::move(controller);
+    sharedSlot<Slot>() = std::move(controller);
 }
 
 PersistenceController::PersistenceController(bool inMemory)
@@ -183,8 +177,8 @@ void PersistenceController::setSaveScheduler(SaveScheduler scheduler)
 
 void PersistenceController::saveBeforeQuit()
 {
-    if (sharedSlot())
-        sharedSlot()->save();
+    if (sharedSlot<Slot>())
+        sharedSlot<Slot>()->save();
 }
 
 void PersistenceController::setSaveFailurePresenter(SaveFailurePresenter presenter)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/ClockTimers.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <vector>
 
 // A confirmation shown for a while after an action, such as a copy button's checkmark. Each
 // trigger() raises the flag and starts a wait of its own; whichever wait ends first lowers
@@ -20,6 +24,11 @@ public:
     static constexpr int defaultDuration = 1500;
 
     explicit ConfirmationFlag(QObject *parent = nullptr);
+    ~ConfirmationFlag() override;
+
+    // The clock the waits run on: the system's unless set before the first trigger() (it
+    // must outlive this).
+    void setClock(ClockTimers *clock) { m_clock = clock; }
 
     bool isActive() const { return m_active; }
     int duration() const { return m_duration; }
@@ -35,8 +44,12 @@ signals:
 
 private:
     void setActive(bool active);
+    void waitEnded();
 
     bool m_active = false;
     int m_duration = defaultDuration;
     int m_pendingWaits = 0;
+    ClockTimers *m_clock = nullptr;
+    // One timer per wait running at once; an ended one serves the next trigger.
+    std::vector<std::unique_ptr<ClockTimers::Timer>> m_waits;
 };

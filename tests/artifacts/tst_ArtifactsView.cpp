@@ -1,5 +1,6 @@
 // The artifacts screen, headless, over the real engine against the in-process stand-in.
 #include "ArtifactsTestFixture.h"
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -9,11 +10,11 @@
 #include "store/ArtifactHistoryDataService.h"
 #include "store/PersistenceController.h"
 #include "ui/ColorResource.h"
+#include "ui/ConfirmationFlag.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QQuickItem>
 
 using Fault = StandinChatBackend::Fault;
@@ -84,6 +85,8 @@ struct Screen {
 };
 
 } // namespace
+
+using namespace std::chrono_literals;
 
 class TestArtifactsView : public QObject {
     Q_OBJECT
@@ -370,6 +373,7 @@ private slots:
 
     void outputBlocks()
     {
+        ManualClock clock; // outlives the screen's copy buttons
         Screen s;
         s.f.vm->selectTool("json-validator");
         const QString longLine = "let wide = \"" + QString(400, 'w') + "\"";
@@ -383,19 +387,28 @@ private slots:
         QTRY_VERIFY(scrollers.at(0)->property("contentWidth").toReal() <= scrollers.at(0)->width());
 
         QQuickItem *copy = findAll(s.item("outputPanel"), "codeBlockCopyButton").at(0);
+        auto *confirmation = copy->findChild<ConfirmationFlag *>("copyConfirmation");
+        QVERIFY(confirmation);
+        confirmation->setClock(&clock);
+        const auto label = [copy] {
+            return findIn(copy, "copyButtonLabel")->property("text").toString();
+        };
         QGuiApplication::clipboard()->setText("before");
-        QElapsedTimer clock;
-        clock.start();
         s.host.click(copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("{\"a\": 1}"));
-        QCOMPARE(findIn(copy, "copyButtonLabel")->property("text").toString(), QString("Copied!"));
-        QTest::qWait(1000); // part of the way through the label's time
+        QCOMPARE(label(), QString("Copied!"));
+        clock.advance(1000ms); // part of the way through the label's time
         s.host.click(copy);
-        QCOMPARE(findIn(copy, "copyButtonLabel")->property("text").toString(), QString("Copied!"));
-        QTRY_VERIFY_WITH_TIMEOUT(!copy->property("copied").toBool(), 10000);
-        // Not before its time (coarse timers may fire a little early); how late a busy machine
-        // lets it come is no fault of the button.
-        QVERIFY(clock.elapsed() >= 1450);
+        QCOMPARE(label(), QString("Copied!"));
+        // It goes 1.5 s after the first click: the second does not put it off.
+        clock.advance(499ms);
+        QCOMPARE(label(), QString("Copied!"));
+        clock.advance(1ms);
+        QCOMPARE(label(), QString("Copy"));
+        QVERIFY(!copy->property("copied").toBool());
+        clock.advance(1000ms); // the second click's wait ends too, quietly
+        QCOMPARE(label(), QString("Copy"));
+        QCOMPARE(confirmation->pendingWaits(), 0);
     }
 
     void screenshots()

@@ -1,6 +1,7 @@
 // The artifact engine against the in-process stand-in over real sockets, with a real store in
 // the test's own data folder: runs, faults, time-outs, and the workspace operations.
 #include "ArtifactsTestFixture.h"
+#include "ManualClock.h"
 #include "ScriptedSaveDialog.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
@@ -46,6 +47,8 @@ QList<PersistedArtifactHistoryItem> reloadHistory()
 }
 
 } // namespace
+
+using namespace std::chrono_literals;
 
 class TestArtifactsViewModel : public QObject {
     Q_OBJECT
@@ -221,13 +224,20 @@ private slots:
 
     void timeouts()
     {
+        ManualClock clock; // outlives the state object
         Fixture f;
+        f.vm->setClock(&clock);
         f.vm->setTimeoutInterval(250);
         f.chat->setStandingFault(Fault::NoReply);
         f.vm->selectTool("explain-code");
         f.vm->setInputText("x");
         f.vm->generate();
         QVERIFY(f.vm->isGenerating());
+        QTRY_COMPARE(f.chat->requests().size(), 1);
+        clock.advance(250ms); // no event in time: asked once more
+        QTRY_COMPARE(f.chat->requests().size(), 2);
+        QVERIFY(f.vm->isGenerating());
+        clock.advance(250ms);
         QVERIFY(f.waitIdle());
         QCOMPARE(f.chat->connections().size(), 2);
         QCOMPARE(f.chat->requests().size(), 2);
@@ -242,11 +252,15 @@ private slots:
         f.chat->setStandingFault(Fault::SlowStream);
         f.chat->setSlowChunkInterval(40);
         f.vm->setTimeoutInterval(150);
-        QElapsedTimer clock;
-        clock.start();
         f.vm->generate();
+        // Each event starts the wait over: twice the wait in all, and it goes on.
+        for (int step = 0; step < 3; ++step) {
+            const QString before = f.vm->outputText();
+            QTRY_VERIFY(f.vm->outputText() != before);
+            clock.advance(100ms);
+            QVERIFY(f.vm->isGenerating());
+        }
         QVERIFY(f.waitIdle(30000));
-        QVERIFY(clock.elapsed() > 2 * 150);
         QVERIFY(!f.vm->showAlert());
         QCOMPARE(f.chat->connections().size(), 3);
         QCOMPARE(f.vm->outputText(), f.answerTo(2));

@@ -1,5 +1,6 @@
 #include "HostileHttpServer.h"
 #include "JsonLiteral.h"
+#include "ManualClock.h"
 #include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
@@ -10,21 +11,24 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 namespace {
 
 using TestSupport::json;
 
+using namespace std::chrono_literals;
+
 // A stand-in on a free port with a small tree, and a client of it that never waits to
-// reconnect.
+// reconnect (its waits run on the given clock).
 struct Fixture {
     StandinServer server;
     StandinConfigDatabase *db = nullptr;
     std::unique_ptr<RealtimeDatabaseClient> client;
     QList<int> attempts;
 
-    explicit Fixture(const QString &query = QString())
+    explicit Fixture(const QString &query = QString(), ClockTimers &clock = ClockTimers::system())
     {
         if (!server.listen())
             qFatal("stand-in cannot listen");
@@ -32,7 +36,7 @@ struct Fixture {
         db->setTree(json("{'Web':{'Node':{'a':1,'b':{'c':2}},'Other':{'k':'v'}}}"));
         QUrl base = TestSupport::StandinEnvironment::configDatabase(server);
         base.setQuery(query);
-        client = std::make_unique<RealtimeDatabaseClient>(base);
+        client = std::make_unique<RealtimeDatabaseClient>(base, nullptr, clock);
         client->setBackoff([this](int attempt) {
             attempts.append(attempt);
             return 0;
@@ -219,16 +223,27 @@ private slots:
 
     void keepAlivesHoldAQuietStreamOpen()
     {
-        Fixture f;
+        ManualClock clock;
+        Fixture f(QString(), clock);
         f.client->setStreamIdleTimeout(400);
-        f.db->setKeepAliveInterval(50);
+        f.db->setKeepAliveInterval(0); // sent by hand below
         Values values;
         f.client->observeValue(QStringLiteral("Web/Node"), values.handler());
         QTRY_COMPARE(values.seen.size(), 1);
-        QTest::qWait(700);
+        const auto idleWaitLeft = [&clock] {
+            return int(clock.nextDueIn().value_or(-1ms).count());
+        };
+        QCOMPARE(idleWaitLeft(), 400);
+        // Each keep-alive starts the idle wait over: well past the limit in all, it stays open.
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(300ms);
+            QCOMPARE(idleWaitLeft(), 100);
+            f.db->sendEvent(QStringLiteral("Web/Node"), "keep-alive", "null");
+            QTRY_COMPARE(idleWaitLeft(), 400);
+        }
         QCOMPARE(f.db->streamRequestCount(), 1);
 
-        f.db->setKeepAliveInterval(0); // a silent, half-open connection
+        clock.advance(400ms); // a silent, half-open connection
         QTRY_COMPARE(f.db->streamRequestCount(), 2);
         QTRY_COMPARE(values.seen.size(), 2);
     }
@@ -303,7 +318,8 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QJsonValue, value);
         QFETCH(QString, error);
-        Fixture f;
+        ManualClock clock;
+        Fixture f(QString(), clock);
         f.client->setReadTimeout(200);
         QString path = QStringLiteral("Web/Other");
         if (fault == QLatin1String("missing"))
@@ -312,7 +328,7 @@ private slots:
             f.db->hangNextReads();
         else if (fault == QLatin1String("down"))
             f.client = std::make_unique<RealtimeDatabaseClient>(
-                QUrl(QStringLiteral("http://127.0.0.1:1/configdb")));
+                QUrl(QStringLiteral("http://127.0.0.1:1/configdb")), nullptr, clock);
         else if (!fault.isEmpty())
             f.db->failNextReads(fault.toInt());
 
@@ -320,6 +336,8 @@ private slots:
         f.client->read(path, this,
                        [&](const RealtimeDatabaseClient::ReadResult &r) { results.append(r); });
         QVERIFY(results.isEmpty()); // never from inside read()
+        if (fault == QLatin1String("hang"))
+            clock.advance(200ms);
         QTRY_COMPARE(results.size(), 1);
         QCOMPARE(results.first().ok, ok);
         if (ok)
@@ -328,7 +346,9 @@ private slots:
             QCOMPARE(results.first().error, error);
         else
             QVERIFY(!results.first().error.isEmpty());
-        QTest::qWait(50);
+        // Once only, also when the time-out passes afterwards.
+        clock.advance(1h);
+        TestSupport::processPendingEvents();
         QCOMPARE(results.size(), 1);
     }
 
@@ -381,14 +401,16 @@ private slots:
 
     void aReadForAGoneContextIsDropped()
     {
-        Fixture f;
+        ManualClock clock;
+        Fixture f(QString(), clock);
         auto *context = new QObject;
         bool called = false;
         f.db->hangNextReads();
         f.client->setReadTimeout(100);
         f.client->read(QStringLiteral("Web/Other"), context, [&](const auto &) { called = true; });
         delete context;
-        QTest::qWait(250);
+        clock.advance(100ms); // the read times out
+        QTRY_VERIFY(f.client->findChildren<QNetworkReply *>().isEmpty());
         QVERIFY(!called);
     }
 

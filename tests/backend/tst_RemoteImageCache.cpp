@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -8,7 +9,6 @@
 #include "ui/RemoteImageSource.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -50,11 +50,7 @@ QByteArray png(QColor color, int width = 64, int height = 48)
     QPainter p(&image);
     p.fillRect(width / 4, height / 4, width / 2, height / 2, Qt::white);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::encodedImage(image);
 }
 
 // Two 1x1 frames, red then blue, looping.

@@ -27,6 +27,7 @@
 #include "store/ProjectDataService.h"
 #include "store/UnreadableChatArchive.h"
 #include "ui/ColorResource.h"
+#include "ui/RemoteImageSource.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -333,6 +334,14 @@ private slots:
             return int(std::count_if(tiles.cbegin(), tiles.cend(),
                                      [](QQuickItem *tile) { return tile->isVisible(); }));
         };
+        // The tiles' pictures have come or failed (their address answers nothing).
+        const auto downloadsOver = [this] {
+            const QList<QObject *> sources =
+                host->root()->findChildren<QObject *>("attachmentRemoteSource");
+            return std::none_of(sources.cbegin(), sources.cend(), [](const QObject *source) {
+                return source->property("status").toInt() == RemoteImageSource::Loading;
+            });
+        };
         const QUuid id = QUuid::createUuid();
         ChatMessage asked = turn(ChatMessage::MessageRole::user, "What is in these?");
         for (const char *name : {"a.png", "b.pdf", "c.jpg"}) {
@@ -354,10 +363,10 @@ private slots:
             QTRY_COMPARE(session()->messages().size(), 2);
             QCOMPARE(session()->messages().first().attachments.size(), 3);
             QTRY_COMPARE(visibleTiles(), 3);
-            QTest::qWait(50);
+            QTRY_VERIFY(downloadsOver());
             app().openChat(other.toString(QUuid::WithoutBraces));
             QTRY_COMPARE(visibleTiles(), 0);
-            QTest::qWait(50);
+            TestSupport::processPendingEvents();
         }
         app().openChat(id.toString(QUuid::WithoutBraces));
         QTRY_COMPARE(visibleTiles(), 3);

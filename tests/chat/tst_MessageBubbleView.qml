@@ -241,7 +241,12 @@ TestCase {
         tryVerify(() => findChild(button, "actionCheckmark").opacity === 1, 1000);
         verify(Qt.colorEqual(findChild(button, "actionCheckmark").color, ColorResource.brandBase));
 
-        wait(600); // part of the way through the first click's wait
+        // What is still pending at the moment the checkmark goes.
+        let pendingWhenLowered = -1;
+        button.confirmation.activeChanged.connect(() => {
+            if (!button.confirmation.active)
+                pendingWhenLowered = button.confirmation.pendingWaits;
+        });
         verify(button.showConfirmation);
         mouseClick(button);
         compare(copySpy.count, 2);
@@ -249,7 +254,7 @@ TestCase {
 
         // It goes while the second click's wait is still running: the first ended it.
         tryVerify(() => !button.showConfirmation, 10000);
-        compare(button.confirmation.pendingWaits, 1);
+        compare(pendingWhenLowered, 1);
         compare(button.tooltipText, "Copy");
         tryCompare(button.confirmation, "pendingWaits", 0, 10000);
         verify(!button.showConfirmation);

@@ -12,6 +12,7 @@
 #include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
+#include "markdown/MarkdownDocument.h"
 #include "platform/ShareService.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -293,7 +294,20 @@ private slots:
         QVERIFY(openStored(id, 6));
         QTRY_VERIFY(endOnScreen());
         settle();
-        QTest::qWait(1500);
+        // Every row of the replies is in and drawn, and the list's own scrolls are over:
+        // nothing is left that could move the list.
+        const auto rowsPending = [this] {
+            for (QQuickItem *bubble : builtBubbles()) {
+                for (const MarkdownDocument *doc : bubble->findChildren<MarkdownDocument *>()) {
+                    if (doc->updatePending())
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY(!rowsPending());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        settle();
         QVERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
     }

@@ -441,9 +441,11 @@ private slots:
         QTRY_COMPARE(m_images->generateRequests().size(), 1);
         m_controller->stopGeneration();
         m_images->queueFault(ImageFault::ProcessingForever);
+        QSignalSpy lateAnswer(m_images, &StandinImageBackend::slowAnswerSent);
         QVERIFY(generate("second"));
         // The first job's slow answer arrives now; the second run goes on.
-        QTest::qWait(300);
+        QTRY_COMPARE(lateAnswer.size(), 1);
+        TestSupport::processPendingEvents();
         QVERIFY(m_state->imageGenerationIsGenerating());
         QCOMPARE(error(), QString());
         m_controller->stopGeneration();

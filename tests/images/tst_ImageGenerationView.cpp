@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QQuickItem>
 
 using TestSupport::findAll;
@@ -316,7 +317,13 @@ private slots:
         // Filled: showing the screen again fetches nothing.
         const int reads = libraryReads();
         QVERIFY(load());
-        QTest::qWait(50);
+        // A read would have been asked for while the screen was made: it would be pending
+        // now, or in the server's log.
+        const QList<QNetworkReply *> open =
+            RemoteConfigurationService::shared().findChildren<QNetworkReply *>();
+        QVERIFY(std::none_of(open.cbegin(), open.cend(), [](const QNetworkReply *r) {
+            return r->request().url().path().contains("LibraryImages");
+        }));
         QCOMPARE(libraryReads(), reads);
     }
 

@@ -27,6 +27,15 @@ protected:
     void scheduleFrame() override { ++scheduled; }
 };
 
+// A document on those frames, its block model checked by Qt's model tester throughout.
+struct PacedDocument {
+    ManualFrameSource frames;
+    MarkdownDocument doc;
+    QAbstractItemModelTester tester{doc.blocks(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest};
+    PacedDocument() { doc.setFrameSource(&frames); }
+};
+
 class UrlRecorder : public QObject {
     Q_OBJECT
 public:
@@ -77,11 +86,9 @@ private slots:
 
     void parsesAtMostOncePerFrame()
     {
-        ManualFrameSource frames;
-        MarkdownDocument doc;
-        QAbstractItemModelTester tester(doc.blocks(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        doc.setFrameSource(&frames);
+        PacedDocument paced;
+        ManualFrameSource &frames = paced.frames;
+        MarkdownDocument &doc = paced.doc;
 
         doc.setText(QStringLiteral("# Title"));
         QCOMPARE(doc.parseCount(), 1); // the first text at once
@@ -145,7 +152,7 @@ private slots:
                 view->setProperty("text", text);
             }
             QVERIFY(doc->updatePending());
-            QTest::qWait(1); // let an event-loop pass, and sometimes a frame, happen
+            QCoreApplication::processEvents(); // an event-loop pass, and sometimes a frame
             QVERIFY(doc->parseCount() - 1 <= frames);
             // A loaded machine may draw no frame for many bursts: now and then wait for one,
             // so that the stream spans several frames whatever the load.
@@ -196,11 +203,9 @@ private slots:
     // A burst of text is added over several frames, parsed only once.
     void burstOfBlocksIsSpreadOverFrames()
     {
-        ManualFrameSource frames;
-        MarkdownDocument doc;
-        QAbstractItemModelTester tester(doc.blocks(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        doc.setFrameSource(&frames);
+        PacedDocument paced;
+        ManualFrameSource &frames = paced.frames;
+        MarkdownDocument &doc = paced.doc;
         doc.setText(QStringLiteral("start"));
         QString text = QStringLiteral("start\n\n");
         for (int i = 0; i < 60; ++i)
@@ -311,11 +316,9 @@ private slots:
     // A growing list keeps the items of its earlier entries: children are diffed too.
     void nestedBlocksAreUpdatedInPlace()
     {
-        ManualFrameSource frames;
-        MarkdownDocument doc;
-        QAbstractItemModelTester tester(doc.blocks(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        doc.setFrameSource(&frames);
+        PacedDocument paced;
+        ManualFrameSource &frames = paced.frames;
+        MarkdownDocument &doc = paced.doc;
         doc.setText(QStringLiteral("- one\n- two"));
         MarkdownBlockModel *list = doc.blocks()->childModel(0);
         QVERIFY(list);
@@ -346,11 +349,9 @@ private slots:
 
     void themeChangeRedrawsTheText()
     {
-        ManualFrameSource frames;
-        MarkdownDocument doc;
-        QAbstractItemModelTester tester(doc.blocks(),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        doc.setFrameSource(&frames);
+        PacedDocument paced;
+        ManualFrameSource &frames = paced.frames;
+        MarkdownDocument &doc = paced.doc;
         MarkdownTheme theme;
         doc.setTheme(&theme);
         doc.setText(QStringLiteral("a `b` [c](https://e.com)"));

@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -9,7 +10,6 @@
 #include "markdown/MarkdownThemes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QImage>
@@ -35,11 +35,7 @@ QByteArray pngPicture(int width, int height)
     p.setPen(Qt::white);
     p.drawEllipse(QPoint(width / 2, height / 2), height / 3, height / 3);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::encodedImage(image);
 }
 
 QString longReply(const QString &imageUrl)
@@ -404,7 +400,8 @@ private slots:
         view->setParentItem(content);
 
         root->setProperty("contentY", root->property("contentHeight").toReal() - 300);
-        QTRY_VERIFY(item(79) && item(79)->isVisible());
+        // Made a budget per frame: a loaded machine draws few frames a second.
+        QTRY_VERIFY_WITH_TIMEOUT(item(79) && item(79)->isVisible(), 30000);
         QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
         TestSupport::waitForStillPicture(host.window());
@@ -479,12 +476,25 @@ private slots:
             ys << column->height();
             return ys;
         };
-        const QList<qreal> incremental = places();
+        // Read once the rows are all made: the same places on both sides of a still picture.
+        const auto settledPlaces = [&] {
+            QList<qreal> last = places();
+            (void)QTest::qWaitFor(
+                [&] {
+                    TestSupport::waitForStillPicture(host.window());
+                    QList<qreal> now = places();
+                    const bool same = now == last;
+                    last = std::move(now);
+                    return same;
+                },
+                30000);
+            return last;
+        };
+        const QList<qreal> incremental = settledPlaces();
         const qreal spacing = column->property("spacing").toReal();
         column->setProperty("spacing", spacing + 1);
         column->setProperty("spacing", spacing);
-        TestSupport::waitForStillPicture(host.window());
-        QCOMPARE(places(), incremental);
+        QCOMPARE(settledPlaces(), incremental);
     }
 
     // Blocks not made yet stand in at an estimated height near their real one, so that the

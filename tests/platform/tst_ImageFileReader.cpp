@@ -1,9 +1,9 @@
 // Reading image files: the Qt formats, HEIC through libheif, and whatever is not a picture.
+#include "EncodedImage.h"
 #include "HeicImages.h"
 #include "TestEnvironment.h"
 #include "platform/ImageFileReader.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,11 +12,7 @@ namespace {
 
 QByteArray encoded(const QImage &image, const char *format)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return TestSupport::encodedImage(image, format);
 }
 
 } // namespace

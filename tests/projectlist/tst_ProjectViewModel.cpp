@@ -1,3 +1,4 @@
+#include "FieldOfEach.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 
@@ -43,18 +44,12 @@ RecentChat chat(const QString &title, int minutesAfterBase)
 
 QStringList names(const QList<Project> &projects)
 {
-    QStringList out;
-    for (const Project &p : projects)
-        out << p.name;
-    return out;
+    return TestSupport::fieldOfEach(projects, &Project::name);
 }
 
 QStringList titles(const QList<RecentChat> &chats)
 {
-    QStringList out;
-    for (const RecentChat &c : chats)
-        out << c.title;
-    return out;
+    return TestSupport::fieldOfEach(chats, &RecentChat::title);
 }
 
 QUuid storeChat(const QString &title, const std::optional<QUuid> &project, int minutes = 0)

@@ -51,9 +51,16 @@ TestCase {
         compare(row.height, 34);
         verify(Qt.colorEqual(background(row), ColorResource.brandBase));
         verify(Qt.colorEqual(findChild(row, "rowTitle").color, ColorResource.miscWhite));
+        // A row below, hovered first, fades its tint out while this one is hovered: once it
+        // is clear, any change of this row's fill would have run its course as well.
+        const other = createTemporaryObject(entryComponent, testCase, { y: 100 });
+        mouseMove(other, 100, 17);
+        verify(other.isHovered);
+        tryVerify(() => background(other).a > 0, 1000);
         mouseMove(row, 100, 17);
         verify(row.isHovered);
-        wait(200);
+        verify(!other.isHovered);
+        tryVerify(() => background(other).a === 0, 1000);
         verify(Qt.colorEqual(background(row), ColorResource.brandBase));
     }
 

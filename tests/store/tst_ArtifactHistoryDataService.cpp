@@ -1,3 +1,4 @@
+#include "FieldOfEach.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -28,10 +29,7 @@ PersistedArtifactHistoryItem item(int n, const QDateTime &createdAt)
 
 QStringList toolIDs(const QList<PersistedArtifactHistoryItem> &items)
 {
-    QStringList out;
-    for (const auto &i : items)
-        out << i.toolID;
-    return out;
+    return TestSupport::fieldOfEach(items, &PersistedArtifactHistoryItem::toolID);
 }
 
 void storeRaw(int n, const QDateTime &createdAt, const std::optional<QByteArray> &details)

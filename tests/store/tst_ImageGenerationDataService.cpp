@@ -1,3 +1,4 @@
+#include "FieldOfEach.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -26,10 +27,7 @@ PersistedGeneratedImage image(int n, const QDateTime &createdAt)
 
 QStringList prompts(const QList<PersistedGeneratedImage> &images)
 {
-    QStringList out;
-    for (const auto &i : images)
-        out << i.originalPrompt;
-    return out;
+    return TestSupport::fieldOfEach(images, &PersistedGeneratedImage::originalPrompt);
 }
 
 std::optional<QByteArray> storedJson(int n)

@@ -1,3 +1,4 @@
+#include "FieldOfEach.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -59,10 +60,7 @@ QList<ChatMessage> conversation(int n)
 
 QStringList contents(const QList<ChatMessage> &messages)
 {
-    QStringList out;
-    for (const ChatMessage &m : messages)
-        out.append(m.content);
-    return out;
+    return TestSupport::fieldOfEach(messages, &ChatMessage::content);
 }
 
 void createForeignDatabase(const QString &path, const char *sql)

@@ -78,6 +78,16 @@ public:
     // Moves time on without firing anything, as an event loop held by long work; what fell
     // due fires at the next advance(), in the order of the deadlines.
     void hold(std::chrono::milliseconds delta) { m_elapsed += delta; }
+    // How long until the next running timer falls due; nothing when none runs.
+    std::optional<std::chrono::milliseconds> nextDueIn() const
+    {
+        std::optional<std::chrono::milliseconds> next;
+        for (const ManualTimer *timer : m_timers) {
+            if (timer->m_due && (!next || *timer->m_due - m_elapsed < *next))
+                next = *timer->m_due - m_elapsed;
+        }
+        return next;
+    }
     int activeTimerCount() const
     {
         return int(std::count_if(m_timers.cbegin(), m_timers.cend(),

@@ -83,7 +83,7 @@ TestCase {
         verify(spinner.isAnimating);
         tryVerify(() => spinner.angle > 90, 1000);
         overlay.destroy();
-        wait(0);
+        tryVerify(() => findChild(testCase, "loadingSpinner") === null);
         overlay = createTemporaryObject(bareOverlay, testCase);
         spinner = findChild(overlay, "loadingSpinner");
         verify(spinner.angle < 45);

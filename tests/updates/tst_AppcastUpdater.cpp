@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -140,6 +141,13 @@ QStringList filesUnder(const QString &dir)
     return out;
 }
 
+// The updater has no request left: the last answer was taken in (or the transfer dropped)
+// and nothing more can come of it.
+bool noTransfer(const AppcastUpdater &updater)
+{
+    return updater.findChildren<QNetworkReply *>().isEmpty();
+}
+
 } // namespace
 
 class TestAppcastUpdater : public QObject {
@@ -173,6 +181,23 @@ class TestAppcastUpdater : public QObject {
     }
 
     QStringList cacheFiles() const { return filesUnder(temp->path() + "/cache"); }
+    // A release folder the program runs from (its manifest only).
+    QString releaseFolder() const
+    {
+        const QString release = temp->path() + "/apps/lanternfox";
+        writeFile(release + "/lanternfox-release.json", "{}");
+        return release;
+    }
+    // Starts the updater, checks as the user does and installs what it found.
+    [[nodiscard]] static bool findAndInstall(AppcastUpdater &updater, RecordingDriver &driver)
+    {
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        if (!QTest::qWaitFor([&driver] { return driver.calls.endsWith(QStringLiteral("found")); }))
+            return false;
+        driver.updateReply(UpdateChoice::Install);
+        return true;
+    }
 
 private slots:
     void init()
@@ -255,7 +280,7 @@ private slots:
         QCOMPARE(settings.value("updateSkippedVersion"), QStringLiteral("1.5.0"));
         updater.checkForUpdatesInBackground();
         QTRY_COMPARE(server->requestLog().size(), 4);
-        QTest::qWait(50);
+        QTRY_VERIFY(noTransfer(updater));
         QCOMPARE(driver.calls.size(), 4);
         updater.checkForUpdates();
         QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
@@ -350,8 +375,7 @@ private slots:
     {
         const QString work = temp->path() + "/work";
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         // The check waits until the main thread, still turning its event loop, lets it go.
         QSemaphore letGo;
         std::atomic<bool> checking = false;
@@ -397,19 +421,15 @@ private slots:
         QDir().mkpath(work);
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
         feed->setFault(StandinUpdateFeed::Fault(fault));
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         RecordingDriver driver;
         AppcastUpdater updater(options(release), driver);
-        updater.start(nullptr);
-        updater.checkForUpdates();
-        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
-        driver.updateReply(UpdateChoice::Install);
+        QVERIFY(findAndInstall(updater, driver));
         if (StandinUpdateFeed::Fault(fault) == StandinUpdateFeed::Fault::SlowBody) {
             QTRY_VERIFY(driver.received > 0);
             driver.cancellation();
             feed->releaseSlowBodies();
-            QTest::qWait(50);
+            QTRY_VERIFY(noTransfer(updater));
             QCOMPARE(driver.calls.last(), QStringLiteral("download"));
         } else {
             QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
@@ -424,14 +444,10 @@ private slots:
         const QByteArray archive = releaseArchive(work, "lanternfox-2.0.0", work + "/m");
         feed->addRelease("2.0.0", archive);
         feed->setFault(StandinUpdateFeed::Fault::NoContentLength);
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         RecordingDriver driver;
         AppcastUpdater updater(options(release), driver);
-        updater.start(nullptr);
-        updater.checkForUpdates();
-        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
-        driver.updateReply(UpdateChoice::Install);
+        QVERIFY(findAndInstall(updater, driver));
         QTRY_COMPARE(driver.calls.last(), QStringLiteral("ready"));
         QVERIFY(!driver.expectedLength);
         QCOMPARE(driver.received, quint64(archive.size()));
@@ -448,14 +464,10 @@ private slots:
         QFile f(work + "/evil.tar.gz");
         QVERIFY(f.open(QIODevice::ReadOnly));
         feed->addRelease("2.0.0", f.readAll());
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         RecordingDriver driver;
         AppcastUpdater updater(options(release), driver);
-        updater.start(nullptr);
-        updater.checkForUpdates();
-        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
-        driver.updateReply(UpdateChoice::Install);
+        QVERIFY(findAndInstall(updater, driver));
         QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
         QVERIFY(!QFile::exists(temp->path() + "/evil.txt"));
         QVERIFY(!QFile::exists(temp->path() + "/cache/evil.txt"));
@@ -512,8 +524,7 @@ private slots:
         feed->clearReleases();
         const QString work = temp->path() + "/work";
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
 
         // This test program is a build configured with a maintainers' key.
         UpdateSignature::setTrustedKeyText(buildKey ? buildUpdateKeyText()
@@ -546,8 +557,7 @@ private slots:
     {
         const QString work = temp->path() + "/work";
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         UpdateSignature::setTrustedKeyText({});
         const UpdateSignature::TrustedKey none = UpdateSignature::trustedKey();
         QVERIFY(none.key.isEmpty());
@@ -638,8 +648,7 @@ private slots:
         QVERIFY(feedServer.listenLocally());
         feedServer.fixedBody = xml;
 
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         RecordingDriver driver;
         auto o = options(release);
         o.archiveByteLimit = limit;
@@ -662,8 +671,7 @@ private slots:
     {
         const QString work = temp->path() + "/work";
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         // The user's home (and so its cache folder) is reached through a symbolic link.
         QVERIFY(QDir().mkpath(temp->path() + "/real-home/.cache"));
         QVERIFY(QFile::link(temp->path() + "/real-home", temp->path() + "/home"));
@@ -726,14 +734,10 @@ private slots:
     {
         const QString work = temp->path() + "/work";
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m", "1.0.0"));
-        const QString release = temp->path() + "/apps/lanternfox";
-        writeFile(release + "/lanternfox-release.json", "{}");
+        const QString release = releaseFolder();
         RecordingDriver driver;
         AppcastUpdater updater(options(release), driver);
-        updater.start(nullptr);
-        updater.checkForUpdates();
-        QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
-        driver.updateReply(UpdateChoice::Install);
+        QVERIFY(findAndInstall(updater, driver));
         QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
         QCOMPARE(driver.error.description, QStringLiteral("The update could not be unpacked."));
         QCOMPARE(driver.error.userInfo.value("detail").toString(),

@@ -260,9 +260,10 @@ void StandinImageBackend::answer(StandinHttpResponder *responder, const Job &job
         return;
     }
     QPointer<StandinHttpResponder> held(responder);
-    QTimer::singleShot(m_slowDelay, this, [held, status, contentType, body] {
+    QTimer::singleShot(m_slowDelay, this, [this, held, status, contentType, body] {
         if (held)
             held->respond(status, contentType, body);
+        emit slowAnswerSent();
     });
 }
 

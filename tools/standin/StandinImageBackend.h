@@ -77,6 +77,8 @@ public:
 signals:
     void generateReceived(int index);
     void fetchReceived(int index);
+    // A late answer of a Slow job went out (or found its connection gone).
+    void slowAnswerSent();
 
 private:
     struct Job {

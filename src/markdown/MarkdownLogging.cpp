@@ -1,0 +1,3 @@
+#include "MarkdownLogging.h"
+
+Q_LOGGING_CATEGORY(lcMarkdown, "lanternfox.markdown")
