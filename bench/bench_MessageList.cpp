@@ -10,6 +10,7 @@
 //
 //   bench_MessageList [chunk-characters] [chunk-interval-ms]   (default 20 and 1)
 //   BENCH_PARTS=bare,open,stream,save   the figures to take (default all)
+//   BENCH_SAVE_ON_MAIN=1   the end-of-reply save written on the main thread (for comparison)
 //
 // Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
 
@@ -100,8 +101,12 @@ struct Screen {
     Screen()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // Chat saves are written after the frame, as in the program.
+        // Chat saves are written after the frame, as in the program; BENCH_SAVE_ON_MAIN=1
+        // writes them there on the main thread, as the store did before its writer thread.
+        static const bool onMain = qEnvironmentVariableIntValue("BENCH_SAVE_ON_MAIN") == 1;
         PersistenceController::setSaveScheduler([this](std::function<void()> save) {
+            if (onMain)
+                save = [] { PersistenceController::shared().save(); };
             afterSavedFrame.run(&window, std::move(save), 100);
         });
     }
