@@ -285,7 +285,7 @@ void MainViewModel::archiveChat(const QUuid &id)
         setSelectedChat(std::nullopt);
         setNewChatTrigger(QUuid::createUuid());
     }
-    loadRecentChats();
+    m_chatLists->removeRecentChats({id});
 }
 
 void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
@@ -308,7 +308,7 @@ void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
                 setSelectedChat(std::nullopt);
                 setNewChatTrigger(QUuid::createUuid());
             }
-            loadRecentChats();
+            m_chatLists->removeRecentChats(marked);
         });
 }
 
