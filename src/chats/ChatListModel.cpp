@@ -69,13 +69,20 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
         return chat.id.toString(QUuid::WithoutBraces).toUpper();
     case RelativeTimeRole:
         // Read when the row is shown, not when the list was built: a row scrolled to later,
-        // or a list left open, shows its age as of now.
-        return ChatListRules::relativeTimeString(chat.createdAt, now());
-    case DateTextRole: {
-        const ChatListRules::Calendar calendar = this->calendar();
-        return calendar.monthLocale.toString(chat.createdAt.toTimeZone(calendar.timeZone).date(),
-                                             QStringLiteral("MMM d"));
-    }
+        // or a list left open, shows its age as of now. The age is a difference of instants:
+        // as local times, each row shown would look the system's zone up again.
+        if (!chat.createdAt.isValid())
+            return ChatListRules::relativeTimeString(chat.createdAt, now());
+        return ChatListRules::relativeTimeString(
+            QDateTime::fromMSecsSinceEpoch(m_filteredInstants.at(row.chat), Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(m_clock->nowMSecs(), Qt::UTC));
+    case DateTextRole:
+        if (!chat.createdAt.isValid())
+            return QString();
+        // In the zone and locale of the last build, which the sections show.
+        return m_monthLocale.toString(
+            QDateTime::fromMSecsSinceEpoch(m_filteredInstants.at(row.chat), m_zone).date(),
+            QStringLiteral("MMM d"));
     case ProjectNameRole:
         return chat.projectID ? m_projectNames.value(*chat.projectID) : QString();
     case ProjectIdRole:
@@ -196,16 +203,20 @@ void ChatListModel::rebuild(bool searchOnly)
     }
 
     m_sections = std::move(sections);
-    if (!searchOnly || !applyRowChanges(rows, filtered)) {
+    m_zone = calendar.timeZone;
+    m_monthLocale = calendar.monthLocale;
+    if (!searchOnly || !applyRowChanges(rows, filtered, instants)) {
         beginResetModel();
         m_filtered = std::move(filtered);
+        m_filteredInstants = std::move(instants);
         m_rows = std::move(rows);
         endResetModel();
     }
     emit listChanged();
 }
 
-bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered)
+bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered,
+                                    QList<qint64> &instants)
 {
     // A row is its heading's title or its chat's id; both are unique in a list.
     QHash<QString, qsizetype> newHeadings;
@@ -254,6 +265,7 @@ bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtere
     }
     // The rows left are the kept ones, in order: point them into the new chats.
     m_filtered = std::move(filtered);
+    m_filteredInstants = std::move(instants);
     QList<qsizetype> firstHeadingChanged; // where they will stand
     for (qsizetype i = 0, to = 0; i < m_rows.size(); ++i, ++to) {
         while (!kept.at(to))

@@ -7,8 +7,10 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
@@ -89,7 +91,7 @@ private:
     void rebuild(bool searchOnly = false);
     // Moves m_rows to `rows` with removals and insertions; false when the rows kept do not
     // keep their order (then nothing was changed).
-    bool applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered);
+    bool applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered, QList<qint64> &instants);
     ChatListRules::Calendar calendar() const;
     MainViewModel &main() const;
     QDateTime now() const;
@@ -104,6 +106,9 @@ private:
     QString m_searchText;
     QHash<QUuid, QString> m_projectNames;
     QList<RecentChat> m_filtered;
+    QList<qint64> m_filteredInstants; // their creation times (ChatListRules::instantOf)
+    QTimeZone m_zone;                 // of the sections, as of the last build
+    QLocale m_monthLocale;
     QList<ChatListRules::ChatSection> m_sections;
     QList<Row> m_rows;
     QTimer m_ageRefresh; // moves the shown ages on while the list stays open
