@@ -92,6 +92,9 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+// The longest a scheduled save held the main thread, in CPU time.
+double worstSaveCallMs = 0;
+
 struct Screen {
     QQmlEngine engine;
     QQuickWindow window;
@@ -107,7 +110,14 @@ struct Screen {
         PersistenceController::setSaveScheduler([this](std::function<void()> save) {
             if (onMain)
                 save = [] { PersistenceController::shared().save(); };
-            afterSavedFrame.run(&window, std::move(save), 100);
+            afterSavedFrame.run(
+                &window,
+                [save = std::move(save)] {
+                    const qint64 cpu = threadCpuNs();
+                    save();
+                    worstSaveCallMs = std::max(worstSaveCallMs, double(threadCpuNs() - cpu) / 1e6);
+                },
+                100);
         });
     }
     ~Screen()
@@ -551,6 +561,11 @@ void saveBench(MainViewModel &main, const QUuid &id, int chunkSize, Standin &sta
     std::printf("SUMMARY end-of-reply save: worst main-thread block %.1f ms CPU, %.1f ms wall "
                 "(aim: no frame blocked, <= 16 ms)\n",
                 cpu, wall);
+    std::printf(
+        "SUMMARY the save itself on the main thread (%s): worst %.2f ms CPU (aim <= 4 ms)\n",
+        qEnvironmentVariableIntValue("BENCH_SAVE_ON_MAIN") == 1 ? "written there"
+                                                                : "handed to the writer",
+        worstSaveCallMs);
 }
 
 } // namespace
