@@ -260,15 +260,6 @@ int main(int argc, char **argv)
                     "main-thread CPU\n",
                     double(threadCpuNs() - cpu) / 1e6);
     }
-    // The reference: the same visible chats, newest first, in a plain list with a filter.
-    QList<RecentChat> visible =
-        main.chatLists()->visibleChats(ChatDataService::shared().loadChatSummaries());
-    ReferenceChats referenceChats(visible);
-    QSortFilterProxyModel proxy;
-    proxy.setSourceModel(&referenceChats);
-    proxy.setFilterRole(ReferenceChats::TitleRole);
-    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-
     const auto fromText = [](const QByteArray &qml, const QVariantMap &properties = {}) {
         return [qml, properties](QQmlEngine &engine) -> QObject * {
             QQmlComponent component(&engine);
@@ -281,8 +272,21 @@ int main(int argc, char **argv)
             return created;
         };
     };
-    const auto reference =
-        fromText(referenceQml, {{QStringLiteral("proxy"), QVariant::fromValue<QObject *>(&proxy)}});
+    // The reference: the same visible chats, newest first, in a plain list with a filter. Its
+    // rows are read from the store as it opens, as the screens read theirs.
+    const auto reference = [&main, fromText](QQmlEngine &engine) -> QObject * {
+        auto *chats = new ReferenceChats(
+            main.chatLists()->visibleChats(ChatDataService::shared().loadChatSummaries()));
+        auto *proxy = new QSortFilterProxyModel(chats);
+        proxy->setSourceModel(chats);
+        proxy->setFilterRole(ReferenceChats::TitleRole);
+        proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        QObject *root =
+            fromText(referenceQml,
+                     {{QStringLiteral("proxy"), QVariant::fromValue<QObject *>(proxy)}})(engine);
+        chats->setParent(root);
+        return root;
+    };
     const auto chatsScreen = fromText("import QtQuick\nimport Lanternfox\nChatsView {}\n");
     const auto palette =
         fromText("import QtQuick\nimport Lanternfox\nSearchOverlay { isPresented: true }\n");
@@ -297,7 +301,6 @@ int main(int argc, char **argv)
             Screen screen;
             open(screen, figures[0], reference);
             typeAndErase(screen, figures[0]);
-            proxy.setFilterFixedString(QString());
         }
         {
             Screen screen;

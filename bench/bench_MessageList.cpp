@@ -10,6 +10,7 @@
 //
 //   bench_MessageList [chunk-characters] [chunk-interval-ms]   (default 20 and 1)
 //   BENCH_PARTS=bare,open,stream,save   the figures to take (default all)
+//   BENCH_SAVE_ON_MAIN=1   the end-of-reply save written on the main thread (for comparison)
 //
 // Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
 
@@ -91,6 +92,9 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+// The longest a scheduled save held the main thread, in CPU time.
+double worstSaveCallMs = 0;
+
 struct Screen {
     QQmlEngine engine;
     QQuickWindow window;
@@ -100,9 +104,20 @@ struct Screen {
     Screen()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // Chat saves are written after the frame, as in the program.
+        // Chat saves are written after the frame, as in the program; BENCH_SAVE_ON_MAIN=1
+        // writes them there on the main thread, as the store did before its writer thread.
+        static const bool onMain = qEnvironmentVariableIntValue("BENCH_SAVE_ON_MAIN") == 1;
         PersistenceController::setSaveScheduler([this](std::function<void()> save) {
-            afterSavedFrame.run(&window, std::move(save), 100);
+            if (onMain)
+                save = [] { PersistenceController::shared().save(); };
+            afterSavedFrame.run(
+                &window,
+                [save = std::move(save)] {
+                    const qint64 cpu = threadCpuNs();
+                    save();
+                    worstSaveCallMs = std::max(worstSaveCallMs, double(threadCpuNs() - cpu) / 1e6);
+                },
+                100);
         });
     }
     ~Screen()
@@ -546,6 +561,11 @@ void saveBench(MainViewModel &main, const QUuid &id, int chunkSize, Standin &sta
     std::printf("SUMMARY end-of-reply save: worst main-thread block %.1f ms CPU, %.1f ms wall "
                 "(aim: no frame blocked, <= 16 ms)\n",
                 cpu, wall);
+    std::printf(
+        "SUMMARY the save itself on the main thread (%s): worst %.2f ms CPU (aim <= 4 ms)\n",
+        qEnvironmentVariableIntValue("BENCH_SAVE_ON_MAIN") == 1 ? "written there"
+                                                                : "handed to the writer",
+        worstSaveCallMs);
 }
 
 } // namespace

@@ -28,6 +28,17 @@ QDateTime ChatListModel::now() const
     return m_clock->now();
 }
 
+QString ChatListModel::ageText(qsizetype chat, qint64 nowMSecs) const
+{
+    const QDateTime &created = m_filtered.at(chat).createdAt;
+    if (!created.isValid())
+        return ChatListRules::relativeTimeString(created, now());
+    // A difference of instants: as local times, each row shown would look the system's zone up.
+    return ChatListRules::relativeTimeString(
+        QDateTime::fromMSecsSinceEpoch(m_filteredInstants.at(chat), Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(nowMSecs, Qt::UTC));
+}
+
 void ChatListModel::makeAgeTimer()
 {
     m_ageTimer = m_clock->makeTimer([this] {
@@ -55,7 +66,7 @@ void ChatListModel::refreshAges()
 {
     if (m_shownAges.isEmpty())
         return;
-    const QDateTime now = this->now();
+    const qint64 now = m_clock->nowMSecs();
     QList<int> changed;
     // Rows move on a search without a reset, so the shown texts are kept by chat, not by row.
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
@@ -66,7 +77,7 @@ void ChatListModel::refreshAges()
         const auto shown = m_shownAges.find(chat.id);
         if (shown == m_shownAges.end())
             continue;
-        const QString age = ChatListRules::relativeTimeString(chat.createdAt, now);
+        const QString age = ageText(row.chat, now);
         if (age != shown.value()) {
             shown.value() = age;
             changed.append(int(i));
@@ -117,15 +128,17 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
     case RelativeTimeRole: {
         // Read when the row is shown, not when the list was built: a row scrolled to later,
         // or a list left open, shows its age as of now.
-        const QString age = ChatListRules::relativeTimeString(chat.createdAt, now());
+        const QString age = ageText(row.chat, m_clock->nowMSecs());
         m_shownAges.insert(chat.id, age);
         return age;
     }
-    case DateTextRole: {
-        const ChatListRules::Calendar calendar = this->calendar();
-        return calendar.monthLocale.toString(chat.createdAt.toTimeZone(calendar.timeZone).date(),
-                                             QStringLiteral("MMM d"));
-    }
+    case DateTextRole:
+        if (!chat.createdAt.isValid())
+            return QString();
+        // In the zone and locale of the last build, which the sections show.
+        return m_monthLocale.toString(
+            QDateTime::fromMSecsSinceEpoch(m_filteredInstants.at(row.chat), m_zone).date(),
+            QStringLiteral("MMM d"));
     case ProjectNameRole:
         return chat.projectID ? m_projectNames.value(*chat.projectID) : QString();
     case ProjectIdRole:
@@ -247,17 +260,21 @@ void ChatListModel::rebuild(bool searchOnly)
     }
 
     m_sections = std::move(sections);
-    if (!searchOnly || !applyRowChanges(rows, filtered)) {
+    m_zone = calendar.timeZone;
+    m_monthLocale = calendar.monthLocale;
+    if (!searchOnly || !applyRowChanges(rows, filtered, instants)) {
         beginResetModel();
         m_shownAges.clear();
         m_filtered = std::move(filtered);
+        m_filteredInstants = std::move(instants);
         m_rows = std::move(rows);
         endResetModel();
     }
     emit listChanged();
 }
 
-bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered)
+bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered,
+                                    QList<qint64> &instants)
 {
     // A row is its heading's title or its chat's id; both are unique in a list.
     QHash<QString, qsizetype> newHeadings;
@@ -306,6 +323,7 @@ bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtere
     }
     // The rows left are the kept ones, in order: point them into the new chats.
     m_filtered = std::move(filtered);
+    m_filteredInstants = std::move(instants);
     QList<qsizetype> firstHeadingChanged; // where they will stand
     for (qsizetype i = 0, to = 0; i < m_rows.size(); ++i, ++to) {
         while (!kept.at(to))

@@ -8,8 +8,10 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
+#include <QTimeZone>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -99,10 +101,12 @@ private:
     void rebuild(bool searchOnly = false);
     // Moves m_rows to `rows` with removals and insertions; false when the rows kept do not
     // keep their order (then nothing was changed).
-    bool applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered);
+    bool applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered, QList<qint64> &instants);
     ChatListRules::Calendar calendar() const;
     MainViewModel &main() const;
     QDateTime now() const;
+    // The shown age of the chat at that index of the filtered list.
+    QString ageText(qsizetype chat, qint64 nowMSecs) const;
 
     bool m_followMarks;
     QPointer<MainViewModel> m_main;
@@ -114,6 +118,9 @@ private:
     QString m_searchText;
     QHash<QUuid, QString> m_projectNames;
     QList<RecentChat> m_filtered;
+    QList<qint64> m_filteredInstants; // their creation times (ChatListRules::instantOf)
+    QTimeZone m_zone;                 // of the sections, as of the last build
+    QLocale m_monthLocale;
     QList<ChatListRules::ChatSection> m_sections;
     QList<Row> m_rows;
     // Age texts as last handed to the view, by chat: a minute that changes none of them

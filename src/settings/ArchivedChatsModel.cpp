@@ -1,6 +1,7 @@
 #include "ArchivedChatsModel.h"
 
 #include "chatactions/ChatActions.h"
+#include "shell/ChatLists.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/RelativeTime.h"
@@ -105,11 +106,19 @@ void ArchivedChatsModel::unarchive(const QString &id)
     const auto uuid = parseId(id);
     if (!uuid)
         return;
+    // Its summary, read when it was listed, puts it back among the recent chats.
+    const auto listed = std::find_if(m_allChats.cbegin(), m_allChats.cend(),
+                                     [&](const RecentChat &chat) { return chat.id == *uuid; });
+    const std::optional<RecentChat> summary =
+        listed != m_allChats.cend() ? std::optional(*listed) : std::nullopt;
     QSet<QUuid> archived = m_main.archivedChatIDs();
     archived.remove(*uuid);
     m_main.setArchivedChatIDs(archived);
     m_main.saveChatFlags();
-    m_main.loadRecentChats();
+    if (summary)
+        m_main.chatLists()->restoreRecentChat(*summary);
+    else
+        m_main.loadRecentChats(); // not read here: the store's summaries tell
 }
 
 void ArchivedChatsModel::deleteChat(const QString &id)

@@ -51,7 +51,8 @@ public:
     Q_INVOKABLE void reload();
     // Opens the chat in the chat screen; it stays archived.
     Q_INVOKABLE void openChat(const QString &id);
-    // Takes the chat out of the archive, stores the marks and refreshes the recent chats.
+    // Takes the chat out of the archive, stores the marks and puts its summary back among the
+    // recent chats (the recent chats are not read again).
     Q_INVOKABLE void unarchive(const QString &id);
     // Drops the chat's marks and deletes it from the store. When it is the open
     // chat, the chat screen is moved to a new chat first, so the chat is not saved back.

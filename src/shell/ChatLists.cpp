@@ -138,6 +138,36 @@ void ChatLists::addRecentChat(const RecentChat &chat)
     setRecent(chats);
 }
 
+void ChatLists::removeRecentChats(const QSet<QUuid> &ids)
+{
+    const QList<RecentChat> &listed = m_recent->chats();
+    QList<RecentChat> kept;
+    kept.reserve(listed.size());
+    for (const RecentChat &chat : listed) {
+        if (!ids.contains(chat.id))
+            kept.append(chat);
+    }
+    if (kept.size() == listed.size())
+        return;
+    // Chats below a full list were left out for want of room: they may show now.
+    if (listed.size() >= recentChatsLimit)
+        loadRecentChats();
+    else
+        setRecent(kept);
+}
+
+void ChatLists::restoreRecentChat(const RecentChat &summary)
+{
+    if (m_archived.contains(summary.id))
+        return;
+    QList<RecentChat> chats = m_recent->chats();
+    chats.removeIf([&](const RecentChat &listed) { return listed.id == summary.id; });
+    RecentChat entry = summary;
+    entry.messages.clear();
+    chats.append(entry);
+    setRecent(visibleChats(chats).mid(0, recentChatsLimit));
+}
+
 void ChatLists::togglePin(const QUuid &id)
 {
     QSet<QUuid> pinned = m_pinned;

@@ -75,6 +75,12 @@ public:
     Q_INVOKABLE void loadRecentChats();
     // Puts the chat in the list (replacing its entry) unless it is archived.
     void addRecentChat(const RecentChat &chat);
+    // The chats leave the list by id (archived or deleted); no store read unless the list was
+    // full, when the summaries of the newest chats fill it again.
+    void removeRecentChats(const QSet<QUuid> &ids);
+    // A chat shown again (unarchived) takes its place among the listed ones from its summary,
+    // without reading the store.
+    void restoreRecentChat(const RecentChat &summary);
 
     // Each stores the marks; pin and unpin also reload the list. Pinning an archived chat
     // brings it back; archiving unpins.

@@ -279,7 +279,7 @@ void MainViewModel::archiveChat(const QUuid &id)
         setSelectedChat(std::nullopt);
         setNewChatTrigger(QUuid::createUuid());
     }
-    loadRecentChats();
+    m_chatLists->removeRecentChats({id});
 }
 
 void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
@@ -302,7 +302,7 @@ void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
                 setSelectedChat(std::nullopt);
                 setNewChatTrigger(QUuid::createUuid());
             }
-            loadRecentChats();
+            m_chatLists->removeRecentChats(marked);
         });
 }
 

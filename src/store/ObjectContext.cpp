@@ -3,8 +3,12 @@
 #include "SqliteDatabase.h"
 #include "StoreRowState.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
@@ -117,9 +121,15 @@ QList<int> attributesOfType(const StoreModel::Entity &e, bool binary)
 
 ObjectContext::ObjectContext(SqliteDatabase *database, const StoreModel *model)
     : m_db(database), m_model(model)
-{}
+{
+    m_writerPool.setMaxThreadCount(1);
+}
 
-ObjectContext::~ObjectContext() = default;
+ObjectContext::~ObjectContext()
+{
+    *m_alive = false;
+    m_writerPool.waitForDone();
+}
 
 bool ObjectContext::injected(FaultPoint point, StoreEntity entity) const
 {
@@ -191,6 +201,14 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
             return std::nullopt;
     }
 
+    // New rows being written may be in the file already: they are still told from below.
+    QSet<qint64> writtenInserts;
+    if (m_writing) {
+        for (const StatePtr &s : inserted) {
+            if (s->rowid > 0)
+                writtenInserts.insert(s->rowid);
+        }
+    }
     QList<StatePtr> result;
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -199,7 +217,7 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         if (rc != SQLITE_ROW)
             return std::nullopt;
         const qint64 rowid = sqlite3_column_int64(stmt, 0);
-        if (changed.contains(rowid))
+        if (changed.contains(rowid) || writtenInserts.contains(rowid))
             continue; // taken from the pending changes below
         auto state = std::make_shared<StoreRowState>();
         state->entity = kind;
@@ -283,10 +301,12 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
         return;
     case Status::Inserted:
         state->values[attribute] = value;
+        ++state->version;
         return;
     case Status::Updated:
         state->values[attribute] = value;
         state->changedAttributes |= 1u << attribute;
+        ++state->version;
         return;
     case Status::Clean:
         break;
@@ -300,6 +320,7 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
             return;
         pending->values[attribute] = value;
         pending->changedAttributes |= 1u << attribute;
+        ++pending->version;
         state->values[attribute] = value;
         return;
     }
@@ -311,6 +332,7 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
     state->values[attribute] = value;
     state->changedAttributes |= 1u << attribute;
     state->status = Status::Updated;
+    ++state->version;
     changed.insert(state->rowid, state);
 }
 
@@ -349,19 +371,30 @@ void ObjectContext::remove(const StoreRow &row)
         return;
     case Status::Inserted:
         m_inserted[int(state->entity)].removeOne(state);
+        ++state->version;
+        if (state->writing) {
+            // Its insert may land in the file any moment: delete it from there after.
+            state->status = Status::Deleted;
+            m_changed[int(state->entity)].insert(state->rowid, state);
+            return;
+        }
         state->status = Status::Discarded;
         return;
     case Status::Updated:
         state->status = Status::Deleted;
+        ++state->version;
         return;
     case Status::Clean: {
         QHash<qint64, StatePtr> &changed = m_changed[int(state->entity)];
         const auto it = changed.constFind(state->rowid);
-        if (it != changed.cend())
+        if (it != changed.cend()) {
             (*it)->status = Status::Deleted;
-        else
+            ++(*it)->version;
+        } else {
             changed.insert(state->rowid, state);
+        }
         state->status = Status::Deleted;
+        ++state->version;
         return;
     }
     }
@@ -369,6 +402,7 @@ void ObjectContext::remove(const StoreRow &row)
 
 void ObjectContext::discardChanges()
 {
+    finishBackgroundSave(false);
     for (int i = 0; i < storeEntityCount; ++i) {
         for (const StatePtr &s : std::as_const(m_inserted[i]))
             s->status = Status::Discarded;
@@ -415,10 +449,8 @@ bool ObjectContext::checkRequired(QString *error) const
     return true;
 }
 
-bool ObjectContext::save()
+bool ObjectContext::canWrite()
 {
-    if (!hasChanges())
-        return true;
     QString error;
     if (!checkRequired(&error)) {
         m_lastSaveError = error;
@@ -435,107 +467,250 @@ bool ObjectContext::save()
         m_lastSaveError = QStringLiteral("The store is not open.");
         return false;
     }
-    if (!m_db->exec(QStringLiteral("BEGIN IMMEDIATE"), &error)) {
-        m_lastSaveError = error;
-        return false;
-    }
-    QList<std::pair<StatePtr, qint64>> newRowids;
-    if (!writePending(&newRowids, &error) || !m_db->exec(QStringLiteral("COMMIT"), &error)) {
-        if (!sqlite3_get_autocommit(m_db->handle()))
-            m_db->exec(QStringLiteral("ROLLBACK"));
-        m_lastSaveError = error;
-        return false;
-    }
-    // Written: the pending rows are now plain rows of the file.
-    for (const auto &[state, rowid] : std::as_const(newRowids)) {
-        state->rowid = rowid;
-        state->status = Status::Clean;
-    }
-    for (int i = 0; i < storeEntityCount; ++i) {
-        for (const StatePtr &s : std::as_const(m_changed[i])) {
-            s->changedAttributes = 0;
-            if (s->status == Status::Updated)
-                s->status = Status::Clean;
-        }
-        m_inserted[i].clear();
-        m_changed[i].clear();
-    }
-    m_lastSaveError.clear();
-    ++m_committedSaves;
     return true;
 }
 
-bool ObjectContext::writePending(QList<std::pair<StatePtr, qint64>> *newRowids, QString *error)
+bool ObjectContext::save()
 {
+    finishBackgroundSave(false);
+    if (!hasChanges())
+        return true;
+    if (!canWrite())
+        return false;
+    QList<Written> written;
+    const QList<WriteStep> steps = pendingSteps(&written);
+    QString error;
+    const bool ok = writeSteps(*m_db, *m_model, steps, &error);
+    finishWrite(written, ok, error);
+    return ok;
+}
+
+qint64 ObjectContext::nextRowid(StoreEntity kind)
+{
+    qint64 &next = m_nextRowid[int(kind)];
+    if (next == 0) {
+        next = 1;
+        sqlite3_stmt *stmt = m_db->statement(
+            QStringLiteral("SELECT max(rowid) FROM %1").arg(m_model->entity(kind).name));
+        if (stmt) {
+            SqliteDatabase::Reset reset(stmt);
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                next = sqlite3_column_int64(stmt, 0) + 1;
+        }
+    }
+    return next++;
+}
+
+QList<ObjectContext::WriteStep> ObjectContext::pendingSteps(QList<Written> *written)
+{
+    QList<WriteStep> steps;
     for (const StoreModel::Entity &entity : m_model->entities()) {
         const int kind = int(entity.kind);
+        for (const StatePtr &s : std::as_const(m_changed[kind])) {
+            const bool isDelete = s->status == Status::Deleted;
+            if (!isDelete && (s->status != Status::Updated || s->changedAttributes == 0))
+                continue;
+            WriteStep step;
+            step.entity = entity.kind;
+            step.kind = isDelete ? WriteStep::Kind::Delete : WriteStep::Kind::Update;
+            step.rowid = s->rowid;
+            step.mask = s->changedAttributes;
+            if (!isDelete)
+                step.values = s->values;
+            steps.append(std::move(step));
+            written->append({s, s->version, steps.last().kind});
+        }
+        // A new row's rowid is chosen here, so that the row is known by it before and after
+        // the write, whichever thread writes it.
+        for (const StatePtr &s : std::as_const(m_inserted[kind])) {
+            if (s->rowid <= 0)
+                s->rowid = nextRowid(entity.kind);
+            WriteStep step;
+            step.entity = entity.kind;
+            step.kind = WriteStep::Kind::Insert;
+            step.rowid = s->rowid;
+            step.mask = ~0u;
+            step.values = s->values;
+            steps.append(std::move(step));
+            written->append({s, s->version, WriteStep::Kind::Insert});
+        }
+    }
+    return steps;
+}
+
+bool ObjectContext::writeSteps(SqliteDatabase &db, const StoreModel &model,
+                               const QList<WriteStep> &steps, QString *error)
+{
+    if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"), error))
+        return false;
+    const auto write = [&](const WriteStep &step) {
+        const StoreModel::Entity &entity = model.entity(step.entity);
         const int n = int(entity.attributes.size());
-        if (m_changed[kind].isEmpty() && m_inserted[kind].isEmpty())
-            continue;
-        QStringList placeholders;
-        for (int i = 0; i < n; ++i)
-            placeholders.append(QStringLiteral("?%1").arg(i + 1));
-        const QString deleteSql =
-            QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(entity.name);
-        // An update writes only the attributes that changed.
-        const auto updateSql = [&](quint32 mask) {
+        QString sql;
+        switch (step.kind) {
+        case WriteStep::Kind::Delete:
+            sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?%2").arg(entity.name).arg(n + 1);
+            break;
+        case WriteStep::Kind::Update: {
+            // An update writes only the attributes that changed.
             QStringList assignments;
             for (int i = 0; i < n; ++i) {
-                if (mask & (1u << i))
+                if (step.mask & (1u << i))
                     assignments.append(
                         QStringLiteral("%1 = ?%2").arg(entity.attributes.at(i).name).arg(i + 1));
             }
-            return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                .arg(entity.name, assignments.join(QStringLiteral(", ")))
-                .arg(n + 1);
-        };
-        const QString insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(entity.name, columnList(entity, allAttributes(entity)),
-                                           placeholders.join(QStringLiteral(", ")));
-
-        const auto run = [&](sqlite3_stmt *stmt) {
-            if (sqlite3_step(stmt) != SQLITE_DONE) {
-                *error = m_db->lastError();
-                return false;
-            }
-            return true;
-        };
-        const auto bindAll = [&](sqlite3_stmt *stmt, const StoreRowState &s, quint32 mask) {
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                      .arg(entity.name, assignments.join(QStringLiteral(", ")))
+                      .arg(n + 1);
+            break;
+        }
+        case WriteStep::Kind::Insert: {
+            QStringList placeholders;
+            for (int i = 0; i < n; ++i)
+                placeholders.append(QStringLiteral("?%1").arg(i + 1));
+            placeholders.append(QStringLiteral("?%1").arg(n + 1));
+            sql = QStringLiteral("INSERT INTO %1 (%2, rowid) VALUES (%3)")
+                      .arg(entity.name, columnList(entity, allAttributes(entity)),
+                           placeholders.join(QStringLiteral(", ")));
+            break;
+        }
+        }
+        sqlite3_stmt *stmt = db.statement(sql, error);
+        if (!stmt)
+            return false;
+        SqliteDatabase::Reset reset(stmt);
+        if (step.kind != WriteStep::Kind::Delete) {
             for (int i = 0; i < n; ++i) {
-                if (!(mask & (1u << i)))
-                    continue;
-                if (!bindValue(stmt, i + 1, entity.attributes.at(i).type, s.values[i])) {
-                    *error = m_db->lastError();
+                if ((step.mask & (1u << i)) &&
+                    !bindValue(stmt, i + 1, entity.attributes.at(i).type, step.values[i])) {
+                    *error = db.lastError();
                     return false;
                 }
             }
-            return true;
-        };
-
-        for (const StatePtr &s : std::as_const(m_changed[kind])) {
-            const bool isDelete = s->status == Status::Deleted;
-            if (!isDelete && s->changedAttributes == 0)
-                continue;
-            sqlite3_stmt *stmt =
-                m_db->statement(isDelete ? deleteSql : updateSql(s->changedAttributes), error);
-            if (!stmt)
-                return false;
-            SqliteDatabase::Reset reset(stmt);
-            if (!isDelete && !bindAll(stmt, *s, s->changedAttributes))
-                return false;
-            sqlite3_bind_int64(stmt, isDelete ? 1 : n + 1, s->rowid);
-            if (!run(stmt))
-                return false;
         }
-        for (const StatePtr &s : std::as_const(m_inserted[kind])) {
-            sqlite3_stmt *stmt = m_db->statement(insertSql, error);
-            if (!stmt)
-                return false;
-            SqliteDatabase::Reset reset(stmt);
-            if (!bindAll(stmt, *s, ~0u) || !run(stmt))
-                return false;
-            newRowids->append({s, sqlite3_last_insert_rowid(m_db->handle())});
+        sqlite3_bind_int64(stmt, n + 1, step.rowid);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            *error = db.lastError();
+            return false;
+        }
+        return true;
+    };
+    for (const WriteStep &step : steps) {
+        if (!write(step)) {
+            if (!sqlite3_get_autocommit(db.handle()))
+                db.exec(QStringLiteral("ROLLBACK"));
+            return false;
         }
     }
+    if (!db.exec(QStringLiteral("COMMIT"), error)) {
+        if (!sqlite3_get_autocommit(db.handle()))
+            db.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
     return true;
+}
+
+void ObjectContext::finishWrite(const QList<Written> &written, bool ok, const QString &error)
+{
+    for (const Written &w : written)
+        w.state->writing = false;
+    if (!ok) {
+        m_lastSaveError = error; // everything stays pending
+        return;
+    }
+    for (const Written &w : written) {
+        StoreRowState &s = *w.state;
+        QHash<qint64, StatePtr> &changed = m_changed[int(s.entity)];
+        if (w.kind == WriteStep::Kind::Insert) {
+            if (s.status == Status::Inserted) {
+                m_inserted[int(s.entity)].removeOne(w.state);
+                if (s.version == w.version) {
+                    s.status = Status::Clean;
+                } else {
+                    // Changed since: now a row of the file, written again whole.
+                    s.status = Status::Updated;
+                    s.changedAttributes = ~0u >> (32 - m_model->entity(s.entity).attributes.size());
+                    changed.insert(s.rowid, w.state);
+                }
+            }
+            continue; // removed since: its deletion is pending
+        }
+        if (s.version != w.version)
+            continue; // changed since: stays pending
+        const auto it = changed.constFind(s.rowid);
+        if (it != changed.cend() && *it == w.state)
+            changed.erase(it);
+        if (s.status == Status::Updated) {
+            s.status = Status::Clean;
+            s.changedAttributes = 0;
+        }
+    }
+    m_lastSaveError.clear();
+    ++m_committedSaves;
+}
+
+void ObjectContext::setBackgroundWriter(BackgroundWriter writer, BackgroundDone done)
+{
+    finishBackgroundSave(false);
+    m_backgroundWriter = std::move(writer);
+    m_backgroundDone = std::move(done);
+}
+
+bool ObjectContext::saveInBackground()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!m_backgroundWriter || !app)
+        return save();
+    if (m_writing) {
+        m_writeAgain = true;
+        return true;
+    }
+    if (!hasChanges())
+        return true;
+    if (!canWrite()) {
+        if (m_backgroundDone)
+            m_backgroundDone(false);
+        return false;
+    }
+    m_writeStates.clear();
+    const QList<WriteStep> steps = pendingSteps(&m_writeStates);
+    for (const Written &w : std::as_const(m_writeStates))
+        w.state->writing = true;
+    m_writing = true;
+    const quint64 ticket = ++m_writeTicket;
+    const std::weak_ptr<bool> alive = m_alive;
+    QPointer<QCoreApplication> loop(app);
+    m_write = QtConcurrent::run(
+        &m_writerPool, [this, writer = m_backgroundWriter, steps, ticket, alive, loop] {
+            WriteResult result;
+            result.ok = writer(steps, &result.error);
+            // Heard back on the context's thread; a write already waited for is not ended twice.
+            if (loop) {
+                QMetaObject::invokeMethod(
+                    loop,
+                    [this, ticket, alive] {
+                        if (!alive.expired() && m_writing && ticket == m_writeTicket)
+                            finishBackgroundSave(true);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return result;
+        });
+    return true;
+}
+
+void ObjectContext::finishBackgroundSave(bool restart)
+{
+    if (!m_writing)
+        return;
+    m_write.waitForFinished();
+    const WriteResult result = m_write.result();
+    m_writing = false;
+    const QList<Written> written = std::exchange(m_writeStates, {});
+    finishWrite(written, result.ok, result.error);
+    const bool again = std::exchange(m_writeAgain, false);
+    if (m_backgroundDone)
+        m_backgroundDone(result.ok);
+    if (restart && again)
+        saveInBackground();
 }

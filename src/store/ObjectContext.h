@@ -4,10 +4,13 @@
 #include "StoreEntity.h"
 #include "StoreModel.h"
 #include "StoreRow.h"
+#include "StoreRowState.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QThreadPool>
 #include <array>
 #include <functional>
 #include <memory>
@@ -73,6 +76,38 @@ public:
 
     void setFaultInjectorForTesting(FaultInjector injector) { m_faults = std::move(injector); }
 
+    // One pending change as a write carries it: the values copied, no row handles, so that
+    // another thread can write it.
+    struct WriteStep {
+        enum class Kind {
+            Insert,
+            Update,
+            Delete
+        };
+        StoreEntity entity = StoreEntity::ChatSession;
+        Kind kind = Kind::Update;
+        qint64 rowid = 0; // chosen before the write, for inserts too
+        quint32 mask = 0; // the attributes an update writes
+        std::array<QVariant, StoreRowState::maxAttributes> values{};
+    };
+    // Writes the steps through db in one transaction, or nothing. Any thread that owns db.
+    static bool writeSteps(SqliteDatabase &db, const StoreModel &model,
+                           const QList<WriteStep> &steps, QString *error);
+
+    // Writes steps on the writer thread (a connection of its own); false with a reason.
+    using BackgroundWriter = std::function<bool(const QList<WriteStep> &steps, QString *error)>;
+    // Called on this thread when a background write has ended.
+    using BackgroundDone = std::function<void(bool written)>;
+    void setBackgroundWriter(BackgroundWriter writer, BackgroundDone done);
+    bool hasBackgroundWriter() const { return bool(m_backgroundWriter); }
+    // Hands a copy of the pending changes to the writer thread and returns at once. The
+    // changes stay pending, and fetches see them, until the write has ended; a failed write
+    // leaves them pending for the next save. One write at a time: a call meanwhile writes
+    // what is pending once it ends, so writes land in the order asked. save() waits for a
+    // write under way first. Without a writer (or an event loop to hear back on), save().
+    bool saveInBackground();
+    bool isSavingInBackground() const { return m_writing; }
+
 private:
     friend class StoreRow;
     using StatePtr = std::shared_ptr<StoreRowState>;
@@ -82,8 +117,21 @@ private:
     void setValue(const StatePtr &state, int attribute, const QVariant &value);
     void loadDeferredValues(StoreRowState &state);
     bool checkRequired(QString *error) const;
-    // Inside the open transaction; the rowids of new rows count only once it commits.
-    bool writePending(QList<std::pair<StatePtr, qint64>> *newRowids, QString *error);
+    // A state in a write, with the version written.
+    struct Written {
+        StatePtr state;
+        quint64 version = 0;
+        WriteStep::Kind kind = WriteStep::Kind::Update;
+    };
+    // Checks that the pending changes may be written; false with m_lastSaveError set.
+    bool canWrite();
+    QList<WriteStep> pendingSteps(QList<Written> *written);
+    qint64 nextRowid(StoreEntity entity);
+    // Makes the written states plain rows of the file, unless they changed meanwhile.
+    void finishWrite(const QList<Written> &written, bool ok, const QString &error);
+    // Ends the write under way, waiting for it when it still runs; restart: write what was
+    // asked meanwhile.
+    void finishBackgroundSave(bool restart);
     bool injected(FaultPoint point, StoreEntity entity) const;
 
     SqliteDatabase *m_db;
@@ -96,4 +144,19 @@ private:
     qint64 m_committedSaves = 0;
     QString m_lastSaveError;
     FaultInjector m_faults;
+    std::array<qint64, storeEntityCount> m_nextRowid{}; // 0: not read from the file yet
+
+    struct WriteResult {
+        bool ok = false;
+        QString error;
+    };
+    BackgroundWriter m_backgroundWriter;
+    BackgroundDone m_backgroundDone;
+    QThreadPool m_writerPool;
+    QFuture<WriteResult> m_write;
+    QList<Written> m_writeStates;
+    bool m_writing = false;
+    bool m_writeAgain = false;
+    quint64 m_writeTicket = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

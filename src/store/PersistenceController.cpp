@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -75,14 +76,93 @@ PersistenceController::PersistenceController(bool inMemory)
     }
     QString error;
     bool damaged = false;
-    if (m_container.loadStore(&error, &damaged))
+    if (!m_container.loadStore(&error, &damaged)) {
+        if (!damaged || inMemory)
+            failUnresolved(error, QStringLiteral("The chat store could not be opened (%1). Nothing "
+                                                 "was changed; once the cause is mended (free disk "
+                                                 "space, a readable disk), start the app again.")
+                                      .arg(error));
+        recoverDamagedStore(error);
+    }
+    if (!inMemory)
+        startBackgroundWriter();
+}
+
+namespace {
+
+std::mutex writeGateMutex;
+
+PersistenceController::WriteGate &writeGateSlot()
+{
+    static PersistenceController::WriteGate gate;
+    return gate;
+}
+
+PersistenceController::WriteGate writeGate()
+{
+    std::lock_guard lock(writeGateMutex);
+    return writeGateSlot();
+}
+
+// The writer thread's own connection to the store file, opened at its first write.
+struct WriterConnection {
+    QString path;
+    const StoreModel *model = nullptr;
+    WalCheckpointer *checkpointer = nullptr;
+    SqliteDatabase db;
+
+    bool write(const QList<ObjectContext::WriteStep> &steps, QString *error)
+    {
+        if (const auto gate = writeGate(); gate && !gate(error))
+            return false;
+        if (!db.isOpen()) {
+            // As the main connection: whole commits without a disk sync each, and a wait
+            // rather than a failure while a checkpoint holds the file.
+            if (!db.open(path, error) ||
+                !db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"), error) ||
+                !db.exec(QStringLiteral("PRAGMA busy_timeout=5000"), error)) {
+                db.close();
+                return false;
+            }
+            if (checkpointer)
+                checkpointer->attach(db.handle());
+        }
+        return ObjectContext::writeSteps(db, *model, steps, error);
+    }
+};
+
+} // namespace
+
+void PersistenceController::startBackgroundWriter()
+{
+    auto connection = std::make_shared<WriterConnection>();
+    connection->path = m_container.storeLocation();
+    connection->model = &m_container.model();
+    connection->checkpointer = m_container.database().checkpointer();
+    viewContext().setBackgroundWriter(
+        [connection](const QList<ObjectContext::WriteStep> &steps, QString *error) {
+            return connection->write(steps, error);
+        },
+        [this](bool written) { saveEnded(written); });
+}
+
+void PersistenceController::setWriteGateForTesting(WriteGate gate)
+{
+    std::lock_guard lock(writeGateMutex);
+    writeGateSlot() = std::move(gate);
+}
+
+void PersistenceController::saveEnded(bool written)
+{
+    if (written) {
+        m_failing = false;
         return;
-    if (!damaged || inMemory)
-        failUnresolved(error, QStringLiteral("The chat store could not be opened (%1). Nothing "
-                                             "was changed; once the cause is mended (free disk "
-                                             "space, a readable disk), start the app again.")
-                                  .arg(error));
-    recoverDamagedStore(error);
+    }
+    const QString reason = viewContext().lastSaveError();
+    qCInfo(lcStore, "The store could not be saved: %s", qUtf8Printable(reason));
+    if (!m_failing && saveFailurePresenterSlot())
+        saveFailurePresenterSlot()(reason);
+    m_failing = true;
 }
 
 void PersistenceController::recoverDamagedStore(const QString &error)
@@ -125,18 +205,21 @@ bool PersistenceController::save()
 {
     m_saveScheduled = false; // this save writes what it was for
     ObjectContext &context = viewContext();
-    if (!context.hasChanges())
+    if (!context.hasChanges() && !context.isSavingInBackground())
         return true;
-    if (context.save()) { // a failure keeps the changes pending for the next save
-        m_failing = false;
-        return true;
-    }
-    const QString reason = context.lastSaveError();
-    qCInfo(lcStore, "The store could not be saved: %s", qUtf8Printable(reason));
-    if (!m_failing && saveFailurePresenterSlot())
-        saveFailurePresenterSlot()(reason);
-    m_failing = true;
-    return false;
+    // (A write under way on the writer thread ends first, and is reported as it ends.)
+    const bool written = context.save(); // a failure keeps the changes pending
+    saveEnded(written);
+    return written;
+}
+
+bool PersistenceController::saveInBackground()
+{
+    m_saveScheduled = false;
+    ObjectContext &context = viewContext();
+    if (!context.hasBackgroundWriter())
+        return save();
+    return context.saveInBackground();
 }
 
 bool PersistenceController::saveOrDiscard(QString *reason)
@@ -164,7 +247,7 @@ bool PersistenceController::saveAfterFrame()
         m_saveScheduled = true;
         scheduler([this, alive = std::weak_ptr<bool>(m_alive)] {
             if (!alive.expired() && m_saveScheduled)
-                save();
+                saveInBackground();
         });
     }
     return true;

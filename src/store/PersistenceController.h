@@ -36,9 +36,19 @@ public:
     bool saveOrDiscard(QString *reason);
     // Writes the pending changes once the frame being drawn is on screen, through the
     // scheduler the program sets, so that a save made in answer to an event does not lengthen
-    // that event's frame. Fetches see the changes meanwhile; any save() before, or the one at
-    // quit, writes them. Without a scheduler, the same as save().
+    // that event's frame; then on the writer thread (saveInBackground). Fetches see the changes
+    // meanwhile; any save() before, or the one at quit, writes them. Without a scheduler, the same
+    // as save().
     bool saveAfterFrame();
+    // Writes the pending changes on the store's writer thread, through a connection of its own:
+    // the main thread hands over a copy of them and goes on. Fetches see the changes meanwhile;
+    // writes land in the order asked; a failed one is told to the presenter as save()'s are,
+    // and its changes stay pending. A store in memory has no writer: the same as save().
+    bool saveInBackground();
+    // Tests: run on the writer thread before each of its writes; false (with a reason) fails
+    // that write. Nothing: writes go straight on.
+    using WriteGate = std::function<bool(QString *reason)>;
+    static void setWriteGateForTesting(WriteGate gate);
     using SaveScheduler = std::function<void(std::function<void()> save)>;
     static void setSaveScheduler(SaveScheduler scheduler);
     // The shared instance's pending changes, written as the program ends (nothing when the
@@ -87,6 +97,9 @@ public:
 
 private:
     void recoverDamagedStore(const QString &error);
+    void startBackgroundWriter();
+    // After every save: a failure is told once until a save succeeds again.
+    void saveEnded(bool written);
 
     PersistentContainer m_container;
     StoreRecovery::Result m_recovery;

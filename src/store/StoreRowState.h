@@ -25,5 +25,7 @@ struct StoreRowState {
     Status status = Status::Clean;
     bool binaryDeferred = false;   // binary values not read from the file yet
     quint32 changedAttributes = 0; // bit per attribute changed since the last save
+    quint64 version = 0;           // counts changes, so a write knows what changed meanwhile
+    bool writing = false;          // part of the write under way on the writer thread
     std::array<QVariant, maxAttributes> values{};
 };

@@ -35,6 +35,13 @@ inline ChatMessage message(ChatMessage::MessageRole role, const QString &content
     return StoredChats::turn(role, content, streaming);
 }
 
+// Times the state object below read every chat with its conversation.
+inline int &wholeStoreReads()
+{
+    static int reads = 0;
+    return reads;
+}
+
 // A fresh store folder and settings, and a state object over them as the shared one.
 // settingsWriter: what the settings domains opened from now on write through.
 inline std::unique_ptr<MainViewModel> freshState(std::shared_ptr<FileWriter> settingsWriter = {})
@@ -53,7 +60,10 @@ inline std::unique_ptr<MainViewModel> freshState(std::shared_ptr<FileWriter> set
     services.standardDomain = &UserDefaults::standard();
     services.launchAtLogin = &LaunchAtLoginManager::shared();
     services.languageHandler = &LanguageHandler::shared();
-    services.loadAllSessions = [] { return ChatDataService::shared().loadAllSessions(); };
+    services.loadAllSessions = [] {
+        ++wholeStoreReads();
+        return ChatDataService::shared().loadAllSessions();
+    };
     services.loadSession = [](const QUuid &id) {
         return ChatDataService::shared().loadSession(id);
     };

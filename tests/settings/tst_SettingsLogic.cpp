@@ -12,6 +12,7 @@
 #include "settings/DataControlController.h"
 #include "settings/LanguagePickerModel.h"
 #include "settings/SettingsActions.h"
+#include "shell/ChatLists.h"
 #include "store/CDChatSession.h"
 #include "store/ObjectContext.h"
 #include "store/UnreadableChatArchive.h"
@@ -65,6 +66,11 @@ QStringList titles(const QList<RecentChat> &chats)
     for (const RecentChat &chat : chats)
         out.append(chat.title);
     return out;
+}
+
+QStringList recentTitles()
+{
+    return titles(MainViewModel::shared().recentChats());
 }
 
 QSet<QUuid> ids(std::initializer_list<int> numbers)
@@ -415,14 +421,20 @@ private slots:
         QAbstractItemModelTester tester(&model);
         model.reload();
         QCOMPARE(titles(model.rows()), QStringList{"first"});
-        // (The fixture's recent chats are read whole: later steps cannot be checked so.)
         QVERIFY(UnreadableChatArchive::keptFiles(uuid(1)).isEmpty());
+        // From here on the recent chats change by id: nothing reads a conversation.
+        state->loadRecentChats();
+        QCOMPARE(recentTitles(), (QStringList{"third", "second"}));
+        UnreadableChatArchive::discardAll();
+        wholeStoreReads() = 0;
 
         // Archived while the page shows: read when it joins the set, in its place.
-        state->setArchivedChatIDs(ids({1, 3}));
+        state->archiveChat(uuid(3));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
+        QCOMPARE(recentTitles(), QStringList{"second"});
         model.unarchive(idText(3));
         QCOMPARE(titles(model.rows()), QStringList{"first"});
+        QCOMPARE(recentTitles(), (QStringList{"third", "second"}));
         state->setArchivedChatIDs(ids({1, 3}));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
 
@@ -430,9 +442,13 @@ private slots:
         controller.perform(DataControlController::ArchiveAll);
         QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2, 3}));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "second", "first"}));
+        QCOMPARE(recentTitles(), QStringList{});
         model.deleteChat(idText(2));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
         QVERIFY(!ChatDataService::shared().loadSession(uuid(2)));
+        QCOMPARE(wholeStoreReads(), 0);
+        for (int n : {1, 2, 3})
+            QVERIFY(UnreadableChatArchive::keptFiles(uuid(n)).isEmpty());
     }
 
     // --- Links of the page "Miscellaneous" ----------------------------------------------------
@@ -754,8 +770,10 @@ private slots:
     {
         DataControlController controller;
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
+        QSignalSpy marksTaken(state->chatLists(), &ChatLists::changed);
         controller.perform(DataControlController::ArchiveAll); // nothing stored
-        QTRY_COMPARE(recents.size(), 1);
+        QTRY_VERIFY(!marksTaken.isEmpty());
+        QCOMPARE(recents.size(), 0); // no chat left the list: it is not read again
         QVERIFY(
             UserDefaults::settingsSuiteIfAvailable()->contains(MainViewModel::archivedChatIDsKey));
 

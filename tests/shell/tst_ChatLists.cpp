@@ -195,6 +195,103 @@ private slots:
         QCOMPARE(listChanged.size(), 1);
     }
 
+    // Archiving, deleting and unarchiving change the listed rows by id. The store is read
+    // only to fill a full list that lost rows, and then for summaries, never every chat.
+    void rowsChangeByIdWithoutReadingEveryChat_data()
+    {
+        QTest::addColumn<int>("stored");          // chats 1..stored, newer by number
+        QTest::addColumn<QList<int>>("archived"); // before the change
+        QTest::addColumn<QList<int>>("removed");
+        QTest::addColumn<int>("restored"); // unarchived afterwards; 0 for none
+        QTest::addColumn<QList<int>>("listed");
+        QTest::addColumn<int>("summaryReads");
+
+        QTest::newRow("a short list loses rows")
+            << 5 << QList<int>{} << QList<int>{4, 2} << 0 << QList<int>{5, 3, 1} << 0;
+        QTest::newRow("a chat not listed")
+            << 5 << QList<int>{} << QList<int>{9} << 0 << QList<int>{5, 4, 3, 2, 1} << 0;
+        QTest::newRow("a full list is filled again")
+            << 25 << QList<int>{} << QList<int>{25} << 0
+            << QList<int>{24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5}
+            << 1;
+        QTest::newRow("unarchived takes its place")
+            << 5 << QList<int>{3} << QList<int>{} << 3 << QList<int>{5, 4, 3, 2, 1} << 0;
+        QTest::newRow("unarchived below a full list stays out")
+            << 22 << QList<int>{1} << QList<int>{} << 1
+            << QList<int>{22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3}
+            << 0;
+        QTest::newRow("unarchived into a full list pushes the oldest out")
+            << 22 << QList<int>{21} << QList<int>{} << 21
+            << QList<int>{22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3}
+            << 0;
+    }
+
+    void rowsChangeByIdWithoutReadingEveryChat()
+    {
+        QFETCH(int, stored);
+        QFETCH(QList<int>, archived);
+        QFETCH(QList<int>, removed);
+        QFETCH(int, restored);
+        QFETCH(QList<int>, listed);
+        QFETCH(int, summaryReads);
+
+        for (int n = 1; n <= stored; ++n)
+            m_store.prepend(chat(n, n * 10));
+        int everyChatReads = 0;
+        int reads = 0;
+        ChatLists::Services s = services();
+        s.loadAllSessions = [&] {
+            ++everyChatReads;
+            return m_store;
+        };
+        s.loadRecentChats = [&](const QSet<QUuid> &pinned, const QSet<QUuid> &hidden, int limit) {
+            ++reads;
+            QList<RecentChat> picked;
+            for (const RecentChat &c : std::as_const(m_store)) {
+                if (!hidden.contains(c.id) && !pinned.contains(c.id) && picked.size() < limit)
+                    picked.append(c);
+            }
+            return picked;
+        };
+        ChatLists lists(s);
+        QAbstractItemModelTester tester(lists.recentChatsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSet<QUuid> hidden;
+        for (int n : archived)
+            hidden.insert(uuid(n));
+        lists.setArchivedChatIDs(hidden);
+        lists.loadRecentChats();
+        reads = 0;
+
+        QSet<QUuid> gone;
+        for (int n : removed) {
+            gone.insert(uuid(n));
+            hidden.insert(uuid(n));
+        }
+        lists.setArchivedChatIDs(hidden);
+        lists.removeRecentChats(gone);
+        if (restored) {
+            hidden.remove(uuid(restored));
+            lists.setArchivedChatIDs(hidden);
+            lists.restoreRecentChat(chat(restored, restored * 10));
+        }
+        QCOMPARE(numbers(lists.recentChats()), listed);
+        QCOMPARE(modelNumbers(*lists.recentChatsModel()), listed);
+        QCOMPARE(reads, summaryReads);
+        QCOMPARE(everyChatReads, 0);
+    }
+
+    // An archived chat is not brought back by its summary.
+    void anArchivedChatIsNotRestored()
+    {
+        m_store = {chat(2, 20), chat(1, 10)};
+        ChatLists lists(services());
+        lists.setArchivedChatIDs({uuid(3)});
+        lists.loadRecentChats();
+        lists.restoreRecentChat(chat(3, 30));
+        QCOMPARE(numbers(lists.recentChats()), (QList<int>{2, 1}));
+    }
+
     // The list holds no conversations: they are read when a chat is opened.
     void addedChatsAreListedWithoutTheirMessages()
     {

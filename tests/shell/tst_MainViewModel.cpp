@@ -592,10 +592,12 @@ private slots:
         UserDefaults &suite = *MainViewModel::userDefault();
         QVERIFY(!suite.contains("pinnedChatIDs"));
         QSignalSpy listChanged(vm.get(), &MainViewModel::recentChatsChanged);
+        QSignalSpy marksTaken(vm->chatLists(), &ChatLists::changed);
         vm->archiveAllChats(QList<QUuid>{});
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
-        QTRY_COMPARE(listChanged.size(), 1);
+        QTRY_VERIFY(!marksTaken.isEmpty());
+        QCOMPARE(listChanged.size(), 0); // no chat left the list: it is not read again
     }
 
     void removeChatFlagsLeavesTheListToTheCaller()

@@ -13,9 +13,15 @@
 #include "store/UnreadableChatArchive.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 
@@ -237,6 +243,169 @@ private slots:
         QCOMPARE(chat->title, QStringLiteral("old chat"));
         QVERIFY(QFileInfo(stable).isFile());
         QVERIFY(QFileInfo(legacy).isFile());
+    }
+
+    // A save after the frame is written on the writer thread: the main thread goes on (its
+    // events run, reads see the chat), and a save asked meanwhile is written after it.
+    void backgroundWritesLeaveTheMainThreadFreeAndLandInOrder()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        PersistenceController &store = PersistenceController::shared();
+        const QString path = PersistenceController::stableStoreURL();
+        QSemaphore entered, release;
+        QMutex mutex;
+        QStringList fileBefore; // the file's titles as each write begins
+        PersistenceController::setWriteGateForTesting([&](QString *) {
+            {
+                RawConnection raw(path);
+                QMutexLocker lock(&mutex);
+                fileBefore.append(raw.column("SELECT title FROM CDChatSession").join(','));
+            }
+            entered.release();
+            release.acquire();
+            return true;
+        });
+        QList<std::function<void()>> scheduled;
+        PersistenceController::setSaveScheduler(
+            [&](std::function<void()> save) { scheduled.append(std::move(save)); });
+        const auto restore = qScopeGuard([] {
+            PersistenceController::setWriteGateForTesting({});
+            PersistenceController::setSaveScheduler(nullptr);
+        });
+        ChatDataService &chats = ChatDataService::shared();
+
+        chats.saveSessionAfterFrame(uuid(1), QStringLiteral("first"), conversation(1), at(10),
+                                    std::nullopt);
+        scheduled.takeFirst()(); // the frame is on screen
+        QTRY_VERIFY(entered.available() > 0);
+        entered.acquire();
+        QVERIFY(store.viewContext().isSavingInBackground());
+        bool eventRan = false;
+        QTimer::singleShot(0, this, [&] { eventRan = true; });
+        QTRY_VERIFY(eventRan);
+        QCOMPARE(chats.loadSession(uuid(1))->title, QStringLiteral("first"));
+        QCOMPARE(chats.loadChatSummaries().size(), 1);
+
+        chats.saveSessionAfterFrame(uuid(1), QStringLiteral("second"), conversation(1), at(10),
+                                    std::nullopt);
+        scheduled.takeFirst()();
+        QCOMPARE(chats.loadSession(uuid(1))->title, QStringLiteral("second"));
+        release.release();
+        QTRY_VERIFY(entered.available() > 0);
+        entered.acquire(); // the second write, once the first has ended
+        release.release();
+        QTRY_VERIFY(!store.viewContext().isSavingInBackground());
+        QVERIFY(!store.viewContext().hasChanges());
+        QCOMPARE(fileBefore, (QStringList{QString(), QStringLiteral("first")}));
+        RawConnection raw(path);
+        QCOMPARE(raw.column("SELECT title FROM CDChatSession"), QStringList{"second"});
+        QCOMPARE(contents(chats.loadSession(uuid(1))->messages), contents(conversation(1)));
+    }
+
+    // A background write that fails is told as any failed save, once, and nothing of it is
+    // lost: the chat stays pending and readable, and the next save writes it.
+    void aFailedBackgroundWriteIsToldAndKept()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        PersistenceController &store = PersistenceController::shared();
+        QStringList told;
+        PersistenceController::setSaveFailurePresenter(
+            [&](const QString &reason) { told.append(reason); });
+        PersistenceController::setWriteGateForTesting([](QString *reason) {
+            *reason = QStringLiteral("The disk is full.");
+            return false;
+        });
+        PersistenceController::setSaveScheduler([](std::function<void()> save) { save(); });
+        const auto restore = qScopeGuard([] {
+            PersistenceController::setWriteGateForTesting({});
+            PersistenceController::setSaveScheduler(nullptr);
+            PersistenceController::setSaveFailurePresenter({});
+        });
+        ChatDataService &chats = ChatDataService::shared();
+        chats.saveSessionAfterFrame(uuid(2), QStringLiteral("kept"), conversation(2), at(11),
+                                    std::nullopt);
+        QTRY_COMPARE(told, QStringList{"The disk is full."});
+        QTRY_VERIFY(!store.viewContext().isSavingInBackground());
+        chats.saveSessionAfterFrame(uuid(2), QStringLiteral("kept again"), conversation(2), at(11),
+                                    std::nullopt);
+        QTRY_VERIFY(!store.viewContext().isSavingInBackground());
+        QCOMPARE(told.size(), 1); // told once until a save succeeds
+        QVERIFY(store.viewContext().hasChanges());
+        QCOMPARE(chats.loadSession(uuid(2))->title, QStringLiteral("kept again"));
+        RawConnection raw(PersistenceController::stableStoreURL());
+        QCOMPARE(raw.column("SELECT count(*) FROM CDChatSession"), QStringList{"0"});
+
+        PersistenceController::setWriteGateForTesting({});
+        QVERIFY(store.saveInBackground());
+        QTRY_VERIFY(!store.viewContext().isSavingInBackground());
+        QVERIFY(!store.viewContext().hasChanges());
+        QCOMPARE(raw.column("SELECT title FROM CDChatSession"), QStringList{"kept again"});
+        QCOMPARE(told.size(), 1);
+    }
+
+    // A new row is in the file before the main thread hears its write has ended: it is listed
+    // once meanwhile, and a row deleted while it was written stays deleted.
+    void aRowWrittenMeanwhileIsListedOnce_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("kept") << false;
+        QTest::newRow("removed while written") << true;
+    }
+
+    void aRowWrittenMeanwhileIsListedOnce()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        QFETCH(bool, removed);
+        PersistenceController &store = PersistenceController::shared();
+        ObjectContext &context = store.viewContext();
+        QSemaphore entered, release;
+        PersistenceController::setWriteGateForTesting([&](QString *) {
+            entered.release();
+            release.acquire();
+            return true;
+        });
+        const auto restore = qScopeGuard([] { PersistenceController::setWriteGateForTesting({}); });
+        ChatDataService::shared().saveSession(uuid(4), QStringLiteral("older"), {}, at(9),
+                                              std::nullopt);
+
+        CDChatSession row = context.insert<CDChatSession>();
+        row.setId(uuid(5));
+        row.setTitle(QStringLiteral("new"));
+        row.setCreatedAt(at(12));
+        row.setMessagesJSON(QByteArray("[]"));
+        QVERIFY(store.saveInBackground());
+        QTRY_VERIFY(entered.available() > 0);
+        entered.acquire();
+        if (removed)
+            context.remove(row);
+        release.release();
+        // Without turning the event loop, so that the end of the write is not heard yet.
+        RawConnection raw(PersistenceController::stableStoreURL());
+        QDeadlineTimer deadline(std::chrono::minutes(1));
+        while (raw.column("SELECT count(*) FROM CDChatSession WHERE title = 'new'") !=
+                   QStringList{"1"} &&
+               !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QVERIFY(context.isSavingInBackground());
+        const QStringList expected = removed ? QStringList{"older"} : QStringList{"new", "older"};
+        const auto listed = [&] {
+            const auto rows = context.fetch<CDChatSession>(
+                FetchRequest::all().newestFirst().deferringBinaryValues());
+            QStringList titles;
+            for (const CDChatSession &chat : *rows)
+                titles.append(chat.title());
+            return titles;
+        };
+        QCOMPARE(listed(), expected);
+
+        QTRY_VERIFY(!context.isSavingInBackground());
+        QCOMPARE(listed(), expected);
+        QVERIFY(store.save());
+        QVERIFY(!context.hasChanges());
+        QCOMPARE(raw.column("SELECT title FROM CDChatSession ORDER BY createdAt DESC"), expected);
     }
 
     void storeWrittenByOneProcessReadsBackInAnother()
