@@ -4,6 +4,7 @@
 #include "core/Publish.h"
 #include "platform/ShareService.h"
 #include "projectlist/ProjectViewModel.h"
+#include "shell/ChatLists.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/CDChatSession.h"
@@ -84,7 +85,12 @@ bool ChatActions::remove(const QUuid &id)
         main().setSelectedChat(std::nullopt);
         main().setNewChatTrigger(QUuid::createUuid());
     }
-    refreshAfterStoreChange();
+    // The chat leaves the lists by id: a reload would read every chat's summary.
+    main().chatLists()->removeRecentChats({id});
+    ProjectViewModel *projects = &ProjectViewModel::shared();
+    projects->setProjects(ProjectDataService::shared().loadAllProjects());
+    projects->loadChatsForSelectedProject();
+    emit chatsChanged();
     return true;
 }
 
