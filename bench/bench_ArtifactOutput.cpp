@@ -282,7 +282,9 @@ int main(int argc, char **argv)
 
     highlightBench();
     rewriteBench(text, chunk);
-    panelBench(text, chunk, true);
+    // The whole rewrite grows with the text; on two busy cores a whole answer took minutes, so
+    // the old way streams a fifth of it, which already shows the growth.
+    panelBench(text.left(text.size() / 5), chunk, true);
     panelBench(text, chunk, false);
     return 0;
 }
