@@ -3,6 +3,7 @@
 #include "TooltipController.h"
 #include "core/Publish.h"
 
+#include <QPointerEvent>
 #include <QUuid>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,7 @@ InstantTooltipModifier::InstantTooltipModifier(QObject *parent)
 
 InstantTooltipModifier::~InstantTooltipModifier()
 {
+    watchWindow(nullptr);
     TooltipController::instance()->withdraw(this, false);
 }
 
@@ -55,6 +57,7 @@ void InstantTooltipModifier::setAnchor(QQuickItem *anchor)
         disconnect(c);
     m_anchorConnections.clear();
     disappear();
+    watchWindow(nullptr);
     m_anchor = anchor;
     if (anchor) {
         // Hidden, moved out of its window or destroyed: the control has disappeared.
@@ -66,6 +69,7 @@ void InstantTooltipModifier::setAnchor(QQuickItem *anchor)
                                        [this](QQuickWindow *w) {
                                            if (!w)
                                                disappear();
+                                           watchWindow(m_hovering ? w : nullptr);
                                        });
         m_anchorConnections << connect(anchor, &QObject::destroyed, this,
                                        &InstantTooltipModifier::disappear);
@@ -77,19 +81,67 @@ void InstantTooltipModifier::setHovering(bool hovering)
 {
     publish(m_hovering, hovering, this, &InstantTooltipModifier::hoveringChanged);
     stopWaiting();
+    watchWindow(hovering && m_anchor ? m_anchor->window() : nullptr);
     if (hovering) {
         if (m_leave.isActive()) {
             m_leave.stop();
             leave();
         }
+        if (m_pressed)
+            return;
         // Seconds to whole milliseconds, cut rather than rounded.
         const double ms = std::floor(m_delay * 1000.0);
         const double capped = std::min(ms, double(std::numeric_limits<int>::max()));
         m_timer->start(std::chrono::milliseconds(static_cast<qint64>(capped)));
         emit waitingChanged();
     } else {
+        m_pressed = false;
         m_leave.start();
     }
+}
+
+void InstantTooltipModifier::pressed()
+{
+    if (!m_hovering)
+        return;
+    m_pressed = true;
+    stopWaiting();
+    m_leave.stop();
+    setShowTooltip(false, false);
+}
+
+bool InstantTooltipModifier::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress: {
+        // The window's own events carry window coordinates, which are the scene's.
+        const auto *pointerEvent = static_cast<const QPointerEvent *>(event);
+        for (const QEventPoint &point : pointerEvent->points()) {
+            if (m_anchor && m_anchor->contains(m_anchor->mapFromScene(point.position()))) {
+                pressed();
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void InstantTooltipModifier::watchWindow(QQuickWindow *window)
+{
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
 }
 
 void InstantTooltipModifier::leave()

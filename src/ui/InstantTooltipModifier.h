@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -14,6 +15,8 @@
 // seconds; if the pointer is still over the control when it ends, the control asks the
 // window's tooltip layer (TooltipController) to show its text. Leaving cancels the wait and
 // hides the bubble; the control leaving the window hides it at once, without a fade.
+// Pressing the control hides the bubble at once and keeps it away until the pointer has left
+// and entered again, so it never lingers beside the menu or page the press opens.
 // QML uses it through the InstantTooltip component, which feeds `hovering`.
 class InstantTooltipModifier : public QObject {
     Q_OBJECT
@@ -50,6 +53,10 @@ public:
     bool isWaiting() const { return m_timer->isActive(); }
     QString id() const { return m_id; }
 
+public slots:
+    // A press on the control while the pointer is over it.
+    void pressed();
+
 signals:
     void textChanged();
     void delayChanged();
@@ -59,7 +66,11 @@ signals:
     void showTooltipChanged();
     void waitingChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchWindow(QQuickWindow *window);
     void delayElapsed();
     void leave();
     void setShowTooltip(bool show, bool animated);
@@ -72,6 +83,10 @@ private:
     QPointer<QQuickItem> m_anchor;
     bool m_hovering = false;
     bool m_showTooltip = false;
+    bool m_pressed = false; // pressed since the pointer entered
+    // Presses are seen on the window before any item takes them, so the control's own
+    // handling of its clicks is untouched.
+    QPointer<QQuickWindow> m_watchedWindow;
     std::unique_ptr<ClockTimers::Timer> m_timer; // on the tooltip layer's clock
     QTimer m_leave;
     QString m_id;

@@ -59,15 +59,19 @@ Item {
         id: bubble
         objectName: "tooltipBubble"
 
-        readonly property point centre: {
+        // Kept inside the window, turned to the control's other side when needed.
+        readonly property point place: {
             TooltipController.anchorRect;
             TooltipController.placement;
-            return overlay.mapFromItem(null, TooltipController.bubbleCenter(overlay.verticalOffset));
+            const r = TooltipController.bubbleRect(Qt.size(bubble.width, bubble.height),
+                                                   Qt.size(overlay.Window.width, overlay.Window.height),
+                                                   overlay.verticalOffset);
+            return overlay.mapFromItem(null, Qt.point(r.x, r.y));
         }
 
         text: TooltipController.text
-        x: Math.round(bubble.centre.x - bubble.width / 2)
-        y: Math.round(bubble.centre.y - bubble.height / 2)
+        x: Math.round(bubble.place.x)
+        y: Math.round(bubble.place.y)
         opacity: 0
         scale: 0.98
         visible: bubble.opacity > 0

@@ -30,6 +30,35 @@ QPointF TooltipController::bubbleCenter(qreal verticalOffset) const
     return {m_anchorRect.center().x(), y};
 }
 
+QRectF TooltipController::bubbleRect(QSizeF bubbleSize, QSizeF windowSize,
+                                     qreal verticalOffset) const
+{
+    return placeBubble(bubbleSize, m_anchorRect, windowSize, m_placement, verticalOffset);
+}
+
+QRectF TooltipController::placeBubble(QSizeF bubbleSize, QRectF anchorRect, QSizeF windowSize,
+                                      InstantTooltipPlacement::Value placement,
+                                      qreal verticalOffset)
+{
+    const qreal w = bubbleSize.width();
+    const qreal h = bubbleSize.height();
+    const qreal aboveTop = anchorRect.top() - verticalOffset - h / 2;
+    const qreal belowTop = anchorRect.bottom() + verticalOffset - h / 2;
+    const bool roomAbove = aboveTop >= bubbleMargin;
+    const bool roomBelow = belowTop + h <= windowSize.height() - bubbleMargin;
+    bool above = placement == InstantTooltipPlacement::Top;
+    if (above && !roomAbove && roomBelow)
+        above = false;
+    else if (!above && !roomBelow && roomAbove)
+        above = true;
+
+    qreal x = anchorRect.center().x() - w / 2;
+    x = std::max(std::min(x, windowSize.width() - w - bubbleMargin), bubbleMargin);
+    qreal y = above ? aboveTop : belowTop;
+    y = std::min(std::max(y, bubbleMargin), windowSize.height() - h - bubbleMargin);
+    return {x, y, w, h};
+}
+
 bool TooltipController::precedes(const QQuickItem *a, const QQuickItem *b)
 {
     if (!a || !b || a == b)

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
 class InstantTooltipModifier;
@@ -47,8 +48,19 @@ public:
     QString currentId() const { return m_currentId; }
 
     // Centre of the bubble: horizontally over the control, verticalOffset away from its top
-    // (placement top) or bottom edge. Not moved to stay inside the window.
+    // (placement top) or bottom edge, before it is kept inside the window.
     Q_INVOKABLE QPointF bubbleCenter(qreal verticalOffset) const;
+    // Where the bubble of the given size is drawn in a window of windowSize, in the window's
+    // coordinates (see placeBubble).
+    Q_INVOKABLE QRectF bubbleRect(QSizeF bubbleSize, QSizeF windowSize, qreal verticalOffset) const;
+
+    // The bubble centred over the anchor, its centre verticalOffset off the asked edge. When
+    // it would cross the window's edge on that side it turns to the other side if that has
+    // room, and then it is shifted to stay bubbleMargin inside every window edge; when it
+    // cannot fit, the left and the bottom margin win.
+    static QRectF placeBubble(QSizeF bubbleSize, QRectF anchorRect, QSizeF windowSize,
+                              InstantTooltipPlacement::Value placement, qreal verticalOffset);
+    static constexpr qreal bubbleMargin = 6;
 
     // Whether a comes before b in item-tree order (an ancestor before its descendants,
     // earlier siblings before later ones).

@@ -550,6 +550,15 @@ private slots:
         QVERIFY(scroll->width() < scroll->property("contentWidth").toReal());
         const QRectF referenceCard = rectIn(this->item("referenceCard"));
         QVERIFY(referenceCard.contains(rectIn(scroll)));
+        // It opens at its start: the leftmost reference shows whole.
+        QCOMPARE(scroll->property("contentX").toReal(), 0.0);
+        QQuickItem *first = nullptr;
+        for (QQuickItem *row : scroll->property("contentItem").value<QQuickItem *>()->childItems())
+            for (QQuickItem *thumb : row->childItems())
+                if (thumb->width() == 96 && (!first || thumb->x() < first->x()))
+                    first = thumb;
+        QVERIFY(first);
+        QVERIFY(rectIn(scroll).contains(rectIn(first)));
         // Scrolled to its end, the fourth reference shows.
         scroll->setProperty("contentX",
                             scroll->property("contentWidth").toReal() - scroll->width());

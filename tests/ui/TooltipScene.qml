@@ -1,7 +1,8 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Lanternfox
 
-// Two controls with tooltips under one window-root overlay.
+// Controls with tooltips under one window-root overlay.
 Item {
     id: scene
     width: 800
@@ -57,6 +58,43 @@ Item {
             color: "grey"
             InstantTooltip { objectName: "childTip"; text: "Inner"; delay: 0 }
         }
+    }
+    // The two kinds of pressable control: a button, and a shape whose mouse area takes clicks.
+    Button {
+        objectName: "button"
+        property int clicks: 0
+        x: 100
+        y: 400
+        width: 80
+        height: 30
+        text: "Add"
+        onClicked: clicks++
+        InstantTooltip { objectName: "buttonTip"; text: "Add a file"; delay: 0.05 }
+    }
+    Rectangle {
+        objectName: "areaControl"
+        property int clicks: 0
+        x: 300
+        y: 400
+        width: 80
+        height: 30
+        color: "grey"
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: parent.clicks++
+        }
+        InstantTooltip { objectName: "areaTip"; text: "Open the menu"; delay: 0.05 }
+    }
+    // In the window's top right corner, as a title bar's last button.
+    Rectangle {
+        objectName: "cornerControl"
+        x: 772
+        y: 0
+        width: 28
+        height: 28
+        color: "grey"
+        InstantTooltip { objectName: "cornerTip"; text: "More actions for this chat"; delay: 0 }
     }
     InstantTooltipOverlay { objectName: "overlay" }
 }

@@ -4,6 +4,7 @@
 #include "ui/TooltipController.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -299,10 +300,110 @@ private slots:
         // The bubble follows the control when its container moves.
         box->setY(40);
         QCOMPARE(controller()->anchorRect(), QRectF(100, 210, 40, 20));
-        // Near the top edge it is not moved back into the window.
+        // Near the top edge the asked centre lies outside the window; the drawn bubble turns
+        // below the control.
         box->setY(-170);
         tip->setPlacement(InstantTooltipPlacement::Top);
         QCOMPARE(controller()->bubbleCenter(19), QPointF(120, -19));
+        QCOMPARE(controller()->bubbleRect({60, 24}, {600, 400}, 19), QRectF(90, 27, 60, 24));
+    }
+
+    void bubbleStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QSizeF>("bubble");
+        QTest::addColumn<QRectF>("anchor");
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<int>("placement");
+        QTest::addColumn<QRectF>("expected");
+        const int top = InstantTooltipPlacement::Top;
+        const int bottom = InstantTooltipPlacement::Bottom;
+        const QSizeF b(100, 24);
+        const QSizeF w(800, 600);
+        // Centre 19 off the edge: 19 + 12 above the control's top, 19 - 12 below its bottom.
+        QTest::newRow("room above")
+            << b << QRectF(100, 200, 40, 20) << w << top << QRectF(70, 169, 100, 24);
+        QTest::newRow("room below")
+            << b << QRectF(100, 200, 40, 20) << w << bottom << QRectF(70, 227, 100, 24);
+        QTest::newRow("right edge, shifted left")
+            << b << QRectF(770, 100, 28, 28) << w << top << QRectF(694, 69, 100, 24);
+        QTest::newRow("left edge, shifted right")
+            << b << QRectF(0, 100, 20, 20) << w << top << QRectF(6, 69, 100, 24);
+        QTest::newRow("top right corner, turned below and shifted")
+            << b << QRectF(772, 0, 28, 28) << w << top << QRectF(694, 35, 100, 24);
+        QTest::newRow("bottom edge, turned above")
+            << b << QRectF(300, 580, 40, 20) << w << bottom << QRectF(270, 549, 100, 24);
+        QTest::newRow("just fits above")
+            << b << QRectF(300, 37, 40, 20) << w << top << QRectF(270, 6, 100, 24);
+        // Cannot fit: the left and the bottom margin win.
+        QTest::newRow("wider than the window")
+            << QSizeF(900, 24) << QRectF(100, 200, 40, 20) << w << top << QRectF(6, 169, 900, 24);
+        QTest::newRow("window too low for either side")
+            << b << QRectF(100, 0, 40, 20) << QSizeF(800, 20) << top << QRectF(70, -10, 100, 24);
+    }
+    void bubbleStaysInsideTheWindow()
+    {
+        QFETCH(QSizeF, bubble);
+        QFETCH(QRectF, anchor);
+        QFETCH(QSizeF, window);
+        QFETCH(int, placement);
+        QFETCH(QRectF, expected);
+        const QRectF placed = TooltipController::placeBubble(
+            bubble, anchor, window, InstantTooltipPlacement::Value(placement), 19);
+        QCOMPARE(placed, expected);
+        const QRectF inside = QRectF(QPointF(0, 0), window).adjusted(6, 6, -6, -6);
+        if (bubble.width() <= inside.width() && bubble.height() <= inside.height())
+            QVERIFY(inside.contains(placed));
+    }
+
+    void aPressOnTheControlSilencesItUntilThePointerLeaves()
+    {
+        PinnedClock pinned;
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *button = scene.addItem(nullptr, {100, 200, 40, 20});
+        auto *tip = scene.addTooltip(button, QStringLiteral("Add"), 0.1);
+        auto press = [&scene](QPointF at) {
+            QMouseEvent event(QEvent::MouseButtonPress, at, at, scene.window.mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&scene.window, &event);
+        };
+
+        // While waiting: the wait ends and nothing shows.
+        tip->setHovering(true);
+        QVERIFY(tip->isWaiting());
+        press({110, 205});
+        QVERIFY(!tip->isWaiting());
+        pinned.clock.advance(200ms);
+        QVERIFY(!tip->showTooltip());
+
+        // Hovering again without having left changes nothing.
+        tip->setHovering(true);
+        QVERIFY(!tip->isWaiting());
+
+        // After leaving, the next entry shows again; a press outside the control does not
+        // count, one inside hides at once.
+        tip->setHovering(false);
+        tip->setHovering(true);
+        pinned.clock.advance(100ms);
+        QTRY_VERIFY(controller()->isVisible());
+        press({10, 10});
+        QVERIFY(tip->showTooltip());
+        press({139, 219});
+        QVERIFY(!tip->showTooltip());
+        QVERIFY(!controller()->isVisible());
+        QVERIFY(!controller()->isAnimated());
+
+        // A press while the pointer is away does not silence the next entry.
+        tip->setHovering(false);
+        TestSupport::processPendingEvents();
+        tip->setHovering(true);
+        pinned.clock.advance(100ms);
+        QTRY_VERIFY(tip->showTooltip());
+        tip->setHovering(false);
+        press({110, 205});
+        tip->setHovering(true);
+        pinned.clock.advance(100ms);
+        QTRY_VERIFY(tip->showTooltip());
     }
 };
 

@@ -132,6 +132,69 @@ private slots:
         QCOMPARE(under->property("clicks").toInt(), 1);
     }
 
+    void pressingHidesUntilThePointerLeaves_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("button") << "button"
+                                << "buttonTip";
+        QTest::newRow("mouse area") << "areaControl"
+                                    << "areaTip";
+    }
+    void pressingHidesUntilThePointerLeaves()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, tip);
+        const QByteArray tipName = tip.toLatin1();
+        QQuickItem *item = host->find(control);
+        QVERIFY(item);
+        host->hover(item);
+        QTRY_COMPARE(bubble->opacity(), 1.0);
+
+        const QPoint centre = item->mapToScene(item->boundingRect().center()).toPoint();
+        QTest::mousePress(host->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        // Gone at once, before the menu a press may open is drawn.
+        QVERIFY(!tipFlag(tipName, "showTooltip"));
+        QCOMPARE(bubble->opacity(), 0.0);
+        QTest::mouseRelease(host->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        // The control still has its click.
+        QCOMPARE(item->property("clicks").toInt(), 1);
+
+        // Moving within the control brings nothing back, nor does waiting.
+        moveTo(centre + QPoint(10, 2));
+        QVERIFY(tipFlag(tipName, "hovered"));
+        QVERIFY(!tipWaiting(tipName));
+        TestSupport::processPendingEvents();
+        QVERIFY(!tipFlag(tipName, "showTooltip"));
+        QVERIFY(!bubble->isVisible());
+
+        // Leaving and entering again does.
+        moveAway();
+        QTRY_VERIFY(!tipFlag(tipName, "hovered"));
+        host->hover(item);
+        QTRY_COMPARE(bubble->opacity(), 1.0);
+        QVERIFY(tipFlag(tipName, "showTooltip"));
+    }
+
+    void aBubbleAtTheWindowsCornerStaysInside()
+    {
+        host->hover(find("cornerControl"));
+        QTRY_COMPARE(bubble->opacity(), 1.0);
+        QCOMPARE(bubbleText(), QStringLiteral("More actions for this chat"));
+        QTRY_COMPARE(bubble->scale(), 1.0);
+        const QRectF drawn = bubble->mapRectToScene(bubble->boundingRect());
+        const QRectF inside = QRectF(QPointF(0, 0), host->window()->size()).adjusted(6, 6, -6, -6);
+        // No room above: it turns below the control, and it is shifted in from the right.
+        QVERIFY2(inside.contains(drawn), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(drawn.x())
+                                                        .arg(drawn.y())
+                                                        .arg(drawn.width())
+                                                        .arg(drawn.height())));
+        QVERIFY(drawn.top() > 28);
+        QVERIFY(qAbs(drawn.right() - 794) <= 1);
+        TestSupport::saveScreenshot(host->window(), QStringLiteral("tooltip_corner"));
+    }
+
     void aRemovedControlTakesTheBubbleAtOnce()
     {
         host->hover(find("first"));
