@@ -82,8 +82,9 @@ Item {
 
         property alias text: label.text
 
-        width: label.implicitWidth + 16
-        height: label.implicitHeight + 8
+        // Whole points, so that placing it on whole points keeps it inside the window.
+        width: Math.ceil(label.implicitWidth) + 16
+        height: Math.ceil(label.implicitHeight) + 8
 
         // A soft drop shadow, one point down.
         Rectangle {
