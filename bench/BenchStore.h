@@ -12,6 +12,22 @@
 #include <QString>
 #include <QUuid>
 
+// A chat of `turns` messages, questions and answers of a few sentences.
+inline QList<ChatMessage> plainConversation(int turns)
+{
+    QList<ChatMessage> messages;
+    messages.reserve(turns);
+    for (int k = 0; k < turns; ++k) {
+        ChatMessage m;
+        m.role = k % 2 ? ChatMessage::MessageRole::assistant : ChatMessage::MessageRole::user;
+        m.content = k % 2
+                        ? QStringLiteral("An answer of a few sentences, with detail. ").repeated(8)
+                        : QStringLiteral("A question asked plainly?");
+        messages.append(m);
+    }
+    return messages;
+}
+
 // Fills the shared store through the program's own code, in one save: `count` chats holding
 // the same conversation, newest first, 50 minutes apart, every 97th pinned and every 13th
 // archived (marks kept by `main`). The ids newest first; empty when the store could not save.

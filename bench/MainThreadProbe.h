@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTimer>
+#include <cstdio>
 #include <ctime>
 
 // What an action costs the main thread: its CPU time, and the longest stretch in which the
@@ -58,3 +60,12 @@ private:
     QElapsedTimer m_wall, m_last;
     double m_worstMs = 0, m_cpuStart = 0, m_cpuMs = 0, m_wallMs = 0;
 };
+
+// One line per measured action, in the columns every benchmark prints.
+inline void printProbe(const char *what, const MainThreadProbe &probe, const QString &extra = {})
+{
+    std::printf("%-58s %9.1f ms main thread, worst frame %7.1f ms, %7.0f ms wall  %s\n", what,
+                probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
+                extra.toUtf8().constData());
+    std::fflush(stdout);
+}

@@ -21,14 +21,6 @@
 
 namespace {
 
-void probed(const char *what, const MainThreadProbe &probe, const QString &extra = {})
-{
-    std::printf("%-52s %9.1f ms main thread, worst frame %7.1f ms, %7.0f ms wall  %s\n", what,
-                probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
-                extra.toUtf8().constData());
-    std::fflush(stdout);
-}
-
 // Noise in the low bits keeps the file near a photo's size.
 QString largePng(const QString &path)
 {
@@ -62,11 +54,11 @@ int main(int argc, char **argv)
         const QImage preview = full.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const auto copy = ImageGenerationAPI::copyToLocalImageStore(path);
         probe.stop();
-        probed("before: decoded whole, scaled and copied at once", probe,
-               QStringLiteral("preview %1x%2%3")
-                   .arg(preview.width())
-                   .arg(preview.height())
-                   .arg(std::holds_alternative<QString>(copy) ? QString() : " (copy FAILED)"));
+        printProbe("before: decoded whole, scaled and copied at once", probe,
+                   QStringLiteral("preview %1x%2%3")
+                       .arg(preview.width())
+                       .arg(preview.height())
+                       .arg(std::holds_alternative<QString>(copy) ? QString() : " (copy FAILED)"));
     }
 
     ImageGenerationState state(nullptr);
@@ -82,10 +74,10 @@ int main(int argc, char **argv)
         while (references.isReadingReferences())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         probe.stop();
-        probed(how, probe,
-               QStringLiteral("%1 added, error: %2")
-                   .arg(state.referenceCount())
-                   .arg(state.imageGenerationError().value_or(QStringLiteral("none"))));
+        printProbe(how, probe,
+                   QStringLiteral("%1 added, error: %2")
+                       .arg(state.referenceCount())
+                       .arg(state.imageGenerationError().value_or(QStringLiteral("none"))));
     }
     return 0;
 }

@@ -41,29 +41,6 @@ void line(const char *what, double millis, const QString &extra = {})
     std::fflush(stdout);
 }
 
-void probed(const char *what, const MainThreadProbe &probe, const QString &extra = {})
-{
-    std::printf("%-58s %10.1f ms main thread, worst frame %.1f ms, %.0f ms wall  %s\n", what,
-                probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
-                extra.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QList<ChatMessage> conversation(int turns)
-{
-    QList<ChatMessage> messages;
-    messages.reserve(turns);
-    for (int k = 0; k < turns; ++k) {
-        ChatMessage m;
-        m.role = k % 2 ? ChatMessage::MessageRole::assistant : ChatMessage::MessageRole::user;
-        m.content = k % 2
-                        ? QStringLiteral("An answer of a few sentences, with detail. ").repeated(8)
-                        : QStringLiteral("A question asked plainly?");
-        messages.append(m);
-    }
-    return messages;
-}
-
 class FixedSaveDialog : public SaveDialogService {
 public:
     QString path;
@@ -96,7 +73,7 @@ int main(int argc, char **argv)
     constexpr int archivedCount = 10000;
     QElapsedTimer timer;
     timer.start();
-    const QList<QUuid> ids = fillBenchStore(state, archivedCount, conversation(20));
+    const QList<QUuid> ids = fillBenchStore(state, archivedCount, plainConversation(20));
     state.setArchivedChatIDs(QSet<QUuid>(ids.cbegin(), ids.cend()));
     line("store 10,000 chats of 20 turns (set-up)", ms(timer));
     QCoreApplication::processEvents();
@@ -114,19 +91,19 @@ int main(int argc, char **argv)
         probe.start();
         model.reload();
         probe.stop();
-        probed("Archived page: open over 10,000 archived chats", probe,
-               QStringLiteral("%1 rows").arg(model.count()));
+        printProbe("Archived page: open over 10,000 archived chats", probe,
+                   QStringLiteral("%1 rows").arg(model.count()));
         probe.start();
         model.setSearchText(QStringLiteral("9"));
         probe.stop();
-        probed("Archived page: one search keystroke", probe,
-               QStringLiteral("%1 rows").arg(model.count()));
+        printProbe("Archived page: one search keystroke", probe,
+                   QStringLiteral("%1 rows").arg(model.count()));
         model.setSearchText({});
         probe.start();
         model.unarchive(ids.at(5).toString(QUuid::WithoutBraces));
         probe.stop();
-        probed("Archived page: unarchive one chat", probe,
-               QStringLiteral("%1 rows").arg(model.count()));
+        printProbe("Archived page: unarchive one chat", probe,
+                   QStringLiteral("%1 rows").arg(model.count()));
     }
     line("Archived page: memory kept after leaving", 0,
          QStringLiteral("%1 MiB").arg(BenchFigures::residentMiB() - memoryBefore, 0, 'f', 1));
@@ -137,8 +114,8 @@ int main(int argc, char **argv)
         probe.start();
         controller.perform(DataControlController::ArchiveAll);
         probe.stop();
-        probed("Archive all over 10,000 chats", probe,
-               QStringLiteral("%1 archived").arg(state.archivedChatIDs().size()));
+        printProbe("Archive all over 10,000 chats", probe,
+                   QStringLiteral("%1 archived").arg(state.archivedChatIDs().size()));
     }
 
     // --- All-chats export, from the store ---
@@ -148,7 +125,7 @@ int main(int argc, char **argv)
     QFile::remove(PersistenceController::stableStoreURL() + QStringLiteral("-wal"));
     QFile::remove(PersistenceController::stableStoreURL() + QStringLiteral("-shm"));
     timer.restart();
-    fillBenchStore(state, exportChats, conversation(200));
+    fillBenchStore(state, exportChats, plainConversation(200));
     line("store 1,000 chats of 200 turns (set-up)", ms(timer));
     const QDateTime base = QDateTime::currentDateTimeUtc();
     const ChatExportService::ExportDate date{base, QLocale(QStringLiteral("en_US")),
@@ -162,8 +139,8 @@ int main(int argc, char **argv)
         const QByteArray bytes = text.toUtf8();
         FileWriter::standard()->writeFileExplaining(out.filePath("before.txt"), bytes, reason);
         probe.stop();
-        probed("before: export decoded, built and written at once", probe,
-               QStringLiteral("%1 MB").arg(double(bytes.size()) / 1e6, 0, 'f', 1));
+        printProbe("before: export decoded, built and written at once", probe,
+                   QStringLiteral("%1 MB").arg(double(bytes.size()) / 1e6, 0, 'f', 1));
     }
     auto dialog = std::make_shared<FixedSaveDialog>();
     dialog->path = out.filePath("after.txt");
@@ -183,12 +160,12 @@ int main(int argc, char **argv)
         while (finished.isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         probe.stop();
-        probed("export: streamed chat by chat on a worker", probe,
-               QStringLiteral("%1 MB, %2, memory +%3 MiB at most")
-                   .arg(double(QFile(dialog->path).size()) / 1e6, 0, 'f', 1)
-                   .arg(finished.first().first().toBool() ? QStringLiteral("written")
-                                                          : QStringLiteral("FAILED"))
-                   .arg(peak - memoryAtStart, 0, 'f', 0));
+        printProbe("export: streamed chat by chat on a worker", probe,
+                   QStringLiteral("%1 MB, %2, memory +%3 MiB at most")
+                       .arg(double(QFile(dialog->path).size()) / 1e6, 0, 'f', 1)
+                       .arg(finished.first().first().toBool() ? QStringLiteral("written")
+                                                              : QStringLiteral("FAILED"))
+                       .arg(peak - memoryAtStart, 0, 'f', 0));
     }
 
     MainViewModel::setSharedForTesting(nullptr);

@@ -24,32 +24,6 @@
 #include <cstdio>
 #include <malloc.h>
 
-namespace {
-
-void probed(const char *what, const MainThreadProbe &probe, const QString &extra = {})
-{
-    std::printf("%-52s %9.1f ms main thread, worst frame %7.1f ms, %7.0f ms wall  %s\n", what,
-                probe.mainThreadCpuMs(), probe.worstFrameMs(), probe.wallMs(),
-                extra.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QList<ChatMessage> conversation(int turns)
-{
-    QList<ChatMessage> messages;
-    for (int k = 0; k < turns; ++k) {
-        ChatMessage m;
-        m.role = k % 2 ? ChatMessage::MessageRole::assistant : ChatMessage::MessageRole::user;
-        m.content = k % 2
-                        ? QStringLiteral("An answer of a few sentences, with detail. ").repeated(8)
-                        : QStringLiteral("A question asked plainly?");
-        messages.append(m);
-    }
-    return messages;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     BenchEnvironment environment;
@@ -68,7 +42,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    fillBenchStore(state, 10000, conversation(20));
+    fillBenchStore(state, 10000, plainConversation(20));
     std::printf("store 10,000 chats of 20 turns (set-up) %.0f ms\n",
                 double(timer.nsecsElapsed()) / 1e6);
     QCoreApplication::processEvents();
@@ -81,8 +55,8 @@ int main(int argc, char **argv)
         probe.start();
         before = UsageChatImport::timestampsOf(ChatDataService::shared().loadAllSessions()).size();
         probe.stop();
-        probed("before: every chat decoded on the main thread", probe,
-               QStringLiteral("%1 queries").arg(before));
+        printProbe("before: every chat decoded on the main thread", probe,
+                   QStringLiteral("%1 queries").arg(before));
     }
     malloc_trim(0);
     const double start = BenchFigures::residentMiB();
@@ -103,13 +77,13 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         probe.stop();
         sampler.stop();
-        probed("after: workers with connections of their own", probe,
-               QStringLiteral("%1 queries (%2), %3 workers at most")
-                   .arg(usage.queryEvents().size())
-                   .arg(usage.queryEvents().size() == qMin<qsizetype>(before, 50000)
-                            ? QStringLiteral("same")
-                            : QStringLiteral("DIFFERENT"))
-                   .arg(QThread::idealThreadCount()));
+        printProbe("after: workers with connections of their own", probe,
+                   QStringLiteral("%1 queries (%2), %3 workers at most")
+                       .arg(usage.queryEvents().size())
+                       .arg(usage.queryEvents().size() == qMin<qsizetype>(before, 50000)
+                                ? QStringLiteral("same")
+                                : QStringLiteral("DIFFERENT"))
+                       .arg(QThread::idealThreadCount()));
     }
     UserDefaults::flushAll();
     std::printf("memory: %.0f MiB with the store filled, during the import +%.0f MiB at most, "
