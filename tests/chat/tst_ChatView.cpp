@@ -3,16 +3,13 @@
 #include "ScriptedPathSource.h"
 #include "ScriptedSaveDialog.h"
 #include "StandinAnalyticsIntake.h"
+#include "StandinChatApp.h"
 #include "StandinChatBackend.h"
-#include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
-#include "StandinServer.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
-#include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
-#include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
 #include "core/InputLimits.h"
@@ -63,13 +60,11 @@ double contrast(const QColor &a, const QColor &b)
 class TestChatView : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<StandinServer> server;
-    std::unique_ptr<TestSupport::StandinEnvironment> environment;
+    TestSupport::StandinChatApp fixture;
     StandinChatBackend *chat = nullptr;
-    std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
 
-    MainViewModel &app() { return *main; }
+    MainViewModel &app() { return *fixture.main; }
     QQuickItem *find(const QString &name) { return host->find(name); }
     ChatViewModel *session()
     {
@@ -120,46 +115,30 @@ class TestChatView : public QObject {
 private slots:
     void initTestCase()
     {
-        server = std::make_unique<StandinServer>();
-        QVERIFY(server->listen());
-        chat = server->module<StandinChatBackend>();
-        chat->setChunkInterval(2);
-        environment = std::make_unique<TestSupport::StandinEnvironment>(
-            *server, TestSupport::StandinEnvironment::ChatSocket |
-                         TestSupport::StandinEnvironment::ConfigDatabase |
-                         TestSupport::StandinEnvironment::Analytics);
+        QVERIFY(fixture.start(TestSupport::StandinEnvironment::ChatSocket |
+                              TestSupport::StandinEnvironment::ConfigDatabase |
+                              TestSupport::StandinEnvironment::Analytics));
+        chat = fixture.chat;
     }
 
     void init()
     {
-        TestSupport::failOnAnyWarning();
-        RemoteConfigurationService::resetSharedForTesting();
-        AnalyticsManager::resetForTesting();
-        ChatDataService::shared().deleteAllSessions();
         for (const Project &project : ProjectDataService::shared().loadAllProjects())
             ProjectDataService::shared().deleteProject(project.id, true);
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
-        main->setPinnedChatIDs({});
-        main->setArchivedChatIDs({});
-        main->preferences()->setHasAcknowledgedDataRetention(true);
-        main->preferences()->setHasAcknowledgedOnboarding(
+        fixture.begin();
+        app().setPinnedChatIDs({});
+        app().setArchivedChatIDs({});
+        app().preferences()->setHasAcknowledgedDataRetention(true);
+        app().preferences()->setHasAcknowledgedOnboarding(
             true); // keys go to the welcome card until then
-        main->preferences()->setSearchQueriesCount(0);
-        chat->reset();
-        chat->setChunkInterval(2);
-        ColorResource::instance()->resetForTesting();
+        app().preferences()->setSearchQueriesCount(0);
     }
 
     void cleanup()
     {
         host.reset();
-        TestSupport::processPendingEvents();
-        MainViewModel::setSharedForTesting(nullptr);
-        main.reset();
+        fixture.end();
         SaveDialogService::setShared(nullptr);
-        ShareService::shared().setUrlOpener({});
-        ColorResource::instance()->resetForTesting();
     }
 
     // The screen owns its session: shown, it opens a connection; gone, the connection closes
@@ -206,7 +185,7 @@ private slots:
         QVERIFY(load());
         QTRY_COMPARE(chat->openConnectionCount(), 1);
         ProjectDetailController page;
-        page.setMainViewModel(main.get());
+        page.setMainViewModel(fixture.main.get());
         ProjectViewModel::shared().loadProjects();
         ProjectViewModel::shared().selectProject(a.toString(QUuid::WithoutBraces));
         QVERIFY(ProjectViewModel::shared().selectedProject());
@@ -561,9 +540,7 @@ Item {
 
         // A restart: the screens and the application state made afresh over the same store.
         host.reset();
-        MainViewModel::setSharedForTesting(nullptr);
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
+        fixture.restart();
         app().loadRecentChats();
         QVERIFY(!ChatDataService::shared().loadSession(doomed));
         QStringList titles;

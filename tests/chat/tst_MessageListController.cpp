@@ -2,17 +2,14 @@
 // following of the end on a hand-moved clock.
 #include "ManualClock.h"
 #include "ScriptedPathSource.h"
+#include "StandinChatApp.h"
 #include "StandinChatBackend.h"
-#include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
-#include "StandinServer.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 
-#include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
-#include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MessageListController.h"
@@ -60,10 +57,8 @@ QStringList snapshot(const QList<ChatMessage> &messages)
 class TestMessageListController : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<StandinServer> server;
-    std::unique_ptr<TestSupport::StandinEnvironment> environment;
+    TestSupport::StandinChatApp fixture;
     StandinChatBackend *chat = nullptr;
-    std::unique_ptr<MainViewModel> main;
     std::unique_ptr<ChatViewModel> session;
     std::unique_ptr<ChatScreenController> screen;
     std::unique_ptr<NetowrkChecker> checker;
@@ -90,27 +85,17 @@ class TestMessageListController : public QObject {
 private slots:
     void initTestCase()
     {
-        server = std::make_unique<StandinServer>();
-        QVERIFY(server->listen());
-        chat = server->module<StandinChatBackend>();
-        environment = std::make_unique<TestSupport::StandinEnvironment>(
-            *server, TestSupport::StandinEnvironment::ConfigDatabase |
-                         TestSupport::StandinEnvironment::Analytics);
+        QVERIFY(fixture.start(TestSupport::StandinEnvironment::ConfigDatabase |
+                              TestSupport::StandinEnvironment::Analytics));
+        chat = fixture.chat;
     }
 
     void init()
     {
-        TestSupport::failOnAnyWarning();
-        RemoteConfigurationService::resetSharedForTesting();
-        AnalyticsManager::resetForTesting();
-        ChatDataService::shared().deleteAllSessions();
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
-        chat->reset();
-        chat->setChunkInterval(2);
+        fixture.begin();
 
         ChatViewModel::Options options;
-        options.socketURL = server->webSocketBase().toString() + "/prod/";
+        options.socketURL = fixture.server().webSocketBase().toString() + "/prod/";
         session = std::make_unique<ChatViewModel>(options);
         screen = std::make_unique<ChatScreenController>();
         screen->setViewModel(session.get());
@@ -131,9 +116,7 @@ private slots:
         checker.reset();
         screen.reset();
         session.reset();
-        TestSupport::processPendingEvents();
-        MainViewModel::setSharedForTesting(nullptr);
-        main.reset();
+        fixture.end();
     }
 
     // The latest user turn offers edit, the latest assistant turn regenerate; found from the

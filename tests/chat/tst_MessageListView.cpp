@@ -2,18 +2,14 @@
 // application state.
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "StandinChatApp.h"
 #include "StandinChatBackend.h"
-#include "StandinConfigDatabase.h"
-#include "StandinServer.h"
 #include "TestEnvironment.h"
-#include "backend/AnalyticsManager.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
-#include "backend/RemoteConfigurationService.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
 #include "markdown/MarkdownDocument.h"
-#include "platform/ShareService.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
 #include "ui/ColorResource.h"
@@ -79,9 +75,8 @@ private:
 class TestMessageListView : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<StandinServer> server;
+    TestSupport::StandinChatApp fixture;
     StandinChatBackend *chat = nullptr;
-    std::unique_ptr<MainViewModel> main;
     std::unique_ptr<TestSupport::QmlTestHost> host;
 
     QQuickItem *find(const QString &name) { return host->find(name); }
@@ -189,7 +184,7 @@ class TestMessageListView : public QObject {
     }
     bool openStored(const QUuid &id, int turnCount)
     {
-        main->openChat(id.toString(QUuid::WithoutBraces));
+        fixture.main->openChat(id.toString(QUuid::WithoutBraces));
         return QTest::qWaitFor([&] { return session()->messages().size() == turnCount; });
     }
     void saveBoth(const QString &name)
@@ -208,39 +203,23 @@ class TestMessageListView : public QObject {
 private slots:
     void initTestCase()
     {
-        server = std::make_unique<StandinServer>();
-        QVERIFY(server->listen());
-        chat = server->module<StandinChatBackend>();
-        qputenv("LANTERNFOX_CHAT_WS_URL", server->webSocketBase().toString().toUtf8());
-        QUrl db = server->httpBase();
-        db.setPath(StandinConfigDatabase::pathPrefix);
-        qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-        qputenv("LANTERNFOX_ANALYTICS_URL", server->httpBase().toString().toUtf8() + "/analytics");
+        QVERIFY(fixture.start(TestSupport::StandinEnvironment::ChatSocket |
+                              TestSupport::StandinEnvironment::ConfigDatabase |
+                              TestSupport::StandinEnvironment::Analytics));
+        chat = fixture.chat;
     }
 
     void init()
     {
-        TestSupport::failOnAnyWarning();
-        RemoteConfigurationService::resetSharedForTesting();
-        AnalyticsManager::resetForTesting();
-        ChatDataService::shared().deleteAllSessions();
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
-        main->preferences()->setHasAcknowledgedDataRetention(true);
-        main->preferences()->setHasAcknowledgedOnboarding(true);
-        chat->reset();
-        chat->setChunkInterval(2);
-        ColorResource::instance()->resetForTesting();
+        fixture.begin();
+        fixture.main->preferences()->setHasAcknowledgedDataRetention(true);
+        fixture.main->preferences()->setHasAcknowledgedOnboarding(true);
     }
 
     void cleanup()
     {
         host.reset();
-        TestSupport::processPendingEvents();
-        MainViewModel::setSharedForTesting(nullptr);
-        main.reset();
-        ShareService::shared().setUrlOpener({});
-        ColorResource::instance()->resetForTesting();
+        fixture.end();
     }
 
     // A stored chat of 1,000 turns opens at its end with only the bubbles near the visible
