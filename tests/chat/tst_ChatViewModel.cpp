@@ -1,6 +1,7 @@
 // The chat session against the in-process stand-in over real sockets, with a real store in
 // the test's own data folder.
 #include "ManualClock.h"
+#include "ScriptedSpeech.h"
 #include "StandinAnalyticsIntake.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
@@ -1213,15 +1214,7 @@ private slots:
     void dictationWritesTheComposer()
     {
         ScriptedSpeechRecognizer *recognizer = nullptr;
-        SpeechRecognitionService::setBackendFactory([&] {
-            SpeechRecognitionService::Backends backends;
-            auto scripted = std::make_unique<ScriptedSpeechRecognizer>();
-            recognizer = scripted.get();
-            backends.recognizer = std::move(scripted);
-            backends.audioInput = std::make_unique<ScriptedAudioInput>();
-            backends.permissions = std::make_shared<ScriptedMediaPermissionProvider>();
-            return backends;
-        });
+        SpeechRecognitionService::setBackendFactory(TestSupport::scriptedSpeech(recognizer));
         Fixture f;
         SpeechRecognitionService::setBackendFactory({});
         QVERIFY(recognizer);

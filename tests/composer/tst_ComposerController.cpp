@@ -1,4 +1,5 @@
 #include "ScriptedPathSource.h"
+#include "ScriptedSpeech.h"
 #include "StandinChatBackend.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
@@ -622,15 +623,7 @@ private slots:
     void panelListensWhileDictating()
     {
         ScriptedSpeechRecognizer *recognizer = nullptr;
-        SpeechRecognitionService::setBackendFactory([&] {
-            SpeechRecognitionService::Backends backends;
-            auto scripted = std::make_unique<ScriptedSpeechRecognizer>();
-            recognizer = scripted.get();
-            backends.recognizer = std::move(scripted);
-            backends.audioInput = std::make_unique<ScriptedAudioInput>();
-            backends.permissions = std::make_shared<ScriptedMediaPermissionProvider>();
-            return backends;
-        });
+        SpeechRecognitionService::setBackendFactory(TestSupport::scriptedSpeech(recognizer));
         MediaPermissionProvider::setShared(std::make_shared<ScriptedMediaPermissionProvider>());
         m_composer->setViewModel(nullptr);
         ChatViewModel::Options options;

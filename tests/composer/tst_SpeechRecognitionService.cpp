@@ -1,3 +1,4 @@
+#include "ScriptedSpeech.h"
 #include "TestEnvironment.h"
 
 #include "QmlTestHost.h"
@@ -355,15 +356,7 @@ private slots:
     void factoryProvidesTheBackends()
     {
         ScriptedSpeechRecognizer *made = nullptr;
-        SpeechRecognitionService::setBackendFactory([&made] {
-            SpeechRecognitionService::Backends backends;
-            auto recognizer = std::make_unique<ScriptedSpeechRecognizer>();
-            made = recognizer.get();
-            backends.recognizer = std::move(recognizer);
-            backends.audioInput = std::make_unique<ScriptedAudioInput>();
-            backends.permissions = std::make_shared<ScriptedMediaPermissionProvider>();
-            return backends;
-        });
+        SpeechRecognitionService::setBackendFactory(TestSupport::scriptedSpeech(made));
         {
             SpeechRecognitionService service;
             QCOMPARE(service.speechRecognizer(), made);
