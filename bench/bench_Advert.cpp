@@ -2,6 +2,8 @@
 // renderer: the region it repaints per frame (from the renderer's own log) and the main
 // thread's time per second, beside the same window standing still and beside an animation
 // that covers the window. The strip changes 8 times a second, as the advert's pictures do.
+// Run on a display with QT_QUICK_BACKEND= (empty) it draws through OpenGL instead, where every
+// frame redraws the window on the render thread: the whole process's time is printed too.
 // Prints figures; never passes or fails on them.
 #include "BenchEnvironment.h"
 #include "MainThreadProbe.h"
@@ -13,8 +15,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -76,6 +80,13 @@ Window {
 )";
 }
 
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,18 +113,32 @@ int main(int argc, char **argv)
         while (settle.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         g_paints = 0;
+        int frames = 0;
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+        if (quickWindow)
+            QObject::connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow,
+                             [&frames] { ++frames; });
         // No probe timer here: its own wake-ups would be most of what is measured.
         const double cpuStart = MainThreadProbe::threadCpuMs();
+        const double processStart = processCpuMs();
         QElapsedTimer run;
         run.start();
         QEventLoop loop;
         QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         loop.exec();
         const double cpuMs = MainThreadProbe::threadCpuMs() - cpuStart;
+        const double processMs = processCpuMs() - processStart;
         const double seconds = double(run.nsecsElapsed()) / 1e9;
-        std::printf("%-8s animated: %6.1f ms main thread per second (%.2f %% of a core), %d "
-                    "nodes painted; BENCH_SHOW_RENDERER_LOG=1 shows their regions\n",
-                    animated, cpuMs / seconds, cpuMs / seconds / 10.0, g_paints);
+        const bool software = quickWindow && quickWindow->rendererInterface()->graphicsApi() ==
+                                                 QSGRendererInterface::Software;
+        std::printf("%-8s animated: %6.1f ms main thread per second (%.2f %% of a core), whole "
+                    "process %.1f ms per second, %.1f frames/s, renderer %s",
+                    animated, cpuMs / seconds, cpuMs / seconds / 10.0, processMs / seconds,
+                    frames / seconds, software ? "software" : "OpenGL");
+        if (software)
+            std::printf(", %d nodes painted; BENCH_SHOW_RENDERER_LOG=1 shows their regions",
+                        g_paints);
+        std::printf("\n");
         std::fflush(stdout);
     }
     qInstallMessageHandler(g_previous);
