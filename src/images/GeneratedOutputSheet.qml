@@ -53,6 +53,12 @@ Rectangle {
                 fillMode: Image.PreserveAspectFit
                 placeholderColor: ColorResource.ivoryMedium
             }
+            RoundedCorners {
+                anchors.fill: parent
+                radius: 8
+                color: ColorResource.ivoryDark
+                visible: true
+            }
         }
 
         Item {
@@ -129,6 +135,12 @@ Rectangle {
                                         fillMode: Image.PreserveAspectCrop
                                         placeholderColor: ColorResource.ivoryDark
                                     }
+                                    RoundedCorners {
+                                        anchors.fill: parent
+                                        radius: 8
+                                        color: ColorResource.ivoryMedium
+                                        visible: true
+                                    }
                                 }
                             }
                         }
@@ -167,11 +179,19 @@ Rectangle {
                     Row {
                         spacing: 10
                         Image {
+                            objectName: "styleThumbnail"
                             width: 72
                             height: 72
                             source: sheet.item.stylePicture || ""
                             sourceSize.width: 144
                             sourceSize.height: 144
+                            fillMode: Image.PreserveAspectCrop
+                            RoundedCorners {
+                                anchors.fill: parent
+                                radius: 8
+                                color: ColorResource.ivoryMedium
+                                visible: true
+                            }
                         }
                         Column {
                             spacing: 5

@@ -8,9 +8,12 @@ Item {
     property FastTooltipBubble tooltipBubble
     readonly property real side: ImageGenerationController.previewSide(overlay.width)
 
+    // What the pictures' corners stand on: the backdrop over the screen's fill.
+    readonly property color backdrop: Qt.tint(ColorResource.ivoryDark, ColorResource.withOpacity(ColorResource.miscBlack, 0.88))
+
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(ColorResource.miscBlack.r, ColorResource.miscBlack.g, ColorResource.miscBlack.b, 0.88)
+        color: ColorResource.withOpacity(ColorResource.miscBlack, 0.88)
         MouseArea {
             objectName: "previewBackdrop"
             anchors.fill: parent
@@ -50,6 +53,12 @@ Item {
                     sourceSize.width: overlay.side * 2
                     sourceSize.height: overlay.side * 2
                     source: thumb.fileURL
+                }
+                RoundedCorners {
+                    anchors.fill: parent
+                    radius: 12
+                    color: overlay.backdrop
+                    visible: true
                 }
             }
         }

@@ -327,6 +327,76 @@ private slots:
         QCOMPARE(libraryReads(), reads);
     }
 
+    // Pictures are cut to their rounded frames, and a hovered tile takes its outline, its
+    // brightening and, outside selection mode, its caption, in both appearances.
+    void tilesRoundTheirPicturesAndLightUpOnHover()
+    {
+        m_server->module<StandinMediaHost>()->put(QStringLiteral("sample.png"),
+                                                  pngBytes(Qt::darkRed), "image/png");
+        const QString picture =
+            m_server->httpBase().toString() + StandinMediaHost::path("sample.png");
+        putLibrary(QJsonArray{QJsonObject{{"prompt", "A fox in snow"}, {"url", picture}},
+                              QJsonObject{{"prompt", "A lighthouse"}, {"url", picture}}});
+        storedItem("Red kite over hills", std::nullopt, {});
+        storedItem("Blue whale", std::nullopt, {});
+        QVERIFY(load());
+
+        // The frame's corner shows the screen's fill, its middle the picture.
+        auto rounded = [this](QQuickItem *frame, const QColor &around) {
+            const QImage shot = m_host->window()->grabWindow();
+            const QRectF r = frame->mapRectToScene(frame->boundingRect());
+            const QColor corner = shot.pixelColor(int(r.left()) + 1, int(r.top()) + 1);
+            const QColor middle = shot.pixelColor(r.center().toPoint());
+            return corner == around && middle != around;
+        };
+        auto outlineOpacity = [](QQuickItem *outline) {
+            return outline->property("border")
+                .value<QObject *>()
+                ->property("color")
+                .value<QColor>()
+                .alphaF();
+        };
+
+        QTRY_COMPARE(findAll(m_host->root(), "remoteImageContent").size(), 2);
+        QQuickItem *libraryTile = findAll(m_host->root(), "libraryTile").first();
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
+        const QColor fill = ColorResource::instance()->ivoryDark();
+        QVERIFY(rounded(libraryTile, fill));
+        QVERIFY(rounded(item("styleTile_Anime"), fill));
+
+        QQuickItem *outline = findIn(libraryTile, "libraryTileOutline");
+        QQuickItem *brightening = findIn(libraryTile, "libraryTileBrightening");
+        QCOMPARE(outlineOpacity(outline), 0.0);
+        m_host->hover(libraryTile);
+        QTRY_VERIFY(qAbs(outlineOpacity(outline) - 0.9) < 0.01);
+        QTRY_COMPARE(brightening->opacity(), 0.035);
+        TestSupport::saveLightAndDark(m_host->window(), "images-library-hovered", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+        QVERIFY(rounded(libraryTile, ColorResource::instance()->ivoryDark()));
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QTest::mouseMove(m_host->window(), QPoint(200, 700));
+        QTRY_COMPARE(outlineOpacity(outline), 0.0);
+        QTRY_COMPARE(brightening->opacity(), 0.0);
+
+        m_host->click(item("galleryButton"));
+        QTRY_VERIFY(!shown("generationScreen"));
+        QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 2);
+        QTRY_COMPARE(findAll(item("galleryScreen"), "remoteImageContent").size(), 2);
+        QQuickItem *galleryTile = findAll(m_host->root(), "galleryTile").first();
+        QQuickItem *galleryFrame = findIn(galleryTile, "galleryTileOutline");
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
+        QVERIFY(rounded(galleryFrame, fill));
+        m_host->hover(galleryFrame);
+        QTRY_VERIFY(qAbs(outlineOpacity(galleryFrame) - 0.9) < 0.01);
+        QTRY_COMPARE(findIn(galleryTile, "galleryTileBrightening")->opacity(), 0.035);
+        TestSupport::saveLightAndDark(m_host->window(), "images-gallery-hovered", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+    }
+
     void emptyLibraryShowsItsTexts()
     {
         QVERIFY(load());
@@ -344,6 +414,7 @@ private slots:
         m_host->click(item("galleryButton"));
         QVERIFY(shown("galleryScreen"));
         QVERIFY(shown("emptyGallery"));
+        QTRY_VERIFY(!shown("generationScreen"));
         TestSupport::saveScreenshot(m_host->window(), "images-gallery-empty");
 
         QList<GalleryImage> items;
