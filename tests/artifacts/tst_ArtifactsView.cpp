@@ -438,6 +438,7 @@ private slots:
             TestSupport::saveScreenshot(s.host.window(), "artifacts-dropdown-open-" + suffix);
             s.host.click(findIn(constraints, "dropdownControl"));
             QTRY_VERIFY(!constraints->property("isExpanded").toBool());
+            QTRY_VERIFY(!list->property("visible").toBool());
             TestSupport::waitForStillPicture(s.host.window());
             s.f.vm->setShowingHistory(true);
             QTRY_VERIFY(s.visible("historyPanel"));
