@@ -252,10 +252,16 @@ Rectangle {
     }
 
     ImageGenerationBlockingLoader {
+        id: loader
+        readonly property bool shown: ImageGenerationController.state.imageGenerationIsDownloading
         objectName: "outputLoader"
         anchors.fill: parent
         z: 100
-        visible: ImageGenerationController.state.imageGenerationIsDownloading
+        // Fades in and out; while fading out it takes no clicks.
+        visible: loader.shown || loader.opacity > 0
+        enabled: loader.shown
+        opacity: loader.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
         message: "Downloading..." // looked up by the loader
     }
 }

@@ -575,10 +575,16 @@ private slots:
         QVERIFY(shown("styleCard"));
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Regenerate"));
         QCOMPARE(textOf("outputPrompt"), QStringLiteral("A full prompt"));
+        // The sheet's own loader fades in and out as the screen's layers do.
         m_state->setImageGenerationIsDownloading(true);
         QVERIFY(shown("outputLoader"));
+        QVERIFY(item("outputLoader")->opacity() < 1);
+        QTRY_COMPARE(item("outputLoader")->opacity(), 1.0);
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-loading");
         m_state->setImageGenerationIsDownloading(false);
+        QVERIFY(shown("outputLoader") && item("outputLoader")->opacity() > 0);
+        QVERIFY(!item("outputLoader")->isEnabled());
+        QTRY_VERIFY(!shown("outputLoader"));
         TestSupport::waitForStillPicture(m_host->window());
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-light");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
