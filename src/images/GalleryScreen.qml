@@ -77,7 +77,7 @@ Item {
                     objectName: "galleryDelete"
                     tooltipBubble: screen.tooltipBubble
                     title: qsTr("Delete")
-                    icon: "trash-can"
+                    icon: "trash"
                     destructive: true
                     enabled: screen.selectedCount > 0 && !screen.imageState.imageGenerationIsDownloading
                     onClicked: ImageGenerationController.deleteSelected()
@@ -241,7 +241,7 @@ Item {
                 tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Delete All")
-                icon: "trash-can"
+                icon: "trash"
                 destructive: true
                 onClicked: ImageGenerationController.deleteAll()
             }

@@ -227,7 +227,7 @@ Rectangle {
                     tooltipBubble: sheet.tooltipBubble
                     pillStyle: "secondary"
                     title: sheet.hasReferences ? qsTr("Regenerate") : qsTr("Recreate")
-                    icon: sheet.hasReferences ? "Regenerate" : "AI Wand"
+                    icon: sheet.hasReferences ? "Regenerate" : "wand.and.stars"
                     onClicked: ImageGenerationController.recreateGeneration(sheet.item.id)
                 }
                 ActionPill {

@@ -78,7 +78,7 @@ Item {
                 tooltipBubble: overlay.tooltipBubble
                 pillStyle: "outlineDestructive"
                 title: qsTr("Remove All")
-                icon: "trash-can"
+                icon: "trash"
                 onClicked: {
                     ImageGenerationController.removeAllReferenceImages();
                     ImageGenerationController.state.imageGenerationShowingReferencePreview = false;

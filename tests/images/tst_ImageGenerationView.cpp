@@ -428,8 +428,17 @@ private slots:
 
         m_host->click(item("galleryMenuButton"));
         QVERIFY(shown("galleryMenu"));
-        QCOMPARE(item("menuSelect")->property("icon").toString(), QStringLiteral("square"));
-        QVERIFY(QFile::exists(":/qt/qml/Lanternfox/ui/assets/icons/square.svg"));
+        // The symbols the rows and the selection toolbar name, each one drawn from an asset.
+        const QList<std::pair<const char *, const char *>> symbols = {
+            {"menuSelect", "square"},   {"menuDownloadAll", "arrow.down"},
+            {"menuDeleteAll", "trash"}, {"galleryDownload", "arrow.down"},
+            {"galleryDelete", "trash"},
+        };
+        for (const auto &[control, symbol] : symbols) {
+            QCOMPARE(item(control)->property("icon").toString(), QString::fromLatin1(symbol));
+            QVERIFY(QFile::exists(
+                QStringLiteral(":/qt/qml/Lanternfox/ui/assets/icons/%1.svg").arg(symbol)));
+        }
         m_host->click(item("menuSelect"));
         QVERIFY(m_state->imageGenerationIsSelectingGallery());
         QVERIFY(!shown("galleryMenu"));
@@ -502,6 +511,7 @@ private slots:
         QTRY_COMPARE(findAll(m_host->root(), "previewThumb").size(), 2);
         QTRY_COMPARE(findAll(m_host->root(), "previewThumb").first()->width(), 264.0);
         TestSupport::saveScreenshot(m_host->window(), "images-reference-preview");
+        QCOMPARE(item("removeAllPill")->property("icon").toString(), QStringLiteral("trash"));
         m_host->click(item("removeAllPill"));
         QCOMPARE(m_state->referenceCount(), 0);
         QTRY_VERIFY(!shown("referencePreviewOverlay"));
@@ -567,6 +577,8 @@ private slots:
         QVERIFY(!shown("referenceCard"));
         QVERIFY(!shown("styleCard"));
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Recreate"));
+        QCOMPARE(item("recreatePill")->property("icon").toString(),
+                 QStringLiteral("wand.and.stars"));
         m_host->click(item("outputClose"));
         QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
 
@@ -574,6 +586,7 @@ private slots:
         QTRY_VERIFY(shown("referenceCard"));
         QVERIFY(shown("styleCard"));
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Regenerate"));
+        QCOMPARE(item("recreatePill")->property("icon").toString(), QStringLiteral("Regenerate"));
         QCOMPARE(textOf("outputPrompt"), QStringLiteral("A full prompt"));
         // The sheet's own loader fades in and out as the screen's layers do.
         m_state->setImageGenerationIsDownloading(true);
