@@ -579,6 +579,19 @@ private slots:
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Recreate"));
         QCOMPARE(item("recreatePill")->property("icon").toString(),
                  QStringLiteral("wand.and.stars"));
+        // Hovering a primary pill fades its fill to 0.92, and leaving fades it back; a
+        // secondary pill keeps its look.
+        QQuickItem *download = item("downloadPill");
+        QQuickItem *recreate = item("recreatePill");
+        const QColor recreateFill = recreate->property("color").value<QColor>();
+        m_host->hover(download);
+        QVERIFY(download->opacity() > 0.92); // on its way, not switched
+        QTRY_COMPARE(download->opacity(), 0.92);
+        m_host->hover(recreate);
+        QVERIFY(download->opacity() < 1);
+        QTRY_COMPARE(download->opacity(), 1.0);
+        QCOMPARE(recreate->opacity(), 1.0);
+        QCOMPARE(recreate->property("color").value<QColor>(), recreateFill);
         m_host->click(item("outputClose"));
         QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
 
