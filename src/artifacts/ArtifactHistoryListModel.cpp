@@ -4,6 +4,7 @@
 #include "shell/LanguageHandler.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 ArtifactHistoryListModel::ArtifactHistoryListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -89,6 +90,9 @@ QString ArtifactHistoryListModel::dateText(const QDateTime &when)
 {
     const QLocale locale;
     const QDateTime local = when.toLocalTime();
+    // Hours and minutes: some locales' short style (the C locale's among them) has seconds.
+    static const QRegularExpression seconds(QStringLiteral("[^hHmaApP]*s+"));
+    const QString time = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
     return abbreviatedDate(local.date(), locale) + QLatin1Char(' ') +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           locale.toString(local.time(), time);
 }

@@ -77,7 +77,7 @@ Item {
                     objectName: "galleryDelete"
                     tooltipBubble: screen.tooltipBubble
                     title: qsTr("Delete")
-                    icon: "trash-can"
+                    icon: "trash"
                     destructive: true
                     enabled: screen.selectedCount > 0 && !screen.imageState.imageGenerationIsDownloading
                     onClicked: ImageGenerationController.deleteSelected()
@@ -156,14 +156,18 @@ Item {
         GridView {
             id: grid
             objectName: "galleryGrid"
-            readonly property int columns: ImageGenerationController.galleryColumnCount(width)
-            width: parent.width
+            readonly property int columns: ImageGenerationController.galleryColumnCount(parent.width)
+            // Padded 2 on every side; each cell holds a tile and the 8 points after it, so
+            // the grid runs on past the last tile's spacing.
+            x: 2
+            width: parent.width - 4 + 8
             height: parent.height - (screen.selecting ? 70 : 0)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             cellWidth: width / columns
             cellHeight: cellWidth
-            bottomMargin: 24
+            topMargin: 2
+            bottomMargin: 2 + 24
             model: ImageGenerationController.galleryModel
             // Qt 6.4's qmllint does not let components use the ids around them.
             // qmllint disable unqualified
@@ -237,7 +241,7 @@ Item {
                 tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Delete All")
-                icon: "trash-can"
+                icon: "trash"
                 destructive: true
                 onClicked: ImageGenerationController.deleteAll()
             }

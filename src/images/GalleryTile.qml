@@ -93,12 +93,21 @@ Item {
                 color: ColorResource.miscWhite
             }
         }
+        RoundedCorners {
+            anchors.fill: parent
+            radius: 12
+            color: ColorResource.ivoryDark
+            // Painted on every renderer: the tile stands on the screen's plain fill.
+            visible: true
+        }
         Rectangle {
+            objectName: "galleryTileOutline"
             anchors.fill: parent
             radius: 12
             color: "transparent"
             border.width: 1.5
-            border.color: hover.hovered ? ColorResource.brandBase : "transparent"
+            border.color: ColorResource.withOpacity(ColorResource.brandBase, hover.hovered ? 0.9 : 0)
+            Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
         }
         HoverHandler {
             id: hover

@@ -53,6 +53,12 @@ Rectangle {
                 fillMode: Image.PreserveAspectFit
                 placeholderColor: ColorResource.ivoryMedium
             }
+            RoundedCorners {
+                anchors.fill: parent
+                radius: 8
+                color: ColorResource.ivoryDark
+                visible: true
+            }
         }
 
         Item {
@@ -129,6 +135,12 @@ Rectangle {
                                         fillMode: Image.PreserveAspectCrop
                                         placeholderColor: ColorResource.ivoryDark
                                     }
+                                    RoundedCorners {
+                                        anchors.fill: parent
+                                        radius: 8
+                                        color: ColorResource.ivoryMedium
+                                        visible: true
+                                    }
                                 }
                             }
                         }
@@ -167,11 +179,19 @@ Rectangle {
                     Row {
                         spacing: 10
                         Image {
+                            objectName: "styleThumbnail"
                             width: 72
                             height: 72
                             source: sheet.item.stylePicture || ""
                             sourceSize.width: 144
                             sourceSize.height: 144
+                            fillMode: Image.PreserveAspectCrop
+                            RoundedCorners {
+                                anchors.fill: parent
+                                radius: 8
+                                color: ColorResource.ivoryMedium
+                                visible: true
+                            }
                         }
                         Column {
                             spacing: 5
@@ -207,7 +227,7 @@ Rectangle {
                     tooltipBubble: sheet.tooltipBubble
                     pillStyle: "secondary"
                     title: sheet.hasReferences ? qsTr("Regenerate") : qsTr("Recreate")
-                    icon: sheet.hasReferences ? "Regenerate" : "AI Wand"
+                    icon: sheet.hasReferences ? "Regenerate" : "wand.and.stars"
                     onClicked: ImageGenerationController.recreateGeneration(sheet.item.id)
                 }
                 ActionPill {
@@ -232,10 +252,16 @@ Rectangle {
     }
 
     ImageGenerationBlockingLoader {
+        id: loader
+        readonly property bool shown: ImageGenerationController.state.imageGenerationIsDownloading
         objectName: "outputLoader"
         anchors.fill: parent
         z: 100
-        visible: ImageGenerationController.state.imageGenerationIsDownloading
+        // Fades in and out; while fading out it takes no clicks.
+        visible: loader.shown || loader.opacity > 0
+        enabled: loader.shown
+        opacity: loader.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
         message: "Downloading..." // looked up by the loader
     }
 }

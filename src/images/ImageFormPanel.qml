@@ -210,6 +210,13 @@ Column {
                         sourceSize.height: 124
                         fillMode: Image.PreserveAspectCrop
                     }
+                    RoundedCorners {
+                        anchors.fill: parent
+                        radius: 8
+                        color: ColorResource.ivoryDark
+                        // Painted on every renderer: the tile stands on the screen's plain fill.
+                        visible: true
+                    }
                     Rectangle {
                         objectName: "styleHighlight"
                         anchors.fill: parent

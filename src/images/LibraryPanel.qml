@@ -5,7 +5,9 @@ import Lanternfox
 Column {
     id: panel
     objectName: "libraryPanel"
-    readonly property int columns: ImageGenerationController.libraryColumnCount(grid.width)
+    // The grid is padded 2 on every side inside the panel's 8-point trailing padding.
+    readonly property real gridWidth: panel.width - 8 - 4
+    readonly property int columns: ImageGenerationController.libraryColumnCount(panel.gridWidth)
 
     spacing: 10
 
@@ -19,11 +21,15 @@ Column {
         id: grid
         objectName: "libraryGrid"
         visible: count > 0
-        width: parent.width - 8
+        // Each cell holds a tile and the 8 points after it.
+        x: 2
+        width: panel.gridWidth + 8
         height: parent.height - 35
+        topMargin: 2
+        bottomMargin: 2
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        cellWidth: (width + 8) / panel.columns
+        cellWidth: width / panel.columns
         cellHeight: cellWidth
         model: ImageGenerationController.libraryModel
         // Qt 6.4's qmllint does not let components use the ids around them.
@@ -82,6 +88,7 @@ Column {
                     anchors.bottom: parent.bottom
                     anchors.margins: 12
                     opacity: hover.hovered ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
                     text: tile.prompt
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -90,12 +97,21 @@ Column {
                     font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
                     color: ColorResource.miscWhite
                 }
+                RoundedCorners {
+                    anchors.fill: parent
+                    radius: 12
+                    color: ColorResource.ivoryDark
+                    // Painted on every renderer: the tile stands on the screen's plain fill.
+                    visible: true
+                }
                 Rectangle {
+                    objectName: "libraryTileOutline"
                     anchors.fill: parent
                     radius: 12
                     color: "transparent"
                     border.width: 1.5
-                    border.color: hover.hovered ? ColorResource.brandBase : "transparent"
+                    border.color: ColorResource.withOpacity(ColorResource.brandBase, hover.hovered ? 0.9 : 0)
+                    Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
                 }
                 HoverHandler {
                     id: hover

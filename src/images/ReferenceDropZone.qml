@@ -98,6 +98,12 @@ Item {
                 sourceSize.height: 96
                 source: zone.firstReference
             }
+            RoundedCorners {
+                anchors.fill: parent
+                radius: 12
+                color: ColorResource.ivoryMedium
+                visible: true
+            }
         }
         Text {
             objectName: "droppedCount"

@@ -8,9 +8,12 @@ Item {
     property FastTooltipBubble tooltipBubble
     readonly property real side: ImageGenerationController.previewSide(overlay.width)
 
+    // What the pictures' corners stand on: the backdrop over the screen's fill.
+    readonly property color backdrop: Qt.tint(ColorResource.ivoryDark, ColorResource.withOpacity(ColorResource.miscBlack, 0.88))
+
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(ColorResource.miscBlack.r, ColorResource.miscBlack.g, ColorResource.miscBlack.b, 0.88)
+        color: ColorResource.withOpacity(ColorResource.miscBlack, 0.88)
         MouseArea {
             objectName: "previewBackdrop"
             anchors.fill: parent
@@ -51,6 +54,12 @@ Item {
                     sourceSize.height: overlay.side * 2
                     source: thumb.fileURL
                 }
+                RoundedCorners {
+                    anchors.fill: parent
+                    radius: 12
+                    color: overlay.backdrop
+                    visible: true
+                }
             }
         }
         Row {
@@ -69,7 +78,7 @@ Item {
                 tooltipBubble: overlay.tooltipBubble
                 pillStyle: "outlineDestructive"
                 title: qsTr("Remove All")
-                icon: "trash-can"
+                icon: "trash"
                 onClicked: {
                     ImageGenerationController.removeAllReferenceImages();
                     ImageGenerationController.state.imageGenerationShowingReferencePreview = false;

@@ -3,6 +3,7 @@
 #include "TooltipController.h"
 #include "core/Publish.h"
 
+#include <QKeyEvent>
 #include <QPointerEvent>
 #include <QUuid>
 #include <chrono>
@@ -127,10 +128,32 @@ bool InstantTooltipModifier::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::KeyPress:
+        // A key that presses the focused control counts as a press on it.
+        if (pressesFocusedControl(static_cast<const QKeyEvent *>(event)))
+            pressed();
+        break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool InstantTooltipModifier::pressesFocusedControl(const QKeyEvent *event) const
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        break;
+    default:
+        return false;
+    }
+    if (!m_anchor || !m_watchedWindow)
+        return false;
+    QQuickItem *focus = m_watchedWindow->activeFocusItem();
+    return focus && (focus == m_anchor || m_anchor->isAncestorOf(focus));
 }
 
 void InstantTooltipModifier::watchWindow(QQuickWindow *window)

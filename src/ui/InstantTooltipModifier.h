@@ -11,12 +11,15 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+class QKeyEvent;
+
 // The hover state of one control that has a tooltip. Entering starts a wait of `delay`
 // seconds; if the pointer is still over the control when it ends, the control asks the
 // window's tooltip layer (TooltipController) to show its text. Leaving cancels the wait and
 // hides the bubble; the control leaving the window hides it at once, without a fade.
-// Pressing the control hides the bubble at once and keeps it away until the pointer has left
-// and entered again, so it never lingers beside the menu or page the press opens.
+// Pressing the control, with the pointer or with a key that presses it while it has the focus,
+// hides the bubble at once and keeps it away until the pointer has left and entered again, so
+// it never lingers beside the menu or page the press opens.
 // QML uses it through the InstantTooltip component, which feeds `hovering`.
 class InstantTooltipModifier : public QObject {
     Q_OBJECT
@@ -71,6 +74,7 @@ protected:
 
 private:
     void watchWindow(QQuickWindow *window);
+    bool pressesFocusedControl(const QKeyEvent *event) const;
     void delayElapsed();
     void leave();
     void setShowTooltip(bool show, bool animated);
@@ -84,7 +88,7 @@ private:
     bool m_hovering = false;
     bool m_showTooltip = false;
     bool m_pressed = false; // pressed since the pointer entered
-    // Presses are seen on the window before any item takes them, so the control's own
+    // Presses and keys are seen on the window before any item takes them, so the control's own
     // handling of its clicks is untouched.
     QPointer<QQuickWindow> m_watchedWindow;
     std::unique_ptr<ClockTimers::Timer> m_timer; // on the tooltip layer's clock

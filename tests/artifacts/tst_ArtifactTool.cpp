@@ -317,7 +317,9 @@ private slots:
         QCOMPARE(ArtifactHistoryListModel::dateText(when), QStringLiteral("5. März 2025 14:07"));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         QCOMPARE(ArtifactHistoryListModel::dateText(when), QStringLiteral("5 Mar 2025 14:07"));
+        // A short time style with seconds shows hours and minutes only.
         QLocale::setDefault(QLocale::c());
+        QCOMPARE(ArtifactHistoryListModel::dateText(when), QStringLiteral("5 Mar 2025 14:07"));
         QCOMPARE(ArtifactsViewModel::codeBlockLabel("json"), QString("Json"));
         QCOMPARE(ArtifactsViewModel::codeBlockLabel("JavaScript"), QString("Javascript"));
         QCOMPARE(ArtifactsViewModel::codeBlockLabel("objective c"), QString("Objective C"));

@@ -426,10 +426,19 @@ private slots:
             QQuickItem *constraints = findIn(s.item("optionGrid"), "dropdown_constraints");
             QTRY_VERIFY(constraints->width() > 100 && constraints->mapToScene({0, 0}).x() < 300);
             s.host.click(findIn(constraints, "dropdownControl"));
+            // The list has slid and faded in, and the list's highlight has moved on.
+            QObject *list = constraints->property("popup").value<QObject *>();
+            QTRY_COMPARE(list->property("opacity").toReal(), 1.0);
+            QTRY_COMPARE(list->property("y").toReal(), 42.0);
+            QTRY_VERIFY(findIn(s.item("toolRow_code-generator"), "toolRowFill")
+                            ->property("color")
+                            .value<QColor>()
+                            .alpha() == 0);
             TestSupport::waitForStillPicture(s.host.window());
             TestSupport::saveScreenshot(s.host.window(), "artifacts-dropdown-open-" + suffix);
             s.host.click(findIn(constraints, "dropdownControl"));
             QTRY_VERIFY(!constraints->property("isExpanded").toBool());
+            QTRY_VERIFY(!list->property("visible").toBool());
             TestSupport::waitForStillPicture(s.host.window());
             s.f.vm->setShowingHistory(true);
             QTRY_VERIFY(s.visible("historyPanel"));

@@ -327,6 +327,76 @@ private slots:
         QCOMPARE(libraryReads(), reads);
     }
 
+    // Pictures are cut to their rounded frames, and a hovered tile takes its outline, its
+    // brightening and, outside selection mode, its caption, in both appearances.
+    void tilesRoundTheirPicturesAndLightUpOnHover()
+    {
+        m_server->module<StandinMediaHost>()->put(QStringLiteral("sample.png"),
+                                                  pngBytes(Qt::darkRed), "image/png");
+        const QString picture =
+            m_server->httpBase().toString() + StandinMediaHost::path("sample.png");
+        putLibrary(QJsonArray{QJsonObject{{"prompt", "A fox in snow"}, {"url", picture}},
+                              QJsonObject{{"prompt", "A lighthouse"}, {"url", picture}}});
+        storedItem("Red kite over hills", std::nullopt, {});
+        storedItem("Blue whale", std::nullopt, {});
+        QVERIFY(load());
+
+        // The frame's corner shows the screen's fill, its middle the picture.
+        auto rounded = [this](QQuickItem *frame, const QColor &around) {
+            const QImage shot = m_host->window()->grabWindow();
+            const QRectF r = frame->mapRectToScene(frame->boundingRect());
+            const QColor corner = shot.pixelColor(int(r.left()) + 1, int(r.top()) + 1);
+            const QColor middle = shot.pixelColor(r.center().toPoint());
+            return corner == around && middle != around;
+        };
+        auto outlineOpacity = [](QQuickItem *outline) {
+            return outline->property("border")
+                .value<QObject *>()
+                ->property("color")
+                .value<QColor>()
+                .alphaF();
+        };
+
+        QTRY_COMPARE(findAll(m_host->root(), "remoteImageContent").size(), 2);
+        QQuickItem *libraryTile = findAll(m_host->root(), "libraryTile").first();
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
+        const QColor fill = ColorResource::instance()->ivoryDark();
+        QVERIFY(rounded(libraryTile, fill));
+        QVERIFY(rounded(item("styleTile_Anime"), fill));
+
+        QQuickItem *outline = findIn(libraryTile, "libraryTileOutline");
+        QQuickItem *brightening = findIn(libraryTile, "libraryTileBrightening");
+        QCOMPARE(outlineOpacity(outline), 0.0);
+        m_host->hover(libraryTile);
+        QTRY_VERIFY(qAbs(outlineOpacity(outline) - 0.9) < 0.01);
+        QTRY_COMPARE(brightening->opacity(), 0.035);
+        TestSupport::saveLightAndDark(m_host->window(), "images-library-hovered", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+        QVERIFY(rounded(libraryTile, ColorResource::instance()->ivoryDark()));
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QTest::mouseMove(m_host->window(), QPoint(200, 700));
+        QTRY_COMPARE(outlineOpacity(outline), 0.0);
+        QTRY_COMPARE(brightening->opacity(), 0.0);
+
+        m_host->click(item("galleryButton"));
+        QTRY_VERIFY(!shown("generationScreen"));
+        QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 2);
+        QTRY_COMPARE(findAll(item("galleryScreen"), "remoteImageContent").size(), 2);
+        QQuickItem *galleryTile = findAll(m_host->root(), "galleryTile").first();
+        QQuickItem *galleryFrame = findIn(galleryTile, "galleryTileOutline");
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
+        QVERIFY(rounded(galleryFrame, fill));
+        m_host->hover(galleryFrame);
+        QTRY_VERIFY(qAbs(outlineOpacity(galleryFrame) - 0.9) < 0.01);
+        QTRY_COMPARE(findIn(galleryTile, "galleryTileBrightening")->opacity(), 0.035);
+        TestSupport::saveLightAndDark(m_host->window(), "images-gallery-hovered", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+    }
+
     void emptyLibraryShowsItsTexts()
     {
         QVERIFY(load());
@@ -344,6 +414,7 @@ private slots:
         m_host->click(item("galleryButton"));
         QVERIFY(shown("galleryScreen"));
         QVERIFY(shown("emptyGallery"));
+        QTRY_VERIFY(!shown("generationScreen"));
         TestSupport::saveScreenshot(m_host->window(), "images-gallery-empty");
 
         QList<GalleryImage> items;
@@ -357,8 +428,17 @@ private slots:
 
         m_host->click(item("galleryMenuButton"));
         QVERIFY(shown("galleryMenu"));
-        QCOMPARE(item("menuSelect")->property("icon").toString(), QStringLiteral("square"));
-        QVERIFY(QFile::exists(":/qt/qml/Lanternfox/ui/assets/icons/square.svg"));
+        // The symbols the rows and the selection toolbar name, each one drawn from an asset.
+        const QList<std::pair<const char *, const char *>> symbols = {
+            {"menuSelect", "square"},   {"menuDownloadAll", "arrow.down"},
+            {"menuDeleteAll", "trash"}, {"galleryDownload", "arrow.down"},
+            {"galleryDelete", "trash"},
+        };
+        for (const auto &[control, symbol] : symbols) {
+            QCOMPARE(item(control)->property("icon").toString(), QString::fromLatin1(symbol));
+            QVERIFY(QFile::exists(
+                QStringLiteral(":/qt/qml/Lanternfox/ui/assets/icons/%1.svg").arg(symbol)));
+        }
         m_host->click(item("menuSelect"));
         QVERIFY(m_state->imageGenerationIsSelectingGallery());
         QVERIFY(!shown("galleryMenu"));
@@ -431,6 +511,7 @@ private slots:
         QTRY_COMPARE(findAll(m_host->root(), "previewThumb").size(), 2);
         QTRY_COMPARE(findAll(m_host->root(), "previewThumb").first()->width(), 264.0);
         TestSupport::saveScreenshot(m_host->window(), "images-reference-preview");
+        QCOMPARE(item("removeAllPill")->property("icon").toString(), QStringLiteral("trash"));
         m_host->click(item("removeAllPill"));
         QCOMPARE(m_state->referenceCount(), 0);
         QTRY_VERIFY(!shown("referencePreviewOverlay"));
@@ -496,6 +577,21 @@ private slots:
         QVERIFY(!shown("referenceCard"));
         QVERIFY(!shown("styleCard"));
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Recreate"));
+        QCOMPARE(item("recreatePill")->property("icon").toString(),
+                 QStringLiteral("wand.and.stars"));
+        // Hovering a primary pill fades its fill to 0.92, and leaving fades it back; a
+        // secondary pill keeps its look.
+        QQuickItem *download = item("downloadPill");
+        QQuickItem *recreate = item("recreatePill");
+        const QColor recreateFill = recreate->property("color").value<QColor>();
+        m_host->hover(download);
+        QVERIFY(download->opacity() > 0.92); // on its way, not switched
+        QTRY_COMPARE(download->opacity(), 0.92);
+        m_host->hover(recreate);
+        QVERIFY(download->opacity() < 1);
+        QTRY_COMPARE(download->opacity(), 1.0);
+        QCOMPARE(recreate->opacity(), 1.0);
+        QCOMPARE(recreate->property("color").value<QColor>(), recreateFill);
         m_host->click(item("outputClose"));
         QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
 
@@ -503,11 +599,18 @@ private slots:
         QTRY_VERIFY(shown("referenceCard"));
         QVERIFY(shown("styleCard"));
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Regenerate"));
+        QCOMPARE(item("recreatePill")->property("icon").toString(), QStringLiteral("Regenerate"));
         QCOMPARE(textOf("outputPrompt"), QStringLiteral("A full prompt"));
+        // The sheet's own loader fades in and out as the screen's layers do.
         m_state->setImageGenerationIsDownloading(true);
         QVERIFY(shown("outputLoader"));
+        QVERIFY(item("outputLoader")->opacity() < 1);
+        QTRY_COMPARE(item("outputLoader")->opacity(), 1.0);
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-loading");
         m_state->setImageGenerationIsDownloading(false);
+        QVERIFY(shown("outputLoader") && item("outputLoader")->opacity() > 0);
+        QVERIFY(!item("outputLoader")->isEnabled());
+        QTRY_VERIFY(!shown("outputLoader"));
         TestSupport::waitForStillPicture(m_host->window());
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-light");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);

@@ -4,6 +4,8 @@
 #include "ui/TooltipController.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -404,6 +406,70 @@ private slots:
         tip->setHovering(true);
         pinned.clock.advance(100ms);
         QTRY_VERIFY(tip->showTooltip());
+    }
+
+    void aKeyThatPressesTheFocusedControlSilencesIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("silences");
+        QTest::newRow("space on the control") << int(Qt::Key_Space) << "control" << true;
+        QTest::newRow("return on the control") << int(Qt::Key_Return) << "control" << true;
+        QTest::newRow("keypad enter inside the control") << int(Qt::Key_Enter) << "inner" << true;
+        QTest::newRow("space on another control") << int(Qt::Key_Space) << "other" << false;
+        QTest::newRow("a letter on the control") << int(Qt::Key_A) << "control" << false;
+        QTest::newRow("tab on the control") << int(Qt::Key_Tab) << "control" << false;
+    }
+    void aKeyThatPressesTheFocusedControlSilencesIt()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, focus);
+        QFETCH(bool, silences);
+        PinnedClock pinned;
+        Scene scene;
+        QVERIFY(scene.exposed);
+        scene.window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+        QQuickItem *control = scene.addItem(nullptr, {100, 200, 40, 20});
+        QQuickItem *inner = scene.addItem(control, {2, 2, 10, 10});
+        QQuickItem *other = scene.addItem(nullptr, {300, 200, 40, 20});
+        const QHash<QString, QQuickItem *> items{{QStringLiteral("control"), control},
+                                                 {QStringLiteral("inner"), inner},
+                                                 {QStringLiteral("other"), other}};
+        items.value(focus)->forceActiveFocus();
+        QCOMPARE(scene.window.activeFocusItem(), items.value(focus));
+        auto *tip = scene.addTooltip(control, QStringLiteral("Add"), 0.1);
+        auto type = [&scene](int k) {
+            QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(&scene.window, &event);
+        };
+
+        // While waiting: the wait ends, or goes on to show.
+        tip->setHovering(true);
+        type(key);
+        QCOMPARE(tip->isWaiting(), !silences);
+        pinned.clock.advance(100ms);
+        QCOMPARE(tip->showTooltip(), !silences);
+
+        // While shown: hidden at once, and for as long as the pointer stays.
+        tip->setHovering(false);
+        tip->setHovering(true);
+        pinned.clock.advance(100ms);
+        QTRY_VERIFY(controller()->isVisible());
+        type(key);
+        QCOMPARE(tip->showTooltip(), !silences);
+        QCOMPARE(controller()->isVisible(), !silences);
+        tip->setHovering(true);
+        pinned.clock.advance(100ms);
+        QCOMPARE(tip->showTooltip(), !silences);
+
+        // Leaving and entering again brings it back.
+        tip->setHovering(false);
+        TestSupport::processPendingEvents();
+        tip->setHovering(true);
+        pinned.clock.advance(100ms);
+        QTRY_VERIFY(tip->showTooltip());
+        QVERIFY(controller()->isVisible());
     }
 };
 

@@ -176,6 +176,41 @@ private slots:
         QVERIFY(tipFlag(tipName, "showTooltip"));
     }
 
+    void aKeyPressOnTheFocusedControlHidesUntilThePointerLeaves()
+    {
+        QQuickItem *button = find("button");
+        host->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(host->window()));
+        button->forceActiveFocus();
+        QVERIFY(button->hasActiveFocus());
+        host->hover(button);
+        QTRY_COMPARE(bubble->opacity(), 1.0);
+
+        // Typing elsewhere keeps it; the key that presses the button hides it at once.
+        QTest::keyClick(host->window(), Qt::Key_A);
+        QVERIFY(tipFlag("buttonTip", "showTooltip"));
+        QTest::keyPress(host->window(), Qt::Key_Space);
+        QVERIFY(!tipFlag("buttonTip", "showTooltip"));
+        QCOMPARE(bubble->opacity(), 0.0);
+        QTest::keyRelease(host->window(), Qt::Key_Space);
+        // The button still has its click.
+        QCOMPARE(button->property("clicks").toInt(), 1);
+
+        // Moving within the button brings nothing back, nor does waiting.
+        moveTo(button->mapToScene(button->boundingRect().center()).toPoint() + QPoint(10, 2));
+        QVERIFY(tipFlag("buttonTip", "hovered"));
+        QVERIFY(!tipWaiting("buttonTip"));
+        TestSupport::processPendingEvents();
+        QVERIFY(!bubble->isVisible());
+
+        // Leaving and entering again does.
+        moveAway();
+        QTRY_VERIFY(!tipFlag("buttonTip", "hovered"));
+        host->hover(button);
+        QTRY_COMPARE(bubble->opacity(), 1.0);
+        QVERIFY(tipFlag("buttonTip", "showTooltip"));
+    }
+
     void aBubbleAtTheWindowsCornerStaysInside()
     {
         host->hover(find("cornerControl"));

@@ -23,6 +23,9 @@ Rectangle {
     opacity: pillStyle === "primary" && hover.hovered ? 0.92 : 1
     border.width: pillStyle === "outlineDestructive" ? 1 : 0
     border.color: ColorResource.miscError
+    // The hovered look comes and goes over 0.12 s.
+    Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     Row {
         id: row

@@ -42,12 +42,14 @@ Rectangle {
             height: 14
             name: button.icon
             color: button.foreground
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
             font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
             color: button.foreground
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
         }
     }
     FastTooltip {
