@@ -263,6 +263,8 @@ private slots:
         // A background check reports only a found update.
         updater.checkForUpdatesInBackground();
         QTRY_COMPARE(server->requestLog().size(), 2);
+        // Its answer handled: a check asked for while one runs is dropped.
+        QTRY_VERIFY(noTransfer(updater));
         QCOMPARE(driver.calls.size(), 3);
 
         feed->addRelease("1.5.0", "newer", false);
