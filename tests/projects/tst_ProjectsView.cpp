@@ -618,6 +618,69 @@ private slots:
         QCOMPARE(text("projectPageName"), QStringLiteral("👨‍👩‍👧‍👦").repeated(50));
     }
 
+    // Each naming dialog, opened by clicks, gives its field the keyboard: typing goes in
+    // without a click into the field.
+    void namingDialogsTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("create") << "newProjectButton"
+                                << "projectCreateDialog"
+                                << "projectNameField"
+                                << "";
+        QTest::newRow("card rename") << "cardRenameAction"
+                                     << "projectRenameDialog"
+                                     << "projectNameField"
+                                     << "Alpha";
+        QTest::newRow("page rename") << "pageRenameAction"
+                                     << "projectRenameDialog"
+                                     << "projectNameField"
+                                     << "Alpha";
+        QTest::newRow("chat rename") << "rowRenameAction"
+                                     << "projectChatRenameDialog"
+                                     << "chatTitleField"
+                                     << "Talk";
+    }
+    void namingDialogsTakeTheKeyboard()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        const QUuid alpha = ProjectDataService::shared().createProject("Alpha");
+        const QUuid chat = storeChat("Talk", alpha, 1);
+        QVERIFY(load());
+        if (opener == "newProjectButton") {
+            host->click(find(opener));
+        } else if (opener == "cardRenameAction") {
+            QTRY_VERIFY(card("Alpha"));
+            host->click(card("Alpha")->findChild<QQuickItem *>("projectCardActionsButton"));
+            QQuickItem *entry = card("Alpha")->findChild<QQuickItem *>(opener);
+            QTRY_VERIFY(entry && entry->isVisible() && entry->width() > 0);
+            // The popover settles beside its button before its entry is clicked.
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
+            host->click(entry);
+        } else {
+            QTRY_VERIFY(card("Alpha"));
+            host->click(card("Alpha"));
+            QTRY_VERIFY(row(chat));
+            if (opener == "pageRenameAction") {
+                host->click(find("projectPageActionsButton"));
+                QTRY_VERIFY(shown(opener) && find(opener)->width() > 0);
+                QVERIFY(TestSupport::waitForStillPicture(host->window()));
+                host->click(find(opener));
+            } else {
+                rowAction(chat, opener);
+            }
+        }
+        QTRY_VERIFY(shown(dialog));
+        QTRY_VERIFY(find(field)->hasActiveFocus());
+        host->typeText("X");
+        QCOMPARE(text(field), before + "X");
+    }
+
     // The name field of the naming dialogs: typing and pasting past the limit.
     void nameFieldCutsAtTheLimit_data()
     {
