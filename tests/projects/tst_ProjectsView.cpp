@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -414,6 +415,39 @@ private slots:
 
     // The pointer resting on a card's or a row's own button keeps the card or row hovered:
     // the button stays shown and the fill stays the hovered one.
+    // A card's chat count reads on the folder art beside it at 3:1 or more, light and dark,
+    // empty and filled (the light art under the dark appearance's light text read at 1.4:1).
+    void cardCountReadsOnTheArt_data()
+    {
+        QTest::addColumn<AppearanceMode::Value>("mode");
+        QTest::addColumn<int>("chats");
+        QTest::newRow("light empty") << AppearanceMode::Light << 0;
+        QTest::newRow("light filled") << AppearanceMode::Light << 2;
+        QTest::newRow("dark empty") << AppearanceMode::Dark << 0;
+        QTest::newRow("dark filled") << AppearanceMode::Dark << 2;
+    }
+    void cardCountReadsOnTheArt()
+    {
+        QFETCH(AppearanceMode::Value, mode);
+        QFETCH(int, chats);
+        ColorResource::instance()->setAppearanceMode(mode);
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        for (int i = 0; i < chats; ++i)
+            storeChat(QString("c%1").arg(i), a, i + 1);
+        QVERIFY(load());
+        QTRY_VERIFY(card("A"));
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        QQuickItem *count = card("A")->findChild<QQuickItem *>("projectCardCount");
+        const QImage picture = host->window()->grabWindow();
+        // Just right of the text, on its middle line: the art the text stands on.
+        const QPointF beside = count->mapToScene(QPointF(count->width() + 6, count->height() / 2));
+        const qreal scale = picture.width() / host->window()->width();
+        const QColor art = picture.pixelColor((beside * scale).toPoint());
+        const QColor text = count->property("color").value<QColor>();
+        QVERIFY2(TestSupport::contrast(text, art) >= 3.0,
+                 qPrintable(QString::number(TestSupport::contrast(text, art))));
+    }
+
     void theInnerButtonKeepsTheHover()
     {
         const QUuid a = ProjectDataService::shared().createProject("A");
