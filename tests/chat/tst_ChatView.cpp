@@ -399,7 +399,8 @@ private slots:
         QTRY_VERIFY(shown("chatRenameDialog"));
         QVERIFY(app().isLocalDialogPresented());
         QCOMPARE(screen()->renameText(), QString("Old name"));
-        host->click(find("chatNameField"));
+        // The field has the keyboard as the dialog opens: no click into it first.
+        QTRY_VERIFY(find("chatNameField")->hasActiveFocus());
         host->pressKey(Qt::Key_End);
         host->typeText(" and new");
         host->click(find("renameButton"));
@@ -780,7 +781,8 @@ Item {
         QTRY_VERIFY(shown("createProjectDialog"));
         QVERIFY(app().isLocalDialogPresented());
         QCOMPARE(find("createProjectButton")->opacity(), 0.6);
-        host->click(find("projectNameField"));
+        // The field has the keyboard as the dialog opens: no click into it first.
+        QTRY_VERIFY(find("projectNameField")->hasActiveFocus());
         host->typeText("  Travel ");
         QCOMPARE(find("projectNameCounter")->property("text").toString(), QString("9/50"));
         session()->createProjectDialog()->setName(QString(80, QLatin1Char('x')));
