@@ -6,6 +6,7 @@ import Lanternfox
 // controller turns it into a project.
 ProjectDialogFrame {
     id: dialog
+    initialFocusItem: field
     objectName: "createProjectDialog"
 
     property CreateProjectDialogState dialogState

@@ -6,6 +6,7 @@ import Lanternfox
 // dialog never sets `text` itself, so each showing starts from what the caller gives.
 ProjectDialogFrame {
     id: dialog
+    initialFocusItem: field
     objectName: "chatRenameDialog"
 
     property string text

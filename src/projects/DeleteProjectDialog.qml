@@ -57,7 +57,7 @@ Item {
 
             Item {
                 width: parent.width
-                height: 34
+                height: 32
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 24

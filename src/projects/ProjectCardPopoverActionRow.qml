@@ -23,7 +23,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: row.isHovered ? row.hoverColor : "transparent"
+        // Clear keeps the hover colour's hue so the fade does not pass through grey.
+        color: ColorResource.withOpacity(row.hoverColor, row.isHovered ? 1 : 0)
         Behavior on color {
             ColorAnimation { duration: 120; easing.type: Easing.InOutQuad }
         }

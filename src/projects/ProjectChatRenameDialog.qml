@@ -6,6 +6,7 @@ import Lanternfox
 // while it is blank. Return and Escape do nothing.
 ProjectDialogFrame {
     id: dialog
+    initialFocusItem: field
     objectName: "projectChatRenameDialog"
 
     property string text

@@ -58,6 +58,9 @@ Item {
                 sourceSize.width: 480
                 sourceSize.height: 300
                 source: card.chatCount > 0 ? "assets/filledProject.svg" : "assets/emptyProject.svg"
+                // The light folder art sinks into the dark card, so that the count's light text
+                // on it reads (it read at under 1.5:1 on the art at full strength).
+                opacity: ColorResource.dark ? 0.4 : 1
             }
 
             Text {

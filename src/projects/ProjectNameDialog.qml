@@ -7,6 +7,7 @@ import Lanternfox
 // dialog never sets `text` itself. Return and Escape do nothing.
 ProjectDialogFrame {
     id: dialog
+    initialFocusItem: field
 
     property string text
     property string placeholder

@@ -50,9 +50,13 @@ Item {
             title: "Data Control"
         }
 
+        // The block of rows is inset 16 on every side, above the first row too.
         Column {
+            objectName: "settingsRows"
             x: 16
             width: parent.width - 32
+            topPadding: 16
+            bottomPadding: 16
 
             SettingsRow {
                 objectName: "archiveChatsRow"

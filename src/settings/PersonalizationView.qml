@@ -44,6 +44,9 @@ Item {
         }
     }
 
+    // Track and knob read at 3:1 or more on the page and on each other, on and off, light and
+    // dark: an off track in the page's own colour with a hairline and a white knob all but
+    // vanished on the light page, and a white knob on the dark accent fell short too.
     component SettingsSwitch: Rectangle {
         id: toggle
 
@@ -51,12 +54,11 @@ Item {
 
         signal toggled(bool wanted)
 
+        objectName: "settingsSwitch"
         width: 36
         height: 20
         radius: 10
-        color: toggle.checked ? ColorResource.brandBase : ColorResource.ivoryDark
-        border.width: 1
-        border.color: toggle.checked ? ColorResource.brandBase : ColorResource.miscBorder
+        color: toggle.checked ? ColorResource.brandBase : ColorResource.cloudMedium
 
         Rectangle {
             objectName: "switchKnob"
@@ -65,7 +67,7 @@ Item {
             width: 16
             height: 16
             radius: 8
-            color: ColorResource.miscWhite
+            color: ColorResource.ivoryMedium
         }
 
         MouseArea {
@@ -87,9 +89,13 @@ Item {
             title: "Personalization"
         }
 
+        // The block of rows is inset 16 on every side, above the first row too.
         Column {
+            objectName: "settingsRows"
             x: 16
             width: parent.width - 32
+            topPadding: 16
+            bottomPadding: 16
 
             SettingsRow {
                 objectName: "appearanceRow"

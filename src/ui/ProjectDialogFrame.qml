@@ -5,7 +5,9 @@ import Lanternfox
 // it is given and a centred 360-point card with icon, title, subtitle, close button and the
 // dialog's own controls (the children declared inside it, laid out top to bottom in the
 // card's 328-point inner width). A click on the backdrop or the close button emits
-// cancel(); the frame never closes itself, has no keyboard shortcut and takes no focus.
+// cancel(); the frame never closes itself and has no keyboard shortcut. A dialog with a field
+// names it as initialFocusItem: each showing gives it the keyboard, so a name can be typed at
+// once, without a click into the field.
 //     ProjectDialogFrame { icon: "pen"; title: "Rename Chat"; subtitle: "..."; onCancel: ... }
 Item {
     id: frame
@@ -17,10 +19,25 @@ Item {
     property string subtitle
     readonly property real innerWidth: 328
     default property alias content: contentColumn.data
+    // Takes the keyboard whenever the dialog shows; none: the focus stays where it was.
+    property Item initialFocusItem: null
 
     signal cancel
 
     anchors.fill: parent
+
+    function focusInitialItem() {
+        if (!frame.initialFocusItem)
+            return;
+        if (frame.visible)
+            frame.initialFocusItem.forceActiveFocus();
+        else if (frame.initialFocusItem.activeFocus)
+            // A hidden field keeps the keyboard otherwise, and would take what is typed next.
+            frame.initialFocusItem.focus = false;
+    }
+    // Dialogs made for one showing are visible when complete; kept ones turn visible.
+    Component.onCompleted: frame.focusInitialItem()
+    onVisibleChanged: frame.focusInitialItem()
 
     Rectangle {
         objectName: "dialogBackdrop"

@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedPathSource.h"
@@ -33,25 +34,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 using StoredChats::turn;
-
-// Contrast of two opaque colours as the accessibility guidelines measure it.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using TestSupport::contrast;
 
 } // namespace
 
@@ -391,7 +378,8 @@ private slots:
         QTRY_VERIFY(shown("chatRenameDialog"));
         QVERIFY(app().isLocalDialogPresented());
         QCOMPARE(screen()->renameText(), QString("Old name"));
-        host->click(find("chatNameField"));
+        // The field has the keyboard as the dialog opens: no click into it first.
+        QTRY_VERIFY(find("chatNameField")->hasActiveFocus());
         host->pressKey(Qt::Key_End);
         host->typeText(" and new");
         host->click(find("renameButton"));
@@ -770,7 +758,8 @@ Item {
         QTRY_VERIFY(shown("createProjectDialog"));
         QVERIFY(app().isLocalDialogPresented());
         QCOMPARE(find("createProjectButton")->opacity(), 0.6);
-        host->click(find("projectNameField"));
+        // The field has the keyboard as the dialog opens: no click into it first.
+        QTRY_VERIFY(find("projectNameField")->hasActiveFocus());
         host->typeText("  Travel ");
         QCOMPARE(find("projectNameCounter")->property("text").toString(), QString("9/50"));
         session()->createProjectDialog()->setName(QString(80, QLatin1Char('x')));

@@ -250,6 +250,27 @@ private slots:
         QVERIFY(rowTitles().contains("Gone soon")); // until the next reload
     }
 
+    // The rename dialog, opened by clicks, gives its field the keyboard each time it shows:
+    // typing goes in without a click into the field.
+    void renameFieldTakesTheKeyboard()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        storeChat("First", now.addSecs(-60));
+        storeChat("Second", now.addSecs(-120));
+        QVERIFY(load());
+        QQuickItem *field = find("chatNameField");
+        for (const QString title : {"First", "Second"}) {
+            QVERIFY(choose(title, "renameEntry"));
+            QTRY_VERIFY(shown("chatRenameDialog"));
+            QTRY_VERIFY(field->hasActiveFocus());
+            host->typeText("!");
+            QCOMPARE(model()->renameText(), title + "!");
+            host->click(TestSupport::findIn(find("chatRenameDialog"), "dialogCloseButton"));
+            QTRY_VERIFY(!shown("chatRenameDialog"));
+            QVERIFY(!field->hasActiveFocus());
+        }
+    }
+
     // Each showing of a dialog starts from the chat it is for, whatever the last one left:
     // a rename after a cancelled edit, a rename of another chat, a delete after a cancel with
     // the box ticked.

@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -414,6 +415,39 @@ private slots:
 
     // The pointer resting on a card's or a row's own button keeps the card or row hovered:
     // the button stays shown and the fill stays the hovered one.
+    // A card's chat count reads on the folder art beside it at 3:1 or more, light and dark,
+    // empty and filled (the light art under the dark appearance's light text read at 1.4:1).
+    void cardCountReadsOnTheArt_data()
+    {
+        QTest::addColumn<AppearanceMode::Value>("mode");
+        QTest::addColumn<int>("chats");
+        QTest::newRow("light empty") << AppearanceMode::Light << 0;
+        QTest::newRow("light filled") << AppearanceMode::Light << 2;
+        QTest::newRow("dark empty") << AppearanceMode::Dark << 0;
+        QTest::newRow("dark filled") << AppearanceMode::Dark << 2;
+    }
+    void cardCountReadsOnTheArt()
+    {
+        QFETCH(AppearanceMode::Value, mode);
+        QFETCH(int, chats);
+        ColorResource::instance()->setAppearanceMode(mode);
+        const QUuid a = ProjectDataService::shared().createProject("A");
+        for (int i = 0; i < chats; ++i)
+            storeChat(QString("c%1").arg(i), a, i + 1);
+        QVERIFY(load());
+        QTRY_VERIFY(card("A"));
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        QQuickItem *count = card("A")->findChild<QQuickItem *>("projectCardCount");
+        const QImage picture = host->window()->grabWindow();
+        // Just right of the text, on its middle line: the art the text stands on.
+        const QPointF beside = count->mapToScene(QPointF(count->width() + 6, count->height() / 2));
+        const qreal scale = picture.width() / host->window()->width();
+        const QColor art = picture.pixelColor((beside * scale).toPoint());
+        const QColor text = count->property("color").value<QColor>();
+        QVERIFY2(TestSupport::contrast(text, art) >= 3.0,
+                 qPrintable(QString::number(TestSupport::contrast(text, art))));
+    }
+
     void theInnerButtonKeepsTheHover()
     {
         const QUuid a = ProjectDataService::shared().createProject("A");
@@ -616,6 +650,69 @@ private slots:
         host->click(find("projectNameButton"));
         QTRY_VERIFY(!find("projectRenameDialog"));
         QCOMPARE(text("projectPageName"), QStringLiteral("👨‍👩‍👧‍👦").repeated(50));
+    }
+
+    // Each naming dialog, opened by clicks, gives its field the keyboard: typing goes in
+    // without a click into the field.
+    void namingDialogsTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("create") << "newProjectButton"
+                                << "projectCreateDialog"
+                                << "projectNameField"
+                                << "";
+        QTest::newRow("card rename") << "cardRenameAction"
+                                     << "projectRenameDialog"
+                                     << "projectNameField"
+                                     << "Alpha";
+        QTest::newRow("page rename") << "pageRenameAction"
+                                     << "projectRenameDialog"
+                                     << "projectNameField"
+                                     << "Alpha";
+        QTest::newRow("chat rename") << "rowRenameAction"
+                                     << "projectChatRenameDialog"
+                                     << "chatTitleField"
+                                     << "Talk";
+    }
+    void namingDialogsTakeTheKeyboard()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        const QUuid alpha = ProjectDataService::shared().createProject("Alpha");
+        const QUuid chat = storeChat("Talk", alpha, 1);
+        QVERIFY(load());
+        if (opener == "newProjectButton") {
+            host->click(find(opener));
+        } else if (opener == "cardRenameAction") {
+            QTRY_VERIFY(card("Alpha"));
+            host->click(card("Alpha")->findChild<QQuickItem *>("projectCardActionsButton"));
+            QQuickItem *entry = card("Alpha")->findChild<QQuickItem *>(opener);
+            QTRY_VERIFY(entry && entry->isVisible() && entry->width() > 0);
+            // The popover settles beside its button before its entry is clicked.
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
+            host->click(entry);
+        } else {
+            QTRY_VERIFY(card("Alpha"));
+            host->click(card("Alpha"));
+            QTRY_VERIFY(row(chat));
+            if (opener == "pageRenameAction") {
+                host->click(find("projectPageActionsButton"));
+                QTRY_VERIFY(shown(opener) && find(opener)->width() > 0);
+                QVERIFY(TestSupport::waitForStillPicture(host->window()));
+                host->click(find(opener));
+            } else {
+                rowAction(chat, opener);
+            }
+        }
+        QTRY_VERIFY(shown(dialog));
+        QTRY_VERIFY(find(field)->hasActiveFocus());
+        host->typeText("X");
+        QCOMPARE(text(field), before + "X");
     }
 
     // The name field of the naming dialogs: typing and pasting past the limit.

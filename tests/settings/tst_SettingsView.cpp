@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedSaveDialog.h"
@@ -165,6 +166,34 @@ private slots:
         saveBoth("settings_miscellaneous");
     }
 
+    // Each page's rows sit in a block inset 16 on every side below the 59-point title band
+    // (Personalization adds its 8-point spacing); each row is 40 high plus 24 above and below,
+    // with its 1-point line.
+    void pageRowsAreInsetBelowTheTitle_data()
+    {
+        QTest::addColumn<int>("sidebarRow");
+        QTest::addColumn<qreal>("firstRowTop");
+        QTest::newRow("personalization") << 0 << qreal(59 + 8 + 16);
+        QTest::newRow("data control") << 2 << qreal(59 + 16);
+        QTest::newRow("miscellaneous") << 4 << qreal(59 + 16);
+    }
+    void pageRowsAreInsetBelowTheTitle()
+    {
+        QFETCH(int, sidebarRow);
+        QFETCH(qreal, firstRowTop);
+        load();
+        selectRow(sidebarRow);
+        QQuickItem *rows = TestSupport::findIn(page(), "settingsRows");
+        QVERIFY(rows);
+        QList<QQuickItem *> titles = TestSupport::findAll(rows, "settingsRowTitle");
+        QVERIFY(!titles.isEmpty());
+        QQuickItem *first = titles.first()->parentItem()->parentItem();
+        QCOMPARE(first->mapToItem(page(), QPointF()).y(), firstRowTop);
+        QCOMPARE(first->mapToItem(page(), QPointF()).x(), 16.0);
+        QCOMPARE(first->height(), 24 + 40 + 24 + 1.0);
+        QCOMPARE(rows->height(), 16 + titles.size() * first->height() + 16);
+    }
+
     // Without a store page to share, "Share App" does nothing: no menu of dead actions.
     void shareAppWithoutAStorePageDoesNothing()
     {
@@ -295,6 +324,47 @@ private slots:
         UserDefaults *suite = UserDefaults::settingsSuiteIfAvailable();
         QCOMPARE(suite->value("showPercentageInMenuBar").toBool(), true);
         QCOMPARE(suite->value("showMenuBar").toBool(), false);
+    }
+
+    // Every switch reads on the page at 3:1 or more, its track against the page and its knob
+    // against the track, on and off, light and dark (an off switch once all but vanished on
+    // the light page).
+    void switchesReadOnThePage_data()
+    {
+        QTest::addColumn<AppearanceMode::Value>("mode");
+        QTest::newRow("light") << AppearanceMode::Light;
+        QTest::newRow("dark") << AppearanceMode::Dark;
+    }
+    void switchesReadOnThePage()
+    {
+        QFETCH(AppearanceMode::Value, mode);
+        state->preferences()->setSelectedAppearanceMode(mode);
+        load();
+        QList<QQuickItem *> switches;
+        for (const char *name : {"launchAtLoginSwitch", "queryCountSwitch", "menuBarIconSwitch"})
+            switches.append(find(name));
+        QVERIFY(!switches.contains(nullptr));
+        const QColor page = ColorResource::instance()->ivoryDark();
+        QSet<QString> seen;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (QQuickItem *toggle : switches) {
+                const bool on = toggle->property("checked").toBool();
+                const QString name = toggle->objectName() + (on ? " on" : " off");
+                seen.insert(name);
+                const QColor track = toggle->property("color").value<QColor>();
+                const QColor knob =
+                    TestSupport::findIn(toggle, "switchKnob")->property("color").value<QColor>();
+                QCOMPARE(track.alphaF(), 1.0);
+                QCOMPARE(knob.alphaF(), 1.0);
+                QVERIFY2(TestSupport::contrast(track, page) >= 3.0, qPrintable(name));
+                QVERIFY2(TestSupport::contrast(knob, track) >= 3.0, qPrintable(name));
+                host->click(toggle);
+                QCOMPARE(toggle->property("checked").toBool(), !on);
+            }
+        }
+        // Both states of every switch were read.
+        QCOMPARE(seen.size(), 6);
+        saveBoth("settings_switches");
     }
 
     void archivedPageListsSearchesAndDeletes()
