@@ -848,6 +848,22 @@ private slots:
         QVERIFY(state->newChatTrigger() != trigger);
     }
 
+    // The ids are read apart from the main thread's changes: a chat not yet in the file is
+    // written first, and archived with the others.
+    void archiveAllTakesAChatNotYetWritten()
+    {
+        storeChat(1, "written", 0);
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        CDChatSession row = context.insert<CDChatSession>();
+        row.setId(uuid(2));
+        row.setTitle(QStringLiteral("pending"));
+        row.setCreatedAt(at(10));
+        DataControlController controller;
+        controller.perform(DataControlController::ArchiveAll);
+        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2}));
+        QCOMPARE(ChatDataService::shared().loadChatSummaries().size(), 2);
+    }
+
     void unpinAllEmptiesOnlyThePinnedSet()
     {
         storeChat(1, "a", 0);
