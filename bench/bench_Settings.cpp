@@ -15,6 +15,7 @@
 #include "settings/AllChatsExport.h"
 #include "settings/ArchivedChatsModel.h"
 #include "settings/DataControlController.h"
+#include "shell/ChatLists.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -98,7 +99,11 @@ int main(int argc, char **argv)
         probe.stop();
         printProbe("Archived page: one search keystroke", probe,
                    QStringLiteral("%1 rows").arg(model.count()));
+        probe.start();
         model.setSearchText({});
+        probe.stop();
+        printProbe("Archived page: the search erased", probe,
+                   QStringLiteral("%1 rows").arg(model.count()));
         probe.start();
         model.unarchive(ids.at(5).toString(QUuid::WithoutBraces));
         probe.stop();
@@ -111,10 +116,15 @@ int main(int argc, char **argv)
     {
         state.setArchivedChatIDs({});
         DataControlController controller;
+        // Until the marks are taken: the ids are read on a worker, the marks written on the
+        // settings' writing thread, and the lists change when both are done.
+        QSignalSpy taken(state.chatLists(), &ChatLists::archivedChatIDsChanged);
         probe.start();
         controller.perform(DataControlController::ArchiveAll);
+        while (taken.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         probe.stop();
-        printProbe("Archive all over 10,000 chats", probe,
+        printProbe("Archive all over 10,000 chats, until the marks are taken", probe,
                    QStringLiteral("%1 archived").arg(state.archivedChatIDs().size()));
     }
 

@@ -4,17 +4,15 @@
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 
+#include <algorithm>
+
 ChatListModel::ChatListModel(bool followMarks, QObject *parent)
     : QAbstractListModel(parent), m_followMarks(followMarks), m_main(&MainViewModel::shared())
 {
     makeAgeTimer();
     if (m_followMarks) {
-        const auto marksChanged = [this] {
-            applyMarks();
-            rebuild();
-        };
-        connect(m_main, &MainViewModel::pinnedChatIDsChanged, this, marksChanged);
-        connect(m_main, &MainViewModel::archivedChatIDsChanged, this, marksChanged);
+        connect(m_main, &MainViewModel::pinnedChatIDsChanged, this, &ChatListModel::followMarks);
+        connect(m_main, &MainViewModel::archivedChatIDsChanged, this, &ChatListModel::followMarks);
     }
 }
 
@@ -30,12 +28,12 @@ QDateTime ChatListModel::now() const
 
 QString ChatListModel::ageText(qsizetype chat, qint64 nowMSecs) const
 {
-    const QDateTime &created = m_filtered.at(chat).createdAt;
+    const QDateTime &created = filteredChat(chat).createdAt;
     if (!created.isValid())
         return ChatListRules::relativeTimeString(created, now());
     // A difference of instants: as local times, each row shown would look the system's zone up.
     return ChatListRules::relativeTimeString(
-        QDateTime::fromMSecsSinceEpoch(m_filteredInstants.at(chat), Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(m_chatInstants.at(m_filtered.at(chat)), Qt::UTC),
         QDateTime::fromMSecsSinceEpoch(nowMSecs, Qt::UTC));
 }
 
@@ -73,7 +71,7 @@ void ChatListModel::refreshAges()
         const Row &row = m_rows.at(i);
         if (row.isHeading)
             continue;
-        const RecentChat &chat = m_filtered.at(row.chat);
+        const RecentChat &chat = filteredChat(row.chat);
         const auto shown = m_shownAges.find(chat.id);
         if (shown == m_shownAges.end())
             continue;
@@ -117,7 +115,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
             return QString();
         return {};
     }
-    const RecentChat &chat = m_filtered.at(row.chat);
+    const RecentChat &chat = filteredChat(row.chat);
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
@@ -137,7 +135,8 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
             return QString();
         // In the zone and locale of the last build, which the sections show.
         return m_monthLocale.toString(
-            QDateTime::fromMSecsSinceEpoch(m_filteredInstants.at(row.chat), m_zone).date(),
+            QDateTime::fromMSecsSinceEpoch(m_chatInstants.at(m_filtered.at(row.chat)), m_zone)
+                .date(),
             QStringLiteral("MMM d"));
     case ProjectNameRole:
         return chat.projectID ? m_projectNames.value(*chat.projectID) : QString();
@@ -179,13 +178,26 @@ int ChatListModel::sourceCount() const
 void ChatListModel::setChats(const QList<RecentChat> &chats)
 {
     m_chats = chats;
-    m_titleKeys.clear();
-    m_titleKeys.reserve(chats.size());
+    m_chatKeys.clear();
+    m_chatKeys.reserve(chats.size());
+    m_chatInstants.clear();
+    m_chatInstants.reserve(chats.size());
     const QLocale locale;
-    for (const RecentChat &chat : chats)
-        m_titleKeys.insert(chat.id, ChatListRules::searchKey(chat.title, locale));
+    for (const RecentChat &chat : chats) {
+        m_chatKeys.append(ChatListRules::searchKey(chat.title, locale));
+        m_chatInstants.append(ChatListRules::instantOf(chat.createdAt));
+    }
     applyMarks();
     rebuild();
+}
+
+QList<RecentChat> ChatListModel::filteredChats() const
+{
+    QList<RecentChat> chats;
+    chats.reserve(m_filtered.size());
+    for (const qsizetype chat : m_filtered)
+        chats.append(m_chats.at(chat));
+    return chats;
 }
 
 void ChatListModel::setProjectNames(const QHash<QUuid, QString> &names)
@@ -197,9 +209,9 @@ void ChatListModel::setProjectNames(const QHash<QUuid, QString> &names)
 
 std::optional<RecentChat> ChatListModel::chat(const QUuid &id) const
 {
-    for (const RecentChat &chat : m_filtered) {
-        if (chat.id == id)
-            return chat;
+    for (const qsizetype chat : m_filtered) {
+        if (m_chats.at(chat).id == id)
+            return m_chats.at(chat);
     }
     return std::nullopt;
 }
@@ -216,95 +228,173 @@ ChatListRules::Calendar ChatListModel::calendar() const
     return {m_clock->now(), m_clock->timeZone(), m_clock->locale()};
 }
 
+namespace {
+
+// The order of the visible list: pinned first, then the later creation time, then the order
+// the chats were given in (a stable sort's ties).
+struct VisibleOrder {
+    const QList<qint64> &instants;
+    const QList<bool> &pinned;
+    bool operator()(qsizetype a, qsizetype b) const
+    {
+        if (pinned.at(a) != pinned.at(b))
+            return pinned.at(a);
+        if (instants.at(a) != instants.at(b))
+            return instants.at(a) > instants.at(b);
+        return a < b;
+    }
+};
+
+} // namespace
+
 void ChatListModel::applyMarks()
 {
-    m_visible = main().chatLists()->visibleChats(m_chats);
-    m_visibleKeys.clear();
-    m_visibleKeys.reserve(m_visible.size());
-    m_visibleInstants.clear();
-    m_visibleInstants.reserve(m_visible.size());
-    for (const RecentChat &chat : std::as_const(m_visible)) {
-        m_visibleKeys.append(m_titleKeys.value(chat.id));
-        m_visibleInstants.append(ChatListRules::instantOf(chat.createdAt));
+    // The marks' rule is the state object's (ChatLists::visibleChats), worked on positions.
+    m_pinned = main().pinnedChatIDs();
+    m_archived = main().archivedChatIDs();
+    QList<bool> pinned(m_chats.size(), false);
+    m_visible.clear();
+    m_visible.reserve(m_chats.size());
+    for (qsizetype i = 0; i < m_chats.size(); ++i) {
+        const QUuid &id = m_chats.at(i).id;
+        if (m_archived.contains(id))
+            continue;
+        pinned[i] = m_pinned.contains(id);
+        m_visible.append(i);
     }
+    std::sort(m_visible.begin(), m_visible.end(), VisibleOrder{m_chatInstants, pinned});
 }
 
-void ChatListModel::rebuild(bool searchOnly)
+void ChatListModel::followMarks()
+{
+    const QSet<QUuid> &pinnedNow = main().pinnedChatIDs();
+    const QSet<QUuid> &archivedNow = main().archivedChatIDs();
+    const QSet<QUuid> changed = (pinnedNow - m_pinned) | (m_pinned - pinnedNow) |
+                                (archivedNow - m_archived) | (m_archived - archivedNow);
+    if (changed.isEmpty())
+        return;
+    QList<qsizetype> moved; // the listed chats whose marks changed
+    for (qsizetype i = 0; i < m_chats.size() && moved.size() < changed.size(); ++i) {
+        if (changed.contains(m_chats.at(i).id))
+            moved.append(i);
+    }
+    // A few chats (a pin, an archive) leave and come back at their place; many sort afresh.
+    constexpr qsizetype fewChats = 16;
+    if (moved.size() > fewChats) {
+        applyMarks();
+    } else {
+        m_pinned = pinnedNow;
+        m_archived = archivedNow;
+        m_visible.removeIf([&](qsizetype chat) { return moved.contains(chat); });
+        QList<bool> pinned(m_chats.size(), false);
+        for (const qsizetype chat : std::as_const(m_visible))
+            pinned[chat] = m_pinned.contains(m_chats.at(chat).id);
+        for (const qsizetype chat : std::as_const(moved)) {
+            if (m_archived.contains(m_chats.at(chat).id))
+                continue;
+            pinned[chat] = m_pinned.contains(m_chats.at(chat).id);
+            const VisibleOrder order{m_chatInstants, pinned};
+            m_visible.insert(std::lower_bound(m_visible.begin(), m_visible.end(), chat, order) -
+                                 m_visible.begin(),
+                             chat);
+        }
+    }
+    rebuild(true, moved);
+}
+
+void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed)
 {
     const ChatListRules::Calendar calendar = this->calendar();
     const bool searchIsEmpty = m_searchText.isEmpty();
     const QString searchKey = ChatListRules::searchKey(m_searchText);
 
-    QList<RecentChat> filtered;
+    QList<qsizetype> filtered;
     QList<qint64> instants;
-    for (qsizetype i = 0; i < m_visible.size(); ++i) {
-        if (ChatListRules::keyMatches(m_visibleKeys.at(i), searchKey, searchIsEmpty)) {
-            filtered.append(m_visible.at(i));
-            instants.append(m_visibleInstants.at(i));
+    filtered.reserve(m_visible.size());
+    instants.reserve(m_visible.size());
+    for (const qsizetype chat : std::as_const(m_visible)) {
+        if (ChatListRules::keyMatches(m_chatKeys.at(chat), searchKey, searchIsEmpty)) {
+            filtered.append(chat);
+            instants.append(m_chatInstants.at(chat));
         }
     }
     // The visible chats are already pinned first and newest first, and the search keeps their
     // order, so no second sort is needed.
-    QList<ChatListRules::ChatSection> sections =
-        ChatListRules::groupedChats(filtered, instants, calendar);
+    const QList<ChatListRules::PositionSection> sections =
+        ChatListRules::groupedPositions(instants, calendar);
     QList<Row> rows;
     rows.reserve(filtered.size() + sections.size());
-    QHash<QUuid, qsizetype> position;
-    position.reserve(filtered.size());
-    for (qsizetype i = 0; i < filtered.size(); ++i)
-        position.insert(filtered.at(i).id, i);
-    for (const ChatListRules::ChatSection &section : std::as_const(sections)) {
+    for (const ChatListRules::PositionSection &section : sections) {
         rows.append({true, rows.isEmpty(), section.title, -1});
-        for (const RecentChat &chat : section.chats)
-            rows.append({false, false, {}, position.value(chat.id)});
+        for (const qsizetype position : section.positions)
+            rows.append({false, false, {}, position});
     }
 
-    m_sections = std::move(sections);
     m_zone = calendar.timeZone;
     m_monthLocale = calendar.monthLocale;
-    if (!searchOnly || !applyRowChanges(rows, filtered, instants)) {
+    if (sameChats) {
+        applyRowChanges(rows, filtered, refreshed);
+    } else {
         beginResetModel();
         m_shownAges.clear();
         m_filtered = std::move(filtered);
-        m_filteredInstants = std::move(instants);
         m_rows = std::move(rows);
         endResetModel();
     }
     emit listChanged();
 }
 
-bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered,
-                                    QList<qint64> &instants)
+void ChatListModel::applyRowChanges(const QList<Row> &rows, QList<qsizetype> &filtered,
+                                    const QList<qsizetype> &refreshed)
 {
-    // A row is its heading's title or its chat's id; both are unique in a list.
+    // A row is its heading's title or its chat (the chats did not change, so their positions
+    // in m_chats name them).
     QHash<QString, qsizetype> newHeadings;
-    QHash<QUuid, qsizetype> newChats;
-    newChats.reserve(rows.size());
+    QList<qsizetype> newRowOfChat(m_chats.size(), -1);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row &row = rows.at(i);
         if (row.isHeading)
             newHeadings.insert(row.title, i);
         else
-            newChats.insert(filtered.at(row.chat).id, i);
+            newRowOfChat[filtered.at(row.chat)] = i;
     }
-    if (newHeadings.size() + newChats.size() != rows.size())
-        return false;
 
-    // Where each old row goes; -1 when it leaves. The rows that stay must keep their order.
+    // Where each old row goes; -1 when it leaves.
     QList<qsizetype> target(m_rows.size(), -1);
-    QList<bool> kept(rows.size(), false);
-    qsizetype last = -1;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows.at(i);
-        const qsizetype to = row.isHeading ? newHeadings.value(row.title, -1)
-                                           : newChats.value(m_filtered.at(row.chat).id, -1);
-        if (to < 0)
-            continue;
-        if (to <= last)
-            return false;
-        last = to;
-        target[i] = to;
-        kept[to] = true;
+        target[i] = row.isHeading ? newHeadings.value(row.title, -1)
+                                  : newRowOfChat.at(m_filtered.at(row.chat));
+    }
+    // The longest run of rows that keep their order stays; the others leave and come back at
+    // their new place (a pinned chat, a month section following it to the top).
+    {
+        QList<qsizetype> tails; // old row ending the best run of each length
+        QList<qsizetype> before(m_rows.size(), -1);
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (target.at(i) < 0)
+                continue;
+            const auto at =
+                std::lower_bound(tails.begin(), tails.end(), target.at(i),
+                                 [&](qsizetype row, qsizetype to) { return target.at(row) < to; });
+            before[i] = at == tails.begin() ? -1 : *(at - 1);
+            if (at == tails.end())
+                tails.append(i);
+            else
+                *at = i;
+        }
+        QList<bool> stays(m_rows.size(), false);
+        for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = before.at(i))
+            stays[i] = true;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (!stays.at(i))
+                target[i] = -1;
+        }
+    }
+    QList<bool> kept(rows.size(), false);
+    for (const qsizetype to : std::as_const(target)) {
+        if (to >= 0)
+            kept[to] = true;
     }
 
     // Removals from the end, so the earlier rows keep their places.
@@ -323,7 +413,6 @@ bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtere
     }
     // The rows left are the kept ones, in order: point them into the new chats.
     m_filtered = std::move(filtered);
-    m_filteredInstants = std::move(instants);
     QList<qsizetype> firstHeadingChanged; // where they will stand
     for (qsizetype i = 0, to = 0; i < m_rows.size(); ++i, ++to) {
         while (!kept.at(to))
@@ -350,5 +439,10 @@ bool ChatListModel::applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtere
     }
     for (const qsizetype row : std::as_const(firstHeadingChanged))
         emit dataChanged(index(int(row)), index(int(row)), {IsFirstHeadingRole});
-    return true;
+    // A chat whose pin changed but that kept its place shows its new mark.
+    for (const qsizetype chat : refreshed) {
+        const qsizetype row = newRowOfChat.at(chat);
+        if (row >= 0 && kept.at(row))
+            emit dataChanged(index(int(row)), index(int(row)), {IsPinnedRole});
+    }
 }

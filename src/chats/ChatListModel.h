@@ -10,6 +10,7 @@
 #include <QList>
 #include <QLocale>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
@@ -21,9 +22,9 @@ class MainViewModel;
 
 // The listed chats under their section headings, as one flat list of heading rows and chat
 // rows (a list view's own sections join only neighbouring rows, and a month section can take
-// chats from far down the list). Rebuilt whole when the chats or, while marks are followed, the
-// pin and archive marks change; a new search text removes and inserts only the rows it
-// changes, so the rows a view keeps are not made again at each keystroke. Main thread only.
+// chats from far down the list). Rebuilt whole when the chats change; a new search text or,
+// while marks are followed, a change of the pin and archive marks removes, inserts and moves
+// only the rows it changes, so the rows a view keeps are not made again. Main thread only.
 class ChatListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -66,8 +67,8 @@ public:
     // Every stored chat (archived ones included), newest first; messages are not needed.
     void setChats(const QList<RecentChat> &chats);
     void setProjectNames(const QHash<QUuid, QString> &names);
-    const QList<RecentChat> &filteredChats() const { return m_filtered; }
-    const QList<ChatListRules::ChatSection> &sections() const { return m_sections; }
+    // The chats that pass the search, in list order.
+    QList<RecentChat> filteredChats() const;
     // The listed chat with that id, if any.
     std::optional<RecentChat> chat(const QUuid &id) const;
 
@@ -96,32 +97,37 @@ private:
     static constexpr std::chrono::minutes ageRefreshInterval{1};
 
     void makeAgeTimer();
+    // Works out the visible chats afresh from the marks.
     void applyMarks();
-    // searchOnly: only the search changed, so a chat kept in the list is the same chat.
-    void rebuild(bool searchOnly = false);
-    // Moves m_rows to `rows` with removals and insertions; false when the rows kept do not
-    // keep their order (then nothing was changed).
-    bool applyRowChanges(QList<Row> &rows, QList<RecentChat> &filtered, QList<qint64> &instants);
+    // The marks changed: the visible chats follow, the rows move in place.
+    void followMarks();
+    // sameChats: the chats are those of the last build (only the search or the marks
+    // changed), so the rows kept are moved rather than made again; refreshed: the chats
+    // (by index into m_chats) whose pin mark changed.
+    void rebuild(bool sameChats = false, const QList<qsizetype> &refreshed = {});
+    // Moves m_rows to `rows` with removals, insertions and moves.
+    void applyRowChanges(const QList<Row> &rows, QList<qsizetype> &filtered,
+                         const QList<qsizetype> &refreshed);
     ChatListRules::Calendar calendar() const;
     MainViewModel &main() const;
     QDateTime now() const;
+    const RecentChat &filteredChat(qsizetype chat) const { return m_chats.at(m_filtered.at(chat)); }
     // The shown age of the chat at that index of the filtered list.
     QString ageText(qsizetype chat, qint64 nowMSecs) const;
 
     bool m_followMarks;
     QPointer<MainViewModel> m_main;
     QList<RecentChat> m_chats;
-    QHash<QUuid, QString> m_titleKeys; // search keys of the titles
-    QList<RecentChat> m_visible;       // without archived chats, pinned first, newest first
-    QList<QString> m_visibleKeys;      // their titles' search keys
-    QList<qint64> m_visibleInstants;   // and their creation times (ChatListRules::instantOf)
+    QList<QString> m_chatKeys;    // search keys of their titles
+    QList<qint64> m_chatInstants; // their creation times (ChatListRules::instantOf)
+    QSet<QUuid> m_pinned;         // the marks of the visible list
+    QSet<QUuid> m_archived;
+    QList<qsizetype> m_visible; // not archived, pinned first, newest first: into m_chats
     QString m_searchText;
     QHash<QUuid, QString> m_projectNames;
-    QList<RecentChat> m_filtered;
-    QList<qint64> m_filteredInstants; // their creation times (ChatListRules::instantOf)
-    QTimeZone m_zone;                 // of the sections, as of the last build
+    QList<qsizetype> m_filtered; // the visible chats that pass the search: into m_chats
+    QTimeZone m_zone;            // of the sections, as of the last build
     QLocale m_monthLocale;
-    QList<ChatListRules::ChatSection> m_sections;
     QList<Row> m_rows;
     // Age texts as last handed to the view, by chat: a minute that changes none of them
     // redraws nothing.

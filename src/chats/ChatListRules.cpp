@@ -92,19 +92,32 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint
                                 const Calendar &calendar)
 {
     Q_ASSERT(instants.size() == chats.size());
+    QList<ChatSection> sections;
+    for (const PositionSection &section : groupedPositions(instants, calendar)) {
+        ChatSection chatSection{section.title, {}};
+        chatSection.chats.reserve(section.positions.size());
+        for (const qsizetype position : section.positions)
+            chatSection.chats.append(chats.at(position));
+        sections.append(std::move(chatSection));
+    }
+    return sections;
+}
+
+QList<PositionSection> groupedPositions(const QList<qint64> &instants, const Calendar &calendar)
+{
     const Instants bounds(calendar.boundaries());
     const QString today = LanguageHandler::localized(QStringLiteral("Today"));
     const QString yesterday = LanguageHandler::localized(QStringLiteral("Yesterday"));
     const QString thisWeek = LanguageHandler::localized(QStringLiteral("This Week"));
-    QList<ChatSection> sections;
+    const qint64 invalid = instantOf(QDateTime());
+    QList<PositionSection> sections;
     QHash<QString, qsizetype> indexByTitle;
     // Lists run newest first, so consecutive chats mostly share a month: keep the last
     // month's bounds and compare instants rather than format every date.
     std::optional<std::pair<qint64, qint64>> month;
     QString monthText;
     qsizetype lastSection = -1;
-    for (qsizetype i = 0; i < chats.size(); ++i) {
-        const RecentChat &chat = chats.at(i);
+    for (qsizetype i = 0; i < instants.size(); ++i) {
         const qint64 at = instants.at(i);
         QString title;
         switch (sectionAt(at, bounds)) {
@@ -119,14 +132,16 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint
             break;
         case Section::month:
             if (!(month && at >= month->first && at < month->second)) {
-                const QDate day = chat.createdAt.toTimeZone(calendar.timeZone).date();
+                const QDateTime created =
+                    at == invalid ? QDateTime() : QDateTime::fromMSecsSinceEpoch(at, Qt::UTC);
+                const QDate day = created.toTimeZone(calendar.timeZone).date();
                 const QDate first(day.year(), day.month(), 1);
                 const QDateTime start = first.startOfDay(calendar.timeZone);
                 const QDateTime end = first.addMonths(1).startOfDay(calendar.timeZone);
                 month.reset();
                 if (start.isValid() && end.isValid())
                     month.emplace(start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
-                monthText = monthTitle(chat.createdAt, calendar);
+                monthText = monthTitle(created, calendar);
             }
             title = monthText;
             break;
@@ -139,7 +154,7 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint
             }
             lastSection = *found;
         }
-        sections[lastSection].chats.append(chat);
+        sections[lastSection].positions.append(i);
     }
     return sections;
 }

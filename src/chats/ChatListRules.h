@@ -66,6 +66,12 @@ qint64 instantOf(const QDateTime &createdAt);
 // system call to convert, so a list that is grouped again at each keystroke keeps them.
 QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint64> &instants,
                                 const Calendar &calendar);
+// The same sections by position in the list: only the instants are needed.
+struct PositionSection {
+    QString title;
+    QList<qsizetype> positions;
+};
+QList<PositionSection> groupedPositions(const QList<qint64> &instants, const Calendar &calendar);
 
 // "Last message just now", else whole minutes, hours or days since from (in the interface
 // language); a time in the future reads "just now".

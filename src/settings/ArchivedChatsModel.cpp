@@ -5,6 +5,7 @@
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "shell/RelativeTime.h"
+#include "shell/TitleMatch.h"
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
 
@@ -20,12 +21,56 @@ std::optional<QUuid> parseId(const QString &text)
     return id;
 }
 
+bool newerFirst(const RecentChat &a, const RecentChat &b)
+{
+    return a.createdAt > b.createdAt;
+}
+
 } // namespace
+
+// --- Rows ------------------------------------------------------------------------------------
+
+void ArchivedChatsModel::Rows::assign(QList<qsizetype> entries)
+{
+    m_buffer = std::move(entries);
+    m_gapAt = m_gapSize = 0;
+}
+
+void ArchivedChatsModel::Rows::keepNext()
+{
+    if (m_gapSize > 0)
+        m_buffer[m_gapAt] = m_buffer.at(m_gapAt + m_gapSize);
+    ++m_gapAt;
+}
+
+void ArchivedChatsModel::Rows::insert(const QList<qsizetype> &entries)
+{
+    const qsizetype count = entries.size();
+    if (m_gapSize < count) {
+        // Widened once by at least the rows there are, so a list filled back run by run
+        // moves its tail a few times, not once per run.
+        const qsizetype grow = std::max(count - m_gapSize, m_buffer.size());
+        m_buffer.insert(m_gapAt, grow, qsizetype(-1));
+        m_gapSize += grow;
+    }
+    std::copy(entries.cbegin(), entries.cend(), m_buffer.begin() + m_gapAt);
+    m_gapAt += count;
+    m_gapSize -= count;
+}
+
+void ArchivedChatsModel::Rows::closeGap()
+{
+    m_buffer.remove(m_gapAt, m_gapSize);
+    m_gapSize = 0;
+}
+
+// --- the model -------------------------------------------------------------------------------
 
 ArchivedChatsModel::ArchivedChatsModel(QObject *parent)
     : QAbstractListModel(parent), m_main(MainViewModel::shared())
 {
-    connect(&m_main, &MainViewModel::archivedChatIDsChanged, this, &ArchivedChatsModel::rebuild);
+    connect(&m_main, &MainViewModel::archivedChatIDsChanged, this,
+            &ArchivedChatsModel::followArchive);
 }
 
 int ArchivedChatsModel::rowCount(const QModelIndex &parent) const
@@ -37,7 +82,7 @@ QVariant ArchivedChatsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const RecentChat &chat = m_rows.at(index.row());
+    const RecentChat &chat = m_entries.at(m_rows.at(index.row())).chat;
     switch (role) {
     case ChatIdRole:
         return chat.id.toString(QUuid::WithoutBraces).toUpper();
@@ -61,21 +106,62 @@ QHash<int, QByteArray> ArchivedChatsModel::roleNames() const
             {ProjectNameRole, "projectName"}};
 }
 
+QList<RecentChat> ArchivedChatsModel::rows() const
+{
+    QList<RecentChat> chats;
+    chats.reserve(m_rows.size());
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        chats.append(m_entries.at(m_rows.at(row)).chat);
+    return chats;
+}
+
 void ArchivedChatsModel::setSearchText(const QString &text)
 {
     if (m_searchText == text)
         return;
     m_searchText = text;
-    rebuild();
+    updateRows();
     emit searchTextChanged();
 }
 
 void ArchivedChatsModel::reload()
 {
-    m_allChats.clear();
-    m_read.clear();
-    m_allProjects = ProjectDataService::shared().loadAllProjects();
-    rebuild();
+    m_projectNames.clear();
+    for (const Project &project : ProjectDataService::shared().loadAllProjects()) {
+        if (!m_projectNames.contains(project.id)) // the first of equal ids names it
+            m_projectNames.insert(project.id, project.name);
+    }
+    const QSet<QUuid> archived = m_main.archivedChatIDs();
+    const QList<RecentChat> read = ChatDataService::shared().loadChatSummaries(archived.values());
+    QList<Entry> entries;
+    entries.reserve(read.size());
+    const QLocale locale;
+    for (const RecentChat &chat : read)
+        entries.append({chat, TitleMatch::searchKey(chat.title, locale), true, false});
+    const bool hadRows = count() > 0;
+    if (hadRows)
+        beginResetModel();
+    m_read = archived;
+    m_entries = std::move(entries);
+    m_rows.assign({});
+    if (hadRows) {
+        endResetModel();
+        emit countChanged();
+    }
+    updateRows();
+}
+
+void ArchivedChatsModel::setEntries(QList<Entry> entries)
+{
+    // The same rows, pointing into the new entries: nothing shown changes.
+    m_entries = std::move(entries);
+    QList<qsizetype> shown;
+    shown.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).shown)
+            shown.append(i);
+    }
+    m_rows.assign(std::move(shown));
 }
 
 void ArchivedChatsModel::readMissingChats(const QSet<QUuid> &archived)
@@ -85,15 +171,97 @@ void ArchivedChatsModel::readMissingChats(const QSet<QUuid> &archived)
         return;
     const QList<RecentChat> read = ChatDataService::shared().loadChatSummaries(missing.values());
     m_read.unite(missing);
-    if (m_allChats.isEmpty()) {
-        m_allChats = read;
+    if (read.isEmpty())
         return;
+    // Both newest first: merged, the chats read before go first among equal times.
+    const QLocale locale;
+    QList<Entry> merged;
+    merged.reserve(m_entries.size() + read.size());
+    qsizetype next = 0;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        while (next < read.size() && newerFirst(read.at(next), entry.chat)) {
+            merged.append({read.at(next), TitleMatch::searchKey(read.at(next).title, locale)});
+            ++next;
+        }
+        merged.append(entry);
     }
-    m_allChats.append(read);
-    // Newest first, as the store gives them.
-    std::stable_sort(
-        m_allChats.begin(), m_allChats.end(),
-        [](const RecentChat &a, const RecentChat &b) { return a.createdAt > b.createdAt; });
+    for (; next < read.size(); ++next)
+        merged.append({read.at(next), TitleMatch::searchKey(read.at(next).title, locale)});
+    setEntries(std::move(merged));
+}
+
+void ArchivedChatsModel::followArchive()
+{
+    const QSet<QUuid> archived = m_main.archivedChatIDs();
+    readMissingChats(archived);
+    for (Entry &entry : m_entries)
+        entry.archived = archived.contains(entry.chat.id);
+    updateRows();
+}
+
+void ArchivedChatsModel::updateRows()
+{
+    const QString search = TitleMatch::searchKey(m_searchText);
+    const bool searchIsEmpty = m_searchText.isEmpty();
+    const auto wanted = [&](const Entry &entry) {
+        return entry.archived && TitleMatch::keyMatches(entry.key, search, searchIsEmpty);
+    };
+    const int before = count();
+    // One pass in list order: the rows shown and the rows wanted are both in that order, so
+    // they differ by runs removed and runs inserted.
+    m_rows.openGap();
+    qsizetype row = 0;
+    const qsizetype total = m_entries.size();
+    for (qsizetype i = 0; i < total;) {
+        Entry &entry = m_entries[i];
+        const bool want = wanted(entry);
+        if (entry.shown && want) {
+            m_rows.keepNext();
+            ++row;
+            ++i;
+            continue;
+        }
+        if (!entry.shown && !want) {
+            ++i;
+            continue;
+        }
+        if (entry.shown) {
+            // Rows leaving, up to the next row kept or coming.
+            QList<qsizetype> leaving;
+            for (; i < total; ++i) {
+                Entry &e = m_entries[i];
+                const bool w = wanted(e);
+                if (w)
+                    break;
+                if (e.shown)
+                    leaving.append(i);
+            }
+            beginRemoveRows({}, int(row), int(row + leaving.size() - 1));
+            m_rows.dropNext(leaving.size());
+            for (const qsizetype e : std::as_const(leaving))
+                m_entries[e].shown = false;
+            endRemoveRows();
+            continue;
+        }
+        // Rows coming, up to the next row shown.
+        QList<qsizetype> coming;
+        for (; i < total; ++i) {
+            const Entry &e = m_entries.at(i);
+            if (e.shown)
+                break;
+            if (wanted(e))
+                coming.append(i);
+        }
+        beginInsertRows({}, int(row), int(row + coming.size() - 1));
+        m_rows.insert(coming);
+        for (const qsizetype e : std::as_const(coming))
+            m_entries[e].shown = true;
+        endInsertRows();
+        row += coming.size();
+    }
+    m_rows.closeGap();
+    if (count() != before)
+        emit countChanged();
 }
 
 void ArchivedChatsModel::openChat(const QString &id)
@@ -107,10 +275,10 @@ void ArchivedChatsModel::unarchive(const QString &id)
     if (!uuid)
         return;
     // Its summary, read when it was listed, puts it back among the recent chats.
-    const auto listed = std::find_if(m_allChats.cbegin(), m_allChats.cend(),
-                                     [&](const RecentChat &chat) { return chat.id == *uuid; });
+    const auto listed = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                     [&](const Entry &entry) { return entry.chat.id == *uuid; });
     const std::optional<RecentChat> summary =
-        listed != m_allChats.cend() ? std::optional(*listed) : std::nullopt;
+        listed != m_entries.cend() ? std::optional(listed->chat) : std::nullopt;
     QSet<QUuid> archived = m_main.archivedChatIDs();
     archived.remove(*uuid);
     m_main.setArchivedChatIDs(archived);
@@ -130,14 +298,21 @@ void ArchivedChatsModel::deleteChat(const QString &id)
     // store really lost it; a failed save keeps the row.
     if (!ChatActions().remove(*uuid))
         return;
-    m_allChats.removeIf([&](const RecentChat &chat) { return chat.id == *uuid; });
-    rebuild();
+    // Its marks are gone, so is its row; its entry goes too.
+    for (Entry &entry : m_entries) {
+        if (entry.chat.id == *uuid)
+            entry.archived = false;
+    }
+    updateRows();
+    QList<Entry> entries = m_entries;
+    entries.removeIf([&](const Entry &entry) { return entry.chat.id == *uuid; });
+    setEntries(std::move(entries));
 }
 
 void ArchivedChatsModel::setClock(const Clock *clock)
 {
     m_clock = clock ? clock : &Clock::system();
-    if (!m_rows.isEmpty())
+    if (count() > 0)
         emit dataChanged(index(0), index(count() - 1), {RelativeTimeRole});
 }
 
@@ -150,12 +325,11 @@ QList<RecentChat> ArchivedChatsModel::archivedChats(const QList<RecentChat> &all
         if (archived.contains(chat.id))
             chats.append(chat);
     }
-    std::stable_sort(chats.begin(), chats.end(), [](const RecentChat &a, const RecentChat &b) {
-        return a.createdAt > b.createdAt;
-    });
+    std::stable_sort(chats.begin(), chats.end(), newerFirst);
     if (!search.isEmpty()) {
+        const QLocale locale;
         chats.removeIf([&](const RecentChat &chat) {
-            return !chat.title.contains(search, Qt::CaseInsensitive);
+            return !TitleMatch::titleMatches(chat.title, search, locale);
         });
     }
     return chats;
@@ -166,87 +340,7 @@ QString ArchivedChatsModel::relativeTimeString(const QDateTime &from, const QDat
     return RelativeTime::lastMessageText(from, now);
 }
 
-void ArchivedChatsModel::rebuild()
-{
-    const QSet<QUuid> archived = m_main.archivedChatIDs();
-    readMissingChats(archived);
-    const int before = count();
-    applyRows(archivedChats(m_allChats, archived, m_searchText));
-    if (count() != before)
-        emit countChanged();
-}
-
-// Both lists keep the order of the chats read, so rows leave and join in runs: a chat
-// unarchived among 10,000 moves one row, not the whole list (the view keeps its place).
-void ArchivedChatsModel::applyRows(const QList<RecentChat> &rows)
-{
-    QSet<QUuid> oldIds, newIds;
-    oldIds.reserve(m_rows.size());
-    newIds.reserve(rows.size());
-    for (const RecentChat &chat : std::as_const(m_rows))
-        oldIds.insert(chat.id);
-    for (const RecentChat &chat : rows)
-        newIds.insert(chat.id);
-    // Rows kept must meet in the same order; anything else is one reset.
-    {
-        qsizetype j = 0;
-        for (const RecentChat &chat : std::as_const(m_rows)) {
-            if (!newIds.contains(chat.id))
-                continue;
-            while (j < rows.size() && !oldIds.contains(rows.at(j).id))
-                ++j;
-            if (j == rows.size() || rows.at(j).id != chat.id) {
-                beginResetModel();
-                m_rows = rows;
-                endResetModel();
-                return;
-            }
-            ++j;
-        }
-    }
-    int row = 0;
-    qsizetype next = 0;
-    while (row < m_rows.size() || next < rows.size()) {
-        if (row < m_rows.size() && !newIds.contains(m_rows.at(row).id)) {
-            int end = row;
-            while (end < m_rows.size() && !newIds.contains(m_rows.at(end).id))
-                ++end;
-            beginRemoveRows({}, row, end - 1);
-            m_rows.remove(row, end - row);
-            endRemoveRows();
-            continue;
-        }
-        if (next < rows.size() && !oldIds.contains(rows.at(next).id)) {
-            qsizetype end = next;
-            while (end < rows.size() && !oldIds.contains(rows.at(end).id))
-                ++end;
-            beginInsertRows({}, row, row + int(end - next) - 1);
-            m_rows = m_rows.mid(0, row) + rows.mid(next, end - next) + m_rows.mid(row);
-            endInsertRows();
-            row += int(end - next);
-            next = end;
-            continue;
-        }
-        // The same chat on both sides; what it shows may have been read afresh.
-        const RecentChat &fresh = rows.at(next);
-        RecentChat &shown = m_rows[row];
-        if (shown.title != fresh.title || shown.createdAt != fresh.createdAt ||
-            shown.projectID != fresh.projectID) {
-            shown = fresh;
-            emit dataChanged(index(row), index(row));
-        }
-        ++row;
-        ++next;
-    }
-}
-
 QString ArchivedChatsModel::projectName(const std::optional<QUuid> &id) const
 {
-    if (!id)
-        return {};
-    for (const Project &project : m_allProjects) {
-        if (project.id == *id)
-            return project.name;
-    }
-    return {};
+    return id ? m_projectNames.value(*id) : QString();
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -45,7 +46,8 @@ public:
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     int count() const { return int(m_rows.size()); }
-    const QList<RecentChat> &rows() const { return m_rows; }
+    // The chats shown, in their order.
+    QList<RecentChat> rows() const;
 
     // Reads the archived chats' summaries and the projects afresh.
     Q_INVOKABLE void reload();
@@ -62,7 +64,8 @@ public:
     void setClock(const Clock *clock);
 
     // The archived chats of all, stably sorted newest first, then kept when their stored
-    // title contains search case-insensitively (an empty title never matches a search).
+    // title passes the shared title search (letter case ignored; an empty title never
+    // matches a search).
     static QList<RecentChat> archivedChats(const QList<RecentChat> &all,
                                            const QSet<QUuid> &archived, const QString &search);
     // "Last message just now" below a minute (and for a future date), else whole minutes,
@@ -74,18 +77,49 @@ signals:
     void countChanged();
 
 private:
-    void rebuild();
-    // Makes the rows these, removing and inserting in place where it can.
-    void applyRows(const QList<RecentChat> &rows);
-    // Reads the summaries of archived chats not read yet.
+    struct Entry {
+        RecentChat chat; // its summary
+        QString key;     // TitleMatch key of its title
+        bool archived = false;
+        bool shown = false;
+    };
+
+    // Which entries are rows, in order. While the rows change, the buffer holds a gap at the
+    // row being worked on, so that a run removed or inserted moves nothing behind it: a
+    // search over 10,000 chats changes thousands of runs in one pass.
+    class Rows {
+    public:
+        qsizetype size() const { return m_buffer.size() - m_gapSize; }
+        qsizetype at(qsizetype row) const
+        {
+            return m_buffer.at(row < m_gapAt ? row : row + m_gapSize);
+        }
+        void assign(QList<qsizetype> entries);
+        // The walk: the gap starts at row 0 and moves on past each row kept or inserted.
+        void openGap() { m_gapAt = m_gapSize = 0; }
+        void keepNext();
+        void dropNext(qsizetype count) { m_gapSize += count; }
+        void insert(const QList<qsizetype> &entries);
+        void closeGap();
+
+    private:
+        QList<qsizetype> m_buffer;
+        qsizetype m_gapAt = 0, m_gapSize = 0;
+    };
+
+    // Reads the summaries of archived chats not read yet and takes the archive marks.
+    void followArchive();
+    // Shows the entries that are archived and match the search, by removals and insertions.
+    void updateRows();
     void readMissingChats(const QSet<QUuid> &archived);
+    void setEntries(QList<Entry> entries);
     QString projectName(const std::optional<QUuid> &id) const;
 
     MainViewModel &m_main;
     const Clock *m_clock = &Clock::system();
     QString m_searchText;
-    QList<RecentChat> m_allChats; // summaries of the chats in m_read that exist
-    QSet<QUuid> m_read;           // ids asked of the store since the last reload
-    QList<Project> m_allProjects;
-    QList<RecentChat> m_rows;
+    QList<Entry> m_entries; // chats read since the last reload that exist, newest first
+    QSet<QUuid> m_read;     // ids asked of the store since the last reload
+    QHash<QUuid, QString> m_projectNames;
+    Rows m_rows;
 };

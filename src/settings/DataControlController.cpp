@@ -71,6 +71,15 @@ ExportOutcome writeExport(ChatStoreReader &reader, FileWriter &writer, const QSt
     return outcome;
 }
 
+QList<QUuid> idsOf(const QList<RecentChat> &chats)
+{
+    QList<QUuid> ids;
+    ids.reserve(chats.size());
+    for (const RecentChat &chat : chats)
+        ids.append(chat.id);
+    return ids;
+}
+
 } // namespace
 
 DataControlController::DataControlController(QObject *parent)
@@ -173,13 +182,26 @@ void DataControlController::perform(Action action)
 
 void DataControlController::archiveAllChats()
 {
-    QList<QUuid> ids;
-    // Ids only: the conversations stay unread.
-    const QList<RecentChat> chats = ChatDataService::shared().loadChatSummaries();
-    ids.reserve(chats.size());
-    for (const RecentChat &chat : chats)
-        ids.append(chat.id);
-    m_main.archiveAllChats(ids);
+    // Ids only, the conversations unread; and read on a worker through a connection of its
+    // own, so 10,000 rows do not hold a frame. The marks are taken when they come back.
+    std::shared_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore();
+    if (!reader) { // a store in memory, or pending changes that cannot be written: read here
+        m_main.archiveAllChats(idsOf(ChatDataService::shared().loadChatSummaries()));
+        return;
+    }
+    // Handed to the application object: the marks change even when this page is gone.
+    QPointer<MainViewModel> main(&m_main);
+    (void)QtConcurrent::run([reader, main] {
+        // Unreadable chats archive nothing, as an empty store does.
+        const QList<QUuid> ids = idsOf(reader->chatSummaries().value_or(QList<RecentChat>()));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ids, main] {
+                if (main)
+                    main->archiveAllChats(ids);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void DataControlController::unpinAllChats()

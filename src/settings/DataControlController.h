@@ -56,7 +56,8 @@ public:
     Q_INVOKABLE void confirm();
     void perform(Action action);
 
-    // Archives every stored chat (already archived ones too) through the state object.
+    // Archives every stored chat (already archived ones too) through the state object, once
+    // their ids are read on a worker; the outcome arrives later, from the event loop.
     void archiveAllChats();
     // Empties the pinned set, stores the marks and refreshes the recent chats once the marks
     // are in the file; the outcome arrives later, from the event loop.

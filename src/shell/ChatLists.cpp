@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -53,7 +54,7 @@ std::optional<QUuid> ChatLists::parseId(const QString &text)
 
 QString ChatLists::idText(const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    return QString::fromLatin1(id.toByteArray(QUuid::WithoutBraces).toUpper());
 }
 
 void ChatLists::setPinnedChatIDs(const QSet<QUuid> &ids)
@@ -260,9 +261,21 @@ void ChatLists::setArchivedChatIDsFromQml(const QStringList &ids)
 
 QStringList ChatLists::idTexts(const QSet<QUuid> &ids)
 {
+    // Upper-case hexadecimal digits sort as the id's bytes do, so the ids are sorted, not
+    // their texts: marks run to 10,000 ids.
+    QList<QUuid> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end(), [](const QUuid &a, const QUuid &b) {
+        if (a.data1 != b.data1)
+            return a.data1 < b.data1;
+        if (a.data2 != b.data2)
+            return a.data2 < b.data2;
+        if (a.data3 != b.data3)
+            return a.data3 < b.data3;
+        return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
+    });
     QStringList texts;
-    for (const QUuid &id : ids)
+    texts.reserve(sorted.size());
+    for (const QUuid &id : std::as_const(sorted))
         texts.append(idText(id));
-    texts.sort();
     return texts;
 }

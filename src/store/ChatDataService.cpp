@@ -57,12 +57,9 @@ ChatDataService::decodeMessages(const std::optional<QByteArray> &data)
 
 RecentChat ChatDataService::chatSummary(const CDChatSession &row)
 {
-    RecentChat chat;
-    chat.id = row.id();
-    chat.title = row.title();
-    chat.createdAt = row.createdAt();
-    chat.projectID = row.projectID();
-    return chat;
+    // Every member given: a default id would be made (from the system's random source) only
+    // to be replaced, once per listed chat.
+    return RecentChat{row.id(), row.title(), {}, row.createdAt(), row.projectID()};
 }
 
 RecentChat ChatDataService::recentChat(const CDChatSession &row)

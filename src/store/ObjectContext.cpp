@@ -4,8 +4,6 @@
 #include "StoreRowState.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -192,10 +190,16 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
             return std::nullopt;
     } else if (request.filter() == FetchRequest::Filter::IdIn ||
                request.filter() == FetchRequest::Filter::IdNotIn) {
-        QJsonArray ids;
-        for (const QUuid &id : request.values())
-            ids.append(QString::fromLatin1(uuidText(id)));
-        const QByteArray json = QJsonDocument(ids).toJson(QJsonDocument::Compact);
+        // Written out directly: the texts need no escaping, and lists run to 10,000 ids.
+        QByteArray json;
+        json.reserve(request.values().size() * 39 + 2);
+        json.append('[');
+        for (const QUuid &id : request.values()) {
+            if (json.size() > 1)
+                json.append(',');
+            json.append('"').append(uuidText(id)).append('"');
+        }
+        json.append(']');
         if (sqlite3_bind_text(stmt, 1, json.constData(), int(json.size()), SQLITE_TRANSIENT) !=
             SQLITE_OK)
             return std::nullopt;

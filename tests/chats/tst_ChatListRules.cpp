@@ -274,9 +274,8 @@ private slots:
     }
 
     // A new search removes and inserts rows instead of resetting the list, so a view keeps the
-    // rows that stay; the rows then are those a list searched from the start has. Only where
-    // the rows that stay change their order (a pinned chat that opened its month's section
-    // leaves) is the list reset.
+    // rows that stay; the rows then are those a list searched from the start has. Where rows
+    // change their order (a pinned chat that opened its month's section leaves) they move.
     void aSearchChangesOnlyTheRowsItChanges_data()
     {
         QTest::addColumn<QStringList>("queries");
@@ -284,7 +283,7 @@ private slots:
         QTest::newRow("narrowing, then back to all") << QStringList{"ma", "mar", ""} << 0;
         QTest::newRow("to nothing and back") << QStringList{"zzz", ""} << 0;
         QTest::newRow("a later heading becomes the first") << QStringList{"today", ""} << 0;
-        QTest::newRow("the pinned chat's month moves down") << QStringList{"alpha"} << 1;
+        QTest::newRow("the pinned chat's month moves down") << QStringList{"alpha"} << 0;
     }
 
     void aSearchChangesOnlyTheRowsItChanges()
@@ -324,6 +323,83 @@ private slots:
             }
             QCOMPARE(reset.count(), resets);
             QCOMPARE(changed.count(), queries.size());
+        }
+        MainViewModel::setSharedForTesting(nullptr);
+    }
+
+    // Pins, unpins and archives while the list shows: the rows move in place of a reset, and
+    // after each step they are those of a list built afresh with the same marks, pin marks
+    // included.
+    void marksMoveRowsInPlace_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("searching") << QStringLiteral("a");
+    }
+
+    void marksMoveRowsInPlace()
+    {
+        QFETCH(QString, search);
+        MainViewModel main(MainViewModel::Services{});
+        MainViewModel::setSharedForTesting(&main);
+        {
+            ManualClock clock;
+            clock.setNow(berlinTime(2025, 6, 18, 12, 0));
+            clock.setTimeZone(berlin);
+            clock.setLocale(QLocale("en_US"));
+            QList<RecentChat> chats{chatAt("alpha today", berlinTime(2025, 6, 18, 9, 0)),
+                                    chatAt("beta today", berlinTime(2025, 6, 18, 8, 0)),
+                                    chatAt("same time a", berlinTime(2025, 6, 17, 8, 0)),
+                                    chatAt("same time b", berlinTime(2025, 6, 17, 8, 0)),
+                                    chatAt("alpha march", berlinTime(2025, 3, 2, 9, 0)),
+                                    chatAt("beta march", berlinTime(2025, 3, 1, 9, 0)),
+                                    chatAt("gamma old", berlinTime(2024, 3, 20, 9, 0))};
+            for (int n = 0; n < 24; ++n)
+                chats.append(chatAt(QStringLiteral("bulk %1").arg(n),
+                                    berlinTime(2024, 1 + n % 12, 1 + n, 9, 0)));
+            const auto id = [&](int i) { return chats.at(i).id; };
+            ChatListModel model(true);
+            QAbstractItemModelTester tester(&model,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+            model.setClock(&clock);
+            model.setSearchText(search);
+            model.setChats(chats);
+            QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+            const auto pinMarks = [](const ChatListModel &list) {
+                QStringList marks;
+                for (int i = 0; i < list.rowCount(); ++i) {
+                    if (list.data(list.index(i), ChatListModel::IsPinnedRole).toBool())
+                        marks.append(
+                            list.data(list.index(i), ChatListModel::ChatIdRole).toString());
+                }
+                return marks;
+            };
+            QSet<QUuid> every;
+            for (const RecentChat &chat : std::as_const(chats))
+                every.insert(chat.id);
+            const QList<std::pair<QSet<QUuid>, QSet<QUuid>>> steps{
+                {{id(5)}, {}},             // a March chat takes its month to the top
+                {{id(5), id(3)}, {}},      // a tie joins the pinned ones
+                {{id(3)}, {}},             // the month goes back down
+                {{id(3)}, {id(0), id(4)}}, // archived: the first heading changes
+                {{id(3), id(6)}, {id(0)}}, // an archived chat comes back
+                {{}, {}},
+                {every, {}}, // many at once
+                {{id(1)}, every - QSet<QUuid>{id(1), id(2)}},
+                {{}, {}}};
+            for (const auto &[pinned, archived] : steps) {
+                main.setPinnedChatIDs(pinned);
+                main.setArchivedChatIDs(archived);
+                ChatListModel fresh(true);
+                fresh.setClock(&clock);
+                fresh.setSearchText(search);
+                fresh.setChats(chats);
+                QCOMPARE(rowsOf(model), rowsOf(fresh));
+                QCOMPARE(pinMarks(model), pinMarks(fresh));
+                QCOMPARE(model.chatCount(), fresh.chatCount());
+                QCOMPARE(model.sourceCount(), fresh.sourceCount());
+            }
+            QCOMPARE(reset.count(), 0);
         }
         MainViewModel::setSharedForTesting(nullptr);
     }

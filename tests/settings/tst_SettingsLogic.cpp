@@ -364,6 +364,60 @@ private slots:
         QCOMPARE(reset.size(), 0);
     }
 
+    // Typing, erasing and archive changes over matches scattered through the list: after
+    // each step the rows are the page's list worked out afresh, reached without a reset.
+    void archivedStepsMatchAFreshList()
+    {
+        for (int n = 1; n <= 40; ++n) {
+            const QString title = n % 7 == 0 ? QString()
+                                  : n % 3    ? QStringLiteral("Plan %1").arg(n)
+                                             : QStringLiteral("trip %1").arg(n);
+            // Equal times among those archived from the start; the others join later.
+            storeChat(n, title, n % 5 == 0 ? 1000 + n : (n * 10) % 130);
+        }
+        QSet<QUuid> archived;
+        for (int n = 1; n <= 40; ++n) {
+            if (n % 5 != 0)
+                archived.insert(uuid(n));
+        }
+        state->setArchivedChatIDs(archived);
+        ArchivedChatsModel model;
+        QAbstractItemModelTester tester(&model);
+        model.reload();
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        const QList<RecentChat> stored = ChatDataService::shared().loadChatSummaries();
+        const auto idsOf = [](const QList<RecentChat> &chats) {
+            QList<QUuid> out;
+            for (const RecentChat &chat : chats)
+                out.append(chat.id);
+            return out;
+        };
+        const auto expectAFreshList = [&] {
+            const QList<RecentChat> fresh = ArchivedChatsModel::archivedChats(
+                stored, state->archivedChatIDs(), model.searchText());
+            QCOMPARE(idsOf(model.rows()), idsOf(fresh));
+            QCOMPARE(model.count(), int(fresh.size()));
+            for (int row = 0; row < model.count(); ++row) {
+                QCOMPARE(model.index(row).data(ArchivedChatsModel::TitleRole).toString(),
+                         fresh.at(row).title);
+            }
+        };
+        expectAFreshList();
+        for (const char *search :
+             {"p", "pl", "PLAN 1", "plan 1", "plan", " ", "", "trip", "x", "", "1", "Plan 3"}) {
+            model.setSearchText(QString::fromLatin1(search));
+            expectAFreshList();
+        }
+        model.setSearchText(QStringLiteral("a"));
+        state->setArchivedChatIDs(ids({5, 10, 11, 12, 13, 20, 33, 34, 35, 36}));
+        expectAFreshList();
+        model.setSearchText({});
+        expectAFreshList();
+        state->setArchivedChatIDs(archived);
+        expectAFreshList();
+        QCOMPARE(reset.size(), 0);
+    }
+
     // The archived list deletes as every other list does: the open chat is left only when the
     // store really lost it, so a delete that could not be saved keeps the chat screen as it is.
     void archivedDeleteOfTheOpenChatFollowsTheStore_data()
@@ -792,6 +846,22 @@ private slots:
         QVERIFY(state->recentChats().isEmpty());
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
+    }
+
+    // The ids are read apart from the main thread's changes: a chat not yet in the file is
+    // written first, and archived with the others.
+    void archiveAllTakesAChatNotYetWritten()
+    {
+        storeChat(1, "written", 0);
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        CDChatSession row = context.insert<CDChatSession>();
+        row.setId(uuid(2));
+        row.setTitle(QStringLiteral("pending"));
+        row.setCreatedAt(at(10));
+        DataControlController controller;
+        controller.perform(DataControlController::ArchiveAll);
+        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2}));
+        QCOMPARE(ChatDataService::shared().loadChatSummaries().size(), 2);
     }
 
     void unpinAllEmptiesOnlyThePinnedSet()

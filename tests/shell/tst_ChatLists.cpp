@@ -306,6 +306,26 @@ private slots:
         QCOMPARE(lists.recentChatsModel()->get(0).value("title").toString(),
                  QStringLiteral("Fresh"));
     }
+
+    // The stored marks are the ids' texts in text order, whatever kind of id they are.
+    void storedMarksAreInTextOrder()
+    {
+        QSet<QUuid> ids;
+        for (const char *text :
+             {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-0000-0000-0000-000000000000",
+              "0A000000-0000-0000-0000-000000000000", "00000000-0000-0000-C000-000000000001",
+              "00000000-0000-0000-7000-000000000002", "00000000-0000-0000-E000-000000000000",
+              "12345678-9ABC-4DEF-8123-456789ABCDEF", "12345678-9ABC-4DEF-8123-456789ABCDEE",
+              "12345678-9ABD-0000-0000-000000000000", "12345678-9ABC-4DF0-0000-000000000000"})
+            ids.insert(QUuid::fromString(QLatin1String(text)));
+        for (int n = 0; n < 200; ++n)
+            ids.insert(QUuid::createUuid());
+        QStringList expected;
+        for (const QUuid &id : std::as_const(ids))
+            expected.append(id.toString(QUuid::WithoutBraces).toUpper());
+        expected.sort();
+        QCOMPARE(ChatLists::idTexts(ids), expected);
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestChatLists)
