@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lanternfox
 
 // The advert strip under the screens: the configured advert for the user's region as a
@@ -94,11 +93,23 @@ Item {
                 visible: false
             }
             // The image clipped to the capsule.
-            OpacityMask {
+            Loader {
+                id: imageLayerMask
                 anchors.fill: parent
-                visible: !imageLayer.visible
-                source: imageLayer
-                maskSource: capsuleMask
+                active: !imageLayer.visible
+                source: Qt.resolvedUrl("ShaderOpacityMask.qml")
+            }
+            Binding {
+                target: imageLayerMask.item
+                when: imageLayerMask.item !== null
+                property: "source"
+                value: imageLayer
+            }
+            Binding {
+                target: imageLayerMask.item
+                when: imageLayerMask.item !== null
+                property: "maskSource"
+                value: capsuleMask
             }
             // Without the mask, the capsule's ends are painted in the colour around them.
             RoundedCorners {
