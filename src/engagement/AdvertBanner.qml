@@ -92,11 +92,12 @@ Item {
                 radius: height / 2
                 visible: false
             }
-            // The image clipped to the capsule.
+            // The image clipped to the capsule where the scene graph has shaders.
             Loader {
                 id: imageLayerMask
                 anchors.fill: parent
-                active: !imageLayer.visible
+                // Not before the window has picked its renderer: the effect would load for nothing.
+                active: GraphicsInfo.api !== GraphicsInfo.Unknown && !imageLayer.visible
                 source: Qt.resolvedUrl("ShaderOpacityMask.qml")
             }
             Binding {

@@ -171,7 +171,8 @@ Item {
                     Loader {
                         id: videoLayerMask
                         anchors.fill: parent
-                        active: !videoLayer.visible
+                        active: GraphicsInfo.api !== GraphicsInfo.Unknown
+                                && !videoLayer.visible
                         source: Qt.resolvedUrl("ShaderOpacityMask.qml")
                     }
                     Binding {
