@@ -97,7 +97,8 @@ Item {
                 id: imageLayerMask
                 anchors.fill: parent
                 // Not before the window has picked its renderer: the effect would load for nothing.
-                active: GraphicsInfo.api !== GraphicsInfo.Unknown && !imageLayer.visible
+                active: GraphicsInfo.api !== GraphicsInfo.Unknown
+                        && GraphicsInfo.api !== GraphicsInfo.Software
                 source: Qt.resolvedUrl("ShaderOpacityMask.qml")
             }
             Binding {

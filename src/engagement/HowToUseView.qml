@@ -172,7 +172,7 @@ Item {
                         id: videoLayerMask
                         anchors.fill: parent
                         active: GraphicsInfo.api !== GraphicsInfo.Unknown
-                                && !videoLayer.visible
+                                && GraphicsInfo.api !== GraphicsInfo.Software
                         source: Qt.resolvedUrl("ShaderOpacityMask.qml")
                     }
                     Binding {
