@@ -103,25 +103,27 @@ Item {
                 width: parent.width
                 // An inactive loader keeps its last height: the strip counts only while active.
                 height: parent.height - (advertStrip.active ? advertStrip.height : 0)
-                // Only the current screen's view exists; search and chats share one view.
-                sourceComponent: {
+                // Only the current screen's view exists; search and chats share one view. The
+                // screens are named by address: each one's types load when it is first shown,
+                // not with the window.
+                source: {
                     switch (RootViewModel.screenView) {
                     case RootViewModel.ChatScreen:
-                        return chatScreen;
+                        return Qt.resolvedUrl("../chat/ChatView.qml");
                     case RootViewModel.ChatsScreen:
-                        return chatsScreen;
+                        return Qt.resolvedUrl("../chats/ChatsView.qml");
                     case RootViewModel.ProjectsScreen:
-                        return projectsScreen;
+                        return Qt.resolvedUrl("../projects/ProjectsView.qml");
                     case RootViewModel.DudavaControlsScreen:
-                        return dudavaControlsScreen;
+                        return Qt.resolvedUrl("DudavaControlsView.qml");
                     case RootViewModel.ImageGenerationScreen:
-                        return imageGenerationScreen;
+                        return Qt.resolvedUrl("../images/ImageGenerationView.qml");
                     case RootViewModel.ArtifactsScreen:
-                        return artifactsScreen;
+                        return Qt.resolvedUrl("../artifacts/ArtifactsView.qml");
                     case RootViewModel.SettingsScreen:
-                        return settingsScreen;
+                        return Qt.resolvedUrl("../settings/SettingsView.qml");
                     }
-                    return chatScreen;
+                    return Qt.resolvedUrl("../chat/ChatView.qml");
                 }
             }
 
@@ -136,44 +138,6 @@ Item {
         }
     }
 
-    Component {
-        id: chatScreen
-        ChatView {}
-    }
-    Component {
-        id: chatsScreen
-        ChatsView {}
-    }
-    Component {
-        id: projectsScreen
-        ProjectsView {}
-    }
-    Component {
-        id: dudavaControlsScreen
-        Item {
-            objectName: "dudavaControlsView"
-            Text {
-                textFormat: Text.PlainText
-                anchors.centerIn: parent
-                // Shown as written, not through the interface language.
-                text: "Dudava Controls"
-                font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-                color: ColorResource.slateLight
-            }
-        }
-    }
-    Component {
-        id: imageGenerationScreen
-        ImageGenerationView {}
-    }
-    Component {
-        id: artifactsScreen
-        ArtifactsView {}
-    }
-    Component {
-        id: settingsScreen
-        SettingsView {}
-    }
 
     // Window-level overlays, bottom to top; the welcome card is raised above the others
     // and the update dialog above everything.
@@ -232,11 +196,17 @@ Item {
     }
 
     OverlayLayer {
+        id: howToUseLayer
         objectName: "howToUseLayer"
         shown: MainViewModel.showHowToUse
         fadeOutDuration: 200
-        sourceComponent: HowToUseView {
-            onClose: RootViewModel.closeHowToUse()
+        // By address: the video player's module loads when the walkthrough is first shown.
+        source: Qt.resolvedUrl("../engagement/HowToUseView.qml")
+    }
+    Connections {
+        target: howToUseLayer.item
+        function onClose() {
+            RootViewModel.closeHowToUse();
         }
     }
 

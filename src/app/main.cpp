@@ -39,6 +39,8 @@ namespace {
 
 const QUrl mainWindowUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/Main.qml"));
 const QUrl rootViewUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/app/RootView.qml"));
+// The screen every start opens on; the others load when first shown.
+const QUrl firstScreenUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/chat/ChatView.qml"));
 
 // How long a save waits for a frame when none comes (a hidden window).
 constexpr int saveFallbackMs = 100;
@@ -208,8 +210,10 @@ int main(int argc, char *argv[])
         networkChecker = std::make_unique<NetowrkChecker>();
         state.setNetworkChecker(networkChecker.get());
         lanternfox.windowContentShown();
-        // The root view's types load in the background while the splash shows.
-        new QQmlComponent(&engine, rootViewUrl, QQmlComponent::Asynchronous, &engine);
+        // The root view's and the first screen's types load in the background while the
+        // splash shows.
+        for (const QUrl &url : {rootViewUrl, firstScreenUrl})
+            new QQmlComponent(&engine, url, QQmlComponent::Asynchronous, &engine);
     });
     if (!options.url.isEmpty() && SingleInstanceChannel::isAcceptable(options.url.toUtf8()))
         QTimer::singleShot(0, &lanternfox,

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lanternfox
 
 // The advert strip under the screens: the configured advert for the user's region as a
@@ -93,12 +92,26 @@ Item {
                 radius: height / 2
                 visible: false
             }
-            // The image clipped to the capsule.
-            OpacityMask {
+            // The image clipped to the capsule where the scene graph has shaders.
+            Loader {
+                id: imageLayerMask
                 anchors.fill: parent
-                visible: !imageLayer.visible
-                source: imageLayer
-                maskSource: capsuleMask
+                // Not before the window has picked its renderer: the effect would load for nothing.
+                active: GraphicsInfo.api !== GraphicsInfo.Unknown
+                        && GraphicsInfo.api !== GraphicsInfo.Software
+                source: Qt.resolvedUrl("ShaderOpacityMask.qml")
+            }
+            Binding {
+                target: imageLayerMask.item
+                when: imageLayerMask.item !== null
+                property: "source"
+                value: imageLayer
+            }
+            Binding {
+                target: imageLayerMask.item
+                when: imageLayerMask.item !== null
+                property: "maskSource"
+                value: capsuleMask
             }
             // Without the mask, the capsule's ends are painted in the colour around them.
             RoundedCorners {

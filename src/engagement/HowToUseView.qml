@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtMultimedia
-import Qt5Compat.GraphicalEffects
 import Lanternfox
 
 // The how-to-use walkthrough: one silent, looping video per step, a step counter, a step
@@ -169,11 +168,24 @@ Item {
                         visible: false
                     }
                     // The video's rounded corners.
-                    OpacityMask {
+                    Loader {
+                        id: videoLayerMask
                         anchors.fill: parent
-                        visible: !videoLayer.visible
-                        source: videoLayer
-                        maskSource: videoMask
+                        active: GraphicsInfo.api !== GraphicsInfo.Unknown
+                                && GraphicsInfo.api !== GraphicsInfo.Software
+                        source: Qt.resolvedUrl("ShaderOpacityMask.qml")
+                    }
+                    Binding {
+                        target: videoLayerMask.item
+                        when: videoLayerMask.item !== null
+                        property: "source"
+                        value: videoLayer
+                    }
+                    Binding {
+                        target: videoLayerMask.item
+                        when: videoLayerMask.item !== null
+                        property: "maskSource"
+                        value: videoMask
                     }
                     // Without the mask, the corners are painted in the card's colour.
                     RoundedCorners {

@@ -69,28 +69,18 @@ Item {
                 }
             }
 
-            // The card's soft shadow, 18 points down. Only the shadow is drawn: the shape that
-            // casts it lies outside the canvas.
-            Canvas {
+            // The card's soft shadow, 18 points down; only the shadow is drawn.
+            SoftShadowItem {
                 objectName: "splashCardShadow"
-                readonly property real margin: 64
                 x: 8 - margin
                 y: 8 - margin
                 width: 96 + 2 * margin
                 height: 96 + 2 * margin
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.reset()
-                    const away = 4 * width
-                    ctx.shadowColor = Qt.rgba(0, 0, 0, 0.22)
-                    ctx.shadowBlur = 28
-                    ctx.shadowOffsetX = away
-                    ctx.shadowOffsetY = 18
-                    ctx.fillStyle = "black"
-                    ctx.beginPath()
-                    ctx.roundedRect(margin - away, margin, 96, 96, 24, 24)
-                    ctx.fill()
-                }
+                margin: 64
+                radius: 24
+                blur: 28
+                offsetY: 18
+                color: Qt.rgba(0, 0, 0, 0.22)
             }
 
             Rectangle {

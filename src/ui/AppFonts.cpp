@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QResource>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,18 @@ const Face faces[] = {
     {AppFonts::semiBold, 600, "GoogleSansFlex-SemiBold.ttf"},
     {AppFonts::bold, 700, "GoogleSansFlex-Bold.ttf"},
 };
+
+// A face stored uncompressed in the resources is handed over in place, so that neither the
+// font database nor the font engine keeps a copy of the file.
+int addFace(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
+        resource.data())
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char *>(resource.data()), resource.size()));
+    return QFontDatabase::addApplicationFont(path);
+}
 
 } // namespace
 
@@ -74,7 +87,7 @@ bool AppFonts::loadBundledFonts(const QString &directory)
         // A missing file is the normal case of a build without the fonts: no warning.
         if (!QFile::exists(path))
             break;
-        const int id = QFontDatabase::addApplicationFont(path);
+        const int id = addFace(path);
         if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(bundledFamily)) {
             if (id >= 0)
                 QFontDatabase::removeApplicationFont(id);

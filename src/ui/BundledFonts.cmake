@@ -15,6 +15,8 @@ if(FONTS_FOUND)
     qt_add_resources(appcore "bundled_fonts"
         PREFIX "/lanternfox/fonts"
         BASE "${LANTERNFOX_FONT_DIR}"
+        # Stored as they are: the fonts are read in place, never copied out.
+        OPTIONS -no-compress
         FILES ${FONT_FILES})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FONT_FILES})
     message(STATUS "Bundling fonts from ${LANTERNFOX_FONT_DIR}")
