@@ -156,8 +156,9 @@ void rewriteBench(const QString &text, int chunk)
     });
 }
 
-// The output panel in a window while the answer streams in; `whole` rewrites the whole text
-// for every chunk, as the panel's text was made before the rewriter.
+// The output panel in a window while the answer streams in: its text grows a chunk at a time
+// and the panel's feed hands the renderer what changed. `whole` instead gives the renderer the
+// whole text's rewrite for every chunk, as the panel did before.
 void panelBench(const QString &text, int chunk, bool whole)
 {
     QQmlEngine engine;
@@ -187,7 +188,6 @@ void panelBench(const QString &text, int chunk, bool whole)
     QEventLoop loop;
     qsizetype sent = 0;
     QString streamed;
-    ArtifactOutputRewriter rewriter;
     std::vector<double> frameCpu, frameWall;
     std::vector<qsizetype> frameAt;
     bool streaming = false;
@@ -210,6 +210,8 @@ void panelBench(const QString &text, int chunk, bool whole)
             loop.quit();
         }
     });
+    if (whole)
+        panel->setProperty("text", QStringLiteral("-")); // shows the renderer; fed below
     QTimer feeder;
     feeder.setInterval(1);
     feeder.setTimerType(Qt::PreciseTimer);
@@ -217,14 +219,10 @@ void panelBench(const QString &text, int chunk, bool whole)
         const qsizetype next = qMin(sent + chunk, text.size());
         streamed += QStringView(text).sliced(sent, next - sent);
         sent = next;
-        panel->setProperty("text", streamed);
-        if (whole) {
-            panel->setProperty("displayText",
-                               ArtifactOutputFormatter::markdownDisplayText(streamed));
-        } else {
-            rewriter.setText(streamed);
-            panel->setProperty("displayText", rewriter.displayText());
-        }
+        if (whole)
+            document->setText(ArtifactOutputFormatter::markdownDisplayText(streamed));
+        else
+            panel->setProperty("text", streamed);
         if (sent == text.size())
             feeder.stop();
     });
@@ -251,7 +249,7 @@ void panelBench(const QString &text, int chunk, bool whole)
     std::printf("The output panel, %lld KB in %d-character chunks one a millisecond, %s (load "
                 "%s, then %s):\n",
                 static_cast<long long>(text.size() / 1024), chunk,
-                whole ? "rewriting the whole text for every chunk" : "with the rewriter",
+                whole ? "rewriting the whole text for every chunk" : "fed what each chunk added",
                 qPrintable(loadBefore), qPrintable(load()));
     std::printf("  frames %zu; main thread CPU per frame: median %.2f ms, 95th percentile %.2f "
                 "ms, worst %.2f ms; %lld frames over 16 ms\n",

@@ -84,8 +84,8 @@ Item {
             objectName: "codeBlockScroller"
             readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
             width: column.width
-            height: codeText.implicitHeight + 28 + (scroller.overflows ? 8 : 0)
-            contentWidth: codeText.implicitWidth + 32
+            height: codeText.contentHeight + 28 + (scroller.overflows ? 8 : 0)
+            contentWidth: codeText.contentWidth + 32
             contentHeight: height
             clip: true
             interactive: false
@@ -100,6 +100,9 @@ Item {
                 objectName: "codeBlockText"
                 x: 16
                 y: 14
+                // A given width (the lines do not wrap, so any will do): sized by its text, the
+                // edit lays out the whole text again for every line added.
+                width: Math.max(0, scroller.width - 32)
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true

@@ -4,14 +4,15 @@ import Lanternfox
 
 // The answer of the current run: a placeholder while there is none, else the shared Markdown
 // renderer over the answer with its bare code fenced (markdownDisplayText), in the artifact
-// theme. The renderer re-parses at most once per frame and rebuilds only changed blocks.
+// theme. The feed gives the renderer only what each chunk added; the renderer re-parses at
+// most once per frame and rebuilds only changed blocks.
 Rectangle {
     id: panel
 
     property string text
-    property string displayText
     property bool isGenerating: false
     readonly property alias markdownView: markdown
+    readonly property alias feed: feed
     readonly property alias scroller: scroller
 
     radius: 10
@@ -57,7 +58,11 @@ Rectangle {
                 width: parent.width - 24
                 theme: outputTheme
                 selectable: true
-                text: panel.text.length > 0 ? panel.displayText : ""
+            }
+            ArtifactOutputFeed {
+                id: feed
+                document: markdown.document
+                text: panel.text
             }
         }
     }

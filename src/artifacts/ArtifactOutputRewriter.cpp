@@ -36,18 +36,6 @@ constexpr std::array<QLatin1String, 12> codeStarts{
     QLatin1String("func "),   QLatin1String("let "),   QLatin1String("var "),
     QLatin1String("@"),       QLatin1String("{"),      QLatin1String("[")};
 
-QString fenced(QStringView body, QStringView tag)
-{
-    QString out;
-    out.reserve(body.size() + tag.size() + 8);
-    out += QLatin1String("```");
-    out += tag;
-    out += QLatin1Char('\n');
-    out += body;
-    out += QLatin1String("\n```");
-    return out;
-}
-
 } // namespace
 
 void ArtifactOutputRewriter::clear()
@@ -55,17 +43,18 @@ void ArtifactOutputRewriter::clear()
     *this = ArtifactOutputRewriter();
 }
 
-void ArtifactOutputRewriter::setText(const QString &text)
+bool ArtifactOutputRewriter::setText(const QString &text)
 {
     if (text.size() >= m_text.size() && QStringView(text).startsWith(m_text)) {
         const qsizetype from = m_text.size();
         m_text = text;
         consume(from);
-        return;
+        return true;
     }
     clear();
     m_text = text;
     consume(0);
+    return false;
 }
 
 // Whether a line, of which these are the first and last visible characters, starts code:
@@ -249,16 +238,43 @@ QString ArtifactOutputRewriter::language() const
     return QStringLiteral("text");
 }
 
-QString ArtifactOutputRewriter::displayText() const
+QString ArtifactOutputRewriter::opening() const
+{
+    switch (shape()) {
+    case Shape::AsIs:
+        return {};
+    case Shape::WholeJson:
+        return QStringLiteral("```json\n");
+    case Shape::Fenced:
+        break;
+    }
+    const QString fence = QStringLiteral("```") + language() + QLatin1Char('\n');
+    return m_prose.isEmpty() ? fence : m_prose + QStringLiteral("\n\n") + fence;
+}
+
+QStringView ArtifactOutputRewriter::body() const
 {
     switch (shape()) {
     case Shape::AsIs:
         return m_text;
     case Shape::WholeJson:
-        return fenced(QStringView(m_text).sliced(m_first, m_last - m_first + 1), u"json");
+        return QStringView(m_text).sliced(m_first, m_last - m_first + 1);
     case Shape::Fenced:
         break;
     }
-    const QString block = fenced(code(), language());
-    return m_prose.isEmpty() ? block : m_prose + QStringLiteral("\n\n") + block;
+    return code();
+}
+
+QString ArtifactOutputRewriter::displayText() const
+{
+    if (shape() == Shape::AsIs)
+        return m_text;
+    const QString opening = this->opening();
+    const QStringView body = this->body();
+    QString out;
+    out.reserve(opening.size() + body.size() + 4);
+    out += opening;
+    out += body;
+    out += QLatin1String("\n```");
+    return out;
 }

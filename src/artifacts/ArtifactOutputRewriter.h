@@ -19,7 +19,8 @@ public:
         Fenced,    // prose (maybe empty), then the code in one fenced block
     };
 
-    void setText(const QString &text);
+    // Whether the text went on from the previous one (else it was taken from its beginning).
+    bool setText(const QString &text);
     void clear();
     const QString &text() const { return m_text; }
 
@@ -29,8 +30,14 @@ public:
     QString prose() const { return m_prose; }
     QStringView code() const;
     QString language() const;
-    // The Markdown the panel renders.
+    // The Markdown the panel renders: opening() + body(), then the closing fence when the
+    // shape fences.
     QString displayText() const;
+    // The fence's opening line with the prose before it; empty when shown as it is.
+    QString opening() const;
+    // What follows the opening: while the text grows and its shape and language stay, this
+    // only grows at its end.
+    QStringView body() const;
 
 private:
     enum class Json {

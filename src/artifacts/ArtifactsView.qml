@@ -388,7 +388,6 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         text: screen.engine.outputText
-                        displayText: screen.engine.markdownDisplayText
                         isGenerating: screen.engine.isGenerating
                     }
                 }

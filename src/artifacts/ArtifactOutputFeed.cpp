@@ -1,0 +1,69 @@
+#include "ArtifactOutputFeed.h"
+
+#include "markdown/MarkdownParser.h"
+
+using Shape = ArtifactOutputRewriter::Shape;
+
+ArtifactOutputFeed::ArtifactOutputFeed(QObject *parent) : QObject(parent) {}
+
+ArtifactOutputFeed::~ArtifactOutputFeed() = default;
+
+void ArtifactOutputFeed::setText(const QString &text)
+{
+    if (text == m_rewriter.text() && m_fed)
+        return;
+    const bool continued = m_rewriter.setText(text);
+    feed(continued);
+    emit textChanged();
+}
+
+void ArtifactOutputFeed::setDocument(MarkdownDocument *document)
+{
+    if (m_document == document)
+        return;
+    m_document = document;
+    m_fed = false;
+    feed(false);
+    emit documentChanged();
+}
+
+bool ArtifactOutputFeed::opensLastBlock(const QString &opening, const QString &language)
+{
+    const QString probe = QStringLiteral("x");
+    const QList<MarkdownBlock> blocks = MarkdownParser::parseAll(opening + probe);
+    return !blocks.isEmpty() && blocks.last().kind == MarkdownBlock::Kind::CodeBlock &&
+           blocks.last().plainText == probe && blocks.last().language == language;
+}
+
+void ArtifactOutputFeed::feed(bool continued)
+{
+    if (!m_document) {
+        m_fed = false;
+        return;
+    }
+    const Shape shape = m_rewriter.shape();
+    const QString language = shape == Shape::AsIs ? QString() : m_rewriter.language();
+    const QStringView body = m_rewriter.body();
+    if (!m_fed || !continued || shape != m_shape || language != m_language) {
+        m_fed = true;
+        m_shape = shape;
+        m_language = language;
+        m_openEnded = false;
+        if (shape == Shape::AsIs) {
+            m_document->setText(m_rewriter.text());
+        } else {
+            const QString opening = m_rewriter.opening();
+            m_openEnded = opensLastBlock(opening, language);
+            m_document->setText(m_openEnded ? opening + body.toString() : m_rewriter.displayText());
+        }
+        m_bodyLength = body.size();
+        return;
+    }
+    if (shape != Shape::AsIs && !m_openEnded) {
+        m_document->setText(m_rewriter.displayText());
+        return;
+    }
+    if (body.size() > m_bodyLength)
+        m_document->appendText(body.sliced(m_bodyLength));
+    m_bodyLength = body.size();
+}

@@ -1,0 +1,150 @@
+// What the output panel's document shows while an answer streams in: after every chunk, the
+// same blocks as the whole-text rewrite of the answer so far, though it is given only what
+// each chunk added.
+#include "TestEnvironment.h"
+
+#include "artifacts/ArtifactOutputFeed.h"
+#include "artifacts/ArtifactOutputFormatter.h"
+#include "markdown/MarkdownDocument.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+
+using ArtifactOutputFormatter::markdownDisplayText;
+
+namespace {
+
+QList<MarkdownBlock> shownBlocks(MarkdownDocument &document)
+{
+    document.flush();
+    return document.blocks()->blocks();
+}
+
+// The blocks a document made afresh from the whole rewrite shows.
+QList<MarkdownBlock> freshBlocks(const QString &answer)
+{
+    MarkdownDocument fresh;
+    fresh.setText(markdownDisplayText(answer));
+    return shownBlocks(fresh);
+}
+
+QString describe(const QList<MarkdownBlock> &blocks)
+{
+    QStringList parts;
+    for (const MarkdownBlock &b : blocks)
+        parts << QStringLiteral("[%1 %2 |%3|]").arg(int(b.kind)).arg(b.language, b.plainText);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestArtifactOutputFeed : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    void showsTheWholeRewriteAfterEveryChunk_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("prose only") << "Just words,\n\n- and a list\n- of two\n";
+        QTest::newRow("cut moves down")
+            << "Here is the code:\n\nIt is *short*.\nlet x = 1\nfunc f() {}\nThat is all.";
+        QTest::newRow("language changes") << "// util\nimport os\nconst a = 1\nfunc go() {}\n";
+        QTest::newRow("fence arrives late")
+            << "Intro\nlet x = 1\nlet y = 2\n```swift\nlet z = 3\n```\nDone.";
+        QTest::newRow("json closes then goes on") << "{\"a\": [1, 2]}\n\n trailing words\n";
+        QTest::newRow("whole json crlf") << "\r\n[1,\r\n{\"k\": \"v\"}\r\n]\r\n\r\n";
+        QTest::newRow("code lines like markdown")
+            << "Code:\n@Published var v\n# not a heading\n    indented\n\n\n- not a list\n~~~\n";
+        QTest::newRow("prose in an open html comment")
+            << "<!-- a note\nlet x = 1\nstill the note -->\nlet y = 2\n";
+        QTest::newRow("prose opens a tilde fence") << "~~~\nquoted\nimport os\nprint(1)\n";
+        QTest::newRow("prose with a link definition")
+            << "See [docs].\n\n[docs]: https://example.com\nvar a = [docs]\n";
+        QTest::newRow("nul and pairs") << QString::fromUtf16(u"Intro\nlet a = \"\U0001F600\"\n") +
+                                              QChar(0) + QStringLiteral("b\n");
+    }
+    void showsTheWholeRewriteAfterEveryChunk()
+    {
+        QFETCH(QString, answer);
+        for (const int chunk : {1, 3, 20}) {
+            MarkdownDocument document;
+            ArtifactOutputFeed feed;
+            feed.setDocument(&document);
+            QString sent;
+            for (qsizetype at = 0; at < answer.size(); at += chunk) {
+                sent += answer.mid(at, chunk);
+                feed.setText(sent);
+                const QList<MarkdownBlock> shown = shownBlocks(document);
+                const QList<MarkdownBlock> wanted = freshBlocks(sent);
+                QVERIFY2(shown == wanted, qPrintable(QStringLiteral("chunks of %1, after %2:\n "
+                                                                    "shown %3\n wanted %4")
+                                                         .arg(chunk)
+                                                         .arg(sent.size())
+                                                         .arg(describe(shown), describe(wanted))));
+            }
+        }
+    }
+
+    // While the code only grows, the document is only added to: it is never given the whole
+    // answer again, so a chunk costs the same late in a long answer as early.
+    void growingCodeOnlyAddsToTheDocument()
+    {
+        MarkdownDocument document;
+        ArtifactOutputFeed feed;
+        feed.setDocument(&document);
+        QString answer = QStringLiteral("Here it is:\n\nstruct A {\n");
+        feed.setText(answer);
+        QString before = document.text();
+        QVERIFY(before.contains(QStringLiteral("```swift\n")));
+        for (int i = 0; i < 200; ++i) {
+            answer += QStringLiteral("    let v%1 = %1\n").arg(i);
+            feed.setText(answer);
+            QVERIFY2(document.text().startsWith(before), qPrintable(document.text()));
+            before = document.text();
+        }
+        QCOMPARE(shownBlocks(document), freshBlocks(answer));
+    }
+
+    // Another answer (a new run, a cleared output, another tool) is fed from its beginning;
+    // an empty one empties the document.
+    void otherAnswersStartOver()
+    {
+        MarkdownDocument document;
+        ArtifactOutputFeed feed;
+        QSignalSpy changes(&feed, &ArtifactOutputFeed::textChanged);
+        feed.setText(QStringLiteral("Intro\nlet x = 1"));
+        feed.setDocument(&document); // given later: fed what it missed
+        QCOMPARE(shownBlocks(document), freshBlocks(feed.text()));
+        for (const QString &text :
+             {QStringLiteral("[1, 2]"), QString(), QStringLiteral("Other\nimport os"),
+              QStringLiteral("Other\nimport os\nfunc f"), QStringLiteral("words")}) {
+            feed.setText(text);
+            QCOMPARE(shownBlocks(document), freshBlocks(text));
+        }
+        QCOMPARE(changes.count(), 6);
+        feed.setText(QStringLiteral("words"));
+        QCOMPARE(changes.count(), 6);
+    }
+
+    void opensLastBlock_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no prose") << "```swift\n" << true;
+        QTest::newRow("plain prose") << "Here:\n\n```swift\n" << true;
+        QTest::newRow("list in prose") << "- a\n- b\n\n```swift\n" << true;
+        QTest::newRow("open comment") << "<!-- a\n\n```swift\n" << false;
+        QTest::newRow("open script") << "<script>\n\n```swift\n" << false;
+        QTest::newRow("tilde fence") << "~~~\na\n\n```swift\n" << false;
+    }
+    void opensLastBlock()
+    {
+        QFETCH(QString, opening);
+        QFETCH(bool, opens);
+        QCOMPARE(ArtifactOutputFeed::opensLastBlock(opening, "swift"), opens);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestArtifactOutputFeed)
+#include "tst_ArtifactOutputFeed.moc"
