@@ -445,6 +445,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(item(79) && item(79)->isVisible(), 30000);
         QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
+        QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
         TestSupport::waitForStillPicture(host.window());
 
         // Up a screen at a time: what was on screen moves down by exactly the scroll.
@@ -458,7 +459,9 @@ private slots:
                 item(anchor)->mapToItem(root, QPointF()).y() + (contentY - std::round(contentY));
             root->setProperty("contentY", std::round(contentY) - 300);
             QTRY_COMPARE(item(anchor)->mapToItem(root, QPointF()).y(), before + 300);
-            // The rows that came into sight are made over the next frames.
+            // The rows that came into sight are made over the next frames, which a still
+            // picture alone does not prove on a loaded machine.
+            QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
             TestSupport::waitForStillPicture(host.window());
         }
         QVERIFY(item(30));
@@ -517,14 +520,16 @@ private slots:
             ys << column->height();
             return ys;
         };
-        // Read once the rows are all made: the same places on both sides of a still picture.
+        // Read once the rows are all made: none near sight is left for later frames, and the
+        // same places on both sides of a still picture (rows made ahead of sight do not show
+        // in the picture, and a loaded machine makes one a frame).
         const auto settledPlaces = [&] {
             QList<qreal> last = places();
             (void)QTest::qWaitFor(
                 [&] {
                     TestSupport::waitForStillPicture(host.window());
                     QList<qreal> now = places();
-                    const bool same = now == last;
+                    const bool same = now == last && !column->property("rowsPending").toBool();
                     last = std::move(now);
                     return same;
                 },
