@@ -51,7 +51,6 @@ Rectangle {
                 id: codeText
                 objectName: "markdownCode"
                 x: -scroller.contentX
-                text: codeBlock.code
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: codeBlock.selectable
@@ -61,6 +60,12 @@ Rectangle {
                 color: codeBlock.theme.codeBlockTextColor
                 selectionColor: codeBlock.theme.selectionColor
                 selectedTextColor: codeBlock.theme.selectedTextColor
+
+                // Fills the text: a block that grows while a reply streams gets only its new end.
+                MarkdownCodeText {
+                    document: codeText.textDocument
+                    code: codeBlock.code
+                }
             }
         }
     }

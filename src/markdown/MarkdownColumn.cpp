@@ -1,6 +1,7 @@
 #include "MarkdownColumn.h"
 
 #include "MarkdownLogging.h"
+#include "core/Publish.h"
 #include "markdown/ItemFromComponent.h"
 #include "markdown/MarkdownDocument.h"
 
@@ -711,6 +712,7 @@ void MarkdownColumn::layoutRows()
     m_settledY = settled < m_rows.size() ? m_rows.at(settled).above : y;
     m_settledFirst = settled < m_rows.size() ? m_rows.at(settled).firstAbove : first;
     setImplicitHeight(y);
+    publish(m_rowsPending, moreToMake, this, &MarkdownColumn::rowsPendingChanged);
     if (moreToMake) // in the next frame, not again in this one
         QMetaObject::invokeMethod(this, &QQuickItem::polish, Qt::QueuedConnection);
     if (shift != 0 && m_viewport)

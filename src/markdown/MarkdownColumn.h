@@ -53,6 +53,9 @@ class MarkdownColumn : public QQuickItem {
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
     // Where the rows start from the left (a list item's marker or a quote's bar goes there).
     Q_PROPERTY(qreal leftPadding READ leftPadding WRITE setLeftPadding NOTIFY leftPaddingChanged)
+    // Rows near the visible area that are still to be made, over the next frames (a frame makes
+    // what its time allows): what is laid out now is not yet what will stay.
+    Q_PROPERTY(bool rowsPending READ rowsPending NOTIFY rowsPendingChanged)
 
 public:
     explicit MarkdownColumn(QQuickItem *parent = nullptr);
@@ -83,6 +86,7 @@ public:
     void setTextColor(const QColor &color);
     qreal leftPadding() const { return m_leftPadding; }
     void setLeftPadding(qreal padding);
+    bool rowsPending() const { return m_rowsPending; }
 
     // The item of a row (null while it is not made, or for a kind with no view).
     Q_INVOKABLE QQuickItem *itemAt(int row) const;
@@ -97,6 +101,7 @@ signals:
     void selectableChanged();
     void textColorChanged();
     void leftPaddingChanged();
+    void rowsPendingChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -182,6 +187,7 @@ private:
     QColor m_textColor;
     qreal m_leftPadding = 0;
     bool m_rowsDeferred = false;
+    bool m_rowsPending = false;
     QList<Row> m_rows;
     // Leading rows wholly above the band, unchanged since they were laid out: the layout
     // starts after them, where it stood then, while they stay above the band. A long reply

@@ -365,6 +365,47 @@ private slots:
         QVERIFY(same);
     }
 
+    // A code block that grows while a reply streams keeps its item, gets only its new end
+    // (what was selected in it stays selected), and always shows the block's whole code,
+    // also when its end changes otherwise (a closing fence arriving a character at a time).
+    void aStreamedCodeBlockKeepsItsTextAndSelection()
+    {
+        const QString opening = QStringLiteral("Intro\n\n```cpp\n");
+        const QStringList codeSteps = {
+            QStringLiteral("int first = 1;\n"),
+            QStringLiteral("int first = 1;\nint sec"),
+            QStringLiteral("int first = 1;\nint second = 2;\n"),
+            QStringLiteral("int first = 1;\nint second = 2;\n``"),
+            QStringLiteral("int first = 1;\nint second = 2;\n```"),
+            QStringLiteral("int first = 1;\nint second = 2;\n```\n\nAfter the code."),
+        };
+        const QStringList shownSteps = {
+            QStringLiteral("int first = 1;"),
+            QStringLiteral("int first = 1;\nint sec"),
+            QStringLiteral("int first = 1;\nint second = 2;"),
+            QStringLiteral("int first = 1;\nint second = 2;\n``"),
+            QStringLiteral("int first = 1;\nint second = 2;"),
+            QStringLiteral("int first = 1;\nint second = 2;"),
+        };
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, opening + codeSteps.first());
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QTRY_COMPARE(findAll(root, QStringLiteral("markdownCode")).size(), 1);
+        QPointer<QQuickItem> code = findAll(root, QStringLiteral("markdownCode")).first();
+        QTRY_COMPARE(code->property("text").toString(), shownSteps.first());
+        QMetaObject::invokeMethod(code, "select", Q_ARG(int, 4), Q_ARG(int, 9));
+        QCOMPARE(code->property("selectedText").toString(), QStringLiteral("first"));
+
+        for (qsizetype i = 1; i < codeSteps.size(); ++i) {
+            root->setProperty("markdown", opening + codeSteps.at(i));
+            QTRY_COMPARE(code->property("text").toString(), shownSteps.at(i));
+            QCOMPARE(findAll(root, QStringLiteral("markdownCode")).size(), 1);
+            QVERIFY(findAll(root, QStringLiteral("markdownCode")).first() == code);
+            QCOMPARE(code->property("selectedText").toString(), QStringLiteral("first"));
+        }
+        QTRY_COMPARE(findAll(root, QStringLiteral("markdownParagraph")).size(), 2);
+    }
+
     // In a scrolling view only the blocks near sight are made; made blocks that go out of
     // sight are hidden in place; blocks made above the visible area do not move what is on
     // screen, however far their estimated height was off.
@@ -404,6 +445,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(item(79) && item(79)->isVisible(), 30000);
         QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
+        QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
         TestSupport::waitForStillPicture(host.window());
 
         // Up a screen at a time: what was on screen moves down by exactly the scroll.
@@ -417,7 +459,9 @@ private slots:
                 item(anchor)->mapToItem(root, QPointF()).y() + (contentY - std::round(contentY));
             root->setProperty("contentY", std::round(contentY) - 300);
             QTRY_COMPARE(item(anchor)->mapToItem(root, QPointF()).y(), before + 300);
-            // The rows that came into sight are made over the next frames.
+            // The rows that came into sight are made over the next frames, which a still
+            // picture alone does not prove on a loaded machine.
+            QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
             TestSupport::waitForStillPicture(host.window());
         }
         QVERIFY(item(30));
@@ -476,14 +520,16 @@ private slots:
             ys << column->height();
             return ys;
         };
-        // Read once the rows are all made: the same places on both sides of a still picture.
+        // Read once the rows are all made: none near sight is left for later frames, and the
+        // same places on both sides of a still picture (rows made ahead of sight do not show
+        // in the picture, and a loaded machine makes one a frame).
         const auto settledPlaces = [&] {
             QList<qreal> last = places();
             (void)QTest::qWaitFor(
                 [&] {
                     TestSupport::waitForStillPicture(host.window());
                     QList<qreal> now = places();
-                    const bool same = now == last;
+                    const bool same = now == last && !column->property("rowsPending").toBool();
                     last = std::move(now);
                     return same;
                 },
