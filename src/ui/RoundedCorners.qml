@@ -1,48 +1,32 @@
 import QtQuick
-import QtQuick.Shapes
 
 // Rounds the corners of what lies under it by painting, in the colour around it, the parts of
 // its rectangle outside a rounded one. For the software renderer, which cannot draw through
-// a mask; shown only there.
-Shape {
+// a mask; shown only there. One rounded border, wide enough to reach the rectangle's corners
+// and clipped to it: far cheaper to make than a shape per corner, as a grid makes one a tile.
+Item {
     id: corners
 
     property real radius: 8
     // What is around the rounded shape.
     property color color: "black"
     readonly property real r: Math.max(0, Math.min(corners.radius, corners.width / 2, corners.height / 2))
+    // A border of radius r + edge whose inner edge has radius r reaches the corners once
+    // edge >= (sqrt 2 - 1) r.
+    readonly property real edge: Math.ceil(corners.r * 0.42) + 1
 
     visible: GraphicsInfo.api === GraphicsInfo.Software
-    antialiasing: true
+    clip: true
 
-    // Each corner: from the corner along one edge, round to the other edge, back to the corner.
-    component Corner: ShapePath {
-        id: corner
-        required property real cornerX
-        required property real cornerY
-        // Where the arc starts and ends, relative to the corner.
-        required property real alongX
-        required property real alongY
-        property real radius: Math.abs(corner.alongX)
-        property color color
-
-        strokeWidth: -1
-        fillColor: corner.color
-        startX: corner.cornerX
-        startY: corner.cornerY
-        PathLine { x: corner.cornerX + corner.alongX; y: corner.cornerY }
-        PathArc {
-            x: corner.cornerX
-            y: corner.cornerY + corner.alongY
-            radiusX: corner.radius
-            radiusY: corner.radius
-            direction: corner.alongX * corner.alongY > 0 ? PathArc.Counterclockwise : PathArc.Clockwise
-        }
-        PathLine { x: corner.cornerX; y: corner.cornerY }
+    Rectangle {
+        x: -corners.edge
+        y: -corners.edge
+        width: corners.width + 2 * corners.edge
+        height: corners.height + 2 * corners.edge
+        radius: corners.r + corners.edge
+        color: "transparent"
+        border.width: corners.edge
+        border.color: corners.color
+        antialiasing: true
     }
-
-    Corner { cornerX: 0; cornerY: 0; alongX: corners.r; alongY: corners.r; color: corners.color }
-    Corner { cornerX: corners.width; cornerY: 0; alongX: -corners.r; alongY: corners.r; color: corners.color }
-    Corner { cornerX: corners.width; cornerY: corners.height; alongX: -corners.r; alongY: -corners.r; color: corners.color }
-    Corner { cornerX: 0; cornerY: corners.height; alongX: corners.r; alongY: -corners.r; color: corners.color }
 }
