@@ -440,9 +440,14 @@ private slots:
         QVERIFY(!item(79));
         view->setParentItem(content);
 
-        root->setProperty("contentY", root->property("contentHeight").toReal() - 300);
-        // Made a budget per frame: a loaded machine draws few frames a second.
-        QTRY_VERIFY_WITH_TIMEOUT(item(79) && item(79)->isVisible(), 30000);
+        // Made a budget per frame: a loaded machine draws few frames a second. Rows made one a
+        // frame may each outgrow their estimate and push the end further down, out of the band
+        // where rows are made: follow the end, as a reader scrolling to it does.
+        const auto showingTheEnd = [&] {
+            root->setProperty("contentY", root->property("contentHeight").toReal() - 300);
+            return item(79) && item(79)->isVisible();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(showingTheEnd(), 30000);
         QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
         QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
