@@ -9,6 +9,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -84,7 +87,15 @@ Job forSharedStore()
 {
     if (const std::unique_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore()) {
         return [location = reader->location()] {
-            return readStore(location, std::clamp(QThread::idealThreadCount(), 1, mostWorkers));
+            QList<qint64> times =
+                readStore(location, std::clamp(QThread::idealThreadCount(), 1, mostWorkers));
+#ifdef __GLIBC__
+            // Each reader thread left an allocator arena behind, holding the freed pages of
+            // its decoded chats and page cache; give them back once rather than keep them for
+            // the rest of the run.
+            malloc_trim(0);
+#endif
+            return times;
         };
     }
     // No file to read beside the main thread's connection.
