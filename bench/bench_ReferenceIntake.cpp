@@ -13,9 +13,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -61,6 +64,24 @@ int main(int argc, char **argv)
                        .arg(std::holds_alternative<QString>(copy) ? QString() : " (copy FAILED)"));
     }
 
+    // What the probe's own 1 ms turns cost the main thread while it only waits: the same read
+    // done by a worker and nothing handed over. An action's figure less this over its wall
+    // time is what the action itself asks of the main thread.
+    double waitingMsPerWallMs = 0;
+    {
+        QFutureWatcher<void> watcher;
+        probe.start();
+        watcher.setFuture(
+            QtConcurrent::run([&path] { (void)ImageGenerationAPI::prepareReferenceImage(path); }));
+        while (!watcher.isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        probe.stop();
+        waitingMsPerWallMs = probe.mainThreadCpuMs() / std::max(1.0, probe.wallMs());
+        printProbe(
+            "the probe alone while a worker reads one file", probe,
+            QStringLiteral("%1 ms a second of waiting").arg(waitingMsPerWallMs * 1000, 0, 'f', 1));
+    }
+
     ImageGenerationState state(nullptr);
     auto *client = new ImageGenerationClient(&app);
     ImageReferenceController references(&state, client, nullptr, [](QObject *, auto) {});
@@ -74,10 +95,13 @@ int main(int argc, char **argv)
         while (references.isReadingReferences())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         probe.stop();
-        printProbe(how, probe,
-                   QStringLiteral("%1 added, error: %2")
-                       .arg(state.referenceCount())
-                       .arg(state.imageGenerationError().value_or(QStringLiteral("none"))));
+        printProbe(
+            how, probe,
+            QStringLiteral("%1 added, error: %2; %3 ms less the probe's waiting")
+                .arg(state.referenceCount())
+                .arg(state.imageGenerationError().value_or(QStringLiteral("none")))
+                .arg(std::max(0.0, probe.mainThreadCpuMs() - waitingMsPerWallMs * probe.wallMs()),
+                     0, 'f', 1));
     }
     return 0;
 }

@@ -10,11 +10,34 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
+
+// Reads each item on a worker of its own beside the calling one, leaving a core to the
+// window; with two cores or fewer they are read one after the other.
+template <typename Item, typename Read>
+QList<ImageGenerationOutcome<ReferenceImage>> readEach(const QList<Item> &items, Read read)
+{
+    // First asked for on a reading thread, so it has no parent; it lives as long as the program.
+    static QThreadPool *const helpers = [] {
+        auto *pool = new QThreadPool;
+        pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
+        return pool;
+    }();
+    if (items.size() < 2 || QThread::idealThreadCount() <= 2) {
+        QList<ImageGenerationOutcome<ReferenceImage>> outcomes;
+        for (const Item &item : items)
+            outcomes.append(read(item));
+        return outcomes;
+    }
+    return QtConcurrent::blockingMapped<QList<ImageGenerationOutcome<ReferenceImage>>>(helpers,
+                                                                                       items, read);
+}
 
 QString withLimit(const char *english)
 {
@@ -87,9 +110,15 @@ void ImageReferenceController::addImageFiles(const QStringList &paths)
 
 ImageReferenceController::ReadOutcome ImageReferenceController::readPicked(const QStringList &paths)
 {
+    // Several taken at once cost about as long as the largest where there are cores to spare.
+    return gather(readEach(paths, &ImageGenerationAPI::prepareReferenceImage));
+}
+
+ImageReferenceController::ReadOutcome
+ImageReferenceController::gather(const QList<ImageGenerationOutcome<ReferenceImage>> &outcomes)
+{
     ReadOutcome read;
-    for (const QString &path : paths) {
-        const auto outcome = ImageGenerationAPI::prepareReferenceImage(path);
+    for (const auto &outcome : outcomes) {
         if (const auto *error = std::get_if<ImageGenerationError>(&outcome))
             read.failure = *error;
         else
@@ -219,29 +248,25 @@ void ImageReferenceController::startDropLoad(const QList<DropItem> &items)
 ImageReferenceController::ReadOutcome
 ImageReferenceController::readDropped(const QList<DropItem> &items)
 {
-    ReadOutcome read;
-    for (const DropItem &item : items) {
-        ImageGenerationOutcome<QString> copy =
-            ImageGenerationError(item.tooLarge ? ImageGenerationError::Case::imageTooLarge
-                                               : ImageGenerationError::Case::unreadableImage);
-        // Too large: no path and no picture, refused as it is.
-        if (!item.path.isEmpty() && QFileInfo(item.path).isFile())
-            copy = ImageGenerationAPI::copyToTemporaryFile(item.path);
-        else if (!item.image.isNull())
-            copy = ImageGenerationAPI::writeTemporaryPng(item.image);
-        else if (!item.bytes.isEmpty())
-            copy = ImageGenerationAPI::writeTemporaryPng(QImage::fromData(item.bytes));
-        if (const auto *error = std::get_if<ImageGenerationError>(&copy)) {
-            read.failure = *error;
-            continue;
-        }
-        const auto outcome = ImageGenerationAPI::prepareReferenceImage(std::get<QString>(copy));
-        if (const auto *error = std::get_if<ImageGenerationError>(&outcome))
-            read.failure = *error;
-        else
-            read.accepted.append(std::get<ReferenceImage>(outcome));
-    }
-    return read;
+    return gather(readEach(items, &ImageReferenceController::readDroppedItem));
+}
+
+ImageGenerationOutcome<ReferenceImage>
+ImageReferenceController::readDroppedItem(const DropItem &item)
+{
+    ImageGenerationOutcome<QString> copy =
+        ImageGenerationError(item.tooLarge ? ImageGenerationError::Case::imageTooLarge
+                                           : ImageGenerationError::Case::unreadableImage);
+    // Too large: no path and no picture, refused as it is.
+    if (!item.path.isEmpty() && QFileInfo(item.path).isFile())
+        copy = ImageGenerationAPI::copyToTemporaryFile(item.path);
+    else if (!item.image.isNull())
+        copy = ImageGenerationAPI::writeTemporaryPng(item.image);
+    else if (!item.bytes.isEmpty())
+        copy = ImageGenerationAPI::writeTemporaryPng(QImage::fromData(item.bytes));
+    if (const auto *error = std::get_if<ImageGenerationError>(&copy))
+        return *error;
+    return ImageGenerationAPI::prepareReferenceImage(std::get<QString>(copy));
 }
 
 void ImageReferenceController::removeReferenceImage(int index)

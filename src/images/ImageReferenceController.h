@@ -88,6 +88,8 @@ private:
     };
     static ReadOutcome readPicked(const QStringList &paths);
     static ReadOutcome readDropped(const QList<DropItem> &items);
+    static ImageGenerationOutcome<ReferenceImage> readDroppedItem(const DropItem &item);
+    static ReadOutcome gather(const QList<ImageGenerationOutcome<ReferenceImage>> &outcomes);
     void startDropLoad(const QList<DropItem> &items);
     void startRead(std::function<ReadOutcome()> read, bool overLimit, bool clearWhenFine);
     void appendReferences(const QList<ReferenceImage> &accepted, bool overLimit,
