@@ -10,6 +10,8 @@ Item {
     required property string outputURL
     required property bool selected
     property bool selecting: false
+    // Whether the pointer has been over it, which makes its hover overlay.
+    property bool hoveredOnce: false
 
     objectName: "galleryTile"
 
@@ -21,9 +23,11 @@ Item {
         clip: true
         color: ColorResource.ivoryDark
 
-        AppLoaderSpinner {
+        // A grid makes many tiles at once: what only some of them show is made when it shows.
+        Loader {
             anchors.centerIn: parent
-            visible: tile.outputURL.length === 0
+            active: tile.outputURL.length === 0
+            sourceComponent: AppLoaderSpinner {}
         }
         RemoteImage {
             // Sized by its frame: its picture's own size must not feed back into the layout.
@@ -37,62 +41,74 @@ Item {
             fillMode: Image.PreserveAspectCrop
             placeholderColor: ColorResource.ivoryDark
         }
-        // Brightened by 0.035 while hovered.
-        Rectangle {
-            objectName: "galleryTileBrightening"
+        // Made on the first hover and kept, so that leaving fades it out.
+        // Qt 6.4's qmllint does not let components use the ids around them.
+        // qmllint disable unqualified
+        Loader {
             anchors.fill: parent
-            color: "white"
-            opacity: hover.hovered ? 0.035 : 0
-            Behavior on opacity {
-                NumberAnimation {
-                    duration: 120
-                    easing.type: Easing.OutQuad
+            active: tile.hoveredOnce
+            sourceComponent: Item {
+                // Brightened by 0.035 while hovered.
+                Rectangle {
+                    objectName: "galleryTileBrightening"
+                    anchors.fill: parent
+                    color: "white"
+                    opacity: hover.hovered ? 0.035 : 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 120
+                            easing.type: Easing.OutQuad
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !tile.selecting
+                    opacity: hover.hovered ? 1 : 0
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: "transparent" }
+                        GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.8) }
+                    }
+                    Text {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 12
+                        text: tile.originalPrompt
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+                        color: ColorResource.miscWhite
+                    }
+                    Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
                 }
             }
         }
-        Rectangle {
-            anchors.fill: parent
-            visible: !tile.selecting
-            opacity: hover.hovered ? 1 : 0
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.8) }
-            }
-            Text {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 12
-                text: tile.originalPrompt
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-                color: ColorResource.miscWhite
-            }
-            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
-        }
-        Rectangle {
-            objectName: "tileCheckBox"
-            visible: tile.selecting
+        Loader {
             x: 10
             y: 10
-            width: 14
-            height: 14
-            radius: 4
-            color: tile.selected ? ColorResource.brandBase : "transparent"
-            border.width: 1.5
-            border.color: tile.selected ? ColorResource.brandBase : ColorResource.miscWhite
-            AppIcon {
-                anchors.centerIn: parent
-                visible: tile.selected
-                width: 8
-                height: 8
-                name: "tick"
-                color: ColorResource.miscWhite
+            active: tile.selecting
+            sourceComponent: Rectangle {
+                objectName: "tileCheckBox"
+                width: 14
+                height: 14
+                radius: 4
+                color: tile.selected ? ColorResource.brandBase : "transparent"
+                border.width: 1.5
+                border.color: tile.selected ? ColorResource.brandBase : ColorResource.miscWhite
+                AppIcon {
+                    anchors.centerIn: parent
+                    visible: tile.selected
+                    width: 8
+                    height: 8
+                    name: "tick"
+                    color: ColorResource.miscWhite
+                }
             }
         }
+        // qmllint enable unqualified
         RoundedCorners {
             anchors.fill: parent
             radius: 12
@@ -111,6 +127,10 @@ Item {
         }
         HoverHandler {
             id: hover
+            onHoveredChanged: {
+                if (hovered)
+                    tile.hoveredOnce = true;
+            }
         }
         MouseArea {
             anchors.fill: parent

@@ -66,13 +66,17 @@ Item {
         }
     }
 
-    ActivityIndicator {
+    // Made only while it turns: a grid of pictures makes many of these views at once.
+    Loader {
         objectName: "remoteImageSpinner"
         anchors.centerIn: parent
         width: Math.min(24, root.width)
         height: width
-        running: root.showsActivityIndicator && root.status === RemoteImageSource.Loading
-        visible: running
+        active: root.showsActivityIndicator && root.status === RemoteImageSource.Loading
+        visible: active
+        sourceComponent: ActivityIndicator {
+            running: true
+        }
     }
 
     // The one place the activity indicator is chosen.
@@ -112,27 +116,31 @@ Item {
             color: root.placeholderColor
             radius: 4
 
-            Item {
+            Loader {
                 objectName: "remoteImageFailure"
-                readonly property color markColor: Qt.darker(root.placeholderColor, 1.8)
                 anchors.centerIn: parent
                 width: 22
                 height: 18
                 visible: root.status === RemoteImageSource.Error
+                active: visible
+                sourceComponent: Item {
+                    id: mark
+                    readonly property color markColor: Qt.darker(root.placeholderColor, 1.8)
 
-                Rectangle {
-                    anchors.fill: parent
-                    color: "transparent"
-                    radius: 2
-                    border.width: 1.5
-                    border.color: parent.markColor
-                }
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: Math.hypot(parent.width, parent.height)
-                    height: 1.5
-                    rotation: Math.atan2(parent.height, parent.width) * 180 / Math.PI
-                    color: parent.markColor
+                    Rectangle {
+                        anchors.fill: parent
+                        color: "transparent"
+                        radius: 2
+                        border.width: 1.5
+                        border.color: mark.markColor
+                    }
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: Math.hypot(mark.width, mark.height)
+                        height: 1.5
+                        rotation: Math.atan2(mark.height, mark.width) * 180 / Math.PI
+                        color: mark.markColor
+                    }
                 }
             }
         }

@@ -408,6 +408,53 @@ private slots:
         QVERIFY(texts.contains("Library images will appear here once loaded."));
     }
 
+    // A gallery makes a tile for every picture near sight at once, so a tile is made of its
+    // picture, frame and outline only; the caption, the brightening and the tick box are made
+    // when first hovered or selecting, and the picture's spinner only while it loads.
+    void tilesMakeTheirHoverAndSelectionPartsWhenShown()
+    {
+        QVERIFY(load());
+        for (const char *prompt : {"Lighthouse", "Harbour"})
+            storedItem(prompt, std::nullopt, {});
+        m_controller->loadPersistedGenerations();
+        m_host->click(item("galleryButton"));
+        QTRY_COMPARE(findAll(item("galleryScreen"), "remoteImageContent").size(), 2);
+        const QList<QQuickItem *> tiles = findAll(m_host->root(), "galleryTile");
+        QCOMPARE(tiles.size(), 2);
+        const auto made = [](QQuickItem *tile, const char *name) {
+            return findAll(tile, name).size();
+        };
+        const auto itemCount = [](QQuickItem *root) {
+            qsizetype count = 0;
+            QList<QQuickItem *> open{root};
+            while (!open.isEmpty()) {
+                const QList<QQuickItem *> children = open.takeLast()->childItems();
+                count += children.size();
+                open += children;
+            }
+            return count;
+        };
+        for (QQuickItem *tile : tiles) {
+            QCOMPARE(made(tile, "galleryTileBrightening"), 0);
+            QCOMPARE(made(tile, "tileCheckBox"), 0);
+            QTRY_VERIFY(!findIn(tile, "remoteImageSpinner")->isVisible());
+            QTRY_VERIFY2(itemCount(tile) <= 14, qPrintable(QString::number(itemCount(tile))));
+        }
+
+        m_host->hover(findIn(tiles.first(), "galleryTileOutline"));
+        QTRY_COMPARE(findIn(tiles.first(), "galleryTileBrightening")->opacity(), 0.035);
+        QCOMPARE(made(tiles.last(), "galleryTileBrightening"), 0);
+        QTest::mouseMove(m_host->window(), QPoint(1, 1));
+        QTRY_COMPARE(findIn(tiles.first(), "galleryTileBrightening")->opacity(), 0.0);
+
+        m_state->setImageGenerationIsSelectingGallery(true);
+        for (QQuickItem *tile : tiles)
+            QTRY_VERIFY(findIn(tile, "tileCheckBox") && findIn(tile, "tileCheckBox")->isVisible());
+        m_state->setImageGenerationIsSelectingGallery(false);
+        for (QQuickItem *tile : tiles)
+            QCOMPARE(made(tile, "tileCheckBox"), 0);
+    }
+
     void galleryBrowsesSelectsAndDeletes()
     {
         QVERIFY(load());
