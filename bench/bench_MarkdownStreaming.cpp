@@ -1,9 +1,8 @@
-// Streams a 100 KB Markdown reply in 20-byte chunks (appended to the view's document, as the
-// chat does) through MarkdownView in an offscreen window and prints the main thread's time per
-// frame and its busy time, early and late in the reply (then once more for a reply that is one
-// long code block); then renders the replies of a 1,000-message chat once and prints the time.
-// Times are the main thread's CPU time, so that other work on the machine does not blur them;
-// wall times are printed beside.
+// Streams a 100 KB Markdown reply in 20-byte chunks through MarkdownView in an offscreen
+// window and prints the main thread's time per frame and its busy time, early and late in the
+// reply (then once more for a reply that is one long code block); then renders the
+// replies of a 1,000-message chat once and prints the time. Times are the main thread's CPU
+// time, so that other work on the machine does not blur them; wall times are printed beside.
 //
 //   bench_MarkdownStreaming [chunk-interval-ms ...]   (default: 0 and 1; -1 skips streaming)
 //   BENCH_MESSAGES=n   messages in the chat (default 1000)
@@ -194,11 +193,8 @@ void streamBench(int intervalMs, bool code = false)
     const int parsesBefore = document->parseCount();
     qint64 busyBefore = 0;
     QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
-        // Each chunk is appended, as the chat feeds a streamed reply: copying the whole text
-        // for every chunk would be this loop's work, not the view's.
-        const qsizetype from = sent;
         sent = qMin(sent + chunkSize, text.size());
-        document->appendText(QStringView(text).sliced(from, sent - from));
+        host.root->setProperty("text", text.left(sent));
         if (sent == text.size())
             feeder.stop();
     });
