@@ -22,7 +22,10 @@ void MarkdownDocument::setText(const QString &text)
 {
     if (text == m_text)
         return;
-    m_grownFrom = -1; // the parser compares for itself
+    // A whole text given again with more at its end (a streamed reply bound as a whole) is
+    // converted for the parser only from where it grew.
+    if (text.size() < m_text.size() || !text.startsWith(m_text))
+        m_grownFrom = -1; // the parser compares for itself
     m_text = text;
     emit textChanged();
     scheduleParse();
@@ -131,11 +134,25 @@ void MarkdownDocument::onFrame()
 
 void MarkdownDocument::parseNow(bool whole)
 {
-    m_pending = false;
-    const QList<MarkdownBlock> &blocks = m_parser.parse(m_text, m_grownFrom);
-    m_grownFrom = m_text.size();
+    // A frame takes a share of what grew, cut after a line; the next frames take the rest.
+    qsizetype end = m_text.size();
+    if (!whole && m_grownFrom >= 0 && end - m_grownFrom > parseShare) {
+        const qsizetype lineEnd =
+            m_text.lastIndexOf(QLatin1Char('\n'), m_grownFrom + parseShare - 1);
+        end = lineEnd >= m_grownFrom ? lineEnd + 1 : m_grownFrom + parseShare;
+        if (m_text.at(end - 1).isHighSurrogate())
+            --end; // a pair stays whole
+    }
+    const bool was = updatePending();
+    m_pending = end < m_text.size();
+    const QList<MarkdownBlock> &blocks =
+        m_parser.parse(QStringView(m_text).first(end), m_grownFrom);
+    m_grownFrom = end;
+    m_parsedLength = end;
     ++m_parseCount;
-    setRowsPending(!m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowBudget));
+    m_rowsPending = !m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowBudget);
+    if (updatePending() != was)
+        emit updatePendingChanged();
 }
 
 void MarkdownDocument::addRows(bool whole)

@@ -19,9 +19,9 @@ class FrameSource;
 // made with is parsed at once (so a new view has its size and content from the start; made
 // in C++, its first text), later changes wait for the next frame of its FrameSource and are
 // parsed together. Blocks that did not change keep their rows, so their delegates are not
-// rebuilt. While text comes in, a frame adds at most rowBudget blocks (children counted) to
-// the model and leaves the rest to the next frames, so that a burst of text does not make
-// one long frame.
+// rebuilt. While text comes in, a frame parses at most about parseShare characters more of it
+// (up to a line end) and adds at most rowBudget blocks (children counted) to the model,
+// leaving the rest to the next frames, so that a burst of text does not make one long frame.
 class MarkdownDocument : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -54,7 +54,10 @@ public:
     // its own. Not owned.
     void setFrameSource(FrameSource *source);
     int parseCount() const { return m_parseCount; }
+    // How much of the text the blocks show: all of it once nothing is pending.
+    qsizetype parsedLength() const { return m_parsedLength; }
     static constexpr int rowBudget = 24;
+    static constexpr qsizetype parseShare = 8192;
 
     // Parses a pending change now (before copying or measuring, say).
     Q_INVOKABLE void flush();
@@ -92,7 +95,8 @@ private:
     MarkdownBlockModel *m_model;
     MarkdownParser m_parser;
     QPointer<FrameSource> m_frameSource;
-    qsizetype m_grownFrom = 0;  // text only appended to after this length since the last parse
+    qsizetype m_grownFrom = 0; // text only appended to after this length since the last parse
+    qsizetype m_parsedLength = 0;
     bool m_pending = false;     // text not parsed yet
     bool m_rowsPending = false; // parsed blocks not all in the model yet
     bool m_frameRequested = false;

@@ -550,7 +550,7 @@ void MarkdownParser::reset()
     m_blocks.clear();
 }
 
-const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text, qsizetype grownFrom)
+const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype grownFrom)
 {
     // A text that only grew is converted from where it grew (unless that splits a pair).
     const bool grew = grownFrom >= 0 && grownFrom == m_textLength && grownFrom <= text.size() &&
@@ -560,7 +560,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(const QString &text, qsizetype
     qsizetype unchanged = 0; // leading bytes known to be those of the last parse
     if (grew) {
         unchanged = m_utf8.size();
-        m_utf8.append(QStringView(text).sliced(grownFrom).toUtf8());
+        m_utf8.append(text.sliced(grownFrom).toUtf8());
         reuse = m_tailOffset > 0 && !m_prefixHasDefinitions;
     } else {
         QByteArray utf8 = text.toUtf8();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 // Turns GitHub-flavoured Markdown into MarkdownBlocks with cmark-gfm.
 //
@@ -31,7 +32,7 @@ public:
     // Parses the whole text and returns its blocks. `grownFrom`, when not negative, says that
     // the text is that of the last parse with more appended from that position on: only the
     // appended part is converted and nothing before it is compared.
-    const QList<MarkdownBlock> &parse(const QString &text, qsizetype grownFrom = -1);
+    const QList<MarkdownBlock> &parse(QStringView text, qsizetype grownFrom = -1);
     // Leading blocks of the last parse() that were taken over unchanged from the one before.
     qsizetype reusedBlockCount() const { return m_reused; }
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }

@@ -238,6 +238,118 @@ private slots:
         QVERIFY(!doc.updatePending());
     }
 
+    // More text than a frame's share, however it comes, is parsed over several frames: each
+    // frame's blocks are a fresh parse of the text up to a line end, never a split pair, and
+    // the last frame's are the whole text's. A text that does not grow on the old one is
+    // parsed whole.
+    void aBurstIsParsedInSharesUpToLineEnds_data()
+    {
+        QTest::addColumn<QString>("burst");
+        QTest::addColumn<bool>("appended");
+        QTest::addColumn<bool>("grows");
+        const QString lines = streamedReply().repeated(160);
+        QString longLines; // lines longer than a share, a pair at every cut
+        for (int i = 0; longLines.size() < 3 * MarkdownDocument::parseShare; ++i)
+            longLines += QStringLiteral("🦊").repeated(5000 + i) + QStringLiteral("\n\n");
+        QTest::newRow("appended") << lines << true << true;
+        QTest::newRow("whole text set again") << lines << false << true;
+        QTest::newRow("long lines of pairs") << longLines << true << true;
+        QTest::newRow("another text") << QString(QStringLiteral("x") + lines) << false << false;
+    }
+
+    void aBurstIsParsedInSharesUpToLineEnds()
+    {
+        QFETCH(QString, burst);
+        QFETCH(bool, appended);
+        QFETCH(bool, grows);
+        PacedDocument paced;
+        MarkdownDocument &doc = paced.doc;
+        const MarkdownInlineStyle style = MarkdownThemes::instance()->defaultTheme()->inlineStyle();
+        const QString start = QStringLiteral("start\n\n");
+        doc.setText(start);
+        const QString text = grows ? start + burst : burst;
+        if (appended)
+            doc.appendText(burst);
+        else
+            doc.setText(text);
+        QSignalSpy pendingChanged(&doc, &MarkdownDocument::updatePendingChanged);
+
+        qsizetype parsed = grows ? start.size() : 0;
+        int frames = 0;
+        while (doc.updatePending() && frames < 1000) {
+            paced.frames.tick();
+            ++frames;
+            const qsizetype now = doc.parsedLength();
+            QVERIFY(now >= parsed);
+            if (now == parsed)
+                continue; // rows of the last share still coming
+            QVERIFY2(!grows || now - parsed <= MarkdownDocument::parseShare,
+                     qPrintable(QStringLiteral("%1 characters in a frame").arg(now - parsed)));
+            QVERIFY(!text.at(now - 1).isHighSurrogate());
+            if (now < text.size() && text.at(now - 1) != QLatin1Char('\n'))
+                QVERIFY2(!QStringView(text).sliced(parsed, now - parsed).contains(u'\n'),
+                         "cut inside a line although the share held a line end");
+            const QList<MarkdownBlock> fresh = MarkdownParser::parseAll(text.left(now), style);
+            const QList<MarkdownBlock> shown = doc.blocks()->blocks();
+            QVERIFY(shown.size() <= fresh.size());
+            QVERIFY2(shown == fresh.first(shown.size()),
+                     qPrintable(QStringLiteral("after %1 characters").arg(now)));
+            parsed = now;
+        }
+        QCOMPARE(doc.parsedLength(), text.size());
+        QCOMPARE(doc.blocks()->blocks(), MarkdownParser::parseAll(text, style));
+        QCOMPARE(doc.parseCount() - 1 > 1, grows);
+        QCOMPARE(pendingChanged.count(), 1); // no longer pending, said once
+    }
+
+    // A whole text given again with more at its end (a binding to a growing reply) shows what
+    // a fresh parse shows at every step, also when an earlier part changes or it shrinks.
+    void wholeTextGivenAgainMatchesAFreshParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("chunksPerFrame");
+        QTest::newRow("a character a frame") << streamedReply() << 1 << 1;
+        QTest::newRow("7 characters, 3 a frame") << streamedReply() << 7 << 3;
+        QTest::newRow("CR LF, 20 characters")
+            << QString(streamedReply()).replace(QLatin1String("\n"), QLatin1String("\r\n")) << 20
+            << 1;
+        QTest::newRow("pairs, a character a frame")
+            << QStringLiteral("# 🦊 fox\n\n- 🦊 **🦊**\n\n```\n🦊\n```\n").repeated(3) << 1
+            << 1;
+    }
+
+    void wholeTextGivenAgainMatchesAFreshParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, chunk);
+        QFETCH(int, chunksPerFrame);
+        PacedDocument paced;
+        MarkdownDocument &doc = paced.doc;
+        const MarkdownInlineStyle style = MarkdownThemes::instance()->defaultTheme()->inlineStyle();
+        const auto check = [&](const QString &shown) {
+            while (doc.updatePending())
+                paced.frames.tick();
+            return doc.blocks()->blocks() == MarkdownParser::parseAll(shown, style);
+        };
+        int given = 0;
+        for (qsizetype n = 1; n <= text.size();
+             n = n == text.size() ? n + 1 : qMin(n + chunk, text.size())) {
+            doc.setText(text.left(n));
+            if (++given % chunksPerFrame == 0 || n == text.size())
+                QVERIFY2(check(text.left(n)), qPrintable(QStringLiteral("at %1").arg(n)));
+        }
+        // An earlier character changed, then more again; then a shorter text.
+        QString changed = text;
+        changed[2] = QLatin1Char('*');
+        doc.setText(changed);
+        QVERIFY(check(changed));
+        doc.setText(changed + QStringLiteral("\n\nmore"));
+        QVERIFY(check(changed + QStringLiteral("\n\nmore")));
+        doc.setText(changed.left(changed.size() / 2));
+        QVERIFY(check(changed.left(changed.size() / 2)));
+    }
+
     void destroyedDocumentIsNotCalledBack()
     {
         ManualFrameSource frames;
