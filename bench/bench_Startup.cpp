@@ -10,6 +10,10 @@
 // against the stand-in backend, as `make run` starts it.
 //
 //   bench_Startup                 the whole run
+//   bench_Startup --program PATH  measures another build of the program in its place, for a
+//                                 before/after comparison (this build's program still prepares
+//                                 the stores, so both start from the same ones)
+//   bench_Startup --chats N,N     only these store sizes
 //   bench_Startup --fill N        (internal) fills the store under the XDG folders it is given
 
 #include "BenchFigures.h"
@@ -385,6 +389,22 @@ int main(int argc, char **argv)
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
+    QString measuredProgram = QStringLiteral(LANTERNFOX_PROGRAM);
+    std::vector<int> storeSizes = {0, 1000, 10000};
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const bool hasValue = i + 1 < arguments.size();
+        if (arguments[i] == QLatin1String("--program") && hasValue) {
+            measuredProgram = arguments[++i];
+        } else if (arguments[i] == QLatin1String("--chats") && hasValue) {
+            storeSizes.clear();
+            for (const QString &size : arguments[++i].split(QLatin1Char(',')))
+                storeSizes.push_back(size.toInt());
+        } else {
+            std::fprintf(stderr, "usage: bench_Startup [--program PATH] [--chats N,N...]\n");
+            return 2;
+        }
+    }
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return 1;
@@ -430,11 +450,14 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("LANTERNFOX_VIDEO_HOST_URL"), http);
 
     const Program programs[] = {{"bare window", QStringLiteral(BARE_WINDOW_PROGRAM), false},
-                                {"program", QStringLiteral(LANTERNFOX_PROGRAM), true}};
+                                {"program", measuredProgram, true}};
+    const QString preparingProgram = QStringLiteral(LANTERNFOX_PROGRAM);
     std::printf("bench_Startup: display %s (Xvfb), %d of %d cores usable, %d starts of each "
                 "program per store, alternating; %s at the start\n",
                 qPrintable(display), BenchFigures::usableCores(), BenchFigures::onlineCores(),
                 runsPerProgram, BenchFigures::describe(BenchFigures::machineLoad()).c_str());
+    if (measuredProgram != preparingProgram)
+        std::printf("bench_Startup: measuring %s\n", qPrintable(measuredProgram));
 
     struct Summary {
         int chats;
@@ -442,7 +465,7 @@ int main(int argc, char **argv)
         std::string load;
     };
     std::vector<Summary> summaries;
-    for (const int chats : {0, 1000, 10000}) {
+    for (const int chats : storeSizes) {
         // The store, filled by this program's other mode through the store's own code.
         const QString prepared = scratch.path() + QStringLiteral("/store-%1").arg(chats);
         QProcessEnvironment fillEnv = env;
@@ -464,7 +487,8 @@ int main(int argc, char **argv)
         }
 
         // One start ahead, as a returning user's store has had: its one-off work (the usage
-        // figures read once from the stored chats) is done before the measured starts.
+        // figures read once from the stored chats) is done before the measured starts. The
+        // program quits after it only once that import has ended.
         {
             QProcess warmUp;
             QProcessEnvironment warmEnv = fillEnv;
@@ -472,7 +496,7 @@ int main(int argc, char **argv)
             warmUp.setProcessEnvironment(warmEnv);
             warmUp.setStandardOutputFile(QProcess::nullDevice());
             warmUp.setStandardErrorFile(QProcess::nullDevice());
-            warmUp.start(programs[1].path, {QStringLiteral("--quit-after-startup")});
+            warmUp.start(preparingProgram, {QStringLiteral("--quit-after-startup")});
             if (!warmUp.waitForFinished(int(startLimitMs)) || warmUp.exitCode() != 0) {
                 std::fprintf(stderr, "the program's first start over %d chats failed\n", chats);
                 return 1;

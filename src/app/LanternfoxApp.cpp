@@ -3,6 +3,7 @@
 #include "app/SingleInstanceChannel.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
+#include "core/Publish.h"
 #include "core/SharedSlot.h"
 #include "images/ImageGenerationController.h"
 #include "platform/AppConstants.h"
@@ -144,6 +145,7 @@ void LanternfoxApp::attachInstanceChannel(SingleInstanceChannel *channel)
 
 void LanternfoxApp::windowContentShown()
 {
+    publish(m_preparingRootView, true, this, &LanternfoxApp::isPreparingRootViewChanged);
     m_delegate.applicationDidFinishLaunching();
     if (m_sequence)
         m_sequence->run();

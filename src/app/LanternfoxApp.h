@@ -32,6 +32,9 @@ class LanternfoxApp : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool isShowingSplash READ isShowingSplash NOTIFY isShowingSplashChanged)
+    // The window content is shown and the routine runs: the root view may be built behind the
+    // splash, in the background, so that it is ready when the splash goes.
+    Q_PROPERTY(bool isPreparingRootView READ isPreparingRootView NOTIFY isPreparingRootViewChanged)
     Q_PROPERTY(QString splashStatus READ splashStatus NOTIFY splashStatusChanged)
     // How long the splash takes to fade out and the root view to fade in, in ms.
     Q_PROPERTY(int splashFadeDuration READ splashFadeDuration NOTIFY configured)
@@ -95,6 +98,7 @@ public:
     void watchMainWindow(QWindow *window);
 
     bool isShowingSplash() const;
+    bool isPreparingRootView() const { return m_preparingRootView; }
     QString splashStatus() const;
     int splashFadeDuration() const;
 
@@ -123,6 +127,7 @@ protected:
 
 signals:
     void isShowingSplashChanged();
+    void isPreparingRootViewChanged();
     void splashStatusChanged();
     void configured();
     // The start-up routine has done its last step.
@@ -136,4 +141,5 @@ private:
     StartupSequence *m_sequence = nullptr;
     QPointer<QWindow> m_mainWindow;
     bool m_handlesScheme = false;
+    bool m_preparingRootView = false;
 };

@@ -8,8 +8,9 @@
 //   lanternfox [lanternfox:URL] [--quit-after-startup]
 // The desktop passes a link as the first argument; other arguments are ignored. With
 // --quit-after-startup (or LANTERNFOX_QUIT_AFTER_STARTUP=1) the program quits once the
-// start-up routine has ended, for smoke tests. LANTERNFOX_REPORT_FRAMES=1 makes it print a
-// line per swapped frame on standard output, for the start-up benchmark (see FrameReport).
+// start-up routine has ended (and the one-time usage import, if one runs), for smoke tests.
+// LANTERNFOX_REPORT_FRAMES=1 makes it print a line per swapped frame on standard output, for
+// the start-up benchmark (see FrameReport).
 struct LaunchOptions {
     QString url;
     bool quitAfterStartup = false;

@@ -57,13 +57,16 @@ Window {
             }
         }
 
-        // The root view is built once the splash goes. Named by its address, not by its
-        // type: the window and the splash are then ready without loading every screen's
-        // types first (the program loads them in the background after the first frame).
+        // The root view is built behind the splash while the start-up routine runs, a
+        // little between frames so the spinner keeps turning; should the splash go first,
+        // what is left is finished at once. Named by its address, not by its type: the
+        // window and the splash are then ready without loading every screen's types first
+        // (the program loads them in the background after the first frame).
         Loader {
             objectName: "rootViewLoader"
             anchors.fill: parent
-            active: !LanternfoxApp.isShowingSplash
+            active: LanternfoxApp.isPreparingRootView || !LanternfoxApp.isShowingSplash
+            asynchronous: LanternfoxApp.isShowingSplash
             source: Qt.resolvedUrl("RootView.qml")
         }
     }

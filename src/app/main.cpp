@@ -21,6 +21,7 @@
 #include "updates/AppcastUpdater.h"
 #include "updates/BuildUpdateKey.h"
 #include "updates/UpdateSignature.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
@@ -176,8 +178,39 @@ int main(int argc, char *argv[])
 
     if (options.quitAfterStartup)
         QObject::connect(
-            &lanternfox, &LanternfoxApp::startupFinished, &app, [] { QCoreApplication::quit(); },
+            &lanternfox, &LanternfoxApp::startupFinished, &app,
+            [] {
+                // The one-time usage import belongs to the start: quitting in its middle would
+                // leave it to the next start again.
+                DudavaUsageManager &usage = DudavaUsageManager::shared();
+                if (!usage.isImporting()) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                QObject::connect(
+                    &usage, &DudavaUsageManager::importFinished, qApp,
+                    [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            },
             Qt::QueuedConnection);
+
+    // What the start allocated and freed (the store's first reads, type loading, the one-time
+    // import) goes back to the system once the window has settled, not at the first large
+    // allocation after it.
+    QTimer releaseFreedMemory;
+    releaseFreedMemory.setSingleShot(true);
+    QObject::connect(&releaseFreedMemory, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(&lanternfox, &LanternfoxApp::startupFinished, &releaseFreedMemory,
+                     [&releaseFreedMemory, &lanternfox] {
+                         // After the cross-fade, so that no frame of it waits for the trim.
+                         releaseFreedMemory.start(lanternfox.splashFadeDuration() + 100);
+                         DudavaUsageManager &usage = DudavaUsageManager::shared();
+                         if (usage.isImporting())
+                             QObject::connect(&usage, &DudavaUsageManager::importFinished,
+                                              &releaseFreedMemory, [&releaseFreedMemory] {
+                                                  if (!releaseFreedMemory.isActive())
+                                                      releaseFreedMemory.start(0);
+                                              });
+                     });
 
     FrameReport frameReport(stdout);
     if (options.reportFrames)

@@ -2,8 +2,10 @@
 #include "TestEnvironment.h"
 
 #include "app/LanternfoxApp.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/MainViewModel.h"
+#include "shell/RootViewModel.h"
 #include "ui/ColorResource.h"
 #include "updates/AppUpdateManager.h"
 #include "usagecount/DudavaUsageManager.h"
@@ -22,6 +24,8 @@ class TestMainWindowView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MainViewModel> m_state;
+    // Each test's root view follows its own state.
+    std::unique_ptr<RootViewModel> m_root;
     std::unique_ptr<QQmlEngine> m_engine;
     // Owned here: a window left to the script collector vanishes mid-test.
     std::unique_ptr<QQuickWindow> m_window;
@@ -52,6 +56,9 @@ private slots:
         services.standardDomain = &UserDefaults::standard();
         m_state = std::make_unique<MainViewModel>(services);
         MainViewModel::setSharedForTesting(m_state.get());
+        m_root =
+            std::make_unique<RootViewModel>(m_state.get(), &NotificationCenter::defaultCenter());
+        RootViewModel::setSharedForTesting(m_root.get());
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
@@ -61,6 +68,8 @@ private slots:
         m_window.reset();
         m_engine.reset();
         LanternfoxApp::destroyShared();
+        RootViewModel::setSharedForTesting(nullptr);
+        m_root.reset();
         MainViewModel::setSharedForTesting(nullptr);
         m_state.reset();
         ColorResource::instance()->resetForTesting();
@@ -139,6 +148,62 @@ private slots:
         QVERIFY(window->findChild<QObject *>(QStringLiteral("rootViewLoader"))
                     ->property("active")
                     .toBool());
+    }
+
+    // While the routine waits, the root view is built behind the splash, so the cross-fade
+    // does not wait for it; a splash that goes first finds it finished at once.
+    void theRootViewIsBuiltBehindTheSplash_data()
+    {
+        QTest::addColumn<bool>("splashGoesAtOnce");
+        QTest::newRow("the routine waits") << false;
+        QTest::newRow("the splash goes at once") << true;
+    }
+
+    void theRootViewIsBuiltBehindTheSplash()
+    {
+        QFETCH(bool, splashGoesAtOnce);
+        QQuickWindow *window = loadMainWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashView"));
+        auto *host = window->findChild<QQuickItem *>(QStringLiteral("rootViewHost"));
+        QObject *loader = window->findChild<QObject *>(QStringLiteral("rootViewLoader"));
+        QVERIFY(splash && host && loader);
+        constexpr int loaderReady = 1; // Loader.Ready
+
+        LanternfoxApp &app = LanternfoxApp::shared();
+        LanternfoxApp::Environment environment;
+        environment.state = m_state.get();
+        environment.delays = StartupSequence::Delays::none();
+        if (!splashGoesAtOnce)
+            environment.delays.beforeFade = std::chrono::hours(1);
+        app.configure(environment);
+        // What the splash's end finds, as its bindings have seen it.
+        int statusWhenTheSplashWent = -1;
+        QObject *rootViewWhenTheSplashWent = nullptr;
+        connect(&app, &LanternfoxApp::isShowingSplashChanged, this, [&] {
+            statusWhenTheSplashWent = loader->property("status").toInt();
+            rootViewWhenTheSplashWent = loader->property("item").value<QObject *>();
+        });
+        QVERIFY(!loader->property("active").toBool());
+        app.windowContentShown();
+
+        if (splashGoesAtOnce) {
+            QTRY_VERIFY(!app.isShowingSplash());
+            QCOMPARE(statusWhenTheSplashWent, loaderReady);
+            QVERIFY(rootViewWhenTheSplashWent);
+            QCOMPARE(rootViewWhenTheSplashWent->objectName(), QStringLiteral("rootView"));
+            QTRY_VERIFY(!splash->isVisible());
+            QCOMPARE(loader->property("item").value<QObject *>(), rootViewWhenTheSplashWent);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(loader->property("status").toInt(), loaderReady, 30000);
+        QVERIFY(app.isShowingSplash());
+        QVERIFY(splash->isVisible());
+        QVERIFY(!host->isVisible());
+        auto *rootView = loader->property("item").value<QQuickItem *>();
+        QVERIFY(rootView);
+        QVERIFY(rootView->findChild<QQuickItem *>(QStringLiteral("sidebar")));
     }
 };
 
