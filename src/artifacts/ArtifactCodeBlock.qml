@@ -11,7 +11,7 @@ Item {
     property string language
     property string code
     property MarkdownTheme theme
-    readonly property alias codeText: codeText
+    readonly property alias codeView: codeView
     readonly property alias scroller: scroller
 
     implicitHeight: column.implicitHeight
@@ -84,8 +84,8 @@ Item {
             objectName: "codeBlockScroller"
             readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
             width: column.width
-            height: codeText.contentHeight + 28 + (scroller.overflows ? 8 : 0)
-            contentWidth: codeText.contentWidth + 32
+            height: codeView.implicitHeight + 28 + (scroller.overflows ? 8 : 0)
+            contentWidth: codeView.pieces.contentWidth + 32
             contentHeight: height
             clip: true
             interactive: false
@@ -95,33 +95,54 @@ Item {
                 policy: scroller.overflows ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             }
 
-            TextEdit {
-                id: codeText
-                objectName: "codeBlockText"
+            MarkdownCodePieceView {
+                id: codeView
+                objectName: "codeBlockPieces"
                 x: 16
                 y: 14
-                // A given width (the lines do not wrap, so any will do): sized by its text, the
-                // edit lays out the whole text again for every line added.
                 width: Math.max(0, scroller.width - 32)
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.NoWrap
-                font.family: codeBlock.theme ? codeBlock.theme.monospaceFamily : "monospace"
-                font.pixelSize: 13
-                color: Qt.rgba(0.85, 0.87, 0.92, 1)
-                selectionColor: Qt.rgba(0.4, 0.54, 0.95, 0.35)
-                selectedTextColor: Qt.rgba(0.85, 0.87, 0.92, 1)
-            }
-            // Fills codeText: a block that only grows gets its new end added.
-            ArtifactCodeHighlighter {
-                document: codeText.textDocument
-                language: codeBlock.language
+                height: codeView.implicitHeight
                 code: codeBlock.code
-            }
-            TextLineSpacing {
-                document: codeText.textDocument
-                spacing: 4
+                // qmllint disable unqualified
+                pieceDelegate: TextEdit {
+                    id: codeText
+                    required property int index
+                    required property string pieceText
+                    required property int pieceStart
+                    required property int pieceSelectionStart
+                    required property int pieceSelectionEnd
+                    objectName: "codeBlockText"
+                    // A given width (the lines do not wrap, so any will do): sized by its
+                    // text, the piece would be laid out again whole for every line added.
+                    width: codeView.width
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    activeFocusOnPress: false
+                    wrapMode: TextEdit.NoWrap
+                    font.family: codeBlock.theme ? codeBlock.theme.monospaceFamily : "monospace"
+                    font.pixelSize: 13
+                    color: Qt.rgba(0.85, 0.87, 0.92, 1)
+                    selectionColor: Qt.rgba(0.4, 0.54, 0.95, 0.35)
+                    selectedTextColor: Qt.rgba(0.85, 0.87, 0.92, 1)
+                    onContentWidthChanged: codeView.pieces.setPieceWidth(codeText.index, codeText.contentWidth)
+
+                    // Fills the piece: the last piece of a streaming block gets only its new end.
+                    MarkdownCodeText {
+                        document: codeText.textDocument
+                        code: codeText.pieceText
+                        selectionStart: codeText.pieceSelectionStart
+                        selectionEnd: codeText.pieceSelectionEnd
+                    }
+                    ArtifactCodeHighlighter {
+                        document: codeText.textDocument
+                        language: codeBlock.language
+                    }
+                    TextLineSpacing {
+                        document: codeText.textDocument
+                        spacing: 4
+                    }
+                }
+                // qmllint enable unqualified
             }
             WheelHandler {
                 orientation: Qt.Horizontal

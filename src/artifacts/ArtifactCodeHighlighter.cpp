@@ -47,39 +47,9 @@ void ArtifactCodeHighlighter::setDocument(QQuickTextDocument *document)
         return;
     m_document = document;
     delete m_highlighter.data();
-    m_shown.clear();
     if (m_document)
         m_highlighter = new LineHighlighter(m_document->textDocument(), m_language);
-    showCode();
     emit documentChanged();
-}
-
-void ArtifactCodeHighlighter::setCode(const QString &code)
-{
-    if (code == m_code)
-        return;
-    m_code = code;
-    showCode();
-    emit codeChanged();
-}
-
-void ArtifactCodeHighlighter::showCode()
-{
-    // The document belongs to its TextEdit; changes go through the item so that it stays in
-    // step with its document.
-    QObject *edit = m_document ? m_document->parent() : nullptr;
-    if (!edit)
-        return;
-    QTextDocument *document = m_document->textDocument();
-    const bool untouched = document->characterCount() - 1 == m_shown.size();
-    if (untouched && !m_shown.isEmpty() && m_code.size() > m_shown.size() &&
-        m_code.startsWith(m_shown)) {
-        QMetaObject::invokeMethod(edit, "insert", Q_ARG(int, int(m_shown.size())),
-                                  Q_ARG(QString, m_code.sliced(m_shown.size())));
-    } else if (!untouched || m_code != m_shown) {
-        edit->setProperty("text", m_code);
-    }
-    m_shown = m_code;
 }
 
 void ArtifactCodeHighlighter::setLanguage(const QString &language)

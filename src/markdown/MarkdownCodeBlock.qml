@@ -41,31 +41,51 @@ Rectangle {
         Item {
             id: scroller
             property real contentX: 0
-            readonly property real contentWidth: codeText.implicitWidth
+            readonly property real contentWidth: codeView.pieces.contentWidth
             readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
             width: content.width
-            height: codeText.implicitHeight + (scroller.overflows ? 10 : 0)
+            height: codeView.implicitHeight + (scroller.overflows ? 10 : 0)
             clip: scroller.overflows
 
-            TextEdit {
-                id: codeText
-                objectName: "markdownCode"
+            MarkdownCodePieceView {
+                id: codeView
                 x: -scroller.contentX
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: codeBlock.selectable
-                wrapMode: TextEdit.NoWrap
-                font.family: codeBlock.theme.monospaceFamily
-                font.pixelSize: Math.round(codeBlock.theme.pixelSize * codeBlock.theme.codeBlockFontScale)
-                color: codeBlock.theme.codeBlockTextColor
-                selectionColor: codeBlock.theme.selectionColor
-                selectedTextColor: codeBlock.theme.selectedTextColor
+                width: scroller.width
+                height: codeView.implicitHeight
+                code: codeBlock.code
+                selectable: codeBlock.selectable
+                // qmllint disable unqualified
+                pieceDelegate: TextEdit {
+                    id: codeText
+                    required property int index
+                    required property string pieceText
+                    required property int pieceStart
+                    required property int pieceSelectionStart
+                    required property int pieceSelectionEnd
+                    objectName: "markdownCode"
+                    // A given width (the lines do not wrap): sized by its text, the piece
+                    // would be laid out again whole for every line added.
+                    width: scroller.width
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    activeFocusOnPress: false
+                    wrapMode: TextEdit.NoWrap
+                    font.family: codeBlock.theme.monospaceFamily
+                    font.pixelSize: Math.round(codeBlock.theme.pixelSize * codeBlock.theme.codeBlockFontScale)
+                    color: codeBlock.theme.codeBlockTextColor
+                    selectionColor: codeBlock.theme.selectionColor
+                    selectedTextColor: codeBlock.theme.selectedTextColor
+                    onContentWidthChanged: codeView.pieces.setPieceWidth(codeText.index, codeText.contentWidth)
 
-                // Fills the text: a block that grows while a reply streams gets only its new end.
-                MarkdownCodeText {
-                    document: codeText.textDocument
-                    code: codeBlock.code
+                    // Fills the piece: the last piece of a streaming block gets only its new end.
+                    MarkdownCodeText {
+                        document: codeText.textDocument
+                        code: codeText.pieceText
+                        selectionStart: codeText.pieceSelectionStart
+                        selectionEnd: codeText.pieceSelectionEnd
+                    }
                 }
+                // qmllint enable unqualified
             }
         }
     }

@@ -30,12 +30,53 @@ void MarkdownCodeText::setCode(const QString &code)
     emit codeChanged();
 }
 
+void MarkdownCodeText::setSelectionStart(int start)
+{
+    if (start == m_selectionStart && m_selectionGiven)
+        return;
+    m_selectionStart = start;
+    m_selectionGiven = true;
+    showSelection();
+    emit selectionChanged();
+}
+
+void MarkdownCodeText::setSelectionEnd(int end)
+{
+    if (end == m_selectionEnd && m_selectionGiven)
+        return;
+    m_selectionEnd = end;
+    m_selectionGiven = true;
+    showSelection();
+    emit selectionChanged();
+}
+
 void MarkdownCodeText::show()
 {
     if (!m_document)
         return;
     replaceEnd(m_document->textDocument(), m_shown, m_code);
     m_shown = m_code;
+    // A selection given before the text that holds it is shown once the text is there.
+    if (m_selectionStart != m_selectionEnd)
+        showSelection();
+}
+
+void MarkdownCodeText::showSelection()
+{
+    // The TextEdit owns its selection; it is set through the item so that it redraws.
+    QObject *edit = m_document ? m_document->parent() : nullptr;
+    if (!edit || !m_selectionGiven)
+        return;
+    const int size = int(m_shown.size());
+    const int start = std::clamp(m_selectionStart, 0, size);
+    const int end = std::clamp(m_selectionEnd, start, size);
+    if (edit->property("selectionStart").toInt() == start &&
+        edit->property("selectionEnd").toInt() == end)
+        return;
+    if (start == end)
+        QMetaObject::invokeMethod(edit, "deselect");
+    else
+        QMetaObject::invokeMethod(edit, "select", Q_ARG(int, start), Q_ARG(int, end));
 }
 
 void MarkdownCodeText::replaceEnd(QTextDocument *document, const QString &shown,

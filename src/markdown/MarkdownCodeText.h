@@ -12,12 +12,16 @@ class QTextDocument;
 // in mostly grows at its end: only the part after the first character that differs is
 // replaced, so that a change costs what it changes, not what the block holds (the document
 // lays out, and the TextEdit draws, only the lines touched), and a selection in the lines
-// before it stays.
+// before it stays. A selection given to it is shown by the TextEdit (a code block cut into
+// pieces keeps one selection for all of them).
 class MarkdownCodeText : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+    Q_PROPERTY(
+        int selectionStart READ selectionStart WRITE setSelectionStart NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionEnd READ selectionEnd WRITE setSelectionEnd NOTIFY selectionChanged)
 
 public:
     explicit MarkdownCodeText(QObject *parent = nullptr);
@@ -26,6 +30,10 @@ public:
     void setDocument(QQuickTextDocument *document);
     QString code() const { return m_code; }
     void setCode(const QString &code);
+    int selectionStart() const { return m_selectionStart; }
+    void setSelectionStart(int start);
+    int selectionEnd() const { return m_selectionEnd; }
+    void setSelectionEnd(int end);
 
     // Makes `document`, which holds `shown` as plain text, hold `code` by replacing only what
     // follows their common beginning. A document that holds something else is filled anew.
@@ -34,11 +42,16 @@ public:
 signals:
     void documentChanged();
     void codeChanged();
+    void selectionChanged();
 
 private:
     void show();
+    void showSelection();
 
     QPointer<QQuickTextDocument> m_document;
     QString m_code;
     QString m_shown; // what the document holds
+    int m_selectionStart = 0;
+    int m_selectionEnd = 0;
+    bool m_selectionGiven = false; // else the TextEdit's own selection is left alone
 };

@@ -4,7 +4,9 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
+#include "TextPositions.h"
 
+#include "artifacts/ArtifactSyntaxHighlighter.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
 #include "store/ArtifactHistoryDataService.h"
@@ -16,11 +18,17 @@
 #include <QClipboard>
 #include <QDir>
 #include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using Fault = StandinChatBackend::Fault;
 using ArtifactsTest::Fixture;
 using TestSupport::findAll;
 using TestSupport::findIn;
+using TestSupport::lineTop;
+using TestSupport::pointOfCharacter;
 
 namespace {
 
@@ -409,6 +417,77 @@ private slots:
         clock.advance(1000ms); // the second click's wait ends too, quietly
         QCOMPARE(label(), QString("Copy"));
         QCOMPARE(confirmation->pendingWaits(), 0);
+    }
+
+    // A long block is drawn as pieces and still reads and works as one block: the pieces
+    // stack as one text would (their line spacing included), a line after the cut is coloured
+    // as any other, a selection dragged over the cut copies as one text, and the copy button
+    // copies the whole block.
+    void aLongBlockIsOneBlockAcrossItsPieces()
+    {
+        ManualClock clock; // outlives the screen's copy buttons
+        Screen s;
+        s.f.vm->selectTool("json-validator");
+        QStringList lines;
+        for (int i = 0; i < 130; ++i)
+            lines << QString("let value%1 = compute(%1) // step").arg(i);
+        const QString code = lines.join('\n');
+        s.f.vm->setOutputText("```swift\n" + code + "\n```");
+        QTRY_COMPARE(findAll(s.item("outputPanel"), "codeBlockText").size(), 2);
+        QList<QQuickItem *> pieces = findAll(s.item("outputPanel"), "codeBlockText");
+        std::sort(pieces.begin(), pieces.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QQuickItem *first = pieces.at(0);
+        QQuickItem *second = pieces.at(1);
+        const QString firstText = first->property("text").toString();
+        QCOMPARE(firstText + '\n' + second->property("text").toString(), code);
+
+        const qreal step = lineTop(first, int(firstText.indexOf('\n')) + 1) - lineTop(first, 0);
+        QVERIFY(step > 5);
+        QCOMPARE(lineTop(second, 0) - lineTop(first, int(firstText.lastIndexOf('\n')) + 1), step);
+
+        const auto colourAtStart = [](QQuickItem *edit) {
+            const QTextBlock line = edit->property("textDocument")
+                                        .value<QQuickTextDocument *>()
+                                        ->textDocument()
+                                        ->firstBlock();
+            const QList<QTextLayout::FormatRange> formats = line.layout()->formats();
+            return formats.isEmpty() ? QColor() : formats.first().format.foreground().color();
+        };
+        QTRY_COMPARE(colourAtStart(second), ArtifactSyntaxHighlighter::keywordColor());
+        QCOMPARE(colourAtStart(first), ArtifactSyntaxHighlighter::keywordColor());
+
+        // The output scrolled so that the cut is in the middle of its panel.
+        QQuickItem *panel = s.item("outputScroller");
+        const qreal middle = panel->mapToScene({0, panel->height() / 2}).y();
+        auto *output = panel->property("contentItem").value<QQuickItem *>();
+        output->setProperty("contentY",
+                            output->property("contentY").toReal() + lineTop(second, 0) - middle);
+        QTRY_VERIFY(qAbs(lineTop(second, 0) - middle) < 1);
+        TestSupport::waitForStillPicture(s.host.window());
+
+        const int from = int(code.indexOf(lines.at(97)));
+        const int to = int(code.indexOf(lines.at(102))) + 3;
+        const int secondStart = int(firstText.size()) + 1;
+        QTest::mousePress(s.host.window(), Qt::LeftButton, {}, pointOfCharacter(first, from));
+        QTest::mouseMove(s.host.window(), pointOfCharacter(second, 1));
+        QTest::mouseMove(s.host.window(), pointOfCharacter(second, to - secondStart));
+        QTest::mouseRelease(s.host.window(), Qt::LeftButton, {},
+                            pointOfCharacter(second, to - secondStart));
+        QTRY_COMPARE(second->property("selectedText").toString(),
+                     code.mid(secondStart, to - secondStart));
+        QCOMPARE(first->property("selectedText").toString(),
+                 code.mid(from, secondStart - 1 - from));
+        QGuiApplication::clipboard()->setText("before");
+        s.host.pressKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), code.mid(from, to - from));
+
+        output->setProperty("contentY", 0);
+        QQuickItem *copy = findAll(s.item("outputPanel"), "codeBlockCopyButton").at(0);
+        QTRY_VERIFY(copy->mapToScene({0, 0}).y() > panel->mapToScene({0, 0}).y());
+        copy->findChild<ConfirmationFlag *>("copyConfirmation")->setClock(&clock);
+        s.host.click(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
     }
 
     void screenshots()

@@ -2,6 +2,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
+#include "TextPositions.h"
 
 #include "StandinMediaHost.h"
 #include "StandinServer.h"
@@ -10,6 +11,7 @@
 #include "markdown/MarkdownThemes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QImage>
@@ -21,6 +23,8 @@
 
 using TestSupport::findAll;
 using TestSupport::findIn;
+using TestSupport::lineTop;
+using TestSupport::pointOfCharacter;
 
 namespace {
 
@@ -102,16 +106,8 @@ public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-QPoint pointOfCharacter(QQuickItem *textEdit, int position)
-{
-    QRectF rect;
-    QMetaObject::invokeMethod(textEdit, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
-                              Q_ARG(int, position));
-    return textEdit->mapToScene(rect.center() + QPointF(2, 0)).toPoint();
-}
-
 QQuickItem *loadView(TestSupport::QmlTestHost &host, const QString &markdown,
-                     const QString &extra = {})
+                     const QString &extra = {}, QSize size = QSize(520, 400))
 {
     const QString qml =
         QStringLiteral(
@@ -121,7 +117,7 @@ QQuickItem *loadView(TestSupport::QmlTestHost &host, const QString &markdown,
             " MarkdownView {\n  objectName: 'view'; x: 10; y: 10; width: 500; text: page.markdown\n"
             "  theme: page.viewTheme ? page.viewTheme : MarkdownThemes.defaultTheme\n }\n}\n")
             .arg(extra);
-    return host.loadText(qml, QSize(520, 400), {{"markdown", markdown}});
+    return host.loadText(qml, size, {{"markdown", markdown}});
 }
 
 // A view in a scrolling Flickable of the given size, objectName "view".
@@ -404,6 +400,60 @@ private slots:
             QCOMPARE(code->property("selectedText").toString(), QStringLiteral("first"));
         }
         QTRY_COMPARE(findAll(root, QStringLiteral("markdownParagraph")).size(), 2);
+    }
+
+    // A long code block is drawn as pieces, stacked as one text would be (from a piece's last
+    // line to the next piece's first is one line's step), and a selection dragged from one
+    // piece into the next is one selection: Ctrl+C copies it whole, Ctrl+A takes the block.
+    void aLongCodeBlockSelectsAcrossItsPieces()
+    {
+        QStringList lines;
+        for (int i = 0; i < 130; ++i)
+            lines << QStringLiteral("int value%1 = compute(%1);").arg(i);
+        const QString code = lines.join(QLatin1Char('\n'));
+        TestSupport::QmlTestHost host;
+        QQuickItem *root =
+            loadView(host, QStringLiteral("```cpp\n") + code + QStringLiteral("\n```\n"), {},
+                     QSize(520, 2600));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QTRY_COMPARE(findAll(root, QStringLiteral("markdownCode")).size(), 2);
+        QList<QQuickItem *> pieces = findAll(root, QStringLiteral("markdownCode"));
+        std::sort(pieces.begin(), pieces.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QQuickItem *first = pieces.at(0);
+        QQuickItem *second = pieces.at(1);
+        const QString firstText = first->property("text").toString();
+        QCOMPARE(firstText + QLatin1Char('\n') + second->property("text").toString(), code);
+        QVERIFY(firstText.endsWith(lines.at(99)));
+
+        const qreal step =
+            lineTop(first, int(firstText.indexOf(QLatin1Char('\n'))) + 1) - lineTop(first, 0);
+        QVERIFY(step > 5);
+        QCOMPARE(lineTop(second, 0) -
+                     lineTop(first, int(firstText.lastIndexOf(QLatin1Char('\n'))) + 1),
+                 step);
+        TestSupport::waitForStillPicture(host.window());
+
+        const int from = int(code.indexOf(lines.at(95)));
+        const int to = int(code.indexOf(lines.at(105)));
+        const int secondStart = int(firstText.size()) + 1;
+        QTest::mousePress(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, from));
+        QTest::mouseMove(host.window(), pointOfCharacter(first, from + 30));
+        QTest::mouseMove(host.window(), pointOfCharacter(second, 3));
+        QTest::mouseMove(host.window(), pointOfCharacter(second, to - secondStart));
+        QTest::mouseRelease(host.window(), Qt::LeftButton, {},
+                            pointOfCharacter(second, to - secondStart));
+        QTRY_COMPARE(first->property("selectedText").toString(),
+                     code.mid(from, secondStart - 1 - from));
+        QCOMPARE(second->property("selectedText").toString(),
+                 code.mid(secondStart, to - secondStart));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        host.pressKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), code.mid(from, to - from));
+        host.pressKey(Qt::Key_A, Qt::ControlModifier);
+        host.pressKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
     }
 
     // In a scrolling view only the blocks near sight are made; made blocks that go out of

@@ -1,0 +1,72 @@
+import QtQuick
+import Lanternfox
+
+// A code block's code as a column of pieces (MarkdownCodePieces), each drawn by one text item
+// made from `pieceDelegate`, with one selection across them: press and drag selects, a double
+// click takes a word, Shift extends, and the copy and select-all keys work on the whole code.
+// A long block that grows while an answer streams changes only its last piece.
+//
+// The delegate is a text item that takes the required properties `index`, `pieceText`,
+// `pieceStart`, `pieceSelectionStart` and `pieceSelectionEnd`, shows its text and selection
+// through a MarkdownCodeText, and reports its content width to `pieces`.
+Item {
+    id: view
+
+    property string code
+    property bool selectable: true
+    property Component pieceDelegate
+    readonly property alias pieces: pieces
+    readonly property alias pieceColumn: column
+
+    implicitWidth: pieces.contentWidth
+    implicitHeight: column.height
+
+    MarkdownCodePieces {
+        id: pieces
+        code: view.code
+    }
+
+    Column {
+        id: column
+        width: view.width
+
+        Repeater {
+            model: pieces
+            delegate: view.pieceDelegate
+        }
+    }
+
+    MouseArea {
+        objectName: "codePieceSelector"
+        width: Math.max(view.width, pieces.contentWidth)
+        height: column.height
+        enabled: view.selectable
+        // A drag selects, as in a text item, rather than scrolling a list around the block.
+        preventStealing: true
+        cursorShape: Qt.IBeamCursor
+        onPressed: mouse => {
+            view.forceActiveFocus(Qt.MouseFocusReason)
+            const at = pieces.positionAt(column, mouse.x, mouse.y)
+            if (mouse.modifiers & Qt.ShiftModifier)
+                pieces.extendTo(at)
+            else
+                pieces.select(at, at)
+        }
+        onPositionChanged: mouse => pieces.extendTo(pieces.positionAt(column, mouse.x, mouse.y))
+        onDoubleClicked: mouse => pieces.selectWordAt(pieces.positionAt(column, mouse.x, mouse.y))
+    }
+
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.Copy)) {
+            event.accepted = pieces.copySelection()
+        } else if (event.matches(StandardKey.SelectAll) && view.selectable) {
+            pieces.selectAll()
+            event.accepted = true
+        }
+    }
+    // Like a text item's, the selection goes with the keyboard focus.
+    onActiveFocusChanged: {
+        if (!view.activeFocus)
+            pieces.clearSelection()
+    }
+}

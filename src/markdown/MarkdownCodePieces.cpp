@@ -1,0 +1,298 @@
+#include "MarkdownCodePieces.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
+
+#include <algorithm>
+
+namespace {
+
+// The pieces from `start`, which is where a piece starts, to the end of the code.
+QList<MarkdownCodePieces::Piece> splitFrom(const QString &code, qsizetype start, int maxLines,
+                                           int maxCharacters)
+{
+    QList<MarkdownCodePieces::Piece> pieces;
+    qsizetype from = start;
+    for (;;) {
+        qsizetype at = from;
+        int lines = 0;
+        for (;;) {
+            const qsizetype feed = code.indexOf(QLatin1Char('\n'), at);
+            if (feed < 0) {
+                pieces.append({from, code.size() - from});
+                return pieces;
+            }
+            ++lines;
+            if (lines >= maxLines || feed - from >= maxCharacters) {
+                pieces.append({from, feed - from});
+                from = feed + 1;
+                break;
+            }
+            at = feed + 1;
+        }
+    }
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isSurrogate();
+}
+
+} // namespace
+
+MarkdownCodePieces::MarkdownCodePieces(QObject *parent) : QAbstractListModel(parent)
+{
+    m_pieces = split(m_code, m_maxLines, m_maxCharacters);
+    m_widths.resize(m_pieces.size());
+}
+
+QList<MarkdownCodePieces::Piece> MarkdownCodePieces::split(const QString &code, int maxLines,
+                                                           int maxCharacters)
+{
+    return splitFrom(code, 0, std::max(1, maxLines), std::max(1, maxCharacters));
+}
+
+int MarkdownCodePieces::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_pieces.size());
+}
+
+QVariant MarkdownCodePieces::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Piece &piece = m_pieces.at(index.row());
+    switch (role) {
+    case TextRole:
+        return m_code.sliced(piece.start, piece.length);
+    case StartRole:
+        return int(piece.start);
+    case SelectionStartRole:
+        return shownSelection(piece, selectionStart(), selectionEnd()).first;
+    case SelectionEndRole:
+        return shownSelection(piece, selectionStart(), selectionEnd()).second;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MarkdownCodePieces::roleNames() const
+{
+    // Named apart from a text item's own properties, so that one can be the delegate.
+    return {{TextRole, "pieceText"},
+            {StartRole, "pieceStart"},
+            {SelectionStartRole, "pieceSelectionStart"},
+            {SelectionEndRole, "pieceSelectionEnd"}};
+}
+
+void MarkdownCodePieces::setCode(const QString &code)
+{
+    if (code == m_code)
+        return;
+    qsizetype common = m_code.size();
+    if (!code.startsWith(m_code)) {
+        const qsizetype n = std::min(m_code.size(), code.size());
+        common = std::mismatch(m_code.cbegin(), m_code.cbegin() + n, code.cbegin()).first -
+                 m_code.cbegin();
+    }
+    m_code = code;
+
+    // A piece whose closing line feed lies before the first change keeps its text and its
+    // cut; the rest is cut again from the first piece that may differ.
+    const auto finished = [common](const Piece &piece) {
+        return piece.start + piece.length + 1 <= common;
+    };
+    const int first = int(std::partition_point(m_pieces.cbegin(), m_pieces.cend() - 1, finished) -
+                          m_pieces.cbegin());
+    const QList<Piece> tail =
+        splitFrom(m_code, m_pieces.at(first).start, m_maxLines, m_maxCharacters);
+    const int oldCount = int(m_pieces.size());
+    const int newCount = first + int(tail.size());
+    int changedFrom = -1, changedTo = -1;
+    for (int row = first; row < std::min(oldCount, newCount); ++row) {
+        const Piece &piece = tail.at(row - first);
+        if (m_pieces.at(row) != piece || piece.start + piece.length > common) {
+            if (changedFrom < 0)
+                changedFrom = row;
+            changedTo = row;
+        }
+        m_pieces[row] = piece;
+    }
+    if (changedFrom >= 0)
+        emit dataChanged(index(changedFrom), index(changedTo));
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        m_pieces.resize(newCount);
+        m_widths.resize(newCount);
+        endRemoveRows();
+        updateContentWidth();
+    } else if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        m_pieces.append(tail.sliced(oldCount - first));
+        m_widths.resize(newCount);
+        endInsertRows();
+    }
+    // Text changed inside the selection changes what it holds.
+    setSelection(m_anchor, m_active, common < selectionEnd());
+    emit codeChanged();
+}
+
+void MarkdownCodePieces::setMaxLines(int lines)
+{
+    lines = std::max(1, lines);
+    if (lines == m_maxLines)
+        return;
+    m_maxLines = lines;
+    splitAgain();
+    emit limitsChanged();
+}
+
+void MarkdownCodePieces::setMaxCharacters(int characters)
+{
+    characters = std::max(1, characters);
+    if (characters == m_maxCharacters)
+        return;
+    m_maxCharacters = characters;
+    splitAgain();
+    emit limitsChanged();
+}
+
+void MarkdownCodePieces::splitAgain()
+{
+    beginResetModel();
+    m_pieces = split(m_code, m_maxLines, m_maxCharacters);
+    m_widths = QList<qreal>(m_pieces.size(), 0);
+    endResetModel();
+    updateContentWidth();
+}
+
+QString MarkdownCodePieces::selectedText() const
+{
+    return m_code.sliced(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void MarkdownCodePieces::select(int anchor, int active)
+{
+    setSelection(anchor, active);
+}
+
+void MarkdownCodePieces::selectWordAt(int position)
+{
+    const qsizetype at = std::clamp<qsizetype>(position, 0, m_code.size());
+    qsizetype from = at, to = at;
+    while (to < m_code.size() && isWordCharacter(m_code.at(to)))
+        ++to;
+    while (from > 0 && isWordCharacter(m_code.at(from - 1)))
+        --from;
+    if (from == to && to < m_code.size() && m_code.at(to) != QLatin1Char('\n'))
+        ++to;
+    setSelection(from, to);
+}
+
+void MarkdownCodePieces::selectAll()
+{
+    setSelection(0, m_code.size());
+}
+
+void MarkdownCodePieces::clearSelection()
+{
+    setSelection(m_active, m_active);
+}
+
+bool MarkdownCodePieces::copySelection() const
+{
+    const QString text = selectedText();
+    if (text.isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
+void MarkdownCodePieces::extendTo(int active)
+{
+    setSelection(m_anchor, active);
+}
+
+int MarkdownCodePieces::positionAt(QQuickItem *column, qreal x, qreal y) const
+{
+    if (!column)
+        return 0;
+    QQuickItem *nearest = nullptr;
+    const QList<QQuickItem *> children = column->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->property("pieceStart").isValid())
+            continue; // the repeater
+        nearest = child;
+        if (y < child->y() + child->height())
+            break;
+    }
+    if (!nearest)
+        return 0;
+    int within = 0;
+    QMetaObject::invokeMethod(nearest, "positionAt", Q_RETURN_ARG(int, within),
+                              Q_ARG(qreal, x - nearest->x()), Q_ARG(qreal, y - nearest->y()));
+    return nearest->property("pieceStart").toInt() + within;
+}
+
+void MarkdownCodePieces::setPieceWidth(int piece, qreal width)
+{
+    if (piece < 0 || piece >= m_widths.size() || m_widths.at(piece) == width)
+        return;
+    m_widths[piece] = width;
+    updateContentWidth();
+}
+
+void MarkdownCodePieces::updateContentWidth()
+{
+    const qreal widest =
+        m_widths.isEmpty() ? 0 : *std::max_element(m_widths.cbegin(), m_widths.cend());
+    if (widest == m_contentWidth)
+        return;
+    m_contentWidth = widest;
+    emit contentWidthChanged();
+}
+
+QPair<int, int> MarkdownCodePieces::shownSelection(const Piece &piece, qsizetype from,
+                                                   qsizetype to) const
+{
+    const qsizetype start = std::clamp<qsizetype>(from - piece.start, 0, piece.length);
+    const qsizetype end = std::clamp<qsizetype>(to - piece.start, 0, piece.length);
+    if (end <= start)
+        return {0, 0};
+    return {int(start), int(end)};
+}
+
+void MarkdownCodePieces::setSelection(qsizetype anchor, qsizetype active, bool textChanged)
+{
+    anchor = std::clamp<qsizetype>(anchor, 0, m_code.size());
+    active = std::clamp<qsizetype>(active, 0, m_code.size());
+    // Never between the two halves of one character.
+    const auto whole = [this](qsizetype at) {
+        return at > 0 && at < m_code.size() && m_code.at(at).isLowSurrogate() ? at - 1 : at;
+    };
+    anchor = whole(anchor);
+    active = whole(active);
+    if (anchor == m_anchor && active == m_active) {
+        if (textChanged && anchor != active)
+            emit selectionChanged();
+        return;
+    }
+    const qsizetype oldFrom = selectionStart(), oldTo = selectionEnd();
+    m_anchor = anchor;
+    m_active = active;
+    const qsizetype from = selectionStart(), to = selectionEnd();
+    int changedFrom = -1, changedTo = -1;
+    for (int row = 0; row < m_pieces.size(); ++row) {
+        const Piece &piece = m_pieces.at(row);
+        if (shownSelection(piece, oldFrom, oldTo) != shownSelection(piece, from, to)) {
+            if (changedFrom < 0)
+                changedFrom = row;
+            changedTo = row;
+        }
+    }
+    if (changedFrom >= 0)
+        emit dataChanged(index(changedFrom), index(changedTo),
+                         {SelectionStartRole, SelectionEndRole});
+    emit selectionChanged();
+}

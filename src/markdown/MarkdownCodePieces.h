@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <algorithm>
+
+class QQuickItem;
+
+// A code block's text cut at line feeds into pieces of a few lines each, every piece shown by
+// its own text item. A text item's drawing costs what it holds, so a block that grows while an
+// answer streams changes only its last piece; earlier pieces are finished and not touched
+// again. Where a piece ends depends only on the text up to its end, so growth never moves an
+// earlier cut. The pieces joined by line feeds are always the whole code.
+//
+// It also keeps the block's selection, in characters of the whole code, so that a selection
+// dragged across pieces is one selection: each piece shows its share of it, and copying gives
+// the selected text exactly.
+class MarkdownCodePieces : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+    // A piece ends after the line that makes it this many lines or characters long.
+    Q_PROPERTY(int maxLines READ maxLines WRITE setMaxLines NOTIFY limitsChanged)
+    Q_PROPERTY(int maxCharacters READ maxCharacters WRITE setMaxCharacters NOTIFY limitsChanged)
+    Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
+    // The widest piece's content width, as the pieces' items report it.
+    Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY contentWidthChanged)
+
+public:
+    enum Role {
+        TextRole = Qt::UserRole + 1,
+        StartRole,
+        SelectionStartRole,
+        SelectionEndRole
+    };
+
+    struct Piece {
+        qsizetype start = 0;
+        qsizetype length = 0; // without the line feed that ends it
+        bool operator==(const Piece &other) const = default;
+    };
+
+    explicit MarkdownCodePieces(QObject *parent = nullptr);
+
+    // The pieces of `code`, from its first character.
+    static QList<Piece> split(const QString &code, int maxLines, int maxCharacters);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString code() const { return m_code; }
+    void setCode(const QString &code);
+    int maxLines() const { return m_maxLines; }
+    void setMaxLines(int lines);
+    int maxCharacters() const { return m_maxCharacters; }
+    void setMaxCharacters(int characters);
+    const QList<Piece> &pieces() const { return m_pieces; }
+
+    int selectionStart() const { return int(std::min(m_anchor, m_active)); }
+    int selectionEnd() const { return int(std::max(m_anchor, m_active)); }
+    QString selectedText() const;
+    qreal contentWidth() const { return m_contentWidth; }
+
+    // Positions are characters of the whole code, clamped to it.
+    Q_INVOKABLE void select(int anchor, int active);
+    // Moves the selection's moving end, keeping where it started.
+    Q_INVOKABLE void extendTo(int active);
+    // The word (letters, digits and underscores) at `position`, else the character there.
+    Q_INVOKABLE void selectWordAt(int position);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void clearSelection();
+    // Puts the selected text on the clipboard; false when nothing is selected.
+    Q_INVOKABLE bool copySelection() const;
+    // The character of the whole code nearest to (x, y) in `column`, whose children are the
+    // pieces' text items in order; above or below them, the nearest line.
+    Q_INVOKABLE int positionAt(QQuickItem *column, qreal x, qreal y) const;
+    Q_INVOKABLE void setPieceWidth(int piece, qreal width);
+
+signals:
+    void codeChanged();
+    void limitsChanged();
+    void selectionChanged();
+    void contentWidthChanged();
+
+private:
+    void splitAgain();
+    void setSelection(qsizetype anchor, qsizetype active, bool textChanged = false);
+    QPair<int, int> shownSelection(const Piece &piece, qsizetype from, qsizetype to) const;
+    void updateContentWidth();
+
+    QString m_code;
+    QList<Piece> m_pieces;
+    QList<qreal> m_widths; // per piece
+    int m_maxLines = 100;
+    int m_maxCharacters = 4000;
+    qsizetype m_anchor = 0;
+    qsizetype m_active = 0;
+    qreal m_contentWidth = 0;
+};

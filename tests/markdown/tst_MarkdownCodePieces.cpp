@@ -1,0 +1,325 @@
+#include "TestEnvironment.h"
+
+#include "markdown/MarkdownCodePieces.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+using Pieces = QList<MarkdownCodePieces::Piece>;
+using Shown = QList<QPair<int, int>>; // each piece's share of a selection
+
+QStringList textsOf(const QString &code, const Pieces &pieces)
+{
+    QStringList texts;
+    for (const auto &piece : pieces)
+        texts << code.sliced(piece.start, piece.length);
+    return texts;
+}
+
+QStringList rowsOf(const MarkdownCodePieces &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.data(model.index(row), MarkdownCodePieces::TextRole).toString();
+    return texts;
+}
+
+QString numberedLines(int count)
+{
+    QString code;
+    for (int i = 0; i < count; ++i)
+        code += QStringLiteral("line %1 = value(%1);\n").arg(i);
+    return code;
+}
+
+// The rows the model reported as changed, inserted or removed, lowest first.
+struct Touched {
+    explicit Touched(MarkdownCodePieces *model)
+        : changed(model, &QAbstractItemModel::dataChanged),
+          inserted(model, &QAbstractItemModel::rowsInserted),
+          removed(model, &QAbstractItemModel::rowsRemoved),
+          reset(model, &QAbstractItemModel::modelReset)
+    {}
+    int lowest() const
+    {
+        int low = INT_MAX;
+        for (const auto &c : changed)
+            low = std::min(low, c.at(0).toModelIndex().row());
+        for (const QSignalSpy *spy : {&inserted, &removed})
+            for (const auto &c : *spy)
+                low = std::min(low, c.at(1).toInt());
+        return low;
+    }
+    void clear()
+    {
+        changed.clear();
+        inserted.clear();
+        removed.clear();
+    }
+    QSignalSpy changed, inserted, removed, reset;
+};
+
+} // namespace
+
+class TestMarkdownCodePieces : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    // Pieces end at line feeds, after the line that reaches either limit; the last piece holds
+    // the rest, however short, and the pieces joined by line feeds are the code.
+    void cutsAtLineFeeds_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("maxCharacters");
+        QTest::addColumn<QStringList>("pieces");
+
+        QTest::newRow("nothing") << QString() << 2 << 100 << QStringList{QString()};
+        QTest::newRow("one line") << "int a;" << 2 << 100 << QStringList{"int a;"};
+        QTest::newRow("within the limits") << "a\nb" << 2 << 100 << QStringList{"a\nb"};
+        QTest::newRow("by lines") << "a\nb\nc\nd\ne" << 2 << 100
+                                  << QStringList{"a\nb", "c\nd", "e"};
+        QTest::newRow("a line feed that ends a piece ends the code")
+            << "a\nb\n"
+            << 2 << 100 << QStringList{"a\nb", QString()};
+        QTest::newRow("empty lines count") << "\n\n\n"
+                                           << 2 << 100 << QStringList{"\n", "\n"}; // "" "" | "" ""
+        QTest::newRow("by characters")
+            << "abcdef\ngh\nij\nk" << 100 << 5 << QStringList{"abcdef", "gh\nij", "k"};
+        QTest::newRow("a line longer than the limit stays whole")
+            << QString(50, 'x') + "\ny" << 100 << 10 << QStringList{QString(50, 'x'), "y"};
+        QTest::newRow("carriage returns stay in their line")
+            << "a\r\nb\r\nc" << 2 << 100 << QStringList{"a\r\nb\r", "c"};
+        QTest::newRow("one line a piece") << "a\nb\nc" << 1 << 100 << QStringList{"a", "b", "c"};
+    }
+    void cutsAtLineFeeds()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, maxLines);
+        QFETCH(int, maxCharacters);
+        QFETCH(QStringList, pieces);
+        const Pieces cut = MarkdownCodePieces::split(code, maxLines, maxCharacters);
+        QCOMPARE(textsOf(code, cut), pieces);
+        QCOMPARE(pieces.join(QLatin1Char('\n')), code);
+        for (qsizetype i = 1; i < cut.size(); ++i)
+            QCOMPARE(cut.at(i).start, cut.at(i - 1).start + cut.at(i - 1).length + 1);
+
+        MarkdownCodePieces model;
+        model.setMaxLines(maxLines);
+        model.setMaxCharacters(maxCharacters);
+        model.setCode(code);
+        QCOMPARE(rowsOf(model), pieces);
+    }
+
+    // A block streamed in chunks: after every chunk the rows are the fresh cut of the code so
+    // far, and only the last row changes or rows are added after it; earlier rows are never
+    // touched again.
+    void growthTouchesOnlyTheLastPiece_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("a character at a time") << 1;
+        QTest::newRow("7 characters") << 7;
+        QTest::newRow("20 characters") << 20;
+        QTest::newRow("a line and more") << 31;
+        QTest::newRow("several lines at once") << 150;
+    }
+    void growthTouchesOnlyTheLastPiece()
+    {
+        QFETCH(int, chunk);
+        const QString code = numberedLines(60) + QStringLiteral("return 0;");
+        MarkdownCodePieces model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setMaxLines(4);
+        model.setMaxCharacters(70);
+        Touched touched(&model);
+        for (qsizetype sent = chunk; sent < code.size() + chunk; sent += chunk) {
+            const QString shown = code.left(sent);
+            const int lastRow = model.rowCount() - 1;
+            touched.clear();
+            model.setCode(shown);
+            QCOMPARE(rowsOf(model), textsOf(shown, MarkdownCodePieces::split(shown, 4, 70)));
+            QCOMPARE(rowsOf(model).join(QLatin1Char('\n')), shown);
+            QVERIFY2(touched.lowest() >= lastRow,
+                     qPrintable(QStringLiteral("row %1 touched at %2 characters, last row %3")
+                                    .arg(touched.lowest())
+                                    .arg(sent)
+                                    .arg(lastRow)));
+            QCOMPARE(touched.removed.count(), 0);
+        }
+        QVERIFY(model.rowCount() > 10);
+        QCOMPARE(touched.reset.count(), 0);
+    }
+
+    // A rewrite that changes earlier text (a fence taken back, a line changed, lines taken out
+    // or put in) cuts the code again from the first piece it reaches; the rows before it stay
+    // untouched and the rows after it are the fresh cut.
+    void rewritesCutAgainFromTheChange_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+
+        const QString lines = numberedLines(20); // 4-line pieces
+        QTest::newRow("half a fence taken back") << lines + "``" << lines;
+        QTest::newRow("a line changed in the middle")
+            << lines << QString(lines).replace("line 9 =", "line 9 ==");
+        QTest::newRow("the first line changed") << lines << "//\n" + lines.sliced(9);
+        QTest::newRow("lines taken out")
+            << lines
+            << lines.left(lines.indexOf("line 5 ")) + lines.sliced(lines.indexOf("line 11 "));
+        QTest::newRow("a line put in before the rest") << lines << "#pragma once\n" + lines;
+        QTest::newRow("the line feed between two pieces taken out")
+            << lines << QString(lines).replace("(3);\nline 4", "(3); line 4");
+        QTest::newRow("everything taken away") << lines << QString();
+        QTest::newRow("from nothing") << QString() << lines;
+        QTest::newRow("the end cut back into an earlier piece") << lines << lines.left(50);
+    }
+    void rewritesCutAgainFromTheChange()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        MarkdownCodePieces model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setMaxLines(4);
+        model.setCode(before);
+        Touched touched(&model);
+        model.setCode(after);
+        const QStringList fresh = textsOf(after, MarkdownCodePieces::split(after, 4, 4000));
+        QCOMPARE(rowsOf(model), fresh);
+        QCOMPARE(rowsOf(model).join(QLatin1Char('\n')), after);
+        const QStringList old = textsOf(before, MarkdownCodePieces::split(before, 4, 4000));
+        int same = 0;
+        while (same < old.size() - 1 && same < fresh.size() - 1 && old.at(same) == fresh.at(same))
+            ++same;
+        QCOMPARE(touched.lowest(), same);
+        QCOMPARE(touched.reset.count(), 0);
+    }
+
+    // One selection over the whole code: each piece shows its share of it (in its own
+    // characters), and the selected text is the code between its ends, whichever way it was
+    // made.
+    void oneSelectionAcrossPieces_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<Shown>("shown");
+        // "ab\ncd" | "ef\ngh" | "ij"
+        QTest::newRow("within a piece") << 1 << 4 << Shown{{1, 4}, {0, 0}, {0, 0}};
+        QTest::newRow("over a cut") << 3 << 8 << Shown{{3, 5}, {0, 2}, {0, 0}};
+        QTest::newRow("backwards over two cuts") << 14 << 1 << Shown{{1, 5}, {0, 5}, {0, 2}};
+        QTest::newRow("only the line feed between pieces")
+            << 5 << 6 << Shown{{0, 0}, {0, 0}, {0, 0}};
+        QTest::newRow("beyond the ends is clamped") << -5 << 99 << Shown{{0, 5}, {0, 5}, {0, 2}};
+        QTest::newRow("nothing") << 7 << 7 << Shown{{0, 0}, {0, 0}, {0, 0}};
+    }
+    void oneSelectionAcrossPieces()
+    {
+        QFETCH(int, anchor);
+        QFETCH(int, active);
+        QFETCH(Shown, shown);
+        const QString code = QStringLiteral("ab\ncd\nef\ngh\nij");
+        MarkdownCodePieces model;
+        model.setMaxLines(2);
+        model.setCode(code);
+        QCOMPARE(model.rowCount(), 3);
+        QSignalSpy selection(&model, &MarkdownCodePieces::selectionChanged);
+        model.select(anchor, active);
+        const int from = std::clamp(std::min(anchor, active), 0, int(code.size()));
+        const int to = std::clamp(std::max(anchor, active), 0, int(code.size()));
+        QCOMPARE(model.selectionStart(), from);
+        QCOMPARE(model.selectionEnd(), to);
+        QCOMPARE(model.selectedText(), code.mid(from, to - from));
+        QCOMPARE(selection.count(), 1);
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex index = model.index(row);
+            QCOMPARE(qMakePair(index.data(MarkdownCodePieces::SelectionStartRole).toInt(),
+                               index.data(MarkdownCodePieces::SelectionEndRole).toInt()),
+                     shown.at(row));
+        }
+    }
+
+    // Double click takes a word (or the one character there), extending keeps the anchor,
+    // select all takes the code, and copying puts exactly the selection on the clipboard.
+    void wordsExtendingAndCopying()
+    {
+        const QString code = QStringLiteral("int first_value = 1;\nint second = 2;");
+        MarkdownCodePieces model;
+        model.setMaxLines(1);
+        model.setCode(code);
+        model.selectWordAt(6);
+        QCOMPARE(model.selectedText(), QStringLiteral("first_value"));
+        model.selectWordAt(16); // the '='
+        QCOMPARE(model.selectedText(), QStringLiteral("="));
+        model.selectWordAt(20); // the line feed: nothing to take
+        QVERIFY(model.selectedText().isEmpty());
+        model.selectWordAt(15); // just after a word
+        QCOMPARE(model.selectedText(), QStringLiteral("first_value"));
+
+        model.select(4, 4);
+        model.extendTo(31);
+        QCOMPARE(model.selectedText(), QStringLiteral("first_value = 1;\nint second"));
+        model.extendTo(0);
+        QCOMPARE(model.selectedText(), QStringLiteral("int "));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QVERIFY(model.copySelection());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("int "));
+        model.selectAll();
+        QVERIFY(model.copySelection());
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+        model.clearSelection();
+        QVERIFY(!model.copySelection());
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+    }
+
+    // A selection holds while the block grows after it and follows text changed inside it; a
+    // block cut back shorter than the selection cuts the selection back too.
+    void theSelectionFollowsTheCode()
+    {
+        MarkdownCodePieces model;
+        model.setMaxLines(2);
+        model.setCode(QStringLiteral("ab\ncd\nef"));
+        model.select(1, 7);
+        QSignalSpy selection(&model, &MarkdownCodePieces::selectionChanged);
+        model.setCode(QStringLiteral("ab\ncd\nefgh\nij"));
+        QCOMPARE(model.selectedText(), QStringLiteral("b\ncd\ne"));
+        QCOMPARE(selection.count(), 0);
+        model.setCode(QStringLiteral("ab\nXd\nefgh\nij"));
+        QCOMPARE(model.selectedText(), QStringLiteral("b\nXd\ne"));
+        QCOMPARE(selection.count(), 1);
+        model.setCode(QStringLiteral("ab\nX"));
+        QCOMPARE(model.selectedText(), QStringLiteral("b\nX"));
+        QCOMPARE(selection.count(), 2);
+    }
+
+    // The content width is the widest piece's, also after pieces went away.
+    void contentWidthIsTheWidestPieces()
+    {
+        MarkdownCodePieces model;
+        model.setMaxLines(1);
+        model.setCode(QStringLiteral("a\nb\nc"));
+        QSignalSpy width(&model, &MarkdownCodePieces::contentWidthChanged);
+        model.setPieceWidth(0, 10);
+        model.setPieceWidth(2, 30);
+        model.setPieceWidth(1, 20);
+        QCOMPARE(model.contentWidth(), 30.0);
+        QCOMPARE(width.count(), 2);
+        model.setPieceWidth(7, 99); // no such piece
+        QCOMPARE(model.contentWidth(), 30.0);
+        model.setCode(QStringLiteral("a\nb"));
+        QCOMPARE(model.contentWidth(), 20.0);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestMarkdownCodePieces)
+#include "tst_MarkdownCodePieces.moc"
