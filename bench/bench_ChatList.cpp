@@ -85,8 +85,8 @@ public:
         const RecentChat &chat = m_chats.at(index.row());
         if (role == TitleRole || role == Qt::DisplayRole)
             return chat.title;
-        if (role == DayRole)
-            return chat.createdAt.date().toString(Qt::ISODate);
+        if (role == DayRole) // the local day, as the chats screen's sections
+            return chat.createdAt.toLocalTime().date().toString(Qt::ISODate);
         return {};
     }
     QHash<int, QByteArray> roleNames() const override

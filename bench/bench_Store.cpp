@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -119,6 +121,41 @@ int main(int argc, char **argv)
         for (const CDChatSession &row : *rows)
             turns += ChatDataService::decodeMessages(row.messagesJSON())->size();
         line("  of which decoding the conversations", ms(t), QStringLiteral("%1 turns").arg(turns));
+    }
+
+    // The lists' reads: every chat's summary, and the summaries of every chat by id (the
+    // archived page over a fully archived store).
+    for (int round = 0; round < rounds; ++round) {
+        t.restart();
+        const QList<RecentChat> summaries = service.loadChatSummaries();
+        line("loadChatSummaries (every chat, no conversations)", ms(t),
+             QStringLiteral("%1 chats").arg(summaries.size()));
+    }
+    for (int round = 0; round < rounds; ++round) {
+        t.restart();
+        const QList<RecentChat> summaries = service.loadChatSummaries(ids);
+        line("loadChatSummaries of every chat's id", ms(t),
+             QStringLiteral("%1 chats").arg(summaries.size()));
+    }
+    {
+        // A store of the version whose lists were ordered by a plain date index: opening it
+        // makes the summaries' index once.
+        PersistenceController::resetSharedForTesting();
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db,
+                     "DROP INDEX IF EXISTS CDChatSession_summary;"
+                     "CREATE INDEX IF NOT EXISTS CDChatSession_createdAt ON CDChatSession "
+                     "(createdAt DESC)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        t.restart();
+        PersistenceController::shared();
+        line("opening a store of the previous version (index made once)", ms(t));
+        PersistenceController::resetSharedForTesting();
+        t.restart();
+        PersistenceController::shared();
+        line("opening the store again", ms(t));
     }
 
     const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("Work"));

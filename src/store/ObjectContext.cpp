@@ -20,6 +20,8 @@ using Type = StoreModel::AttributeType;
 constexpr qint64 referenceDateMSecs = Q_INT64_C(978307200000);
 // Pending inserts come after every row of the file in store order.
 constexpr qint64 insertedOrderBase = Q_INT64_C(1) << 62;
+// Beyond this many ids, a fetch by ids without large values reads every row's summary.
+constexpr qsizetype manyIdsToLookUp = 200;
 
 QByteArray uuidText(const QUuid &id)
 {
@@ -160,7 +162,12 @@ ObjectContext::fetchStates(StoreEntity kind, const FetchRequest &request)
         sql += QStringLiteral(" WHERE projectID = ?1");
         break;
     case FetchRequest::Filter::IdIn:
-        sql += QStringLiteral(" WHERE id IN (SELECT value FROM json_each(?1))");
+        // Looked up by id, each row found reads the row's own page, which holds the start of
+        // its large values. Without those, many ids are taken in one pass over the index that
+        // holds the other columns (the unary plus keeps SQLite from looking each id up).
+        sql += defer && request.values().size() > manyIdsToLookUp
+                   ? QStringLiteral(" WHERE +id IN (SELECT value FROM json_each(?1))")
+                   : QStringLiteral(" WHERE id IN (SELECT value FROM json_each(?1))");
         break;
     case FetchRequest::Filter::IdNotIn:
         sql += QStringLiteral(" WHERE id IS NULL OR id NOT IN (SELECT value FROM json_each(?1))");

@@ -24,10 +24,11 @@ QString StoreModel::Entity::createTableStatement() const
 QStringList StoreModel::Entity::createIndexStatements() const
 {
     QStringList statements;
-    for (const QString &index : indexes) {
-        const QString column = index.section(QLatin1Char(' '), 0, 0);
-        statements.append(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%3)").arg(name, column, index));
+    for (const QString &retired : retiredIndexes)
+        statements.append(QStringLiteral("DROP INDEX IF EXISTS %1").arg(retired));
+    for (const Index &index : indexes) {
+        statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%3)")
+                              .arg(name, index.name, index.columns));
     }
     return statements;
 }
@@ -60,25 +61,32 @@ StoreModel StoreModel::make()
           {QStringLiteral("createdAt"), T::Date, false, none},
           {QStringLiteral("messagesJSON"), T::Binary, true, none},
           {QStringLiteral("projectID"), T::UUID, true, none}},
-         {QStringLiteral("id"), QStringLiteral("createdAt DESC"), QStringLiteral("projectID")}},
+         // The summaries' index replaces the date's: lists ordered by date read it alone.
+         {{QStringLiteral("id"), QStringLiteral("id")},
+          {QStringLiteral("summary"), QStringLiteral("createdAt DESC, id, title, projectID")},
+          {QStringLiteral("projectID"), QStringLiteral("projectID")}},
+         {QStringLiteral("CDChatSession_createdAt")}},
         {StoreEntity::Project,
          QStringLiteral("CDProject"),
          {{QStringLiteral("id"), T::UUID, false, none},
           {QStringLiteral("name"), T::Text, false, emptyText},
           {QStringLiteral("createdAt"), T::Date, false, none}},
-         {QStringLiteral("createdAt DESC")}},
+         {{QStringLiteral("createdAt"), QStringLiteral("createdAt DESC")}},
+         {}},
         {StoreEntity::GeneratedImage,
          QStringLiteral("CDGeneratedImage"),
          {{QStringLiteral("id"), T::UUID, false, none},
           {QStringLiteral("createdAt"), T::Date, false, none},
           {QStringLiteral("detailsJSON"), T::Binary, true, none}},
-         {QStringLiteral("createdAt DESC")}},
+         {{QStringLiteral("createdAt"), QStringLiteral("createdAt DESC")}},
+         {}},
         {StoreEntity::ArtifactHistoryItem,
          QStringLiteral("CDArtifactHistoryItem"),
          {{QStringLiteral("id"), T::UUID, false, none},
           {QStringLiteral("createdAt"), T::Date, false, none},
           {QStringLiteral("detailsJSON"), T::Binary, true, none}},
-         {QStringLiteral("createdAt DESC")}},
+         {{QStringLiteral("createdAt"), QStringLiteral("createdAt DESC")}},
+         {}},
     };
     return model;
 }

@@ -26,18 +26,27 @@ public:
         QVariant defaultValue; // what a newly inserted row starts with; invalid = nothing
     };
 
+    struct Index {
+        QString name;    // <entity>_<name>
+        QString columns; // "attribute" or "attribute DESC", comma-separated
+    };
+
     struct Entity {
         StoreEntity kind;
         QString name;
         QList<Attribute> attributes; // in model order; rows index their values by position
-        // Indexed columns, each "attribute" or "attribute DESC": every entity has its
-        // creation date, which orders lists; chats also their id and project.
-        QStringList indexes;
+        // Every entity's creation date orders its lists; chats are also found by id and
+        // project, and their lists are read from an index that holds every column but the
+        // conversation, so a list never reads the rows themselves.
+        QList<Index> indexes;
+        // Names (<entity>_<name>) of indexes earlier stores have that one above replaces.
+        QStringList retiredIndexes;
         int indexOf(const QString &attributeName) const;
         // The table of the entity: one column per attribute, binary columns last so that
         // scans over the other columns never read large values.
         QString createTableStatement() const;
-        // CREATE INDEX IF NOT EXISTS statements, one per index, named <entity>_<attribute>.
+        // DROP INDEX IF EXISTS for each retired index, then CREATE INDEX IF NOT EXISTS for
+        // each index, so that a store of any earlier version gets the model's.
         QStringList createIndexStatements() const;
     };
 

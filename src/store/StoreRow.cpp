@@ -46,7 +46,9 @@ QDateTime StoreRow::dateValue(int attribute) const
     const QVariant &v = m_state->values[attribute];
     if (!v.isValid())
         return {};
-    return QDateTime::fromMSecsSinceEpoch(v.toLongLong());
+    // In UTC: a local time looks the system's zone up (a stat of the zone file) as it is
+    // made and again at each comparison, for every row of a list. Shown dates convert.
+    return QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC);
 }
 
 std::optional<QByteArray> StoreRow::binaryValue(int attribute) const

@@ -29,6 +29,7 @@ protected:
     QUuid uuidValue(int attribute) const;
     std::optional<QUuid> optionalUuidValue(int attribute) const;
     QString textValue(int attribute) const;
+    // The instant, in UTC; where it is shown, the viewer converts it to its zone.
     QDateTime dateValue(int attribute) const;
     std::optional<QByteArray> binaryValue(int attribute) const;
 

@@ -4,8 +4,11 @@
 #include "chats/ChatListRules.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
 
 #include <QAbstractItemModelTester>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -271,6 +274,94 @@ private slots:
             QCOMPARE(snapshot.chatCount(), 1);
         }
         MainViewModel::setSharedForTesting(nullptr);
+    }
+
+    // Times read back from the store are instants in UTC. Every section, date and age the list
+    // shows from them is the one the same times as local times show, around midnight, the
+    // clock changes and a new year.
+    void storedTimesShowAsLocalTimesDo_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QList<QDateTime>>("times");
+        QTest::newRow("midnight") << berlinTime(2025, 6, 18, 0, 0, 30)
+                                  << QList<QDateTime>{berlinTime(2025, 6, 18, 0, 0),
+                                                      berlinTime(2025, 6, 17, 23, 59, 59),
+                                                      berlinTime(2025, 6, 17, 0, 0),
+                                                      berlinTime(2025, 6, 16, 23, 59, 59),
+                                                      berlinTime(2025, 6, 11, 0, 0, 30),
+                                                      berlinTime(2025, 6, 11, 0, 0)};
+        QTest::newRow("summer time begins")
+            << berlinTime(2025, 3, 30, 3, 10)
+            << QList<QDateTime>{
+                   at("2025-03-30T00:59:59Z"),          at("2025-03-30T01:00:00Z"),
+                   berlinTime(2025, 3, 29, 23, 59, 59), berlinTime(2025, 3, 23, 3, 10),
+                   berlinTime(2025, 3, 23, 3, 10, 1),   berlinTime(2025, 2, 28, 23, 30)};
+        QTest::newRow("summer time ends")
+            << berlinTime(2025, 10, 27, 0, 10)
+            << QList<QDateTime>{
+                   at("2025-10-26T00:30:00Z"),           at("2025-10-26T01:30:00Z"),
+                   berlinTime(2025, 10, 25, 23, 59, 59), berlinTime(2025, 10, 20, 0, 10),
+                   berlinTime(2025, 10, 20, 0, 10, 1),   berlinTime(2025, 10, 26, 23, 59, 59)};
+        QTest::newRow("a new year")
+            << berlinTime(2026, 1, 1, 0, 0, 1)
+            << QList<QDateTime>{berlinTime(2025, 12, 31, 23, 59, 59), berlinTime(2026, 1, 1, 0, 0),
+                                at("2025-12-31T23:00:00Z"),           at("2025-12-31T22:59:59Z"),
+                                berlinTime(2024, 12, 31, 23, 59),     berlinTime(2025, 1, 1, 0, 0)};
+    }
+
+    void storedTimesShowAsLocalTimesDo()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QList<QDateTime>, times);
+        PersistenceController::setSharedForTesting(std::make_unique<PersistenceController>(true));
+        MainViewModel main(MainViewModel::Services{});
+        MainViewModel::setSharedForTesting(&main);
+        {
+            QHash<QUuid, QDateTime> written;
+            for (qsizetype i = 0; i < times.size(); ++i) {
+                const RecentChat chat = chatAt(QStringLiteral("chat %1").arg(i), times.at(i));
+                QVERIFY(ChatDataService::shared().saveSession(chat.id, chat.title, {},
+                                                              chat.createdAt, std::nullopt));
+                written.insert(chat.id, chat.createdAt);
+            }
+            const QList<RecentChat> stored = ChatDataService::shared().loadChatSummaries();
+            QCOMPARE(stored.size(), times.size());
+            QList<RecentChat> local;
+            for (RecentChat chat : stored) {
+                QCOMPARE(chat.createdAt, written.value(chat.id));
+                QCOMPARE(chat.createdAt.toTimeZone(berlin).time(),
+                         written.value(chat.id).toTimeZone(berlin).time());
+                // As the store gave times before: local times of the process's zone.
+                chat.createdAt = QDateTime::fromMSecsSinceEpoch(chat.createdAt.toMSecsSinceEpoch());
+                local.append(chat);
+            }
+            ManualClock clock;
+            clock.setNow(now);
+            clock.setTimeZone(berlin);
+            clock.setLocale(QLocale("en_US"));
+            // Each row's heading or chat with its date and age.
+            const auto shown = [&](const QList<RecentChat> &chats) {
+                ChatListModel model(true);
+                model.setClock(&clock);
+                model.setChats(chats);
+                QStringList rows;
+                for (int i = 0; i < model.rowCount(); ++i) {
+                    const QModelIndex index = model.index(i);
+                    rows.append(model.data(index, ChatListModel::TitleRole).toString());
+                    if (!model.data(index, ChatListModel::IsHeadingRole).toBool())
+                        rows.last() +=
+                            QStringLiteral(" | %1 | %2")
+                                .arg(model.data(index, ChatListModel::DateTextRole).toString(),
+                                     model.data(index, ChatListModel::RelativeTimeRole).toString());
+                }
+                return rows;
+            };
+            const QStringList fromStore = shown(stored);
+            QCOMPARE(fromStore, shown(local));
+            QVERIFY(fromStore.size() > times.size()); // headings shown too
+        }
+        MainViewModel::setSharedForTesting(nullptr);
+        PersistenceController::resetSharedForTesting();
     }
 
     // A new search removes and inserts rows instead of resetting the list, so a view keeps the

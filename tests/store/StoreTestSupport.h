@@ -60,8 +60,8 @@ public:
     RawConnection &operator=(const RawConnection &) = delete;
 
     bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == 0; }
-    // The first column of every row of a query, as text.
-    QStringList column(const char *sql)
+    // A column (the first unless told) of every row of a query, as text.
+    QStringList column(const char *sql, int at = 0)
     {
         QStringList out;
         sqlite3_stmt *stmt = nullptr;
@@ -69,7 +69,7 @@ public:
             return {QStringLiteral("<error>")};
         while (sqlite3_step(stmt) == SQLITE_ROW)
             out.append(
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, at))));
         sqlite3_finalize(stmt);
         return out;
     }

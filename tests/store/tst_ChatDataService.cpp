@@ -338,6 +338,84 @@ private slots:
         QCOMPARE(service.loadAllSessions().at(2).messages.size(), 2);
     }
 
+    // Lists are read from an index ordered by date and then by id: chats of the same time
+    // still come in the order they were stored, whichever id sorts first.
+    void equalTimesKeepStoreOrderWhateverTheirIds()
+    {
+        ChatDataService &service = ChatDataService::shared();
+        for (const int n : {9, 2, 7, 4})
+            service.saveSession(uuid(n), QStringLiteral("c%1").arg(n), {}, at(n % 2 ? 12 : 13),
+                                n == 7 ? std::optional(uuid(70)) : std::nullopt);
+        const QStringList order{"c2", "c4", "c9", "c7"};
+        QCOMPARE(titles(service.loadChatSummaries()), order);
+        QCOMPARE(titles(service.loadChatSummaries({uuid(4), uuid(7), uuid(2), uuid(9)})), order);
+        QCOMPARE(titles(service.loadRecentChats({}, {}, 3)), order.mid(0, 3));
+        QCOMPARE(titles(service.loadRecentChats({uuid(7), uuid(9)}, {uuid(4)}, 10)),
+                 (QStringList{"c9", "c7", "c2"}));
+        const QList<RecentChat> read = service.loadChatSummaries({uuid(7)});
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().projectID, std::optional(uuid(70)));
+        QCOMPARE(read.first().createdAt, at(12));
+    }
+
+    // A few ids are looked up one by one, many are taken in one pass over every chat's
+    // summary: either way the chats asked for, as the whole list has them, unknown ids
+    // skipped, unsaved changes included.
+    void summariesByIdAreThoseOfTheList_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("a few") << 5 << false;
+        QTest::newRow("many") << 260 << false;
+        QTest::newRow("many, with unsaved changes") << 260 << true;
+    }
+
+    void summariesByIdAreThoseOfTheList()
+    {
+        QFETCH(int, asked);
+        QFETCH(bool, pending);
+        ChatDataService &service = ChatDataService::shared();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        for (int n = 1; n <= 400; ++n) {
+            CDChatSession row = context.insert<CDChatSession>();
+            row.setId(uuid(n));
+            row.setTitle(QStringLiteral("c%1").arg(n));
+            row.setCreatedAt(at(n % 23, n % 60));
+            row.setMessagesJSON(QByteArray("[]"));
+            if (n % 7 == 0)
+                row.setProjectID(uuid(1000 + n));
+        }
+        QVERIFY(PersistenceController::shared().save());
+        if (pending) {
+            context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+                return p == ObjectContext::FaultPoint::Save;
+            });
+            service.saveSession(uuid(3), QStringLiteral("renamed"), {}, at(23, 30), uuid(5));
+            service.deleteSession(uuid(9));
+            QVERIFY(context.hasChanges());
+        }
+        QList<QUuid> ids;
+        QSet<QUuid> wanted;
+        for (int k = 0; k < asked; ++k) {
+            const QUuid id = uuid(k % 2 ? 1 + k : 500 + k); // every other one unknown
+            ids.append(id);
+            wanted.insert(id);
+        }
+        ids.append(uuid(9));
+        wanted.insert(uuid(9));
+        QList<RecentChat> expected = service.loadChatSummaries();
+        expected.removeIf([&](const RecentChat &chat) { return !wanted.contains(chat.id); });
+        const QList<RecentChat> read = service.loadChatSummaries(ids);
+        QCOMPARE(titles(read), titles(expected));
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            QCOMPARE(read.at(i).createdAt, expected.at(i).createdAt);
+            QCOMPARE(read.at(i).projectID, expected.at(i).projectID);
+        }
+        QVERIFY(read.size() >= asked / 2 - 1);
+        context.setFaultInjectorForTesting({});
+        PersistenceController::setSaveFailurePresenter({});
+    }
+
     void unknownAndInvalidChatsChangeNothing()
     {
         ChatDataService &service = ChatDataService::shared();

@@ -112,20 +112,50 @@ private slots:
                               QStringLiteral("messagesJSON"), QStringLiteral("projectID"),
                               QStringLiteral("title")}));
         // The indexes the lists and look-ups need: dates order every list, chats are also
-        // found by id and by project.
-        QCOMPARE(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
-                 (QStringList{QStringLiteral("CDArtifactHistoryItem_createdAt"),
-                              QStringLiteral("CDChatSession_createdAt"),
-                              QStringLiteral("CDChatSession_id"),
-                              QStringLiteral("CDChatSession_projectID"),
-                              QStringLiteral("CDGeneratedImage_createdAt"),
-                              QStringLiteral("CDProject_createdAt")}));
+        // found by id and by project, and listed from an index of their summaries.
+        const QStringList indexes{QStringLiteral("CDArtifactHistoryItem_createdAt"),
+                                  QStringLiteral("CDChatSession_id"),
+                                  QStringLiteral("CDChatSession_projectID"),
+                                  QStringLiteral("CDChatSession_summary"),
+                                  QStringLiteral("CDGeneratedImage_createdAt"),
+                                  QStringLiteral("CDProject_createdAt")};
+        const char *indexNames =
+            "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name";
+        QCOMPARE(raw.column(indexNames), indexes);
         // A store made before the indexes gets them when it is opened.
         PersistenceController::resetSharedForTesting();
-        QVERIFY(raw.exec("DROP INDEX CDChatSession_id; DROP INDEX CDChatSession_createdAt"));
+        QVERIFY(raw.exec("DROP INDEX CDChatSession_id; DROP INDEX CDChatSession_summary"));
         PersistenceController::shared();
-        QCOMPARE(raw.column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
-                 QStringList{QStringLiteral("6")});
+        QCOMPARE(raw.column(indexNames), indexes);
+    }
+
+    // The chats' lists read their summaries from an index alone: a row holds its conversation,
+    // so reading rows reads pages of conversations. A store of the version that ordered lists
+    // by a plain date index loses it for the summaries' index, or SQLite would keep using it.
+    void chatListsReadOnlyTheSummariesIndex()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        PersistenceController::shared();
+        const QString path = PersistenceController::stableStoreURL();
+        PersistenceController::resetSharedForTesting();
+        RawConnection raw(path);
+        QVERIFY(raw.exec("DROP INDEX CDChatSession_summary;"
+                         "CREATE INDEX CDChatSession_createdAt ON CDChatSession (createdAt DESC)"));
+        PersistenceController::shared();
+        QCOMPARE(raw.column("SELECT count(*) FROM sqlite_master WHERE name = "
+                            "'CDChatSession_createdAt'"),
+                 QStringList{QStringLiteral("0")});
+        // The lists' query: every chat but its conversation, newest first, equal times in
+        // store order.
+        const QString plan =
+            raw.column("EXPLAIN QUERY PLAN SELECT rowid, id, title, createdAt, projectID FROM "
+                       "CDChatSession WHERE id IS NULL OR id NOT IN (SELECT value FROM "
+                       "json_each('[]')) ORDER BY createdAt DESC, rowid LIMIT 50",
+                       3) // the plan's detail
+                .join(QLatin1Char('\n'));
+        QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX CDChatSession_summary")),
+                 qPrintable(plan));
     }
 
     void legacyCandidatesFollowTheBundleName()
