@@ -8,6 +8,7 @@
 #include "MainThreadProbe.h"
 
 #include "platform/FileWriter.h"
+#include "platform/HeapMemory.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
@@ -22,10 +23,10 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <malloc.h>
 
 int main(int argc, char **argv)
 {
+    HeapMemory::keepLargeBlocksMapped(); // as the program does first
     BenchEnvironment environment;
     QApplication app(argc, argv);
     BenchEnvironment::applicationCreated(); // prints the cores and the load
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
     std::printf("store 10,000 chats of 20 turns (set-up) %.0f ms\n",
                 double(timer.nsecsElapsed()) / 1e6);
     QCoreApplication::processEvents();
-    malloc_trim(0);
+    HeapMemory::releaseFreed();
     const double normal = BenchFigures::residentMiB();
 
     MainThreadProbe probe;
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
         printProbe("before: every chat decoded on the main thread", probe,
                    QStringLiteral("%1 queries").arg(before));
     }
-    malloc_trim(0);
+    HeapMemory::releaseFreed();
     const double start = BenchFigures::residentMiB();
 
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include "backend/RemoteConfigurationService.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/HeapMemory.h"
 #include "platform/UserDefaults.h"
 #include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
@@ -32,7 +33,6 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
@@ -61,6 +61,7 @@ QQuickWindow *mainWindowOf(const QQmlApplicationEngine &engine)
 
 int main(int argc, char *argv[])
 {
+    HeapMemory::keepLargeBlocksMapped();
     AppEnvironment::configureProcessEnvironment();
     QApplication app(argc, argv);
     AppEnvironment::configureApplication();
@@ -198,7 +199,7 @@ int main(int argc, char *argv[])
     // allocation after it.
     QTimer releaseFreedMemory;
     releaseFreedMemory.setSingleShot(true);
-    QObject::connect(&releaseFreedMemory, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(&releaseFreedMemory, &QTimer::timeout, &HeapMemory::releaseFreed);
     QObject::connect(&lanternfox, &LanternfoxApp::startupFinished, &releaseFreedMemory,
                      [&releaseFreedMemory, &lanternfox] {
                          // After the cross-fade, so that no frame of it waits for the trim.

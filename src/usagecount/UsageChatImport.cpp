@@ -1,5 +1,6 @@
 #include "UsageChatImport.h"
 
+#include "platform/HeapMemory.h"
 #include "store/ChatDataService.h"
 #include "store/ChatStoreReader.h"
 
@@ -9,9 +10,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -89,12 +87,10 @@ Job forSharedStore()
         return [location = reader->location()] {
             QList<qint64> times =
                 readStore(location, std::clamp(QThread::idealThreadCount(), 1, mostWorkers));
-#ifdef __GLIBC__
             // Each reader thread left an allocator arena behind, holding the freed pages of
             // its decoded chats and page cache; give them back once rather than keep them for
             // the rest of the run.
-            malloc_trim(0);
-#endif
+            HeapMemory::releaseFreed();
             return times;
         };
     }
