@@ -2,6 +2,7 @@
 
 #include "BenchFigures.h"
 #include "app/AppEnvironment.h"
+#include "platform/HeapMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ class BenchEnvironment {
 public:
     BenchEnvironment()
     {
+        HeapMemory::keepLargeBlocksMapped(); // as the program does first
         for (const char *var :
              {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             qputenv(var, QFile::encodeName(m_xdg.path()));

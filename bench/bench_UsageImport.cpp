@@ -26,7 +26,6 @@
 
 int main(int argc, char **argv)
 {
-    HeapMemory::keepLargeBlocksMapped(); // as the program does first
     BenchEnvironment environment;
     QApplication app(argc, argv);
     BenchEnvironment::applicationCreated(); // prints the cores and the load
