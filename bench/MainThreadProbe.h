@@ -8,7 +8,10 @@
 
 // What an action costs the main thread: its CPU time, and the longest stretch in which the
 // event loop could not turn (the frame a window would have dropped). A timer asks for a turn
-// every millisecond; the gaps between turns are what a frame would wait.
+// every millisecond; the gaps between turns are what a frame would wait. Those turns cost the
+// main thread about 18 ms a second of waiting, so an action that waits on workers is measured
+// with measureWaiting(): its time from a pass without the turns, its worst frame from a pass
+// with them.
 class MainThreadProbe {
 public:
     MainThreadProbe()
@@ -25,6 +28,25 @@ public:
         m_wall.start();
         m_last.start();
         m_tick.start();
+    }
+
+    // Runs `prepare` then `action` (which returns once the action is done) twice: without the
+    // probe's turns for the main-thread time and the wall time, with them for the worst frame.
+    template <class Prepare, class Action> void measureWaiting(Prepare prepare, Action action)
+    {
+        prepare();
+        const double cpuStart = threadCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        action();
+        const double cpuMs = threadCpuMs() - cpuStart;
+        const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+        prepare();
+        start();
+        action();
+        stop();
+        m_cpuMs = cpuMs;
+        m_wallMs = wallMs;
     }
 
     // Counts the stretch up to now as well (for work done without returning to the loop).

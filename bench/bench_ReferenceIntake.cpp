@@ -1,7 +1,8 @@
 // Figures for taking a large picture as a reference image: a 4000×3000 PNG of about 19 MB
-// picked into the image form, as main-thread time and the worst frame of the same run,
-// beside the way it was done before (decoded whole, scaled smoothly and copied on the main
-// thread). Prints figures; never passes or fails on them.
+// picked into the image form, as main-thread time and the worst frame (two passes of the
+// same pick: the probe's turns would add their own cost to the time), beside the way it was done
+// before (decoded whole, scaled smoothly and copied on the main thread). Prints figures; never
+// passes or fails on them.
 #include "BenchEnvironment.h"
 #include "MainThreadProbe.h"
 
@@ -13,12 +14,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -64,44 +62,23 @@ int main(int argc, char **argv)
                        .arg(std::holds_alternative<QString>(copy) ? QString() : " (copy FAILED)"));
     }
 
-    // What the probe's own 1 ms turns cost the main thread while it only waits: the same read
-    // done by a worker and nothing handed over. An action's figure less this over its wall
-    // time is what the action itself asks of the main thread.
-    double waitingMsPerWallMs = 0;
-    {
-        QFutureWatcher<void> watcher;
-        probe.start();
-        watcher.setFuture(
-            QtConcurrent::run([&path] { (void)ImageGenerationAPI::prepareReferenceImage(path); }));
-        while (!watcher.isFinished())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        probe.stop();
-        waitingMsPerWallMs = probe.mainThreadCpuMs() / std::max(1.0, probe.wallMs());
-        printProbe(
-            "the probe alone while a worker reads one file", probe,
-            QStringLiteral("%1 ms a second of waiting").arg(waitingMsPerWallMs * 1000, 0, 'f', 1));
-    }
-
     ImageGenerationState state(nullptr);
     auto *client = new ImageGenerationClient(&app);
     ImageReferenceController references(&state, client, nullptr, [](QObject *, auto) {});
     for (const char *how :
          {"after: one file picked, read on a worker", "after: four files picked at once"}) {
-        state.setImageGenerationReferenceImages({});
         const bool four = std::string_view(how).find("four") != std::string_view::npos;
         const QStringList paths = four ? QStringList{path, path, path, path} : QStringList{path};
-        probe.start();
-        references.addImageFiles(paths);
-        while (references.isReadingReferences())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        probe.stop();
-        printProbe(
-            how, probe,
-            QStringLiteral("%1 added, error: %2; %3 ms less the probe's waiting")
-                .arg(state.referenceCount())
-                .arg(state.imageGenerationError().value_or(QStringLiteral("none")))
-                .arg(std::max(0.0, probe.mainThreadCpuMs() - waitingMsPerWallMs * probe.wallMs()),
-                     0, 'f', 1));
+        probe.measureWaiting([&] { state.setImageGenerationReferenceImages({}); },
+                             [&] {
+                                 references.addImageFiles(paths);
+                                 while (references.isReadingReferences())
+                                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                             });
+        printProbe(how, probe,
+                   QStringLiteral("%1 added, error: %2")
+                       .arg(state.referenceCount())
+                       .arg(state.imageGenerationError().value_or(QStringLiteral("none"))));
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Figures for the settings screen, as main-thread time and the worst frame (the longest
-// stretch the event loop could not turn) of the same run: the Archived page over 10,000
+// stretch the event loop could not turn; an action that waits on workers runs twice, see
+// MainThreadProbe): the Archived page over 10,000
 // archived chats (open, one search keystroke, an unarchive, leaving the page), "Archive all"
 // over them, and the all-chats export of 1,000 chats of 200 messages from the store, beside
 // the way they were done before (every conversation decoded, the whole text built and
@@ -114,16 +115,20 @@ int main(int argc, char **argv)
          QStringLiteral("%1 MiB").arg(BenchFigures::residentMiB() - memoryBefore, 0, 'f', 1));
 
     {
-        state.setArchivedChatIDs({});
         DataControlController controller;
         // Until the marks are taken: the ids are read on a worker, the marks written on the
         // settings' writing thread, and the lists change when both are done.
         QSignalSpy taken(state.chatLists(), &ChatLists::archivedChatIDsChanged);
-        probe.start();
-        controller.perform(DataControlController::ArchiveAll);
-        while (taken.isEmpty())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        probe.stop();
+        probe.measureWaiting(
+            [&] {
+                state.setArchivedChatIDs({});
+                taken.clear();
+            },
+            [&] {
+                controller.perform(DataControlController::ArchiveAll);
+                while (taken.isEmpty())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            });
         printProbe("Archive all over 10,000 chats, until the marks are taken", probe,
                    QStringLiteral("%1 archived").arg(state.archivedChatIDs().size()));
     }
@@ -165,11 +170,16 @@ int main(int argc, char **argv)
         QObject::connect(&sampler, &QTimer::timeout,
                          [&] { peak = std::max(peak, BenchFigures::residentMiB()); });
         sampler.start(20);
-        probe.start();
-        controller.exportAllChats();
-        while (finished.isEmpty())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        probe.stop();
+        probe.measureWaiting(
+            [&] {
+                QFile::remove(dialog->path);
+                finished.clear();
+            },
+            [&] {
+                controller.exportAllChats();
+                while (finished.isEmpty())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            });
         printProbe("export: streamed chat by chat on a worker", probe,
                    QStringLiteral("%1 MB, %2, memory +%3 MiB at most")
                        .arg(double(QFile(dialog->path).size()) / 1e6, 0, 'f', 1)

@@ -1,7 +1,7 @@
 // Figures for the first start after an update: the one-time import of past queries from
-// 10,000 stored chats of 20 turns, as main-thread time and the worst frame of the same run,
-// beside the way it was done before (every conversation decoded on the main thread), with
-// the memory it leaves behind. Prints figures; never passes or fails on them.
+// 10,000 stored chats of 20 turns, as main-thread time and the worst frame (two passes, see
+// MainThreadProbe), beside the way it was done before (every conversation decoded on the main
+// thread), with the memory it leaves behind. Prints figures; never passes or fails on them.
 #include "BenchEnvironment.h"
 #include "BenchFigures.h"
 #include "BenchStore.h"
@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -61,30 +62,37 @@ int main(int argc, char **argv)
     HeapMemory::releaseFreed();
     const double start = BenchFigures::residentMiB();
 
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("standard.json")), FileWriter::standard());
+    // Each pass is a first start: settings of its own, without the import's mark.
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UserDefaults> defaults;
     double peak = start;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout,
                      [&] { peak = std::max(peak, BenchFigures::residentMiB()); });
     sampler.start(20);
-    {
-        DudavaUsageManager::Services usageServices;
-        usageServices.defaults = &defaults;
-        probe.start();
-        DudavaUsageManager usage(usageServices);
-        while (usage.isImporting())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        probe.stop();
-        sampler.stop();
-        printProbe("after: workers with connections of their own", probe,
-                   QStringLiteral("%1 queries (%2), %3 workers at most")
-                       .arg(usage.queryEvents().size())
-                       .arg(usage.queryEvents().size() == qMin<qsizetype>(before, 50000)
-                                ? QStringLiteral("same")
-                                : QStringLiteral("DIFFERENT"))
-                       .arg(QThread::idealThreadCount()));
-    }
+    qsizetype imported = 0;
+    probe.measureWaiting(
+        [&] {
+            defaults.reset();
+            dir = std::make_unique<QTemporaryDir>();
+            defaults = std::make_unique<UserDefaults>(
+                dir->filePath(QStringLiteral("standard.json")), FileWriter::standard());
+        },
+        [&] {
+            DudavaUsageManager::Services usageServices;
+            usageServices.defaults = defaults.get();
+            DudavaUsageManager usage(usageServices);
+            while (usage.isImporting())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            imported = usage.queryEvents().size();
+        });
+    sampler.stop();
+    printProbe("after: workers with connections of their own", probe,
+               QStringLiteral("%1 queries (%2), %3 workers at most")
+                   .arg(imported)
+                   .arg(imported == qMin<qsizetype>(before, 50000) ? QStringLiteral("same")
+                                                                   : QStringLiteral("DIFFERENT"))
+                   .arg(UsageChatImport::workerCount()));
     UserDefaults::flushAll();
     std::printf("memory: %.0f MiB with the store filled, during the import +%.0f MiB at most, "
                 "after it +%.1f MiB\n",

@@ -85,8 +85,7 @@ Job forSharedStore()
 {
     if (const std::unique_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore()) {
         return [location = reader->location()] {
-            QList<qint64> times =
-                readStore(location, std::clamp(QThread::idealThreadCount(), 1, mostWorkers));
+            QList<qint64> times = readStore(location, workerCount());
             // Each reader thread left an allocator arena behind, holding the freed pages of
             // its decoded chats and page cache; give them back once rather than keep them for
             // the rest of the run.
@@ -97,6 +96,11 @@ Job forSharedStore()
     // No file to read beside the main thread's connection.
     const QList<RecentChat> chats = ChatDataService::shared().loadAllSessions();
     return [chats] { return timestampsOf(chats); };
+}
+
+int workerCount()
+{
+    return std::clamp(QThread::idealThreadCount() - 1, 1, mostWorkers);
 }
 
 } // namespace UsageChatImport

@@ -29,4 +29,8 @@ QList<qint64> readStore(const QString &location, int workerCount, qsizetype chat
 // main thread here, and only counted by the job.
 Job forSharedStore();
 
+// How many readers the import over the shared store runs at once: one core is left to the
+// window, so its frames do not wait behind the readers.
+int workerCount();
+
 } // namespace UsageChatImport
