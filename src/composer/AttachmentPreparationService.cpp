@@ -298,9 +298,16 @@ AttachmentCheck AttachmentPreparationService::validateAttachmentFile(const QUrl 
         return AttachmentUploadError::Case::fileTooLarge;
 
     if (mimeType.startsWith(QLatin1String("image/"))) {
-        if (ImageFileReader::decodeData(bytes).isNull())
+        if (ImageFileReader::decodeData(bytes).isNull()) {
+            if (const QString why = ImageFileReader::unavailableReason(bytes.left(64));
+                !why.isEmpty())
+                return AttachmentUploadError::systemError(why);
             return AttachmentUploadError::Case::corruptedFile;
+        }
     } else if (mimeType == pdfType) {
+        // Without the PDF reader every file would look damaged: say what is missing instead.
+        if (const QString why = PdfPageCounter::unavailableReason(); !why.isEmpty())
+            return AttachmentUploadError::systemError(why);
         const int pages = PdfPageCounter::pageCount(bytes);
         if (pages < 1)
             return AttachmentUploadError::Case::corruptedFile;
