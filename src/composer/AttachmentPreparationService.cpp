@@ -188,8 +188,13 @@ AttachmentPreparationService::Result AttachmentPreparationService::prepareFileFo
     }
 
     QImage image = ImageFileReader::decodeFile(path);
-    if (image.isNull())
+    if (image.isNull()) {
+        QFile file(path);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+        if (const QString why = ImageFileReader::unavailableReason(head); !why.isEmpty())
+            return AttachmentUploadError::systemError(why);
         return AttachmentUploadError::Case::corruptedFile;
+    }
     if (exceedsDimensions) {
         const double scale = std::min(double(imageDimensionLimit) / image.height(),
                                       double(imageDimensionLimit) / image.width());
