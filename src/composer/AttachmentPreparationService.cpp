@@ -188,8 +188,13 @@ AttachmentPreparationService::Result AttachmentPreparationService::prepareFileFo
     }
 
     QImage image = ImageFileReader::decodeFile(path);
-    if (image.isNull())
+    if (image.isNull()) {
+        QFile file(path);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+        if (const QString why = ImageFileReader::unavailableReason(head); !why.isEmpty())
+            return AttachmentUploadError::systemError(why);
         return AttachmentUploadError::Case::corruptedFile;
+    }
     if (exceedsDimensions) {
         const double scale = std::min(double(imageDimensionLimit) / image.height(),
                                       double(imageDimensionLimit) / image.width());
@@ -298,9 +303,16 @@ AttachmentCheck AttachmentPreparationService::validateAttachmentFile(const QUrl 
         return AttachmentUploadError::Case::fileTooLarge;
 
     if (mimeType.startsWith(QLatin1String("image/"))) {
-        if (ImageFileReader::decodeData(bytes).isNull())
+        if (ImageFileReader::decodeData(bytes).isNull()) {
+            if (const QString why = ImageFileReader::unavailableReason(bytes.left(64));
+                !why.isEmpty())
+                return AttachmentUploadError::systemError(why);
             return AttachmentUploadError::Case::corruptedFile;
+        }
     } else if (mimeType == pdfType) {
+        // Without the PDF reader every file would look damaged: say what is missing instead.
+        if (const QString why = PdfPageCounter::unavailableReason(); !why.isEmpty())
+            return AttachmentUploadError::systemError(why);
         const int pages = PdfPageCounter::pageCount(bytes);
         if (pages < 1)
             return AttachmentUploadError::Case::corruptedFile;

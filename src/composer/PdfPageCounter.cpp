@@ -1,19 +1,24 @@
 #include "PdfPageCounter.h"
 
+#include "PdfReader.h"
+#include "platform/FeatureModule.h"
+
 #include <QFile>
-#include <memory>
-#include <mutex>
-#include <poppler-qt6.h>
+
+namespace {
+
+FeatureModule &pdfModule()
+{
+    static FeatureModule pdfReaderModule("lanternfox-pdf", PdfReader::interfaceName);
+    return pdfReaderModule;
+}
+
+} // namespace
 
 int PdfPageCounter::pageCount(const QByteArray &bytes)
 {
-    static std::once_flag quiet;
-    // Poppler reports every oddity of a damaged file on stderr; the page count says enough.
-    std::call_once(quiet, [] {
-        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-    });
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    return document ? document->numPages() : 0;
+    PdfReader *reader = pdfModule().entryAs<PdfReader>();
+    return reader ? reader->pageCount(bytes) : 0;
 }
 
 int PdfPageCounter::pageCountOfFile(const QString &path)
@@ -22,4 +27,11 @@ int PdfPageCounter::pageCountOfFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return pageCount(file.readAll());
+}
+
+QString PdfPageCounter::unavailableReason()
+{
+    const QString error = pdfModule().error();
+    return error.isEmpty() ? QString()
+                           : QStringLiteral("PDF files cannot be read here: %1").arg(error);
 }

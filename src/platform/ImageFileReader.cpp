@@ -1,25 +1,21 @@
 #include "ImageFileReader.h"
 
+#include "FeatureModule.h"
+#include "HeifDecoder.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <libheif/heif.h>
-#include <memory>
-#include <mutex>
 
 namespace {
 
-bool looksLikeHeif(const QByteArray &head)
+FeatureModule &heifModule()
 {
-    if (head.size() < 12)
-        return false;
-    // Once, before the first use from any worker thread.
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { heif_init(nullptr); });
-    const heif_filetype_result kind =
-        heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
-    return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
+    static FeatureModule heifDecoderModule("lanternfox-heif", HeifDecoder::interfaceName);
+    return heifDecoderModule;
 }
+
+constexpr qint64 maxDecodedBytes = qint64(ImageFileReader::allocationLimitMB) * 1024 * 1024;
 
 QByteArray headOf(const QString &path)
 {
@@ -29,73 +25,14 @@ QByteArray headOf(const QString &path)
     return file.read(64);
 }
 
-struct HeifContext {
-    heif_context *context = heif_context_alloc();
-    heif_image_handle *handle = nullptr;
-    QByteArray data; // kept alive: libheif reads it without copying
-
-    ~HeifContext()
-    {
-        if (handle)
-            heif_image_handle_release(handle);
-        heif_context_free(context);
-    }
-    bool openPrimary()
-    {
-        return heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok;
-    }
-};
-
-std::unique_ptr<HeifContext> openHeifData(const QByteArray &data)
+// The HEIF decoder when the bytes are a HEIF file's; its module loads only once Qt could not read
+// a file.
+HeifDecoder *heifDecoderFor(const QByteArray &head)
 {
-    auto heif = std::make_unique<HeifContext>();
-    heif->data = data;
-    if (!heif->context ||
-        heif_context_read_from_memory_without_copy(heif->context, heif->data.constData(),
-                                                   size_t(heif->data.size()), nullptr)
-                .code != heif_error_Ok ||
-        !heif->openPrimary())
+    if (head.size() < 12)
         return nullptr;
-    return heif;
-}
-
-std::unique_ptr<HeifContext> openHeifFile(const QString &path)
-{
-    auto heif = std::make_unique<HeifContext>();
-    if (!heif->context ||
-        heif_context_read_from_file(heif->context, QFile::encodeName(path).constData(), nullptr)
-                .code != heif_error_Ok ||
-        !heif->openPrimary())
-        return nullptr;
-    return heif;
-}
-
-QImage decodeHeif(HeifContext &heif)
-{
-    const qint64 width = heif_image_handle_get_width(heif.handle);
-    const qint64 height = heif_image_handle_get_height(heif.handle);
-    if (width <= 0 || height <= 0 ||
-        width * height * 4 > qint64(ImageFileReader::allocationLimitMB) * 1024 * 1024)
-        return {};
-    heif_image *image = nullptr;
-    if (heif_decode_image(heif.handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                          nullptr)
-            .code != heif_error_Ok)
-        return {};
-    int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    const int w = heif_image_get_width(image, heif_channel_interleaved);
-    const int h = heif_image_get_height(image, heif_channel_interleaved);
-    QImage result;
-    if (plane && w > 0 && h > 0) {
-        result = QImage(w, h, QImage::Format_RGBA8888);
-        if (!result.isNull()) {
-            for (int y = 0; y < h; ++y)
-                memcpy(result.scanLine(y), plane + qsizetype(y) * stride, size_t(w) * 4);
-        }
-    }
-    heif_image_release(image);
-    return result;
+    HeifDecoder *decoder = heifModule().entryAs<HeifDecoder>();
+    return decoder && decoder->looksLikeHeif(head) ? decoder : nullptr;
 }
 
 QImage readWithQt(QImageReader &reader)
@@ -119,13 +56,10 @@ std::optional<QSize> pixelSize(const QString &path)
         if (size.isValid())
             return size;
     }
-    if (!looksLikeHeif(headOf(path)))
-        return std::nullopt;
-    const auto heif = openHeifFile(path);
+    HeifDecoder *heif = heifDecoderFor(headOf(path));
     if (!heif)
         return std::nullopt;
-    const QSize size(heif_image_handle_get_width(heif->handle),
-                     heif_image_handle_get_height(heif->handle));
+    const QSize size = heif->pixelSize(path);
     return size.isValid() ? std::optional<QSize>(size) : std::nullopt;
 }
 
@@ -133,10 +67,10 @@ QImage decodeFile(const QString &path)
 {
     QImageReader reader(path);
     QImage image = readWithQt(reader);
-    if (!image.isNull() || !looksLikeHeif(headOf(path)))
+    if (!image.isNull())
         return image;
-    const auto heif = openHeifFile(path);
-    return heif ? decodeHeif(*heif) : QImage();
+    HeifDecoder *heif = heifDecoderFor(headOf(path));
+    return heif ? heif->decodeFile(path, maxDecodedBytes) : QImage();
 }
 
 QImage decodeFile(const QString &path, const QSize &bound)
@@ -160,10 +94,8 @@ QImage decodeFile(const QString &path, const QSize &bound)
     QImage image = readWithQt(reader);
     if (!image.isNull())
         return fitted(image);
-    if (!looksLikeHeif(headOf(path)))
-        return image;
-    const auto heif = openHeifFile(path);
-    return heif ? fitted(decodeHeif(*heif)) : QImage();
+    HeifDecoder *heif = heifDecoderFor(headOf(path));
+    return heif ? fitted(heif->decodeFile(path, maxDecodedBytes)) : QImage();
 }
 
 QImage decodeData(const QByteArray &data)
@@ -173,10 +105,20 @@ QImage decodeData(const QByteArray &data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     QImage image = readWithQt(reader);
-    if (!image.isNull() || !looksLikeHeif(data.left(64)))
+    if (!image.isNull())
         return image;
-    const auto heif = openHeifData(data);
-    return heif ? decodeHeif(*heif) : QImage();
+    HeifDecoder *heif = heifDecoderFor(data.left(64));
+    return heif ? heif->decodeData(data, maxDecodedBytes) : QImage();
+}
+
+QString unavailableReason(const QByteArray &head)
+{
+    // An ISO media file ("ftyp" box first), which only the HEIF module can tell apart.
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return {};
+    const QString error = heifModule().error();
+    return error.isEmpty() ? QString()
+                           : QStringLiteral("HEIF images cannot be read here: %1").arg(error);
 }
 
 } // namespace ImageFileReader

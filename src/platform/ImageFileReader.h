@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-// Reads image files of every format the Qt image plugins know, and HEIC/HEIF through libheif
-// (Qt has no HEIF plugin on Linux). Safe to use from worker threads.
+// Reads image files of every format the Qt image plugins know, and HEIC/HEIF through a module
+// loaded by the first such file (Qt has no HEIF plugin on Linux). Safe to use from worker threads.
 namespace ImageFileReader {
 
 // Largest decoded image accepted, in megabytes (Qt's own default stops at 128).
@@ -21,5 +21,8 @@ QImage decodeFile(const QString &path);
 // can are decoded at that size, so a large photo never takes its full size in memory.
 QImage decodeFile(const QString &path, const QSize &bound);
 QImage decodeData(const QByteArray &data);
+// Empty unless the bytes may be a HEIF image and HEIF images cannot be read (the module failed
+// to load): then why.
+QString unavailableReason(const QByteArray &head);
 
 } // namespace ImageFileReader

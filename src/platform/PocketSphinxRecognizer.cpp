@@ -1,11 +1,12 @@
 #include "PocketSphinxRecognizer.h"
 
+#include "FeatureModule.h"
+#include "SpeechEngine.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
-
-#include <pocketsphinx.h>
 
 namespace {
 
@@ -20,25 +21,17 @@ QByteArray pathIn(const QString &folder, const char *name)
 
 } // namespace
 
-// Everything PocketSphinx holds; touched only on the decoding thread, except the cancel list.
+// Everything the decoder holds; touched only on the decoding thread, except the cancel list.
 struct PocketSphinxRecognizer::Decoder {
     QString modelDirectory;
-    cmd_ln_t *config = nullptr;
-    ps_decoder_t *ps = nullptr;
+    std::unique_ptr<SpeechDecoder> ps;
     bool loadTried = false;
+    QString loadError;
     Token current = 0; // the task whose utterance is open
     QString lastHypothesis;
 
     QMutex cancelMutex;
     QSet<Token> cancelled;
-
-    ~Decoder()
-    {
-        if (ps)
-            ps_free(ps);
-        if (config)
-            cmd_ln_free_r(config);
-    }
 
     bool isCancelled(Token token)
     {
@@ -51,28 +44,29 @@ struct PocketSphinxRecognizer::Decoder {
         if (loadTried)
             return ps != nullptr;
         loadTried = true;
-        const QByteArray hmm = pathIn(modelDirectory, acousticModel);
-        const QByteArray lm = pathIn(modelDirectory, languageModel);
-        const QByteArray dict = pathIn(modelDirectory, dictionary);
-        // The decoder logs every step to stderr unless told otherwise.
-        config =
-            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
-        if (config)
-            ps = ps_init(config);
+        // The speech library and all it needs are a module of their own, loaded by the first
+        // dictation.
+        static FeatureModule speechModule("lanternfox-speech", SpeechEngine::interfaceName);
+        SpeechEngine *engine = speechModule.entryAs<SpeechEngine>();
+        if (!engine) {
+            loadError =
+                QStringLiteral("Speech recognition is not available: %1").arg(speechModule.error());
+            return false;
+        }
+        ps =
+            engine->load(pathIn(modelDirectory, acousticModel),
+                         pathIn(modelDirectory, languageModel), pathIn(modelDirectory, dictionary));
+        if (!ps)
+            loadError = QStringLiteral("The speech model could not be loaded.");
         return ps != nullptr;
     }
 
-    QString hypothesis()
-    {
-        const char *hyp = ps_get_hyp(ps, nullptr);
-        return hyp ? PocketSphinxRecognizer::formatTranscript(QString::fromUtf8(hyp)) : QString();
-    }
+    QString hypothesis() { return PocketSphinxRecognizer::formatTranscript(ps->hypothesis()); }
 
     void closeUtterance()
     {
         if (current != 0)
-            ps_end_utt(ps);
+            ps->endUtterance();
         current = 0;
         lastHypothesis.clear();
     }
@@ -176,10 +170,10 @@ SpeechRecognizer::Token PocketSphinxRecognizer::startTask()
         if (!decoder->load()) {
             QMetaObject::invokeMethod(
                 this, [this] { m_loadFailed = true; }, Qt::QueuedConnection);
-            report(token, QStringLiteral("The speech model could not be loaded."), false, true);
+            report(token, decoder->loadError, false, true);
             return;
         }
-        if (ps_start_utt(decoder->ps) < 0) {
+        if (!decoder->ps->startUtterance()) {
             report(token, QStringLiteral("Recognition could not start."), false, true);
             return;
         }
@@ -195,8 +189,8 @@ void PocketSphinxRecognizer::appendAudio(Token token, const QByteArray &pcm)
     post([this, decoder = m_decoder.get(), token, pcm] {
         if (decoder->current != token || decoder->isCancelled(token))
             return;
-        const auto *samples = reinterpret_cast<const int16 *>(pcm.constData());
-        ps_process_raw(decoder->ps, samples, size_t(pcm.size()) / sizeof(int16), FALSE, FALSE);
+        decoder->ps->process(reinterpret_cast<const qint16 *>(pcm.constData()),
+                             pcm.size() / qsizetype(sizeof(qint16)));
         const QString text = decoder->hypothesis();
         if (!text.isEmpty() && text != decoder->lastHypothesis) {
             decoder->lastHypothesis = text;
@@ -212,7 +206,7 @@ void PocketSphinxRecognizer::endAudio(Token token)
     post([this, decoder = m_decoder.get(), token] {
         if (decoder->current != token || decoder->isCancelled(token))
             return;
-        ps_end_utt(decoder->ps);
+        decoder->ps->endUtterance();
         decoder->current = 0;
         decoder->lastHypothesis.clear();
         const QString text = decoder->hypothesis();

@@ -1,8 +1,9 @@
 #include "SystemAudioInput.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QMediaDevices>
+#include "AudioDevices.h"
+#include "FeatureModule.h"
+
+#include <QIODevice>
 
 namespace {
 
@@ -16,15 +17,6 @@ SystemAudioInput::~SystemAudioInput()
 {
     m_tap = nullptr;
     stop();
-}
-
-QAudioFormat SystemAudioInput::recordingFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
 }
 
 void SystemAudioInput::installTap(Tap tap)
@@ -41,26 +33,23 @@ bool SystemAudioInput::start()
 {
     if (isRunning())
         return true;
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    const QAudioFormat format = recordingFormat();
-    if (device.isNull() || !device.isFormatSupported(format))
+    release();
+    static FeatureModule audioModule("lanternfox-audio", AudioDevices::interfaceName);
+    AudioDevices *devices = audioModule.entryAs<AudioDevices>();
+    if (!devices)
         return false;
-
-    m_source = new QAudioSource(device, format, this);
-    m_device = m_source->start();
-    if (!m_device || m_source->error() != QAudio::NoError) {
-        release();
+    m_recording = devices->record(sampleRate, [this] { handleFailure(); });
+    if (!m_recording)
         return false;
-    }
+    m_device = m_recording->device();
     m_pending.clear();
     connect(m_device, &QIODevice::readyRead, this, &SystemAudioInput::readAvailable);
-    connect(m_source, &QAudioSource::stateChanged, this, &SystemAudioInput::handleStateChange);
     return true;
 }
 
 void SystemAudioInput::stop()
 {
-    if (!m_source)
+    if (!m_recording)
         return;
     // Hand over what was recorded up to now, the short rest included.
     readAvailable();
@@ -72,7 +61,7 @@ void SystemAudioInput::stop()
 
 bool SystemAudioInput::isRunning() const
 {
-    return m_source && m_source->state() != QAudio::StoppedState;
+    return m_recording && m_recording->isRunning();
 }
 
 void SystemAudioInput::readAvailable()
@@ -88,9 +77,9 @@ void SystemAudioInput::readAvailable()
     }
 }
 
-void SystemAudioInput::handleStateChange(QAudio::State state)
+void SystemAudioInput::handleFailure()
 {
-    if (state != QAudio::StoppedState || !m_source || m_source->error() == QAudio::NoError)
+    if (!m_recording)
         return;
     m_pending.clear();
     release();
@@ -99,13 +88,8 @@ void SystemAudioInput::handleStateChange(QAudio::State state)
 
 void SystemAudioInput::release()
 {
-    if (!m_source)
-        return;
-    QAudioSource *source = m_source;
-    m_source = nullptr;
+    if (m_device)
+        disconnect(m_device, nullptr, this, nullptr);
     m_device = nullptr;
-    // A state change may be what brought us here: let the source finish its signal first.
-    disconnect(source, nullptr, this, nullptr);
-    source->stop();
-    source->deleteLater();
+    m_recording.reset();
 }

@@ -2,22 +2,20 @@
 
 #include "AudioInput.h"
 
-#include <QAudio>
-#include <QAudioFormat>
 #include <QPointer>
+#include <memory>
 
-class QAudioSource;
+class AudioRecording;
 class QIODevice;
 
-// The default input device through Qt Multimedia, recorded as 16 kHz mono signed 16-bit
-// (the sound server converts). The device is looked up only when recording starts.
+// The default input device through the audio module (Qt Multimedia), recorded as 16 kHz mono
+// signed 16-bit (the sound server converts). The module and the device are looked up only when
+// recording starts.
 class SystemAudioInput : public AudioInput {
     Q_OBJECT
 public:
     explicit SystemAudioInput(QObject *parent = nullptr);
     ~SystemAudioInput() override;
-
-    static QAudioFormat recordingFormat();
 
     void installTap(Tap tap) override;
     void removeTap() override;
@@ -27,10 +25,10 @@ public:
 
 private:
     void readAvailable();
-    void handleStateChange(QAudio::State state);
+    void handleFailure();
     void release();
 
-    QPointer<QAudioSource> m_source;
+    std::unique_ptr<AudioRecording> m_recording;
     QPointer<QIODevice> m_device;
     QByteArray m_pending;
     Tap m_tap;

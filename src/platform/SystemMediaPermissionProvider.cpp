@@ -1,9 +1,8 @@
 #include "SystemMediaPermissionProvider.h"
 
+#include "AudioDevices.h"
+#include "FeatureModule.h"
 #include "PocketSphinxRecognizer.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 SystemMediaPermissionProvider::SystemMediaPermissionProvider()
     : SystemMediaPermissionProvider(PocketSphinxRecognizer::defaultModelDirectory())
@@ -22,9 +21,12 @@ MediaAuthorization SystemMediaPermissionProvider::speechRecognitionStatus()
 
 MediaAuthorization SystemMediaPermissionProvider::microphoneStatus()
 {
-    // Without any input device nothing was refused: there is nothing to listen with.
-    return QMediaDevices::audioInputs().isEmpty() ? MediaAuthorization::Restricted
-                                                  : MediaAuthorization::Authorized;
+    // Without any input device, or without the sound system's module, nothing was refused:
+    // there is nothing to listen with.
+    static FeatureModule audioModule("lanternfox-audio", AudioDevices::interfaceName);
+    AudioDevices *devices = audioModule.entryAs<AudioDevices>();
+    return devices && devices->hasInput() ? MediaAuthorization::Authorized
+                                          : MediaAuthorization::Restricted;
 }
 
 void SystemMediaPermissionProvider::requestSpeechRecognition(SpeechAnswer answer)

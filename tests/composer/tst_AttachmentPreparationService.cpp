@@ -1,4 +1,5 @@
 #include "HeicImages.h"
+#include "MissingFeatureModules.h"
 #include "TestEnvironment.h"
 #include "composer/AttachmentPreparationService.h"
 #include "platform/FileWriter.h"
@@ -449,6 +450,36 @@ private slots:
         QCOMPARE(result.error().localizedDescription(), error);
         // A refused file leaves no private copy behind.
         QCOMPARE(privateCopies(), copiesBefore);
+    }
+
+    void aMissingReaderIsSaidNotBlamedOnTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("pdf") << "doc.pdf" << pdfWithPages(1) << "PDF files cannot be read here: ";
+        const QByteArray heic = TestSupport::heicOf(gradient(40, 30));
+        if (!heic.isEmpty())
+            QTest::newRow("heic") << "photo.heic" << heic << "HEIF images cannot be read here: ";
+    }
+    void aMissingReaderIsSaidNotBlamedOnTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const QUrl file = write(name, bytes);
+        const int copiesBefore = privateCopies();
+        {
+            TestSupport::MissingFeatureModules missing;
+            const Service::Result result = prepare(file);
+            QVERIFY(!result.ok());
+            QCOMPARE(result.error().errorCase(), Case::systemError);
+            QVERIFY2(result.error().localizedDescription().startsWith(error),
+                     qPrintable(result.error().localizedDescription()));
+            QCOMPARE(privateCopies(), copiesBefore);
+        }
+        // The same file once the reader is there again.
+        QVERIFY(prepare(file).ok());
     }
 
     void emptyTextFileIsAccepted()

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "MissingFeatureModules.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -319,6 +320,22 @@ private slots:
                    qAbs(c.blue() - expected.blue()) <= 3;
         };
         QTRY_VERIFY2(near(colourAtCentre()), qPrintable(colourAtCentre().name()));
+        HowToUseVideoCache::resetForTesting();
+    }
+
+    void videoBoxWithoutTheVideoModuleStaysEmpty()
+    {
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        {
+            TestSupport::MissingFeatureModules missing;
+            QVERIFY(load("HowToUseView {}"));
+        }
+        QQuickItem *box = item("howToUseVideo");
+        QVERIFY(box);
+        QCOMPARE(box->property("videoSink").value<QObject *>(), nullptr);
+        QVERIFY(!box->property("hasFrame").toBool());
+        QVERIFY(item("howToUseVideoArea")->isVisible());
         HowToUseVideoCache::resetForTesting();
     }
 };

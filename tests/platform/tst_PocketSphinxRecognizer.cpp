@@ -1,3 +1,4 @@
+#include "MissingFeatureModules.h"
 #include "TestEnvironment.h"
 
 #include "composer/SpeechRecognitionService.h"
@@ -199,6 +200,24 @@ private slots:
         recognizer.endAudio(token);
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, decodeTimeoutMs);
         QCOMPARE(failures.first().at(0).toULongLong(), token);
+        QVERIFY(!recognizer.isAvailable());
+    }
+
+    void missingSpeechModuleFailsClearly()
+    {
+        TestSupport::MissingFeatureModules missing;
+        PocketSphinxRecognizer recognizer;
+        QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
+        QSignalSpy results(&recognizer, &SpeechRecognizer::resultReady);
+        const auto token = recognizer.startTask();
+        recognizer.appendAudio(token, m_speech.left(4096));
+        recognizer.endAudio(token);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, decodeTimeoutMs);
+        QCOMPARE(failures.first().at(0).toULongLong(), token);
+        QVERIFY2(failures.first().at(1).toString().startsWith(
+                     "Speech recognition is not available: liblanternfox-speech.so was not found"),
+                 qPrintable(failures.first().at(1).toString()));
+        QVERIFY(results.isEmpty());
         QVERIFY(!recognizer.isAvailable());
     }
 

@@ -1,3 +1,4 @@
+#include "MissingFeatureModules.h"
 #include "TestEnvironment.h"
 
 #include "composer/SpeechRecognitionService.h"
@@ -94,6 +95,18 @@ private slots:
         QVERIFY(!input.start());
         QVERIFY(!input.isRunning());
         input.stop();
+    }
+
+    void withoutTheSoundModuleNothingRecords()
+    {
+        TestSupport::MissingFeatureModules missing;
+        SystemAudioInput input;
+        QVERIFY(!input.start());
+        QVERIFY(!input.isRunning());
+        input.stop();
+        QTemporaryDir noModel;
+        SystemMediaPermissionProvider provider(noModel.path());
+        QCOMPARE(provider.microphoneStatus(), MediaAuthorization::Restricted);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "MissingFeatureModules.h"
 #include "TestEnvironment.h"
 
 #include "HostileHttpServer.h"
@@ -744,6 +745,24 @@ private slots:
         QCOMPARE(driver.error.description, QStringLiteral("The update could not be unpacked."));
         QCOMPARE(driver.error.userInfo.value("detail").toString(),
                  QStringLiteral("the archive holds version \"1.0.0\", the feed offers \"2.0.0\""));
+        QCOMPARE(cacheFiles(), QStringList{});
+    }
+
+    void aMissingUnpackerIsAnErrorNotAnInstall()
+    {
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m", "2.0.0"));
+        const QString release = releaseFolder();
+        TestSupport::MissingFeatureModules missing;
+        RecordingDriver driver;
+        AppcastUpdater updater(options(release), driver);
+        QVERIFY(findAndInstall(updater, driver));
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+        QCOMPARE(driver.error.description, QStringLiteral("The update could not be unpacked."));
+        QVERIFY2(driver.error.userInfo.value("detail").toString().startsWith(
+                     "cannot unpack updates here: liblanternfox-archive.so was not found"),
+                 qPrintable(driver.error.userInfo.value("detail").toString()));
+        QVERIFY(!driver.calls.contains(QStringLiteral("ready")));
         QCOMPARE(cacheFiles(), QStringList{});
     }
 

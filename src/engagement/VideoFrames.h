@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <functional>
+
+// What the video module does for the program (see VideoFrameItem): Qt Multimedia and the sound
+// system load only when a video is first shown.
+class VideoFrames {
+public:
+    static constexpr const char *interfaceName = "VideoFrames/1";
+
+    virtual ~VideoFrames() = default;
+    // A video sink (a player's output) owned by parent, which hands each valid frame to frame
+    // as an RGB image, on parent's thread; frames of a format it cannot read are dropped.
+    virtual QObject *createSink(QObject *parent, std::function<void(const QImage &)> frame) = 0;
+};
