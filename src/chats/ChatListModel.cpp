@@ -250,6 +250,7 @@ struct VisibleOrder {
 void ChatListModel::applyMarks()
 {
     // The marks' rule is the state object's (ChatLists::visibleChats), worked on positions.
+    m_filteredIsCurrent = false;
     m_pinned = main().pinnedChatIDs();
     m_archived = main().archivedChatIDs();
     QList<bool> pinned(m_chats.size(), false);
@@ -273,6 +274,7 @@ void ChatListModel::followMarks()
                                 (archivedNow - m_archived) | (m_archived - archivedNow);
     if (changed.isEmpty())
         return;
+    m_filteredIsCurrent = false;
     QList<qsizetype> moved; // the listed chats whose marks changed
     for (qsizetype i = 0; i < m_chats.size() && moved.size() < changed.size(); ++i) {
         if (changed.contains(m_chats.at(i).id))
@@ -308,11 +310,17 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed)
     const bool searchIsEmpty = m_searchText.isEmpty();
     const QString searchKey = ChatListRules::searchKey(m_searchText);
 
-    QList<qsizetype> filtered;
-    QList<qint64> instants;
-    filtered.reserve(m_visible.size());
-    instants.reserve(m_visible.size());
-    for (const qsizetype chat : std::as_const(m_visible)) {
+    // A search that contains the last one finds only chats the last one found.
+    const bool narrowing = sameChats && m_filteredIsCurrent && !searchIsEmpty &&
+                           (m_filteredAll || searchKey.contains(m_filteredKey));
+    QList<qsizetype> &filtered = m_spareFiltered;
+    QList<qint64> &instants = m_spareInstants;
+    filtered.clear();
+    instants.clear();
+    const QList<qsizetype> &candidates = narrowing ? m_filtered : m_visible;
+    filtered.reserve(candidates.size());
+    instants.reserve(candidates.size());
+    for (const qsizetype chat : candidates) {
         if (ChatListRules::keyMatches(m_chatKeys.at(chat), searchKey, searchIsEmpty)) {
             filtered.append(chat);
             instants.append(m_chatInstants.at(chat));
@@ -322,7 +330,8 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed)
     // order, so no second sort is needed.
     const QList<ChatListRules::PositionSection> sections =
         ChatListRules::groupedPositions(instants, calendar);
-    QList<Row> rows;
+    QList<Row> &rows = m_spareRows;
+    rows.clear();
     rows.reserve(filtered.size() + sections.size());
     for (const ChatListRules::PositionSection &section : sections) {
         rows.append({true, rows.isEmpty(), section.title, -1});
@@ -337,10 +346,13 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed)
     } else {
         beginResetModel();
         m_shownAges.clear();
-        m_filtered = std::move(filtered);
-        m_rows = std::move(rows);
+        m_filtered.swap(filtered);
+        m_rows.swap(rows);
         endResetModel();
     }
+    m_filteredIsCurrent = true;
+    m_filteredAll = searchIsEmpty;
+    m_filteredKey = searchIsEmpty ? QString() : searchKey;
     emit listChanged();
 }
 
@@ -350,61 +362,66 @@ void ChatListModel::applyRowChanges(const QList<Row> &rows, QList<qsizetype> &fi
     // A row is its heading's title or its chat (the chats did not change, so their positions
     // in m_chats name them).
     QHash<QString, qsizetype> newHeadings;
-    QList<qsizetype> newRowOfChat(m_chats.size(), -1);
+    std::vector<qsizetype> &newRowOfChat = m_rowOfChat;
+    newRowOfChat.resize(size_t(m_chats.size()), -1);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row &row = rows.at(i);
         if (row.isHeading)
             newHeadings.insert(row.title, i);
         else
-            newRowOfChat[filtered.at(row.chat)] = i;
+            newRowOfChat[size_t(filtered.at(row.chat))] = i;
     }
 
     // Where each old row goes; -1 when it leaves.
-    QList<qsizetype> target(m_rows.size(), -1);
+    std::vector<qsizetype> &target = m_target;
+    target.assign(size_t(m_rows.size()), -1);
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows.at(i);
-        target[i] = row.isHeading ? newHeadings.value(row.title, -1)
-                                  : newRowOfChat.at(m_filtered.at(row.chat));
+        target[size_t(i)] = row.isHeading ? newHeadings.value(row.title, -1)
+                                          : newRowOfChat.at(size_t(m_filtered.at(row.chat)));
     }
     // The longest run of rows that keep their order stays; the others leave and come back at
     // their new place (a pinned chat, a month section following it to the top).
     {
         QList<qsizetype> tails; // old row ending the best run of each length
-        QList<qsizetype> before(m_rows.size(), -1);
+        std::vector<qsizetype> &before = m_before;
+        before.assign(size_t(m_rows.size()), -1);
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            if (target.at(i) < 0)
+            if (target.at(size_t(i)) < 0)
                 continue;
-            const auto at =
-                std::lower_bound(tails.begin(), tails.end(), target.at(i),
-                                 [&](qsizetype row, qsizetype to) { return target.at(row) < to; });
-            before[i] = at == tails.begin() ? -1 : *(at - 1);
+            const auto at = std::lower_bound(
+                tails.begin(), tails.end(), target.at(size_t(i)),
+                [&](qsizetype row, qsizetype to) { return target.at(size_t(row)) < to; });
+            before[size_t(i)] = at == tails.begin() ? -1 : *(at - 1);
             if (at == tails.end())
                 tails.append(i);
             else
                 *at = i;
         }
-        QList<bool> stays(m_rows.size(), false);
-        for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = before.at(i))
-            stays[i] = true;
+        std::vector<bool> &stays = m_stays;
+        stays.assign(size_t(m_rows.size()), false);
+        for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = before.at(size_t(i)))
+            stays[size_t(i)] = true;
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            if (!stays.at(i))
-                target[i] = -1;
+            if (!stays.at(size_t(i)))
+                target[size_t(i)] = -1;
         }
     }
-    QList<bool> kept(rows.size(), false);
-    for (const qsizetype to : std::as_const(target)) {
+    std::vector<bool> &kept = m_kept;
+    kept.assign(size_t(rows.size()), false);
+    for (const qsizetype to : target) {
         if (to >= 0)
-            kept[to] = true;
+            kept[size_t(to)] = true;
     }
 
     // Removals from the end, so the earlier rows keep their places.
     for (qsizetype end = m_rows.size() - 1; end >= 0;) {
-        if (target.at(end) >= 0) {
+        if (target.at(size_t(end)) >= 0) {
             --end;
             continue;
         }
         qsizetype first = end;
-        while (first > 0 && target.at(first - 1) < 0)
+        while (first > 0 && target.at(size_t(first - 1)) < 0)
             --first;
         beginRemoveRows({}, int(first), int(end));
         m_rows.remove(first, end - first + 1);
@@ -412,10 +429,10 @@ void ChatListModel::applyRowChanges(const QList<Row> &rows, QList<qsizetype> &fi
         end = first - 1;
     }
     // The rows left are the kept ones, in order: point them into the new chats.
-    m_filtered = std::move(filtered);
+    m_filtered.swap(filtered);
     QList<qsizetype> firstHeadingChanged; // where they will stand
     for (qsizetype i = 0, to = 0; i < m_rows.size(); ++i, ++to) {
-        while (!kept.at(to))
+        while (!kept.at(size_t(to)))
             ++to;
         if (m_rows.at(i).isFirstHeading != rows.at(to).isFirstHeading)
             firstHeadingChanged.append(to);
@@ -423,12 +440,12 @@ void ChatListModel::applyRowChanges(const QList<Row> &rows, QList<qsizetype> &fi
     }
     // Insertions from the start, so each lands at its final place.
     for (qsizetype first = 0; first < rows.size();) {
-        if (kept.at(first)) {
+        if (kept.at(size_t(first))) {
             ++first;
             continue;
         }
         qsizetype end = first;
-        while (end + 1 < rows.size() && !kept.at(end + 1))
+        while (end + 1 < rows.size() && !kept.at(size_t(end + 1)))
             ++end;
         beginInsertRows({}, int(first), int(end));
         m_rows.insert(first, end - first + 1, Row{});
@@ -441,8 +458,13 @@ void ChatListModel::applyRowChanges(const QList<Row> &rows, QList<qsizetype> &fi
         emit dataChanged(index(int(row)), index(int(row)), {IsFirstHeadingRole});
     // A chat whose pin changed but that kept its place shows its new mark.
     for (const qsizetype chat : refreshed) {
-        const qsizetype row = newRowOfChat.at(chat);
-        if (row >= 0 && kept.at(row))
+        const qsizetype row = newRowOfChat.at(size_t(chat));
+        if (row >= 0 && kept.at(size_t(row)))
             emit dataChanged(index(int(row)), index(int(row)), {IsPinnedRole});
+    }
+    // Left as found for the next change: only the entries set here go back to -1.
+    for (const Row &row : rows) {
+        if (!row.isHeading)
+            newRowOfChat[size_t(m_filtered.at(row.chat))] = -1;
     }
 }

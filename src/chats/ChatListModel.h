@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class MainViewModel;
 
@@ -129,6 +130,19 @@ private:
     QTimeZone m_zone;            // of the sections, as of the last build
     QLocale m_monthLocale;
     QList<Row> m_rows;
+    // Whether m_filtered is the search of m_filteredKey over the current visible chats, so a
+    // longer search can look only through it.
+    bool m_filteredIsCurrent = false;
+    QString m_filteredKey; // "" and m_filteredAll when the search was empty
+    bool m_filteredAll = true;
+    // Working lists kept between rebuilds: a keystroke over thousands of chats would otherwise
+    // allocate and free lists of that size each time.
+    QList<qsizetype> m_spareFiltered;
+    QList<qint64> m_spareInstants;
+    QList<Row> m_spareRows;
+    std::vector<qsizetype> m_rowOfChat; // by chat: its new row, -1 when none
+    std::vector<qsizetype> m_target, m_before;
+    std::vector<bool> m_stays, m_kept;
     // Age texts as last handed to the view, by chat: a minute that changes none of them
     // redraws nothing.
     mutable QHash<QUuid, QString> m_shownAges;

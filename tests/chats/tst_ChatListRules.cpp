@@ -375,6 +375,14 @@ private slots:
         QTest::newRow("to nothing and back") << QStringList{"zzz", ""} << 0;
         QTest::newRow("a later heading becomes the first") << QStringList{"today", ""} << 0;
         QTest::newRow("the pinned chat's month moves down") << QStringList{"alpha"} << 0;
+        // A search that contains the last one looks only through what the last one found.
+        QTest::newRow("typed, then erased")
+            << QStringList{"a", "al", "alp", "alph", "alpha", "alph", "al", "a", ""} << 0;
+        QTest::newRow("longer at either end") << QStringList{"ar", "mar", "marc", "h march"} << 0;
+        QTest::newRow("same start, other text") << QStringList{"al", "am", "a", "be"} << 0;
+        QTest::newRow("case and spaces") << QStringList{"A", "AL", "al ", "al", "ALPHA T"} << 0;
+        QTest::newRow("nothing found, then longer and shorter")
+            << QStringList{"alphaz", "alphazz", "alpha", "alphaz"} << 0;
     }
 
     void aSearchChangesOnlyTheRowsItChanges()
@@ -491,6 +499,42 @@ private slots:
                 QCOMPARE(model.sourceCount(), fresh.sourceCount());
             }
             QCOMPARE(reset.count(), 0);
+        }
+        MainViewModel::setSharedForTesting(nullptr);
+    }
+
+    // A longer search after the marks changed looks through the chats they brought back.
+    void aLongerSearchSeesChatsTheMarksBroughtBack()
+    {
+        MainViewModel main(MainViewModel::Services{});
+        MainViewModel::setSharedForTesting(&main);
+        {
+            ManualClock clock;
+            clock.setNow(berlinTime(2025, 6, 18, 12, 0));
+            clock.setTimeZone(berlin);
+            clock.setLocale(QLocale("en_US"));
+            const QList<RecentChat> chats{chatAt("alpha today", berlinTime(2025, 6, 18, 9, 0)),
+                                          chatAt("beta today", berlinTime(2025, 6, 18, 8, 0)),
+                                          chatAt("alpha march", berlinTime(2025, 3, 2, 9, 0))};
+            ChatListModel model(true);
+            model.setClock(&clock);
+            model.setChats(chats);
+            const QList<std::pair<QSet<QUuid>, QString>> steps{
+                {{chats.at(0).id}, "a"},     // archived while searching
+                {{chats.at(0).id}, "al"},    // the longer search finds one
+                {{}, "al"},                  // back again
+                {{}, "alp"},                 // and found by the longer search
+                {{chats.at(2).id}, "alph"}}; // archived between two searches
+            for (const auto &[archived, search] : steps) {
+                main.setArchivedChatIDs(archived);
+                model.setSearchText(search);
+                ChatListModel fresh(true);
+                fresh.setClock(&clock);
+                fresh.setSearchText(search);
+                fresh.setChats(chats);
+                QCOMPARE(rowsOf(model), rowsOf(fresh));
+                QCOMPARE(model.chatCount(), fresh.chatCount());
+            }
         }
         MainViewModel::setSharedForTesting(nullptr);
     }
