@@ -205,7 +205,7 @@ Item {
                     x: 24
                     y: 20
                     width: parent.width - 48
-                    text: entry.isHeading ? entry.title : ""
+                    text: entry.title
                     textFormat: Text.PlainText
                     font: AppFonts.font("GoogleSansFlex120pt-Medium", 11)
                     color: ColorResource.cloudMedium
@@ -233,54 +233,46 @@ Item {
         }
     }
 
-    // Each dialog shows while its chat is set, and is made only then: the screen opens
-    // without them. What it edits lives in the view model, and the delete dialog's tick
-    // starts unticked each time.
-    Loader {
-        anchors.fill: parent
-        active: screen.viewModel.chatForRename !== null
-        sourceComponent: ChatRenameDialog {
-            text: screen.viewModel.renameText
-            onTextEdited: text => screen.viewModel.renameText = text
-            onCancel: screen.viewModel.cancelRename()
-            onConfirm: screen.viewModel.confirmRename()
-        }
+    // Each dialog shows while its chat is set; what it edits lives in the view model, and the
+    // delete dialog's tick starts unticked each time.
+    ChatRenameDialog {
+        visible: screen.viewModel.chatForRename !== null
+        text: screen.viewModel.renameText
+        onTextEdited: text => screen.viewModel.renameText = text
+        onCancel: screen.viewModel.cancelRename()
+        onConfirm: screen.viewModel.confirmRename()
     }
 
-    Loader {
-        anchors.fill: parent
-        active: screen.viewModel.chatForMove !== null
-        sourceComponent: ChatMoveProjectDialog {
-            readonly property var chat: screen.viewModel.chatForMove
-            projects: screen.viewModel.projects
-            currentProjectID: chat ? chat.projectId : ""
-            currentProjectName: chat ? screen.viewModel.projectNameOf(chat.projectId) : null
-            selectedProjectID: screen.viewModel.selectedMoveProjectID
-            onSelect: projectId => screen.viewModel.selectedMoveProjectID = projectId
-            onCancel: screen.viewModel.cancelMove()
-            onConfirm: screen.viewModel.confirmMove()
-        }
+    ChatMoveProjectDialog {
+        readonly property var chat: screen.viewModel.chatForMove
+        visible: chat !== null
+        projects: screen.viewModel.projects
+        currentProjectID: chat ? chat.projectId : ""
+        currentProjectName: chat ? screen.viewModel.projectNameOf(chat.projectId) : null
+        selectedProjectID: screen.viewModel.selectedMoveProjectID
+        onSelect: projectId => screen.viewModel.selectedMoveProjectID = projectId
+        onCancel: screen.viewModel.cancelMove()
+        onConfirm: screen.viewModel.confirmMove()
     }
 
-    Loader {
-        anchors.fill: parent
-        active: screen.viewModel.chatForDelete !== null
-        sourceComponent: ChatDeleteConfirmationDialog {
-            chatTitle: screen.viewModel.chatForDelete ? screen.viewModel.chatForDelete.title : ""
-            onCancel: screen.viewModel.cancelDelete()
-            onConfirm: screen.viewModel.confirmDelete()
-        }
+    ChatDeleteConfirmationDialog {
+        id: deleteDialog
+        visible: screen.viewModel.chatForDelete !== null
+        chatTitle: screen.viewModel.chatForDelete ? screen.viewModel.chatForDelete.title : ""
+        onCancel: screen.viewModel.cancelDelete()
+        onConfirm: screen.viewModel.confirmDelete()
     }
 
-    // Made for each message; it takes the keyboard as it is made.
-    Loader {
-        anchors.fill: parent
-        active: screen.actions.exportAlertMessage !== undefined
-        sourceComponent: AppAlertView {
-            objectName: "exportAlert"
-            title: screen.actions.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
-            message: screen.actions.exportAlertMessage !== undefined ? screen.actions.exportAlertMessage : ""
-            onDismiss: screen.actions.dismissExportAlert()
+    AppAlertView {
+        id: exportAlert
+        objectName: "exportAlert"
+        visible: screen.actions.exportAlertMessage !== undefined
+        title: screen.actions.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
+        message: screen.actions.exportAlertMessage !== undefined ? screen.actions.exportAlertMessage : ""
+        onVisibleChanged: {
+            if (exportAlert.visible)
+                exportAlert.forceActiveFocus();
         }
+        onDismiss: screen.actions.dismissExportAlert()
     }
 }
