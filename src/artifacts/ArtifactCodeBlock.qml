@@ -9,7 +9,9 @@ Item {
     id: codeBlock
 
     property string language
-    property string code
+    // Straight to the pieces: a string property declared here would keep a script copy of the
+    // whole block each time a streaming block grows.
+    property alias code: codeView.code
     property MarkdownTheme theme
     readonly property alias codeView: codeView
     readonly property alias scroller: scroller
@@ -69,7 +71,7 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
-                content: codeBlock.code
+                content: codeView.pieces
             }
         }
 
@@ -79,78 +81,119 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.06)
         }
 
-        Flickable {
+        // Scrolls sideways by its bar or a sideways wheel. The clip is made only for code
+        // wider than the block, and grows in steps rather than with every line: while an
+        // answer streams, a clip that changed would have every piece under it drawn again.
+        Item {
             id: scroller
             objectName: "codeBlockScroller"
+            property real contentX: 0
+            readonly property real contentWidth: codeView.pieces.contentWidth + 32
             readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
+            readonly property real maxContentX: Math.max(0, scroller.contentWidth - scroller.width)
             width: column.width
             height: codeView.implicitHeight + 28 + (scroller.overflows ? 8 : 0)
-            contentWidth: codeView.pieces.contentWidth + 32
-            contentHeight: height
-            clip: true
-            interactive: false
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.horizontal: ScrollBar {
-                policy: scroller.overflows ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
-            }
 
-            MarkdownCodePieceView {
-                id: codeView
-                objectName: "codeBlockPieces"
-                x: 16
-                y: 14
-                width: Math.max(0, scroller.width - 32)
-                height: codeView.implicitHeight
-                code: codeBlock.code
-                // qmllint disable unqualified
-                pieceDelegate: TextEdit {
-                    id: codeText
-                    required property int index
-                    required property string pieceText
-                    required property int pieceStart
-                    required property int pieceSelectionStart
-                    required property int pieceSelectionEnd
-                    objectName: "codeBlockText"
-                    // A given width (the lines do not wrap, so any will do): sized by its
-                    // text, the piece would be laid out again whole for every line added.
-                    width: codeView.width
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    activeFocusOnPress: false
-                    wrapMode: TextEdit.NoWrap
-                    font.family: codeBlock.theme ? codeBlock.theme.monospaceFamily : "monospace"
-                    font.pixelSize: 13
-                    color: Qt.rgba(0.85, 0.87, 0.92, 1)
-                    selectionColor: Qt.rgba(0.4, 0.54, 0.95, 0.35)
-                    selectedTextColor: Qt.rgba(0.85, 0.87, 0.92, 1)
-                    onContentWidthChanged: codeView.pieces.setPieceWidth(codeText.index, codeText.contentWidth)
+            Item {
+                objectName: "codeBlockClip"
+                width: scroller.width
+                height: Math.ceil(scroller.height / 2048) * 2048
+                clip: scroller.overflows
 
-                    // Fills the piece: the last piece of a streaming block gets only its new end.
-                    MarkdownCodeText {
-                        document: codeText.textDocument
-                        code: codeText.pieceText
-                        selectionStart: codeText.pieceSelectionStart
-                        selectionEnd: codeText.pieceSelectionEnd
+                MarkdownCodePieceView {
+                    id: codeView
+                    objectName: "codeBlockPieces"
+                    x: 16 - Math.min(scroller.contentX, scroller.maxContentX)
+                    y: 14
+                    width: Math.max(0, scroller.width - 32)
+                    height: codeView.implicitHeight
+                    // qmllint disable unqualified
+                    pieceDelegate: TextEdit {
+                        id: codeText
+                        required property int index
+                        required property string pieceText
+                        required property int pieceStart
+                        required property int pieceSelectionStart
+                        required property int pieceSelectionEnd
+                        required property bool pieceSelectsLineFeed
+                        objectName: "codeBlockText"
+                        // A given width (the lines do not wrap, so any will do): sized by its
+                        // text, the piece would be laid out again whole for every line added.
+                        width: codeView.width
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        activeFocusOnPress: false
+                        wrapMode: TextEdit.NoWrap
+                        font.family: codeBlock.theme ? codeBlock.theme.monospaceFamily : "monospace"
+                        font.pixelSize: 13
+                        color: Qt.rgba(0.85, 0.87, 0.92, 1)
+                        selectionColor: Qt.rgba(0.4, 0.54, 0.95, 0.35)
+                        selectedTextColor: Qt.rgba(0.85, 0.87, 0.92, 1)
+                        onContentWidthChanged: codeView.pieces.setPieceWidth(codeText.index, codeText.contentWidth)
+
+                        // Fills the piece: the last piece of a streaming block gets only its new end.
+                        MarkdownCodeText {
+                            document: codeText.textDocument
+                            code: codeText.pieceText
+                            selectionStart: codeText.pieceSelectionStart
+                            selectionEnd: codeText.pieceSelectionEnd
+                        }
+                        // The line feed after a piece is in no piece's text: its share of a
+                        // selection shows here, a space wide after the last line.
+                        Rectangle {
+                            readonly property rect lineEnd: codeText.pieceSelectsLineFeed
+                                                            ? codeText.positionToRectangle(codeText.length)
+                                                            : Qt.rect(0, 0, 0, 0)
+                            objectName: "codeLineFeedSelection"
+                            visible: codeText.pieceSelectsLineFeed
+                            x: lineEnd.x
+                            y: lineEnd.y
+                            width: spaceMetrics.advanceWidth(" ")
+                            height: lineEnd.height
+                            color: codeText.selectionColor
+                            FontMetrics {
+                                id: spaceMetrics
+                                font: codeText.font
+                            }
+                        }
+                        ArtifactCodeHighlighter {
+                            document: codeText.textDocument
+                            language: codeBlock.language
+                        }
+                        TextLineSpacing {
+                            document: codeText.textDocument
+                            spacing: 4
+                        }
                     }
-                    ArtifactCodeHighlighter {
-                        document: codeText.textDocument
-                        language: codeBlock.language
-                    }
-                    TextLineSpacing {
-                        document: codeText.textDocument
-                        spacing: 4
-                    }
+                    // qmllint enable unqualified
                 }
-                // qmllint enable unqualified
             }
+
+            // Made only for code wider than the block, which most code is not.
+            // Qt 6.4's qmllint does not let components use the ids around them; this one is
+            // only created here, in this file's context.
+            // qmllint disable unqualified
+            Loader {
+                active: scroller.overflows
+                y: scroller.height - 8
+                width: scroller.width
+                height: 8
+                sourceComponent: ScrollBar {
+                    objectName: "codeBlockScrollBar"
+                    orientation: Qt.Horizontal
+                    policy: ScrollBar.AsNeeded
+                    size: scroller.width / scroller.contentWidth
+                    position: Math.min(scroller.contentX, scroller.maxContentX) / scroller.contentWidth
+                    onPositionChanged: scroller.contentX = position * scroller.contentWidth
+                }
+            }
+            // qmllint enable unqualified
             WheelHandler {
                 orientation: Qt.Horizontal
                 target: null
                 onWheel: event => {
                     const delta = event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.angleDelta.x / 4
-                    scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width,
-                                                             scroller.contentX - delta))
+                    scroller.contentX = Math.max(0, Math.min(scroller.maxContentX, scroller.contentX - delta))
                 }
             }
         }

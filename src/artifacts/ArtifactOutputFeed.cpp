@@ -12,9 +12,12 @@ void ArtifactOutputFeed::setText(const QString &text)
 {
     if (text == m_rewriter.text() && m_fed)
         return;
+    const bool wasEmpty = isEmpty();
     const bool continued = m_rewriter.setText(text);
     feed(continued);
     emit textChanged();
+    if (isEmpty() != wasEmpty)
+        emit emptyChanged();
 }
 
 void ArtifactOutputFeed::setDocument(MarkdownDocument *document)

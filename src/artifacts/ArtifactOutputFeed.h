@@ -18,6 +18,8 @@ class ArtifactOutputFeed : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // Told apart from `text` so that what shows the placeholder is not woken by every chunk.
+    Q_PROPERTY(bool empty READ isEmpty NOTIFY emptyChanged)
     Q_PROPERTY(MarkdownDocument *document READ document WRITE setDocument NOTIFY documentChanged)
 
 public:
@@ -26,6 +28,7 @@ public:
 
     QString text() const { return m_rewriter.text(); }
     void setText(const QString &text);
+    bool isEmpty() const { return m_rewriter.text().isEmpty(); }
     MarkdownDocument *document() const { return m_document; }
     void setDocument(MarkdownDocument *document);
     const ArtifactOutputRewriter &rewriter() const { return m_rewriter; }
@@ -37,6 +40,7 @@ public:
 
 signals:
     void textChanged();
+    void emptyChanged();
     void documentChanged();
 
 private:

@@ -5,11 +5,12 @@ import Lanternfox
 // The answer of the current run: a placeholder while there is none, else the shared Markdown
 // renderer over the answer with its bare code fenced (markdownDisplayText), in the artifact
 // theme. The feed gives the renderer only what each chunk added; the renderer re-parses at
-// most once per frame and rebuilds only changed blocks.
+// most once per frame and rebuilds only changed blocks. The text goes straight to the feed:
+// a string property declared here would keep a script copy of the whole answer per chunk.
 Rectangle {
     id: panel
 
-    property string text
+    property alias text: feed.text
     property bool isGenerating: false
     readonly property alias markdownView: markdown
     readonly property alias feed: feed
@@ -33,12 +34,12 @@ Rectangle {
 
         Item {
             width: scroller.availableWidth
-            implicitHeight: (panel.text.length === 0 ? placeholder.implicitHeight : markdown.implicitHeight) + 24
+            implicitHeight: (feed.empty ? placeholder.implicitHeight : markdown.implicitHeight) + 24
 
             Text {
                 id: placeholder
                 objectName: "outputPlaceholder"
-                visible: panel.text.length === 0
+                visible: feed.empty
                 x: 12
                 y: 12
                 width: parent.width - 24
@@ -52,7 +53,7 @@ Rectangle {
             MarkdownView {
                 id: markdown
                 objectName: "outputMarkdown"
-                visible: panel.text.length > 0
+                visible: !feed.empty
                 x: 12
                 y: 12
                 width: parent.width - 24
@@ -62,7 +63,6 @@ Rectangle {
             ArtifactOutputFeed {
                 id: feed
                 document: markdown.document
-                text: panel.text
             }
         }
     }

@@ -7,7 +7,9 @@ import Lanternfox
 Item {
     id: button
 
-    property string content
+    // The block's code, read only when clicked: a copy of it here would be made again each
+    // time a streaming block grows.
+    property MarkdownCodePieces content
     property string monospaceFamily: MarkdownThemes.defaultTheme.monospaceFamily
     readonly property bool copied: confirmation.active
 
@@ -51,7 +53,7 @@ Item {
 
     TapHandler {
         onTapped: {
-            ArtifactsViewModel.copyText(button.content)
+            ArtifactsViewModel.copyText(button.content ? button.content.code : "")
             confirmation.trigger()
         }
     }

@@ -8,7 +8,9 @@ Rectangle {
     id: codeBlock
 
     property string language
-    property string code
+    // Straight to the pieces: a string property declared here would keep a script copy of the
+    // whole block each time a streaming block grows.
+    property alias code: codeView.code
     property MarkdownTheme theme
     property bool selectable: true
     readonly property real padding: codeBlock.theme.codeBlockPadding
@@ -52,7 +54,6 @@ Rectangle {
                 x: -scroller.contentX
                 width: scroller.width
                 height: codeView.implicitHeight
-                code: codeBlock.code
                 selectable: codeBlock.selectable
                 // qmllint disable unqualified
                 pieceDelegate: TextEdit {
@@ -62,6 +63,7 @@ Rectangle {
                     required property int pieceStart
                     required property int pieceSelectionStart
                     required property int pieceSelectionEnd
+                    required property bool pieceSelectsLineFeed
                     objectName: "markdownCode"
                     // A given width (the lines do not wrap): sized by its text, the piece
                     // would be laid out again whole for every line added.
@@ -83,6 +85,24 @@ Rectangle {
                         code: codeText.pieceText
                         selectionStart: codeText.pieceSelectionStart
                         selectionEnd: codeText.pieceSelectionEnd
+                    }
+                    // The line feed after a piece is in no piece's text: its share of a
+                    // selection shows here, a space wide after the last line.
+                    Rectangle {
+                        readonly property rect lineEnd: codeText.pieceSelectsLineFeed
+                                                        ? codeText.positionToRectangle(codeText.length)
+                                                        : Qt.rect(0, 0, 0, 0)
+                        objectName: "codeLineFeedSelection"
+                        visible: codeText.pieceSelectsLineFeed
+                        x: lineEnd.x
+                        y: lineEnd.y
+                        width: spaceMetrics.advanceWidth(" ")
+                        height: lineEnd.height
+                        color: codeText.selectionColor
+                        FontMetrics {
+                            id: spaceMetrics
+                            font: codeText.font
+                        }
                     }
                 }
                 // qmllint enable unqualified

@@ -7,12 +7,14 @@ import Lanternfox
 // A long block that grows while an answer streams changes only its last piece.
 //
 // The delegate is a text item that takes the required properties `index`, `pieceText`,
-// `pieceStart`, `pieceSelectionStart` and `pieceSelectionEnd`, shows its text and selection
-// through a MarkdownCodeText, and reports its content width to `pieces`.
+// `pieceStart`, `pieceSelectionStart`, `pieceSelectionEnd` and `pieceSelectsLineFeed`, shows
+// its text and selection through a MarkdownCodeText (and the line feed after it, when
+// selected, after its last line), and reports its content width to `pieces`.
 Item {
     id: view
 
-    property string code
+    // Held by the pieces only, not also as a script string copied on every change.
+    property alias code: pieces.code
     property bool selectable: true
     property Component pieceDelegate
     readonly property alias pieces: pieces
@@ -23,7 +25,6 @@ Item {
 
     MarkdownCodePieces {
         id: pieces
-        code: view.code
     }
 
     Column {

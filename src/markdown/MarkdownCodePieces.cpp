@@ -72,6 +72,8 @@ QVariant MarkdownCodePieces::data(const QModelIndex &index, int role) const
         return shownSelection(piece, selectionStart(), selectionEnd()).first;
     case SelectionEndRole:
         return shownSelection(piece, selectionStart(), selectionEnd()).second;
+    case SelectsLineFeedRole:
+        return selectsLineFeed(index.row(), selectionStart(), selectionEnd());
     default:
         return {};
     }
@@ -83,7 +85,8 @@ QHash<int, QByteArray> MarkdownCodePieces::roleNames() const
     return {{TextRole, "pieceText"},
             {StartRole, "pieceStart"},
             {SelectionStartRole, "pieceSelectionStart"},
-            {SelectionEndRole, "pieceSelectionEnd"}};
+            {SelectionEndRole, "pieceSelectionEnd"},
+            {SelectsLineFeedRole, "pieceSelectsLineFeed"}};
 }
 
 void MarkdownCodePieces::setCode(const QString &code)
@@ -263,6 +266,14 @@ QPair<int, int> MarkdownCodePieces::shownSelection(const Piece &piece, qsizetype
     return {int(start), int(end)};
 }
 
+bool MarkdownCodePieces::selectsLineFeed(int row, qsizetype from, qsizetype to) const
+{
+    if (row + 1 >= m_pieces.size())
+        return false; // the last piece has none after it
+    const qsizetype feed = m_pieces.at(row).start + m_pieces.at(row).length;
+    return from <= feed && feed < to;
+}
+
 void MarkdownCodePieces::setSelection(qsizetype anchor, qsizetype active, bool textChanged)
 {
     anchor = std::clamp<qsizetype>(anchor, 0, m_code.size());
@@ -285,7 +296,8 @@ void MarkdownCodePieces::setSelection(qsizetype anchor, qsizetype active, bool t
     int changedFrom = -1, changedTo = -1;
     for (int row = 0; row < m_pieces.size(); ++row) {
         const Piece &piece = m_pieces.at(row);
-        if (shownSelection(piece, oldFrom, oldTo) != shownSelection(piece, from, to)) {
+        if (shownSelection(piece, oldFrom, oldTo) != shownSelection(piece, from, to) ||
+            selectsLineFeed(row, oldFrom, oldTo) != selectsLineFeed(row, from, to)) {
             if (changedFrom < 0)
                 changedFrom = row;
             changedTo = row;
@@ -293,6 +305,6 @@ void MarkdownCodePieces::setSelection(qsizetype anchor, qsizetype active, bool t
     }
     if (changedFrom >= 0)
         emit dataChanged(index(changedFrom), index(changedTo),
-                         {SelectionStartRole, SelectionEndRole});
+                         {SelectionStartRole, SelectionEndRole, SelectsLineFeedRole});
     emit selectionChanged();
 }

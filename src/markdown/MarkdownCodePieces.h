@@ -36,7 +36,9 @@ public:
         TextRole = Qt::UserRole + 1,
         StartRole,
         SelectionStartRole,
-        SelectionEndRole
+        SelectionEndRole,
+        // The selection takes the line feed after the piece, which no piece's text holds.
+        SelectsLineFeedRole
     };
 
     struct Piece {
@@ -92,6 +94,7 @@ private:
     void splitAgain();
     void setSelection(qsizetype anchor, qsizetype active, bool textChanged = false);
     QPair<int, int> shownSelection(const Piece &piece, qsizetype from, qsizetype to) const;
+    bool selectsLineFeed(int row, qsizetype from, qsizetype to) const;
     void updateContentWidth();
 
     QString m_code;

@@ -107,24 +107,30 @@ private slots:
     }
 
     // Another answer (a new run, a cleared output, another tool) is fed from its beginning;
-    // an empty one empties the document.
+    // an empty one empties the document. Whether there is any text at all (white space
+    // counts) is told only when that changes, not for every chunk.
     void otherAnswersStartOver()
     {
         MarkdownDocument document;
         ArtifactOutputFeed feed;
+        QVERIFY(feed.isEmpty());
         QSignalSpy changes(&feed, &ArtifactOutputFeed::textChanged);
+        QSignalSpy emptiness(&feed, &ArtifactOutputFeed::emptyChanged);
         feed.setText(QStringLiteral("Intro\nlet x = 1"));
         feed.setDocument(&document); // given later: fed what it missed
         QCOMPARE(shownBlocks(document), freshBlocks(feed.text()));
         for (const QString &text :
              {QStringLiteral("[1, 2]"), QString(), QStringLiteral("Other\nimport os"),
-              QStringLiteral("Other\nimport os\nfunc f"), QStringLiteral("words")}) {
+              QStringLiteral("Other\nimport os\nfunc f"), QStringLiteral("words"),
+              QStringLiteral(" \n")}) {
             feed.setText(text);
             QCOMPARE(shownBlocks(document), freshBlocks(text));
+            QCOMPARE(feed.isEmpty(), text.isEmpty());
         }
-        QCOMPARE(changes.count(), 6);
-        feed.setText(QStringLiteral("words"));
-        QCOMPARE(changes.count(), 6);
+        QCOMPARE(changes.count(), 7);
+        QCOMPARE(emptiness.count(), 3); // filled, emptied, filled again
+        feed.setText(QStringLiteral(" \n"));
+        QCOMPARE(changes.count(), 7);
     }
 
     void opensLastBlock_data()

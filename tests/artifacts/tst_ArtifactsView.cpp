@@ -465,6 +465,12 @@ private slots:
                             output->property("contentY").toReal() + lineTop(second, 0) - middle);
         QTRY_VERIFY(qAbs(lineTop(second, 0) - middle) < 1);
         TestSupport::waitForStillPicture(s.host.window());
+        TestSupport::saveLightAndDark(s.host.window(), "artifacts-long-code-cut", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        TestSupport::waitForStillPicture(s.host.window());
 
         const int from = int(code.indexOf(lines.at(97)));
         const int to = int(code.indexOf(lines.at(102))) + 3;
@@ -478,9 +484,33 @@ private slots:
                      code.mid(secondStart, to - secondStart));
         QCOMPARE(first->property("selectedText").toString(),
                  code.mid(from, secondStart - 1 - from));
+        TestSupport::waitForStillPicture(s.host.window());
+        TestSupport::saveScreenshot(s.host.window(), "artifacts-long-code-selection");
         QGuiApplication::clipboard()->setText("before");
         s.host.pressKey(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), code.mid(from, to - from));
+
+        // Only the line feed between the pieces, which neither piece's text holds: it shows
+        // after the first piece's last line, as a selected line end, and it copies.
+        // The selection across the cut holds it too.
+        QQuickItem *feed = findIn(first, "codeLineFeedSelection");
+        QVERIFY(feed && feed->isVisible());
+        const int lastLine = int(firstText.size());
+        QTest::mousePress(s.host.window(), Qt::LeftButton, {}, pointOfCharacter(first, lastLine));
+        QTest::mouseMove(s.host.window(), pointOfCharacter(second, 0));
+        QTest::mouseRelease(s.host.window(), Qt::LeftButton, {}, pointOfCharacter(second, 0));
+        QTRY_VERIFY(feed->isVisible());
+        QVERIFY(first->property("selectedText").toString().isEmpty());
+        QVERIFY(second->property("selectedText").toString().isEmpty());
+        QVERIFY(!findIn(second, "codeLineFeedSelection")->isVisible());
+        const QRectF lineEnd = TestSupport::caretRectangle(first, lastLine);
+        QCOMPARE(QRectF(feed->position(), feed->size()).topLeft(), lineEnd.topLeft());
+        QCOMPARE(feed->height(), lineEnd.height());
+        QVERIFY(feed->width() > 2);
+        TestSupport::waitForStillPicture(s.host.window());
+        TestSupport::saveScreenshot(s.host.window(), "artifacts-long-code-line-feed");
+        s.host.pressKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("\n"));
 
         output->setProperty("contentY", 0);
         QQuickItem *copy = findAll(s.item("outputPanel"), "codeBlockCopyButton").at(0);

@@ -206,33 +206,46 @@ private slots:
     }
 
     // One selection over the whole code: each piece shows its share of it (in its own
-    // characters), and the selected text is the code between its ends, whichever way it was
-    // made.
+    // characters) and whether it takes the line feed after the piece, and the selected text
+    // is the code between its ends, whichever way it was made.
     void oneSelectionAcrossPieces_data()
     {
+        using Feeds = QList<bool>;
         QTest::addColumn<int>("anchor");
         QTest::addColumn<int>("active");
         QTest::addColumn<Shown>("shown");
+        QTest::addColumn<Feeds>("feeds");
         // "ab\ncd" | "ef\ngh" | "ij"
-        QTest::newRow("within a piece") << 1 << 4 << Shown{{1, 4}, {0, 0}, {0, 0}};
-        QTest::newRow("over a cut") << 3 << 8 << Shown{{3, 5}, {0, 2}, {0, 0}};
-        QTest::newRow("backwards over two cuts") << 14 << 1 << Shown{{1, 5}, {0, 5}, {0, 2}};
+        QTest::newRow("within a piece")
+            << 1 << 4 << Shown{{1, 4}, {0, 0}, {0, 0}} << Feeds{false, false, false};
+        QTest::newRow("over a cut")
+            << 3 << 8 << Shown{{3, 5}, {0, 2}, {0, 0}} << Feeds{true, false, false};
+        QTest::newRow("backwards over two cuts")
+            << 14 << 1 << Shown{{1, 5}, {0, 5}, {0, 2}} << Feeds{true, true, false};
         QTest::newRow("only the line feed between pieces")
-            << 5 << 6 << Shown{{0, 0}, {0, 0}, {0, 0}};
-        QTest::newRow("beyond the ends is clamped") << -5 << 99 << Shown{{0, 5}, {0, 5}, {0, 2}};
-        QTest::newRow("nothing") << 7 << 7 << Shown{{0, 0}, {0, 0}, {0, 0}};
+            << 5 << 6 << Shown{{0, 0}, {0, 0}, {0, 0}} << Feeds{true, false, false};
+        QTest::newRow("up to the cut")
+            << 3 << 5 << Shown{{3, 5}, {0, 0}, {0, 0}} << Feeds{false, false, false};
+        QTest::newRow("from the cut's line feed")
+            << 6 << 8 << Shown{{0, 0}, {0, 2}, {0, 0}} << Feeds{false, false, false};
+        QTest::newRow("beyond the ends is clamped")
+            << -5 << 99 << Shown{{0, 5}, {0, 5}, {0, 2}} << Feeds{true, true, false};
+        QTest::newRow("nothing") << 7 << 7 << Shown{{0, 0}, {0, 0}, {0, 0}}
+                                 << Feeds{false, false, false};
     }
     void oneSelectionAcrossPieces()
     {
         QFETCH(int, anchor);
         QFETCH(int, active);
         QFETCH(Shown, shown);
+        QFETCH(QList<bool>, feeds);
         const QString code = QStringLiteral("ab\ncd\nef\ngh\nij");
         MarkdownCodePieces model;
         model.setMaxLines(2);
         model.setCode(code);
         QCOMPARE(model.rowCount(), 3);
         QSignalSpy selection(&model, &MarkdownCodePieces::selectionChanged);
+        Touched touched(&model);
         model.select(anchor, active);
         const int from = std::clamp(std::min(anchor, active), 0, int(code.size()));
         const int to = std::clamp(std::max(anchor, active), 0, int(code.size()));
@@ -245,7 +258,18 @@ private slots:
             QCOMPARE(qMakePair(index.data(MarkdownCodePieces::SelectionStartRole).toInt(),
                                index.data(MarkdownCodePieces::SelectionEndRole).toInt()),
                      shown.at(row));
+            QCOMPARE(index.data(MarkdownCodePieces::SelectsLineFeedRole).toBool(), feeds.at(row));
         }
+        // Every piece whose share changed was told, and told again when it goes.
+        const int shownPieces = int(std::count_if(shown.cbegin(), shown.cend(),
+                                                  [](auto s) { return s.first != s.second; }));
+        const bool anyFeed = feeds.contains(true);
+        QCOMPARE(touched.changed.isEmpty(), shownPieces == 0 && !anyFeed);
+        touched.clear();
+        model.clearSelection();
+        QCOMPARE(touched.changed.isEmpty(), shownPieces == 0 && !anyFeed);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!model.index(row).data(MarkdownCodePieces::SelectsLineFeedRole).toBool());
     }
 
     // Double click takes a word (or the one character there), extending keeps the anchor,

@@ -9,6 +9,7 @@
 #include "backend/RemoteImageCache.h"
 #include "markdown/MarkdownDocument.h"
 #include "markdown/MarkdownThemes.h"
+#include "ui/ColorResource.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -433,6 +434,13 @@ private slots:
                      lineTop(first, int(firstText.lastIndexOf(QLatin1Char('\n'))) + 1),
                  step);
         TestSupport::waitForStillPicture(host.window());
+        TestSupport::saveLightAndDark(host.window(), QStringLiteral("markdown-long-code-cut"),
+                                      [](bool dark) {
+                                          ColorResource::instance()->setAppearanceMode(
+                                              dark ? AppearanceMode::Dark : AppearanceMode::Light);
+                                      });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        TestSupport::waitForStillPicture(host.window());
 
         const int from = int(code.indexOf(lines.at(95)));
         const int to = int(code.indexOf(lines.at(105)));
@@ -447,6 +455,8 @@ private slots:
                      code.mid(from, secondStart - 1 - from));
         QCOMPARE(second->property("selectedText").toString(),
                  code.mid(secondStart, to - secondStart));
+        TestSupport::waitForStillPicture(host.window());
+        TestSupport::saveScreenshot(host.window(), QStringLiteral("markdown-long-code-selection"));
 
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         host.pressKey(Qt::Key_C, Qt::ControlModifier);
