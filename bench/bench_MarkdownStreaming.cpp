@@ -6,6 +6,11 @@
 //
 //   bench_MarkdownStreaming [chunk-interval-ms ...]   (default: 0 and 1; -1 skips streaming)
 //   BENCH_MESSAGES=n   messages in the chat (default 1000)
+//   BENCH_FEED=text   each chunk sets the whole text so far instead of adding to it
+//
+// Chunks are added to the document as the chat adds a streamed reply's; with BENCH_FEED=text
+// the bench copies the text so far for each chunk (up to 200 KB), and that copy counts
+// against the main thread too.
 //
 // An interval of 0 delivers one chunk per event-loop pass without waiting, faster than any
 // socket; 1 delivers one chunk per millisecond (20 KB/s). Build with CMAKE_BUILD_TYPE=Release
@@ -186,6 +191,7 @@ void streamBench(int intervalMs, bool code = false)
         }
     });
 
+    const bool wholeText = qEnvironmentVariable("BENCH_FEED") == QLatin1String("text");
     QTimer feeder;
     feeder.setInterval(intervalMs);
     feeder.setTimerType(Qt::PreciseTimer);
@@ -193,8 +199,12 @@ void streamBench(int intervalMs, bool code = false)
     const int parsesBefore = document->parseCount();
     qint64 busyBefore = 0;
     QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
-        sent = qMin(sent + chunkSize, text.size());
-        host.root->setProperty("text", text.left(sent));
+        const qsizetype next = qMin(sent + chunkSize, text.size());
+        if (wholeText)
+            host.root->setProperty("text", text.left(next));
+        else
+            document->appendText(QStringView(text).sliced(sent, next - sent));
+        sent = next;
         if (sent == text.size())
             feeder.stop();
     });
@@ -227,11 +237,12 @@ void streamBench(int intervalMs, bool code = false)
     const double worst = sorted.empty() ? 0 : sorted.back();
     const auto over =
         std::count_if(sorted.begin(), sorted.end(), [](double f) { return f > 16.7; });
-    std::printf("Streaming %lld bytes of %s in %d-byte chunks, one chunk every %d ms%s (load %s, "
-                "then %s):\n",
+    std::printf("Streaming %lld bytes of %s in %d-byte chunks, one chunk every %d ms%s, %s (load "
+                "%s, then %s):\n",
                 (long long)text.size(), code ? "one code block" : "mixed Markdown", chunkSize,
-                intervalMs, intervalMs == 0 ? " (no waiting)" : "", qPrintable(loadBefore),
-                qPrintable(load()));
+                intervalMs, intervalMs == 0 ? " (no waiting)" : "",
+                wholeText ? "the whole text set each chunk" : "each chunk appended",
+                qPrintable(loadBefore), qPrintable(load()));
     std::printf("  chunks %lld, frames %zu, parses %d, blocks %d\n",
                 (long long)((text.size() + chunkSize - 1) / chunkSize), frameMs.size(),
                 document->parseCount() - parsesBefore, document->blocks()->count());

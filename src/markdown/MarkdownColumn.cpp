@@ -355,6 +355,7 @@ void MarkdownColumn::removeRows(int first, int last)
     unsettleFrom(first);
     for (int row = first; row <= last; ++row) {
         if (QQuickItem *item = m_rows.at(row).item) {
+            disconnect(item, &QQuickItem::heightChanged, this, &MarkdownColumn::childHeightChanged);
             item->setParentItem(nullptr);
             item->deleteLater();
         }
@@ -456,6 +457,41 @@ void MarkdownColumn::setRowValues(QQuickItem *item, int row, const QList<int> &r
         write(item, s.blocks, QVariant::fromValue(m_blocks->childModel(row)));
 }
 
+void MarkdownColumn::showRow(int row, bool shown)
+{
+    QQuickItem *item = m_rows.at(row).item;
+    const bool inScene = item->parentItem() == this;
+    if (shown == inScene) {
+        item->setVisible(shown);
+        return;
+    }
+    // Out of sight a row leaves the scene: whenever the view scrolls, the software renderer
+    // walks every item in it, hidden ones too, so a long text would cost more each frame.
+    // It keeps its state (its selection, say) and its place, and comes back in row order.
+    m_moving = true;
+    if (shown) {
+        item->setParentItem(this);
+        stackInRowOrder(row);
+        item->setVisible(true);
+    } else {
+        item->setVisible(false);
+        item->setParentItem(nullptr);
+    }
+    m_moving = false;
+}
+
+void MarkdownColumn::stackInRowOrder(int row)
+{
+    QQuickItem *item = m_rows.at(row).item;
+    for (qsizetype next = row + 1; next < m_rows.size(); ++next) {
+        QQuickItem *after = m_rows.at(next).item;
+        if (after && after->parentItem() == this) {
+            item->stackBefore(after);
+            return;
+        }
+    }
+}
+
 qreal MarkdownColumn::codeBlockMargin() const
 {
     return m_theme ? m_theme->property("codeBlockMargin").toReal() : 0;
@@ -542,23 +578,32 @@ void MarkdownColumn::PolishFrames::scheduleFrame()
 void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemChildAddedChange) {
-        QQuickItem *child = value.item;
-        connect(child, &QQuickItem::heightChanged, this, [this, child] {
-            // A row laid out among the settled ones (a row being made is not placed yet).
-            if (!m_making && child->y() < m_settledY)
-                unsettleFrom(0);
+        connect(value.item, &QQuickItem::heightChanged, this, &MarkdownColumn::childHeightChanged,
+                Qt::UniqueConnection);
+        if (!m_moving)
             polish();
-        });
-        polish();
     } else if (change == ItemChildRemovedChange) {
-        disconnect(value.item, &QQuickItem::heightChanged, this, nullptr);
-        polish();
+        // A row out of the scene still tells when its height changes.
+        if (!m_moving) {
+            disconnect(value.item, &QQuickItem::heightChanged, this,
+                       &MarkdownColumn::childHeightChanged);
+            polish();
+        }
     } else if (change == ItemSceneChange) {
         watchWindow(value.window);
         if (value.window && m_frames.hasPendingRequests())
             requestDeliveryFrame(); // requests made outside a window
     }
     QQuickItem::itemChange(change, value);
+}
+
+void MarkdownColumn::childHeightChanged()
+{
+    auto *child = qobject_cast<QQuickItem *>(sender());
+    // A row laid out among the settled ones (a row being made is not placed yet).
+    if (child && !m_making && child->y() < m_settledY)
+        unsettleFrom(0);
+    polish();
 }
 
 void MarkdownColumn::watchWindow(QQuickWindow *window)
@@ -682,6 +727,9 @@ void MarkdownColumn::layoutRows()
             m_making = true;
             row = makeRow(i);
             m_making = false;
+            // Made above rows made before (scrolling up): children stay in row order.
+            if (row.item)
+                stackInRowOrder(i);
             row.above = above;
             row.firstAbove = firstAbove;
             const qint64 tookNs = making.nsecsElapsed();
@@ -703,7 +751,7 @@ void MarkdownColumn::layoutRows()
         }
         child->setY(y);
         row.placed = true;
-        child->setVisible(y + child->height() >= m_visibleTop && y <= m_visibleBottom);
+        showRow(i, y + child->height() >= m_visibleTop && y <= m_visibleBottom);
         y += child->height() + margin;
         first = false;
         passed(i, true);

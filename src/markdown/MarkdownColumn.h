@@ -111,6 +111,7 @@ protected:
 
 private slots:
     void viewportMoved() { polish(); }
+    void childHeightChanged();
 
 private:
     class PolishFrames : public FrameSource {
@@ -158,6 +159,10 @@ private:
     void setSharedValues(QQuickItem *item, MarkdownBlock::Kind kind) const;
     void pushSharedValues();
     void placeRowsSideways();
+    // Shows a made row or takes it out of sight (and out of the scene), keeping its place.
+    void showRow(int row, bool shown);
+    // Puts a row's item before the next row's among the children (focus and paint order).
+    void stackInRowOrder(int row);
     qreal codeBlockMargin() const;
     // Asks for a frame to deliver in: at once, or when the shortest gap since the last
     // delivery has passed.
@@ -196,5 +201,7 @@ private:
     qreal m_settledY = 0;
     bool m_settledFirst = true;
     bool m_making = false;
+    // Rows leave and join the scene during the layout: not a change of children to react to.
+    bool m_moving = false;
     QList<QMetaObject::Connection> m_modelConnections;
 };

@@ -510,6 +510,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(showingTheEnd(), 30000);
         QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
+        // Out of sight a made row is out of the scene too, kept by its column.
+        QVERIFY(!item(0)->window());
+        QCOMPARE(item(0)->parent(), column);
         QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
         TestSupport::waitForStillPicture(host.window());
 
@@ -530,12 +533,22 @@ private slots:
             TestSupport::waitForStillPicture(host.window());
         }
         QVERIFY(item(30));
+        // Rows back in sight are back in the scene, in the order of their rows.
+        auto *columnItem = qobject_cast<QQuickItem *>(column);
+        QList<QQuickItem *> inScene;
+        for (int i = 0; i < 80; ++i) {
+            if (item(i) && item(i)->parentItem() == columnItem)
+                inScene << item(i);
+        }
+        QCOMPARE(columnItem->childItems(), inScene);
+        QVERIFY(item(30)->window() && item(30)->isVisible());
 
         // Without a scrolling view everything is made and drawn.
         QQmlProperty::write(view, QStringLiteral("viewport"),
                             QVariant::fromValue<QQuickItem *>(nullptr));
         QTRY_VERIFY(item(0) && item(0)->isVisible());
         QVERIFY(item(40) && item(40)->isVisible());
+        QVERIFY(item(0)->window() && item(79)->window());
     }
 
     // While a reply grows at its end, the rows far above the visible area are not laid out
