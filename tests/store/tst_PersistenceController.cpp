@@ -641,7 +641,8 @@ private slots:
             startChild(child, childVariable, QStringLiteral("childOpensTheStore"), env);
             QVERIFY(child.waitForFinished(60000));
             const QString out = QString::fromUtf8(child.readAllStandardOutput());
-            QCOMPARE(child.exitCode(), 0);
+            QVERIFY2(child.exitCode() == 0,
+                     qPrintable(out + QString::fromUtf8(child.readAllStandardError())));
             QVERIFY2(out.contains(QStringLiteral("OPENED")), qPrintable(out));
             const QRegularExpression told(QStringLiteral("RECOVERED (\\d+) (.*)\n"));
             const QRegularExpressionMatch m = told.match(out);
@@ -691,8 +692,12 @@ private slots:
             ahead = PersistenceController::checkStoreAhead();
             QVERIFY(ahead->foundWhole());
         }
+        // A page of chats overwritten: the tables still read, only the full check sees it.
         QFile file(path);
-        QVERIFY(file.resize(file.size() / 2));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() * 3 / 5 / 4096 * 4096));
+        QCOMPARE(file.write(QByteArray(4096, 'Z')), qint64(4096));
+        file.close();
         if (check == "after damage") {
             ahead = PersistenceController::checkStoreAhead();
             QVERIFY(!ahead->foundWhole());
