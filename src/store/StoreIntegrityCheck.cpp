@@ -31,6 +31,17 @@ void StoreIntegrityCheck::run()
     SqliteDatabase db;
     if (!db.openReadOnly(m_path, nullptr))
         return;
+    // The store's own opening may be setting up the file's shared index: wait for it, unless
+    // stopped.
+    sqlite3_busy_handler(
+        db.handle(),
+        [](void *stop, int tries) {
+            if (static_cast<std::atomic<bool> *>(stop)->load() || tries >= 5000)
+                return 0;
+            sqlite3_sleep(1);
+            return 1;
+        },
+        &m_stop);
     sqlite3_progress_handler(
         db.handle(), 1000,
         [](void *stop) { return static_cast<std::atomic<bool> *>(stop)->load() ? 1 : 0; }, &m_stop);
