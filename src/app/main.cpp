@@ -63,6 +63,10 @@ int main(int argc, char *argv[])
 {
     HeapMemory::keepLargeBlocksMapped();
     AppEnvironment::configureProcessEnvironment();
+    // The store file is read through once on a thread of its own while the window system,
+    // fonts and settings are set up; the store's opening takes the answer.
+    const std::shared_ptr<StoreIntegrityCheck> storeCheck =
+        PersistenceController::checkStoreAhead();
     QApplication app(argc, argv);
     AppEnvironment::configureApplication();
     // Lets the desktop match the windows to the installed entry and its icon.

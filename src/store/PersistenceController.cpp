@@ -52,6 +52,12 @@ void showErrorDialog(const QString &message)
 
 const QString storeFileName = QStringLiteral("BrindleDB.sqlite");
 
+std::weak_ptr<StoreIntegrityCheck> &checkedAheadSlot()
+{
+    static std::weak_ptr<StoreIntegrityCheck> check;
+    return check;
+}
+
 } // namespace
 
 PersistenceController &PersistenceController::shared()
@@ -73,6 +79,7 @@ PersistenceController::PersistenceController(bool inMemory)
         const QString location = stableStoreURL();
         migrateLegacyStoreIfNeeded(location);
         m_container.setStoreLocation(location);
+        m_container.setCheckedAhead(checkedAheadSlot().lock());
     }
     QString error;
     bool damaged = false;
@@ -272,6 +279,13 @@ void PersistenceController::setSaveFailurePresenter(SaveFailurePresenter present
 StoreModel PersistenceController::makeModel()
 {
     return StoreModel::make();
+}
+
+std::shared_ptr<StoreIntegrityCheck> PersistenceController::checkStoreAhead()
+{
+    auto check = std::make_shared<StoreIntegrityCheck>(stableStoreURL());
+    checkedAheadSlot() = check;
+    return check;
 }
 
 QString PersistenceController::applicationSupportFolder()

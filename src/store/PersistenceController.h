@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistentContainer.h"
+#include "StoreIntegrityCheck.h"
 #include "StoreRecovery.h"
 
 #include <QString>
@@ -58,6 +59,12 @@ public:
     static void setSaveFailurePresenter(SaveFailurePresenter presenter);
 
     static StoreModel makeModel();
+
+    // Starts reading every page of the on-disk store's file on a thread of its own, so that
+    // the check runs beside the rest of the start: while the returned check is held, the
+    // shared store's opening takes its answer rather than checking the file itself, unless
+    // it found the file not whole. Nothing is checked when there is no file yet.
+    static std::shared_ptr<StoreIntegrityCheck> checkStoreAhead();
 
     // The XDG data folder ("Application Support" of the system's other builds).
     static QString applicationSupportFolder();

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <sqlite3.h>
+#include <utility>
 
 PersistentContainer::PersistentContainer(const QString &name, StoreModel model)
     : m_name(name), m_model(std::move(model)), m_context(&m_db, &m_model)
@@ -30,13 +31,27 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
     bool isDamaged = false;
     if (damaged)
         *damaged = false;
+    std::shared_ptr<StoreIntegrityCheck> ahead = std::exchange(m_checkedAhead, nullptr);
     if (!m_db.open(m_location, error))
         return false;
+    // Two connections opening a file in WAL mode at once may find its shared index being set
+    // up by the other: while the check ahead reads, the tables' reads wait for that instead of
+    // failing.
+    if (ahead)
+        sqlite3_busy_timeout(m_db.handle(), 5000);
     // The tables are read (and checked) before anything is written, so that a file that
     // does not fit is left exactly as it was.
     bool created = false;
     bool ok = checkTables(&created, error, &isDamaged);
-    if (ok && !created && m_location != inMemoryLocation())
+    const bool wholeAhead =
+        ok && !created && ahead && ahead->path() == m_location && ahead->foundWhole();
+    // The check ahead has ended (or is stopped) before anything below writes to the file or
+    // closes it.
+    if (ahead) {
+        ahead->stop();
+        sqlite3_busy_timeout(m_db.handle(), 0);
+    }
+    if (ok && !created && m_location != inMemoryLocation() && !wholeAhead)
         ok = checkIntegrity(error, &isDamaged);
     if (ok && m_location != inMemoryLocation()) {
         sqlite3_stmt *stmt = m_db.statement(QStringLiteral("PRAGMA journal_mode=WAL"), error);

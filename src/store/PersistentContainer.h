@@ -2,7 +2,10 @@
 
 #include "ObjectContext.h"
 #include "SqliteDatabase.h"
+#include "StoreIntegrityCheck.h"
 #include "StoreModel.h"
+
+#include <memory>
 
 #include <QString>
 
@@ -30,6 +33,12 @@ public:
     // `damaged` tells whether the failure lies in the file itself (not a database, damaged
     // pages, tables that do not fit) rather than in a passing condition (disk full, I/O).
     bool loadStore(QString *error, bool *damaged = nullptr);
+    // A check of the file started ahead: the next loadStore of that file takes its answer
+    // instead of reading every page again, unless it found the file not whole.
+    void setCheckedAhead(std::shared_ptr<StoreIntegrityCheck> check)
+    {
+        m_checkedAhead = std::move(check);
+    }
 
     SqliteDatabase &database() { return m_db; }
 
@@ -48,4 +57,5 @@ private:
     QString m_location;
     SqliteDatabase m_db;
     ObjectContext m_context;
+    std::shared_ptr<StoreIntegrityCheck> m_checkedAhead;
 };

@@ -30,6 +30,7 @@ using namespace StoreTest;
 namespace {
 
 const char *childVariable = "STORE_CHILD";
+const char *checkAheadVariable = "STORE_CHECK_AHEAD";
 
 QByteArray readFile(const QString &path)
 {
@@ -570,13 +571,21 @@ private slots:
         QTest::addColumn<QByteArray>("kind");
         QTest::addColumn<int>("minChats");
         QTest::addColumn<int>("maxChats");
+        QTest::addColumn<bool>("checkedAhead"); // the child starts the check before opening
         const QString stable = QStringLiteral("com.lanternfox.desktop/BrindleDB.sqlite");
-        QTest::newRow("garbage") << stable << QByteArray("garbage") << 0 << 0;
-        QTest::newRow("truncated") << stable << QByteArray("truncated") << 1 << 59;
-        QTest::newRow("extra column") << stable << QByteArray("extra") << 2 << 2;
-        QTest::newRow("a table without an attribute") << stable << QByteArray("column") << 1 << 1;
-        QTest::newRow("legacy file with other tables")
-            << "Brindle.sqlite" << QByteArray("foreign") << 0 << 0;
+        for (const bool ahead : {false, true}) {
+            const char *suffix = ahead ? ", checked ahead" : "";
+            QTest::addRow("garbage%s", suffix)
+                << stable << QByteArray("garbage") << 0 << 0 << ahead;
+            QTest::addRow("truncated%s", suffix)
+                << stable << QByteArray("truncated") << 1 << 59 << ahead;
+            QTest::addRow("extra column%s", suffix)
+                << stable << QByteArray("extra") << 2 << 2 << ahead;
+            QTest::addRow("a table without an attribute%s", suffix)
+                << stable << QByteArray("column") << 1 << 1 << ahead;
+            QTest::addRow("legacy file with other tables%s", suffix)
+                << "Brindle.sqlite" << QByteArray("foreign") << 0 << 0 << ahead;
+        }
     }
 
     void damagedStoreIsRecovered()
@@ -587,6 +596,7 @@ private slots:
         QFETCH(QByteArray, kind);
         QFETCH(int, minChats);
         QFETCH(int, maxChats);
+        QFETCH(bool, checkedAhead);
         const QString path = PersistenceController::applicationSupportFolder() + '/' + file;
         if (kind == "garbage") {
             writeFile(path,
@@ -623,12 +633,16 @@ private slots:
         }
         const QByteArray before = readFile(path);
 
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (checkedAhead)
+            env.insert(QString::fromLatin1(checkAheadVariable), QStringLiteral("1"));
         for (int start = 0; start < 2; ++start) {
             QProcess child;
-            startChild(child, childVariable, QStringLiteral("childOpensTheStore"));
+            startChild(child, childVariable, QStringLiteral("childOpensTheStore"), env);
             QVERIFY(child.waitForFinished(60000));
             const QString out = QString::fromUtf8(child.readAllStandardOutput());
-            QCOMPARE(child.exitCode(), 0);
+            QVERIFY2(child.exitCode() == 0,
+                     qPrintable(out + QString::fromUtf8(child.readAllStandardError())));
             QVERIFY2(out.contains(QStringLiteral("OPENED")), qPrintable(out));
             const QRegularExpression told(QStringLiteral("RECOVERED (\\d+) (.*)\n"));
             const QRegularExpressionMatch m = told.match(out);
@@ -646,6 +660,54 @@ private slots:
         }
         if (kind == "foreign")
             QCOMPARE(readFile(path), before); // the legacy original is only ever copied
+    }
+
+    // The file check started ahead of the opening stands in for the opening's own only when it
+    // is still held and read the file whole: a file damaged after such a check opens as it
+    // would a moment after the opening's own check.
+    void aCheckAheadStandsInOnlyWhenItFoundTheFileWhole_data()
+    {
+        QTest::addColumn<QByteArray>("check"); // what is checked ahead, and when
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("whole, then damaged") << QByteArray("before damage") << false;
+        QTest::newRow("damaged") << QByteArray("after damage") << true;
+        QTest::newRow("let go before opening") << QByteArray("dropped") << true;
+        QTest::newRow("none") << QByteArray("none") << true;
+    }
+
+    void aCheckAheadStandsInOnlyWhenItFoundTheFileWhole()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        QFETCH(QByteArray, check);
+        QFETCH(bool, recovered);
+        for (int n = 0; n < 60; ++n)
+            ChatDataService::shared().saveSession(uuid(n), QStringLiteral("chat %1").arg(n),
+                                                  conversation(n), at(0).addSecs(n), std::nullopt);
+        PersistenceController::resetSharedForTesting();
+        const QString path = PersistenceController::stableStoreURL();
+
+        std::shared_ptr<StoreIntegrityCheck> ahead;
+        if (check == "before damage") {
+            ahead = PersistenceController::checkStoreAhead();
+            QVERIFY(ahead->foundWhole());
+        }
+        // A page of chats overwritten: the tables still read, only the full check sees it.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() * 3 / 5 / 4096 * 4096));
+        QCOMPARE(file.write(QByteArray(4096, 'Z')), qint64(4096));
+        file.close();
+        if (check == "after damage") {
+            ahead = PersistenceController::checkStoreAhead();
+            QVERIFY(!ahead->foundWhole());
+        } else if (check == "dropped") {
+            QVERIFY(!PersistenceController::checkStoreAhead()->foundWhole());
+        }
+
+        PersistenceController::shared();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(PersistenceController::shared().wasRecovered(), recovered);
     }
 
     // A store that cannot be opened for a passing reason is left alone and stops the program
@@ -686,6 +748,9 @@ private slots:
             std::printf("RECOVERED %d %s\n", chats, aside.toUtf8().constData());
             std::fflush(stdout);
         });
+        std::shared_ptr<StoreIntegrityCheck> ahead;
+        if (isChild(checkAheadVariable))
+            ahead = PersistenceController::checkStoreAhead();
         PersistenceController::shared();
         QCoreApplication::sendPostedEvents();
         std::printf("OPENED\nCHATS %d\n", int(ChatDataService::shared().loadAllSessions().size()));
