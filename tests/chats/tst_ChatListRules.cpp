@@ -28,6 +28,14 @@ QDateTime berlinTime(int y, int m, int d, int h, int min, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min, s), berlin);
 }
 
+// The searches' clock: noon of 18 June 2025 in Berlin, US English.
+void setBerlinNoon(ManualClock &clock)
+{
+    clock.setNow(berlinTime(2025, 6, 18, 12, 0));
+    clock.setTimeZone(berlin);
+    clock.setLocale(QLocale("en_US"));
+}
+
 RecentChat chatAt(const QString &title, const QDateTime &createdAt)
 {
     return RecentChat{QUuid::createUuid(), title, {}, createdAt, std::nullopt};
@@ -393,9 +401,7 @@ private slots:
         MainViewModel::setSharedForTesting(&main);
         {
             ManualClock clock;
-            clock.setNow(berlinTime(2025, 6, 18, 12, 0));
-            clock.setTimeZone(berlin);
-            clock.setLocale(QLocale("en_US"));
+            setBerlinNoon(clock);
             const QList<RecentChat> chats{chatAt("pinned plan", berlinTime(2025, 3, 10, 9, 0)),
                                           chatAt("alpha today", berlinTime(2025, 6, 18, 9, 0)),
                                           chatAt("beta today", berlinTime(2025, 6, 18, 8, 0)),
@@ -443,9 +449,7 @@ private slots:
         MainViewModel::setSharedForTesting(&main);
         {
             ManualClock clock;
-            clock.setNow(berlinTime(2025, 6, 18, 12, 0));
-            clock.setTimeZone(berlin);
-            clock.setLocale(QLocale("en_US"));
+            setBerlinNoon(clock);
             QList<RecentChat> chats{chatAt("alpha today", berlinTime(2025, 6, 18, 9, 0)),
                                     chatAt("beta today", berlinTime(2025, 6, 18, 8, 0)),
                                     chatAt("same time a", berlinTime(2025, 6, 17, 8, 0)),
@@ -510,9 +514,7 @@ private slots:
         MainViewModel::setSharedForTesting(&main);
         {
             ManualClock clock;
-            clock.setNow(berlinTime(2025, 6, 18, 12, 0));
-            clock.setTimeZone(berlin);
-            clock.setLocale(QLocale("en_US"));
+            setBerlinNoon(clock);
             const QList<RecentChat> chats{chatAt("alpha today", berlinTime(2025, 6, 18, 9, 0)),
                                           chatAt("beta today", berlinTime(2025, 6, 18, 8, 0)),
                                           chatAt("alpha march", berlinTime(2025, 3, 2, 9, 0))};
