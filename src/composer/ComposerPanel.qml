@@ -85,7 +85,10 @@ Item {
                 model: panel.viewModel.attachments
                 delegate: InputAttachmentTile {
                     required property var modelData
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    // Placed by the strip's own height: the list lays its delegates out along
+                    // x only, and an anchor to its content item left the tile half above the
+                    // strip in the compiled views.
+                    y: Math.round((strip.height - height) / 2)
                     attachment: modelData
                     uploading: panel.viewModel.composerAttachments.isUploadingAttachment && modelData.publicURL === ""
                     onRemove: panel.viewModel.removeAttachment(modelData.id)
