@@ -14,22 +14,27 @@ QMutex foldersMutex;
 QStringList chosenFolders;
 std::atomic<int> generation = 0;
 
-QStringList defaultFolders()
+} // namespace
+
+QStringList FeatureModule::defaultFoldersFor(const QString &programFolder)
 {
     QStringList folders;
-    const QString programFolder = QCoreApplication::applicationDirPath();
     if (!programFolder.isEmpty()) {
         folders << programFolder;
         folders << QDir::cleanPath(programFolder + QLatin1Char('/') +
                                    QStringLiteral(LANTERNFOX_INSTALLED_MODULE_DIR));
     }
-    // Tests and benchmarks run from their own folders of the build tree.
-    folders << QStringLiteral(LANTERNFOX_BUILD_MODULE_DIR);
+    // Tests and benchmarks run from their own folders of the build tree. A program run from
+    // elsewhere (installed, a release folder) never loads code from where it was built.
+    const QString buildModules = QStringLiteral(LANTERNFOX_BUILD_MODULE_DIR);
+    const QString buildRoot = QDir::cleanPath(buildModules + QStringLiteral("/../.."));
+    if (QDir::cleanPath(programFolder).startsWith(buildRoot + QLatin1Char('/')))
+        folders << buildModules;
     folders.removeDuplicates();
     return folders;
 }
 
-} // namespace
+namespace {} // namespace
 
 FeatureModule::FeatureModule(const char *name, const char *interfaceName)
     : m_name(name), m_interfaceName(interfaceName)
@@ -38,7 +43,8 @@ FeatureModule::FeatureModule(const char *name, const char *interfaceName)
 QStringList FeatureModule::searchFolders()
 {
     QMutexLocker lock(&foldersMutex);
-    return chosenFolders.isEmpty() ? defaultFolders() : chosenFolders;
+    return chosenFolders.isEmpty() ? defaultFoldersFor(QCoreApplication::applicationDirPath())
+                                   : chosenFolders;
 }
 
 void FeatureModule::setSearchFolders(const QStringList &folders)

@@ -7,7 +7,7 @@
 // A library that only one feature needs (PDF reading, HEIF decoding, speech, unpacking updates,
 // the microphone), kept out of the program so that its libraries are not loaded at start. It is
 // loaded by the first use of its feature, from the program's folder, the install's library
-// folder or the build tree, and never unloaded. Every module exports
+// folder or (for a program run from it) the build tree, and never unloaded. Every module exports
 // `void *lanternfox_module_entry(const char *interfaceName)`, which answers its one interface by
 // name and version. Safe to use from any thread.
 class FeatureModule {
@@ -29,6 +29,9 @@ public:
     // Replaces the folders (an empty list restores the defaults); modules already loaded are
     // looked up again at their next use. For tests of a missing module.
     static void setSearchFolders(const QStringList &folders);
+    // The folders a program in programFolder looks in: its own, the install's library folder,
+    // and the build tree only when the program runs from inside it.
+    static QStringList defaultFoldersFor(const QString &programFolder);
 
 private:
     const char *m_name;

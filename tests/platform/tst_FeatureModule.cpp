@@ -78,6 +78,19 @@ private slots:
         QCOMPARE(folders.first(), QCoreApplication::applicationDirPath());
     }
 
+    // An installed program never looks where it was built; one run from the build tree does.
+    void onlyAProgramInTheBuildTreeLooksInIt()
+    {
+        const QStringList fromBuild =
+            FeatureModule::defaultFoldersFor(QCoreApplication::applicationDirPath());
+        QCOMPARE(fromBuild.size(), 3);
+        const QString buildModules = fromBuild.last();
+        const QStringList installed = FeatureModule::defaultFoldersFor("/opt/lanternfox/bin");
+        QCOMPARE(installed.size(), 2);
+        QCOMPARE(installed.first(), QString("/opt/lanternfox/bin"));
+        QVERIFY(!installed.contains(buildModules));
+    }
+
     void aMissingModuleIsAnErrorUntilItIsThere()
     {
         FeatureModule pdf("lanternfox-pdf", "PdfReader/1");
