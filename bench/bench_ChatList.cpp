@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     BenchEnvironment::applicationCreated();
 
     MainViewModel main(MainViewModel::Services::standard());
-    MainViewModel::setSharedForTesting(&main);
+    MainViewModel::setShared(&main);
 
     // 10,000 chats of 20 turns, one save.
     QList<ChatMessage> messages;
@@ -324,6 +324,6 @@ int main(int argc, char **argv)
     print(figures[1], &figures[0]);
     std::printf("  one pin from a row, CPU: %s\n", pin.text("ms", 1).c_str());
     print(figures[2], &figures[0]);
-    MainViewModel::setSharedForTesting(nullptr);
+    MainViewModel::setShared(nullptr);
     return 0;
 }

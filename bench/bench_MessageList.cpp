@@ -597,7 +597,7 @@ int main(int argc, char **argv)
         bareWindowBench();
     const QUuid longChat = fillStore();
     MainViewModel main(MainViewModel::Services::standard());
-    MainViewModel::setSharedForTesting(&main);
+    MainViewModel::setShared(&main);
     main.preferences()->setHasAcknowledgedDataRetention(true);
     main.preferences()->setHasAcknowledgedOnboarding(true);
 
@@ -607,6 +607,6 @@ int main(int argc, char **argv)
         streamBench(chunkSize, interval, standin);
     if (parts.contains(QLatin1String("save")))
         saveBench(main, longChat, chunkSize, standin);
-    MainViewModel::setSharedForTesting(nullptr);
+    MainViewModel::setShared(nullptr);
     return 0;
 }

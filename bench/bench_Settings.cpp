@@ -69,7 +69,7 @@ int main(int argc, char **argv)
         return ChatDataService::shared().loadSession(id);
     };
     MainViewModel state(services);
-    MainViewModel::setSharedForTesting(&state);
+    MainViewModel::setShared(&state);
 
     // --- Archived page ---
     constexpr int archivedCount = 10000;
@@ -188,6 +188,6 @@ int main(int argc, char **argv)
                        .arg(peak - memoryAtStart, 0, 'f', 0));
     }
 
-    MainViewModel::setSharedForTesting(nullptr);
+    MainViewModel::setShared(nullptr);
     return 0;
 }

@@ -64,7 +64,7 @@ int fill(int argc, char **argv, int count)
     AppEnvironment::configureApplication();
 
     MainViewModel main(MainViewModel::Services::standard());
-    MainViewModel::setSharedForTesting(&main);
+    MainViewModel::setShared(&main);
     // A returning user: the first-launch notices were seen.
     main.preferences()->setHasAcknowledgedOnboarding(true);
     main.preferences()->setHasAcknowledgedDataRetention(true);
@@ -92,7 +92,7 @@ int fill(int argc, char **argv, int count)
         std::fprintf(stderr, "the store could not be saved\n");
         return 1;
     }
-    MainViewModel::setSharedForTesting(nullptr);
+    MainViewModel::setShared(nullptr);
     return 0;
 }
 

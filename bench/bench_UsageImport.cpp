@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     services.languageHandler = &LanguageHandler::shared();
     services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
     MainViewModel state(services);
-    MainViewModel::setSharedForTesting(&state);
+    MainViewModel::setShared(&state);
 
     QElapsedTimer timer;
     timer.start();
@@ -97,6 +97,6 @@ int main(int argc, char **argv)
     std::printf("memory: %.0f MiB with the store filled, during the import +%.0f MiB at most, "
                 "after it +%.1f MiB\n",
                 normal, peak - start, BenchFigures::residentMiB() - start);
-    MainViewModel::setSharedForTesting(nullptr);
+    MainViewModel::setShared(nullptr);
     return 0;
 }

@@ -149,6 +149,11 @@ int main(int argc, char *argv[])
         box->show();
     });
     LanternfoxApp::initialiseServices();
+    // The splash needs only the preferences: the chats are read once it is on screen, while
+    // the store's check may still be under way.
+    MainViewModel::Services services = MainViewModel::Services::standard();
+    services.readChatsAtCreation = false;
+    MainViewModel::setShared(new MainViewModel(std::move(services)));
     MainViewModel &state = MainViewModel::shared();
     // The project and code-tool states outlive their screens: the program owns them.
     ProjectViewModel projects(&state);
@@ -245,6 +250,7 @@ int main(int argc, char *argv[])
     // The splash is on screen first; then the routine runs and the rest is prepared.
     AfterNextFrame afterFirstFrame;
     afterFirstFrame.run(window, [&] {
+        state.loadRecentChats();
         networkChecker = std::make_unique<NetowrkChecker>();
         state.setNetworkChecker(networkChecker.get());
         lanternfox.windowContentShown();

@@ -81,7 +81,7 @@ MainViewModel *MainViewModel::create(QQmlEngine *, QJSEngine *)
     return instance;
 }
 
-void MainViewModel::setSharedForTesting(MainViewModel *instance)
+void MainViewModel::setShared(MainViewModel *instance)
 {
     sharedSlot<Slot>() = instance;
 }
@@ -117,7 +117,8 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
 
     m_pendingLaunchAtLoginIntro = m_preferences->applyFirstLaunchDefaults(
         m_services.settingsSuite, m_services.languageHandler, m_services.launchAtLogin);
-    loadRecentChats();
+    if (m_services.readChatsAtCreation)
+        loadRecentChats();
     applyInitialLaunchState();
     observeMilestones();
     observeConfiguration();

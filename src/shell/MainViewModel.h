@@ -112,6 +112,10 @@ public:
         NotificationCenter *notifications = nullptr;
         // The running short version, compared with the configured minimum.
         QString runningVersion;
+        // Whether the recent chats are read as the object is made; if not, they are read by
+        // the first loadRecentChats() (the program's start leaves the store to after its
+        // first frame).
+        bool readChatsAtCreation = true;
 
         static Services standard();
     };
@@ -123,9 +127,9 @@ public:
     // The one instance, created with the standard services on first use.
     static MainViewModel &shared();
     static MainViewModel *create(QQmlEngine *, QJSEngine *);
-    // Tests: the instance shared() and QML get (owned by the caller); none makes the next
-    // shared() create a fresh standard one.
-    static void setSharedForTesting(MainViewModel *instance);
+    // The instance shared() and QML get (owned by the caller); none makes the next shared()
+    // create a fresh standard one.
+    static void setShared(MainViewModel *instance);
 
     // The settings suite, or none when it cannot be opened.
     static UserDefaults *userDefault();

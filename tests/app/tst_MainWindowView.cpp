@@ -55,7 +55,7 @@ private slots:
         services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
         services.standardDomain = &UserDefaults::standard();
         m_state = std::make_unique<MainViewModel>(services);
-        MainViewModel::setSharedForTesting(m_state.get());
+        MainViewModel::setShared(m_state.get());
         m_root =
             std::make_unique<RootViewModel>(m_state.get(), &NotificationCenter::defaultCenter());
         RootViewModel::setSharedForTesting(m_root.get());
@@ -70,7 +70,7 @@ private slots:
         LanternfoxApp::destroyShared();
         RootViewModel::setSharedForTesting(nullptr);
         m_root.reset();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         m_state.reset();
         ColorResource::instance()->resetForTesting();
         UserDefaults::resetForTesting();

@@ -238,7 +238,7 @@ private slots:
     void modelFollowsSearchAndMarks()
     {
         MainViewModel main(MainViewModel::Services{});
-        MainViewModel::setSharedForTesting(&main);
+        MainViewModel::setShared(&main);
         {
             const QDateTime now = QDateTime::currentDateTime();
             ManualClock clock;
@@ -281,7 +281,7 @@ private slots:
             main.setArchivedChatIDs({a.id});
             QCOMPARE(snapshot.chatCount(), 1);
         }
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
     }
 
     // Times read back from the store are instants in UTC. Every section, date and age the list
@@ -323,7 +323,7 @@ private slots:
         QFETCH(QList<QDateTime>, times);
         PersistenceController::setSharedForTesting(std::make_unique<PersistenceController>(true));
         MainViewModel main(MainViewModel::Services{});
-        MainViewModel::setSharedForTesting(&main);
+        MainViewModel::setShared(&main);
         {
             QHash<QUuid, QDateTime> written;
             for (qsizetype i = 0; i < times.size(); ++i) {
@@ -368,7 +368,7 @@ private slots:
             QCOMPARE(fromStore, shown(local));
             QVERIFY(fromStore.size() > times.size()); // headings shown too
         }
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         PersistenceController::resetSharedForTesting();
     }
 
@@ -398,7 +398,7 @@ private slots:
         QFETCH(QStringList, queries);
         QFETCH(int, resets);
         MainViewModel main(MainViewModel::Services{});
-        MainViewModel::setSharedForTesting(&main);
+        MainViewModel::setShared(&main);
         {
             ManualClock clock;
             setBerlinNoon(clock);
@@ -429,7 +429,7 @@ private slots:
             QCOMPARE(reset.count(), resets);
             QCOMPARE(changed.count(), queries.size());
         }
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
     }
 
     // Pins, unpins and archives while the list shows: the rows move in place of a reset, and
@@ -446,7 +446,7 @@ private slots:
     {
         QFETCH(QString, search);
         MainViewModel main(MainViewModel::Services{});
-        MainViewModel::setSharedForTesting(&main);
+        MainViewModel::setShared(&main);
         {
             ManualClock clock;
             setBerlinNoon(clock);
@@ -504,14 +504,14 @@ private slots:
             }
             QCOMPARE(reset.count(), 0);
         }
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
     }
 
     // A longer search after the marks changed looks through the chats they brought back.
     void aLongerSearchSeesChatsTheMarksBroughtBack()
     {
         MainViewModel main(MainViewModel::Services{});
-        MainViewModel::setSharedForTesting(&main);
+        MainViewModel::setShared(&main);
         {
             ManualClock clock;
             setBerlinNoon(clock);
@@ -538,7 +538,7 @@ private slots:
                 QCOMPARE(model.chatCount(), fresh.chatCount());
             }
         }
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
     }
 };
 

@@ -146,7 +146,7 @@ private slots:
             return ChatDataService::shared().loadSession(id);
         };
         main = std::make_unique<MainViewModel>(services);
-        MainViewModel::setSharedForTesting(main.get());
+        MainViewModel::setShared(main.get());
         main->setPinnedChatIDs({});
         main->setArchivedChatIDs({});
         ColorResource::instance()->resetForTesting();
@@ -155,7 +155,7 @@ private slots:
     void cleanup()
     {
         host.reset();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         main.reset();
         SaveDialogService::setShared(nullptr);
         ColorResource::instance()->resetForTesting();

@@ -95,7 +95,7 @@ private slots:
     {
         host.reset();
         app.reset();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         RootViewModel::setSharedForTesting(nullptr);
         ColorResource::instance()->resetForTesting();
     }

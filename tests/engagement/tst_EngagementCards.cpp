@@ -156,7 +156,7 @@ private slots:
         services.loadAllSessions = [] { return QList<RecentChat>{}; };
         services.loadSession = [](const QUuid &) { return std::optional<RecentChat>{}; };
         MainViewModel main(services);
-        MainViewModel::setSharedForTesting(&main);
+        MainViewModel::setShared(&main);
         main.updateLaunchAtLogin(true);
         QVERIFY(QFile::exists(autostartEntry()));
         QVERIFY(load("Item { property int dismissed: 0\n"
@@ -184,7 +184,7 @@ private slots:
         host->click(item("launchAtLoginGotItButton"));
         QCOMPARE(host->root()->property("dismissed").toInt(), 1);
         host.reset();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
     }
 
     void walkthroughStepsThroughOffline()

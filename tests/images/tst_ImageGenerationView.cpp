@@ -157,7 +157,7 @@ private slots:
         putLibrary(QJsonArray{});
         m_images->reset();
         m_main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(m_main.get());
+        MainViewModel::setShared(m_main.get());
         m_main->preferences()->setHasAcknowledgedDataRetention(true);
         m_state = std::make_unique<ImageGenerationState>(nullptr);
         m_panels = std::make_shared<ScriptedPanels>();
@@ -184,7 +184,7 @@ private slots:
         ImageGenerationController::setSharedForTesting(nullptr);
         m_controller.reset();
         m_state.reset();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         m_main.reset();
         ColorResource::instance()->resetForTesting();
     }

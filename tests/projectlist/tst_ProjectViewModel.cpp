@@ -93,11 +93,11 @@ class TestProjectViewModel : public QObject {
 
     void restartApp()
     {
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         main.reset();
         PersistenceController::resetSharedForTesting();
         main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
+        MainViewModel::setShared(main.get());
     }
 
 private slots:
@@ -108,7 +108,7 @@ private slots:
         for (const Project &p : ProjectDataService::shared().loadAllProjects())
             ProjectDataService::shared().deleteProject(p.id, true);
         main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
+        MainViewModel::setShared(main.get());
         main->setPinnedChatIDs({});
         main->setArchivedChatIDs({});
         main->saveChatFlags();
@@ -116,7 +116,7 @@ private slots:
 
     void cleanup()
     {
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         main.reset();
     }
 

@@ -158,7 +158,7 @@ private slots:
         for (const Project &p : ProjectDataService::shared().loadAllProjects())
             ProjectDataService::shared().deleteProject(p.id, true);
         main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
+        MainViewModel::setShared(main.get());
         main->setPinnedChatIDs({});
         main->setArchivedChatIDs({});
         main->saveChatFlags();
@@ -169,7 +169,7 @@ private slots:
     {
         host.reset();
         TestSupport::processPendingEvents();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         main.reset();
         SaveDialogService::setShared(nullptr);
         ChatExportService::resetForTesting();

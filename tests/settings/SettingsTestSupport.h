@@ -46,7 +46,7 @@ inline int &wholeStoreReads()
 // settingsWriter: what the settings domains opened from now on write through.
 inline std::unique_ptr<MainViewModel> freshState(std::shared_ptr<FileWriter> settingsWriter = {})
 {
-    MainViewModel::setSharedForTesting(nullptr);
+    MainViewModel::setShared(nullptr);
     PersistenceController::resetSharedForTesting();
     QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
     QDir().mkpath(PersistenceController::applicationSupportFolder());
@@ -68,7 +68,7 @@ inline std::unique_ptr<MainViewModel> freshState(std::shared_ptr<FileWriter> set
         return ChatDataService::shared().loadSession(id);
     };
     auto state = std::make_unique<MainViewModel>(services);
-    MainViewModel::setSharedForTesting(state.get());
+    MainViewModel::setShared(state.get());
     return state;
 }
 

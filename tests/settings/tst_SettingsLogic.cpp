@@ -158,7 +158,7 @@ private slots:
         PersistenceController::shared().viewContext().setFaultInjectorForTesting({});
         SaveDialogService::setShared(nullptr);
         SettingsActions::shared().setConfigurationSourceForTesting({});
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         state.reset();
     }
 

@@ -123,7 +123,7 @@ private slots:
     {
         host.reset();
         TestSupport::processPendingEvents();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         state.reset();
         SaveDialogService::setShared(nullptr);
         FileRevealer::shared().setHandlerForTesting({});
@@ -501,7 +501,7 @@ static int runQuitChild()
     QTimer::singleShot(0, [&] { host.click(TestSupport::findIn(host.root(), "quitAppButton")); });
     QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });
     const int code = QCoreApplication::exec();
-    MainViewModel::setSharedForTesting(nullptr);
+    MainViewModel::setShared(nullptr);
     return code;
 }
 

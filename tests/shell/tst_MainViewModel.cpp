@@ -499,6 +499,28 @@ private slots:
         QCOMPARE(numbers(vm->recentChats()).last(), 6);
     }
 
+    // The program's start reads the store only once its first frame is on screen.
+    void chatsCanBeReadAfterCreation()
+    {
+        for (int n = 1; n <= 3; ++n)
+            m_store.append(chat(n, n));
+        int reads = 0;
+        MainViewModel::Services s = services();
+        const auto readAll = s.loadAllSessions;
+        s.loadAllSessions = [&reads, readAll] {
+            ++reads;
+            return readAll();
+        };
+        s.readChatsAtCreation = false;
+        MainViewModel vm(s);
+        QCOMPARE(reads, 0);
+        QVERIFY(vm.recentChats().isEmpty());
+        QSignalSpy changed(&vm, &MainViewModel::recentChatsChanged);
+        vm.loadRecentChats();
+        QCOMPARE(reads, 1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(numbers(vm.recentChats()), (QList<int>{3, 2, 1}));
+    }
     void addRecentChatKeepsTheListInOrder_data()
     {
         QTest::addColumn<int>("stored"); // chats 1..stored, chat n created at n * 10 s
@@ -739,7 +761,7 @@ private slots:
     {
         m_store = {chat(1, 10, QStringLiteral("First chat"))};
         auto vm = make();
-        MainViewModel::setSharedForTesting(vm.get());
+        MainViewModel::setShared(vm.get());
         TestSupport::QmlTestHost host;
         QQuickItem *root = host.loadText(
             "import QtQuick\nimport Lanternfox\n"
@@ -771,7 +793,7 @@ private slots:
         QMetaObject::invokeMethod(root, "goToSettings");
         QCOMPARE(vm->currentScreen(), AppScreen::Settings);
         QVERIFY(!root->property("onNewChat").toBool());
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
     }
 };
 

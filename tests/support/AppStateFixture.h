@@ -48,7 +48,7 @@ public:
         services.notifications = &NotificationCenter::defaultCenter();
         services.runningVersion = runningVersion;
         main = std::make_unique<MainViewModel>(services);
-        MainViewModel::setSharedForTesting(main.get());
+        MainViewModel::setShared(main.get());
         root = std::make_unique<RootViewModel>(main.get(), &NotificationCenter::defaultCenter());
         LanternfoxApp::linkUpdateDialog(*root, AppUpdateManager::shared());
         RootViewModel::setSharedForTesting(root.get());

@@ -50,16 +50,16 @@ public:
     // The application state made afresh over the same store, as at a new launch.
     void restart()
     {
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setSharedForTesting(main.get());
+        MainViewModel::setShared(main.get());
     }
 
     // After each test, once the views over the state are gone.
     void end()
     {
         processPendingEvents();
-        MainViewModel::setSharedForTesting(nullptr);
+        MainViewModel::setShared(nullptr);
         main.reset();
         ShareService::shared().setUrlOpener({});
         ColorResource::instance()->resetForTesting();
