@@ -161,7 +161,7 @@ int main(int argc, char *argv[])
     ArtifactsViewModel artifacts(&state);
     ArtifactsViewModel::setShared(&artifacts);
     LanternfoxApp::linkUpdateDialog(RootViewModel::shared(), AppUpdateManager::shared());
-    // Created after the first frame: its system backend is a plugin and a bus connection.
+    // Created once the window has settled.
     std::unique_ptr<NetowrkChecker> networkChecker;
     LanternfoxApp &lanternfox = LanternfoxApp::shared();
 
@@ -203,22 +203,30 @@ int main(int argc, char *argv[])
             },
             Qt::QueuedConnection);
 
-    // What the start allocated and freed (the store's first reads, type loading, the one-time
-    // import) goes back to the system once the window has settled, not at the first large
+    // Once the window has settled: what the start allocated and freed (the store's first reads,
+    // type loading, the one-time import) goes back to the system, not at the first large
     // allocation after it.
-    QTimer releaseFreedMemory;
-    releaseFreedMemory.setSingleShot(true);
-    QObject::connect(&releaseFreedMemory, &QTimer::timeout, &HeapMemory::releaseFreed);
-    QObject::connect(&lanternfox, &LanternfoxApp::startupFinished, &releaseFreedMemory,
-                     [&releaseFreedMemory, &lanternfox] {
+    QTimer afterSettled;
+    afterSettled.setSingleShot(true);
+    QObject::connect(&afterSettled, &QTimer::timeout, &app, [&] {
+        // The network's state is watched from here on: its system backend is a plugin and a
+        // bus connection, and until it answers the composer counts as connected.
+        if (!networkChecker) {
+            networkChecker = std::make_unique<NetowrkChecker>();
+            state.setNetworkChecker(networkChecker.get());
+        }
+        HeapMemory::releaseFreed();
+    });
+    QObject::connect(&lanternfox, &LanternfoxApp::startupFinished, &afterSettled,
+                     [&afterSettled, &lanternfox] {
                          // After the cross-fade, so that no frame of it waits for the trim.
-                         releaseFreedMemory.start(lanternfox.splashFadeDuration() + 100);
+                         afterSettled.start(lanternfox.splashFadeDuration() + 100);
                          DudavaUsageManager &usage = DudavaUsageManager::shared();
                          if (usage.isImporting())
                              QObject::connect(&usage, &DudavaUsageManager::importFinished,
-                                              &releaseFreedMemory, [&releaseFreedMemory] {
-                                                  if (!releaseFreedMemory.isActive())
-                                                      releaseFreedMemory.start(0);
+                                              &afterSettled, [&afterSettled] {
+                                                  if (!afterSettled.isActive())
+                                                      afterSettled.start(0);
                                               });
                      });
 
@@ -251,8 +259,6 @@ int main(int argc, char *argv[])
     AfterNextFrame afterFirstFrame;
     afterFirstFrame.run(window, [&] {
         state.loadRecentChats();
-        networkChecker = std::make_unique<NetowrkChecker>();
-        state.setNetworkChecker(networkChecker.get());
         lanternfox.windowContentShown();
         // The root view's and the first screen's types load in the background while the
         // splash shows.
