@@ -31,15 +31,19 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
 {
     Steps steps;
     steps.setLanguage = [](const QString &code) { LanguageHandler::shared().setLanguage(code); };
+    // The usage figures are read for the item's count: at full stores that takes a while, so
+    // it runs while the splash pauses rather than before.
     steps.setupMenuBar = [state] {
-        DudavaUsageManager &usage = DudavaUsageManager::shared();
-        MenuBarManager &menuBar = MenuBarManager::shared();
-        menuBar.setup(
-            state, [&usage] { return usage.currentSessionCount(); },
-            &RemoteConfigurationService::shared());
-        // The count on the item follows the usage figures.
-        QObject::connect(&usage, &DudavaUsageManager::changed, &menuBar,
-                         &MenuBarManager::updateTitle, Qt::UniqueConnection);
+        later([state] {
+            DudavaUsageManager &usage = DudavaUsageManager::shared();
+            MenuBarManager &menuBar = MenuBarManager::shared();
+            menuBar.setup(
+                state, [&usage] { return usage.currentSessionCount(); },
+                &RemoteConfigurationService::shared());
+            // The count on the item follows the usage figures.
+            QObject::connect(&usage, &DudavaUsageManager::changed, &menuBar,
+                             &MenuBarManager::updateTitle, Qt::UniqueConnection);
+        });
     };
     steps.requestReview = [] { ReviewRequester::request(); };
     steps.preloadVideos = [] { later([] { HowToUseVideoCache::preloadAll(); }); };
