@@ -67,6 +67,8 @@ int main(int argc, char *argv[])
     // fonts and settings are set up; the store's opening takes the answer.
     const std::shared_ptr<StoreIntegrityCheck> storeCheck =
         PersistenceController::checkStoreAhead();
+    // So is the settings file, whose usage records make it large.
+    UserDefaults::readStandardAhead();
     QApplication app(argc, argv);
     AppEnvironment::configureApplication();
     // Lets the desktop match the windows to the installed entry and its icon.

@@ -18,6 +18,7 @@
 #include <QWaitCondition>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -221,6 +222,76 @@ QString domainPath(const QString &name)
            QLatin1Char('/') + name + QStringLiteral(".json");
 }
 
+// A domain's file as read: its values when it was parsed whole.
+struct FileRead {
+    enum class Status {
+        Missing,
+        Unreadable,
+        Damaged,
+        Whole
+    } status = Status::Missing;
+    QVariantMap values;
+};
+
+FileRead readFile(const QString &path)
+{
+    FileRead read;
+    QFile file(path);
+    if (!file.exists())
+        return read;
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.status = FileRead::Status::Unreadable;
+        return read;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonValue values =
+        doc.isObject() ? doc.object().value(QStringLiteral("values")) : QJsonValue();
+    if (error.error != QJsonParseError::NoError || !values.isObject()) {
+        read.status = FileRead::Status::Damaged;
+        return read;
+    }
+    read.status = FileRead::Status::Whole;
+    const QJsonObject object = values.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (const auto decoded = decode(it.value()))
+            read.values.insert(it.key(), *decoded);
+    }
+    return read;
+}
+
+// The standard domain's file, read on a thread of its own while the start goes on; its
+// opening takes the result.
+struct AheadRead {
+    QString path;
+    FileRead result; // written by the thread, read once it has ended
+    std::thread thread;
+    ~AheadRead()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+std::unique_ptr<AheadRead> &aheadRead()
+{
+    static std::unique_ptr<AheadRead> read;
+    return read;
+}
+
+// What the read ahead found, if it read this file; once.
+std::optional<FileRead> takeAheadRead(const QString &path)
+{
+    std::unique_ptr<AheadRead> &ahead = aheadRead();
+    if (!ahead || ahead->path != path)
+        return std::nullopt;
+    const std::unique_ptr<AheadRead> taken = std::move(ahead);
+    taken->thread.join();
+    return std::move(taken->result);
+}
+
 struct Registry {
     QMutex mutex;
     UserDefaults *standard = nullptr;
@@ -364,6 +435,19 @@ UserDefaults &UserDefaults::standard()
     return *r.standard;
 }
 
+void UserDefaults::readStandardAhead()
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (r.standard || aheadRead())
+        return;
+    auto ahead = std::make_unique<AheadRead>();
+    ahead->path = domainPath(QString::fromLatin1(AppConstants::bundleIdentifier));
+    AheadRead *raw = ahead.get();
+    ahead->thread = std::thread([raw] { raw->result = readFile(raw->path); });
+    aheadRead() = std::move(ahead);
+}
+
 UserDefaults *UserDefaults::suite(const QString &name)
 {
     Registry &r = registry();
@@ -418,25 +502,22 @@ void UserDefaults::resetForTesting()
     r.suites.clear();
     r.unavailable.clear();
     r.writer.reset();
+    aheadRead().reset();
 }
 
 void UserDefaults::load()
 {
     flushAll(); // another domain of the same file may have a write under way
-    QFile file(m_path);
-    if (!file.exists())
+    // Nothing writes this file before its domain is open: what was read ahead stands.
+    std::optional<FileRead> ahead = takeAheadRead(m_path);
+    FileRead read = ahead ? std::move(*ahead) : readFile(m_path);
+    switch (read.status) {
+    case FileRead::Status::Missing:
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    case FileRead::Status::Unreadable:
         qCInfo(lcPlatform, "UserDefaults: cannot read %s; starting empty", qPrintable(m_path));
         return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    const QJsonValue values =
-        doc.isObject() ? doc.object().value(QStringLiteral("values")) : QJsonValue();
-    if (error.error != QJsonParseError::NoError || !values.isObject()) {
+    case FileRead::Status::Damaged: {
         // Keep the damaged file for inspection and start empty.
         const QString aside =
             m_path + QStringLiteral(".damaged-") +
@@ -446,10 +527,9 @@ void UserDefaults::load()
                qPrintable(aside));
         return;
     }
-    const QJsonObject object = values.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (const auto decoded = decode(it.value()))
-            m_values.insert(it.key(), *decoded);
+    case FileRead::Status::Whole:
+        m_values = std::move(read.values);
+        return;
     }
 }
 

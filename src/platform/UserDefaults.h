@@ -31,6 +31,9 @@ class UserDefaults : public QObject {
 public:
     // The process's standard domain.
     static UserDefaults &standard();
+    // Starts reading the standard domain's file on a thread of its own; its opening takes
+    // what was read. For the start, before anything else uses the domain.
+    static void readStandardAhead();
     // A named suite, or nullptr when its file cannot be created or written.
     static UserDefaults *suite(const QString &name);
     // The app's settings suite ("group23." + bundle id), or nullptr when it cannot be opened.

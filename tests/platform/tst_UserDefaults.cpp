@@ -135,6 +135,32 @@ private slots:
         QCOMPARE(UserDefaults::standard().boolean("after"), true);
     }
 
+    // The start reads the standard file on a thread: the domain opens to what it holds, and a
+    // damaged file is still kept aside.
+    void aReadAheadOpensToTheSameValues()
+    {
+        {
+            UserDefaults &d = UserDefaults::standard();
+            QVERIFY(d.setValue("s", QStringLiteral("text")));
+            QVERIFY(d.setValue("data", QByteArray("\x00\x01\xff", 3)));
+            d.flush();
+        }
+        const QString path = UserDefaults::standard().filePath();
+        UserDefaults::resetForTesting();
+        UserDefaults::readStandardAhead();
+        QCOMPARE(UserDefaults::standard().string("s"), QStringLiteral("text"));
+        QCOMPARE(UserDefaults::standard().data("data"), QByteArray("\x00\x01\xff", 3));
+
+        UserDefaults::resetForTesting();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{ not json");
+        f.close();
+        UserDefaults::readStandardAhead();
+        QVERIFY(UserDefaults::standard().keys().isEmpty());
+        QCOMPARE(QFileInfo(path).dir().entryList({"*.damaged-*"}, QDir::Files).size(), 1);
+    }
+
     void failedWriteLeavesThePreviousFileWhole()
     {
         auto writer = std::make_shared<FailingWriter>();
