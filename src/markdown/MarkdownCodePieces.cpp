@@ -289,11 +289,9 @@ void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
 
 void MarkdownCodePieces::placeFrom(int piece)
 {
-    qreal top =
-        piece > 0 && piece <= m_tops.size() ? m_tops.at(piece - 1) + m_heights.at(piece - 1) : 0;
-    if (piece > m_tops.size())
-        top = m_contentHeight;
-    for (int row = std::max(0, piece); row < m_tops.size(); ++row) {
+    piece = std::clamp(piece, 0, int(m_tops.size()));
+    qreal top = piece > 0 ? m_tops.at(piece - 1) + m_heights.at(piece - 1) : 0;
+    for (int row = piece; row < m_tops.size(); ++row) {
         m_tops[row] = top;
         if (QQuickItem *item = m_items.at(row)) {
             item->setY(top);
