@@ -47,7 +47,10 @@ bool ArtifactOutputRewriter::setText(const QString &text)
 {
     if (text.size() >= m_text.size() && QStringView(text).startsWith(m_text)) {
         const qsizetype from = m_text.size();
-        m_text = text;
+        // Only the new end is copied: holding the caller's string instead would make the
+        // caller's next append copy the whole text, and freeing the old one each chunk costs
+        // as much again.
+        m_text.append(QStringView(text).sliced(from));
         consume(from);
         return true;
     }

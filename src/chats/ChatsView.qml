@@ -182,6 +182,10 @@ Item {
             model: screen.chats
             bottomMargin: 20
             boundsBehavior: Flickable.StopAtBounds
+            // Rows are made as they come into sight, none ahead: each keystroke of a search
+            // replaces the rows in sight, so rows made ahead were thrown away by the next
+            // keystroke, which also paid for finishing them.
+            cacheBuffer: 0
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AsNeeded
             }

@@ -4,7 +4,8 @@ import Lanternfox
 // A code block's code as a column of pieces (MarkdownCodePieces), each drawn by one text item
 // made from `pieceDelegate`, with one selection across them: press and drag selects, a double
 // click takes a word, Shift extends, and the copy and select-all keys work on the whole code.
-// A long block that grows while an answer streams changes only its last piece.
+// A long block that grows while an answer streams changes only its last piece, and pieces
+// far from the visible part of the view it scrolls in are kept out of the scene.
 //
 // The delegate is a text item that takes the required properties `index`, `pieceText`,
 // `pieceStart`, `pieceSelectionStart`, `pieceSelectionEnd` and `pieceSelectsLineFeed`, shows
@@ -19,21 +20,39 @@ Item {
     property Component pieceDelegate
     readonly property alias pieces: pieces
     readonly property alias pieceColumn: column
+    // The scrolling view the block is shown in (the nearest Flickable by default).
+    property Item viewport: view.findViewport()
 
     implicitWidth: pieces.contentWidth
-    implicitHeight: column.height
+    implicitHeight: pieces.contentHeight
+
+    function findViewport() {
+        for (let item = view.parent; item; item = item.parent) {
+            if (item.contentItem !== undefined && item.contentY !== undefined)
+                return item
+        }
+        return null
+    }
 
     MarkdownCodePieces {
         id: pieces
+        // Read for what moves the block within the view: scrolling, and the content above it.
+        viewTop: view.viewport ? (view.viewport.contentY, view.viewport.contentHeight,
+                                  view.viewport.originY, view.y,
+                                  view.mapFromItem(view.viewport, 0, 0).y) : 0
+        viewHeight: view.viewport ? view.viewport.height : -1
     }
 
-    Column {
+    // The pieces place their items one under the other.
+    Item {
         id: column
         width: view.width
+        height: pieces.contentHeight
 
         Repeater {
             model: pieces
             delegate: view.pieceDelegate
+            onItemAdded: (index, item) => pieces.placeItem(index, item)
         }
     }
 

@@ -5,6 +5,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,7 +45,7 @@ bool isWordCharacter(QChar c)
 MarkdownCodePieces::MarkdownCodePieces(QObject *parent) : QAbstractListModel(parent)
 {
     m_pieces = split(m_code, m_maxLines, m_maxCharacters);
-    m_widths.resize(m_pieces.size());
+    resizePerPiece(m_pieces.size());
 }
 
 QList<MarkdownCodePieces::Piece> MarkdownCodePieces::split(const QString &code, int maxLines,
@@ -127,13 +128,14 @@ void MarkdownCodePieces::setCode(const QString &code)
     if (newCount < oldCount) {
         beginRemoveRows({}, newCount, oldCount - 1);
         m_pieces.resize(newCount);
-        m_widths.resize(newCount);
+        resizePerPiece(newCount);
         endRemoveRows();
         updateContentWidth();
+        placeFrom(newCount);
     } else if (newCount > oldCount) {
         beginInsertRows({}, oldCount, newCount - 1);
         m_pieces.append(tail.sliced(oldCount - first));
-        m_widths.resize(newCount);
+        resizePerPiece(newCount);
         endInsertRows();
     }
     // Text changed inside the selection changes what it holds.
@@ -165,9 +167,14 @@ void MarkdownCodePieces::splitAgain()
 {
     beginResetModel();
     m_pieces = split(m_code, m_maxLines, m_maxCharacters);
-    m_widths = QList<qreal>(m_pieces.size(), 0);
+    m_widths.clear();
+    m_items.clear();
+    m_heights.clear();
+    m_tops.clear();
+    resizePerPiece(m_pieces.size());
     endResetModel();
     updateContentWidth();
+    placeFrom(0);
 }
 
 QString MarkdownCodePieces::selectedText() const
@@ -254,6 +261,96 @@ void MarkdownCodePieces::updateContentWidth()
         return;
     m_contentWidth = widest;
     emit contentWidthChanged();
+}
+
+void MarkdownCodePieces::resizePerPiece(qsizetype count)
+{
+    m_widths.resize(count);
+    m_items.resize(count);
+    m_heights.resize(count);
+    m_tops.resize(count);
+}
+
+void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
+{
+    if (piece < 0 || piece >= m_items.size() || !item)
+        return;
+    m_items[piece] = item;
+    const QPointer<QQuickItem> placed(item);
+    connect(item, &QQuickItem::heightChanged, this, [this, piece, placed] {
+        if (piece >= m_items.size() || m_items.at(piece) != placed || !placed)
+            return; // no longer that piece's item
+        m_heights[piece] = placed->height();
+        placeFrom(piece);
+    });
+    m_heights[piece] = item->height();
+    placeFrom(piece);
+}
+
+void MarkdownCodePieces::placeFrom(int piece)
+{
+    piece = std::clamp(piece, 0, int(m_tops.size()));
+    qreal top = piece > 0 ? m_tops.at(piece - 1) + m_heights.at(piece - 1) : 0;
+    for (int row = piece; row < m_tops.size(); ++row) {
+        m_tops[row] = top;
+        if (QQuickItem *item = m_items.at(row)) {
+            item->setY(top);
+            item->setVisible(nearSight(top, m_heights.at(row)));
+        }
+        top += m_heights.at(row);
+    }
+    if (top == m_contentHeight)
+        return;
+    m_contentHeight = top;
+    emit contentHeightChanged();
+}
+
+bool MarkdownCodePieces::isShown(int piece) const
+{
+    return piece >= 0 && piece < m_tops.size() && nearSight(m_tops.at(piece), m_heights.at(piece));
+}
+
+bool MarkdownCodePieces::nearSight(qreal top, qreal height) const
+{
+    return top < m_bandBottom && top + height >= m_bandTop;
+}
+
+void MarkdownCodePieces::setViewTop(qreal top)
+{
+    if (top == m_viewTop)
+        return;
+    m_viewTop = top;
+    updateBand();
+    emit viewChanged();
+}
+
+void MarkdownCodePieces::setViewHeight(qreal height)
+{
+    if (height == m_viewHeight)
+        return;
+    m_viewHeight = height;
+    updateBand();
+    emit viewChanged();
+}
+
+void MarkdownCodePieces::updateBand()
+{
+    // Widened by a margin and rounded to coarse steps, so that pieces come into the scene
+    // ahead of being seen and change only every few hundred pixels of scrolling.
+    constexpr qreal step = 256;
+    qreal top = -qInf(), bottom = qInf();
+    if (m_viewHeight >= 0 && qIsFinite(m_viewTop)) {
+        top = std::floor((m_viewTop - step) / step) * step;
+        bottom = std::ceil((m_viewTop + m_viewHeight + step) / step) * step;
+    }
+    if (top == m_bandTop && bottom == m_bandBottom)
+        return;
+    m_bandTop = top;
+    m_bandBottom = bottom;
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (QQuickItem *item = m_items.at(row))
+            item->setVisible(nearSight(m_tops.at(row), m_heights.at(row)));
+    }
 }
 
 QPair<int, int> MarkdownCodePieces::shownSelection(const Piece &piece, qsizetype from,

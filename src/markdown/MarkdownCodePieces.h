@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,6 +15,10 @@ class QQuickItem;
 // answer streams changes only its last piece; earlier pieces are finished and not touched
 // again. Where a piece ends depends only on the text up to its end, so growth never moves an
 // earlier cut. The pieces joined by line feeds are always the whole code.
+//
+// It also places the pieces' items one under the other, and keeps out of the scene those
+// far from the visible part of the view they scroll in: whatever is in the scene is walked
+// by the renderer every frame, so a long block would otherwise cost more each frame it grows.
 //
 // It also keeps the block's selection, in characters of the whole code, so that a selection
 // dragged across pieces is one selection: each piece shows its share of it, and copying gives
@@ -30,6 +35,12 @@ class MarkdownCodePieces : public QAbstractListModel {
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
     // The widest piece's content width, as the pieces' items report it.
     Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY contentWidthChanged)
+    // The placed pieces' heights together.
+    Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
+    // The visible part of the scrolling view, in the pieces' coordinates: its top and height.
+    // A negative height means there is no such view, and every piece is shown.
+    Q_PROPERTY(qreal viewTop READ viewTop WRITE setViewTop NOTIFY viewChanged)
+    Q_PROPERTY(qreal viewHeight READ viewHeight WRITE setViewHeight NOTIFY viewChanged)
 
 public:
     enum Role {
@@ -84,11 +95,24 @@ public:
     Q_INVOKABLE int positionAt(QQuickItem *column, qreal x, qreal y) const;
     Q_INVOKABLE void setPieceWidth(int piece, qreal width);
 
+    qreal contentHeight() const { return m_contentHeight; }
+    qreal viewTop() const { return m_viewTop; }
+    void setViewTop(qreal top);
+    qreal viewHeight() const { return m_viewHeight; }
+    void setViewHeight(qreal height);
+    // Takes `item` as the one that shows `piece`: places it under the piece before, follows
+    // its height, and shows it only near the visible part of the view.
+    Q_INVOKABLE void placeItem(int piece, QQuickItem *item);
+    // Whether the piece's item is in the scene (near the visible part of the view).
+    bool isShown(int piece) const;
+
 signals:
     void codeChanged();
     void limitsChanged();
     void selectionChanged();
     void contentWidthChanged();
+    void contentHeightChanged();
+    void viewChanged();
 
 private:
     void splitAgain();
@@ -96,6 +120,11 @@ private:
     QPair<int, int> shownSelection(const Piece &piece, qsizetype from, qsizetype to) const;
     bool selectsLineFeed(int row, qsizetype from, qsizetype to) const;
     void updateContentWidth();
+    // Places the items from `piece` on, shows those near sight; sets the content height.
+    void placeFrom(int piece);
+    void resizePerPiece(qsizetype count);
+    void updateBand();
+    bool nearSight(qreal top, qreal height) const;
 
     QString m_code;
     QList<Piece> m_pieces;
@@ -105,4 +134,12 @@ private:
     qsizetype m_anchor = 0;
     qsizetype m_active = 0;
     qreal m_contentWidth = 0;
+    QList<QPointer<QQuickItem>> m_items; // per piece, once placed
+    QList<qreal> m_heights;              // per piece, of its placed item
+    QList<qreal> m_tops;                 // per piece, where it is placed
+    qreal m_contentHeight = 0;
+    qreal m_viewTop = 0;
+    qreal m_viewHeight = -1;
+    qreal m_bandTop = -qInf(); // widened and stepped from the view
+    qreal m_bandBottom = qInf();
 };

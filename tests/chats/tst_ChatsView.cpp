@@ -193,6 +193,33 @@ private slots:
         QVERIFY(!shown("chatsEmptyState"));
     }
 
+    // A keystroke of a search makes only the rows in sight (this engine makes at once what a
+    // window's engine makes in idle time): rows made ahead would be thrown away by the next.
+    void aSearchMakesOnlyTheRowsInSight()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int n = 0; n < 60; ++n)
+            storeChat(QStringLiteral("Chat %1").arg(n), now.addSecs(-60 - n));
+        QVERIFY(load());
+        host->click(find("searchField"));
+        host->typeText("Chat 1"); // Chat 1 and Chat 10 to 19: more than the list shows
+        QCOMPARE(countText(), QString("11 Chats"));
+        QTRY_VERIFY(row("Chat 1"));
+        TestSupport::waitForStillPicture(host->window());
+
+        QQuickItem *list = find("chatList");
+        const QList<QQuickItem *> made = TestSupport::findAll(list, "chatListRow");
+        QVERIFY(made.size() >= 5);
+        for (QQuickItem *item : made) {
+            const QRectF at = item->mapRectToItem(list, QRectF(0, 0, item->width(), 1));
+            QVERIFY2(at.top() < list->height(), qPrintable(item->property("title").toString()));
+        }
+        QVERIFY(!row("Chat 19"));
+        // Scrolling still brings the rest.
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(row("Chat 19"));
+    }
+
     // Pinning from the popover or from anywhere else re-orders at once; archiving the chat the
     // chat screen shows clears that selection.
     void pinAndArchive()

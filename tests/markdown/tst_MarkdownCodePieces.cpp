@@ -1,14 +1,18 @@
 #include "TestEnvironment.h"
 
+#include "QmlTestHost.h"
 #include "markdown/MarkdownCodePieces.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -342,6 +346,114 @@ private slots:
         QCOMPARE(model.contentWidth(), 30.0);
         model.setCode(QStringLiteral("a\nb"));
         QCOMPARE(model.contentWidth(), 20.0);
+    }
+
+    // Placed items stack one under the other by their heights, follow a height that changes
+    // and a piece that comes or goes; only those near the visible part of the view are in
+    // the scene (the band is widened by a margin and rounded to 256-pixel steps).
+    void placedPiecesStackAndShowNearSight_data()
+    {
+        QTest::addColumn<qreal>("viewTop");
+        QTest::addColumn<qreal>("viewHeight");
+        QTest::addColumn<QList<int>>("shown");
+        // Ten pieces, 100 pixels each.
+        QTest::newRow("no view") << 0.0 << -1.0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        QTest::newRow("at the top") << 0.0 << 200.0 << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("in the middle") << 300.0 << 100.0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("lower") << 700.0 << 100.0 << QList<int>{2, 3, 4, 5, 6, 7, 8, 9};
+        QTest::newRow("below the end") << 2000.0 << 300.0 << QList<int>{};
+        QTest::newRow("above the start") << -900.0 << 300.0 << QList<int>{};
+    }
+    void placedPiecesStackAndShowNearSight()
+    {
+        QFETCH(qreal, viewTop);
+        QFETCH(qreal, viewHeight);
+        QFETCH(QList<int>, shown);
+        MarkdownCodePieces model;
+        model.setMaxLines(1);
+        model.setCode(QStringList(10, QStringLiteral("x")).join(QLatin1Char('\n')));
+        std::vector<std::unique_ptr<QQuickItem>> items;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            items.push_back(std::make_unique<QQuickItem>());
+            items.back()->setHeight(100);
+            model.placeItem(row, items.back().get());
+        }
+        model.setViewTop(viewTop);
+        model.setViewHeight(viewHeight);
+        const auto shownNow = [&] {
+            QList<int> rows;
+            for (int row = 0; row < int(items.size()); ++row) {
+                if (model.isShown(row))
+                    rows << row;
+            }
+            return rows;
+        };
+        QCOMPARE(shownNow(), shown);
+        for (int row = 0; row < int(items.size()); ++row)
+            QCOMPARE(items.at(row)->isVisible(), model.isShown(row));
+        for (int row = 0; row < int(items.size()); ++row)
+            QCOMPARE(items.at(row)->y(), 100.0 * row);
+        QCOMPARE(model.contentHeight(), 1000.0);
+
+        // A piece grows: those under it move down by as much.
+        QSignalSpy height(&model, &MarkdownCodePieces::contentHeightChanged);
+        items.at(3)->setHeight(150);
+        QCOMPARE(items.at(3)->y(), 300.0);
+        QCOMPARE(items.at(4)->y(), 450.0);
+        QCOMPARE(items.at(9)->y(), 950.0);
+        QCOMPARE(model.contentHeight(), 1050.0);
+        QCOMPARE(height.count(), 1);
+
+        // The last pieces go; the height is what is left.
+        model.setCode(QStringList(8, QStringLiteral("x")).join(QLatin1Char('\n')));
+        QCOMPARE(model.contentHeight(), 850.0);
+    }
+
+    // In a scrolling view, a long block keeps the pieces far from sight out of the scene, and
+    // scrolling brings them in; the pieces stack as one text, whichever are shown.
+    void aLongBlockShowsOnlyPiecesNearSight()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            QStringLiteral(
+                "import QtQuick\nimport Lanternfox\n"
+                "Flickable {\n id: flick\n property string code\n contentHeight: view.height\n"
+                " MarkdownCodePieceView {\n  id: view; objectName: 'view'; width: flick.width\n"
+                "  height: implicitHeight; code: flick.code\n"
+                "  pieceDelegate: Text {\n   required property int index\n"
+                "   required property string pieceText\n   required property int pieceStart\n"
+                "   required property int pieceSelectionStart\n"
+                "   required property int pieceSelectionEnd\n"
+                "   required property bool pieceSelectsLineFeed\n"
+                "   objectName: 'piece'; text: pieceText\n  }\n }\n}\n"),
+            QSize(300, 400), {{"code", numberedLines(2000).chopped(1)}});
+        QVERIFY(root);
+        auto *view = root->findChild<QQuickItem *>(QStringLiteral("view"));
+        auto *pieces =
+            qobject_cast<MarkdownCodePieces *>(view->property("pieces").value<QObject *>());
+        QCOMPARE(pieces->rowCount(), 20);
+        QList<QQuickItem *> items;
+        QTRY_COMPARE((items = TestSupport::findAll(root, QStringLiteral("piece"))).size(), 20);
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->property("index").toInt() < b->property("index").toInt();
+        });
+        const auto shownRows = [&] {
+            QList<int> rows;
+            for (int row = 0; row < items.size(); ++row) {
+                if (items.at(row)->isVisible())
+                    rows << row;
+            }
+            return rows;
+        };
+        QTRY_COMPARE(shownRows(), QList<int>{0});
+        for (int row = 1; row < items.size(); ++row)
+            QCOMPARE(items.at(row)->y(), items.at(row - 1)->y() + items.at(row - 1)->height());
+        QCOMPARE(view->height(), items.last()->y() + items.last()->height());
+
+        root->setProperty("contentY", items.at(12)->y() + 10);
+        QTRY_COMPARE(shownRows(), (QList<int>{11, 12}));
+        root->setProperty("contentY", view->height() - root->height());
+        QTRY_COMPARE(shownRows(), QList<int>{19});
     }
 };
 
