@@ -21,7 +21,7 @@ Item {
     readonly property alias pieces: pieces
     readonly property alias pieceColumn: column
     // The scrolling view the block is shown in (the nearest Flickable by default).
-    property Item viewport: view.findViewport()
+    property Flickable viewport: view.findViewport()
 
     implicitWidth: pieces.contentWidth
     implicitHeight: pieces.contentHeight
