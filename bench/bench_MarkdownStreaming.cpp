@@ -254,6 +254,17 @@ void streamBench(int intervalMs, bool code = false)
                 "median %.2f ms, worst %.2f ms\n",
                 early.empty() ? 0 : early[early.size() / 2], early.empty() ? 0 : early.back(),
                 late.empty() ? 0 : late[late.size() / 2], late.empty() ? 0 : late.back());
+    // Half the frames may only redraw while the other half also parse and make rows, so a
+    // median frame moves with their mix; the time spent per tenth of the reply does not.
+    std::vector<double> tenths(10, 0.0);
+    for (size_t i = 0; i < frameMs.size(); ++i) {
+        const qsizetype at = qMax<qsizetype>(0, frameAt[i] - 1);
+        tenths[size_t(qMin<qsizetype>(9, at * 10 / text.size()))] += frameMs[i];
+    }
+    std::printf("  main thread CPU time per tenth of the reply (ms):");
+    for (double t : tenths)
+        std::printf(" %.0f", t);
+    std::printf("\n");
     std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time\n", busyMs, wallMs);
     std::printf("SUMMARY markdown streaming%s, %d ms a chunk: worst frame %.1f ms CPU (aim <= 16 "
                 "ms), busy %.0f %%; %d cores, load %s\n",
