@@ -20,7 +20,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QQmlProperty>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using TestSupport::findAll;
 using TestSupport::findIn;
@@ -401,6 +404,52 @@ private slots:
             QCOMPARE(code->property("selectedText").toString(), QStringLiteral("first"));
         }
         QTRY_COMPARE(findAll(root, QStringLiteral("markdownParagraph")).size(), 2);
+    }
+
+    // A paragraph that grows as a reply streams stays the same item and shows the rich text of
+    // each step: marks that close later turn what they hold into formatted text, and the item
+    // grows by the lines its text wraps into.
+    void aGrowingParagraphShowsEachStep()
+    {
+        const QString longTail = QStringLiteral(" and then a good deal more").repeated(8);
+        const QList<QPair<QString, QString>> steps = {
+            {QStringLiteral("Some **bold"), QStringLiteral("Some **bold")},
+            {QStringLiteral("Some **bold** words"), QStringLiteral("Some bold words")},
+            {QStringLiteral("Some **bold** words and `co"),
+             QStringLiteral("Some bold words and `co")},
+            {QStringLiteral("Some **bold** words and `code`"),
+             QStringLiteral("Some bold words and code")},
+            {QStringLiteral("Some **bold** words and `code`") + longTail,
+             QStringLiteral("Some bold words and code") + longTail},
+        };
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, steps.first().first);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const auto plain = [](QQuickItem *text) {
+            QString shown;
+            QMetaObject::invokeMethod(text, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                      Q_ARG(int, text->property("length").toInt()));
+            return shown;
+        };
+        QTRY_COMPARE(findAll(root, QStringLiteral("markdownParagraph")).size(), 1);
+        QPointer<QQuickItem> paragraph = findAll(root, QStringLiteral("markdownParagraph")).first();
+        QTRY_COMPARE(plain(paragraph), steps.first().second);
+        const qreal oneLine = paragraph->height();
+        for (const auto &[markdown, shown] : steps) {
+            root->setProperty("markdown", markdown);
+            QTRY_COMPARE(plain(paragraph), shown);
+            QCOMPARE(findAll(root, QStringLiteral("markdownParagraph")).size(), 1);
+            QVERIFY(findAll(root, QStringLiteral("markdownParagraph")).first() == paragraph);
+        }
+        // Formatted, not shown as marks: the bold word is in a heavier weight than the rest.
+        const auto weightAt = [&](int position) {
+            auto *document = paragraph->property("textDocument").value<QQuickTextDocument *>();
+            QTextCursor cursor(document->textDocument());
+            cursor.setPosition(position + 1);
+            return cursor.charFormat().fontWeight();
+        };
+        QVERIFY(weightAt(5) > weightAt(0));
+        QTRY_VERIFY(paragraph->height() > 2 * oneLine);
     }
 
     // A long code block is drawn as pieces, stacked as one text would be (from a piece's last
