@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <time.h>
 #include <unistd.h>
@@ -231,6 +232,15 @@ std::optional<Sample> startOnce(const Program &program, const QProcessEnvironmen
     if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), prepared, root}) != 0) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(prepared));
         return std::nullopt;
+    }
+    // Every start from the same state, whatever the store's size: the copy written out and
+    // the machine idle for a moment, as a start from the desktop finds it. Otherwise the
+    // copy's write-back runs into the start, and how long the copy kept the processors busy
+    // decides how fast the next process starts (a 50 MB copy made the bare window's first
+    // frame a quarter faster than a small one did).
+    if (!qEnvironmentVariableIsSet("XP_NOSETTLE")) {
+        QProcess::execute(QStringLiteral("sync"), {});
+        QThread::msleep(300);
     }
     QProcessEnvironment env = base;
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
