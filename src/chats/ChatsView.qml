@@ -121,7 +121,11 @@ Item {
             font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
             color: ColorResource.slateLight
             selectByMouse: true
-            onTextEdited: screen.chats.searchText = searchField.text
+            onTextEdited: {
+                screen.chats.searchText = searchField.text
+                // The results read from the top, wherever the list stood.
+                list.positionViewAtBeginning()
+            }
             Text {
                 visible: searchField.text.length === 0
                 text: qsTr("Search...")

@@ -220,6 +220,27 @@ private slots:
         QTRY_VERIFY(row("Chat 19"));
     }
 
+    // A search typed after scrolling far down shows its results from the top: the newest match
+    // first, under its day's heading.
+    void aSearchAfterScrollingShowsItsResultsFromTheTop()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int n = 0; n < 300; ++n)
+            storeChat(QStringLiteral("Chat %1").arg(n), now.addSecs(-60 - qint64(n) * 3000));
+        QVERIFY(load());
+        QQuickItem *list = find("chatList");
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(row("Chat 299"));
+        host->click(find("searchField"));
+        host->typeText("Chat 1");
+        QTRY_VERIFY(row("Chat 1"));
+        TestSupport::waitForStillPicture(host->window());
+        QQuickItem *first = row("Chat 1");
+        QVERIFY(first->mapRectToItem(list, QRectF(0, 0, 1, 1)).top() >= 0);
+        QVERIFY(first->mapRectToItem(list, QRectF(0, 0, 1, 1)).top() < list->height());
+        QVERIFY(list->property("atYBeginning").toBool());
+    }
+
     // Pinning from the popover or from anywhere else re-orders at once; archiving the chat the
     // chat screen shows clears that selection.
     void pinAndArchive()
