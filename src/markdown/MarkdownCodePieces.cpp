@@ -5,7 +5,6 @@
 #include <QQuickItem>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -312,7 +311,7 @@ bool MarkdownCodePieces::isShown(int piece) const
 
 bool MarkdownCodePieces::nearSight(qreal top, qreal height) const
 {
-    return top < m_bandBottom && top + height >= m_bandTop;
+    return m_band.holds(top, height);
 }
 
 void MarkdownCodePieces::setViewTop(qreal top)
@@ -335,18 +334,12 @@ void MarkdownCodePieces::setViewHeight(qreal height)
 
 void MarkdownCodePieces::updateBand()
 {
-    // Widened by a margin and rounded to coarse steps, so that pieces come into the scene
-    // ahead of being seen and change only every few hundred pixels of scrolling.
-    constexpr qreal step = 256;
-    qreal top = -qInf(), bottom = qInf();
-    if (m_viewHeight >= 0 && qIsFinite(m_viewTop)) {
-        top = std::floor((m_viewTop - step) / step) * step;
-        bottom = std::ceil((m_viewTop + m_viewHeight + step) / step) * step;
-    }
-    if (top == m_bandTop && bottom == m_bandBottom)
+    const SightBand band = m_viewHeight >= 0 && qIsFinite(m_viewTop)
+                               ? SightBand::around(m_viewTop, m_viewHeight)
+                               : SightBand{};
+    if (band == m_band)
         return;
-    m_bandTop = top;
-    m_bandBottom = bottom;
+    m_band = band;
     for (int row = 0; row < m_items.size(); ++row) {
         if (QQuickItem *item = m_items.at(row))
             item->setVisible(nearSight(m_tops.at(row), m_heights.at(row)));

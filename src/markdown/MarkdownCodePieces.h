@@ -1,5 +1,7 @@
 #pragma once
 
+#include "markdown/SightBand.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
@@ -140,6 +142,5 @@ private:
     qreal m_contentHeight = 0;
     qreal m_viewTop = 0;
     qreal m_viewHeight = -1;
-    qreal m_bandTop = -qInf(); // widened and stepped from the view
-    qreal m_bandBottom = qInf();
+    SightBand m_band; // around the view: everything without one
 };

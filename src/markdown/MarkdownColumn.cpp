@@ -4,6 +4,7 @@
 #include "core/Publish.h"
 #include "markdown/ItemFromComponent.h"
 #include "markdown/MarkdownDocument.h"
+#include "markdown/SightBand.h"
 
 #include <QHash>
 #include <QMetaProperty>
@@ -541,12 +542,10 @@ void MarkdownColumn::updateBand()
         m_visibleBottom = qInf();
         return;
     }
-    // Widened by a margin and rounded to coarse steps, so that rows are made ahead of being
-    // seen and change visibility only every few hundred pixels of scrolling.
-    constexpr qreal step = 256;
     m_viewTop = mapFromItem(m_viewport, QPointF(0, 0)).y();
-    m_visibleTop = std::floor((m_viewTop - step) / step) * step;
-    m_visibleBottom = std::ceil((m_viewTop + m_viewport->height() + step) / step) * step;
+    const SightBand band = SightBand::around(m_viewTop, m_viewport->height());
+    m_visibleTop = band.top;
+    m_visibleBottom = band.bottom;
 }
 
 MarkdownDocument *MarkdownColumn::pacedDocument() const
