@@ -46,6 +46,7 @@ struct MarkdownBlock {
     Alignment alignment = Alignment::Default; // TableCell
     bool header = false;                      // TableRow, TableCell
     int columns = 0;                          // Table
+    qsizetype lineCount = 0;                  // CodeBlock (counted as its code streams in)
     QString imageUrl;                         // Image: an allowed http(s) address
     QString linkUrl;                          // Image inside an allowed link
     QList<MarkdownBlock> children;
@@ -69,8 +70,8 @@ struct MarkdownBlock {
         return kind == o.kind && html == o.html && plainText == o.plainText && level == o.level &&
                language == o.language && ordered == o.ordered && tight == o.tight &&
                marker == o.marker && task == o.task && alignment == o.alignment &&
-               header == o.header && columns == o.columns && imageUrl == o.imageUrl &&
-               linkUrl == o.linkUrl;
+               header == o.header && columns == o.columns && lineCount == o.lineCount &&
+               imageUrl == o.imageUrl && linkUrl == o.linkUrl;
     }
     bool operator==(const MarkdownBlock &o) const
     {

@@ -80,7 +80,8 @@ qreal MarkdownHeightEstimator::height(const MarkdownBlock &block, qreal width) c
         return textHeight(block.plainText, width, scale) + (level <= 2 ? m_blockSpacing / 2 : 0);
     }
     case Kind::CodeBlock: {
-        const qsizetype lines = block.plainText.count(QLatin1Char('\n')) + 1;
+        // Counted by the parser: counting here would go over a streaming block every frame.
+        const qsizetype lines = std::max<qsizetype>(1, block.lineCount);
         const qreal label = block.language.isEmpty() ? 0 : m_body.lineSpacing() * 0.8 + 6;
         return qreal(lines) * m_code.lineSpacing() + label + 2 * m_codePadding + 2 * m_codeMargin;
     }

@@ -7,6 +7,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -53,6 +54,17 @@ qsizetype offsetOfLine(const QByteArray &text, qsizetype from, int line)
         }
     }
     return i;
+}
+
+// Code lines as the parser gives them: each line end a line feed.
+QString codeLines(const char *data, qsizetype from, qsizetype to, bool carriageReturns)
+{
+    QString lines = QString::fromUtf8(data + from, to - from);
+    if (carriageReturns) {
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return lines;
 }
 
 // Whether a line (without its line end) closes a fence of `length` `fenceChar`s: up to three
@@ -460,6 +472,7 @@ void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth, int 
         b.plainText = fromUtf8(cmark_node_get_literal(node));
         if (b.plainText.endsWith(QLatin1Char('\n')))
             b.plainText.chop(1);
+        b.lineCount = b.plainText.count(QLatin1Char('\n')) + 1;
         const QString info = fromUtf8(cmark_node_get_fence_info(node)).trimmed();
         static const QRegularExpression space(QStringLiteral("\\s"));
         b.language = info.section(space, 0, 0);
@@ -656,7 +669,11 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             ++end;
         if (end + 1 < n || (end + 1 == n && d[end] == '\n')) {
             const qsizetype bodyStart = end + (d[end] == '\r' && d[end + 1] == '\n' ? 2 : 1);
-            m_codeTail = {true, fenceChar, fenceLength, bodyStart, bodyStart, false};
+            m_codeTail = {};
+            m_codeTail.active = true;
+            m_codeTail.fenceChar = fenceChar;
+            m_codeTail.fenceLength = fenceLength;
+            m_codeTail.bodyStart = m_codeTail.checked = m_codeTail.converted = bodyStart;
             if (!takeCodeTail(utf8))
                 m_codeTail = {};
         }
@@ -699,16 +716,60 @@ bool MarkdownParser::takeCodeTail(const QByteArray &utf8)
     }
     // The last code line is looked at again next time: it may grow or turn into the fence.
     t.checked = lastLine;
-    QString code = QString::fromUtf8(d + t.bodyStart, bodyEnd - t.bodyStart);
-    if (t.carriageReturns) {
-        code.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        code.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (bodyEnd != n)
+        t.spare = {}; // closed: what comes next ends it or is a line more at most
+    const QString rest = codeLines(d, t.checked, bodyEnd, t.carriageReturns);
+    // For a version of the code: what follows the lines it holds, the characters those come
+    // to with the lines now checked, and the size of the code.
+    struct Update {
+        QString added;
+        qsizetype settledChars;
+        qsizetype settledLines;
+        qsizetype size;
+    };
+    const auto update = [&](const CodeVersion &v) {
+        Update u{codeLines(d, v.converted, t.checked, t.carriageReturns), 0, 0, 0};
+        u.settledChars = v.chars + u.added.size();
+        u.settledLines = v.lines + u.added.count(QLatin1Char('\n'));
+        u.added += rest;
+        const bool chop = u.added.isEmpty() ? v.chars > 0 : u.added.endsWith(QLatin1Char('\n'));
+        u.size = v.chars + u.added.size() - (chop ? 1 : 0);
+        return u;
+    };
+    QString &code = m_blocks.last().plainText;
+    const Update now = update({code, t.converted, t.convertedChars, t.convertedLines});
+    const qsizetype kept = std::min({code.size(), t.convertedChars, now.size});
+    if (code.size() == now.size &&
+        QStringView(code).sliced(kept) == QStringView(now.added).first(now.size - kept))
+        return true; // unchanged: the views get the same string and compare no further
+
+    const bool spare = t.spare.text.isDetached();
+    CodeVersion next = spare ? std::move(t.spare)
+                             : CodeVersion{code, t.converted, t.convertedChars, t.convertedLines};
+    const Update u = spare ? update(next) : now;
+    QString &text = next.text;
+    const qsizetype keep = std::min({text.size(), next.chars, u.size});
+    if (text.isDetached()) {
+        text.truncate(keep);
+    } else {
+        QString copy;
+        copy.reserve(u.size);
+        copy.append(QStringView(text).first(keep));
+        text = std::move(copy);
     }
-    if (code.endsWith(QLatin1Char('\n')))
-        code.chop(1);
-    MarkdownBlock &block = m_blocks.last();
-    if (block.plainText != code)
-        block.plainText = std::move(code);
+    if (text.size() < u.size && text.size() < next.chars)
+        text.append(QLatin1Char('\n')); // the line feed the code lacked
+    if (text.size() < u.size)
+        text.append(QStringView(u.added).sliced(text.size() - next.chars, u.size - text.size()));
+    if (bodyEnd == n)
+        t.spare = {std::move(code), t.converted, t.convertedChars, t.convertedLines};
+    code = std::move(text);
+    t.converted = t.checked;
+    t.convertedChars = u.settledChars;
+    t.convertedLines = u.settledLines;
+    // Its line feeds are those of the lines kept, those added, less the one cut off.
+    m_blocks.last().lineCount = u.settledLines + rest.count(QLatin1Char('\n')) -
+                                (u.size < u.settledChars + rest.size() ? 1 : 0) + 1;
     return true;
 }
 

@@ -42,6 +42,16 @@ public:
                                          const MarkdownInlineStyle &style = {});
 
 private:
+    // A version of the code of the block below, whose first `chars` characters are its
+    // `lines` lines before `converted` (bytes), each with its line feed (the last of which the
+    // code lacks while nothing follows it): only what comes after them is converted to bring
+    // it up to date.
+    struct CodeVersion {
+        QString text;
+        qsizetype converted = 0;
+        qsizetype chars = 0;
+        qsizetype lines = 0;
+    };
     // The last block when it is a fenced code block with its fence at the start of its line:
     // more text only adds lines to it until a closing fence, so while it stays open, or is
     // closed by the text's last line, its lines are checked and taken without parsing the
@@ -53,6 +63,14 @@ private:
         qsizetype bodyStart = 0; // bytes
         qsizetype checked = 0;   // lines before this are code lines (bytes)
         bool carriageReturns = false;
+        // What the block's code holds, as a CodeVersion.
+        qsizetype converted = 0;
+        qsizetype convertedChars = 0;
+        qsizetype convertedLines = 0;
+        // The code before its last change. The views share the block's code, so a change
+        // written there would copy it whole; this one they have let go of by the next change,
+        // and the lines since are added to it where it is.
+        CodeVersion spare;
     };
     bool takeCodeTail(const QByteArray &utf8);
 

@@ -528,6 +528,66 @@ private slots:
         }
     }
 
+    // A code block at the end of a streamed text takes only its new lines, into a string that
+    // no one else holds any more where there is one: every step parses like a fresh parse,
+    // whether the results of the steps before are let go, the last one is held (as the views
+    // hold it) or all are, and those held stay what they were.
+    void streamedCodeBlockMatchesAFreshParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("closing fence arriving") << QStringLiteral("```\nint a;\nint b;\n```");
+        QTest::newRow("text after the fence")
+            << QStringLiteral("Intro\n\n```js\nlet a\n```\n\nAfter it.\n");
+        QTest::newRow("fence that grows") << QStringLiteral("````\na\n```\nb\n`````  \nc");
+        QTest::newRow("fence line that stops being one")
+            << QStringLiteral("```\na\n```x\nb\n\n\n```\n");
+        QTest::newRow("carriage returns") << QStringLiteral("~~~\r\na\r\rb\r\n\r\n\r~~~\r\nc");
+        QTest::newRow("nul") << QStringLiteral("```\na") + QChar(0) + QStringLiteral("b\nc\n```\n");
+        QTest::newRow("pairs") << QStringLiteral("```\n\U0001F98A a\n\u0431\U0001F98A\n```");
+        QTest::newRow("empty lines") << QStringLiteral("```\n\n\na\n\n\n");
+    }
+    void streamedCodeBlockMatchesAFreshParse()
+    {
+        QFETCH(QString, text);
+        enum Hold {
+            None,
+            Last,
+            All
+        };
+        for (const int chunk : {1, 3}) {
+            for (const Hold hold : {None, Last, All}) {
+                MarkdownParser parser;
+                QList<QList<MarkdownBlock>> held;
+                QStringList heldTexts;
+                qsizetype grownFrom = 0;
+                for (qsizetype n = 0; n <= text.size();
+                     n = n == text.size() ? n + 1 : qMin(n + chunk, text.size())) {
+                    const QString prefix = text.left(n);
+                    const QList<MarkdownBlock> &got = parser.parse(prefix, grownFrom);
+                    grownFrom = n;
+                    const QList<MarkdownBlock> fresh = MarkdownParser::parseAll(prefix);
+                    if (got != fresh) {
+                        QFAIL(qPrintable(QStringLiteral("%1 a step, holding %2, at %3 chars:\n "
+                                                        "got: %4\nwant: %5")
+                                             .arg(chunk)
+                                             .arg(int(hold))
+                                             .arg(n)
+                                             .arg(describe(got), describe(fresh))));
+                    }
+                    if (hold == Last) {
+                        held = {got};
+                    } else if (hold == All) {
+                        held.append(got);
+                        heldTexts.append(prefix);
+                    }
+                }
+                for (qsizetype i = 0; i < heldTexts.size(); ++i)
+                    QVERIFY2(held.at(i) == MarkdownParser::parseAll(heldTexts.at(i)),
+                             qPrintable(heldTexts.at(i)));
+            }
+        }
+    }
+
     void changedBeginningIsParsedAgain()
     {
         MarkdownParser parser;
