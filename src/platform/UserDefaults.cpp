@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <cstdlib>
@@ -444,6 +445,9 @@ void UserDefaults::readStandardAhead()
     auto ahead = std::make_unique<AheadRead>();
     ahead->path = domainPath(QString::fromLatin1(AppConstants::bundleIdentifier));
     AheadRead *raw = ahead.get();
+    // Qt takes the first thread that asks for its thread data as the program's main thread:
+    // ask from here, before the reader's file does.
+    QThread::currentThread();
     ahead->thread = std::thread([raw] { raw->result = readFile(raw->path); });
     aheadRead() = std::move(ahead);
 }

@@ -3,13 +3,18 @@
 #include "SqliteDatabase.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <sqlite3.h>
 
 StoreIntegrityCheck::StoreIntegrityCheck(const QString &path) : m_path(path)
 {
     // Opening a missing file read-only fails anyway; a new store has nothing to check.
-    if (QFileInfo(path).isFile())
+    if (QFileInfo(path).isFile()) {
+        // Qt takes the first thread that asks for its thread data as the program's main
+        // thread: ask from here, before the reader can.
+        QThread::currentThread();
         m_thread = std::thread([this] { run(); });
+    }
 }
 
 void StoreIntegrityCheck::stop()
