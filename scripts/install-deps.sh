@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qtmultimedia qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-models qml6-module-qtqml
   libcmark-gfm-dev libcmark-gfm-extensions-dev
-  libssl-dev openssl libsqlite3-dev libicu-dev libarchive-dev
+  libssl-dev openssl libsqlite3-dev libicu-dev libarchive-dev libfontconfig-dev
   libpoppler-qt6-dev libheif-dev qt6-image-formats-plugins
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-dejavu-core

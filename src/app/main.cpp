@@ -18,6 +18,7 @@
 #include "shell/MenuBarManager.h"
 #include "shell/RootViewModel.h"
 #include "store/PersistenceController.h"
+#include "ui/AppFonts.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/AppcastUpdater.h"
 #include "updates/BuildUpdateKey.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
         PersistenceController::checkStoreAhead();
     // So is the settings file, whose usage records make it large.
     UserDefaults::readStandardAhead();
+    // And the system's font configuration, which the splash's text needs.
+    AppFonts::readConfigurationAhead();
     QApplication app(argc, argv);
     AppEnvironment::configureApplication();
     // Lets the desktop match the windows to the installed entry and its icon.

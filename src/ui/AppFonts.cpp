@@ -7,8 +7,11 @@
 #include <QQmlEngine>
 #include <QResource>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -37,7 +40,32 @@ int addFace(const QString &path)
     return QFontDatabase::addApplicationFont(path);
 }
 
+// Parsing the system's configuration files is most of the font database's first use; a
+// start that ends before that use still waits for the thread on the way out.
+struct ConfigurationReader {
+    std::thread thread;
+    ~ConfigurationReader() { wait(); }
+    void wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+ConfigurationReader &configurationReader()
+{
+    static ConfigurationReader reader;
+    return reader;
+}
+
 } // namespace
+
+void AppFonts::readConfigurationAhead()
+{
+    ConfigurationReader &reader = configurationReader();
+    if (!reader.thread.joinable())
+        reader.thread = std::thread([] { FcInit(); });
+}
 
 AppFonts::AppFonts(QObject *parent) : QObject(parent) {}
 
@@ -80,6 +108,7 @@ bool AppFonts::loadBundledFonts(const QString &directory)
 {
     if (bundledFontsLoaded())
         return true;
+    configurationReader().wait();
     const QDir dir(directory);
     QList<int> ids;
     for (const Face &f : faces) {

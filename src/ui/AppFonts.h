@@ -37,6 +37,10 @@ public:
     // 400, 500, 600 or 700 for a known face; -1 otherwise.
     static int weightOf(const QString &face);
 
+    // Reads the system's font configuration on a thread of its own, so that the font
+    // database's first use (loadBundledFonts, at the start) finds it read. Call once, early.
+    static void readConfigurationAhead();
+
     // Registers the four bundled faces found in directory. All four must load, otherwise
     // none is kept and the system font serves. Returns whether the bundled family is in use.
     bool loadBundledFonts(const QString &directory = defaultDirectory());

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "app/AppEnvironment.h"
+#include "ui/AppFonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,8 @@ TestEnvironment::TestEnvironment()
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     AppEnvironment::configureProcessEnvironment();
+    // Fonts are set up as the program's start does them.
+    AppFonts::readConfigurationAhead();
     previousHandler = qInstallMessageHandler(countingHandler);
 }
 
