@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QQuickStyle>
 
 namespace AppEnvironment {
 
@@ -22,6 +21,10 @@ void configureProcessEnvironment()
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, "512");
     }
+    // Our views draw their own look; the Basic style takes customisation without warnings.
+    // Named here rather than through the controls' library, which then loads with the first
+    // view that uses a control instead of before the first frame.
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
 }
 
 void configureApplication()
@@ -31,8 +34,6 @@ void configureApplication()
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppConstants::displayName));
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(AppConstants::bundleIdentifier));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppConstants::appVersion));
-    // Our views draw their own look; the Basic style takes customisation without warnings.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppFonts::instance()->loadBundledFonts();
     RenderingChoice::apply();
 }
