@@ -81,17 +81,21 @@ QImage SoftShadowItem::render(const Shape &shape)
     gaussianBlur(alpha, width, height, shape.blur * shape.scale / 2.0);
 
     QImage picture(shape.size, QImage::Format_ARGB32_Premultiplied);
-    const float r = float(shape.color.redF());
-    const float g = float(shape.color.greenF());
-    const float b = float(shape.color.blueF());
+    // Premultiplied channels at full coverage; every value is at least 0, so adding a half and
+    // truncating rounds as lround does, without a library call per channel (the splash draws
+    // this before its first frame).
+    const float r = float(shape.color.redF()) * 255;
+    const float g = float(shape.color.greenF()) * 255;
+    const float b = float(shape.color.blueF()) * 255;
     const float a = float(shape.color.alphaF());
+    const auto rounded = [](float value) { return int(value + 0.5f); };
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        const float *in = alpha.data() + size_t(y) * width;
         for (int x = 0; x < width; ++x) {
-            const float coverage = std::clamp(alpha[size_t(y) * width + x], 0.0f, 1.0f) * a;
-            line[x] =
-                qRgba(int(std::lround(r * coverage * 255)), int(std::lround(g * coverage * 255)),
-                      int(std::lround(b * coverage * 255)), int(std::lround(coverage * 255)));
+            const float coverage = std::clamp(in[x], 0.0f, 1.0f) * a;
+            line[x] = qRgba(rounded(r * coverage), rounded(g * coverage), rounded(b * coverage),
+                            rounded(coverage * 255));
         }
     }
     return picture;

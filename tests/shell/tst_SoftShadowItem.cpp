@@ -62,6 +62,29 @@ private slots:
         QCOMPARE(qRed(picture.pixel((centre * scale).toPoint())), 0);
     }
 
+    void aColouredShadowIsPremultipliedEverywhere()
+    {
+        SoftShadowItem::Shape shape;
+        shape.size = QSize(160, 160);
+        shape.margin = 32;
+        shape.radius = 12;
+        shape.blur = 16;
+        shape.color = QColor::fromRgbF(1, 0.5f, 0, 0.5f);
+        const QImage picture = SoftShadowItem::render(shape);
+        const QRgb middle = picture.pixel(80, 80);
+        QCOMPARE(qAlpha(middle), 128);
+        QCOMPARE(qRed(middle), 128);
+        QCOMPARE(qGreen(middle), 64);
+        QCOMPARE(qBlue(middle), 0);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                QVERIFY(qRed(pixel) <= qAlpha(pixel));
+                QVERIFY(qAbs(2 * qGreen(pixel) - qRed(pixel)) <= 1);
+            }
+        }
+    }
+
     void anEmptyItemDrawsNothing()
     {
         SoftShadowItem::Shape shape;
