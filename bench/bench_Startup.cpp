@@ -238,10 +238,8 @@ std::optional<Sample> startOnce(const Program &program, const QProcessEnvironmen
     // copy's write-back runs into the start, and how long the copy kept the processors busy
     // decides how fast the next process starts (a 50 MB copy made the bare window's first
     // frame a quarter faster than a small one did).
-    if (!qEnvironmentVariableIsSet("XP_NOSETTLE")) {
-        QProcess::execute(QStringLiteral("sync"), {});
-        QThread::msleep(300);
-    }
+    QProcess::execute(QStringLiteral("sync"), {});
+    QThread::msleep(300);
     QProcessEnvironment env = base;
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
