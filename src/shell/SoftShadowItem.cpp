@@ -6,41 +6,78 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <memory>
 
 namespace {
 
-// One pass of a running-sum box blur of the given radius over `count` values `stride` apart.
-void boxPass(const float *in, float *out, int count, int stride, int radius)
+// One box pass of the given radius down every column at once: the running sums of a whole row
+// move together, so the compiler makes vector instructions of each step. Outside is empty.
+void columnPass(const float *__restrict in, float *__restrict out, int width, int height,
+                int radius, float *__restrict sums)
 {
     const float scale = 1.0f / float(2 * radius + 1);
-    float sum = 0;
-    // Outside the picture is empty.
-    for (int i = 0; i <= std::min(radius, count - 1); ++i)
-        sum += in[i * stride];
-    for (int i = 0; i < count; ++i) {
-        out[i * stride] = sum * scale;
-        const int enter = i + radius + 1;
-        const int leave = i - radius;
-        if (enter < count)
-            sum += in[enter * stride];
-        if (leave >= 0)
-            sum -= in[leave * stride];
+    std::fill(sums, sums + width, 0.0f);
+    for (int y = 0; y <= std::min(radius, height - 1); ++y) {
+        const float *row = in + size_t(y) * width;
+        for (int x = 0; x < width; ++x)
+            sums[x] += row[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        float *target = out + size_t(y) * width;
+        for (int x = 0; x < width; ++x)
+            target[x] = sums[x] * scale;
+        if (const int enter = y + radius + 1; enter < height) {
+            const float *row = in + size_t(enter) * width;
+            for (int x = 0; x < width; ++x)
+                sums[x] += row[x];
+        }
+        if (const int leave = y - radius; leave >= 0) {
+            const float *row = in + size_t(leave) * width;
+            for (int x = 0; x < width; ++x)
+                sums[x] -= row[x];
+        }
     }
 }
 
-// Three box passes each way approach a Gaussian of the given deviation.
-void gaussianBlur(std::vector<float> &alpha, int width, int height, qreal deviation)
+void transpose(const float *__restrict in, float *__restrict out, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[size_t(x) * height + y] = in[size_t(y) * width + x];
+}
+
+// Three box passes each way approach a Gaussian of the given deviation. The passes across
+// run down the columns of the transposed picture, so every pass is a column pass.
+void gaussianBlur(float *alpha, int width, int height, qreal deviation)
 {
     const int radius = int(std::lround((std::sqrt(4.0 * deviation * deviation + 1.0) - 1.0) / 2.0));
     if (radius < 1)
         return;
-    std::vector<float> scratch(alpha.size());
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < height; ++y)
-            boxPass(alpha.data() + y * width, scratch.data() + y * width, width, 1, radius);
-        for (int x = 0; x < width; ++x)
-            boxPass(scratch.data() + x, alpha.data() + x, height, width, radius);
+    // Every pass writes all of its target, so neither needs clearing first.
+    const auto scratch = std::make_unique_for_overwrite<float[]>(size_t(width) * size_t(height));
+    const auto sums = std::make_unique_for_overwrite<float[]>(size_t(std::max(width, height)));
+    columnPass(alpha, scratch.get(), width, height, radius, sums.get());
+    columnPass(scratch.get(), alpha, width, height, radius, sums.get());
+    columnPass(alpha, scratch.get(), width, height, radius, sums.get());
+    transpose(scratch.get(), alpha, width, height);
+    columnPass(alpha, scratch.get(), height, width, radius, sums.get());
+    columnPass(scratch.get(), alpha, height, width, radius, sums.get());
+    columnPass(alpha, scratch.get(), height, width, radius, sums.get());
+    transpose(scratch.get(), alpha, height, width);
+}
+
+// Premultiplied channels at full coverage; every value is at least 0, so adding a half and
+// truncating rounds as lround does. The blur's running sums may stray a hair outside 0 to 1,
+// which the whole numbers are held to; without branches, so that the loop runs as vectors.
+void colourLine(const float *__restrict coverage, QRgb *__restrict line, int width, float r,
+                float g, float b, float a)
+{
+    for (int x = 0; x < width; ++x) {
+        const float c = coverage[x] * a;
+        const auto channel = [c](float full) {
+            return quint32(std::clamp(int(full * c + 0.5f), 0, 255));
+        };
+        line[x] = (channel(255) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
     }
 }
 
@@ -72,32 +109,23 @@ QImage SoftShadowItem::render(const Shape &shape)
         path.addRoundedRect(card, shape.radius, shape.radius);
         painter.fillPath(path, Qt::black);
     }
-    std::vector<float> alpha(size_t(width) * size_t(height));
+    const auto alpha = std::make_unique_for_overwrite<float[]>(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         const uchar *line = mask.constScanLine(y);
+        float *target = alpha.get() + size_t(y) * width;
         for (int x = 0; x < width; ++x)
-            alpha[size_t(y) * width + x] = float(line[x]) / 255.0f;
+            target[x] = float(line[x]) / 255.0f;
     }
-    gaussianBlur(alpha, width, height, shape.blur * shape.scale / 2.0);
+    gaussianBlur(alpha.get(), width, height, shape.blur * shape.scale / 2.0);
 
     QImage picture(shape.size, QImage::Format_ARGB32_Premultiplied);
-    // Premultiplied channels at full coverage; every value is at least 0, so adding a half and
-    // truncating rounds as lround does, without a library call per channel (the splash draws
-    // this before its first frame).
     const float r = float(shape.color.redF()) * 255;
     const float g = float(shape.color.greenF()) * 255;
     const float b = float(shape.color.blueF()) * 255;
     const float a = float(shape.color.alphaF());
-    const auto rounded = [](float value) { return int(value + 0.5f); };
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        const float *in = alpha.data() + size_t(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float coverage = std::clamp(in[x], 0.0f, 1.0f) * a;
-            line[x] = qRgba(rounded(r * coverage), rounded(g * coverage), rounded(b * coverage),
-                            rounded(coverage * 255));
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        colourLine(alpha.get() + size_t(y) * width, reinterpret_cast<QRgb *>(picture.scanLine(y)),
+                   width, r, g, b, a);
     return picture;
 }
 
