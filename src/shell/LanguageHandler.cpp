@@ -36,6 +36,33 @@ QString languagePart(const QString &code)
     return cut < 0 ? code : code.left(cut);
 }
 
+QHash<QString, QString> tableFiles(const QString &folder)
+{
+    QHash<QString, QString> files;
+    const QDir dir(folder);
+    for (const QString &fileName : dir.entryList({QStringLiteral("*.json")}, QDir::Files))
+        files.insert(fileName.chopped(5), dir.filePath(fileName));
+    return files;
+}
+
+// The table in path, or nothing when it can't be read or is not a JSON object.
+std::optional<LanguageHandler::Table> readTable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject())
+        return std::nullopt;
+    LanguageHandler::Table table;
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            table.insert(it.key(), it.value().toString());
+    }
+    return table;
+}
+
 } // namespace
 
 // Answers qsTr and tr from the handler's table; the context is ignored because texts are
@@ -60,6 +87,14 @@ LanguageHandler::LanguageHandler(Tables tables, QObject *parent)
     m_language = kEnglish;
 }
 
+LanguageHandler::LanguageHandler(const QString &tableFolder, QObject *parent)
+    : QObject(parent), m_unreadTables(tableFiles(tableFolder))
+{
+    hasTableLocked(kEnglish); // not shared yet: nobody else holds the lock
+    m_current = std::make_shared<const Table>(m_tables.value(kEnglish));
+    m_language = kEnglish;
+}
+
 LanguageHandler::~LanguageHandler()
 {
     if (m_translator && QCoreApplication::instance())
@@ -69,7 +104,7 @@ LanguageHandler::~LanguageHandler()
 LanguageHandler &LanguageHandler::shared()
 {
     static LanguageHandler *instance = [] {
-        auto *handler = new LanguageHandler(loadTables(shippedTableFolder()));
+        auto *handler = new LanguageHandler(shippedTableFolder());
         if (auto *app = QCoreApplication::instance()) {
             handler->moveToThread(app->thread());
             handler->m_translator = std::make_unique<Translator>(handler);
@@ -101,23 +136,23 @@ QString LanguageHandler::shippedTableFolder()
 LanguageHandler::Tables LanguageHandler::loadTables(const QString &folder)
 {
     Tables tables;
-    const QDir dir(folder);
-    for (const QString &fileName : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(dir.filePath(fileName));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-        if (!doc.isObject())
-            continue;
-        Table table;
-        const QJsonObject object = doc.object();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (it.value().isString())
-                table.insert(it.key(), it.value().toString());
-        }
-        tables.insert(fileName.chopped(5), table);
+    const QHash<QString, QString> files = tableFiles(folder);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (std::optional<Table> table = readTable(it.value()))
+            tables.insert(it.key(), std::move(*table));
     }
     return tables;
+}
+
+bool LanguageHandler::hasTableLocked(const QString &code)
+{
+    if (const auto unread = m_unreadTables.constFind(code); unread != m_unreadTables.constEnd()) {
+        const QString path = unread.value();
+        m_unreadTables.erase(unread);
+        if (std::optional<Table> table = readTable(path))
+            m_tables.insert(code, std::move(*table));
+    }
+    return m_tables.contains(code);
 }
 
 void LanguageHandler::setLanguage(const QString &code)
@@ -127,11 +162,10 @@ void LanguageHandler::setLanguage(const QString &code)
     bool changed = false;
     {
         QMutexLocker lock(&m_mutex);
-        QString chosen = m_tables.contains(fallback) ? fallback : kEnglish;
-        if (m_tables.contains(code))
+        QString chosen = hasTableLocked(fallback) ? fallback : kEnglish;
+        if (hasTableLocked(code))
             chosen = code;
-        else if (const QString part = languagePart(code);
-                 !part.isEmpty() && m_tables.contains(part))
+        else if (const QString part = languagePart(code); !part.isEmpty() && hasTableLocked(part))
             chosen = part;
         changed = chosen != m_language;
         m_current = std::make_shared<const Table>(m_tables.value(chosen));
@@ -167,7 +201,7 @@ QString LanguageHandler::language() const
 QStringList LanguageHandler::localizations() const
 {
     QMutexLocker lock(&m_mutex);
-    QStringList codes = m_tables.keys();
+    QStringList codes = m_tables.keys() + m_unreadTables.keys();
     codes.sort();
     return codes;
 }
@@ -265,6 +299,7 @@ void LanguageHandler::setTablesForTesting(Tables tables)
     {
         QMutexLocker lock(&m_mutex);
         m_tables = std::move(tables);
+        m_unreadTables.clear();
         m_current = std::make_shared<const Table>(m_tables.value(kEnglish));
         m_language = kEnglish;
     }

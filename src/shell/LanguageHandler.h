@@ -48,6 +48,8 @@ public:
     static QString localized(const QString &english);
 
     explicit LanguageHandler(Tables tables, QObject *parent = nullptr);
+    // The tables of folder, each read when first put in use: a start reads only its own.
+    explicit LanguageHandler(const QString &tableFolder, QObject *parent = nullptr);
     ~LanguageHandler() override;
 
     // Reads every "<code>.json" in folder; unreadable files are skipped.
@@ -87,6 +89,8 @@ private:
     QVariantList languageRows() const;
     // The entry for english, or a null string when the table has none.
     QString translationOrNull(const QString &english) const;
+    // With the lock held: whether there is a table for code, reading it if it is unread.
+    bool hasTableLocked(const QString &code);
     void announceSwitch();
     void retranslateEngines();
 
@@ -95,6 +99,7 @@ private:
 
     mutable QMutex m_mutex;
     Tables m_tables;
+    QHash<QString, QString> m_unreadTables; // files by code
     std::shared_ptr<const Table> m_current;
     QString m_language;
     QList<QPointer<QQmlEngine>> m_engines;

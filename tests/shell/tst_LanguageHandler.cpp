@@ -326,6 +326,16 @@ private slots:
         const LanguageHandler::Tables tables = LanguageHandler::loadTables(dir.path());
         QCOMPARE(tables.keys(), QStringList{"de"});
         QCOMPARE(tables.value("de"), (LanguageHandler::Table{{"Archived", "Archiviert"}}));
+
+        // A handler over the folder reads each table as it is first chosen, with the same
+        // answers: the unreadable one is no choice.
+        LanguageHandler::setSystemLanguagesForTesting(QStringList{"en-US"});
+        LanguageHandler handler(dir.path());
+        handler.setLanguage("de");
+        QCOMPARE(handler.lookup("Archived"), QStringLiteral("Archiviert"));
+        handler.setLanguage("fr");
+        QCOMPARE(handler.language(), QStringLiteral("en"));
+        QCOMPARE(handler.lookup("Archived"), QStringLiteral("Archived"));
     }
 
     void findsTheLiteralTextsOfViewsAndCode()
