@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -67,7 +68,10 @@ QStringList ImageResource::names()
 
 bool ImageResource::contains(const QString &name)
 {
-    return !name.isEmpty() && names().contains(name);
+    // One look-up in the resource tree, not the folder's list: listing it matches a pattern
+    // against every file, which the splash's icon would pay before its first frame.
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           QFileInfo(directory() + QLatin1Char('/') + name + QStringLiteral(".svg")).isFile();
 }
 
 bool ImageResource::isTemplate(const QString &name)

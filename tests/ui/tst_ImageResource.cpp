@@ -97,6 +97,11 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "ImageResource: no image named \"crossicon\"");
         QVERIFY(images->url(QStringLiteral("crossicon")).isEmpty());
         QVERIFY(!ImageResource::contains(QString()));
+        // Only files right in the folder count, by their exact name.
+        for (const QString &name : ImageResource::names())
+            QVERIFY2(ImageResource::contains(name), qPrintable(name));
+        for (const char *other : {"../icons/icon", "icon.svg", "ICON"})
+            QVERIFY2(!ImageResource::contains(QString::fromLatin1(other)), other);
         QVERIFY(ImageResource::render(QStringLiteral("nope"), QSize(24, 24)).isNull());
         QVERIFY(ImageResource::render(QStringLiteral("tick"), QSize()).isNull());
     }
