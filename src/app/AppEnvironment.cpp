@@ -27,14 +27,15 @@ void configureProcessEnvironment()
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
 }
 
-void configureApplication()
+void configureApplication(BundledFonts fonts)
 {
     QCoreApplication::setApplicationName(QString::fromLatin1(AppConstants::appName));
     // The window caption and the desktop's task switcher show the app's name.
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppConstants::displayName));
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(AppConstants::bundleIdentifier));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppConstants::appVersion));
-    AppFonts::instance()->loadBundledFonts();
+    if (fonts == BundledFonts::LoadNow)
+        AppFonts::instance()->loadBundledFonts();
     RenderingChoice::apply();
 }
 

@@ -7,6 +7,11 @@ namespace AppEnvironment {
 void configureProcessEnvironment();
 // After the application object exists: names used by QStandardPaths and the settings files,
 // the Quick Controls style, the bundled fonts and the renderer (before any window is made).
-void configureApplication();
+// The program loads the fonts itself once the splash, which draws no text, is on screen.
+enum class BundledFonts {
+    LoadNow,
+    LoadLater
+};
+void configureApplication(BundledFonts fonts = BundledFonts::LoadNow);
 
 } // namespace AppEnvironment

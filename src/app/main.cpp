@@ -70,10 +70,10 @@ int main(int argc, char *argv[])
         PersistenceController::checkStoreAhead();
     // So is the settings file, whose usage records make it large.
     UserDefaults::readStandardAhead();
-    // And the system's font configuration, which the splash's text needs.
+    // And the system's font configuration, which the views' text needs.
     AppFonts::readConfigurationAhead();
     QApplication app(argc, argv);
-    AppEnvironment::configureApplication();
+    AppEnvironment::configureApplication(AppEnvironment::BundledFonts::LoadLater);
     // Lets the desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(AppConstants::bundleIdentifier));
     CrashReporter::install();
@@ -263,6 +263,8 @@ int main(int argc, char *argv[])
     // The splash is on screen first; then the routine runs and the rest is prepared.
     AfterNextFrame afterFirstFrame;
     afterFirstFrame.run(window, [&] {
+        // Before any view with text is made.
+        AppFonts::instance()->loadBundledFonts();
         state.loadRecentChats();
         lanternfox.windowContentShown();
         // The root view's and the first screen's types load in the background while the
