@@ -38,7 +38,7 @@ public:
     static int weightOf(const QString &face);
 
     // Reads the system's font configuration on a thread of its own, so that the font
-    // database's first use (loadBundledFonts, at the start) finds it read. Call once, early.
+    // database's first use (loadBundledFonts) finds it read. Call once, early.
     static void readConfigurationAhead();
 
     // Registers the four bundled faces found in directory. All four must load, otherwise
