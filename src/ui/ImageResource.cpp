@@ -1,12 +1,14 @@
 #include "ImageResource.h"
 #include "ui/UiLogging.h"
 
+#include <QCache>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QSvgRenderer>
@@ -88,6 +90,16 @@ QString ImageResource::filePath(const QString &name)
 
 QImage ImageResource::render(const QString &name, const QSize &pixelSize, const QColor &tint)
 {
+    // Icons are drawn where they are painted, on the render thread when there is one, and a
+    // list shows the same icon on every row: each drawing is kept, up to about 8 MiB.
+    static QMutex lock;
+    static QCache<QString, QImage> drawn(8 * 1024);
+    const QMutexLocker locked(&lock);
+    const QString key = name + QLatin1Char('/') + QString::number(pixelSize.width()) +
+                        QLatin1Char('x') + QString::number(pixelSize.height()) + QLatin1Char('/') +
+                        (tint.isValid() ? QString::number(quint64(tint.rgba64()), 16) : QString());
+    if (const QImage *image = drawn.object(key))
+        return *image;
     QSvgRenderer *renderer = rendererFor(name);
     if (!renderer || pixelSize.isEmpty())
         return {};
@@ -102,6 +114,7 @@ QImage ImageResource::render(const QString &name, const QSize &pixelSize, const 
         painter.fillRect(image.rect(), tint);
     }
     painter.end();
+    drawn.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
 }
 

@@ -118,6 +118,14 @@ private slots:
                    qAbs(c.green() - tint.green()) <= 2 && qAbs(c.blue() - tint.blue()) <= 2;
         });
         QCOMPARE(tinted, drawn);
+        // Drawings are kept by name, size and tint: the same one again, another tint its own.
+        QCOMPARE(ImageResource::render(QStringLiteral("tick"), QSize(48, 48), tint), tick);
+        const QImage blue =
+            ImageResource::render(QStringLiteral("tick"), QSize(48, 48), QColor(Qt::blue));
+        QCOMPARE(countPixels(blue, [](QColor c) { return c.alpha() >= 128 && c.blue() > 250; }),
+                 drawn);
+        QCOMPARE(ImageResource::render(QStringLiteral("tick"), QSize(24, 24), tint).size(),
+                 QSize(24, 24));
 
         // A tint with opacity carries it over to the drawing.
         const QImage faded = ImageResource::render(QStringLiteral("Plus"), QSize(24, 24),
