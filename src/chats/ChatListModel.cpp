@@ -167,7 +167,7 @@ void ChatListModel::setSearchText(const QString &text)
 {
     if (!publish(m_searchText, text, this, &ChatListModel::searchTextChanged))
         return;
-    rebuild(true);
+    rebuild(true, {}, true);
 }
 
 int ChatListModel::sourceCount() const
@@ -304,7 +304,7 @@ void ChatListModel::followMarks()
     rebuild(true, moved);
 }
 
-void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed)
+void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed, bool newSearch)
 {
     const ChatListRules::Calendar calendar = this->calendar();
     const bool searchIsEmpty = m_searchText.isEmpty();
@@ -341,7 +341,12 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed)
 
     m_zone = calendar.timeZone;
     m_monthLocale = calendar.monthLocale;
-    if (sameChats) {
+    if (sameChats && newSearch && firstRowChanges(rows, filtered)) {
+        // The results read from the top. A list view keeps the rows that stay where they
+        // stood, so rows left below others that leave would stand below the top: it would
+        // make rows there only to throw them away when it is put back at the top.
+        replaceRows(rows, filtered);
+    } else if (sameChats) {
         applyRowChanges(rows, filtered, refreshed);
     } else {
         beginResetModel();
@@ -354,6 +359,28 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed)
     m_filteredAll = searchIsEmpty;
     m_filteredKey = searchIsEmpty ? QString() : searchKey;
     emit listChanged();
+}
+
+bool ChatListModel::firstRowChanges(const QList<Row> &rows, const QList<qsizetype> &filtered) const
+{
+    if (m_rows.isEmpty() || rows.isEmpty())
+        return false;
+    const Row &was = m_rows.first();
+    const Row &is = rows.first();
+    if (was.isHeading || is.isHeading)
+        return was.isHeading != is.isHeading || was.title != is.title;
+    return m_filtered.at(was.chat) != filtered.at(is.chat);
+}
+
+void ChatListModel::replaceRows(QList<Row> &rows, QList<qsizetype> &filtered)
+{
+    beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+    m_rows.clear();
+    endRemoveRows();
+    m_filtered.swap(filtered);
+    beginInsertRows({}, 0, int(rows.size()) - 1);
+    m_rows.swap(rows);
+    endInsertRows();
 }
 
 void ChatListModel::applyRowChanges(const QList<Row> &rows, QList<qsizetype> &filtered,

@@ -104,11 +104,16 @@ private:
     void followMarks();
     // sameChats: the chats are those of the last build (only the search or the marks
     // changed), so the rows kept are moved rather than made again; refreshed: the chats
-    // (by index into m_chats) whose pin mark changed.
-    void rebuild(bool sameChats = false, const QList<qsizetype> &refreshed = {});
+    // (by index into m_chats) whose pin mark changed; newSearch: the search changed.
+    void rebuild(bool sameChats = false, const QList<qsizetype> &refreshed = {},
+                 bool newSearch = false);
     // Moves m_rows to `rows` with removals, insertions and moves.
     void applyRowChanges(const QList<Row> &rows, QList<qsizetype> &filtered,
                          const QList<qsizetype> &refreshed);
+    // Whether `rows` (over `filtered`) starts with another row than m_rows.
+    bool firstRowChanges(const QList<Row> &rows, const QList<qsizetype> &filtered) const;
+    // Replaces every row with `rows`: one removal, one insertion.
+    void replaceRows(QList<Row> &rows, QList<qsizetype> &filtered);
     ChatListRules::Calendar calendar() const;
     MainViewModel &main() const;
     QDateTime now() const;

@@ -213,7 +213,8 @@ Item {
                     x: 24
                     y: 20
                     width: parent.width - 48
-                    text: entry.title
+                    // A hidden text is still laid out: a chat's row leaves it empty.
+                    text: entry.isHeading ? entry.title : ""
                     textFormat: Text.PlainText
                     font: AppFonts.font("GoogleSansFlex120pt-Medium", 11)
                     color: ColorResource.cloudMedium
@@ -224,7 +225,7 @@ Item {
                     x: 24
                     width: parent.width - 48
                     chatId: entry.chatId
-                    title: entry.title
+                    title: entry.isHeading ? "" : entry.title
                     relativeTime: entry.relativeTime
                     projectName: entry.projectName
                     isPinned: entry.isPinned

@@ -374,7 +374,9 @@ private slots:
 
     // A new search removes and inserts rows instead of resetting the list, so a view keeps the
     // rows that stay; the rows then are those a list searched from the start has. Where rows
-    // change their order (a pinned chat that opened its month's section leaves) they move.
+    // change their order (a pinned chat that opened its month's section leaves) they move. A
+    // search that changes the first row replaces every row at once: the results read from the
+    // top, where a view keeping rows would have left them below rows that left.
     void aSearchChangesOnlyTheRowsItChanges_data()
     {
         QTest::addColumn<QStringList>("queries");
@@ -417,8 +419,28 @@ private slots:
             QCOMPARE(rowsOf(model).size(), 9);
             QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
             QSignalSpy changed(&model, &ChatListModel::listChanged);
+            QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+            QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
             for (const QString &query : std::as_const(queries)) {
+                const QStringList before = rowsOf(model);
+                removed.clear();
+                inserted.clear();
                 model.setSearchText(query);
+                const QStringList after = rowsOf(model);
+                // The one change a spy saw, as "first-last"; "" for none or more than one.
+                const auto span = [](const QSignalSpy &spy) {
+                    return spy.size() == 1 ? QStringLiteral("%1-%2")
+                                                 .arg(spy.at(0).at(1).toInt())
+                                                 .arg(spy.at(0).at(2).toInt())
+                                           : QString();
+                };
+                if (!before.isEmpty() && !after.isEmpty() && before.first() != after.first()) {
+                    QCOMPARE(span(removed), QStringLiteral("0-%1").arg(before.size() - 1));
+                    QCOMPARE(span(inserted), QStringLiteral("0-%1").arg(after.size() - 1));
+                } else {
+                    for (const QList<QVariant> &removal : std::as_const(removed))
+                        QVERIFY(removal.at(1).toInt() > 0 || after.isEmpty());
+                }
                 ChatListModel fresh(true);
                 fresh.setClock(&clock);
                 fresh.setSearchText(query);

@@ -239,6 +239,20 @@ private slots:
         QVERIFY(first->mapRectToItem(list, QRectF(0, 0, 1, 1)).top() >= 0);
         QVERIFY(first->mapRectToItem(list, QRectF(0, 0, 1, 1)).top() < list->height());
         QVERIFY(list->property("atYBeginning").toBool());
+
+        // From the top, a search whose rows in sight all leave still shows its first result
+        // at the top, and so does erasing back to a wider search.
+        for (const auto &[typed, top] : {std::pair{"2", "Chat 12"}, std::pair{"", "Chat 1"}}) {
+            if (*typed)
+                host->typeText(QString::fromLatin1(typed));
+            else
+                host->pressKey(Qt::Key_Backspace);
+            QTRY_VERIFY(row(top));
+            TestSupport::waitForStillPicture(host->window());
+            const QRectF at = row(top)->mapRectToItem(list, QRectF(0, 0, 1, 1));
+            QVERIFY2(at.top() >= 0 && at.top() < 80, qPrintable(QString::number(at.top())));
+            QVERIFY(list->property("atYBeginning").toBool());
+        }
     }
 
     // Pinning from the popover or from anywhere else re-orders at once; archiving the chat the
