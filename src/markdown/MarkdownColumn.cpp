@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -336,6 +337,7 @@ void MarkdownColumn::makeRows(int first, int last)
     if (!isComponentComplete())
         return; // all rows are made when the column is complete
     unsettleFrom(first);
+    m_keptFrom = qMin(m_keptFrom, first);
     for (int row = first; row <= last; ++row) {
         // In a viewport, the layout makes the rows that come near its visible area.
         Row made;
@@ -354,6 +356,7 @@ void MarkdownColumn::removeRows(int first, int last)
         return;
     last = qMin(last, int(m_rows.size()) - 1);
     unsettleFrom(first);
+    m_keptFrom = qMin(m_keptFrom, first);
     for (int row = first; row <= last; ++row) {
         if (QQuickItem *item = m_rows.at(row).item) {
             disconnect(item, &QQuickItem::heightChanged, this, &MarkdownColumn::childHeightChanged);
@@ -479,6 +482,42 @@ void MarkdownColumn::showRow(int row, bool shown)
         item->setParentItem(nullptr);
     }
     m_moving = false;
+}
+
+qreal MarkdownColumn::keptDistance() const
+{
+    return m_viewport ? qMax<qreal>(8 * m_viewport->height(), 4000) : qInf();
+}
+
+namespace {
+
+// Whether the item or one of its items holds the focus or a selection.
+bool holdsReadersState(const QQuickItem *item)
+{
+    if (item->hasActiveFocus() || !item->property("selectedText").toString().isEmpty())
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), holdsReadersState);
+}
+
+} // namespace
+
+bool MarkdownColumn::unmakeRow(int row, qreal rowWidth, qreal margin)
+{
+    Row &r = m_rows[row];
+    QQuickItem *item = r.item;
+    if (!r.made || !item || r.kind == Kind::Image || holdsReadersState(item))
+        return false;
+    // Its height as an estimate includes a code block's margins, as estimates do.
+    r.estimate = item->height() > 0 ? item->height() + 2 * margin : 0;
+    r.estimatedWidth = rowWidth;
+    disconnect(item, &QQuickItem::heightChanged, this, &MarkdownColumn::childHeightChanged);
+    item->setParentItem(nullptr);
+    item->deleteLater();
+    r.item = nullptr;
+    r.made = false;
+    r.placed = false;
+    return true;
 }
 
 void MarkdownColumn::stackInRowOrder(int row)
@@ -734,6 +773,16 @@ void MarkdownColumn::layoutRows()
             const qint64 tookNs = making.nsecsElapsed();
             s_makingThisFrameNs += tookNs;
             s_makingCosts.learn(block, tookNs);
+            m_keptFrom = qMin(m_keptFrom, i);
+        } else if (onScreen && y > m_visibleBottom + keptDistance() &&
+                   unmakeRow(i, rowWidth, margin)) {
+            // Far below sight (the reader went back up): it stands in at its height.
+            if (row.estimate > 0) {
+                y += (first ? 0 : m_spacing) + row.estimate;
+                first = false;
+            }
+            passed(i, true);
+            continue;
         }
         QQuickItem *child = row.item;
         if (!child || child->height() <= 0) {
@@ -758,6 +807,18 @@ void MarkdownColumn::layoutRows()
     m_settled = settled;
     m_settledY = settled < m_rows.size() ? m_rows.at(settled).above : y;
     m_settledFirst = settled < m_rows.size() ? m_rows.at(settled).firstAbove : first;
+    // Rows far above sight let go of their items, so that a long reply keeps the items of a
+    // few screens, not of all it has shown: each item also weighs on every collection of the
+    // script engine's garbage, a pause that would otherwise grow with the reply.
+    if (onScreen) {
+        const qreal farTop = m_visibleTop - keptDistance();
+        for (; m_keptFrom < m_settled && m_keptFrom + 1 < m_rows.size() &&
+               m_rows.at(m_keptFrom + 1).above < farTop;
+             ++m_keptFrom) {
+            const Kind kind = m_rows.at(m_keptFrom).kind;
+            unmakeRow(m_keptFrom, rowWidth, kind == Kind::CodeBlock ? codeMargin : 0);
+        }
+    }
     setImplicitHeight(y);
     publish(m_rowsPending, moreToMake, this, &MarkdownColumn::rowsPendingChanged);
     if (moreToMake) // in the next frame, not again in this one

@@ -25,8 +25,9 @@
 //
 // Given a viewport (the scrolling view it is shown in), only rows near the viewport's visible
 // area are made: the others stand in at an estimated height until they come near, and made
-// rows that go out of sight are hidden but keep their place, so that a long text costs what
-// its visible part costs. When rows above the visible area are made and turn out taller or
+// rows that go out of sight are hidden but keep their place (a few screens away, they let go
+// of their items and stand in at the height they had), so that a long text costs what its
+// visible part costs. When rows above the visible area are made and turn out taller or
 // shorter than estimated, the viewport is moved by the difference, so what is on screen stays
 // where it is. Without a viewport every row is made at once. Rows of no height take no place.
 // Other children (a list item's marker, a quote's bar) are left where they are.
@@ -161,6 +162,12 @@ private:
     void placeRowsSideways();
     // Shows a made row or takes it out of sight (and out of the scene), keeping its place.
     void showRow(int row, bool shown);
+    // How far out of sight made rows are kept: a few screens.
+    qreal keptDistance() const;
+    // Lets a made row far out of sight go: it stands in at the height it had until it comes
+    // near sight again. A row that holds something of the reader's (a selection, the focus,
+    // a picture fetched) is kept. Whether it went.
+    bool unmakeRow(int row, qreal rowWidth, qreal margin);
     // Puts a row's item before the next row's among the children (focus and paint order).
     void stackInRowOrder(int row);
     qreal codeBlockMargin() const;
@@ -199,6 +206,8 @@ private:
     // streamed at its end lays out only what is near sight.
     int m_settled = 0;
     qreal m_settledY = 0;
+    // Settled rows before it were let go when far enough above sight, or kept for good.
+    int m_keptFrom = 0;
     bool m_settledFirst = true;
     bool m_making = false;
     // Rows leave and join the scene during the layout: not a change of children to react to.

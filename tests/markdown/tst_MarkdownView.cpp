@@ -679,6 +679,54 @@ private slots:
         QCOMPARE(settledPlaces(), incremental);
     }
 
+    // A long text keeps the items of the rows near sight only: rows far out of sight let go
+    // of theirs and stand in at the height they had, so nothing moves when they come back.
+    // A row holding a selection keeps its item.
+    void rowsFarOutOfSightLetGoOfTheirItems()
+    {
+        QString markdown;
+        for (int i = 0; i < 400; ++i)
+            markdown += QStringLiteral("Paragraph number %1 of a very long reply.\n\n").arg(i);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadScrolling(host, QSize(400, 300), markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *column = root->findChild<QQuickItem *>(QStringLiteral("markdownBlockList"));
+        auto item = [column](int i) {
+            QQuickItem *it = nullptr;
+            QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
+                                      Q_ARG(int, i));
+            return it;
+        };
+        QTRY_VERIFY(item(0) && item(1) && item(2));
+        TestSupport::waitForStillPicture(host.window());
+        const qreal firstY = item(2)->y();
+        QMetaObject::invokeMethod(item(1), "select", Q_ARG(int, 0), Q_ARG(int, 9));
+        QCOMPARE(item(1)->property("selectedText").toString(), QStringLiteral("Paragraph"));
+
+        // Down to the end a screen at a time, as a reader scrolls.
+        const auto atTheEnd = [&] {
+            const qreal end = column->height() - 300;
+            const qreal contentY = root->property("contentY").toReal();
+            root->setProperty("contentY", qMin(end, contentY + 300));
+            return contentY >= end && item(399) && !column->property("rowsPending").toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(atTheEnd(), 60000);
+        QVERIFY(column->height() > 10000);
+        QVERIFY(!item(0) && !item(2));
+        QVERIFY(item(1));
+        QCOMPARE(item(1)->property("selectedText").toString(), QStringLiteral("Paragraph"));
+        const qreal height = column->height();
+
+        // Back at the top: made again where they stood, the column as tall as it was.
+        root->setProperty("contentY", 0);
+        QTRY_VERIFY(item(0) && item(2) && !column->property("rowsPending").toBool());
+        TestSupport::waitForStillPicture(host.window());
+        QCOMPARE(item(2)->y(), firstY);
+        QCOMPARE(column->height(), height);
+        // And the rows at the end, far below now, let go of theirs.
+        QTRY_VERIFY(!item(399));
+    }
+
     // Blocks not made yet stand in at an estimated height near their real one, so that the
     // scroll bar tells the truth.
     void estimatedHeightsAreNearTheRealOnes_data()
