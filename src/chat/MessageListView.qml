@@ -211,27 +211,19 @@ Item {
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 
-        // The circle's shadow: black at 0.18, 2 down. Only the shadow is drawn; the shape that
-        // casts it lies outside the canvas.
-        Canvas {
-            readonly property real margin: 16
+        // The circle's shadow: black at 0.18, 2 down, drawn once per size (a canvas blurs it
+        // on the processor each time it paints, a frame's worth of work).
+        SoftShadowItem {
+            objectName: "jumpToBottomShadow"
             x: -margin
             y: -margin
             width: 32 + 2 * margin
             height: 32 + 2 * margin
-            onPaint: {
-                const ctx = getContext("2d");
-                ctx.reset();
-                const away = 4 * width;
-                ctx.shadowColor = Qt.rgba(0, 0, 0, 0.18);
-                ctx.shadowBlur = 12;
-                ctx.shadowOffsetX = away;
-                ctx.shadowOffsetY = 2;
-                ctx.fillStyle = "black";
-                ctx.beginPath();
-                ctx.ellipse(margin - away, margin, 32, 32);
-                ctx.fill();
-            }
+            margin: 16
+            radius: 16
+            blur: 12
+            offsetY: 2
+            color: Qt.rgba(0, 0, 0, 0.18)
         }
 
         Rectangle {
