@@ -136,6 +136,23 @@ QQuickItem *loadScrolling(TestSupport::QmlTestHost &host, QSize size, const QStr
         size, {{"markdown", markdown}});
 }
 
+// Paragraphs numbered from 0, one block each.
+QString numberedParagraphs(int count)
+{
+    QString markdown;
+    for (int i = 0; i < count; ++i)
+        markdown += QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i);
+    return markdown;
+}
+
+// The item a column made for a row, or null.
+QQuickItem *rowItem(QObject *column, int row)
+{
+    QQuickItem *it = nullptr;
+    QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, it), Q_ARG(int, row));
+    return it;
+}
+
 } // namespace
 
 class TestMarkdownView : public QObject {
@@ -531,12 +548,7 @@ private slots:
         QQuickItem *root = loadScrolling(host, QSize(400, 300), markdown);
         QVERIFY2(root, qPrintable(host.lastError()));
         QObject *column = root->findChild<QObject *>(QStringLiteral("markdownBlockList"));
-        auto item = [column](int i) {
-            QQuickItem *it = nullptr;
-            QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
-                                      Q_ARG(int, i));
-            return it;
-        };
+        auto item = [column](int i) { return rowItem(column, i); };
         QTRY_VERIFY(item(0) && item(0)->isVisible());
         QVERIFY(!item(79));
         QTRY_VERIFY(root->property("contentHeight").toReal() > 2000);
@@ -614,9 +626,7 @@ private slots:
     // Laid out again from the top, every row stays where it is.
     void rowsAboveSightKeepTheirPlaceWhileTheEndGrows()
     {
-        QString markdown;
-        for (int i = 0; i < 60; ++i)
-            markdown += QStringLiteral("Paragraph number %1 of a long reply.\n\n").arg(i);
+        QString markdown = numberedParagraphs(60);
         TestSupport::QmlTestHost host;
         QQuickItem *root = loadScrolling(host, QSize(400, 300), markdown);
         QVERIFY2(root, qPrintable(host.lastError()));
@@ -648,9 +658,7 @@ private slots:
                 column->property("blocks").value<QObject *>()->property("count").toInt();
             QList<qreal> ys;
             for (int i = 0; i < count; ++i) {
-                QQuickItem *it = nullptr;
-                QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
-                                          Q_ARG(int, i));
+                QQuickItem *it = rowItem(column, i);
                 ys << (it ? it->y() : -1);
             }
             ys << column->height();
@@ -684,19 +692,11 @@ private slots:
     // A row holding a selection keeps its item.
     void rowsFarOutOfSightLetGoOfTheirItems()
     {
-        QString markdown;
-        for (int i = 0; i < 400; ++i)
-            markdown += QStringLiteral("Paragraph number %1 of a very long reply.\n\n").arg(i);
         TestSupport::QmlTestHost host;
-        QQuickItem *root = loadScrolling(host, QSize(400, 300), markdown);
+        QQuickItem *root = loadScrolling(host, QSize(400, 300), numberedParagraphs(400));
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *column = root->findChild<QQuickItem *>(QStringLiteral("markdownBlockList"));
-        auto item = [column](int i) {
-            QQuickItem *it = nullptr;
-            QMetaObject::invokeMethod(column, "itemAt", Q_RETURN_ARG(QQuickItem *, it),
-                                      Q_ARG(int, i));
-            return it;
-        };
+        auto item = [column](int i) { return rowItem(column, i); };
         QTRY_VERIFY(item(0) && item(1) && item(2));
         TestSupport::waitForStillPicture(host.window());
         const qreal firstY = item(2)->y();
