@@ -165,8 +165,8 @@ private:
     // How far out of sight made rows are kept: a few screens.
     qreal keptDistance() const;
     // Lets a made row far out of sight go: it stands in at the height it had until it comes
-    // near sight again. A row that holds something of the reader's (a selection, the focus,
-    // a picture fetched) is kept. Whether it went.
+    // near sight again. A row holding the focus or a selection is kept, and so is a picture's
+    // row (made again, it would fetch its picture again). Whether it went.
     bool unmakeRow(int row, qreal rowWidth, qreal margin);
     // Puts a row's item before the next row's among the children (focus and paint order).
     void stackInRowOrder(int row);
