@@ -52,8 +52,10 @@ int UsageCalendar::offsetSecondsAt(qint64 msecs) const
 
 QDate UsageCalendar::localDate(qint64 msecs) const
 {
+    constexpr qint64 julianDayOf1970 = 2440588; // QDate(1970, 1, 1).toJulianDay()
     const qint64 local = msecs + qint64(offsetSecondsAt(msecs)) * 1000;
-    return QDate(1970, 1, 1).addDays(floorDiv(local, dayMSecs));
+    // Counted once for every stored query: no date built from its parts.
+    return QDate::fromJulianDay(julianDayOf1970 + floorDiv(local, dayMSecs));
 }
 
 qint64 UsageCalendar::startOfDay(QDate date) const

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,128 @@ std::optional<qint64> integerValue(const QJsonValue &value)
     if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.007199254740992e15)
         return std::nullopt;
     return qint64(d);
+}
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A JSON number at the start of [at, end): -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+struct JsonNumber {
+    qsizetype length = 0; // 0: none there
+    // Whole milliseconds, read exactly, when the number has no exponent, at most three
+    // decimals and fewer than 11 whole digits (the written form of any moment near now).
+    std::optional<qint64> milliseconds;
+};
+
+JsonNumber readJsonNumber(const char *at, const char *end)
+{
+    const char *p = at;
+    qint64 value = 0;
+    const auto digits = [&p, end, &value] {
+        const char *from = p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (p - from < 11)
+                value = value * 10 + (*p - '0');
+        }
+        return p - from;
+    };
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    qsizetype whole = 0;
+    if (p < end && *p == '0') {
+        ++p;
+        whole = 1;
+    } else if ((whole = digits()) == 0) {
+        return {};
+    }
+    qsizetype decimals = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        const qint64 wholeValue = value;
+        value = 0;
+        if ((decimals = digits()) == 0)
+            return {};
+        if (decimals <= 3) {
+            for (qsizetype i = decimals; i < 3; ++i)
+                value *= 10;
+            value += wholeValue * 1000;
+        }
+    } else {
+        value *= 1000;
+    }
+    bool exponent = false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        exponent = true;
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (digits() == 0)
+            return {};
+    }
+    JsonNumber number;
+    number.length = p - at;
+    // Below 1e13 ms the nearest double to the text, times 1000, rounds back to this value.
+    if (!exponent && whole <= 10 && decimals <= 3)
+        number.milliseconds = negative ? -value : value;
+    return number;
+}
+
+// A JSON array of numbers, nothing else; none for any other text, valid JSON or not.
+std::optional<QList<qint64>> readPlainNumberArray(const QByteArray &data)
+{
+    const char *p = data.constBegin();
+    const char *const end = data.constEnd();
+    const auto skipSpace = [&p, end] {
+        while (p < end && isJsonSpace(*p))
+            ++p;
+    };
+    skipSpace();
+    if (p == end || *p != '[')
+        return std::nullopt;
+    ++p;
+    QList<qint64> result;
+    result.reserve(data.size() / 14);
+    skipSpace();
+    if (p < end && *p == ']') {
+        ++p;
+    } else {
+        for (;;) {
+            skipSpace();
+            const JsonNumber number = readJsonNumber(p, end);
+            if (number.length == 0)
+                return std::nullopt;
+            if (number.milliseconds) {
+                result.append(*number.milliseconds + UsageStoredForm::referenceDateOffsetMSecs);
+            } else {
+                double seconds = 0;
+                const std::from_chars_result read = std::from_chars(p, p + number.length, seconds);
+                if (read.ec != std::errc() || read.ptr != p + number.length)
+                    return std::nullopt;
+                const std::optional<qint64> t = UsageStoredForm::fromReferenceSeconds(seconds);
+                if (!t)
+                    return std::nullopt;
+                result.append(*t);
+            }
+            p += number.length;
+            skipSpace();
+            if (p < end && *p == ',') {
+                ++p;
+                continue;
+            }
+            if (p < end && *p == ']') {
+                ++p;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipSpace();
+    if (p != end)
+        return std::nullopt;
+    return result;
 }
 
 // Seconds since 2001 as the shortest decimal of whole milliseconds: the nearest double to
@@ -89,6 +212,10 @@ QByteArray encodeTimestamps(const QList<qint64> &msecs)
 
 std::optional<QList<qint64>> decodeTimestamps(const QByteArray &data)
 {
+    // The list is read at every start, tens of thousands of numbers at 10,000 chats: the
+    // form this program writes is read directly, anything else by the general parser.
+    if (std::optional<QList<qint64>> read = readPlainNumberArray(data))
+        return read;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())

@@ -348,6 +348,60 @@ private slots:
         QCOMPARE((UsageSnapshot{whole, 3, 12}).id(), QStringLiteral("1741189200.0-3-12"));
     }
 
+    // The stored list is read as JSON would be, whatever its spacing or number forms, and
+    // anything but an array of numbers is refused.
+    void storedTimestampsReadAsTheirJson_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("written form") << UsageStoredForm::encodeTimestamps(
+            {UsageStoredForm::referenceDateOffsetMSecs - 1500, 1741189200250LL, 1741189200000LL});
+        QTest::newRow("empty") << QByteArray("[]");
+        QTest::newRow("spaced") << QByteArray(" \n[ 1 ,\t2.5\r\n, -3 ] ");
+        QTest::newRow("spaced empty") << QByteArray("[ ]");
+        QTest::newRow("fractions") << QByteArray("[0.5,-0.25,12.125,-1500.001,0,-0,7.10]");
+        QTest::newRow("long numbers") << QByteArray("[12345678901.5,1.0001,9999999999.999]");
+        QTest::newRow("exponents") << QByteArray("[1E+2,-0.5e-1,7e0,0.001]");
+        QTest::newRow("exponent beyond doubles") << QByteArray("[1e400]");
+        QTest::newRow("below the smallest double") << QByteArray("[1e-400]");
+        QTest::newRow("beyond any date") << QByteArray("[1e15]");
+        QTest::newRow("leading zero") << QByteArray("[01]");
+        QTest::newRow("bare point") << QByteArray("[1.]");
+        QTest::newRow("point first") << QByteArray("[.5]");
+        QTest::newRow("plus sign") << QByteArray("[+1]");
+        QTest::newRow("bare exponent") << QByteArray("[1e]");
+        QTest::newRow("lone minus") << QByteArray("[-]");
+        QTest::newRow("trailing comma") << QByteArray("[1,]");
+        QTest::newRow("missing comma") << QByteArray("[1 2]");
+        QTest::newRow("unclosed") << QByteArray("[1,2");
+        QTest::newRow("text after") << QByteArray("[1]x");
+        QTest::newRow("string") << QByteArray("[1,\"2\"]");
+        QTest::newRow("nested") << QByteArray("[[1]]");
+        QTest::newRow("object") << QByteArray("{}");
+        QTest::newRow("nothing") << QByteArray();
+    }
+
+    void storedTimestampsReadAsTheirJson()
+    {
+        QFETCH(QByteArray, data);
+        std::optional<QList<qint64>> expected;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+        if (error.error == QJsonParseError::NoError && doc.isArray()) {
+            expected.emplace();
+            for (const QJsonValue &value : doc.array()) {
+                const std::optional<qint64> t =
+                    value.isDouble() ? UsageStoredForm::fromReferenceSeconds(value.toDouble())
+                                     : std::nullopt;
+                if (!t) {
+                    expected.reset();
+                    break;
+                }
+                expected->append(*t);
+            }
+        }
+        QCOMPARE(UsageStoredForm::decodeTimestamps(data), expected);
+    }
+
     void unreadableStoredDataStartsEmptyUntilTheNextWrite()
     {
         {
