@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -90,6 +91,62 @@ std::optional<QJsonValue> encode(const QVariant &value)
     }
 }
 
+// The value of a base64 digit, or -1.
+constexpr std::array<qint8, 128> base64Digits = [] {
+    std::array<qint8, 128> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 26; ++i) {
+        digits['A' + i] = qint8(i);
+        digits['a' + i] = qint8(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = qint8(52 + i);
+    digits['+'] = 62;
+    digits['/'] = 63;
+    return digits;
+}();
+
+// Stored data in the form this class writes (padded standard base64), decoded in one pass:
+// a long history is read at every start. Any other text is left to Qt's lenient decoder.
+QByteArray decodeStoredData(const QString &text)
+{
+    const qsizetype size = text.size();
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype padding = 0;
+    if (size % 4 == 0 && size > 0) {
+        padding = chars[size - 1] == u'=' ? (chars[size - 2] == u'=' ? 2 : 1) : 0;
+    }
+    QByteArray out;
+    if (size % 4 == 0) {
+        out.resize(size / 4 * 3 - padding);
+        char *to = out.data();
+        const qsizetype groups = size / 4;
+        bool valid = true;
+        for (qsizetype g = 0; g < groups && valid; ++g) {
+            const char16_t *in = chars + g * 4;
+            const bool last = g == groups - 1;
+            int value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const char16_t c = in[i];
+                int digit = c < 128 ? base64Digits[c] : -1;
+                if (digit < 0 && last && i >= 4 - padding)
+                    digit = 0; // the padding
+                if (digit < 0) {
+                    valid = false;
+                    break;
+                }
+                value = value << 6 | digit;
+            }
+            const int kept = last ? 3 - int(padding) : 3;
+            for (int i = 0; i < kept && valid; ++i)
+                *to++ = char(value >> (16 - 8 * i));
+        }
+        if (valid)
+            return out;
+    }
+    return QByteArray::fromBase64(text.toLatin1());
+}
+
 std::optional<QVariant> decode(const QJsonValue &json)
 {
     if (json.isString())
@@ -118,7 +175,7 @@ std::optional<QVariant> decode(const QJsonValue &json)
     if (tag == kDouble && inner.isDouble())
         return QVariant(inner.toDouble());
     if (tag == kData && inner.isString())
-        return QVariant(QByteArray::fromBase64(inner.toString().toLatin1()));
+        return QVariant(decodeStoredData(inner.toString()));
     if (tag == kDate && inner.isDouble())
         return QVariant(QDateTime::fromMSecsSinceEpoch(inner.toInteger()));
     if (tag == kDict && inner.isObject()) {

@@ -285,6 +285,41 @@ private slots:
         QFile::remove(path);
     }
 
+    // Stored data read back as base64 is decoded, whatever its padding, breaks or stray
+    // characters, as a lenient decoder would.
+    void storedDataReadsAsItsBase64_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QByteArray every;
+        for (int i = 0; i < 256; ++i)
+            every.append(char(i));
+        for (const QByteArray &bytes : {QByteArray(), QByteArray("a"), QByteArray("ab"),
+                                        QByteArray("abc"), QByteArray("abcd"), every})
+            QTest::addRow("written, %d bytes", int(bytes.size())) << bytes.toBase64();
+        QTest::newRow("no padding") << QByteArray("YWI");
+        QTest::newRow("line breaks") << QByteArray("YWJj\\nZGVm");
+        QTest::newRow("stray character") << QByteArray("YW*Jj");
+        QTest::newRow("padding inside") << QByteArray("YQ==YWJj");
+        QTest::newRow("three of padding") << QByteArray("Y===");
+        QTest::newRow("url alphabet") << QByteArray("-_-_");
+    }
+
+    void storedDataReadsAsItsBase64()
+    {
+        QFETCH(QByteArray, text);
+        const QString path = QDir::temp().filePath("ud-data.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"values": {"d": {"$data": ")" + text + R"("}}, "version": 1})");
+        }
+        UserDefaults d(path, FileWriter::standard());
+        QString json = QString::fromLatin1(text);
+        json.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        QCOMPARE(d.data("d"), QByteArray::fromBase64(json.toLatin1()));
+        QFile::remove(path);
+    }
+
     void suiteThatCannotBeOpenedFallsBackToStandard()
     {
         auto writer = std::make_shared<FailingWriter>();
