@@ -209,7 +209,17 @@ void ImageGalleryController::deletePendingGalleryItems()
 
 bool ImageGalleryController::isAcceptable(const QString &url) const
 {
-    return ImageGenerationAPI::isShowableURL(url, m_client->backendBase());
+    const QUrl backend = m_client->backendBase();
+    // Bounded: a gallery keeps far fewer pictures (and references) than this.
+    if (backend != m_acceptableFor || m_acceptable.size() >= 8192) {
+        m_acceptable.clear();
+        m_acceptableFor = backend;
+    }
+    if (const auto known = m_acceptable.constFind(url); known != m_acceptable.constEnd())
+        return *known;
+    const bool acceptable = ImageGenerationAPI::isShowableURL(url, backend);
+    m_acceptable.insert(url, acceptable);
+    return acceptable;
 }
 
 QString ImageGalleryController::stylePicture(ImageStyle::Value style)

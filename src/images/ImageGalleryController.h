@@ -4,10 +4,12 @@
 #include "ImageRowsModel.h"
 #include "core/GalleryImage.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -84,6 +86,10 @@ private:
     std::shared_ptr<ImageGenerationPanels> m_panels;
     ImageRunController *m_run;
     ImageRowsModel *m_galleryModel;
+    // The verdicts of isAcceptable() for the backend they were given for: every change of the
+    // gallery or its selection lists each picture again.
+    mutable QHash<QString, bool> m_acceptable;
+    mutable QUrl m_acceptableFor;
 
     // The save in progress.
     struct Download {

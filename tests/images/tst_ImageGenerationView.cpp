@@ -881,9 +881,14 @@ private slots:
         storedItem("file output", std::nullopt, {}, QStringLiteral("file:///etc/hostname"));
         storedItem("another scheme", std::nullopt, {}, QStringLiteral("ftp://cdn.example/a.png"));
         m_controller->loadPersistedGenerations();
-        for (int row = 0; row < 2; ++row)
-            QCOMPARE(m_controller->galleryModel()->get(row).value("outputURL").toString(),
-                     QString());
+        // Listed again at every change of the selection: the verdict holds.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int row = 0; row < 2; ++row)
+                QCOMPARE(m_controller->galleryModel()->get(row).value("outputURL").toString(),
+                         QString());
+            m_state->setImageGenerationSelectedGalleryIDs(
+                {m_state->imageGenerationGalleryItems().first().id});
+        }
         m_state->setImageGenerationSelectedOutput(m_state->imageGenerationGalleryItems().first());
         QCOMPARE(m_controller->selectedOutput().value("outputURL").toString(), QString());
     }
