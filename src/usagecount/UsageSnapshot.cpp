@@ -93,7 +93,8 @@ JsonNumber readJsonNumber(const char *at, const char *end)
     return number;
 }
 
-// A JSON array of numbers, nothing else; none for any other text, valid JSON or not.
+// A JSON array of numbers that are all moments; none for any other text, which the general
+// parser then reads (or refuses) as before.
 std::optional<QList<qint64>> readPlainNumberArray(const QByteArray &data)
 {
     const char *p = data.constBegin();
