@@ -133,55 +133,63 @@ Item {
                 y: screenStack.height
                 width: parent.width
                 active: RootViewModel.showsAdvertBanner
-                sourceComponent: AdvertBanner {}
+                source: Qt.resolvedUrl("../engagement/AdvertBanner.qml")
             }
         }
     }
 
 
     // Window-level overlays, bottom to top; the welcome card is raised above the others
-    // and the update dialog above everything.
+    // and the update dialog above everything. Each is named by address, so its types load
+    // when it is first shown, not with the window.
     OverlayLayer {
         objectName: "searchLayer"
         shown: RootViewModel.searchOverlayShown
         fadeInDuration: RootViewModel.searchOverlayAnimated ? 150 : 0
         fadeOutDuration: RootViewModel.searchOverlayAnimated ? 150 : 0
-        sourceComponent: SearchOverlay {
-            isPresented: RootViewModel.searchOverlayShown
-            onDismiss: animated => RootViewModel.setSearchOverlayShown(false, animated)
-        }
+        source: Qt.resolvedUrl("SearchLayer.qml")
     }
 
     OverlayLayer {
         objectName: "moveChatLayer"
         shown: ProjectViewModel.showMoveChatDialog
-        sourceComponent: MoveChatDialog {}
+        source: Qt.resolvedUrl("../projects/MoveChatDialog.qml")
     }
 
     OverlayLayer {
+        id: welcomeLayer
         objectName: "welcomeLayer"
         z: 2
         shown: RootViewModel.showsWelcome
-        sourceComponent: OnboardingOverlayView {
-            onContinuePressed: RootViewModel.continueOnboarding()
+        source: Qt.resolvedUrl("../shell/OnboardingOverlayView.qml")
+    }
+    Connections {
+        target: welcomeLayer.item
+        function onContinuePressed() {
+            RootViewModel.continueOnboarding();
         }
     }
 
     OverlayLayer {
+        id: consentLayer
         objectName: "consentLayer"
         shown: MainViewModel.showDataRetentionAlert
-        sourceComponent: DataRetentionAlertView {
-            onAcknowledge: RootViewModel.acknowledgeDataRetention()
-            onClose: RootViewModel.declineDataRetention()
+        source: Qt.resolvedUrl("../shell/DataRetentionAlertView.qml")
+    }
+    Connections {
+        target: consentLayer.item
+        function onAcknowledge() {
+            RootViewModel.acknowledgeDataRetention();
+        }
+        function onClose() {
+            RootViewModel.declineDataRetention();
         }
     }
 
     OverlayLayer {
         objectName: "loaderLayer"
         shown: MainViewModel.showAppLoader
-        sourceComponent: AppLoadingOverlay {
-            showBackdrop: true
-        }
+        source: Qt.resolvedUrl("AppLoadingLayer.qml")
     }
 
     OverlayLayer {
@@ -189,10 +197,7 @@ Item {
         shown: RootViewModel.showsMilestone
         fadeInDuration: 250
         fadeOutDuration: 200
-        sourceComponent: MilestoneReviewPopup {
-            milestoneCount: RootViewModel.milestoneShown
-            onDismiss: RootViewModel.dismissMilestone()
-        }
+        source: Qt.resolvedUrl("MilestoneLayer.qml")
     }
 
     OverlayLayer {
@@ -211,12 +216,17 @@ Item {
     }
 
     OverlayLayer {
+        id: launchAtLoginLayer
         objectName: "launchAtLoginLayer"
         shown: MainViewModel.showLaunchAtLoginIntro
         fadeInDuration: 200
         fadeOutDuration: 200
-        sourceComponent: LaunchAtLoginIntroPopup {
-            onDismiss: RootViewModel.dismissLaunchAtLoginIntro()
+        source: Qt.resolvedUrl("../engagement/LaunchAtLoginIntroPopup.qml")
+    }
+    Connections {
+        target: launchAtLoginLayer.item
+        function onDismiss() {
+            RootViewModel.dismissLaunchAtLoginIntro();
         }
     }
 
@@ -224,17 +234,14 @@ Item {
         objectName: "reviewPromptLayer"
         shown: ReviewPrompt.isShown
         fadeOutDuration: 200
-        sourceComponent: ReviewPromptPopup {}
+        source: Qt.resolvedUrl("../engagement/ReviewPromptPopup.qml")
     }
 
     OverlayLayer {
         objectName: "updateLayer"
         z: 3
         shown: RootViewModel.showsUpdateDialog
-        sourceComponent: UpdateAlertView {
-            manager: AppUpdateManager
-            isRequired: MainViewModel.isrequiredUpdate
-        }
+        source: Qt.resolvedUrl("UpdateLayer.qml")
     }
 
     // The application-wide alert, over the whole window.
@@ -242,11 +249,7 @@ Item {
         objectName: "alertLayer"
         z: 4
         shown: MainViewModel.showAlert
-        sourceComponent: AppAlertView {
-            title: qsTr(MainViewModel.alertTitle)
-            message: qsTr(MainViewModel.alertMsg)
-            onDismiss: RootViewModel.dismissAlert()
-        }
+        source: Qt.resolvedUrl("AlertLayer.qml")
     }
 
     // Every instant tooltip of the window is drawn here, above everything.
