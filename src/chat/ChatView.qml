@@ -86,81 +86,83 @@ Item {
         }
     }
 
-    // The screen's own dialogs, without animation, bottom to top. Each starts afresh when
-    // shown.
-    CreateProjectDialog {
-        visible: session.createProjectDialog.shown
-        dialogState: session.createProjectDialog
-        screen: controller
-    }
-
-    ChatRenameDialog {
-        id: renameDialog
-        visible: controller.showRenameDialog
-        text: controller.renameText
-        onTextEdited: text => controller.renameText = text
-        onCancel: controller.showRenameDialog = false
-        onConfirm: controller.confirmRename()
-    }
-
-    ChatDeleteConfirmationDialog {
-        id: deleteDialog
-        visible: controller.showDeleteConfirmation
-        chatTitle: session.chatTitle
-        onCancel: controller.showDeleteConfirmation = false
-        onConfirm: controller.confirmDelete()
-    }
-
-    // Alerts. Each takes the keyboard when it shows, so Return and Escape dismiss it.
-    AppAlertView {
-        id: exportAlert
-        objectName: "exportAlert"
-        visible: controller.exportAlertMessage !== undefined
-        title: controller.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
-        message: controller.exportAlertMessage !== undefined ? controller.exportAlertMessage : ""
-        onVisibleChanged: {
-            if (exportAlert.visible)
-                exportAlert.forceActiveFocus();
+    // The screen's own dialogs and alerts, without animation, bottom to top. Each is made when
+    // it shows, so it starts afresh at every showing and costs nothing while hidden. An alert
+    // takes the keyboard when it shows, so Return and Escape dismiss it. Qt 6.4's qmllint does
+    // not let components use the ids around them; these are only made here, in this file's
+    // context.
+    // qmllint disable unqualified
+    Loader {
+        anchors.fill: parent
+        active: session.createProjectDialog.shown
+        sourceComponent: CreateProjectDialog {
+            dialogState: session.createProjectDialog
+            screen: controller
         }
-        onDismiss: controller.dismissExportAlert()
     }
 
-    AppAlertView {
-        id: offlineAlert
-        objectName: "offlineAlert"
-        visible: controller.shownointernetAlert
-        title: qsTr("No Internet Connection")
-        message: qsTr("Please check your internet connection and try again.")
-        onVisibleChanged: {
-            if (offlineAlert.visible)
-                offlineAlert.forceActiveFocus();
+    Loader {
+        anchors.fill: parent
+        active: controller.showRenameDialog
+        sourceComponent: ChatRenameDialog {
+            text: controller.renameText
+            onTextEdited: text => controller.renameText = text
+            onCancel: controller.showRenameDialog = false
+            onConfirm: controller.confirmRename()
         }
-        onDismiss: controller.shownointernetAlert = false
     }
 
-    AppAlertView {
-        id: shareNoticeAlert
-        objectName: "shareNoticeAlert"
-        visible: controller.shareNotice !== ""
-        title: qsTr("Share")
-        message: controller.shareNotice
-        onVisibleChanged: {
-            if (shareNoticeAlert.visible)
-                shareNoticeAlert.forceActiveFocus();
+    Loader {
+        anchors.fill: parent
+        active: controller.showDeleteConfirmation
+        sourceComponent: ChatDeleteConfirmationDialog {
+            chatTitle: session.chatTitle
+            onCancel: controller.showDeleteConfirmation = false
+            onConfirm: controller.confirmDelete()
         }
-        onDismiss: controller.shareNotice = ""
     }
 
-    AppAlertView {
-        id: unreadableAlert
-        objectName: "unreadableAlert"
-        visible: controller.unreadableNotice !== ""
-        title: qsTr("Messages Not Readable")
-        message: controller.unreadableNotice
-        onVisibleChanged: {
-            if (unreadableAlert.visible)
-                unreadableAlert.forceActiveFocus();
+    Loader {
+        anchors.fill: parent
+        active: controller.exportAlertMessage !== undefined
+        sourceComponent: AppAlertView {
+            objectName: "exportAlert"
+            title: controller.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
+            message: controller.exportAlertMessage !== undefined ? controller.exportAlertMessage : ""
+            onDismiss: controller.dismissExportAlert()
         }
-        onDismiss: controller.unreadableNotice = ""
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: controller.shownointernetAlert
+        sourceComponent: AppAlertView {
+            objectName: "offlineAlert"
+            title: qsTr("No Internet Connection")
+            message: qsTr("Please check your internet connection and try again.")
+            onDismiss: controller.shownointernetAlert = false
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: controller.shareNotice !== ""
+        sourceComponent: AppAlertView {
+            objectName: "shareNoticeAlert"
+            title: qsTr("Share")
+            message: controller.shareNotice
+            onDismiss: controller.shareNotice = ""
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: controller.unreadableNotice !== ""
+        sourceComponent: AppAlertView {
+            objectName: "unreadableAlert"
+            title: qsTr("Messages Not Readable")
+            message: controller.unreadableNotice
+            onDismiss: controller.unreadableNotice = ""
+        }
     }
 }
