@@ -5,7 +5,8 @@ import QtQuick.Controls
 import Lanternfox
 
 // The composer's control row: plus menu, web search, context, style and model chips, then
-// enhance, voice and send or stop. None of them takes the keyboard focus.
+// enhance, voice and send or stop. None of them takes the keyboard focus. A menu's rows are
+// made while it is open, so closed menus cost the screen nothing.
 Item {
     id: row
 
@@ -58,97 +59,112 @@ Item {
                 y: -height - 6
                 padding: 8
                 Column {
-                    spacing: 2
-                    HoverMenuRow {
-                        objectName: "addFilesRow"
-                        width: 220
-                        icon: "attachment"
-                        title: "Add files or photos"
-                        onAction: row.controller.addFilesClicked()
-                    }
-                    SubmenuTriggerRow {
-                        id: projectTrigger
-                        objectName: "addToProjectRow"
-                        width: 220
-                        icon: "folder-parent"
-                        title: "Add to project"
-                        isActive: row.controller.showProjectMenu
-                        submenu: projectMenu
-                        onAction: row.controller.projectMenuTriggerClicked()
+                    Repeater {
+                        model: plusMenu.visible ? 1 : 0
+                        Column {
+                            spacing: 2
+                            HoverMenuRow {
+                                objectName: "addFilesRow"
+                                width: 220
+                                icon: "attachment"
+                                title: "Add files or photos"
+                                onAction: row.controller.addFilesClicked()
+                            }
+                            SubmenuTriggerRow {
+                                id: projectTrigger
+                                objectName: "addToProjectRow"
+                                width: 220
+                                icon: "folder-parent"
+                                title: "Add to project"
+                                isActive: row.controller.showProjectMenu
+                                submenu: projectMenu
+                                onAction: row.controller.projectMenuTriggerClicked()
 
-                        ComposerPopup {
-                            id: projectMenu
-                            objectName: "projectMenu"
-                            shown: row.controller.showProjectMenu
-                            onDismissed: row.controller.showProjectMenu = false
-                            x: projectTrigger.width + 14
-                            y: -8
-                            padding: 12
-                            Column {
-                                spacing: 2
-                                Repeater {
-                                    model: ProjectViewModel.projects
-                                    SelectableMenuRow {
-                                        required property var modelData
-                                        objectName: "projectRow"
-                                        width: 220
-                                        icon: "folder"
-                                        title: modelData.name
-                                        isSelected: row.viewModel.currentProjectID === modelData.id
-                                        onAction: row.controller.projectRowClicked(modelData.id)
+                                ComposerPopup {
+                                    id: projectMenu
+                                    objectName: "projectMenu"
+                                    shown: row.controller.showProjectMenu
+                                    onDismissed: row.controller.showProjectMenu = false
+                                    x: projectTrigger.width + 14
+                                    y: -8
+                                    padding: 12
+                                    Column {
+                                        Repeater {
+                                            model: projectMenu.visible ? 1 : 0
+                                            Column {
+                                                spacing: 2
+                                                Repeater {
+                                                    model: ProjectViewModel.projects
+                                                    SelectableMenuRow {
+                                                        required property var modelData
+                                                        objectName: "projectRow"
+                                                        width: 220
+                                                        icon: "folder"
+                                                        title: modelData.name
+                                                        isSelected: row.viewModel.currentProjectID === modelData.id
+                                                        onAction: row.controller.projectRowClicked(modelData.id)
+                                                    }
+                                                }
+                                                Item {
+                                                    visible: ProjectViewModel.projects.length > 0
+                                                    width: 220
+                                                    height: visible ? 13 : 0
+                                                    Rectangle {
+                                                        anchors.verticalCenter: parent.verticalCenter
+                                                        width: parent.width
+                                                        height: 1
+                                                        color: ColorResource.withOpacity(ColorResource.miscBorder, 0.35)
+                                                    }
+                                                }
+                                                SubmenuTriggerRow {
+                                                    objectName: "createProjectRow"
+                                                    width: 220
+                                                    icon: "folder-parent"
+                                                    title: "Create project"
+                                                    onAction: row.controller.createProjectClicked()
+                                                }
+                                            }
+                                        }
                                     }
-                                }
-                                Item {
-                                    visible: ProjectViewModel.projects.length > 0
-                                    width: 220
-                                    height: visible ? 13 : 0
-                                    Rectangle {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: parent.width
-                                        height: 1
-                                        color: ColorResource.withOpacity(ColorResource.miscBorder, 0.35)
-                                    }
-                                }
-                                SubmenuTriggerRow {
-                                    objectName: "createProjectRow"
-                                    width: 220
-                                    icon: "folder-parent"
-                                    title: "Create project"
-                                    onAction: row.controller.createProjectClicked()
                                 }
                             }
-                        }
-                    }
-                    SubmenuTriggerRow {
-                        id: styleTrigger
-                        objectName: "responseStyleRow"
-                        width: 220
-                        icon: "pen"
-                        title: "Response style"
-                        isActive: row.controller.showStyleMenu
-                        submenu: styleMenu
-                        onAction: row.controller.styleMenuTriggerClicked()
+                            SubmenuTriggerRow {
+                                id: styleTrigger
+                                objectName: "responseStyleRow"
+                                width: 220
+                                icon: "pen"
+                                title: "Response style"
+                                isActive: row.controller.showStyleMenu
+                                submenu: styleMenu
+                                onAction: row.controller.styleMenuTriggerClicked()
 
-                        ComposerPopup {
-                            id: styleMenu
-                            objectName: "styleMenu"
-                            shown: row.controller.showStyleMenu
-                            onDismissed: row.controller.showStyleMenu = false
-                            x: styleTrigger.width + 14
-                            y: -8
-                            padding: 4
-                            Column {
-                                spacing: 4
-                                Repeater {
-                                    model: row.controller.responseStyles
-                                    SelectableMenuRow {
-                                        required property string modelData
-                                        objectName: "styleRow_" + modelData
-                                        width: 180
-                                        icon: "pen"
-                                        title: modelData
-                                        isSelected: row.viewModel.selectedResponseStyles.indexOf(modelData) >= 0
-                                        onAction: row.controller.styleRowClicked(modelData)
+                                ComposerPopup {
+                                    id: styleMenu
+                                    objectName: "styleMenu"
+                                    shown: row.controller.showStyleMenu
+                                    onDismissed: row.controller.showStyleMenu = false
+                                    x: styleTrigger.width + 14
+                                    y: -8
+                                    padding: 4
+                                    Column {
+                                        Repeater {
+                                            model: styleMenu.visible ? 1 : 0
+                                            Column {
+                                                spacing: 4
+                                                Repeater {
+                                                    model: row.controller.responseStyles
+                                                    SelectableMenuRow {
+                                                        required property string modelData
+                                                        objectName: "styleRow_" + modelData
+                                                        width: 180
+                                                        icon: "pen"
+                                                        title: modelData
+                                                        isSelected: row.viewModel.selectedResponseStyles.indexOf(modelData) >= 0
+                                                        onAction: row.controller.styleRowClicked(modelData)
+                                                    }
+                                                }
+                                            }
+                                        }
                                     }
                                 }
                             }
@@ -258,26 +274,31 @@ Item {
                 y: -height - 6
                 padding: 8
                 Column {
-                    width: 274
-                    spacing: 6
-                    Text {
-                        textFormat: Text.PlainText
-                        leftPadding: 8
-                        rightPadding: 8
-                        topPadding: 4
-                        text: qsTr("Choose a model")
-                        font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
-                        color: ColorResource.slateLight
-                    }
                     Repeater {
-                        model: row.controller.enabledModels
-                        ModelMenuRow {
-                            required property var modelData
-                            objectName: "modelRow_" + modelData.id
+                        model: modelMenu.visible ? 1 : 0
+                        Column {
                             width: 274
-                            model: modelData
-                            isSelected: row.viewModel.resolvedModelConfig.id === modelData.id
-                            onAction: row.controller.modelRowClicked(modelData.id)
+                            spacing: 6
+                            Text {
+                                textFormat: Text.PlainText
+                                leftPadding: 8
+                                rightPadding: 8
+                                topPadding: 4
+                                text: qsTr("Choose a model")
+                                font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
+                                color: ColorResource.slateLight
+                            }
+                            Repeater {
+                                model: row.controller.enabledModels
+                                ModelMenuRow {
+                                    required property var modelData
+                                    objectName: "modelRow_" + modelData.id
+                                    width: 274
+                                    model: modelData
+                                    isSelected: row.viewModel.resolvedModelConfig.id === modelData.id
+                                    onAction: row.controller.modelRowClicked(modelData.id)
+                                }
+                            }
                         }
                     }
                 }

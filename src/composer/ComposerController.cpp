@@ -149,11 +149,24 @@ void ComposerController::setShowPasteTooLargeAlert(bool show)
         member = show;                                                                             \
         emit menusChanged();                                                                       \
     }
-MENU_SETTER(setShowPlusMenu, m_showPlusMenu)
 MENU_SETTER(setShowProjectMenu, m_showProjectMenu)
 MENU_SETTER(setShowStyleMenu, m_showStyleMenu)
 MENU_SETTER(setShowModelMenu, m_showModelMenu)
 #undef MENU_SETTER
+
+// The project and style menus open from the plus menu's rows and close with it: the rows are
+// made with the menu, so a submenu left open would have no row to come from.
+void ComposerController::setShowPlusMenu(bool show)
+{
+    if (m_showPlusMenu == show)
+        return;
+    m_showPlusMenu = show;
+    if (!show) {
+        m_showProjectMenu = false;
+        m_showStyleMenu = false;
+    }
+    emit menusChanged();
+}
 
 void ComposerController::setSelectedPastedAttachment(const QVariant &card)
 {

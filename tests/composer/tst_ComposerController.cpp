@@ -428,6 +428,11 @@ private slots:
         c.plusButtonClicked();
         QCOMPARE(flags(), QString("0000"));
         c.plusButtonClicked();
+        c.projectMenuTriggerClicked();
+        c.addFilesClicked();
+        QCOMPARE(flags(), QString("0000")); // a submenu closes with its menu
+        QCOMPARE(m_dialog->shown, 1);
+        c.plusButtonClicked();
         c.createProjectClicked();
         QCOMPARE(flags(), QString("0000"));
         QVERIFY(m_vm->createProjectDialog()->isShown());
