@@ -8,6 +8,7 @@
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
+#include "backend/WebSocketService.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/HeapMemory.h"
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
     SingleInstanceChannel channel;
     if (channel.claimOrForward(options.instanceMessage()) == SingleInstanceChannel::Role::Forwarded)
         return 0;
+    WebSocketService::prepareTlsAhead();
     // An update's new program must find the channel free, or it would hand over to this one.
     AppcastUpdater::setBeforeRelaunch([&channel] { channel.stopListening(); });
     UpdateSignature::setTrustedKeyText(buildUpdateKeyText());

@@ -6,10 +6,13 @@
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
 
+#include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -41,6 +44,14 @@ WebSocketService::~WebSocketService()
     // The sockets are children and go with us; only our own handlers must not see that.
     if (m_socket)
         QObject::disconnect(m_socket, nullptr, this, nullptr);
+}
+
+void WebSocketService::prepareTlsAhead()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        (void)QtConcurrent::run([] { (void)QSslConfiguration::defaultConfiguration(); });
+    });
 }
 
 bool WebSocketService::isUsableAddress(const QString &address)

@@ -77,6 +77,12 @@ public:
     std::chrono::milliseconds openingWait() const { return m_openingWait; }
     void setOpeningWait(std::chrono::milliseconds wait) { m_openingWait = wait; }
 
+    // Sets the TLS library up on a pool thread. Every socket, a ws:// one too, reads the
+    // default TLS settings when it is made, and the first reading loads and seeds the library:
+    // started early, that work is done before the first connection, off the main thread.
+    // Needs the application object; later calls do nothing.
+    static void prepareTlsAhead();
+
     static bool isUsableAddress(const QString &address);
     // The chat endpoint every owner connects to: the deployment's chat WebSocket base + "/prod/".
     static QString chatEndpointAddress();
