@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Lanternfox
 
-// The listening row's waveform: bars that roll along while it is shown.
+// The listening row's waveform: bars that roll along while it is shown, and exist only then.
 Item {
     id: view
 
@@ -19,7 +19,7 @@ Item {
         anchors.centerIn: parent
         spacing: 2
         Repeater {
-            model: wave.barCount
+            model: view.visible ? wave.barCount : 0
             Rectangle {
                 required property int index
                 objectName: "waveformBar"

@@ -233,9 +233,11 @@ Item {
         objectName: "permissionAlert"
         title: qsTr(composer.permissions.permissionAlertTitle)
         message: qsTr(composer.permissions.permissionAlertMessage)
-        // "Open Settings" only where a settings program was found; otherwise just OK.
-        acceptText: composer.permissions.canOpenSettings ? qsTr("Open Settings") : qsTr("OK")
-        rejectText: composer.permissions.canOpenSettings ? qsTr("Cancel") : ""
+        // "Open Settings" only where a settings program was found; otherwise just OK. Looked
+        // for only once the alert shows: finding one searches the PATH.
+        readonly property bool offersSettings: shown && composer.permissions.canOpenSettings
+        acceptText: offersSettings ? qsTr("Open Settings") : qsTr("OK")
+        rejectText: offersSettings ? qsTr("Cancel") : ""
         shown: composer.permissions.showPermissionAlert
         onAccepted: {
             if (composer.permissions.canOpenSettings)

@@ -70,10 +70,24 @@ QStringList ImageResource::names()
 
 bool ImageResource::contains(const QString &name)
 {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return false;
     // One look-up in the resource tree, not the folder's list: listing it matches a pattern
-    // against every file, which the splash's icon would pay before its first frame.
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           QFileInfo(directory() + QLatin1Char('/') + name + QStringLiteral(".svg")).isFile();
+    // against every file, which the splash's icon would pay before its first frame. The
+    // resources never change, and every icon asks several times: each answer is kept (names
+    // can come from data, so within a bound).
+    static QMutex lock;
+    static QHash<QString, bool> known;
+    const QMutexLocker locked(&lock);
+    auto it = known.constFind(name);
+    if (it == known.cend()) {
+        if (known.size() >= 4096)
+            known.clear();
+        it = known.insert(
+            name,
+            QFileInfo(directory() + QLatin1Char('/') + name + QStringLiteral(".svg")).isFile());
+    }
+    return *it;
 }
 
 bool ImageResource::isTemplate(const QString &name)
