@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -42,13 +43,13 @@ struct JsonNumber {
 JsonNumber readJsonNumber(const char *at, const char *end)
 {
     const char *p = at;
-    qint64 value = 0;
+    // Unsigned, so that a long run of digits wraps harmlessly: the value is used only when
+    // there are few enough of them.
+    quint64 value = 0;
     const auto digits = [&p, end, &value] {
         const char *from = p;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            if (p - from < 11)
-                value = value * 10 + (*p - '0');
-        }
+        for (unsigned digit; p < end && (digit = unsigned(*p - '0')) < 10u; ++p)
+            value = value * 10 + digit;
         return p - from;
     };
     const bool negative = p < end && *p == '-';
@@ -64,7 +65,7 @@ JsonNumber readJsonNumber(const char *at, const char *end)
     qsizetype decimals = 0;
     if (p < end && *p == '.') {
         ++p;
-        const qint64 wholeValue = value;
+        const quint64 wholeValue = value;
         value = 0;
         if ((decimals = digits()) == 0)
             return {};
@@ -89,7 +90,7 @@ JsonNumber readJsonNumber(const char *at, const char *end)
     number.length = p - at;
     // Below 1e13 ms the nearest double to the text, times 1000, rounds back to this value.
     if (!exponent && whole <= 10 && decimals <= 3)
-        number.milliseconds = negative ? -value : value;
+        number.milliseconds = negative ? -qint64(value) : qint64(value);
     return number;
 }
 
@@ -107,8 +108,8 @@ std::optional<QList<qint64>> readPlainNumberArray(const QByteArray &data)
     if (p == end || *p != '[')
         return std::nullopt;
     ++p;
-    QList<qint64> result;
-    result.reserve(data.size() / 14);
+    std::vector<qint64> result; // appends inline, unlike QList's
+    result.reserve(size_t(data.size() / 14));
     skipSpace();
     if (p < end && *p == ']') {
         ++p;
@@ -119,7 +120,7 @@ std::optional<QList<qint64>> readPlainNumberArray(const QByteArray &data)
             if (number.length == 0)
                 return std::nullopt;
             if (number.milliseconds) {
-                result.append(*number.milliseconds + UsageStoredForm::referenceDateOffsetMSecs);
+                result.push_back(*number.milliseconds + UsageStoredForm::referenceDateOffsetMSecs);
             } else {
                 double seconds = 0;
                 const std::from_chars_result read = std::from_chars(p, p + number.length, seconds);
@@ -128,7 +129,7 @@ std::optional<QList<qint64>> readPlainNumberArray(const QByteArray &data)
                 const std::optional<qint64> t = UsageStoredForm::fromReferenceSeconds(seconds);
                 if (!t)
                     return std::nullopt;
-                result.append(*t);
+                result.push_back(*t);
             }
             p += number.length;
             skipSpace();
@@ -146,7 +147,7 @@ std::optional<QList<qint64>> readPlainNumberArray(const QByteArray &data)
     skipSpace();
     if (p != end)
         return std::nullopt;
-    return result;
+    return QList<qint64>(result.cbegin(), result.cend());
 }
 
 // Seconds since 2001 as the shortest decimal of whole milliseconds: the nearest double to
