@@ -4,6 +4,11 @@
 
 namespace {
 
+constexpr qint64 julianDayOf1970 = 2440588; // QDate(1970, 1, 1).toJulianDay()
+// Years 1 to 9999: far from overflow when counted in milliseconds.
+constexpr qint64 firstPlainJulianDay = 1721426;
+constexpr qint64 lastPlainJulianDay = 5373484;
+
 qint64 floorDiv(qint64 a, qint64 b)
 {
     qint64 q = a / b;
@@ -52,7 +57,6 @@ int UsageCalendar::offsetSecondsAt(qint64 msecs) const
 
 QDate UsageCalendar::localDate(qint64 msecs) const
 {
-    constexpr qint64 julianDayOf1970 = 2440588; // QDate(1970, 1, 1).toJulianDay()
     const qint64 local = msecs + qint64(offsetSecondsAt(msecs)) * 1000;
     // Counted once for every stored query: no date built from its parts.
     return QDate::fromJulianDay(julianDayOf1970 + floorDiv(local, dayMSecs));
@@ -60,6 +64,22 @@ QDate UsageCalendar::localDate(qint64 msecs) const
 
 qint64 UsageCalendar::startOfDay(QDate date) const
 {
+    // The local midnight less the offset in force then: a few operations, against Qt's
+    // search of the zone's rules, for every day the daily counts and the charts show. With no
+    // change of offset in the two days either side (offsets lie within 14 hours of UTC), that
+    // midnight is the only one, and Qt's answer. A midnight near a change, skipped or
+    // repeated, is Qt's to find.
+    const qint64 julianDay = date.toJulianDay();
+    if (date.isValid() && julianDay >= firstPlainJulianDay && julianDay <= lastPlainJulianDay) {
+        const qint64 localMidnight = (julianDay - julianDayOf1970) * dayMSecs;
+        qint64 guess = localMidnight - qint64(offsetSecondsAt(localMidnight)) * 1000;
+        guess = localMidnight - qint64(offsetSecondsAt(guess)) * 1000;
+        const qint64 offset = qint64(offsetSecondsAt(guess)) * 1000;
+        // offsetSecondsAt() has just cached the span of one offset that holds the guess.
+        if (guess + offset == localMidnight && m_cacheFrom <= guess - 2 * dayMSecs &&
+            m_cacheTo > guess + 2 * dayMSecs)
+            return guess;
+    }
     return date.startOfDay(m_zone).toMSecsSinceEpoch();
 }
 

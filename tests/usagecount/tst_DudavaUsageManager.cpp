@@ -10,6 +10,7 @@
 #include "store/ChatStoreReader.h"
 #include "store/PersistenceController.h"
 #include "usagecount/DudavaUsageManager.h"
+#include "usagecount/UsageCalendar.h"
 #include "usagecount/UsageChatImport.h"
 
 #include <QApplication>
@@ -624,6 +625,31 @@ private slots:
         QCOMPARE(buckets.last(),
                  (UsageBucketPoint{at(QStringLiteral("2025-03-05T10:00:00"), kolkata), 1}));
         QCOMPARE(buckets.at(4).queryCount, 1);
+    }
+
+    // Day starts are Qt's own in every kind of zone: fixed offsets, daylight saving that
+    // skips or repeats midnight, a skipped day, half-hour changes.
+    void dayStartsAreQtsOwnInEveryZone()
+    {
+        QList<QTimeZone> zones{QTimeZone::utc(), QTimeZone(19800), QTimeZone(-12600),
+                               QTimeZone(50400)};
+        const char *const named[] = {"Europe/Berlin", "America/Sao_Paulo",   "America/Havana",
+                                     "Pacific/Apia",  "Australia/Lord_Howe", "America/Santiago",
+                                     "Asia/Beirut"};
+        for (const char *id : named) {
+            if (const QTimeZone zone(id); zone.isValid())
+                zones.append(zone);
+        }
+        for (const QTimeZone &zone : std::as_const(zones)) {
+            const UsageCalendar calendar(zone, Qt::Monday);
+            for (QDate date(2008, 1, 1); date < QDate(2013, 1, 1); date = date.addDays(1)) {
+                const qint64 expected = date.startOfDay(zone).toMSecsSinceEpoch();
+                QVERIFY2(calendar.startOfDay(date) == expected,
+                         qPrintable(zone.id() + ' ' + date.toString(Qt::ISODate)));
+            }
+            for (const QDate date : {QDate(1, 1, 1), QDate(1969, 12, 31), QDate(9999, 12, 31)})
+                QCOMPARE(calendar.startOfDay(date), date.startOfDay(zone).toMSecsSinceEpoch());
+        }
     }
 
     void theYearsDaysStartOnFirstJanuary()
