@@ -133,7 +133,7 @@ void UsageHistoryViewModel::rebuild()
     QHash<qint64, int> usageByDay;
     if (m_usage) {
         for (const UsageDailyUsage &entry : m_usage->cachedDailyUsageCurrentYear())
-            usageByDay[calendar.localDate(entry.dayMSecs).toJulianDay()] += int(entry.usageCount);
+            usageByDay[calendar.localJulianDay(entry.dayMSecs)] += int(entry.usageCount);
     }
     m_cellUsage.clear();
     m_cellUsage.reserve(layout.cellCount());

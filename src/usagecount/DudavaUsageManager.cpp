@@ -33,7 +33,7 @@ qint64 bucketKey(const UsageCalendar &calendar, UsageBucketUnit unit, qint64 mse
     case UsageBucketUnit::Hour:
         return calendar.startOfHour(msecs);
     case UsageBucketUnit::Day:
-        return calendar.localDate(msecs).toJulianDay();
+        return calendar.localJulianDay(msecs);
     case UsageBucketUnit::Week:
         return calendar.weekStartDate(calendar.localDate(msecs)).toJulianDay();
     }
@@ -367,7 +367,7 @@ void DudavaUsageManager::refreshDerivedData()
     for (const qint64 t : std::as_const(m_queryEvents)) {
         if (t < yearStart || t >= nextYearStart)
             continue;
-        const qint64 julian = calendar.localDate(t).toJulianDay();
+        const qint64 julian = calendar.localJulianDay(t);
         if (runCount > 0 && julian == runDay) {
             ++runCount;
             continue;

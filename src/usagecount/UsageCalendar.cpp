@@ -31,10 +31,8 @@ UsageCalendar UsageCalendar::of(const Clock &clock)
     return UsageCalendar(clock.timeZone(), clock.locale().firstDayOfWeek());
 }
 
-int UsageCalendar::offsetSecondsAt(qint64 msecs) const
+int UsageCalendar::lookUpOffset(qint64 msecs) const
 {
-    if (msecs >= m_cacheFrom && msecs < m_cacheTo)
-        return m_cacheOffset;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
     m_cacheOffset = m_zone.offsetFromUtc(at);
     m_cacheFrom = std::numeric_limits<qint64>::min();
@@ -57,9 +55,13 @@ int UsageCalendar::offsetSecondsAt(qint64 msecs) const
 
 QDate UsageCalendar::localDate(qint64 msecs) const
 {
-    const qint64 local = msecs + qint64(offsetSecondsAt(msecs)) * 1000;
     // Counted once for every stored query: no date built from its parts.
-    return QDate::fromJulianDay(julianDayOf1970 + floorDiv(local, dayMSecs));
+    return QDate::fromJulianDay(localJulianDay(msecs));
+}
+
+qint64 UsageCalendar::localJulianDay(qint64 msecs) const
+{
+    return julianDayOf1970 + floorDiv(msecs + qint64(offsetSecondsAt(msecs)) * 1000, dayMSecs);
 }
 
 qint64 UsageCalendar::startOfDay(QDate date) const

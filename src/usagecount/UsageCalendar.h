@@ -33,8 +33,13 @@ public:
     Qt::DayOfWeek firstDayOfWeek() const { return m_firstDay; }
 
     // The zone's offset from UTC at the instant, in seconds.
-    int offsetSecondsAt(qint64 msecs) const;
+    int offsetSecondsAt(qint64 msecs) const
+    {
+        return msecs >= m_cacheFrom && msecs < m_cacheTo ? m_cacheOffset : lookUpOffset(msecs);
+    }
     QDate localDate(qint64 msecs) const;
+    // localDate(msecs).toJulianDay(), without making the date: counted for every query.
+    qint64 localJulianDay(qint64 msecs) const;
     // The local midnight (or the day's first valid instant) of a date.
     qint64 startOfDay(QDate date) const;
 
@@ -48,6 +53,8 @@ public:
     qint64 nextBucket(UsageBucketUnit unit, qint64 bucketStart) const;
 
 private:
+    int lookUpOffset(qint64 msecs) const;
+
     QTimeZone m_zone;
     Qt::DayOfWeek m_firstDay;
     mutable qint64 m_cacheFrom = 0;
