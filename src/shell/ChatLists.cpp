@@ -2,7 +2,6 @@
 
 #include "platform/UserDefaults.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
@@ -45,10 +44,18 @@ ChatLists::ChatLists(Services services, QObject *parent)
 
 std::optional<QUuid> ChatLists::parseId(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!pattern.match(text).hasMatch())
+    // 8-4-4-4-12 hexadecimal digits and nothing else, checked by hand: every marked chat's id
+    // is read at start.
+    if (text.size() != 36)
         return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphen ? c != u'-' : !hex)
+            return std::nullopt;
+    }
     return QUuid::fromString(text);
 }
 

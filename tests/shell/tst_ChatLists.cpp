@@ -281,6 +281,37 @@ private slots:
         QCOMPARE(everyChatReads, 0);
     }
 
+    // Stored marks name chats by their id's plain text; anything else names none.
+    void storedIdsAreReadOnlyInTheirPlainForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("upper") << "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0" << true;
+        QTest::newRow("lower") << "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0" << true;
+        QTest::newRow("braces") << "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}" << false;
+        QTest::newRow("short") << "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F" << false;
+        QTest::newRow("long") << "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F00" << false;
+        QTest::newRow("hyphen moved") << "0F1E2D3-C4B5A-6978-8796-A5B4C3D2E1F0" << false;
+        QTest::newRow("not hex") << "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1G0" << false;
+        QTest::newRow("space") << " F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0" << false;
+        QString otherDigit = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+        otherDigit[0] = QChar(0x0663); // ARABIC-INDIC DIGIT THREE
+        QTest::newRow("other digits") << otherDigit << false;
+        QTest::newRow("no hyphens")
+            << QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0").replace(u'-', u'0') << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void storedIdsAreReadOnlyInTheirPlainForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        const std::optional<QUuid> id = ChatLists::parseId(text);
+        QCOMPARE(id.has_value(), read);
+        if (read)
+            QCOMPARE(ChatLists::idText(*id), text.toUpper());
+    }
+
     // An archived chat is not brought back by its summary.
     void anArchivedChatIsNotRestored()
     {
