@@ -26,27 +26,33 @@ Popup {
         border.color: ColorResource.miscBorder
     }
 
-    contentItem: Column {
-        objectName: menu.menuName
-        width: 180
-        ProjectPopoverActionRow {
-            objectName: menu.actionNamePrefix + "CopyAction"
+    // Its rows are made while it is open. Qt 6.4's qmllint does not let components use the
+    // ids around them; this one is only made here, in this file's context.
+    // qmllint disable unqualified
+    contentItem: Loader {
+        active: menu.visible
+        sourceComponent: Column {
+            objectName: menu.menuName
             width: 180
-            title: "Copy"
-            icon: "copy"
-            onAction: {
-                menu.screen.copyText(menu.text);
-                menu.close();
+            ProjectPopoverActionRow {
+                objectName: menu.actionNamePrefix + "CopyAction"
+                width: 180
+                title: "Copy"
+                icon: "copy"
+                onAction: {
+                    menu.screen.copyText(menu.text);
+                    menu.close();
+                }
             }
-        }
-        ProjectPopoverActionRow {
-            objectName: menu.actionNamePrefix + "MailAction"
-            width: 180
-            title: "Email…"
-            icon: "upload"
-            onAction: {
-                menu.screen.mailText(menu.text, menu.wholeChat);
-                menu.close();
+            ProjectPopoverActionRow {
+                objectName: menu.actionNamePrefix + "MailAction"
+                width: 180
+                title: "Email…"
+                icon: "upload"
+                onAction: {
+                    menu.screen.mailText(menu.text, menu.wholeChat);
+                    menu.close();
+                }
             }
         }
     }

@@ -790,6 +790,18 @@ Item {
         QCOMPARE(screen()->shareText(), expected);
         host->click(find("shareButton"));
         QTRY_VERIFY(shown("chatShareMenu"));
+        {
+            // Its rows are made as it opens, and it still opens under its button, right edges
+            // aligned (less the menu's padding).
+            QQuickItem *button = find("shareButton");
+            QQuickItem *rows = find("chatShareMenu");
+            const QRectF under = button->mapRectToScene(QRectF(QPointF(), button->size()));
+            TestSupport::waitForStillPicture(host->window());
+            const QRectF menu = rows->mapRectToScene(QRectF(QPointF(), rows->size()));
+            QVERIFY2(qAbs(menu.right() + 8 - under.right()) < 1,
+                     qPrintable(QString("%1 %2").arg(menu.right()).arg(under.right())));
+            QVERIFY(menu.top() > under.bottom());
+        }
         host->click(find("shareCopyAction"));
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
