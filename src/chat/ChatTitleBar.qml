@@ -16,6 +16,21 @@ Item {
                                  && (bar.viewModel.isStreaming || bar.viewModel.isEnhancingPrompt)
     readonly property bool inProject: bar.viewModel ? bar.viewModel.currentProjectID !== "" : false
 
+    // The rows of the chat actions menu.
+    component ActionRow: ProjectPopoverActionRow {
+        width: 220
+    }
+    component Separator: Item {
+        width: 220
+        height: 13
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: 1
+            color: ColorResource.miscBorder
+        }
+    }
+
     height: 52
 
     Row {
@@ -199,82 +214,74 @@ Item {
                     border.color: ColorResource.miscBorder
                 }
 
-                contentItem: Column {
-                    objectName: "chatActionsPopover"
-                    width: 220
+                // Its rows are made while it is open. Qt 6.4's qmllint does not let
+                // components use the ids around them; this one is only made here.
+                // qmllint disable unqualified
+                contentItem: Loader {
+                    active: actions.visible
+                    sourceComponent: Column {
+                        objectName: "chatActionsPopover"
+                        width: 220
 
-                    component ActionRow: ProjectPopoverActionRow {
-                        width: 220
-                    }
-                    component Separator: Item {
-                        width: 220
-                        height: 13
-                        Rectangle {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            height: 1
-                            color: ColorResource.miscBorder
+                        ActionRow {
+                            objectName: "renameAction"
+                            title: "Rename"
+                            icon: "pen"
+                            onAction: bar.screen.openRenameDialog()
                         }
-                    }
-
-                    ActionRow {
-                        objectName: "renameAction"
-                        title: "Rename"
-                        icon: "pen"
-                        onAction: bar.screen.openRenameDialog()
-                    }
-                    ActionRow {
-                        objectName: "pinAction"
-                        title: bar.screen && bar.screen.isCurrentChatPinned ? "Unpin chat" : "Pin chat"
-                        icon: "pin"
-                        onAction: bar.screen.togglePinCurrentChat()
-                    }
-                    ActionRow {
-                        objectName: "archiveAction"
-                        title: "Archive"
-                        icon: "archive"
-                        onAction: bar.screen.archiveCurrentChat()
-                    }
-                    ActionRow {
-                        objectName: "exportActionMarkdown"
-                        title: "Export as Markdown"
-                        icon: "upload"
-                        onAction: bar.screen.exportCurrentChat("Markdown")
-                    }
-                    ActionRow {
-                        objectName: "exportActionPDF"
-                        title: "Export as PDF"
-                        icon: "upload"
-                        onAction: bar.screen.exportCurrentChat("PDF")
-                    }
-                    ActionRow {
-                        objectName: "exportActionPlainText"
-                        title: "Export as Plain Text"
-                        icon: "upload"
-                        onAction: bar.screen.exportCurrentChat("Plain Text")
-                    }
-                    Separator {}
-                    ActionRow {
-                        objectName: "moveAction"
-                        title: bar.inProject ? "Change Project" : "Add to Project"
-                        icon: "folder-parent"
-                        onAction: bar.screen.openMoveChatDialogForCurrentChat()
-                    }
-                    ActionRow {
-                        objectName: "removeFromProjectAction"
-                        visible: bar.inProject
-                        height: visible ? 38 : 0
-                        title: "Remove from Project"
-                        icon: "folder-remove"
-                        onAction: bar.screen.removeCurrentChatFromProject()
-                    }
-                    Separator {}
-                    ActionRow {
-                        objectName: "deleteAction"
-                        title: "Delete"
-                        icon: "trash-can"
-                        destructive: true
-                        onAction: bar.screen.openDeleteConfirmation()
+                        ActionRow {
+                            objectName: "pinAction"
+                            title: bar.screen && bar.screen.isCurrentChatPinned ? "Unpin chat" : "Pin chat"
+                            icon: "pin"
+                            onAction: bar.screen.togglePinCurrentChat()
+                        }
+                        ActionRow {
+                            objectName: "archiveAction"
+                            title: "Archive"
+                            icon: "archive"
+                            onAction: bar.screen.archiveCurrentChat()
+                        }
+                        ActionRow {
+                            objectName: "exportActionMarkdown"
+                            title: "Export as Markdown"
+                            icon: "upload"
+                            onAction: bar.screen.exportCurrentChat("Markdown")
+                        }
+                        ActionRow {
+                            objectName: "exportActionPDF"
+                            title: "Export as PDF"
+                            icon: "upload"
+                            onAction: bar.screen.exportCurrentChat("PDF")
+                        }
+                        ActionRow {
+                            objectName: "exportActionPlainText"
+                            title: "Export as Plain Text"
+                            icon: "upload"
+                            onAction: bar.screen.exportCurrentChat("Plain Text")
+                        }
+                        Separator {}
+                        ActionRow {
+                            objectName: "moveAction"
+                            title: bar.inProject ? "Change Project" : "Add to Project"
+                            icon: "folder-parent"
+                            onAction: bar.screen.openMoveChatDialogForCurrentChat()
+                        }
+                        ActionRow {
+                            objectName: "removeFromProjectAction"
+                            visible: bar.inProject
+                            height: visible ? 38 : 0
+                            title: "Remove from Project"
+                            icon: "folder-remove"
+                            onAction: bar.screen.removeCurrentChatFromProject()
+                        }
+                        Separator {}
+                        ActionRow {
+                            objectName: "deleteAction"
+                            title: "Delete"
+                            icon: "trash-can"
+                            destructive: true
+                            onAction: bar.screen.openDeleteConfirmation()
+                        }
                     }
                 }
             }
