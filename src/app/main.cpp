@@ -84,7 +84,6 @@ int main(int argc, char *argv[])
     SingleInstanceChannel channel;
     if (channel.claimOrForward(options.instanceMessage()) == SingleInstanceChannel::Role::Forwarded)
         return 0;
-    WebSocketService::prepareTlsAhead();
     // An update's new program must find the channel free, or it would hand over to this one.
     AppcastUpdater::setBeforeRelaunch([&channel] { channel.stopListening(); });
     UpdateSignature::setTrustedKeyText(buildUpdateKeyText());
@@ -273,6 +272,9 @@ int main(int argc, char *argv[])
         // splash shows.
         for (const QUrl &url : {rootViewUrl, firstScreenUrl})
             new QQmlComponent(&engine, url, QQmlComponent::Asynchronous, &engine);
+        // Not before: loading the TLS library beside the splash's own loading (both through
+        // the dynamic loader) delayed the splash's first frame.
+        WebSocketService::prepareTlsAhead();
     });
     if (!options.url.isEmpty() && SingleInstanceChannel::isAcceptable(options.url.toUtf8()))
         QTimer::singleShot(0, &lanternfox,
