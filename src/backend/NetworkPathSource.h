@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-// Where NetowrkChecker gets its readings. A source reports every reading it takes, also
-// when it has not changed, and may emit from any thread.
+// Where NetowrkChecker gets its readings. A source may report a reading that has not
+// changed, and may emit from any thread.
 class NetworkPathSource : public QObject {
     Q_OBJECT
 public:

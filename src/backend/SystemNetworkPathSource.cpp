@@ -1,15 +1,23 @@
 #include "SystemNetworkPathSource.h"
 
+#include "platform/NetworkChangeWatcher.h"
+
 #include <QNetworkInterface>
 
 SystemNetworkPathSource::Hooks SystemNetworkPathSource::systemHooks()
 {
     Hooks hooks;
-    hooks.loadBackend = []() -> QNetworkInformation * {
-        // Not the default backend: that one needs NetworkManager on the system bus.
-        if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-            return nullptr;
-        return QNetworkInformation::instance();
+    hooks.watch = [](SystemNetworkPathSource *source) {
+        auto *watcher = new NetworkChangeWatcher(source);
+        if (!watcher->isWatching()) {
+            delete watcher;
+            return false;
+        }
+        connect(watcher, &NetworkChangeWatcher::changed, source,
+                &SystemNetworkPathSource::interfacesChanged);
+        connect(watcher, &NetworkChangeWatcher::failed, source,
+                &SystemNetworkPathSource::watchFailed);
+        return true;
     };
     hooks.interfaces = [] {
         QList<InterfaceState> states;
@@ -24,7 +32,7 @@ SystemNetworkPathSource::SystemNetworkPathSource(Hooks hooks, QObject *parent)
     : NetworkPathSource(parent), m_hooks(std::move(hooks))
 {
     m_pollTimer.setInterval(m_hooks.pollInterval);
-    connect(&m_pollTimer, &QTimer::timeout, this, &SystemNetworkPathSource::poll);
+    connect(&m_pollTimer, &QTimer::timeout, this, &SystemNetworkPathSource::interfacesChanged);
 }
 
 void SystemNetworkPathSource::start()
@@ -32,60 +40,28 @@ void SystemNetworkPathSource::start()
     if (m_started)
         return;
     m_started = true;
-    m_backend = m_hooks.loadBackend ? m_hooks.loadBackend() : nullptr;
-    if (!m_backend) {
-        startPolling();
-        return;
-    }
-    connect(m_backend, &QNetworkInformation::reachabilityChanged, this,
-            &SystemNetworkPathSource::applyReachability);
-    applyReachability(m_backend->reachability());
+    // Watching first: a change between the first reading and the watch would go unseen.
+    if (!m_hooks.watch || !m_hooks.watch(this))
+        m_pollTimer.start();
+    interfacesChanged();
 }
 
-std::optional<bool>
-SystemNetworkPathSource::satisfied(QNetworkInformation::Reachability reachability)
-{
-    switch (reachability) {
-    case QNetworkInformation::Reachability::Online:
-        return true;
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-    case QNetworkInformation::Reachability::Site:
-        return false;
-    case QNetworkInformation::Reachability::Unknown:
-        break;
-    }
-    return std::nullopt;
-}
-
-void SystemNetworkPathSource::applyReachability(QNetworkInformation::Reachability reachability)
-{
-    const std::optional<bool> answer = satisfied(reachability);
-    if (!answer) {
-        startPolling();
-        return;
-    }
-    m_pollTimer.stop();
-    m_lastPolled.reset();
-    emit pathUpdated(*answer);
-}
-
-void SystemNetworkPathSource::startPolling()
+void SystemNetworkPathSource::watchFailed()
 {
     if (m_pollTimer.isActive())
         return;
     m_pollTimer.start();
-    poll(); // the first reading now, not one interval late
+    interfacesChanged(); // whatever the lost notices said
 }
 
-void SystemNetworkPathSource::poll()
+void SystemNetworkPathSource::interfacesChanged()
 {
     const bool usable =
         anyUsable(m_hooks.interfaces ? m_hooks.interfaces() : QList<InterfaceState>{});
-    // Polling reads the same state again and again; only a change is a new path.
-    if (m_lastPolled == usable)
+    // Notices and polls often read the same state again; only a change is a new path.
+    if (m_lastReading == usable)
         return;
-    m_lastPolled = usable;
+    m_lastReading = usable;
     emit pathUpdated(usable);
 }
 

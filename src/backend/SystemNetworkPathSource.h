@@ -3,7 +3,6 @@
 #include "backend/NetworkPathSource.h"
 
 #include <QList>
-#include <QNetworkInformation>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -11,10 +10,10 @@
 
 class QNetworkInterface;
 
-// The system's reachability from Qt's network-information backend. When no backend can be
-// loaded, or the backend does not know, the network interfaces are polled instead. Every
-// backend reading is a path; a poll is one only when its reading differs from the last
-// poll's (the first poll after the fallback starts always is).
+// The system's network path, read from its interfaces: at start, and again whenever the
+// kernel reports a change of links, addresses or routes. Where those reports can't be had, or
+// stop, the interfaces are polled instead. A reading is a path when it differs from the last
+// one; the first always is.
 class SystemNetworkPathSource : public NetworkPathSource {
     Q_OBJECT
 public:
@@ -26,9 +25,10 @@ public:
     };
 
     struct Hooks {
-        // A loaded backend that reports reachability, or nullptr when none can be loaded.
-        std::function<QNetworkInformation *()> loadBackend;
-        // The current interfaces, for the fallback.
+        // Begins reporting changes to the source's interfacesChanged() and a lost watch to its
+        // watchFailed(); false when changes can't be watched.
+        std::function<bool(SystemNetworkPathSource *)> watch;
+        // The current interfaces.
         std::function<QList<InterfaceState>()> interfaces;
         std::chrono::milliseconds pollInterval{std::chrono::seconds(2)};
     };
@@ -38,25 +38,20 @@ public:
 
     void start() override;
     bool isPolling() const { return m_pollTimer.isActive(); }
-    bool hasBackend() const { return m_backend != nullptr; }
 
-    // Online is usable; Disconnected, Local and Site are not; Unknown has no answer.
-    static std::optional<bool> satisfied(QNetworkInformation::Reachability reachability);
     // Connected when an interface is up, running, not loopback and has an address.
     static bool anyUsable(const QList<InterfaceState> &interfaces);
     static InterfaceState stateOf(const QNetworkInterface &interface);
 
 public slots:
-    // A reading of the backend: reported, or handed to the fallback when it is Unknown.
-    void applyReachability(QNetworkInformation::Reachability reachability);
+    // The interfaces may have changed: they are read again.
+    void interfacesChanged();
+    // Changes are no longer reported: the interfaces are polled from now on.
+    void watchFailed();
 
 private:
-    void startPolling();
-    void poll();
-
     Hooks m_hooks;
-    QNetworkInformation *m_backend = nullptr;
     QTimer m_pollTimer;
-    std::optional<bool> m_lastPolled;
+    std::optional<bool> m_lastReading;
     bool m_started = false;
 };

@@ -11,7 +11,6 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using Reachability = QNetworkInformation::Reachability;
 using InterfaceState = SystemNetworkPathSource::InterfaceState;
 // Before any use: a data column of them instantiates the type's id.
 Q_DECLARE_METATYPE(SystemNetworkPathSource::InterfaceState)
@@ -21,12 +20,12 @@ namespace {
 const InterfaceState usable{true, true, false, 1};
 const InterfaceState loopback{true, true, true, 1};
 
-// reads, when given, counts the polls.
-SystemNetworkPathSource::Hooks noBackend(const QList<InterfaceState> *interfaces,
-                                         int *reads = nullptr)
+// reads, when given, counts the readings. watching: whether changes can be watched.
+SystemNetworkPathSource::Hooks hooksFor(const QList<InterfaceState> *interfaces, bool watching,
+                                        int *reads = nullptr)
 {
     SystemNetworkPathSource::Hooks hooks;
-    hooks.loadBackend = []() -> QNetworkInformation * { return nullptr; };
+    hooks.watch = [watching](SystemNetworkPathSource *) { return watching; };
     hooks.interfaces = [interfaces, reads] {
         if (reads)
             ++*reads;
@@ -80,44 +79,43 @@ private slots:
             QCOMPARE(t, qApp->thread());
     }
 
-    void backendReadingsMapToAPath_data()
-    {
-        QTest::addColumn<Reachability>("reachability");
-        QTest::addColumn<bool>("satisfied");
-        QTest::addColumn<bool>("polling");
-        QTest::newRow("online") << Reachability::Online << true << false;
-        QTest::newRow("disconnected") << Reachability::Disconnected << false << false;
-        QTest::newRow("local") << Reachability::Local << false << false;
-        QTest::newRow("site") << Reachability::Site << false << false;
-        QTest::newRow("unknown: interfaces answer") << Reachability::Unknown << true << true;
-    }
-
-    void backendReadingsMapToAPath()
-    {
-        QFETCH(Reachability, reachability);
-        QFETCH(bool, satisfied);
-        QFETCH(bool, polling);
-        const QList<InterfaceState> interfaces{usable};
-        SystemNetworkPathSource source(noBackend(&interfaces));
-        QSignalSpy updates(&source, &NetworkPathSource::pathUpdated);
-        source.applyReachability(reachability);
-        QCOMPARE(updates.size(), 1);
-        QCOMPARE(updates.first().first().toBool(), satisfied);
-        QCOMPARE(source.isPolling(), polling);
-        // A known reading ends the fallback.
-        source.applyReachability(Reachability::Disconnected);
-        QVERIFY(!source.isPolling());
-        QCOMPARE(updates.last().first().toBool(), false);
-    }
-
-    void withoutABackendTheInterfacesAnswer()
+    void noticesReadTheInterfacesAndOnlyAChangeIsAPath()
     {
         QList<InterfaceState> interfaces{loopback, usable};
         int reads = 0;
-        auto source = std::make_unique<SystemNetworkPathSource>(noBackend(&interfaces, &reads));
+        SystemNetworkPathSource source(hooksFor(&interfaces, true, &reads));
+        QSignalSpy updates(&source, &NetworkPathSource::pathUpdated);
+        source.start();
+        QVERIFY(!source.isPolling());
+        QCOMPARE(reads, 1);
+        QCOMPARE(updates.size(), 1); // the first reading always is a path
+        QCOMPARE(updates.last().first().toBool(), true);
+
+        source.interfacesChanged(); // a route came and went: same state
+        QCOMPARE(reads, 2);
+        QCOMPARE(updates.size(), 1);
+        interfaces = {loopback};
+        source.interfacesChanged();
+        QCOMPARE(updates.size(), 2);
+        QCOMPARE(updates.last().first().toBool(), false);
+
+        // A lost watch falls back to polling, which takes over from the last reading.
+        source.watchFailed();
+        QVERIFY(source.isPolling());
+        QCOMPARE(updates.size(), 2);
+        interfaces = {usable};
+        QTRY_COMPARE(updates.size(), 3);
+        QCOMPARE(updates.last().first().toBool(), true);
+    }
+
+    void withoutNoticesTheInterfacesArePolled()
+    {
+        QList<InterfaceState> interfaces{loopback, usable};
+        int reads = 0;
+        auto source =
+            std::make_unique<SystemNetworkPathSource>(hooksFor(&interfaces, false, &reads));
         SystemNetworkPathSource *raw = source.get();
         NetowrkChecker checker(std::move(source));
-        QVERIFY(!raw->hasBackend());
         QVERIFY(raw->isPolling());
         QCOMPARE(checker.isConnected(), false);
         QSignalSpy changed(&checker, &NetowrkChecker::isConnectedChanged);
@@ -160,48 +158,36 @@ private slots:
 
     void answersOnThisMachine_data()
     {
-        QTest::addColumn<bool>("withBackend");
-        QTest::newRow("Qt backend") << true;
-        QTest::newRow("interface fallback") << false;
+        QTest::addColumn<bool>("watching");
+        QTest::newRow("kernel notices") << true;
+        QTest::newRow("interface polling") << false;
     }
 
     void answersOnThisMachine()
     {
-        QFETCH(bool, withBackend);
+        QFETCH(bool, watching);
         SystemNetworkPathSource::Hooks hooks = SystemNetworkPathSource::systemHooks();
-        if (!withBackend)
-            hooks.loadBackend = []() -> QNetworkInformation * { return nullptr; };
+        if (!watching)
+            hooks.watch = [](SystemNetworkPathSource *) { return false; };
         auto source = std::make_unique<SystemNetworkPathSource>(hooks);
         SystemNetworkPathSource *raw = source.get();
         NetowrkChecker checker(std::move(source));
         QSignalSpy changed(&checker, &NetowrkChecker::isConnectedChanged);
         QCOMPARE(checker.isConnected(), false);
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
-        if (!withBackend)
-            QVERIFY(raw->isPolling() && !raw->hasBackend());
+        // Route notices are open to every user, so a watch is expected wherever Linux runs.
+        QCOMPARE(raw->isPolling(), !watching);
         // The expectation is read from the system here, not through the source's own rules.
-        bool expected = false;
-        if (raw->isPolling()) {
-            const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-            expected = std::any_of(interfaces.cbegin(), interfaces.cend(), [](const auto &i) {
+        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+        const bool expected =
+            std::any_of(interfaces.cbegin(), interfaces.cend(), [](const auto &i) {
                 const QNetworkInterface::InterfaceFlags flags = i.flags();
                 return flags.testFlag(QNetworkInterface::IsUp) &&
                        flags.testFlag(QNetworkInterface::IsRunning) &&
                        !flags.testFlag(QNetworkInterface::IsLoopBack) &&
                        !i.addressEntries().isEmpty();
             });
-        } else {
-            QVERIFY(raw->hasBackend());
-            const QNetworkInformation::Reachability reachability =
-                QNetworkInformation::instance()->reachability();
-            // An unknown answer would have sent the source to polling.
-            QVERIFY(reachability != QNetworkInformation::Reachability::Unknown);
-            expected = reachability == QNetworkInformation::Reachability::Online;
-        }
         QCOMPARE(checker.isConnected(), expected);
-        qInfo("reachability: %s via %s", expected ? "connected" : "not connected",
-              raw->isPolling() ? "interface polling"
-                               : qPrintable(QNetworkInformation::instance()->backendName()));
     }
 };
 

@@ -2,13 +2,17 @@
 
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/NetworkChangeWatcher.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <sys/socket.h>
+#include <unistd.h>
 
 class TestPlatformBasics : public QObject {
     Q_OBJECT
@@ -45,6 +49,33 @@ private slots:
         delete worker;
         QTRY_VERIFY(deliveredOn != nullptr);
         QCOMPARE(deliveredOn, qApp->thread());
+    }
+
+    void networkNoticesAreReadInBoundedBursts()
+    {
+        int ends[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
+        NetworkChangeWatcher watcher(ends[0], nullptr);
+        QVERIFY(watcher.isWatching());
+        QSignalSpy changed(&watcher, &NetworkChangeWatcher::changed);
+        const auto send = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                QCOMPARE(::send(ends[1], "n", 1, 0), 1);
+        };
+        send(3);
+        QTRY_COMPARE(changed.size(), 1); // one burst, one change
+        QTest::qWait(20);
+        QCOMPARE(changed.size(), 1);
+
+        // A flood is read a bounded part at a time, and all of it in the end.
+        send(100);
+        QTRY_VERIFY(changed.size() >= 3); // 100 notices: at least two wake-ups
+        char rest;
+        QCOMPARE(::recv(ends[0], &rest, 1, MSG_DONTWAIT), -1);
+        ::close(ends[1]);
+
+        NetworkChangeWatcher kernel;
+        QVERIFY(kernel.isWatching()); // route notices are open to every user
     }
 
     void deploymentDefaultsPointAtTheLocalStandIn()
