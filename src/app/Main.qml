@@ -25,13 +25,18 @@ Window {
         value: MainViewModel.preferences.selectedAppearanceMode
     }
 
-    SplashView {
+    // Released once faded out, with the pictures it drew.
+    Loader {
         id: splash
-        objectName: "splashView"
+        objectName: "splashLoader"
         anchors.fill: parent
-        status: LanternfoxApp.splashStatus
         opacity: LanternfoxApp.isShowingSplash ? 1 : 0
         visible: opacity > 0
+        active: visible
+        sourceComponent: SplashView {
+            objectName: "splashView"
+            status: LanternfoxApp.splashStatus
+        }
 
         Behavior on opacity {
             NumberAnimation {

@@ -247,7 +247,7 @@ int main(int argc, char *argv[])
         return 1;
     if (options.reportFrames) {
         frameReport.watch(window);
-        frameReport.watchSettled(window->findChild<QQuickItem *>(QStringLiteral("splashView")),
+        frameReport.watchSettled(window->findChild<QQuickItem *>(QStringLiteral("splashLoader")),
                                  window->findChild<QObject *>(QStringLiteral("rootViewLoader")),
                                  [&lanternfox] {
                                      const StartupSequence *sequence = lanternfox.startupSequence();

@@ -140,9 +140,11 @@ private slots:
         QSignalSpy finished(&app, &LanternfoxApp::startupFinished);
         app.windowContentShown();
         QVERIFY(finished.wait(10000));
-        auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashView"));
+        auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashLoader"));
         auto *host = window->findChild<QQuickItem *>(QStringLiteral("rootViewHost"));
         QTRY_VERIFY(!splash->isVisible());
+        // Gone, not hidden: what it drew is no longer kept.
+        QTRY_VERIFY(!window->findChild<QQuickItem *>(QStringLiteral("splashView")));
         QVERIFY(host->isVisible());
         QCOMPARE(host->opacity(), 1.0);
         QVERIFY(window->findChild<QObject *>(QStringLiteral("rootViewLoader"))
@@ -165,7 +167,7 @@ private slots:
         QQuickWindow *window = loadMainWindow();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashView"));
+        auto *splash = window->findChild<QQuickItem *>(QStringLiteral("splashLoader"));
         auto *host = window->findChild<QQuickItem *>(QStringLiteral("rootViewHost"));
         QObject *loader = window->findChild<QObject *>(QStringLiteral("rootViewLoader"));
         QVERIFY(splash && host && loader);
