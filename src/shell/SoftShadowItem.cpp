@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGImageNode>
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,9 @@ void colourLine(const float *__restrict coverage, QRgb *__restrict line, int wid
 
 } // namespace
 
-SoftShadowItem::SoftShadowItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+SoftShadowItem::SoftShadowItem(QQuickItem *parent) : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
     m_shape.color = QColor(0, 0, 0, 64);
 }
 
@@ -172,16 +174,37 @@ void SoftShadowItem::setColor(const QColor &color)
     set(m_shape.color, color);
 }
 
-void SoftShadowItem::paint(QPainter *painter)
+void SoftShadowItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *SoftShadowItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
     Shape wanted = m_shape;
-    wanted.scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    wanted.scale = window()->effectiveDevicePixelRatio();
     wanted.size = (QSizeF(width(), height()) * wanted.scale).toSize();
-    if (m_picture.isNull() || !(wanted == m_rendered)) {
-        m_picture = render(wanted);
-        m_picture.setDevicePixelRatio(wanted.scale);
+    if (node && !(wanted == m_rendered)) {
+        delete node;
+        node = nullptr;
+    }
+    if (wanted.size.isEmpty())
+        return nullptr;
+    // A node of its own for every picture: it owns its texture, and a scene graph made anew
+    // (no old node) makes the picture again.
+    if (!node) {
+        QSGTexture *texture = window()->createTextureFromImage(render(wanted));
+        if (!texture)
+            return nullptr;
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setTexture(texture);
+        node->setFiltering(QSGTexture::Linear);
         m_rendered = wanted;
     }
-    if (!m_picture.isNull())
-        painter->drawImage(QPointF(0, 0), m_picture);
+    node->setRect(boundingRect());
+    return node;
 }

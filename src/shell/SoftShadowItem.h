@@ -2,15 +2,16 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 // The soft shadow a rounded card casts, drawn without the card: the card's shape sits `margin`
 // inside the item on every side, is moved by `offsetX`/`offsetY` and blurred by `blur` (the
 // canvas meaning: a Gaussian of deviation blur / 2). The blurred picture is made once per
 // size and setting by three box passes, which costs a small fraction of what the scene
-// graph's canvas takes for the same shadow on the processor.
-class SoftShadowItem : public QQuickPaintedItem {
+// graph's canvas takes for the same shadow on the processor. The picture is kept only as the
+// scene graph's texture.
+class SoftShadowItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
@@ -52,15 +53,16 @@ public:
     QColor color() const { return m_shape.color; }
     void setColor(const QColor &color);
 
-    void paint(QPainter *painter) override;
-
 signals:
     void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     template <class T> void set(T &field, const T &value);
 
     Shape m_shape;
     Shape m_rendered;
-    QImage m_picture;
 };

@@ -3,6 +3,7 @@
 #include "shell/SoftShadowItem.h"
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QTest>
 
 class TestSoftShadowItem : public QObject {
@@ -83,6 +84,31 @@ private slots:
                 QVERIFY(qAbs(2 * qGreen(pixel) - qRed(pixel)) <= 1);
             }
         }
+    }
+
+    // On screen: drawn where the card is, and again where it moves, without a stale picture.
+    void theWindowShowsTheShadowAndItsChanges()
+    {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(200, 200);
+        SoftShadowItem item(window.contentItem());
+        item.setSize(QSizeF(200, 200));
+        item.setMargin(60);
+        item.setRadius(8);
+        item.setBlur(8);
+        item.setColor(Qt::black);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shaded = [&](QPoint at) { return window.grabWindow().pixelColor(at).value(); };
+        QTRY_VERIFY(shaded(QPoint(100, 100)) < 20);
+        QCOMPARE(shaded(QPoint(5, 5)), 255);
+
+        item.setOffsetX(-50);
+        QTRY_VERIFY(shaded(QPoint(135, 100)) > 235);
+        QVERIFY(shaded(QPoint(50, 100)) < 20);
+        item.setVisible(false);
+        QTRY_COMPARE(shaded(QPoint(50, 100)), 255);
     }
 
     void anEmptyItemDrawsNothing()
