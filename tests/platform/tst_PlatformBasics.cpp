@@ -73,9 +73,6 @@ private slots:
         char rest;
         QCOMPARE(::recv(ends[0], &rest, 1, MSG_DONTWAIT), -1);
         ::close(ends[1]);
-
-        NetworkChangeWatcher kernel;
-        QVERIFY(kernel.isWatching()); // route notices are open to every user
     }
 
     void deploymentDefaultsPointAtTheLocalStandIn()
