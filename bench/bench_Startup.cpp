@@ -1,11 +1,11 @@
 // The program's start against a bare Qt Quick window of the same size, in the same run, on
 // the same display (Xvfb), both drawing with the renderer the program picks on this machine:
-// both started alternately as real processes, 7 times each, over stores of 0, 1,000 and
-// 10,000 chats filled through the store's own code. For each pair: the bare window's first
-// swapped frame against the program's splash (its first frame) and its settled window (the
-// splash gone, the first screen with its lists drawn) less the start-up routine's own waits,
-// which the program reports; the settled memory (PSS and RSS from /proc). Every figure is the
-// median of the runs with its minimum, maximum and the runs taken on a busy machine. Then the
+// both started alternately as real processes, 8 times each (each first in half the rounds), over
+// stores of 0, 1,000 and 10,000 chats filled through the store's own code. For each pair: the bare
+// window's first swapped frame against the program's splash (its first frame) and its settled
+// window (the splash gone, the first screen with its lists drawn) less the start-up routine's own
+// waits, which the program reports; the settled memory (PSS and RSS from /proc). Every figure is
+// the median of the runs with its minimum, maximum and the runs taken on a busy machine. Then the
 // idle check: frames drawn and CPU used in 3 s of rest after the start. The program runs
 // against the stand-in backend, as `make run` starts it.
 //
@@ -34,14 +34,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 namespace {
 
-constexpr int runsPerProgram = BenchFigures::minimumRuns;
-constexpr int idleRuns = 3; // of the 7, the first ones also rest 3 s
+// Even, so that each program starts first in half the rounds and the order favours neither.
+constexpr int runsPerProgram = BenchFigures::minimumRuns + 1;
+constexpr int idleRuns = 3; // of the 8, the first ones also rest 3 s
 constexpr qint64 idleMs = 3000;
 constexpr double firstFrameAim = 1.5;   // splash's first frame / bare window's
 constexpr double settledAim = 1.5;      // settled window less the routine's waits / bare window's
@@ -513,7 +515,7 @@ int main(int argc, char **argv)
 
         Series series[2];
         for (int run = 0; run < runsPerProgram; ++run) {
-            for (int p = 0; p < 2; ++p) {
+            for (const int p : run % 2 ? std::array{1, 0} : std::array{0, 1}) {
                 const auto sample =
                     startOnce(programs[p], env, prepared, scratch.path(), run < idleRuns);
                 if (!sample)
