@@ -669,6 +669,16 @@ bool UserDefaults::setValues(const QVariantMap &values)
     return true;
 }
 
+bool UserDefaults::holdDataAsDeferred(const QString &key, const UserDefaultsDeferredData &remake)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_values.find(key);
+    if (it == m_values.end() || it->typeId() != QMetaType::QByteArray || !remake.make)
+        return false;
+    *it = QVariant::fromValue(remake);
+    return true;
+}
+
 void UserDefaults::whenWritten(QObject *context, std::function<void(bool written)> done)
 {
     Writes &w = writes();

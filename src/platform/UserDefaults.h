@@ -65,6 +65,10 @@ public:
     // Several values in one write of the file; refused whole (false) when any is refused.
     // A UserDefaultsDeferredData value stores data made later: reads give its bytes.
     bool setValues(const QVariantMap &values);
+    // For data the caller has read and keeps in its own form: the domain keeps, in place of
+    // the bytes, how to make them again, so the value is not held twice. Nothing is written
+    // and no change is signalled, as the value stays the same. False when key holds no data.
+    bool holdDataAsDeferred(const QString &key, const UserDefaultsDeferredData &remake);
 
     QString string(const QString &key, const QString &fallback = {}) const;
     bool boolean(const QString &key, bool fallback = false) const;

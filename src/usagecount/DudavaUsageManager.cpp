@@ -162,8 +162,15 @@ void DudavaUsageManager::loadQueryEvents()
             ? UsageStoredForm::decodeTimestamps(defaults()->data(queryEventsStoreKey))
             : std::nullopt;
     m_queryEvents = stored.value_or(QList<qint64>{});
-    if (stored)
-        pruneQueryEvents(clock().nowMSecs());
+    if (!stored)
+        return;
+    // Tens of thousands of timestamps at 10,000 chats: the settings keep the list, not also
+    // its bytes.
+    defaults()->holdDataAsDeferred(queryEventsStoreKey,
+                                   UserDefaultsDeferredData{[events = *stored] {
+                                       return UsageStoredForm::encodeTimestamps(events);
+                                   }});
+    pruneQueryEvents(clock().nowMSecs());
 }
 
 void DudavaUsageManager::bootstrapUsageFromChatsIfNeeded()

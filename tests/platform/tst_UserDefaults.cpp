@@ -222,6 +222,49 @@ private slots:
         QFile::remove(d.filePath());
     }
 
+    // Data the caller keeps in its own form is held as a way to make it again: reads and the
+    // file give the same value, and holding it neither writes nor signals a change.
+    void dataHeldAsDeferredStaysTheSame()
+    {
+        struct CountingWriter : FileWriter {
+            std::atomic<int> writes = 0;
+            bool writeFile(const QString &path, const QByteArray &data) override
+            {
+                ++writes;
+                return FileWriter::writeFile(path, data);
+            }
+        };
+        auto writer = std::make_shared<CountingWriter>();
+        const QString path = QDir::temp().filePath("ud-held-data.json");
+        std::atomic<int> made = 0;
+        const UserDefaultsDeferredData remake{[&made] {
+            ++made;
+            return QByteArray("[1,2]");
+        }};
+        {
+            UserDefaults d(path, writer);
+            QVERIFY(d.setValues({{"events", QByteArray("[1,2]")}, {"name", "x"}}));
+            d.flush();
+            const int writes = writer->writes;
+            QSignalSpy changed(&d, &UserDefaults::valueChanged);
+            QVERIFY(!d.holdDataAsDeferred("name", remake));
+            QVERIFY(!d.holdDataAsDeferred("missing", remake));
+            QVERIFY(d.holdDataAsDeferred("events", remake));
+            d.flush();
+            QCOMPARE(writer->writes.load(), writes);
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(made.load(), 0);
+            QVERIFY(d.setValue("name", "y")); // the next write makes the bytes again
+            d.flush();
+            QCOMPARE(made.load(), 1);
+            QCOMPARE(d.data("events"), QByteArray("[1,2]"));
+        }
+        UserDefaults reread(path, writer);
+        QCOMPARE(reread.data("events"), QByteArray("[1,2]"));
+        QCOMPARE(reread.string("name"), QStringLiteral("y"));
+        QFile::remove(path);
+    }
+
     // A change keeps the caller's value as it is (data are not re-decoded, a new domain reads
     // the same canonical forms) and the file keeps the layout earlier versions wrote, so a
     // file from before reads and is written back byte for byte.

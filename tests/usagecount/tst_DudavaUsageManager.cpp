@@ -176,6 +176,25 @@ private slots:
         QTRY_COMPARE(usage.weeklyCount(), 3); // the construction's refresh, after the import
     }
 
+    // The settings hold the stored events as the manager's own list: a later write of
+    // another value writes the same events back.
+    void storedEventsAreWrittenBackUnchanged()
+    {
+        const QList<qint64> events{now() - 2 * day, now() - hour, now() - hour};
+        storeEvents(events);
+        {
+            auto usage = launch();
+            QCOMPARE(usage->queryEvents(), events);
+            QVERIFY(m_defaults->setValue(QStringLiteral("other"), 1));
+            m_defaults->flush();
+        }
+        m_defaults.reset();
+        UserDefaults reread(defaultsPath(), FileWriter::standard());
+        QCOMPARE(
+            UsageStoredForm::decodeTimestamps(reread.data(DudavaUsageManager::queryEventsStoreKey)),
+            std::optional(events));
+    }
+
     // Read through connections of its own, split among workers, the stored chats give what
     // decoding them all on the main thread gives, an unreadable chat included, newest chat
     // first.
