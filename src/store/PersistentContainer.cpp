@@ -76,6 +76,7 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
         // Mapped pages stay resident once touched (the integrity check above touches them
         // all): map only what list and chat reads need, the rest goes through the page cache.
         ok = ok && m_db.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(mmapSize), error);
+        ok = ok && m_db.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(pageCacheKiB), error);
     }
     if (ok && created)
         ok = createTables(error);

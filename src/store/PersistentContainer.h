@@ -17,6 +17,8 @@ public:
     // Bytes of the file SQLite maps into memory. Lists and single chats read a few pages,
     // which its page cache serves; a mapping keeps every page it touched resident.
     static constexpr qint64 mmapSize = 0;
+    // KiB of pages the connection keeps between reads (SQLite's default is 2,000).
+    static constexpr int pageCacheKiB = 256;
 
     PersistentContainer(const QString &name, StoreModel model);
     PersistentContainer(const PersistentContainer &) = delete;
