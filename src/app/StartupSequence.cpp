@@ -178,5 +178,6 @@ void StartupSequence::setSplashStatus(const QString &status)
 
 void StartupSequence::after(ms delay, void (StartupSequence::*next)())
 {
-    QTimer::singleShot(delay, this, next);
+    // Precise: a coarse timer may end the routine's waits up to a twentieth late.
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, next);
 }
