@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Lanternfox
 
 // What covers the window while the start-up routine runs: the app icon on a soft badge with
@@ -9,28 +8,10 @@ Item {
 
     property string status: ""
 
-    Shape {
+    DiagonalGradientItem {
         objectName: "splashBackground"
         anchors.fill: parent
-
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: 0
-                x2: splash.width
-                y2: splash.height
-                GradientStop { position: 0.0; color: ColorResource.ivoryDark }
-                GradientStop { position: 0.5; color: ColorResource.ivoryMedium }
-                GradientStop { position: 1.0; color: ColorResource.ivoryDark }
-            }
-            startX: 0
-            startY: 0
-            PathLine { x: splash.width; y: 0 }
-            PathLine { x: splash.width; y: splash.height }
-            PathLine { x: 0; y: splash.height }
-            PathLine { x: 0; y: 0 }
-        }
+        colors: [ColorResource.ivoryDark, ColorResource.ivoryMedium, ColorResource.ivoryDark]
     }
 
     Column {
@@ -43,30 +24,18 @@ Item {
             width: 112
             height: 112
 
-            // The blurred halo: the circle's colour fades out over its last 8 points.
-            Shape {
-                x: -4
-                y: -4
-                width: 120
-                height: 120
-
-                ShapePath {
-                    strokeWidth: -1
-                    fillGradient: RadialGradient {
-                        centerX: 60
-                        centerY: 60
-                        centerRadius: 60
-                        focalX: 60
-                        focalY: 60
-                        GradientStop { position: 0.0; color: ColorResource.withOpacity(ColorResource.brandBase, 0.14) }
-                        GradientStop { position: 0.866; color: ColorResource.withOpacity(ColorResource.brandBase, 0.14) }
-                        GradientStop { position: 1.0; color: ColorResource.withOpacity(ColorResource.brandBase, 0) }
-                    }
-                    startX: 120
-                    startY: 60
-                    PathArc { x: 0; y: 60; radiusX: 60; radiusY: 60 }
-                    PathArc { x: 120; y: 60; radiusX: 60; radiusY: 60 }
-                }
+            // The blurred halo: the circle's colour fades out over its last 8 points, across
+            // the badge's edge.
+            SoftShadowItem {
+                objectName: "splashHalo"
+                x: -margin
+                y: -margin
+                width: 112 + 2 * margin
+                height: 112 + 2 * margin
+                margin: 12
+                radius: 56
+                blur: 4
+                color: ColorResource.withOpacity(ColorResource.brandBase, 0.14)
             }
 
             // The card's soft shadow, 18 points down; only the shadow is drawn.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Lanternfox
 
 // The shared busy spinner: a 70 % arc in the accent colour, one clockwise turn every
@@ -19,28 +18,17 @@ Item {
     implicitWidth: 28
     implicitHeight: 28
 
-    Shape {
+    // The circle's outline from 0.15 to 0.85 of a turn from three o'clock; its stroke reaches
+    // past the circle by half its width, so the picture is larger by that on every side.
+    AppIcon {
         id: arc
-        anchors.fill: parent
+        x: -2
+        y: -2
+        width: 32
+        height: 32
         antialiasing: true
-
-        ShapePath {
-            strokeColor: ColorResource.brandBase
-            strokeWidth: 3.5
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.MiterJoin
-            miterLimit: 10
-            // The circle's outline from 0.15 to 0.85, starting at three o'clock.
-            PathAngleArc {
-                centerX: 14
-                centerY: 14
-                radiusX: 14
-                radiusY: 14
-                startAngle: 54
-                sweepAngle: 252
-            }
-        }
+        name: "spinner.arc"
+        color: ColorResource.brandBase
     }
 
     NumberAnimation {
