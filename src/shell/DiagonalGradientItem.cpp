@@ -1,9 +1,10 @@
 #include "DiagonalGradientItem.h"
 
+#include "PictureNode.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGImageNode>
 
 DiagonalGradientItem::DiagonalGradientItem(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -55,32 +56,16 @@ void DiagonalGradientItem::geometryChange(const QRectF &newGeometry, const QRect
 
 QSGNode *DiagonalGradientItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
     // A pixel every few points: the gradient changes slowly, and the scene graph stretches
     // the picture to the item.
     const QSize pixels = (size() * window()->effectiveDevicePixelRatio() / pictureStep)
                              .toSize()
                              .expandedTo(QSize(2, 2));
     const QList<QColor> wanted = stops();
-    if (node && (pixels != m_renderedPixels || wanted != m_renderedStops)) {
-        delete node;
-        node = nullptr;
-    }
-    if (size().isEmpty() || wanted.isEmpty())
-        return nullptr;
-    // A node of its own for every picture: it owns its texture, and a scene graph made anew
-    // (no old node) draws the picture again.
-    if (!node) {
-        QSGTexture *texture = window()->createTextureFromImage(render(pixels, wanted));
-        if (!texture)
-            return nullptr;
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setTexture(texture);
-        node->setFiltering(QSGTexture::Linear);
-        m_renderedPixels = pixels;
-        m_renderedStops = wanted;
-    }
-    node->setRect(boundingRect());
-    return node;
+    const bool redraw = pixels != m_renderedPixels || wanted != m_renderedStops;
+    m_renderedPixels = pixels;
+    m_renderedStops = wanted;
+    return PictureNode::update(this, oldNode, redraw, [&] {
+        return size().isEmpty() ? QImage() : render(pixels, wanted);
+    });
 }

@@ -1,9 +1,10 @@
 #include "SoftShadowItem.h"
 
+#include "PictureNode.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
-#include <QSGImageNode>
 
 #include <algorithm>
 #include <cmath>
@@ -183,28 +184,10 @@ void SoftShadowItem::geometryChange(const QRectF &newGeometry, const QRectF &old
 
 QSGNode *SoftShadowItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
     Shape wanted = m_shape;
     wanted.scale = window()->effectiveDevicePixelRatio();
     wanted.size = (QSizeF(width(), height()) * wanted.scale).toSize();
-    if (node && !(wanted == m_rendered)) {
-        delete node;
-        node = nullptr;
-    }
-    if (wanted.size.isEmpty())
-        return nullptr;
-    // A node of its own for every picture: it owns its texture, and a scene graph made anew
-    // (no old node) makes the picture again.
-    if (!node) {
-        QSGTexture *texture = window()->createTextureFromImage(render(wanted));
-        if (!texture)
-            return nullptr;
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setTexture(texture);
-        node->setFiltering(QSGTexture::Linear);
-        m_rendered = wanted;
-    }
-    node->setRect(boundingRect());
-    return node;
+    const bool redraw = !(wanted == m_rendered);
+    m_rendered = wanted;
+    return PictureNode::update(this, oldNode, redraw, [&wanted] { return render(wanted); });
 }
