@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Lanternfox
 
 // The one main window. It keeps the desktop's own title bar and frame, so moving and

@@ -264,10 +264,12 @@ int main(int argc, char *argv[])
     // The splash is on screen first; then the routine runs and the rest is prepared.
     AfterNextFrame afterFirstFrame;
     afterFirstFrame.run(window, [&] {
+        // The routine first: its pause before the fade then covers what follows, which only
+        // the root view needs, and no view is made before this returns.
+        lanternfox.windowContentShown();
         // Before any view with text is made.
         AppFonts::instance()->loadBundledFonts();
         state.loadRecentChats();
-        lanternfox.windowContentShown();
         // The root view's and the first screen's types load in the background while the
         // splash shows.
         for (const QUrl &url : {rootViewUrl, firstScreenUrl})
