@@ -11,7 +11,7 @@ public:
     static const AESEncryption &shared();
 
     // Base64 of the cipher text of text's UTF-8 bytes; nullopt when the text is not valid
-    // UTF-16 (a lone surrogate) or the cipher fails.
+    // UTF-16 (a lone surrogate) or the cipher fails (its library included).
     std::optional<QString> encrypt(const QString &text) const;
 
     AESEncryption(const AESEncryption &) = delete;

@@ -1,9 +1,10 @@
 #include "UpdateSignature.h"
 
+#include "platform/CryptoModule.h"
+#include "platform/CryptoPrimitives.h"
+
 #include <QFile>
 #include <QMutex>
-#include <memory>
-#include <openssl/evp.h>
 
 namespace UpdateSignature {
 
@@ -85,22 +86,9 @@ bool verifyFile(const QString &path, const QByteArray &signature, const QByteArr
     const QByteArray message = file.readAll();
     if (message.size() != file.size())
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()),
-                                    size_t(publicKey.size())),
-        &EVP_PKEY_free);
-    if (!key)
-        return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return false;
-    return EVP_DigestVerify(context.get(),
-                            reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()),
-                            reinterpret_cast<const unsigned char *>(message.constData()),
-                            size_t(message.size())) == 1;
+    // Without the crypto library nothing is verified, so nothing is accepted.
+    CryptoPrimitives *crypto = CryptoModule::primitives();
+    return crypto && crypto->verifyEd25519(message, signature, publicKey);
 }
 
 } // namespace UpdateSignature

@@ -1,3 +1,4 @@
+#include "MissingFeatureModules.h"
 #include "TestEnvironment.h"
 
 #include "backend/AESEncryption.h"
@@ -97,6 +98,16 @@ private slots:
         // A lone surrogate has no UTF-8 form; sending a substitute would alter the request.
         const QString broken = QStringLiteral("ab") + QChar(0xd800) + QStringLiteral("cd");
         QCOMPARE(AESEncryption::shared().encrypt(broken), std::nullopt);
+    }
+
+    // Without its library nothing is sent, rather than a body the backend cannot read.
+    void nothingIsEncryptedWithoutTheCryptoLibrary()
+    {
+        {
+            TestSupport::MissingFeatureModules missing({QStringLiteral("lanternfox-crypto")});
+            QCOMPARE(AESEncryption::shared().encrypt(QStringLiteral("abc")), std::nullopt);
+        }
+        QVERIFY(AESEncryption::shared().encrypt(QStringLiteral("abc")).has_value());
     }
 
     void encryptsFromManyThreadsAtOnce()

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "platform/AudioDevices.h"
+#include "platform/CryptoPrimitives.h"
 #include "platform/FeatureModule.h"
 #include "platform/HeifDecoder.h"
 #include "platform/SpeechEngine.h"
@@ -56,6 +57,8 @@ private slots:
         QTest::newRow("video") << QByteArray("lanternfox-video") << QByteArray("VideoFrames/1");
         QTest::newRow("archive") << QByteArray("lanternfox-archive")
                                  << QByteArray("UpdateUnpacker/1");
+        QTest::newRow("crypto") << QByteArray("lanternfox-crypto")
+                                << QByteArray(CryptoPrimitives::interfaceName);
     }
     void everyModuleAnswersItsInterface()
     {

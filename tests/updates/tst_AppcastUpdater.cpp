@@ -753,7 +753,7 @@ private slots:
         const QString work = temp->path() + "/work";
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m", "2.0.0"));
         const QString release = releaseFolder();
-        TestSupport::MissingFeatureModules missing;
+        TestSupport::MissingFeatureModules missing({QStringLiteral("lanternfox-archive")});
         RecordingDriver driver;
         AppcastUpdater updater(options(release), driver);
         QVERIFY(findAndInstall(updater, driver));
@@ -762,6 +762,22 @@ private slots:
         QVERIFY2(driver.error.userInfo.value("detail").toString().startsWith(
                      "cannot unpack updates here: liblanternfox-archive.so was not found"),
                  qPrintable(driver.error.userInfo.value("detail").toString()));
+        QVERIFY(!driver.calls.contains(QStringLiteral("ready")));
+        QCOMPARE(cacheFiles(), QStringList{});
+    }
+
+    // The signature is checked by the crypto library's module: without it nothing is accepted.
+    void noUpdateIsAcceptedWithoutTheCryptoLibrary()
+    {
+        const QString work = temp->path() + "/work";
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m", "2.0.0"));
+        const QString release = releaseFolder();
+        TestSupport::MissingFeatureModules missing({QStringLiteral("lanternfox-crypto")});
+        RecordingDriver driver;
+        AppcastUpdater updater(options(release), driver);
+        QVERIFY(findAndInstall(updater, driver));
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+        QCOMPARE(driver.error.description, QStringLiteral("The update's signature is not valid."));
         QVERIFY(!driver.calls.contains(QStringLiteral("ready")));
         QCOMPARE(cacheFiles(), QStringList{});
     }
