@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "MiddayZone.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedSaveDialog.h"
@@ -131,6 +132,9 @@ class TestChatsView : public QObject {
     }
 
 private slots:
+    // Its fixtures are dated minutes before now, under one "Today".
+    void initTestCase() { QVERIFY(TestSupport::useZoneNearMidday()); }
+
     void init()
     {
         TestSupport::failOnAnyWarning();

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "MiddayZone.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "StoredChats.h"
@@ -80,6 +81,9 @@ class TestSearchOverlay : public QObject {
     void clickBackdrop() { QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
 private slots:
+    // Its fixtures are dated minutes before now, under one "Today".
+    void initTestCase() { QVERIFY(TestSupport::useZoneNearMidday()); }
+
     void init()
     {
         TestSupport::failOnAnyWarning();
