@@ -748,36 +748,37 @@ private slots:
         QCOMPARE(cacheFiles(), QStringList{});
     }
 
-    void aMissingUnpackerIsAnErrorNotAnInstall()
+    // A module the install lost is an error, never an install: without the archive library
+    // nothing is unpacked, without the crypto library no signature is accepted.
+    void aMissingModuleIsAnErrorNotAnInstall_data()
     {
-        const QString work = temp->path() + "/work";
-        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m", "2.0.0"));
-        const QString release = releaseFolder();
-        TestSupport::MissingFeatureModules missing({QStringLiteral("lanternfox-archive")});
-        RecordingDriver driver;
-        AppcastUpdater updater(options(release), driver);
-        QVERIFY(findAndInstall(updater, driver));
-        QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
-        QCOMPARE(driver.error.description, QStringLiteral("The update could not be unpacked."));
-        QVERIFY2(driver.error.userInfo.value("detail").toString().startsWith(
-                     "cannot unpack updates here: liblanternfox-archive.so was not found"),
-                 qPrintable(driver.error.userInfo.value("detail").toString()));
-        QVERIFY(!driver.calls.contains(QStringLiteral("ready")));
-        QCOMPARE(cacheFiles(), QStringList{});
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("unpacker")
+            << "lanternfox-archive"
+            << "The update could not be unpacked."
+            << "cannot unpack updates here: liblanternfox-archive.so was not found";
+        QTest::newRow("signature check") << "lanternfox-crypto"
+                                         << "The update's signature is not valid."
+                                         << "received ";
     }
-
-    // The signature is checked by the crypto library's module: without it nothing is accepted.
-    void noUpdateIsAcceptedWithoutTheCryptoLibrary()
+    void aMissingModuleIsAnErrorNotAnInstall()
     {
+        QFETCH(QString, module);
+        QFETCH(QString, description);
+        QFETCH(QString, detail);
         const QString work = temp->path() + "/work";
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m", "2.0.0"));
         const QString release = releaseFolder();
-        TestSupport::MissingFeatureModules missing({QStringLiteral("lanternfox-crypto")});
+        TestSupport::MissingFeatureModules missing({module});
         RecordingDriver driver;
         AppcastUpdater updater(options(release), driver);
         QVERIFY(findAndInstall(updater, driver));
         QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
-        QCOMPARE(driver.error.description, QStringLiteral("The update's signature is not valid."));
+        QCOMPARE(driver.error.description, description);
+        QVERIFY2(driver.error.userInfo.value("detail").toString().startsWith(detail),
+                 qPrintable(driver.error.userInfo.value("detail").toString()));
         QVERIFY(!driver.calls.contains(QStringLiteral("ready")));
         QCOMPARE(cacheFiles(), QStringList{});
     }
