@@ -3,22 +3,8 @@
 #include "CryptoPrimitives.h"
 #include "FeatureModule.h"
 
-namespace {
-
-FeatureModule &module()
-{
-    static FeatureModule cryptoModule("lanternfox-crypto", CryptoPrimitives::interfaceName);
-    return cryptoModule;
-}
-
-} // namespace
-
 CryptoPrimitives *CryptoModule::primitives()
 {
-    return module().entryAs<CryptoPrimitives>();
-}
-
-QString CryptoModule::error()
-{
-    return module().error();
+    static FeatureModule module("lanternfox-crypto", CryptoPrimitives::interfaceName);
+    return module.entryAs<CryptoPrimitives>();
 }

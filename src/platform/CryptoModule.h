@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 class CryptoPrimitives;
 
 // The system's crypto library is reached through a feature module (see FeatureModule): the
@@ -9,7 +7,6 @@ class CryptoPrimitives;
 // the TLS layer, which loads it too, usually has by then).
 class CryptoModule {
 public:
-    // Null when the module cannot be loaded; error() says why.
+    // Null when the module cannot be loaded.
     static CryptoPrimitives *primitives();
-    static QString error();
 };
