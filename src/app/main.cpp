@@ -36,6 +36,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 
@@ -65,11 +66,8 @@ int main(int argc, char *argv[])
 {
     HeapMemory::keepLargeBlocksMapped();
     AppEnvironment::configureProcessEnvironment();
-    // The store file is read through once on a thread of its own while the window system,
-    // fonts and settings are set up; the store's opening takes the answer.
-    const std::shared_ptr<StoreIntegrityCheck> storeCheck =
-        PersistenceController::checkStoreAhead();
-    // So is the settings file, whose usage records make it large.
+    // The settings file, whose usage records make it large, is read on a thread of its own
+    // while the window system and fonts are set up.
     UserDefaults::readStandardAhead();
     // And the system's font configuration, which the views' text needs.
     AppFonts::readConfigurationAhead();
@@ -261,6 +259,16 @@ int main(int argc, char *argv[])
         [&engine, &afterSavedFrame](std::function<void()> save) {
             afterSavedFrame.run(mainWindowOf(engine), std::move(save), saveFallbackMs);
         });
+    // The recent chats are read once: when the store's check has ended, or as the splash goes,
+    // whichever comes first.
+    bool recentChatsRead = false;
+    const auto readRecentChats = [&state, &recentChatsRead] {
+        if (!std::exchange(recentChatsRead, true))
+            state.loadRecentChats();
+    };
+    QObject::connect(&lanternfox, &LanternfoxApp::isShowingSplashChanged, &state, readRecentChats);
+    // After what its end reaches: it is stopped and its thread ended before they go.
+    std::shared_ptr<StoreIntegrityCheck> storeCheck;
     // The splash is on screen first; then the routine runs and the rest is prepared.
     AfterNextFrame afterFirstFrame;
     afterFirstFrame.run(window, [&] {
@@ -269,7 +277,12 @@ int main(int argc, char *argv[])
         lanternfox.windowContentShown();
         // Before any view with text is made.
         AppFonts::instance()->loadBundledFonts();
-        state.loadRecentChats();
+        // The store file is read through once on a thread of its own while the splash shows,
+        // and its opening takes the answer. Not before the first frame: on a busy machine
+        // the check held up the window system's setup.
+        storeCheck = PersistenceController::checkStoreAhead([&state, readRecentChats] {
+            QMetaObject::invokeMethod(&state, readRecentChats, Qt::QueuedConnection);
+        });
         // The root view's and the first screen's types load in the background while the
         // splash shows.
         for (const QUrl &url : {rootViewUrl, firstScreenUrl})

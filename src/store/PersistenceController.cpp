@@ -281,9 +281,10 @@ StoreModel PersistenceController::makeModel()
     return StoreModel::make();
 }
 
-std::shared_ptr<StoreIntegrityCheck> PersistenceController::checkStoreAhead()
+std::shared_ptr<StoreIntegrityCheck>
+PersistenceController::checkStoreAhead(std::function<void()> ended)
 {
-    auto check = std::make_shared<StoreIntegrityCheck>(stableStoreURL());
+    auto check = std::make_shared<StoreIntegrityCheck>(stableStoreURL(), std::move(ended));
     checkedAheadSlot() = check;
     return check;
 }

@@ -63,8 +63,9 @@ public:
     // Starts reading every page of the on-disk store's file on a thread of its own, so that
     // the check runs beside the rest of the start: while the returned check is held, the
     // shared store's opening takes its answer rather than checking the file itself, unless
-    // it found the file not whole. Nothing is checked when there is no file yet.
-    static std::shared_ptr<StoreIntegrityCheck> checkStoreAhead();
+    // it found the file not whole. Nothing is checked when there is no file yet. `ended` is
+    // called once the check has ended (see StoreIntegrityCheck).
+    static std::shared_ptr<StoreIntegrityCheck> checkStoreAhead(std::function<void()> ended = {});
 
     // The XDG data folder ("Application Support" of the system's other builds).
     static QString applicationSupportFolder();

@@ -6,7 +6,8 @@
 #include <QThread>
 #include <sqlite3.h>
 
-StoreIntegrityCheck::StoreIntegrityCheck(const QString &path) : m_path(path)
+StoreIntegrityCheck::StoreIntegrityCheck(const QString &path, std::function<void()> ended)
+    : m_path(path), m_ended(std::move(ended))
 {
     // Opening a missing file read-only fails anyway; a new store has nothing to check.
     if (QFileInfo(path).isFile()) {
@@ -14,6 +15,8 @@ StoreIntegrityCheck::StoreIntegrityCheck(const QString &path) : m_path(path)
         // thread: ask from here, before the reader can.
         QThread::currentThread();
         m_thread = std::thread([this] { run(); });
+    } else if (m_ended) {
+        m_ended();
     }
 }
 
@@ -32,6 +35,13 @@ bool StoreIntegrityCheck::foundWhole()
 }
 
 void StoreIntegrityCheck::run()
+{
+    check();
+    if (m_ended)
+        m_ended();
+}
+
+void StoreIntegrityCheck::check()
 {
     SqliteDatabase db;
     if (!db.openReadOnly(m_path, nullptr))

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // Reads every page of a store file once, on a thread of its own through a read-only
@@ -11,8 +12,9 @@
 // store is checked again as it opens, as without this.
 class StoreIntegrityCheck {
 public:
-    // Starts at once; a file that does not exist is not checked.
-    explicit StoreIntegrityCheck(const QString &path);
+    // Starts at once; a file that does not exist is not checked. `ended` is called once the
+    // check has ended, on its thread (at once, on this one, when there is nothing to check).
+    explicit StoreIntegrityCheck(const QString &path, std::function<void()> ended = {});
     // Stops a check still under way.
     ~StoreIntegrityCheck() { stop(); }
     StoreIntegrityCheck(const StoreIntegrityCheck &) = delete;
@@ -27,8 +29,10 @@ public:
 
 private:
     void run();
+    void check();
 
     QString m_path;
+    std::function<void()> m_ended;
     std::atomic<bool> m_stop{false};
     bool m_whole = false; // written by the thread, read once it has ended
     std::thread m_thread;

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -708,6 +709,27 @@ private slots:
         PersistenceController::shared();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(PersistenceController::shared().wasRecovered(), recovered);
+    }
+
+    // The start reads its chats once the check ahead has ended, also when there was nothing to
+    // check.
+    void aCheckAheadTellsWhenItHasEnded()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        std::atomic<int> ends{0};
+        const auto count = [&ends] { ++ends; };
+        QVERIFY(!QFileInfo::exists(PersistenceController::stableStoreURL()));
+        PersistenceController::checkStoreAhead(count);
+        QCOMPARE(ends.load(), 1);
+
+        ChatDataService::shared().saveSession(uuid(1), QStringLiteral("chat"), conversation(1),
+                                              at(0), std::nullopt);
+        PersistenceController::resetSharedForTesting();
+        const std::shared_ptr<StoreIntegrityCheck> ahead =
+            PersistenceController::checkStoreAhead(count);
+        QVERIFY(ahead->foundWhole());
+        QCOMPARE(ends.load(), 2);
     }
 
     // A store that cannot be opened for a passing reason is left alone and stops the program
