@@ -109,8 +109,6 @@ void LanternfoxApp::configure(Environment environment)
         new StartupSequence(m_environment.state, m_environment.steps, m_environment.delays, this);
     connect(m_sequence, &StartupSequence::isShowingSplashChanged, this,
             &LanternfoxApp::isShowingSplashChanged);
-    connect(m_sequence, &StartupSequence::hasSplashFadedChanged, this,
-            &LanternfoxApp::hasSplashFadedChanged);
     connect(m_sequence, &StartupSequence::splashStatusChanged, this,
             &LanternfoxApp::splashStatusChanged);
     connect(m_sequence, &StartupSequence::finished, this, &LanternfoxApp::startupFinished);
@@ -180,11 +178,6 @@ bool LanternfoxApp::eventFilter(QObject *watched, QEvent *event)
 bool LanternfoxApp::isShowingSplash() const
 {
     return m_sequence ? m_sequence->isShowingSplash() : true;
-}
-
-bool LanternfoxApp::hasSplashFaded() const
-{
-    return m_sequence && m_sequence->hasSplashFaded();
 }
 
 QString LanternfoxApp::splashStatus() const

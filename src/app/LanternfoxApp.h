@@ -32,8 +32,6 @@ class LanternfoxApp : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool isShowingSplash READ isShowingSplash NOTIFY isShowingSplashChanged)
-    // The cross-fade's time is over: the window shows the root view alone.
-    Q_PROPERTY(bool hasSplashFaded READ hasSplashFaded NOTIFY hasSplashFadedChanged)
     // The window content is shown and the routine runs: the root view may be built behind the
     // splash, in the background, so that it is ready when the splash goes.
     Q_PROPERTY(bool isPreparingRootView READ isPreparingRootView NOTIFY isPreparingRootViewChanged)
@@ -100,7 +98,6 @@ public:
     void watchMainWindow(QWindow *window);
 
     bool isShowingSplash() const;
-    bool hasSplashFaded() const;
     bool isPreparingRootView() const { return m_preparingRootView; }
     QString splashStatus() const;
     int splashFadeDuration() const;
@@ -130,7 +127,6 @@ protected:
 
 signals:
     void isShowingSplashChanged();
-    void hasSplashFadedChanged();
     void isPreparingRootViewChanged();
     void splashStatusChanged();
     void configured();

@@ -15,7 +15,7 @@ Window {
     visible: true
     color: ColorResource.ivoryDark
 
-    // Ease-out, for the cross-fade.
+    // SwiftUI-like ease-out, used by both halves of the cross-fade.
     readonly property var easeOutCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0]
 
     Binding {
@@ -24,35 +24,42 @@ Window {
         value: MainViewModel.preferences.selectedAppearanceMode
     }
 
-    // Released once faded out, with the pictures it drew. The routine ends the fade on time:
-    // the animation's last step may come up to a frame late.
+    // Released once faded out, with the pictures it drew.
     Loader {
         id: splash
         objectName: "splashLoader"
         anchors.fill: parent
-        visible: opacity > 0 && !LanternfoxApp.hasSplashFaded
+        opacity: LanternfoxApp.isShowingSplash ? 1 : 0
+        visible: opacity > 0
         active: visible
         sourceComponent: SplashView {
             objectName: "splashView"
             status: LanternfoxApp.splashStatus
         }
 
-        NumberAnimation on opacity {
-            running: !LanternfoxApp.isShowingSplash && !LanternfoxApp.hasSplashFaded
-            to: 0
-            duration: LanternfoxApp.splashFadeDuration
-            easing.type: Easing.Bezier
-            easing.bezierCurve: mainWindow.easeOutCurve
+        Behavior on opacity {
+            NumberAnimation {
+                duration: LanternfoxApp.splashFadeDuration
+                easing.type: Easing.Bezier
+                easing.bezierCurve: mainWindow.easeOutCurve
+            }
         }
     }
 
-    // Fades in as the splash fades out.
     Item {
         id: rootViewHost
         objectName: "rootViewHost"
         anchors.fill: parent
-        opacity: splash.visible ? 1 - splash.opacity : 1
+        opacity: LanternfoxApp.isShowingSplash ? 0 : 1
         visible: opacity > 0
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: LanternfoxApp.splashFadeDuration
+                easing.type: Easing.Bezier
+                easing.bezierCurve: mainWindow.easeOutCurve
+            }
+        }
 
         // The root view is built behind the splash while the start-up routine runs, a
         // little between frames so the spinner keeps turning; should the splash go first,

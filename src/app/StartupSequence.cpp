@@ -136,8 +136,6 @@ void StartupSequence::fadeOutSplash()
     m_isShowingSplash = false;
     m_waits.fade = m_delays.fade;
     emit isShowingSplashChanged();
-    // The animation takes its steps on its own clock, the last up to a frame late.
-    after(m_delays.fade, &StartupSequence::endSplashFade);
 
     if (m_steps.logUpdate)
         m_steps.logUpdate(backgroundCheckLogLine);
@@ -151,12 +149,6 @@ void StartupSequence::fadeOutSplash()
         return;
     }
     finish();
-}
-
-void StartupSequence::endSplashFade()
-{
-    m_hasSplashFaded = true;
-    emit hasSplashFadedChanged();
 }
 
 void StartupSequence::showLaunchAtLoginIntro()

@@ -18,7 +18,7 @@ struct StartupDelays {
     ms configurationPoll{120};
     ms configurationLimit{4000};
     ms beforeFade{260};
-    ms fade{200}; // the views' cross-fade; the routine does not wait for it, but ends it
+    ms fade{200}; // the views' cross-fade; the routine does not wait for it
     ms beforeLaunchAtLoginNotice{400};
 
     static StartupDelays none() { return {ms{0}, ms{0}, ms{0}, ms{0}, ms{0}}; }
@@ -68,8 +68,6 @@ public:
                     QObject *parent = nullptr);
 
     bool isShowingSplash() const { return m_isShowingSplash; }
-    // The cross-fade has run its time: the splash is gone and the root view wholly shown.
-    bool hasSplashFaded() const { return m_hasSplashFaded; }
     QString splashStatus() const { return m_splashStatus; }
     const Delays &delays() const { return m_delays; }
     bool isRunning() const { return m_running; }
@@ -89,7 +87,6 @@ public:
 
 signals:
     void isShowingSplashChanged();
-    void hasSplashFadedChanged();
     void splashStatusChanged();
     // The routine has done its last step.
     void finished();
@@ -100,7 +97,6 @@ private:
     void waitForConfiguration();
     void continueAfterConfiguration();
     void fadeOutSplash();
-    void endSplashFade();
     void showLaunchAtLoginIntro();
     void finish();
 
@@ -108,7 +104,6 @@ private:
     Steps m_steps;
     Delays m_delays;
     bool m_isShowingSplash = true;
-    bool m_hasSplashFaded = false;
     QString m_splashStatus = loadingConfigurationStatus;
     bool m_running = false;
     bool m_finished = false;

@@ -171,11 +171,6 @@ private slots:
         // Either way the routine carries on with the configuration it has.
         QVERIFY(m_calls.contains("analytics"));
         QVERIFY(!sequence.isShowingSplash());
-        // The fade, once begun, is over when its time has run.
-        QVERIFY(!sequence.hasSplashFaded());
-        QSignalSpy faded(&sequence, &StartupSequence::hasSplashFadedChanged);
-        QVERIFY(faded.wait(10000));
-        QVERIFY(sequence.hasSplashFaded());
         // It reports what it waited: one poll between checks, the pause and the fade.
         const StartupSequence::Waits waits = sequence.waits();
         QCOMPARE(waits.configuration.count(), qint64(pollMs) * (m_configurationChecks - 1));
