@@ -66,10 +66,8 @@ int main(int argc, char *argv[])
 {
     HeapMemory::keepLargeBlocksMapped();
     AppEnvironment::configureProcessEnvironment();
-    // The settings file, whose usage records make it large, is read on a thread of its own
-    // while the window system and fonts are set up.
-    UserDefaults::readStandardAhead();
-    // And the system's font configuration, which the views' text needs.
+    // The system's font configuration, which the views' text needs, is read on a thread of
+    // its own while the window system is set up.
     AppFonts::readConfigurationAhead();
     QApplication app(argc, argv);
     AppEnvironment::configureApplication(AppEnvironment::BundledFonts::LoadLater);
@@ -122,14 +120,19 @@ int main(int argc, char *argv[])
                     "Your changes could not be saved (%1). They are kept and saved again with the next change and when you quit."))
                 .arg(reason));
     });
-    for (UserDefaults *defaults : {&UserDefaults::standard(), &UserDefaults::settingsSuite()})
-        QObject::connect(defaults, &UserDefaults::writeFailed, &app, [alert](const QString &reason) {
+    const auto watchSettingsWrites = [&app, alert](UserDefaults &defaults) {
+        QObject::connect(&defaults, &UserDefaults::writeFailed, &app, [alert](const QString &reason) {
             alert(
                 LanguageHandler::localized(
                     QStringLiteral(
                         "Your settings could not be saved (%1). They apply until you quit and are saved again with the next change."))
                     .arg(reason));
         });
+    };
+    // The standard domain is watched once the window shows, when its file has been read;
+    // without the suite, the suite is the standard domain.
+    UserDefaults *const settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+    watchSettingsWrites(settingsSuite ? *settingsSuite : UserDefaults::standard());
     // A damaged store was replaced by what could be read of it: the user hears it once.
     PersistenceController::setRecoveryPresenter([](int chats, int lost,
                                                    const QString &damagedPath) {
@@ -272,6 +275,10 @@ int main(int argc, char *argv[])
     // The splash is on screen first; then the routine runs and the rest is prepared.
     AfterNextFrame afterFirstFrame;
     afterFirstFrame.run(window, [&] {
+        // The settings file, whose usage records make it large, is read on a thread of its
+        // own from here: nothing before the first frame needs it, and on a busy machine its
+        // reading held up the window system's setup.
+        UserDefaults::readStandardAhead();
         // The routine first: its pause before the fade then covers what follows, which only
         // the root view needs, and no view is made before this returns.
         lanternfox.windowContentShown();
@@ -290,6 +297,8 @@ int main(int argc, char *argv[])
         // Not before: loading the TLS library beside the splash's own loading (both through
         // the dynamic loader) delayed the splash's first frame.
         WebSocketService::prepareTlsAhead();
+        if (settingsSuite)
+            watchSettingsWrites(UserDefaults::standard());
     });
     if (!options.url.isEmpty() && SingleInstanceChannel::isAcceptable(options.url.toUtf8()))
         QTimer::singleShot(0, &lanternfox,

@@ -52,7 +52,10 @@ MainViewModel::Services MainViewModel::Services::standard()
 {
     Services services;
     services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
-    services.standardDomain = &UserDefaults::standard();
+    // Only in place of the suite: the standard domain's file, large with the usage records,
+    // is read once the window shows.
+    if (!services.settingsSuite)
+        services.standardDomain = &UserDefaults::standard();
     services.launchAtLogin = &LaunchAtLoginManager::shared();
     services.languageHandler = &LanguageHandler::shared();
     services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
@@ -94,7 +97,7 @@ UserDefaults *MainViewModel::userDefault()
 MainViewModel::MainViewModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
-    if (!m_services.standardDomain)
+    if (!m_services.standardDomain && !m_services.settingsSuite)
         m_services.standardDomain = &UserDefaults::standard();
     if (!m_services.loadAllSessions)
         m_services.loadAllSessions = [] { return QList<RecentChat>(); };

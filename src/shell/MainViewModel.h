@@ -98,7 +98,7 @@ public:
         // The settings suite; none when it cannot be opened (preferences then live in
         // standardDomain and the chat marks are not stored).
         UserDefaults *settingsSuite = nullptr;
-        UserDefaults *standardDomain = nullptr;
+        UserDefaults *standardDomain = nullptr; // used only without the suite
         LaunchAtLoginManager *launchAtLogin = nullptr;
         LanguageHandler *languageHandler = nullptr;
         // Every stored chat, newest first (empty on failure; conversations not needed), and
