@@ -51,11 +51,9 @@ bool isAbsent(const QVariant &value)
 MainViewModel::Services MainViewModel::Services::standard()
 {
     Services services;
+    // The standard domain is left to the constructor, which takes it only in place of the
+    // suite: its file, large with the usage records, is read once the window shows.
     services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
-    // Only in place of the suite: the standard domain's file, large with the usage records,
-    // is read once the window shows.
-    if (!services.settingsSuite)
-        services.standardDomain = &UserDefaults::standard();
     services.launchAtLogin = &LaunchAtLoginManager::shared();
     services.languageHandler = &LanguageHandler::shared();
     services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
