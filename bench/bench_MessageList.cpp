@@ -104,6 +104,9 @@ struct Screen {
     Screen()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // As the program's window does for its engine: what loads asynchronously is built in
+        // the window's spare time, not at once.
+        engine.setIncubationController(window.incubationController());
         // Chat saves are written after the frame, as in the program; BENCH_SAVE_ON_MAIN=1
         // writes them there on the main thread, as the store did before its writer thread.
         static const bool onMain = qEnvironmentVariableIntValue("BENCH_SAVE_ON_MAIN") == 1;
@@ -420,6 +423,15 @@ void collectDocuments(const QQuickItem *item, QList<QPointer<MarkdownDocument>> 
         collectDocuments(childItem, into);
 }
 
+bool hasItemNamed(const QQuickItem *item, const char *name)
+{
+    if (item->objectName() == QLatin1String(name))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](const QQuickItem *child) { return hasItemNamed(child, name); });
+}
+
 bool sendAndWait(ChatViewModel *session, const QString &text)
 {
     session->setInputText(text);
@@ -455,6 +467,13 @@ void streamBench(int chunkSize, int intervalMs, Standin &standin)
     QObject::connect(&settled, &QTimer::timeout, &loop, [&] {
         if (std::any_of(documents.begin(), documents.end(),
                         [](const auto &d) { return d && d->updatePending(); }))
+            return;
+        // The reply's sources are built in the window's spare time: they count too.
+        const qint64 lookStart = threadCpuNs();
+        const bool sourcesIn = session->messages().last().citations.isEmpty() ||
+                               hasItemNamed(screen.window.contentItem(), "citationsView");
+        meter.exclude(threadCpuNs() - lookStart);
+        if (!sourcesIn)
             return;
         settled.stop();
         meter.stop();

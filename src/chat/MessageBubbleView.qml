@@ -254,13 +254,21 @@ Item {
                     color: ColorResource.cloudMedium
                 }
 
-                Repeater {
-                    model: bubble.citations !== undefined && bubble.citations !== null
-                           && bubble.citations.length > 0 ? 1 : 0
-                    delegate: CitationsView {
-                        objectName: "citationsView"
-                        width: replyColumn.width
-                        citations: bubble.citations
+                // Built in the window's spare time: the sources come with the reply's last
+                // event, and the frame that shows the reply's end has enough to do.
+                // Loaded by its file: a component of this file could not be built asynchronously
+                // outside the context it was made in.
+                Loader {
+                    id: sourcesLoader
+                    active: bubble.citations !== undefined && bubble.citations !== null
+                            && bubble.citations.length > 0
+                    asynchronous: true
+                    width: replyColumn.width
+                    source: "CitationsView.qml"
+                    onLoaded: {
+                        const sources = sourcesLoader.item as CitationsView;
+                        sources.objectName = "citationsView";
+                        sources.citations = Qt.binding(() => bubble.citations);
                     }
                 }
             }
