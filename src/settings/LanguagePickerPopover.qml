@@ -103,6 +103,9 @@ Popup {
                 y: 4
                 clip: true
                 model: popover.model
+                // No rows built ahead: they are built in the window's spare time, and each
+                // keystroke gives the list anew, which would cut them off half built.
+                cacheBuffer: 0
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
                 }

@@ -9,6 +9,9 @@ QmlTestHost::QmlTestHost()
     : m_engine(std::make_unique<QQmlEngine>()), m_window(std::make_unique<QQuickWindow>())
 {
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // As the program's window does for its engine: what loads asynchronously is built in the
+    // window's spare time.
+    m_engine->setIncubationController(m_window->incubationController());
 }
 
 QmlTestHost::~QmlTestHost()
