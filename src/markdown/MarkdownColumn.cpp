@@ -220,8 +220,15 @@ void MarkdownColumn::setTheme(MarkdownTheme *theme)
     disconnect(m_themeChanged);
     m_theme = theme;
     if (m_theme)
-        m_themeChanged =
-            connect(m_theme, &MarkdownTheme::changed, this, &MarkdownColumn::forgetEstimates);
+        m_themeChanged = connect(m_theme, &MarkdownTheme::changed, this, [this] {
+            forgetEstimates();
+            // The rows' text colour is written into them, not bound: a theme whose colours
+            // change in place (the appearance switching) has to reach them too.
+            if (!m_textColor.isValid()) {
+                pushSharedValues();
+                emit textColorChanged();
+            }
+        });
     forgetEstimates();
     pushSharedValues();
     emit themeChanged();

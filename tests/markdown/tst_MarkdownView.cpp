@@ -805,6 +805,17 @@ private slots:
         root->setProperty("dark", true);
         QCOMPARE(paragraphs.last()->property("color").value<QColor>(), QColor(0xe6, 0xe6, 0xe6));
         QCOMPARE(paragraphs.first()->property("color").value<QColor>(), QColor(0xa0, 0xa4, 0xab));
+        // The same theme with new colours, as when the appearance switches under a chat.
+        auto *dark = root->findChild<MarkdownTheme *>();
+        QVERIFY(dark);
+        dark->setProperty("textColor", QColor(0x10, 0x20, 0x30));
+        QCOMPARE(paragraphs.last()->property("color").value<QColor>(), QColor(0x10, 0x20, 0x30));
+        const QString added = QStringLiteral("| a |\n|---|\n| b |\n\nafter");
+        root->setProperty("markdown", root->property("markdown").toString() + "\n\n" + added);
+        QTRY_VERIFY(!findAll(root, QStringLiteral("markdownTableCell")).isEmpty());
+        dark->setProperty("textColor", QColor(0x40, 0x50, 0x60));
+        for (QQuickItem *cell : findAll(root, QStringLiteral("markdownTableCell")))
+            QCOMPARE(cell->property("color").value<QColor>(), QColor(0x40, 0x50, 0x60));
     }
 };
 
