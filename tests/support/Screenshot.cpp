@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -24,15 +25,18 @@ bool waitForStillPicture(QQuickWindow *window, int timeoutMs)
 {
     if (!window)
         return false;
+    // Two pictures taken back to back are the same whatever moves: time has to pass between
+    // them for an animation (a colour fading to the other appearance) to show as a change.
     QImage last = window->grabWindow();
-    return QTest::qWaitFor(
-        [&] {
-            QImage next = window->grabWindow();
-            const bool still = next == last;
-            last = std::move(next);
-            return still;
-        },
-        timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(50);
+        QImage next = window->grabWindow();
+        if (next == last)
+            return true;
+        last = std::move(next);
+    }
+    return false;
 }
 
 LightAndDark saveLightAndDark(QQuickWindow *window, const QString &name,
