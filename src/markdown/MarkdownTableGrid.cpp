@@ -4,6 +4,7 @@
 
 #include <QQuickWindow>
 #include <QSGRectangleNode>
+#include <QSGTransformNode>
 
 #include <cmath>
 
@@ -272,7 +273,10 @@ void MarkdownTableGrid::layoutCells()
 
 QSGNode *MarkdownTableGrid::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    QSGNode *root = old ? old : new QSGNode;
+    // A transform node, not a plain one: the software renderer places a rectangle added later
+    // (after a colour or size change) by its parent's recorded position, which a plain node
+    // has none of, and drew it at the window's corner.
+    QSGNode *root = old ? old : new QSGTransformNode;
     while (QSGNode *child = root->firstChild()) {
         root->removeChildNode(child);
         delete child;

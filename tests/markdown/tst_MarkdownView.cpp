@@ -816,6 +816,25 @@ private slots:
         dark->setProperty("textColor", QColor(0x40, 0x50, 0x60));
         for (QQuickItem *cell : findAll(root, QStringLiteral("markdownTableCell")))
             QCOMPARE(cell->property("color").value<QColor>(), QColor(0x40, 0x50, 0x60));
+
+        // The table's rules redrawn in their new colour stay on the table, not at the window's
+        // corner where the software renderer once put them.
+        QQuickItem *grid = host.find(QStringLiteral("markdownTableGrid"));
+        QVERIFY(grid);
+        const QColor rule(0xff, 0x00, 0x00);
+        dark->setProperty("tableBorderColor", rule);
+        const QRect table = grid->mapRectToScene(grid->boundingRect()).toAlignedRect();
+        const auto count = [&](const QImage &picture, bool inside) {
+            int n = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (table.contains(x, y) == inside && picture.pixelColor(x, y) == rule)
+                        ++n;
+            return n;
+        };
+        QImage picture;
+        QTRY_VERIFY((picture = host.window()->grabWindow(), count(picture, true) > 0));
+        QCOMPARE(count(picture, false), 0);
     }
 };
 
