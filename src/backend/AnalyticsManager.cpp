@@ -1,6 +1,7 @@
 #include "AnalyticsManager.h"
 
 #include "platform/AppConstants.h"
+#include "platform/ApplicationTeardown.h"
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/UserDefaults.h"
@@ -84,8 +85,10 @@ AnalyticsManager::Options AnalyticsManager::defaultOptions()
 AnalyticsManager &AnalyticsManager::shared()
 {
     QPointer<AnalyticsManager> &instance = sharedInstance();
-    if (!instance)
+    if (!instance) {
         instance = new AnalyticsManager(defaultOptions(), QCoreApplication::instance());
+        ApplicationTeardown::deleteBeforeApplicationEnds(instance);
+    }
     return *instance;
 }
 

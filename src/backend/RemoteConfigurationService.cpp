@@ -1,6 +1,7 @@
 #include "RemoteConfigurationService.h"
 
 #include "core/Publish.h"
+#include "platform/ApplicationTeardown.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/ShareService.h"
 
@@ -17,9 +18,11 @@ RemoteConfigurationService *sharedInstance = nullptr;
 
 RemoteConfigurationService &RemoteConfigurationService::shared()
 {
-    if (!sharedInstance)
+    if (!sharedInstance) {
         sharedInstance =
             new RemoteConfigurationService(DeploymentSettings::current().configDatabaseBase);
+        ApplicationTeardown::deleteBeforeApplicationEnds(sharedInstance);
+    }
     return *sharedInstance;
 }
 

@@ -1,6 +1,7 @@
 #include "RemoteImageCache.h"
 
 #include "backend/WebUrlPolicy.h"
+#include "platform/ApplicationTeardown.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ RemoteImageCache &RemoteImageCache::shared()
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                             QStringLiteral("/RemoteImages");
         sharedCache = new RemoteImageCache(dir, QCoreApplication::instance());
+        ApplicationTeardown::deleteBeforeApplicationEnds(sharedCache);
     }
     return *sharedCache;
 }

@@ -1,5 +1,6 @@
 #include "HowToUseVideoCache.h"
 
+#include "platform/ApplicationTeardown.h"
 #include "platform/DeploymentSettings.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <memory>
@@ -35,7 +37,11 @@ std::optional<QList<QUrl>> &urlOverride()
 
 QNetworkAccessManager &network()
 {
-    static auto *manager = new QNetworkAccessManager;
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        ApplicationTeardown::deleteBeforeApplicationEnds(manager);
+    }
     return *manager;
 }
 
