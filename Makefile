@@ -2,6 +2,8 @@
 #   make run   installs what is missing, builds the program and the stand-in backend, runs both
 #   make test  installs what is missing, builds everything and runs every test headless
 #   make bench builds the benchmarks (Release) and prints their figures
+#   make repeat-tests  runs the whole suite round after round at rest, beside busy loops and on
+#                 two cores (REST=10 BUSY=5 TWO=5 rounds), and tables the tests that failed
 #   make release  packs a release folder (build/release/lanternfox-<version>.tar.gz) that
 #                 updates itself in place
 #   make install  puts the program, its desktop entry and icon under PREFIX and registers
@@ -13,7 +15,8 @@ PREFIX ?= /usr/local
 # ccache, where installed, makes rebuilds of unchanged files free.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build build-all run test bench install release clean format format-check
+.PHONY: all deps configure build build-all run test repeat-tests bench install release clean format \
+	format-check
 
 all: build-all
 
@@ -41,8 +44,16 @@ build-all: configure
 run: build
 	@./scripts/run-app.sh $(BUILD_DIR)
 
+# REPEAT=N runs every test up to N times, stopping at its first failure (CI runs three).
 test: format-check build-all
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 \
+		$(if $(REPEAT),--repeat until-fail:$(REPEAT),)
+
+REST ?= 10
+BUSY ?= 5
+TWO ?= 5
+repeat-tests: build-all
+	@./scripts/repeat-tests.sh $(BUILD_DIR) $(REST) $(BUSY) $(TWO)
 
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER) >/dev/null
