@@ -6,6 +6,7 @@
 #include "markdown/MarkdownDocument.h"
 #include "markdown/SightBand.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaProperty>
 #include <QQmlComponent>
@@ -151,12 +152,7 @@ QQmlComponent *viewComponent(QQmlEngine *engine, const char *file)
 
 } // namespace
 
-MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent)
-{
-    m_paceTimer.setSingleShot(true);
-    m_paceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_paceTimer, &QTimer::timeout, this, &QQuickItem::polish);
-}
+MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent) {}
 
 MarkdownColumn::~MarkdownColumn()
 {
@@ -666,27 +662,42 @@ void MarkdownColumn::watchWindow(QQuickWindow *window)
     });
 }
 
+void MarkdownColumn::setClock(ClockTimers *clock)
+{
+    m_clock = clock ? clock : &ClockTimers::system();
+    m_paceTimer.reset();
+    m_lastDelivery.reset(); // a reading of the other clock
+    if (window() && m_frames.hasPendingRequests())
+        requestDeliveryFrame();
+}
+
 void MarkdownColumn::requestDeliveryFrame()
 {
     const qint64 wait = deliveryWaitMs();
     if (wait <= 0) {
-        m_paceTimer.stop();
+        if (m_paceTimer)
+            m_paceTimer->stop();
         polish(); // asks for the next frame
-    } else if (!m_paceTimer.isActive()) {
-        // A little late rather than early: a frame drawn just before the gap is over would
-        // deliver nothing and cost a frame.
-        m_paceTimer.start(int(wait) + 1);
+        return;
     }
+    if (!m_paceTimer)
+        m_paceTimer = m_clock->makeTimer([this] { polish(); });
+    // A little late rather than early: a frame drawn just before the gap is over would
+    // deliver nothing and cost a frame.
+    if (!m_paceTimer->isActive())
+        m_paceTimer->start(std::chrono::milliseconds(wait + 1));
 }
 
 qint64 MarkdownColumn::deliveryWaitMs() const
 {
-    if (!m_lastDelivery.isValid())
+    if (!m_lastDelivery)
         return 0;
-    // Within a millisecond counts as over: timers and frames are not that exact.
-    const qint64 waitNs =
-        qint64(minimumDeliveryGapMs - 1) * 1000000 - m_lastDelivery.nsecsElapsed();
-    return waitNs > 0 ? (waitNs + 999999) / 1000000 : 0;
+    const qint64 since = m_clock->nowMSecs() - *m_lastDelivery;
+    // A clock set back (the system's time put right) holds nothing back; within a millisecond
+    // counts as over, since timers and frames are not that exact.
+    if (since < 0)
+        return 0;
+    return qMax<qint64>(0, minimumDeliveryGapMs - 1 - since);
 }
 
 void MarkdownColumn::updatePolish()
@@ -695,7 +706,7 @@ void MarkdownColumn::updatePolish()
     if (m_frames.hasPendingRequests() && !m_deliveredThisFrame) {
         if (deliveryWaitMs() <= 0) {
             m_deliveredThisFrame = true;
-            m_lastDelivery.start();
+            m_lastDelivery = m_clock->nowMSecs();
             m_frames.deliver();
         } else {
             requestDeliveryFrame();

@@ -5,13 +5,13 @@
 #include "markdown/MarkdownDocument.h"
 #include "markdown/MarkdownHeightEstimator.h"
 #include "markdown/MarkdownTheme.h"
+#include "platform/ClockTimers.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 // The blocks of a MarkdownBlockModel, stacked top to bottom: one item a row, made here from
@@ -88,6 +88,9 @@ public:
     qreal leftPadding() const { return m_leftPadding; }
     void setLeftPadding(qreal padding);
     bool rowsPending() const { return m_rowsPending; }
+    // What times the gap between parses: the system's clock unless a test steps its own,
+    // which must outlive this column. Not owned.
+    void setClock(ClockTimers *clock);
 
     // The item of a row (null while it is not made, or for a kind with no view).
     Q_INVOKABLE QQuickItem *itemAt(int row) const;
@@ -179,8 +182,9 @@ private:
     qreal m_spacing = 0;
     // Polish runs again within a frame when rows are added; the document gets one turn a frame.
     bool m_deliveredThisFrame = false;
-    QElapsedTimer m_lastDelivery;
-    QTimer m_paceTimer;
+    ClockTimers *m_clock = &ClockTimers::system();
+    std::optional<qint64> m_lastDelivery;            // on m_clock
+    std::unique_ptr<ClockTimers::Timer> m_paceTimer; // made at the first wait, on m_clock
     QMetaObject::Connection m_frameEnd;
     qreal m_visibleTop = -qInf();
     qreal m_visibleBottom = qInf();

@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "TestEnvironment.h"
 
@@ -10,7 +11,6 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -34,6 +34,38 @@ struct PacedDocument {
     QAbstractItemModelTester tester{doc.blocks(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest};
     PacedDocument() { doc.setFrameSource(&frames); }
+};
+
+// The frames a window prepares, counted right after their polish (where the paced parse
+// happens), on this thread: a swap may be reported later, from the render thread.
+class FrameCounter {
+public:
+    explicit FrameCounter(QQuickWindow *window) : m_window(window)
+    {
+        QObject::connect(
+            window, &QQuickWindow::afterAnimating, &m_context,
+            [this] {
+                ++m_count;
+                if (m_onEach)
+                    m_onEach();
+            },
+            Qt::DirectConnection);
+    }
+    int count() const { return m_count; }
+    void onEach(std::function<void()> callback) { m_onEach = std::move(callback); }
+    // Asks for a frame and waits until one has been prepared.
+    bool next()
+    {
+        const int before = m_count;
+        m_window->update();
+        return QTest::qWaitFor([&] { return m_count > before; });
+    }
+
+private:
+    QQuickWindow *m_window;
+    QObject m_context;
+    int m_count = 0;
+    std::function<void()> m_onEach;
 };
 
 class UrlRecorder : public QObject {
@@ -124,80 +156,98 @@ private slots:
         QCOMPARE(doc.parseCount(), 3);
     }
 
-    // In a window the view parses in the frame it draws: never more parses than frames,
-    // however many changes come between them, and never two within the shortest gap (an
-    // upper bound only: a loaded machine parses less often, never more).
+    // In a window the view parses in the frame it draws, once the shortest gap since its last
+    // parse has passed on its clock: changes alone parse nothing, frames within the gap parse
+    // nothing, and the first frame after it parses what came meanwhile, once. The streamed
+    // text ends as a whole parse of it would.
     void viewParsesOncePerDrawnFrame()
     {
-        QElapsedTimer streamed;
-        streamed.start();
+        ManualClock clock; // outlives the view
         TestSupport::QmlTestHost host;
         QQuickItem *view = host.loadText(
             QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"),
             QSize(600, 900));
         QVERIFY2(view, qPrintable(host.lastError()));
         auto *doc = view->property("document").value<MarkdownDocument *>();
+        auto *column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
+        QVERIFY(column);
+        column->setClock(&clock);
         QCOMPARE(doc->parseCount(), 1); // the text it was made with, at once
-        int frames = 0;
-        // Counted where the parse happens, on the GUI thread once per frame: a swap is reported
-        // from the render thread later, so under load it can trail the parse it follows.
-        connect(host.window(), &QQuickWindow::afterAnimating, this, [&frames] { ++frames; });
+        FrameCounter frames(host.window());
+        const std::chrono::milliseconds gap(MarkdownColumn::minimumDeliveryGapMs);
 
         const QString reply = streamedReply();
         QString text = QStringLiteral("# Start\n\n");
-        int bursts = 0;
+        int parses = 1;
         for (qsizetype i = 0; i < reply.size();) {
             for (int burst = 0; burst < 3 && i < reply.size(); ++burst, i += 20) {
                 text += reply.mid(i, 20);
                 view->setProperty("text", text);
             }
             QVERIFY(doc->updatePending());
-            QCoreApplication::processEvents(); // an event-loop pass, and sometimes a frame
-            QVERIFY(doc->parseCount() - 1 <= frames);
-            // A loaded machine may draw no frame for many bursts: now and then wait for one,
-            // so that the stream spans several frames whatever the load.
-            if (++bursts % 10 == 0) {
-                const int before = frames;
-                QTRY_VERIFY(frames > before);
+            QCOMPARE(doc->parseCount(), parses);
+            // The first parse in the window waits for no gap; each later one is held through
+            // a frame halfway through the gap that lays the column out.
+            if (parses > 1) {
+                clock.advance(gap / 2);
+                column->polish();
+                QVERIFY(frames.next());
+                QCOMPARE(doc->parseCount(), parses);
+                clock.advance(gap - gap / 2);
             }
+            QTRY_VERIFY(doc->parseCount() > parses);
+            ++parses;
+            QCOMPARE(doc->parseCount(), parses); // all three changes at once
         }
         QTRY_VERIFY(!doc->updatePending());
-        QVERIFY(doc->parseCount() - 1 <= frames);
-        QVERIFY(doc->parseCount() > 2);
-        const qint64 gaps = streamed.elapsed() / (MarkdownColumn::minimumDeliveryGapMs - 1);
-        QVERIFY2(doc->parseCount() - 1 <= gaps + 1, qPrintable(QStringLiteral("%1 parses in %2 ms")
-                                                                   .arg(doc->parseCount())
-                                                                   .arg(streamed.elapsed())));
+        QVERIFY(parses > 2);
         QCOMPARE(doc->blocks()->blocks(),
                  MarkdownParser::parseAll(
                      text, MarkdownThemes::instance()->defaultTheme()->inlineStyle()));
+
+        // A clock set back (the system's time put right) holds no parse back.
+        clock.setNowMSecs(clock.nowMSecs() - 3'600'000);
+        view->setProperty("text", text + QStringLiteral("\n\nThe very end."));
+        QTRY_COMPARE(doc->parseCount(), parses + 1);
     }
 
-    // In a window, too, a frame adds one budget of rows, however often it polishes.
+    // In a window, too, a frame adds one budget of rows, however often it polishes: with the
+    // gap between parses over at every reading of the clock, only the frame holds rows back.
     void viewAddsOneBudgetOfRowsPerFrame()
     {
+        ManualClock clock; // outlives the view
+        clock.setStepPerReading(std::chrono::milliseconds(MarkdownColumn::minimumDeliveryGapMs));
         TestSupport::QmlTestHost host;
         QQuickItem *view = host.loadText(
             QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"start\" }"),
             QSize(600, 900));
         QVERIFY2(view, qPrintable(host.lastError()));
         auto *doc = view->property("document").value<MarkdownDocument *>();
-        QList<int> countsAtFrames{1};
-        connect(host.window(), &QQuickWindow::frameSwapped, this,
-                [&countsAtFrames, doc] { countsAtFrames << doc->blocks()->count(); });
+        auto *column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
+        QVERIFY(column);
+        column->setClock(&clock);
+        FrameCounter frames(host.window());
+        // Read where rows are added, in the frame's polish, before anything else runs.
+        QList<int> countsAtFrames{doc->blocks()->count()};
+        frames.onEach([&countsAtFrames, doc] { countsAtFrames << doc->blocks()->count(); });
+
         QString text = QStringLiteral("start\n\n");
         for (int i = 0; i < 100; ++i)
             text += QStringLiteral("paragraph %1\n\n").arg(i);
         view->setProperty("text", text);
-        QTRY_VERIFY(!doc->updatePending());
+        while (doc->updatePending() && frames.count() < 100)
+            QVERIFY(frames.next());
+        QVERIFY(!doc->updatePending());
         QCOMPARE(doc->blocks()->count(), 101);
         QCOMPARE(doc->parseCount(), 2);
-        for (qsizetype i = 1; i < countsAtFrames.size(); ++i)
-            QVERIFY2(countsAtFrames.at(i) - countsAtFrames.at(i - 1) <= MarkdownDocument::rowBudget,
-                     qPrintable(QStringLiteral("frame %1 added %2 rows")
-                                    .arg(i)
-                                    .arg(countsAtFrames.at(i) - countsAtFrames.at(i - 1))));
-        QVERIFY(countsAtFrames.size() >= 5);
+        int adding = 0;
+        for (qsizetype i = 1; i < countsAtFrames.size(); ++i) {
+            const int added = countsAtFrames.at(i) - countsAtFrames.at(i - 1);
+            QVERIFY2(added <= MarkdownDocument::rowBudget,
+                     qPrintable(QStringLiteral("frame %1 added %2 rows").arg(i).arg(added)));
+            adding += added > 0 ? 1 : 0;
+        }
+        QCOMPARE(adding, (100 + MarkdownDocument::rowBudget - 1) / MarkdownDocument::rowBudget);
     }
 
     // A burst of text is added over several frames, parsed only once.
