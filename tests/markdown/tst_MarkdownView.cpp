@@ -631,18 +631,23 @@ private slots:
         QQuickItem *root = loadScrolling(host, QSize(400, 300), markdown);
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *column = root->findChild<QQuickItem *>(QStringLiteral("markdownBlockList"));
+        auto *document = host.find(QStringLiteral("view"))->property("document").value<QObject *>();
+        // The text given is parsed in a later frame: the end is where it is once it is in.
         const auto toBottom = [&] {
+            if (!QTest::qWaitFor([&] { return !document->property("updatePending").toBool(); }))
+                return false;
             TestSupport::waitForStillPicture(host.window());
             root->setProperty("contentY", qMax<qreal>(0, column->height() - 300));
             TestSupport::waitForStillPicture(host.window());
+            return true;
         };
-        toBottom();
+        QVERIFY(toBottom());
         for (int i = 0; i < 6; ++i) {
             markdown += QStringLiteral("More text at the end, step %1, ").arg(i).repeated(3);
             if (i % 2)
                 markdown += QStringLiteral("\n\n- a list item\n- another\n\n");
             root->setProperty("markdown", markdown);
-            toBottom();
+            QVERIFY(toBottom());
         }
         const qsizetype firstEnd = markdown.indexOf(QLatin1String("\n\n"));
         markdown.replace(0, firstEnd,
@@ -650,7 +655,7 @@ private slots:
         const qreal heightBefore = column->height();
         root->setProperty("markdown", markdown);
         QTRY_VERIFY(column->height() > heightBefore);
-        toBottom();
+        QVERIFY(toBottom());
 
         // Every row's place (-1: not made) and the column's height.
         const auto places = [column] {
@@ -753,7 +758,10 @@ private slots:
         QQuickItem *root = loadScrolling(host, QSize(500, 200), section.repeated(30));
         QVERIFY2(root, qPrintable(host.lastError()));
         QQuickItem *view = host.find(QStringLiteral("view"));
+        QObject *column = view->findChild<QObject *>(QStringLiteral("markdownBlockList"));
         QTRY_VERIFY(view->height() > 600);
+        // The rows near sight are made over as many frames as a loaded machine needs.
+        QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
         TestSupport::waitForStillPicture(host.window());
         const qreal estimated = view->height();
         QQmlProperty::write(view, QStringLiteral("viewport"),
