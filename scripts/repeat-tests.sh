@@ -45,6 +45,8 @@ first_failures() { # log
       name = $0; sub(/^.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
       current = ($0 ~ /\*\*\*|Failed|Timeout|Exception/ && $0 !~ /Passed/) ? name : ""
       if (current != "") { order[++n] = current; why[current] = "" }
+      if ($0 ~ /Not Run/) { why[current] = "not run (no executable)"; current = "" }
+      if ($0 ~ /\*\*\*Timeout/) why[current] = "timed out"
       next
     }
     current != "" && why[current] == "" &&
