@@ -168,7 +168,7 @@ void AnalyticsIntakeClient::sendNext()
     request.setTransferTimeout(requestTimeoutMs);
     QNetworkReply *reply =
         m_network->post(request, QJsonDocument(batch).toJson(QJsonDocument::Compact));
-    // The answer is never read, yet Qt keeps it in memory until the reply goes.
+    // The answer is never looked at, yet it is taken in until the reply goes.
     ReplyLimits::limitBody(reply, maxAnswerBytes);
     reply->setProperty("endpoint", endpoint);
     m_reply = reply;

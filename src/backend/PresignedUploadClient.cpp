@@ -86,7 +86,7 @@ QNetworkReply *PresignedUploadClient::send(const QByteArray &verb, const QUrl &u
     request.setTransferTimeout(int(m_timeout.count()));
     QNetworkReply *reply = body ? m_network->sendCustomRequest(request, verb, body)
                                 : m_network->sendCustomRequest(request, verb, data);
-    // Both answers are small JSON or nothing; whatever is not read is still held in memory.
+    // Both answers are small JSON or nothing; the PUT's is taken in all the same.
     ReplyLimits::limitBody(reply, maxAnswerBytes);
     return reply;
 }
@@ -121,7 +121,7 @@ void PresignedUploadClient::onPresignFinished(quint64 token, QNetworkReply *repl
     if (!upload)
         return;
     const std::variant<Target, Refusal> answer =
-        upload->reader(httpStatus(reply), reply->readAll());
+        upload->reader(httpStatus(reply), ReplyLimits::body(reply));
     if (const auto *refusal = std::get_if<Refusal>(&answer)) {
         Failure failure;
         failure.kind = Failure::Kind::refused;

@@ -13,9 +13,6 @@
 
 namespace {
 
-// A stream that sends this much without ending one event is not one we can follow.
-constexpr qsizetype maxPendingEventBytes = 16 * 1024 * 1024;
-
 bool refusal(int status)
 {
     return status >= 400 && status < 500 && status != 408 && status != 429;
@@ -160,9 +157,13 @@ void RealtimeDatabaseClient::connectStream(Observer *observer)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network->get(request);
+    const Handle handle = observer->handle;
+    // The stream never ends; each of its events is bounded as it is read.
+    ReplyLimits::limitBody(reply, ReplyLimits::noLimit, [this, handle](const QByteArray &bytes) {
+        onStreamData(handle, bytes);
+    });
     observer->reply = reply;
     observer->buffer.clear();
-    const Handle handle = observer->handle;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, handle] {
         Observer *o = find(handle);
         if (!o || !o->reply)
@@ -173,7 +174,6 @@ void RealtimeDatabaseClient::connectStream(Observer *observer)
             emit streamConnected(handle, reconnect);
         }
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, handle] { onStreamData(handle); });
     connect(reply, &QNetworkReply::finished, this, [this, handle] { onStreamFinished(handle); });
     if (m_idleTimeout > 0)
         observer->idleTimer->start(std::chrono::milliseconds(m_idleTimeout));
@@ -192,26 +192,18 @@ void RealtimeDatabaseClient::detachReply(Observer *observer)
     observer->buffer.clear();
 }
 
-void RealtimeDatabaseClient::onStreamData(Handle handle)
+void RealtimeDatabaseClient::onStreamData(Handle handle, const QByteArray &bytes)
 {
     Observer *observer = find(handle);
     if (!observer || !observer->reply)
         return;
-    QNetworkReply *reply = observer->reply;
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-        reply->readAll(); // an error body; the end of the reply decides what follows
-        return;
-    }
+    if (observer->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return; // an error body; the end of the reply decides what follows
     if (m_idleTimeout > 0)
         observer->idleTimer->start(std::chrono::milliseconds(m_idleTimeout));
-    QByteArray chunk = reply->readAll();
+    QByteArray chunk = bytes;
     chunk.replace('\r', QByteArray());
     observer->buffer += chunk;
-    if (observer->buffer.size() > maxAnswerBytes && !observer->buffer.contains("\n\n")) {
-        // An event that never ends is no event: drop the stream, which reconnects.
-        dropStream(observer);
-        return;
-    }
 
     qsizetype end;
     while (observer && (end = observer->buffer.indexOf("\n\n")) >= 0) {
@@ -241,7 +233,9 @@ void RealtimeDatabaseClient::onStreamData(Handle handle)
             return;
         observer = find(handle);
     }
-    if (observer && observer->buffer.size() > maxPendingEventBytes)
+    // An event that never ends is no event: drop the stream, which reconnects. What is held
+    // stays within the limit and one read buffer.
+    if (observer && observer->buffer.size() > maxAnswerBytes)
         dropStream(observer);
 }
 
@@ -353,7 +347,7 @@ void RealtimeDatabaseClient::read(const QString &path, QObject *context, ReadHan
                     result.error = reply->errorString();
                 } else if (status != 200) {
                     result.error = QStringLiteral("HTTP %1").arg(status);
-                } else if (const auto value = parseAnyJson(reply->readAll())) {
+                } else if (const auto value = parseAnyJson(ReplyLimits::body(reply))) {
                     result.ok = true;
                     result.value = *value;
                 } else {

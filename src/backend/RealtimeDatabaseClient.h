@@ -91,7 +91,7 @@ private:
     struct Observer;
 
     void connectStream(Observer *observer);
-    void onStreamData(Handle handle);
+    void onStreamData(Handle handle, const QByteArray &bytes);
     void onStreamFinished(Handle handle);
     void scheduleReconnect(Observer *observer);
     void dropStream(Observer *observer);

@@ -1,5 +1,6 @@
 #include "RemoteImageCache.h"
 
+#include "ReplyLimits.h"
 #include "backend/WebUrlPolicy.h"
 #include "platform/ApplicationTeardown.h"
 
@@ -100,12 +101,8 @@ RemoteImageJob *RemoteImageCache::fetch(const QString &url)
     QNetworkRequest request{QUrl(key)};
     request.setTransferTimeout(30000);
     QNetworkReply *reply = m_network->get(request);
+    ReplyLimits::limitBody(reply, m_maxDownloadBytes);
     ++m_requests;
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, reply](qint64 received, qint64 total) {
-                if (received > m_maxDownloadBytes || total > m_maxDownloadBytes)
-                    reply->abort();
-            });
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finish(key, reply); });
     return job;
 }
@@ -123,16 +120,15 @@ void RemoteImageCache::finish(const QString &key, QNetworkReply *reply)
 {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!ReplyLimits::bodyTooLarge(reply).isEmpty()) {
+        fail(key, QStringLiteral("The image is too large"));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         fail(key, status >= 300 ? QStringLiteral("HTTP %1").arg(status) : reply->errorString());
         return;
     }
-    const QByteArray bytes = reply->readAll();
-    if (bytes.size() >
-        m_maxDownloadBytes) { // arrived whole before the progress check could stop it
-        fail(key, QStringLiteral("The image is too large"));
-        return;
-    }
+    const QByteArray bytes = ReplyLimits::body(reply);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

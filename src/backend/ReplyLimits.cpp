@@ -5,8 +5,67 @@
 #include <QTimer>
 
 namespace {
+
 const char *const tooLargeProperty = "lanternfoxBodyTooLarge";
 const char *const timedOutProperty = "lanternfoxTimedOut";
+
+void refuse(QNetworkReply *reply, const QString &why)
+{
+    if (reply->property(tooLargeProperty).isValid())
+        return;
+    reply->setProperty(tooLargeProperty, why);
+    reply->abort();
+}
+
+// Drains a limited reply at every readyRead. Read as it comes, the reply's read buffer never
+// fills: a reply read only at its end would stall at a full buffer, and Qt 6.4 may hold back
+// the last bytes of a body that does not end until something is read.
+class BodyReader final : public QObject {
+public:
+    BodyReader(QNetworkReply *reply, qint64 maxBytes, ReplyLimits::Sink sink)
+        : QObject(reply), m_reply(reply), m_maxBytes(maxBytes), m_sink(std::move(sink))
+    {}
+
+    void readAvailable()
+    {
+        if (!m_reply->isOpen() || m_reply->bytesAvailable() <= 0)
+            return;
+        const QByteArray bytes = m_reply->readAll();
+        m_received += bytes.size();
+        if (m_received > m_maxBytes) {
+            refuse(
+                m_reply,
+                QStringLiteral("the answer has more than the %1 bytes accepted").arg(m_maxBytes));
+            return;
+        }
+        if (!m_sink) {
+            m_kept += bytes;
+            return;
+        }
+        // A copy: the sink may end its owner, and the reply and this reader with it.
+        const ReplyLimits::Sink sink = m_sink;
+        sink(bytes);
+    }
+
+    const QByteArray &kept() const { return m_kept; }
+
+private:
+    QNetworkReply *m_reply;
+    qint64 m_maxBytes;
+    ReplyLimits::Sink m_sink;
+    qint64 m_received = 0;
+    QByteArray m_kept;
+};
+
+BodyReader *readerOf(const QNetworkReply *reply)
+{
+    for (QObject *child : reply->children()) {
+        if (auto *reader = dynamic_cast<BodyReader *>(child))
+            return reader;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ReplyLimits::Scheduler ReplyLimits::systemScheduler()
@@ -16,28 +75,29 @@ ReplyLimits::Scheduler ReplyLimits::systemScheduler()
     };
 }
 
-void ReplyLimits::limitBody(QNetworkReply *reply, qint64 maxBytes)
+void ReplyLimits::limitBody(QNetworkReply *reply, qint64 maxBytes, Sink sink)
 {
-    const auto refuse = [reply, maxBytes](qint64 bytes, bool announced) {
-        if (bytes <= maxBytes || reply->property(tooLargeProperty).isValid())
-            return;
-        reply->setProperty(tooLargeProperty,
-                           announced ? QStringLiteral("the answer announces %1 bytes; at most %2 "
-                                                      "are accepted")
-                                           .arg(bytes)
-                                           .arg(maxBytes)
-                                     : QStringLiteral("the answer has more than the %1 bytes "
-                                                      "accepted")
-                                           .arg(maxBytes));
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
+    // Set before the request starts (Qt starts it from the event loop), so it bounds the
+    // first bytes too.
+    reply->setReadBufferSize(readBufferBytes);
+    auto *reader = new BodyReader(reply, maxBytes, std::move(sink));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reader, [reply, maxBytes] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            refuse(length.toLongLong(), true);
+        if (length.isValid() && length.toLongLong() > maxBytes)
+            refuse(reply, QStringLiteral("the answer announces %1 bytes; at most %2 are accepted")
+                              .arg(length.toLongLong())
+                              .arg(maxBytes));
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [refuse](qint64 received, qint64) { refuse(received, false); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reader, &BodyReader::readAvailable);
+}
+
+QByteArray ReplyLimits::body(QNetworkReply *reply)
+{
+    BodyReader *reader = readerOf(reply);
+    if (!reader)
+        return reply->isOpen() ? reply->readAll() : QByteArray();
+    reader->readAvailable();
+    return reader->kept();
 }
 
 void ReplyLimits::limitDuration(QNetworkReply *reply, std::chrono::milliseconds duration,

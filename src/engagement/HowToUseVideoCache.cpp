@@ -1,5 +1,6 @@
 #include "HowToUseVideoCache.h"
 
+#include "backend/ReplyLimits.h"
 #include "platform/ApplicationTeardown.h"
 #include "platform/DeploymentSettings.h"
 
@@ -20,8 +21,11 @@ namespace HowToUseVideoCache {
 
 namespace {
 
-// The largest walkthrough video taken; anything bigger is not what the host should send.
-constexpr qint64 maxVideoBytes = qint64(200) * 1024 * 1024;
+qint64 &videoByteLimit()
+{
+    static qint64 limit = maxVideoBytes;
+    return limit;
+}
 
 std::optional<QString> &preparedFolder()
 {
@@ -90,11 +94,9 @@ void download(int index, const QUrl &url, std::function<void()> finished)
     request.setTransferTimeout(120000);
     QNetworkReply *reply = network().get(request);
     auto failed = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, temp, failed] {
-        const QByteArray data = reply->readAll();
-        if (*failed)
-            return;
-        if (temp->size() + data.size() > maxVideoBytes || temp->write(data) != data.size()) {
+    // Written to the temporary file as it arrives; a larger video aborts the reply.
+    ReplyLimits::limitBody(reply, videoByteLimit(), [reply, temp, failed](const QByteArray &data) {
+        if (!*failed && temp->write(data) != data.size()) {
             *failed = true;
             reply->abort();
         }
@@ -103,9 +105,6 @@ void download(int index, const QUrl &url, std::function<void()> finished)
         reply, &QNetworkReply::finished, reply, [reply, temp, failed, target, finished] {
             reply->deleteLater();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QByteArray rest = reply->readAll();
-            if (!*failed && !rest.isEmpty() && temp->write(rest) != rest.size())
-                *failed = true;
             const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
             const bool complete = !announced.isValid() || announced.toLongLong() == temp->size();
             const bool ok = !*failed && reply->error() == QNetworkReply::NoError && status >= 200 &&
@@ -170,9 +169,10 @@ void preloadAll(std::function<void()> done)
     finishOne();
 }
 
-void resetForTesting(const QList<QUrl> &urls)
+void resetForTesting(const QList<QUrl> &urls, qint64 byteLimit)
 {
     preparedFolder().reset();
+    videoByteLimit() = byteLimit;
     if (urls.isEmpty())
         urlOverride().reset();
     else

@@ -15,6 +15,8 @@ class QNetworkAccessManager;
 namespace HowToUseVideoCache {
 
 inline constexpr int videoCount = 10;
+// The largest walkthrough video taken; anything bigger is not what the host should send.
+inline constexpr qint64 maxVideoBytes = qint64(200) * 1024 * 1024;
 
 // "<video host>/dudava/howToUseNew/1.mp4" … "10.mp4", in step order.
 QList<QUrl> allUrls();
@@ -27,7 +29,8 @@ QUrl localUrl(int index);
 // Never reports a failure.
 void preloadAll(std::function<void()> done = {});
 
-// Tests: the next use sets the folder up again (a new "run"), with these addresses.
-void resetForTesting(const QList<QUrl> &urls = {});
+// Tests: the next use sets the folder up again (a new "run"), with these addresses and this
+// largest video.
+void resetForTesting(const QList<QUrl> &urls = {}, qint64 videoByteLimit = maxVideoBytes);
 
 } // namespace HowToUseVideoCache

@@ -5,6 +5,7 @@
 #include "ImageGenerationPanels.h"
 #include "ImageGenerationState.h"
 #include "ImageRunController.h"
+#include "backend/ReplyLimits.h"
 #include "shell/LanguageHandler.h"
 #include "store/ImageGenerationDataService.h"
 
@@ -124,7 +125,7 @@ void ImageGalleryController::downloadNext()
             return finishDownload(ImageGenerationError(ImageGenerationError::Case::downloadFailed));
         if (reply->error() != QNetworkReply::NoError) // cut off: never saved as if whole
             return finishDownload(ImageGenerationError::other(reply->errorString()));
-        const QByteArray bytes = reply->readAll();
+        const QByteArray bytes = ReplyLimits::body(reply);
         QString target = m_download.destination;
         if (!m_download.single) {
             const QString extension = ImageGenerationAPI::sniffImageExtension(bytes).value_or(

@@ -296,7 +296,7 @@ bool ImageGenerationRun::postEncrypted(const QByteArray &innerJson, const char *
                                                 QStringLiteral("application/json"), *body));
     connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
         if (QNetworkReply *taken = take(reply))
-            done(taken->readAll(), httpStatus(taken));
+            done(ReplyLimits::body(taken), httpStatus(taken));
     });
     return true;
 }

@@ -191,13 +191,14 @@ QString AppcastUpdater::stagingFolder() const
     return m_options.cacheFolder + QStringLiteral("/staging");
 }
 
-QNetworkReply *AppcastUpdater::get(const QUrl &url)
+QNetworkReply *AppcastUpdater::get(const QUrl &url, qint64 maxBytes, ReplyLimits::Sink sink)
 {
     QNetworkRequest request(isAcceptableUrl(url) ? url : QUrl());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(int(m_options.transferTimeout.count()));
     QNetworkReply *reply = m_network->get(request);
+    ReplyLimits::limitBody(reply, maxBytes, std::move(sink));
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
         if (isAcceptableUrl(target))
             emit reply->redirectAllowed();
@@ -244,24 +245,8 @@ void AppcastUpdater::check(bool userInitiated)
     }
     m_phase = Phase::Checking;
     const quint64 generation = m_generation;
-    QNetworkReply *reply = get(m_options.feedUrl);
+    QNetworkReply *reply = get(m_options.feedUrl, AppcastFeed::maxFeedBytes);
     m_reply = reply;
-    m_downloadProblem.clear();
-    const auto tooLarge = [this, reply, generation](qint64 bytes) {
-        if (bytes <= AppcastFeed::maxFeedBytes || generation != m_generation)
-            return;
-        m_downloadProblem = QStringLiteral("the feed has more than %1 bytes (%2 announced or read)")
-                                .arg(AppcastFeed::maxFeedBytes)
-                                .arg(bytes);
-        reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            tooLarge(length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [tooLarge](qint64 received, qint64) { tooLarge(received); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated, generation] {
         reply->deleteLater();
         if (generation != m_generation)
@@ -275,9 +260,10 @@ void AppcastUpdater::feedFinished(QNetworkReply *reply, bool userInitiated)
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        const QString why = m_downloadProblem.isEmpty() ? reply->errorString() : m_downloadProblem;
+        const QString tooLarge = ReplyLimits::bodyTooLarge(reply);
+        const QString why = tooLarge.isEmpty() ? reply->errorString() : tooLarge;
         qCInfo(lcUpdater, "Feed request failed: %s", qPrintable(why));
-        if (!m_downloadProblem.isEmpty() && userInitiated)
+        if (!tooLarge.isEmpty() && userInitiated)
             fail(QStringLiteral("The update feed is too large."), why);
         else if (userInitiated)
             fail(QStringLiteral("The update feed could not be loaded."), why);
@@ -285,7 +271,7 @@ void AppcastUpdater::feedFinished(QNetworkReply *reply, bool userInitiated)
             reset();
         return;
     }
-    const AppcastFeed::Result feed = AppcastFeed::parse(reply->readAll());
+    const AppcastFeed::Result feed = AppcastFeed::parse(ReplyLimits::body(reply));
     if (!feed.error.isEmpty()) {
         if (userInitiated)
             fail(QStringLiteral("The update feed could not be read."), feed.error);
@@ -436,45 +422,36 @@ void AppcastUpdater::download(const AppcastItem &item)
         fail(QStringLiteral("The update could not be saved."), m_download->errorString());
         return;
     }
-    QNetworkReply *reply = get(item.archiveUrl);
+    // Written to the .part file as it arrives, never past what the update may have.
+    const quint64 limit = item.length > 0 ? item.length : quint64(m_options.archiveByteLimit);
+    QNetworkReply *reply =
+        get(item.archiveUrl, qint64(limit), [this, generation](const QByteArray &data) {
+            if (generation != m_generation || !m_download)
+                return;
+            if (m_download->write(data) != data.size()) {
+                m_downloadProblem = m_download->errorString();
+                m_downloadFailure = QStringLiteral("The update could not be saved.");
+                m_reply->abort();
+                return;
+            }
+            m_received += quint64(data.size());
+            m_driver.showDownloadDidReceiveData(quint64(data.size()));
+        });
     m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, item, generation] {
-        if (generation != m_generation)
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, item, limit, generation] {
+        if (generation != m_generation || reply->isFinished())
             return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!length.isValid())
             return;
         const quint64 announced = length.toULongLong();
-        if (announced > quint64(m_options.archiveByteLimit) ||
-            (item.length > 0 && announced != item.length)) {
+        if (item.length > 0 && announced != item.length) {
             m_downloadProblem =
-                QStringLiteral("the server announces %1 bytes, not %2")
-                    .arg(announced)
-                    .arg(item.length > 0 ? item.length : quint64(m_options.archiveByteLimit));
+                QStringLiteral("the server announces %1 bytes, not %2").arg(announced).arg(limit);
             reply->abort();
             return;
         }
         m_driver.showDownloadDidReceiveExpectedContentLength(announced);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, item, generation] {
-        if (generation != m_generation || !m_download)
-            return;
-        const QByteArray data = reply->readAll();
-        const quint64 limit = item.length > 0 ? item.length : quint64(m_options.archiveByteLimit);
-        if (m_received + quint64(data.size()) > limit) {
-            m_downloadProblem =
-                QStringLiteral("more than the %1 bytes the update may have").arg(limit);
-            reply->abort();
-            return;
-        }
-        if (m_download->write(data) != data.size()) {
-            m_downloadProblem = m_download->errorString();
-            m_downloadFailure = QStringLiteral("The update could not be saved.");
-            reply->abort();
-            return;
-        }
-        m_received += quint64(data.size());
-        m_driver.showDownloadDidReceiveData(quint64(data.size()));
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, item, generation] {
         reply->deleteLater();
@@ -486,7 +463,9 @@ void AppcastUpdater::download(const AppcastItem &item)
             m_download->remove();
             delete m_download;
             m_download = nullptr;
-            if (m_downloadProblem.isEmpty())
+            if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty())
+                fail(QStringLiteral("The update is too large."), tooLarge);
+            else if (m_downloadProblem.isEmpty())
                 fail(QStringLiteral("The update could not be downloaded."), reply->errorString());
             else
                 fail(m_downloadFailure, m_downloadProblem);

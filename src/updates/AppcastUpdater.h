@@ -3,6 +3,7 @@
 #include "AppcastFeed.h"
 #include "UpdateUserDriver.h"
 #include "Updater.h"
+#include "backend/ReplyLimits.h"
 
 #include <QObject>
 #include <QPointer>
@@ -114,7 +115,8 @@ private:
     void finishPreviousInstall();
     void fail(const QString &englishDescription, const QString &detail = {});
     void reset();
-    QNetworkReply *get(const QUrl &url);
+    // A GET whose body is read as it arrives, into sink (or kept), at most maxBytes of it.
+    QNetworkReply *get(const QUrl &url, qint64 maxBytes, ReplyLimits::Sink sink = {});
     QString setting(const QString &key) const;
     void storeSetting(const QString &key, const QString &value);
 

@@ -262,32 +262,40 @@ private slots:
         QCOMPARE(f.intake->requestCount(), retried ? 3 : 2);
     }
 
-    void endlessAnswersAreFailedSends_data()
+    void answersOverTheLimitAreFailedSends_data()
     {
+        using TestSupport::HostileHttpServer;
+        const qint64 limit = AnalyticsIntakeClient::maxAnswerBytes;
         QTest::addColumn<qint64>("announced"); // -1: none
-        QTest::newRow("without end") << qint64(-1);
-        QTest::newRow("announcing a terabyte") << (qint64(1) << 40);
+        QTest::addColumn<qint64>("body");
+        QTest::newRow("one chunk over the limit")
+            << qint64(-1) << limit + HostileHttpServer::chunkBytes;
+        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
+        QTest::newRow("announcing a terabyte") << (qint64(1) << 40) << qint64(0);
     }
 
-    void endlessAnswersAreFailedSends()
+    void answersOverTheLimitAreFailedSends()
     {
         QFETCH(qint64, announced);
+        QFETCH(qint64, body);
         TestSupport::HostileHttpServer hostile;
         QVERIFY(hostile.listenLocally());
         if (announced >= 0)
             hostile.announcedLength = announced;
+        hostile.bodyBytes = body;
         ManualClock clock;
         AnalyticsManager m(makeOptions(hostile.url("/analytics"), 1h, clock));
         m.setCollectionEnabled(true);
         m.logAppLaunched();
         QSignalSpy sent(&m.client(), &AnalyticsIntakeClient::batchSent);
         m.client().flush();
-        QVERIFY(sent.wait(20000));
+        // The server sends the body and holds the connection open: only the client's limit
+        // ends the send, and the client closes the connection.
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 20000);
         QCOMPARE(sent.first().at(1).toBool(), false);
         QCOMPARE(m.client().queuedEventCount(), 1); // kept for the next flush
-        // (What the sockets' buffers took in counts as sent.)
-        QVERIFY2(hostile.bodyBytesSent() < TestSupport::HostileHttpServer::inFlightBytes,
-                 qPrintable(QString::number(hostile.bodyBytesSent())));
+        QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
+        QCOMPARE(hostile.bodyBytesSent(), body);
     }
 
     void queueStaysWithinItsBoundThroughAFailedSend()

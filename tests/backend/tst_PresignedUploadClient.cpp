@@ -180,23 +180,31 @@ private slots:
 
     void answersStopAtTheLimit_data()
     {
+        const qint64 overByAChunk =
+            Client::maxAnswerBytes + TestSupport::HostileHttpServer::chunkBytes;
         QTest::addColumn<bool>("put");
         QTest::addColumn<qint64>("announced"); // -1: none
-        QTest::newRow("a presign answer without end") << false << qint64(-1);
-        QTest::newRow("a presign answer announcing a terabyte") << false << (qint64(1) << 40);
-        QTest::newRow("a put answer without end") << true << qint64(-1);
+        QTest::addColumn<qint64>("body");
+        QTest::newRow("a presign answer one chunk over") << false << qint64(-1) << overByAChunk;
+        QTest::newRow("a presign answer announcing a terabyte")
+            << false << (qint64(1) << 40) << qint64(0);
+        QTest::newRow("a put answer one chunk over") << true << qint64(-1) << overByAChunk;
+        QTest::newRow("a put answer one byte over")
+            << true << qint64(-1) << Client::maxAnswerBytes + 1;
         QTest::newRow("a put answer announcing just too much")
-            << true << qint64(Client::maxAnswerBytes + 1);
+            << true << qint64(Client::maxAnswerBytes + 1) << qint64(0);
     }
 
     void answersStopAtTheLimit()
     {
         QFETCH(bool, put);
         QFETCH(qint64, announced);
+        QFETCH(qint64, body);
         TestSupport::HostileHttpServer hostile;
         QVERIFY(hostile.listenLocally());
         if (announced >= 0)
             hostile.announcedLength = announced;
+        hostile.bodyBytes = body;
         quint64 token = 0;
         if (put) { // the stand-in presigns, the hostile server answers the PUT
             token = m_client->upload({endpoint(), write("p.png", "bytes"), "p.png", "image/png"},
@@ -209,6 +217,8 @@ private slots:
                 {hostile.url("/prod/upload"), write("p.png", "bytes"), "p.png", "image/png"},
                 reader());
         }
+        // The server sends the body and holds the connection open: only the client's limit
+        // ends the upload, and the client closes the connection.
         QTRY_COMPARE_WITH_TIMEOUT(m_results.size(), 1, 20000);
         const auto *failure = std::get_if<Client::Failure>(&m_results[token]);
         QVERIFY(failure);
@@ -218,11 +228,8 @@ private slots:
                  qPrintable(failure->text));
         QVERIFY(m_statuses.isEmpty());
         QCOMPARE(hostile.requestCount(), 1);
-        // The read stopped: what was sent beyond the limit is what the sockets and Qt's
-        // network thread took in before the abort.
-        QVERIFY2(hostile.bodyBytesSent() <
-                     Client::maxAnswerBytes + TestSupport::HostileHttpServer::inFlightBytes,
-                 qPrintable(QString::number(hostile.bodyBytesSent())));
+        QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
+        QCOMPARE(hostile.bodyBytesSent(), body);
     }
 
     void acceptableAddresses_data()

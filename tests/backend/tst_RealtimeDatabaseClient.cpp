@@ -354,35 +354,44 @@ private slots:
 
     void answersStopAtTheLimit_data()
     {
+        const qint64 limit = RealtimeDatabaseClient::maxAnswerBytes;
+        const qint64 overByAChunk = limit + TestSupport::HostileHttpServer::chunkBytes;
         QTest::addColumn<bool>("stream");
         QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<qint64>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("a read without end") << false << qint64(-1) << "more than the";
-        QTest::newRow("a read announcing a terabyte") << false << (qint64(1) << 40) << "announces";
+        QTest::newRow("a read one chunk over")
+            << false << qint64(-1) << overByAChunk << "more than the";
+        QTest::newRow("a read one byte over")
+            << false << qint64(-1) << limit + 1 << "more than the";
+        QTest::newRow("a read announcing a terabyte")
+            << false << (qint64(1) << 40) << qint64(0) << "announces";
         QTest::newRow("a read announcing just too much")
-            << false << qint64(RealtimeDatabaseClient::maxAnswerBytes + 1) << "announces";
-        QTest::newRow("a stream event without end") << true << qint64(-1) << "";
+            << false << limit + 1 << qint64(0) << "announces";
+        QTest::newRow("a stream event one chunk over") << true << qint64(-1) << overByAChunk << "";
+        QTest::newRow("a stream event one byte over") << true << qint64(-1) << limit + 1 << "";
     }
 
     void answersStopAtTheLimit()
     {
         QFETCH(bool, stream);
         QFETCH(qint64, announced);
+        QFETCH(qint64, body);
         QFETCH(QString, error);
         TestSupport::HostileHttpServer server;
         QVERIFY(server.listenLocally());
         if (announced >= 0)
             server.announcedLength = announced;
-        RealtimeDatabaseClient client(server.url(QStringLiteral("/configdb")));
-        client.setReadTimeout(60000);
-        const qint64 limit = RealtimeDatabaseClient::maxAnswerBytes;
+        server.bodyBytes = body;
+        ManualClock clock; // no time-out, no reconnection: only the limit ends the answer
+        RealtimeDatabaseClient client(server.url(QStringLiteral("/configdb")), nullptr, clock);
+        // The server sends the body and holds the connection open; the client closes it.
         if (stream) {
             server.contentType = "text/event-stream";
-            client.setBackoff([](int) { return 3600 * 1000; }); // no second request
             QSignalSpy dropped(&client, &RealtimeDatabaseClient::streamDropped);
             Values values;
             client.observeValue(QStringLiteral("Web"), values.handler());
-            QVERIFY(dropped.wait(20000));
+            QTRY_COMPARE_WITH_TIMEOUT(dropped.size(), 1, 20000);
             QVERIFY(values.seen.isEmpty());
         } else {
             QList<RealtimeDatabaseClient::ReadResult> results;
@@ -392,11 +401,9 @@ private slots:
             QVERIFY(!results.first().ok);
             QVERIFY2(results.first().error.contains(error), qPrintable(results.first().error));
         }
+        QTRY_COMPARE_WITH_TIMEOUT(server.closedByClient(), 1, 20000);
         QCOMPARE(server.requestCount(), 1);
-        // The read stopped: what was sent beyond the limit is what the sockets and Qt's
-        // network thread took in before the abort.
-        QVERIFY2(server.bodyBytesSent() < limit + TestSupport::HostileHttpServer::inFlightBytes,
-                 qPrintable(QString::number(server.bodyBytesSent())));
+        QCOMPARE(server.bodyBytesSent(), body);
     }
 
     void aReadForAGoneContextIsDropped()

@@ -1,4 +1,5 @@
 #include "EncodedImage.h"
+#include "HostileHttpServer.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -250,6 +251,42 @@ private slots:
         source.setCache(&cache);
         source.setUrl(server.url(QStringLiteral("big.png")));
         QTRY_COMPARE(source.status(), RemoteImageSource::Error);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void downloadsStopAtTheLimit_data()
+    {
+        const qint64 limit = 64 * 1024;
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<qint64>("body");
+        QTest::newRow("one chunk over the limit")
+            << qint64(-1) << limit + TestSupport::HostileHttpServer::chunkBytes;
+        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
+        QTest::newRow("announcing too much") << limit + 1 << qint64(0);
+    }
+
+    void downloadsStopAtTheLimit()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(qint64, body);
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        hostile.contentType = "image/png";
+        if (announced >= 0)
+            hostile.announcedLength = announced;
+        hostile.bodyBytes = body;
+        QTemporaryDir dir;
+        RemoteImageCache cache(dir.path());
+        cache.setMaxDownloadBytes(64 * 1024);
+        RemoteImageJob *job = cache.fetch(hostile.url("/big.png").toString());
+        QVERIFY(job);
+        QSignalSpy finished(job, &RemoteImageJob::finished);
+        // The server sends the body and holds the connection open; the cache closes it.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toString(), QStringLiteral("The image is too large"));
+        QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
+        QCOMPARE(hostile.bodyBytesSent(), body);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 

@@ -526,31 +526,33 @@ private slots:
 
     void oversizedMessagesCloseTheConnectionUnread_data()
     {
-        QTest::addColumn<qint64>("announced"); // -1: an endless message in fragments
-        QTest::newRow("a frame announcing a terabyte") << (qint64(1) << 40);
-        QTest::newRow("a frame just over the limit")
-            << qint64(WebSocketService::maxIncomingMessageBytes + 1);
-        QTest::newRow("fragments without end") << qint64(-1);
+        const qint64 limit = qint64(WebSocketService::maxIncomingMessageBytes);
+        QTest::addColumn<qint64>("announced"); // -1: fragments that never end the message
+        QTest::addColumn<qint64>("body");
+        QTest::newRow("a frame announcing a terabyte") << (qint64(1) << 40) << qint64(0);
+        QTest::newRow("a frame just over the limit") << limit + 1 << qint64(0);
+        QTest::newRow("fragments one chunk over the limit")
+            << qint64(-1) << limit + TestSupport::HostileHttpServer::chunkBytes;
     }
 
     void oversizedMessagesCloseTheConnectionUnread()
     {
         QFETCH(qint64, announced);
+        QFETCH(qint64, body);
         TestSupport::HostileHttpServer server;
         server.webSocket = true;
         if (announced >= 0)
             server.announcedLength = announced;
+        server.bodyBytes = body;
         QVERIFY(server.listenLocally());
         Owner owner;
         owner.service.connect(server.url("/prod/").toString());
+        // The server sends the payload and holds the connection open; the client closes it.
         QTRY_COMPARE_WITH_TIMEOUT(owner.disconnected, 1, 20000);
         QCOMPARE(owner.connected, 1);
         QVERIFY(owner.events.isEmpty());
-        // An announced length is refused before its bytes are read; fragments are read up to
-        // the limit and no further. (What the sockets' buffers took in counts as sent.)
-        const qint64 limit = qint64(WebSocketService::maxIncomingMessageBytes);
-        QVERIFY2(server.bodyBytesSent() < (announced >= 0 ? limit / 2 : limit + limit / 2),
-                 qPrintable(QString::number(server.bodyBytesSent())));
+        QTRY_COMPARE_WITH_TIMEOUT(server.closedByClient(), 1, 20000);
+        QCOMPARE(server.bodyBytesSent(), body);
     }
 };
 

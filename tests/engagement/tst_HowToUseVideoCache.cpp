@@ -1,3 +1,4 @@
+#include "HostileHttpServer.h"
 #include "TestEnvironment.h"
 
 #include "StandinServer.h"
@@ -127,6 +128,35 @@ private slots:
             QVERIFY(host->requestCount() > 0 && host->requestCount() <= 10);
         else
             QCOMPARE(host->requestCount(), 10);
+        QCOMPARE(cached(), QStringList{}); // no video and no temporary file
+    }
+
+    void videosOverTheLimitCacheNothing_data()
+    {
+        const qint64 limit = 64 * 1024;
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<qint64>("body");
+        QTest::newRow("one chunk over the limit")
+            << qint64(-1) << limit + TestSupport::HostileHttpServer::chunkBytes;
+        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
+        QTest::newRow("announcing too much") << limit + 1 << qint64(0);
+    }
+
+    void videosOverTheLimitCacheNothing()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(qint64, body);
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        hostile.contentType = "video/mp4";
+        if (announced >= 0)
+            hostile.announcedLength = announced;
+        hostile.bodyBytes = body;
+        HowToUseVideoCache::resetForTesting({hostile.url("/1.mp4")}, 64 * 1024);
+        // The server sends the body and holds the connection open; the cache closes it.
+        preload();
+        QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
+        QCOMPARE(hostile.bodyBytesSent(), body);
         QCOMPARE(cached(), QStringList{}); // no video and no temporary file
     }
 };

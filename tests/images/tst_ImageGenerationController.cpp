@@ -718,9 +718,10 @@ private slots:
         QCOMPARE(error(), QStringLiteral("The server's answer is too large."));
         QVERIFY(!QFileInfo::exists(*m_panels->saveFile));
         QCOMPARE(hostile.requestCount(), 1);
-        // Refused on the announced length: not read (the sockets' buffers count as sent).
-        QVERIFY2(hostile.bodyBytesSent() < TestSupport::HostileHttpServer::inFlightBytes,
-                 qPrintable(QString::number(hostile.bodyBytesSent())));
+        // Refused on the announced length alone: the server sends nothing more and holds the
+        // connection open, and the client closes it.
+        QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
+        QCOMPARE(hostile.bodyBytesSent(), 0);
     }
 
     void deletingRemovesRecordsOnly()

@@ -10,7 +10,7 @@
 
 using TestSupport::HostileHttpServer;
 
-// The image screen's requests against a hostile server: answers that never end or announce
+// The image screen's requests against a hostile server: answers over the limit or announcing
 // too much stop at the limit, and an answer that trickles in ends at the whole-request bound.
 class TestImageGenerationLimits : public QObject {
     Q_OBJECT
@@ -54,12 +54,13 @@ private slots:
 
     void answersStopAtTheLimit_data()
     {
+        const qint64 limit = ImageGenerationAPI::maxAnswerBytes;
         QTest::addColumn<qint64>("announced"); // -1: none
-        QTest::addColumn<qint64>("body");      // -1: endless
-        QTest::newRow("an endless answer") << qint64(-1) << qint64(-1);
-        QTest::newRow("a huge announced length") << (qint64(1) << 40) << qint64(-1);
-        QTest::newRow("just over the limit")
-            << qint64(-1) << qint64(ImageGenerationAPI::maxAnswerBytes + 1);
+        QTest::addColumn<qint64>("body");
+        QTest::newRow("one chunk over the limit")
+            << qint64(-1) << limit + HostileHttpServer::chunkBytes;
+        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
+        QTest::newRow("a huge announced length") << (qint64(1) << 40) << qint64(0);
     }
 
     void answersStopAtTheLimit()
@@ -68,12 +69,15 @@ private slots:
         QFETCH(qint64, body);
         if (announced >= 0)
             m_server->announcedLength = announced;
-        if (body >= 0)
-            m_server->bodyBytes = body;
+        m_server->bodyBytes = body;
         ImageGenerationRun *run = m_client->createRun(m_client);
+        // The server sends the body and holds the connection open: only the client's limit
+        // ends the request (the whole-request bound runs on the manual clock).
         QCOMPARE(failureOf(run), QStringLiteral("The server's answer is too large."));
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(run->liveRequestCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->closedByClient(), 1, 20000);
+        QCOMPARE(m_server->bodyBytesSent(), body);
     }
 
     void aTricklingAnswerEndsAtTheWholeRequestBound()

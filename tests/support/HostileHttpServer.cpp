@@ -2,21 +2,30 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <memory>
 
 namespace TestSupport {
 
 namespace {
-constexpr qint64 chunkBytes = 16 * 1024;
-// Keeps the socket's own buffer small, so that what was sent is what the client read.
+// Keeps the socket's own buffer small, so that the body goes out as the client reads it.
 constexpr qint64 maxQueuedBytes = 64 * 1024;
 } // namespace
+
+HostileHttpServer::~HostileHttpServer()
+{
+    // Closed by the server's going, not by the client.
+    for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
+        if (socket)
+            socket->disconnect();
+    }
+}
 
 void HostileHttpServer::incomingConnection(qintptr handle)
 {
     auto *socket = new QTcpSocket(this);
     socket->setSocketDescriptor(handle);
     m_sockets.append(socket);
-    auto *request = new QByteArray;
+    auto request = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
         request->append(socket->readAll());
         if (request->contains("\r\n\r\n") && !socket->property("answered").toBool()) {
@@ -25,8 +34,9 @@ void HostileHttpServer::incomingConnection(qintptr handle)
         }
     });
     connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { pump(socket); });
-    connect(socket, &QTcpSocket::disconnected, socket, [socket, request] {
-        delete request;
+    connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+        if (!socket->property("closing").toBool())
+            ++m_closedByClient;
         socket->deleteLater();
     });
 }
@@ -64,6 +74,7 @@ void HostileHttpServer::answer(QTcpSocket *socket, const QByteArray &request)
         head += "Content-Length: " + QByteArray::number(fixedBody->size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head + *fixedBody);
+        socket->setProperty("closing", true);
         socket->disconnectFromHost();
         return;
     }
@@ -80,15 +91,14 @@ void HostileHttpServer::pump(QTcpSocket *socket)
     if (trickleOnly || !socket->property("answered").toBool())
         return;
     qint64 sent = socket->property("bodySent").toLongLong();
-    while (socket->bytesToWrite() < maxQueuedBytes && (!bodyBytes || sent < *bodyBytes)) {
-        const qint64 n = bodyBytes ? qMin(chunkBytes, *bodyBytes - sent) : chunkBytes;
+    // Then nothing more: the connection stays open until the client closes it.
+    while (socket->bytesToWrite() < maxQueuedBytes && sent < bodyBytes) {
+        const qint64 n = qMin(chunkBytes, bodyBytes - sent);
         socket->write(chunk(socket, n));
         sent += n;
         m_sent += n;
     }
     socket->setProperty("bodySent", sent);
-    if (bodyBytes && sent >= *bodyBytes && socket->bytesToWrite() == 0)
-        socket->disconnectFromHost();
 }
 
 QByteArray HostileHttpServer::chunk(QTcpSocket *socket, qint64 bytes)

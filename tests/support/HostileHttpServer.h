@@ -11,25 +11,32 @@
 namespace TestSupport {
 
 // A local HTTP server on 127.0.0.1 that answers every request with a status, an announced
-// length of its choosing (or none) and a body that may never end: sent in chunks as fast as
-// the client reads (endless or up to bodyBytes), or one byte per trickle() call. Counts what
-// it sent, so a test can tell where the client stopped reading.
+// length of its choosing (or none) and bodyBytes of body, sent in chunks as fast as the client
+// reads; then it holds the connection open without a word more and never closes it itself.
+// A client with a body limit must see the bytes past its limit and close the connection: a
+// test sends its limit and one chunk, waits for the client to fail and for closedByClient(),
+// and knows the client took in no more than that, whatever the machine's speed.
 class HostileHttpServer : public QTcpServer {
     Q_OBJECT
 public:
+    // The piece the body is sent in: a test's "one chunk over the limit".
+    static constexpr qint64 chunkBytes = 16 * 1024;
+    ~HostileHttpServer() override;
+
     int status = 200;
     QByteArray contentType = "application/octet-stream";
     std::optional<qint64> announcedLength;
-    // Bytes of body to send; nullopt: endless.
-    std::optional<qint64> bodyBytes;
+    qint64 bodyBytes = 0;
     // The byte the body repeats.
     char filler = 'x';
-    // Sent as the whole body instead (with its length announced), for an ordinary answer.
+    // Sent as the whole body instead (with its length announced, and the connection closed),
+    // for an ordinary answer.
     std::optional<QByteArray> fixedBody;
     // The body is held back: each trickle() sends one byte.
     bool trickleOnly = false;
     // Accepts a WebSocket handshake instead, then sends one binary message: as one frame
-    // whose header announces announcedLength, or (without one) as endless 16 KiB fragments.
+    // whose header announces announcedLength, or (without one) as 16 KiB fragments that never
+    // end it; either way bodyBytes of payload.
     bool webSocket = false;
 
     bool listenLocally() { return listen(QHostAddress::LocalHost, 0); }
@@ -40,11 +47,10 @@ public:
                         .arg(serverPort())
                         .arg(path));
     }
-    // What the sockets and Qt's network thread may take in before a client's abort lands: a
-    // read that stopped sent less than its limit plus this; an endless one sends gigabytes.
-    static constexpr qint64 inFlightBytes = 64LL * 1024 * 1024;
     qint64 bodyBytesSent() const { return m_sent; }
     int requestCount() const { return m_requests; }
+    // Connections the client closed (the server closes none but a fixedBody's).
+    int closedByClient() const { return m_closedByClient; }
     // Sends one body byte to every open connection.
     void trickle();
 
@@ -59,6 +65,7 @@ private:
     QList<QPointer<QTcpSocket>> m_sockets;
     qint64 m_sent = 0;
     int m_requests = 0;
+    int m_closedByClient = 0;
 };
 
 } // namespace TestSupport

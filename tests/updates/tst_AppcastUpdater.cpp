@@ -314,6 +314,40 @@ private slots:
         QVERIFY(!driver.error.description.isEmpty());
     }
 
+    void feedsOverTheLimitAreErrors_data()
+    {
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<qint64>("body");
+        QTest::newRow("one chunk over the limit")
+            << qint64(-1)
+            << qint64(AppcastFeed::maxFeedBytes) + TestSupport::HostileHttpServer::chunkBytes;
+        QTest::newRow("announcing too much") << qint64(AppcastFeed::maxFeedBytes) + 1 << qint64(0);
+    }
+
+    void feedsOverTheLimitAreErrors()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(qint64, body);
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        if (announced >= 0)
+            hostile.announcedLength = announced;
+        hostile.bodyBytes = body;
+        hostile.filler = ' ';
+        RecordingDriver driver;
+        auto o = options();
+        o.feedUrl = hostile.url("/appcast.xml");
+        o.transferTimeout = std::chrono::hours(1); // only the limit ends the check
+        AppcastUpdater updater(o, driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        // The server sends the body and holds the connection open; the updater closes it.
+        QTRY_COMPARE_WITH_TIMEOUT(driver.calls.last(), QStringLiteral("error"), 20000);
+        QCOMPARE(driver.error.description, QStringLiteral("The update feed is too large."));
+        QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
+        QCOMPARE(hostile.bodyBytesSent(), body);
+    }
+
     void downloadsVerifiesInstallsAndRelaunches()
     {
         const QString work = temp->path() + "/work";
@@ -614,29 +648,35 @@ private slots:
 
     void archivesStopAtTheLimit_data()
     {
+        using TestSupport::HostileHttpServer;
         QTest::addColumn<qint64>("feedLength");
         QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<qint64>("body");
         QTest::addColumn<bool>("fetched");
-        QTest::newRow("the feed announces too much") << qint64(1 << 20) << qint64(-1) << false;
-        QTest::newRow("the server announces too much") << qint64(0) << qint64(1) << true;
+        QTest::newRow("the feed announces too much")
+            << qint64(1 << 20) << qint64(-1) << qint64(0) << false;
+        QTest::newRow("the server announces too much")
+            << qint64(0) << (qint64(1) << 40) << qint64(0) << true;
         QTest::newRow("the server announces more than the feed")
-            << qint64(1000) << qint64(60 * 1024) << true;
-        QTest::newRow("an endless body") << qint64(0) << qint64(-1) << true;
-        QTest::newRow("more than the feed said") << qint64(1000) << qint64(-1) << true;
+            << qint64(1000) << qint64(60 * 1024) << qint64(0) << true;
+        QTest::newRow("one chunk over the limit")
+            << qint64(0) << qint64(-1) << 64 * 1024 + HostileHttpServer::chunkBytes << true;
+        QTest::newRow("one chunk more than the feed said")
+            << qint64(1000) << qint64(-1) << 1000 + HostileHttpServer::chunkBytes << true;
     }
 
     void archivesStopAtTheLimit()
     {
         QFETCH(qint64, feedLength);
         QFETCH(qint64, announced);
+        QFETCH(qint64, body);
         QFETCH(bool, fetched);
         const qint64 limit = 64 * 1024;
         TestSupport::HostileHttpServer hostile;
         QVERIFY(hostile.listenLocally());
-        if (announced == 1)
-            hostile.announcedLength = qint64(1) << 40;
-        else if (announced > 0)
+        if (announced >= 0)
             hostile.announcedLength = announced;
+        hostile.bodyBytes = body;
         const QByteArray signature = QByteArray(64, 's').toBase64();
         const QByteArray xml =
             "<rss xmlns:lf='https://lanternfox.invalid/xml/appcast'><channel><item>"
@@ -656,17 +696,21 @@ private slots:
         auto o = options(release);
         o.archiveByteLimit = limit;
         o.feedUrl = feedServer.url("/appcast.xml");
+        o.transferTimeout = std::chrono::hours(1); // only the limit ends the download
         AppcastUpdater updater(o, driver);
         updater.start(nullptr);
         updater.checkForUpdates();
         QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
         driver.updateReply(UpdateChoice::Install);
-        QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+        // The server sends the body and holds the connection open; the updater closes it.
+        QTRY_COMPARE_WITH_TIMEOUT(driver.calls.last(), QStringLiteral("error"), 20000);
         QCOMPARE(driver.error.description, QStringLiteral("The update is too large."));
         QVERIFY(!driver.error.userInfo.value("detail").toString().isEmpty());
         QCOMPARE(hostile.requestCount(), fetched ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), fetched ? 1 : 0, 20000);
+        QCOMPARE(hostile.bodyBytesSent(), body);
         // What was taken in stayed within the limit, and nothing of it is left.
-        QVERIFY(driver.received <= quint64(limit));
+        QVERIFY(driver.received <= quint64(feedLength > 0 ? feedLength : limit));
         QCOMPARE(cacheFiles(), QStringList{});
     }
 
