@@ -1,21 +1,29 @@
 #include "QmlTestHost.h"
 
+#include "TestEnvironment.h"
+
 #include <QQmlComponent>
+#include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 namespace TestSupport {
 
-QmlTestHost::QmlTestHost()
+QmlTestHost::QmlTestHost(Incubation incubation)
     : m_engine(std::make_unique<QQmlEngine>()), m_window(std::make_unique<QQuickWindow>())
 {
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    // As the program's window does for its engine: what loads asynchronously is built in the
-    // window's spare time.
-    m_engine->setIncubationController(m_window->incubationController());
+    // Unless the test holds it, as the program's window does for its engine: what loads
+    // asynchronously is built in the window's spare time.
+    m_engine->setIncubationController(
+        incubation == Incubation::Held ? &m_heldIncubation : m_window->incubationController());
 }
 
 QmlTestHost::~QmlTestHost()
 {
+    // A view that warns as it goes fails the test, also when it goes in cleanup(), where Qt
+    // no longer fails warnings by itself.
+    failOnAnyWarning();
     delete m_root.data();
     m_window.reset();
     m_engine.reset();
@@ -75,24 +83,129 @@ QQuickItem *QmlTestHost::attach(QObject *created, const QSize &size)
     return item;
 }
 
-void QmlTestHost::click(QQuickItem *item, Qt::MouseButton button)
+static void fail(const QString &message, QmlTestHost::Where where)
 {
-    if (!item)
-        return;
-    const QPoint p = item->mapToScene(item->boundingRect().center()).toPoint();
-    QTest::mouseClick(m_window.get(), button, Qt::NoModifier, p);
+    QTest::qFail(qPrintable(message), where.file_name(), int(where.line()));
 }
 
-void QmlTestHost::hover(QQuickItem *item)
+// The items below root that await their polish.
+static void unpolished(QQuickItem *root, QStringList *names)
 {
-    if (!item)
-        return;
-    const QPoint p = item->mapToScene(item->boundingRect().center()).toPoint();
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickTest::qIsPolishScheduled(child))
+            names->append(describe(child));
+        unpolished(child, names);
+    }
+}
+
+bool QmlTestHost::waitForSettledScene(Where where)
+{
+    if (QQuickTest::qWaitForPolish(m_window.get()))
+        return true;
+    QStringList names;
+    unpolished(m_window->contentItem(), &names);
+    fail(QStringLiteral("the scene never settled: still awaiting their polish: %1")
+             .arg(names.join(QStringLiteral(", "))),
+         where);
+    return false;
+}
+
+bool QmlTestHost::checkPoint(QPoint point, const char *action, const QString &target, Where where)
+{
+    if (QRect(QPoint(), m_window->size()).contains(point))
+        return true;
+    const QString message = QStringLiteral("%1: %2 at (%3, %4) lies outside the window (%5x%6)")
+                                .arg(QLatin1String(action), target)
+                                .arg(point.x())
+                                .arg(point.y())
+                                .arg(m_window->width())
+                                .arg(m_window->height());
+    fail(message, where);
+    return false;
+}
+
+bool QmlTestHost::settledPointOf(QQuickItem *item, const char *action, QPoint *point, Where where)
+{
+    if (!item) {
+        fail(QStringLiteral("%1: no item").arg(QLatin1String(action)), where);
+        return false;
+    }
+    if (!waitForSettledScene(where))
+        return false;
+    *point = item->mapToScene(item->boundingRect().center()).toPoint();
+    return checkPoint(*point, action, describe(item), where);
+}
+
+bool QmlTestHost::click(QQuickItem *item, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                        Where where)
+{
+    QPoint p;
+    if (!settledPointOf(item, "click", &p, where))
+        return false;
+    QTest::mouseClick(m_window.get(), button, modifiers, p);
+    return true;
+}
+
+bool QmlTestHost::clickAt(QPoint point, Qt::MouseButton button, Where where)
+{
+    if (!waitForSettledScene(where) ||
+        !checkPoint(point, "click", QStringLiteral("the point"), where))
+        return false;
+    QTest::mouseClick(m_window.get(), button, Qt::NoModifier, point);
+    return true;
+}
+
+bool QmlTestHost::hover(QQuickItem *item, Where where)
+{
+    QPoint p;
+    if (!settledPointOf(item, "hover", &p, where))
+        return false;
     QTest::mouseMove(m_window.get(), p);
+    return true;
 }
 
-void QmlTestHost::typeText(const QString &text)
+bool QmlTestHost::moveTo(QPoint point, Where where)
 {
+    if (!waitForSettledScene(where) ||
+        !checkPoint(point, "move", QStringLiteral("the point"), where))
+        return false;
+    QTest::mouseMove(m_window.get(), point);
+    return true;
+}
+
+bool QmlTestHost::press(QPoint point, Qt::MouseButton button, Where where)
+{
+    if (!waitForSettledScene(where) ||
+        !checkPoint(point, "press", QStringLiteral("the point"), where))
+        return false;
+    QTest::mousePress(m_window.get(), button, Qt::NoModifier, point);
+    return true;
+}
+
+bool QmlTestHost::release(QPoint point, Qt::MouseButton button, Where where)
+{
+    if (!waitForSettledScene(where) ||
+        !checkPoint(point, "release", QStringLiteral("the point"), where))
+        return false;
+    QTest::mouseRelease(m_window.get(), button, Qt::NoModifier, point);
+    return true;
+}
+
+bool QmlTestHost::wheel(QPoint point, QPoint angleDelta, Where where)
+{
+    if (!waitForSettledScene(where) ||
+        !checkPoint(point, "wheel", QStringLiteral("the point"), where))
+        return false;
+    QWheelEvent event(point, m_window->mapToGlobal(point), QPoint(), angleDelta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_window.get(), &event);
+    return true;
+}
+
+bool QmlTestHost::typeText(const QString &text, Where where)
+{
+    if (!waitForSettledScene(where))
+        return false;
     // QTest has no keyClicks() for a QWindow; send one key event per character.
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -100,11 +213,124 @@ void QmlTestHost::typeText(const QString &text)
         QCoreApplication::sendEvent(m_window.get(), &press);
         QCoreApplication::sendEvent(m_window.get(), &release);
     }
+    return true;
 }
 
-void QmlTestHost::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+bool QmlTestHost::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers, Where where)
 {
+    if (!waitForSettledScene(where))
+        return false;
     QTest::keyClick(m_window.get(), key, modifiers);
+    return true;
+}
+
+// The popup object itself, or the one whose item holds the given item.
+static QObject *popupOf(QObject *object)
+{
+    if (object && object->inherits("QQuickPopup"))
+        return object;
+    for (auto *item = qobject_cast<QQuickItem *>(object); item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem"))
+            return item->parent();
+    }
+    return nullptr;
+}
+
+bool QmlTestHost::waitForPopupPlaced(QObject *popupOrItemInside, Where where)
+{
+    const QPointer<QObject> popup = popupOf(popupOrItemInside);
+    if (!popup) {
+        fail(QStringLiteral("waitForPopupPlaced: %1 is no popup nor in one")
+                 .arg(describe(popupOrItemInside)),
+             where);
+        return false;
+    }
+    if (!QTest::qWaitFor([&popup] { return popup && popup->property("opened").toBool(); })) {
+        fail(QStringLiteral("waitForPopupPlaced: %1 never opened").arg(describe(popup)), where);
+        return false;
+    }
+    return waitForSettledScene(where);
+}
+
+bool QmlTestHost::typeFilterOverHeldRows(QQuickItem *list, QQuickItem *field, const QString &text,
+                                         Where where)
+{
+    if (!isHoldingIncubation()) {
+        fail(QStringLiteral("typeFilterOverHeldRows: the host does not hold incubation"), where);
+        return false;
+    }
+    if (!list || !field) {
+        fail(QStringLiteral("typeFilterOverHeldRows: no %1")
+                 .arg(list ? QStringLiteral("field") : QStringLiteral("list")),
+             where);
+        return false;
+    }
+    if (!waitForSettledScene(where))
+        return false;
+    if (list->property("contentHeight").toReal() <= list->height()) {
+        fail(QStringLiteral("typeFilterOverHeldRows: %1 has no rows beyond its sight")
+                 .arg(describe(list)),
+             where);
+        return false;
+    }
+    field->forceActiveFocus();
+    for (const QChar c : text) {
+        // Between two keystrokes the window builds rows ahead: the list asks for some now.
+        if (!waitForSettledScene(where))
+            return false;
+        scrollUntilRowsAhead(list);
+        if (!typeText(QString(c), where))
+            return false;
+    }
+    incubateAll();
+    return waitForSettledScene(where);
+}
+
+void QmlTestHost::scrollUntilRowsAhead(QQuickItem *view)
+{
+    // Built, everything held so far asks for nothing more: what is held after this is what
+    // the moves asked for.
+    incubateAll();
+    for (qreal moved = 0;
+         moved < view->height() && incubatingCount() == 0 && !view->property("atYEnd").toBool();
+         ++moved)
+        view->setProperty("contentY", view->property("contentY").toReal() + 1);
+}
+
+void QmlTestHost::holdIncubation()
+{
+    m_engine->setIncubationController(&m_heldIncubation);
+}
+
+void QmlTestHost::releaseIncubation()
+{
+    if (!isHoldingIncubation())
+        return;
+    // The window's controller starts on a change of the count, which it would not see.
+    incubateAll();
+    m_engine->setIncubationController(m_window->incubationController());
+}
+
+bool QmlTestHost::isHoldingIncubation() const
+{
+    return m_engine->incubationController() == &m_heldIncubation;
+}
+
+int QmlTestHost::incubatingCount() const
+{
+    return m_engine->incubationController()->incubatingObjectCount();
+}
+
+void QmlTestHost::incubateAll()
+{
+    // A finished object may start others (a list asks for its next row): until none wait.
+    while (m_heldIncubation.incubatingObjectCount() > 0)
+        m_heldIncubation.incubateFor(100);
+}
+
+void QmlTestHost::incubateFor(int msecs)
+{
+    m_heldIncubation.incubateFor(msecs);
 }
 
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
@@ -138,6 +364,15 @@ QList<QQuickItem *> formattedTextsShowing(QQuickItem *root, const QString &needl
         found.append(formattedTextsShowing(child, needle));
     }
     return found;
+}
+
+QString describe(const QObject *item)
+{
+    if (!item)
+        return QStringLiteral("no item");
+    const QString name = item->objectName();
+    const QString type = QString::fromLatin1(item->metaObject()->className());
+    return name.isEmpty() ? type : QStringLiteral("'%1' (%2)").arg(name, type);
 }
 
 } // namespace TestSupport

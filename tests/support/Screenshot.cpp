@@ -2,13 +2,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
 
 namespace TestSupport {
 
@@ -21,17 +25,59 @@ static QString targetPath(const QString &name)
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
+// Draws the next frame and returns once it is shown; animations step only as frames are drawn.
+static bool nextFrame(QQuickWindow *window, const QDeadlineTimer &deadline)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return swapped.wait(int(qMax<qint64>(1, deadline.remainingTime())));
+}
+
+// A square round what the item and its children draw, wide enough for any turn of them.
+static QRect turningBounds(QQuickItem *item)
+{
+    const QRectF drawn = item->mapRectToScene(item->boundingRect() | item->childrenRect());
+    const qreal side = std::hypot(drawn.width(), drawn.height()) + 2;
+    QRectF square(0, 0, side, side);
+    square.moveCenter(drawn.center());
+    return square.toAlignedRect();
+}
+
+static QImage pictureLeavingOut(QQuickWindow *window, const QList<QQuickItem *> &moving)
+{
+    QImage picture = window->grabWindow();
+    if (moving.isEmpty())
+        return picture;
+    QPainter painter(&picture);
+    for (QQuickItem *item : moving) {
+        if (item)
+            painter.fillRect(turningBounds(item), Qt::magenta);
+    }
+    return picture;
+}
+
 bool waitForStillPicture(QQuickWindow *window, int timeoutMs)
+{
+    return waitForStillPicture(window, {}, timeoutMs);
+}
+
+bool waitForStillPicture(QQuickWindow *window, const QList<QQuickItem *> &moving, int timeoutMs)
 {
     if (!window)
         return false;
-    // Two pictures taken back to back are the same whatever moves: time has to pass between
-    // them for an animation (a colour fading to the other appearance) to show as a change.
-    QImage last = window->grabWindow();
     QDeadlineTimer deadline(timeoutMs);
+    QImage last = pictureLeavingOut(window, moving);
     while (!deadline.hasExpired()) {
-        QTest::qWait(50);
-        QImage next = window->grabWindow();
+        // Two pictures taken back to back are the same whatever moves: time has to pass
+        // between them, and frames with it, for an animation (a colour fading to the other
+        // appearance) to show as a change.
+        QElapsedTimer between;
+        between.start();
+        do {
+            if (!nextFrame(window, deadline))
+                return false;
+        } while (between.elapsed() < 50);
+        QImage next = pictureLeavingOut(window, moving);
         if (next == last)
             return true;
         last = std::move(next);
@@ -39,18 +85,37 @@ bool waitForStillPicture(QQuickWindow *window, int timeoutMs)
     return false;
 }
 
+QList<QQuickItem *> spinnersIn(QQuickItem *root)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (QByteArray(child->metaObject()->className()).startsWith("AppLoaderSpinner"))
+            found.append(child);
+        found.append(spinnersIn(child));
+    }
+    return found;
+}
+
 LightAndDark saveLightAndDark(QQuickWindow *window, const QString &name,
-                              const std::function<void(bool dark)> &setDark)
+                              const std::function<void(bool dark)> &setDark,
+                              std::source_location where)
 {
     LightAndDark shots;
     if (!window)
         return shots;
-    setDark(false);
-    waitForStillPicture(window);
-    shots.light = window->grabWindow();
-    setDark(true);
-    waitForStillPicture(window);
-    shots.dark = window->grabWindow();
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        if (!waitForStillPicture(window)) {
+            QTest::qFail(
+                qPrintable(QStringLiteral("%1: the %2 picture never stood still")
+                               .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))),
+                where.file_name(), int(where.line()));
+            return {};
+        }
+        (dark ? shots.dark : shots.light) = window->grabWindow();
+    }
     shots.darkPath = saveScreenshot(window, name + QStringLiteral("_dark"));
     if (shots.darkPath.isEmpty())
         return shots;
