@@ -136,6 +136,10 @@ Rectangle {
                     bottomMargin: 16
                     boundsBehavior: Flickable.StopAtBounds
                     model: screen.engine.filteredTools
+                    // Filtered on every keystroke: no rows built ahead. They are built in the
+                    // window's spare time, and one filtered out half built leaves the list
+                    // waiting for it (Qt warns "DelegateModel::cancel: index out range").
+                    cacheBuffer: 0
                     // Qt 6.4's qmllint does not let components use the ids around them.
                     // qmllint disable unqualified
                     delegate: ArtifactToolRow {

@@ -303,6 +303,9 @@ Item {
                         bottomMargin: 12
                         clip: true
                         model: overlay.chats
+                        // Filtered on every keystroke: no rows built ahead, which a keystroke
+                        // would cut off half built.
+                        cacheBuffer: 0
                         boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar {
                             policy: ScrollBar.AsNeeded

@@ -167,6 +167,9 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         model: page.projects.filteredChats
+        // Filtered on every keystroke: no rows built ahead, which a keystroke would cut off
+        // half built.
+        cacheBuffer: 0
         delegate: Item {
             id: cell
             required property string chatID

@@ -112,6 +112,9 @@ Item {
                 objectName: "projectGridScrollIndicator"
             }
             model: screen.projects.filteredProjects
+            // Filtered on every keystroke: no cards built ahead, which a keystroke would cut
+            // off half built.
+            cacheBuffer: 0
             delegate: Item {
                 id: cell
                 required property string projectID

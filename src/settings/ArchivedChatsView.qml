@@ -96,6 +96,9 @@ Item {
         bottomMargin: 20
         clip: true
         model: archived
+        // Filtered on every keystroke: no rows built ahead, which a keystroke would cut off
+        // half built.
+        cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 

@@ -116,11 +116,13 @@ private slots:
 
         // The stored appearance drives the colours.
         QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Dark);
-        TestSupport::waitForStillPicture(window);
+        QVERIFY(TestSupport::waitForStillPicture(window,
+                                                 TestSupport::spinnersIn(window->contentItem())));
         QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_dark")).isEmpty());
         m_state->preferences()->setSelectedAppearanceMode(AppearanceMode::Light);
         QCOMPARE(ColorResource::instance()->appearanceMode(), AppearanceMode::Light);
-        TestSupport::waitForStillPicture(window);
+        QVERIFY(TestSupport::waitForStillPicture(window,
+                                                 TestSupport::spinnersIn(window->contentItem())));
         QVERIFY(!TestSupport::saveScreenshot(window, QStringLiteral("SplashView_light")).isEmpty());
         const QImage light = window->grabWindow();
         QCOMPARE(light.pixelColor(0, 0),

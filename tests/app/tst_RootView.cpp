@@ -262,7 +262,7 @@ private slots:
         QVERIFY(entrySelected(QStringLiteral("entryProjects")));
         QVERIFY(layerItem(QStringLiteral("searchLayer")));
         // A click on the palette's backdrop (beside its panel) closes it with a fade.
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5));
+        host->clickAt(QPoint(5, 5));
         QVERIFY(!main->showSearchOverlay());
         QVERIFY(!entrySelected(QStringLiteral("entrySearch")));
         QVERIFY(layerItem(QStringLiteral("searchLayer")));
@@ -483,7 +483,7 @@ private slots:
         QVERIFY(welcome);
         TestSupport::saveScreenshot(host->window(), QStringLiteral("root_welcome"));
         // The backdrop changes nothing.
-        QTest::mouseClick(host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        host->clickAt(QPoint(20, 20));
         QVERIFY(layerItem("welcomeLayer"));
         // Three centred lines in the subtitle.
         QQuickItem *subtitle = welcome->findChild<QQuickItem *>("onboardingSubtitle");
@@ -519,7 +519,7 @@ private slots:
         main->setShowDataRetentionAlert(true);
         QQuickItem *card = layerItem("consentLayer");
         QVERIFY(card);
-        QTest::mouseClick(host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        host->clickAt(QPoint(20, 20));
         QVERIFY(layerItem("consentLayer"));
 
         host->click(card->findChild<QQuickItem *>(button));
@@ -554,7 +554,7 @@ private slots:
         main->togglePin(AppStateFixture::chatId(3));
         host->click(entry(QStringLiteral("entryProjects")));
         host->hover(entry(QStringLiteral("entryChats")));
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         saveLightAndDark(QStringLiteral("root_window"));
 
         main->setShowDataRetentionAlert(true);

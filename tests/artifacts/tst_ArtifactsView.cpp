@@ -45,6 +45,36 @@ struct Screen {
             qFatal("%s", qPrintable(host.lastError()));
         QCoreApplication::processEvents();
     }
+    // The screen with what loads asynchronously held until the test builds it, alone or in an
+    // asynchronous loader, as the window builds it behind the splash.
+    enum class Held {
+        Alone,
+        InAsynchronousLoader
+    };
+    explicit Screen(Held held) : host(TestSupport::QmlTestHost::Incubation::Held)
+    {
+        const bool inAsynchronousLoader = held == Held::InAsynchronousLoader;
+        view =
+            inAsynchronousLoader
+                ? host.loadText("import QtQuick\n"
+                                "Loader { asynchronous: true;"
+                                " source: 'qrc:/qt/qml/Lanternfox/artifacts/ArtifactsView.qml' }",
+                                {1280, 820})
+                : host.loadModuleFile("artifacts/ArtifactsView.qml", {1280, 820});
+        if (!view)
+            qFatal("%s", qPrintable(host.lastError()));
+        if (!inAsynchronousLoader)
+            return;
+        // The loader reads its file in the event loop, then is built up to its screen, not a
+        // row further: rows ahead are asked for only as frames pass.
+        const auto ready = [this] { return view->property("status").toInt() == 1; };
+        if (!QTest::qWaitFor([this] { return host.incubatingCount() > 0; }))
+            qFatal("the loader never started");
+        while (!ready() && host.incubatingCount() > 0)
+            host.incubateFor(1);
+        if (!ready())
+            qFatal("the screen never loaded");
+    }
     QQuickItem *item(const QString &name) const
     {
         QQuickItem *found = findIn(host.window()->contentItem(), name);
@@ -64,10 +94,7 @@ struct Screen {
     bool click(const QString &name)
     {
         QQuickItem *target = shown(name);
-        if (!target)
-            return false;
-        host.click(target);
-        return true;
+        return target && host.click(target);
     }
     bool enabled(const QString &name) const { return item(name)->isEnabled(); }
     bool visible(const QString &name) const
@@ -141,6 +168,29 @@ private slots:
         QCOMPARE(s.f.vm->selectedToolId(), QString("json-maker"));
         QCOMPARE(findAll(s.item("optionGrid"), "dropdown_constraints").size(), 1);
         QVERIFY(!s.visible("instructionField"));
+    }
+
+    void aFilterLeavesNoRowHalfBuilt_data()
+    {
+        QTest::addColumn<Screen::Held>("held");
+        QTest::newRow("screen") << Screen::Held::Alone;
+        QTest::newRow("screen in an asynchronous loader") << Screen::Held::InAsynchronousLoader;
+    }
+
+    // Rows built in the window's spare time are held half built; a little scroll asks for
+    // any the list builds ahead, and a typed filter removes them: the list shows the tools
+    // found and lets go of nothing half built (Qt would warn, and any warning fails).
+    void aFilterLeavesNoRowHalfBuilt()
+    {
+        QFETCH(Screen::Held, held);
+        Screen s(held);
+        QQuickItem *list = s.item("artifactsToolList");
+        QVERIFY(s.host.typeFilterOverHeldRows(list, s.item("artifactsSearchField"), "json"));
+        QCOMPARE(s.listedTools(), (QStringList{"json-validator", "json-maker", "csv-to-json"}));
+        QTRY_COMPARE(findAll(list, "toolRow_csv-to-json").size(), 1);
+        // Emptied, the list lets go of any row it still waited for: Qt warned here.
+        QVERIFY(s.host.typeText("zzz"));
+        QTRY_COMPARE(list->property("count").toInt(), 0);
     }
 
     void duringAndAfterARun()
@@ -464,27 +514,26 @@ private slots:
         output->setProperty("contentY",
                             output->property("contentY").toReal() + lineTop(second, 0) - middle);
         QTRY_VERIFY(qAbs(lineTop(second, 0) - middle) < 1);
-        TestSupport::waitForStillPicture(s.host.window());
+        QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
         TestSupport::saveLightAndDark(s.host.window(), "artifacts-long-code-cut", [](bool dark) {
             ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
                                                               : AppearanceMode::Light);
         });
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(s.host.window());
+        QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
 
         const int from = int(code.indexOf(lines.at(97)));
         const int to = int(code.indexOf(lines.at(102))) + 3;
         const int secondStart = int(firstText.size()) + 1;
-        QTest::mousePress(s.host.window(), Qt::LeftButton, {}, pointOfCharacter(first, from));
-        QTest::mouseMove(s.host.window(), pointOfCharacter(second, 1));
-        QTest::mouseMove(s.host.window(), pointOfCharacter(second, to - secondStart));
-        QTest::mouseRelease(s.host.window(), Qt::LeftButton, {},
-                            pointOfCharacter(second, to - secondStart));
+        QVERIFY(s.host.press(pointOfCharacter(first, from)));
+        QVERIFY(s.host.moveTo(pointOfCharacter(second, 1)));
+        QVERIFY(s.host.moveTo(pointOfCharacter(second, to - secondStart)));
+        QVERIFY(s.host.release(pointOfCharacter(second, to - secondStart)));
         QTRY_COMPARE(second->property("selectedText").toString(),
                      code.mid(secondStart, to - secondStart));
         QCOMPARE(first->property("selectedText").toString(),
                  code.mid(from, secondStart - 1 - from));
-        TestSupport::waitForStillPicture(s.host.window());
+        QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
         TestSupport::saveScreenshot(s.host.window(), "artifacts-long-code-selection");
         QGuiApplication::clipboard()->setText("before");
         s.host.pressKey(Qt::Key_C, Qt::ControlModifier);
@@ -496,9 +545,9 @@ private slots:
         QQuickItem *feed = findIn(first, "codeLineFeedSelection");
         QVERIFY(feed && feed->isVisible());
         const int lastLine = int(firstText.size());
-        QTest::mousePress(s.host.window(), Qt::LeftButton, {}, pointOfCharacter(first, lastLine));
-        QTest::mouseMove(s.host.window(), pointOfCharacter(second, 0));
-        QTest::mouseRelease(s.host.window(), Qt::LeftButton, {}, pointOfCharacter(second, 0));
+        QVERIFY(s.host.press(pointOfCharacter(first, lastLine)));
+        QVERIFY(s.host.moveTo(pointOfCharacter(second, 0)));
+        QVERIFY(s.host.release(pointOfCharacter(second, 0)));
         QTRY_VERIFY(feed->isVisible());
         QVERIFY(first->property("selectedText").toString().isEmpty());
         QVERIFY(second->property("selectedText").toString().isEmpty());
@@ -507,7 +556,7 @@ private slots:
         QCOMPARE(QRectF(feed->position(), feed->size()).topLeft(), lineEnd.topLeft());
         QCOMPARE(feed->height(), lineEnd.height());
         QVERIFY(feed->width() > 2);
-        TestSupport::waitForStillPicture(s.host.window());
+        QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
         TestSupport::saveScreenshot(s.host.window(), "artifacts-long-code-line-feed");
         s.host.pressKey(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("\n"));
@@ -527,7 +576,7 @@ private slots:
             Screen s;
             QVERIFY(s.f.run("code-generator", "A counter view with a button"));
             QTRY_VERIFY(!findAll(s.item("outputPanel"), "codeBlockText").isEmpty());
-            TestSupport::waitForStillPicture(s.host.window());
+            QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
             const QString suffix = mode == AppearanceMode::Dark ? "dark" : "light";
             TestSupport::saveScreenshot(s.host.window(), "artifacts-screen-" + suffix);
             s.f.vm->selectTool("json-maker");
@@ -543,15 +592,15 @@ private slots:
                             ->property("color")
                             .value<QColor>()
                             .alpha() == 0);
-            TestSupport::waitForStillPicture(s.host.window());
+            QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
             TestSupport::saveScreenshot(s.host.window(), "artifacts-dropdown-open-" + suffix);
             s.host.click(findIn(constraints, "dropdownControl"));
             QTRY_VERIFY(!constraints->property("isExpanded").toBool());
             QTRY_VERIFY(!list->property("visible").toBool());
-            TestSupport::waitForStillPicture(s.host.window());
+            QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
             s.f.vm->setShowingHistory(true);
             QTRY_VERIFY(s.visible("historyPanel"));
-            TestSupport::waitForStillPicture(s.host.window());
+            QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
             TestSupport::saveScreenshot(s.host.window(), "artifacts-history-" + suffix);
             s.f.vm->setShowingHistory(false);
         }

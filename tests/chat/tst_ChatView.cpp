@@ -80,13 +80,12 @@ class TestChatView : public QObject {
         return StoredChats::store(title, StoredChats::exchange(), QDateTime::currentDateTime(),
                                   project);
     }
+    // Opens the title bar's popover and, once it has placed itself, chooses the row.
     bool openPopoverRow(const QString &row)
     {
-        host->click(find("moreActionsButton"));
-        if (!QTest::qWaitFor([&] { return shown(row); }))
+        if (!host->click(find("moreActionsButton")) || !QTest::qWaitFor([&] { return shown(row); }))
             return false;
-        host->click(find(row));
-        return true;
+        return host->waitForPopupPlaced(find(row)) && host->click(find(row));
     }
     QString saveBoth(const QString &name)
     {
@@ -274,7 +273,7 @@ private slots:
         QCOMPARE(find("chatTitle")->property("text").toString(), title);
         QVERIFY(openPopoverRow("deleteAction"));
         QTRY_VERIFY(screen()->showDeleteConfirmation());
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         int showing = 0;
         const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
             const QVariant text = item->property("text");
@@ -369,7 +368,8 @@ private slots:
         // Rename, with the popover open for the pictures.
         host->click(find("moreActionsButton"));
         QTRY_VERIFY(shown("chatActionsPopover"));
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(host->waitForPopupPlaced(find("chatActionsPopover")));
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         QCOMPARE(find("pinAction")->property("title").toString(), QString("Unpin chat"));
         QCOMPARE(find("moveAction")->property("title").toString(), QString("Add to Project"));
         QVERIFY(!shown("removeFromProjectAction"));
@@ -399,6 +399,7 @@ private slots:
             QVERIFY(dialogHost.loadModuleFile("projects/MoveChatDialog.qml", QSize(800, 600)));
             dialogHost.click(dialogHost.find("projectPicker")); // opens the project menu
             QTRY_VERIFY(dialogHost.find("moveTargets")->isVisible());
+            QVERIFY(dialogHost.waitForPopupPlaced(dialogHost.find("moveTargets")));
             const QList<QQuickItem *> targets = dialogHost.find("moveTargets")->childItems();
             QCOMPARE(targets.first()->property("title").toString(), QString("Garden"));
             dialogHost.click(targets.first());
@@ -790,13 +791,14 @@ Item {
         QCOMPARE(screen()->shareText(), expected);
         host->click(find("shareButton"));
         QTRY_VERIFY(shown("chatShareMenu"));
+        QVERIFY(host->waitForPopupPlaced(find("chatShareMenu")));
         {
             // Its rows are made as it opens, and it still opens under its button, right edges
             // aligned (less the menu's padding).
             QQuickItem *button = find("shareButton");
             QQuickItem *rows = find("chatShareMenu");
             const QRectF under = button->mapRectToScene(QRectF(QPointF(), button->size()));
-            TestSupport::waitForStillPicture(host->window());
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
             const QRectF menu = rows->mapRectToScene(QRectF(QPointF(), rows->size()));
             QVERIFY2(qAbs(menu.right() + 8 - under.right()) < 1,
                      qPrintable(QString("%1 %2").arg(menu.right()).arg(under.right())));

@@ -184,7 +184,7 @@ private slots:
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         QCOMPARE(findIn(cards().at(1), "citationArrow")->opacity(), 0.0);
 
-        QTest::mouseMove(host->window(), QPoint(5, 130));
+        host->moveTo(QPoint(5, 130));
         QTRY_COMPARE(arrow->opacity(), 0.0);
         QTRY_COMPARE(title->property("color").value<QColor>(), resting);
     }
@@ -216,10 +216,10 @@ private slots:
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
         QVERIFY(load(sampleCitations()));
         host->hover(cards().at(1));
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         const QImage dark = host->window()->grabWindow();
         QVERIFY(light != dark);
         const QString path = TestSupport::saveScreenshot(host->window(), "citations_view_dark");

@@ -191,10 +191,10 @@ class TestMessageListView : public QObject {
     {
         // Colours change with a short animation: each picture once it has ended.
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         const QImage light = host->window()->grabWindow();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         const QString path = TestSupport::saveScreenshot(host->window(), name + "_dark");
         light.save(QFileInfo(path).absolutePath() + "/" + name + "_light.png");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);

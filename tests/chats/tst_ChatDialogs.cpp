@@ -116,7 +116,7 @@ Item {
         QSignalSpy cancelled(dialog, SIGNAL(cancel()));
         QSignalSpy confirmed(dialog, SIGNAL(confirm()));
         if (target == "backdrop")
-            QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5));
+            host->clickAt(QPoint(5, 5));
         else
             host->click(find(target));
         QCOMPARE(cancelled.count(), 1);

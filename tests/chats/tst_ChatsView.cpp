@@ -89,13 +89,12 @@ class TestChatsView : public QObject {
         }
         return list;
     }
-    // Opens the row's popover and chooses the entry.
+    // Opens the row's popover and, once it has placed itself, chooses the entry.
     bool choose(const QString &title, const QString &entry)
     {
         QQuickItem *target = row(title);
-        if (!target)
+        if (!target || !host->click(TestSupport::findIn(target, "rowMenuButton")))
             return false;
-        host->click(TestSupport::findIn(target, "rowMenuButton"));
         QQuickItem *item = nullptr;
         if (!QTest::qWaitFor([&] {
                 auto *actions = target->findChild<QQuickItem *>("rowActions");
@@ -103,17 +102,17 @@ class TestChatsView : public QObject {
                 return item && item->isVisible() && item->width() > 0;
             }))
             return false;
-        host->click(item);
-        return true;
+        return host->waitForPopupPlaced(item) && host->click(item);
     }
     QUuid storeChat(const QString &title, const QDateTime &createdAt,
                     const std::optional<QUuid> &project = std::nullopt)
     {
         return StoredChats::store(title, StoredChats::exchange(), createdAt, project);
     }
-    QQuickItem *load()
+    QQuickItem *load(TestSupport::QmlTestHost::Incubation incubation =
+                         TestSupport::QmlTestHost::Incubation::Window)
     {
-        host = std::make_unique<TestSupport::QmlTestHost>();
+        host = std::make_unique<TestSupport::QmlTestHost>(incubation);
         QQuickItem *view =
             host->loadModuleFile(QStringLiteral("chats/ChatsView.qml"), QSize(900, 700));
         if (!view)
@@ -124,7 +123,7 @@ class TestChatsView : public QObject {
     {
         for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
             ColorResource::instance()->setAppearanceMode(mode);
-            TestSupport::waitForStillPicture(host->window());
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
             TestSupport::saveScreenshot(
                 host->window(), name + (mode == AppearanceMode::Light ? "_light" : "_dark"));
         }
@@ -197,8 +196,8 @@ private slots:
         QVERIFY(!shown("chatsEmptyState"));
     }
 
-    // A keystroke of a search makes only the rows in sight (this engine makes at once what a
-    // window's engine makes in idle time): rows made ahead would be thrown away by the next.
+    // A keystroke of a search makes only the rows in sight: rows made ahead, in the window's
+    // spare time, would be thrown away by the next.
     void aSearchMakesOnlyTheRowsInSight()
     {
         const QDateTime now = QDateTime::currentDateTime();
@@ -209,7 +208,7 @@ private slots:
         host->typeText("Chat 1"); // Chat 1 and Chat 10 to 19: more than the list shows
         QCOMPARE(countText(), QString("11 Chats"));
         QTRY_VERIFY(row("Chat 1"));
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
 
         QQuickItem *list = find("chatList");
         const QList<QQuickItem *> made = TestSupport::findAll(list, "chatListRow");
@@ -222,6 +221,21 @@ private slots:
         // Scrolling still brings the rest.
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_VERIFY(row("Chat 19"));
+    }
+
+    // With the rows the list builds ahead held half built, a search that leaves fewer chats
+    // lets go of none of them half built (Qt warned, and any warning fails).
+    void aSearchLeavesNoRowHalfBuilt()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int n = 0; n < 40; ++n)
+            storeChat(QStringLiteral("Chat %1").arg(n), now.addSecs(-60 - n));
+        QVERIFY(load(TestSupport::QmlTestHost::Incubation::Held));
+        QVERIFY(host->typeFilterOverHeldRows(find("chatList"), find("searchField"), "Chat 7"));
+        QCOMPARE(countText(), QString("1 Chats"));
+        QTRY_COMPARE(rowTitles(), QStringList{"Chat 7"});
+        // Gone, the list lets go of any row it still waited for.
+        host.reset();
     }
 
     // A search typed after scrolling far down shows its results from the top: the newest match
@@ -238,7 +252,7 @@ private slots:
         host->click(find("searchField"));
         host->typeText("Chat 1");
         QTRY_VERIFY(row("Chat 1"));
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         QQuickItem *first = row("Chat 1");
         QVERIFY(first->mapRectToItem(list, QRectF(0, 0, 1, 1)).top() >= 0);
         QVERIFY(first->mapRectToItem(list, QRectF(0, 0, 1, 1)).top() < list->height());
@@ -252,7 +266,7 @@ private slots:
             else
                 host->pressKey(Qt::Key_Backspace);
             QTRY_VERIFY(row(top));
-            TestSupport::waitForStillPicture(host->window());
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
             const QRectF at = row(top)->mapRectToItem(list, QRectF(0, 0, 1, 1));
             QVERIFY2(at.top() >= 0 && at.top() < 80, qPrintable(QString::number(at.top())));
             QVERIFY(list->property("atYBeginning").toBool());
@@ -438,7 +452,7 @@ private slots:
             QCOMPARE(roomAbove, title == "Chat 6");
             QVERIFY(card.top() >= 0 && card.bottom() <= host->window()->height());
             QCOMPARE(tip.center().x(), at.center().x());
-            QTest::keyClick(host->window(), Qt::Key_Escape);
+            QVERIFY(host->pressKey(Qt::Key_Escape));
             QTRY_VERIFY(!entries->isVisible());
         }
     }
@@ -808,6 +822,7 @@ private slots:
         QQuickItem *actions = nullptr;
         QTRY_VERIFY((actions = target->findChild<QQuickItem *>("rowActions")) &&
                     actions->isVisible());
+        QVERIFY(host->waitForPopupPlaced(actions));
         QStringList titles;
         for (QQuickItem *child : actions->childItems()) {
             if (child->isVisible() && !child->property("title").toString().isEmpty())
@@ -819,10 +834,11 @@ private slots:
         if (pinned && inProject)
             shoot("chats_row_popover");
         // Escape closes the menu; the button opens the same one again.
-        QTest::keyClick(host->window(), Qt::Key_Escape);
+        QVERIFY(host->pressKey(Qt::Key_Escape));
         QTRY_VERIFY(!actions->isVisible());
         host->click(TestSupport::findIn(target, "rowMenuButton"));
         QTRY_VERIFY(actions->isVisible());
+        QVERIFY(host->waitForPopupPlaced(actions));
         host->click(target->findChild<QQuickItem *>("renameEntry"));
         QTRY_VERIFY(!actions->isVisible());
         QTRY_VERIFY(shown("chatRenameDialog"));

@@ -78,7 +78,7 @@ class TestSearchOverlay : public QObject {
             title, {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Hello"))},
             createdAt);
     }
-    void clickBackdrop() { QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10)); }
+    void clickBackdrop() { host->clickAt(QPoint(10, 10)); }
 
 private slots:
     // Its fixtures are dated minutes before now, under one "Today".
@@ -127,7 +127,7 @@ private slots:
             QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
         for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
             ColorResource::instance()->setAppearanceMode(mode);
-            TestSupport::waitForStillPicture(host->window());
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
             TestSupport::saveScreenshot(host->window(), mode == AppearanceMode::Light
                                                             ? "search_results_light"
                                                             : "search_results_dark");
@@ -224,10 +224,31 @@ private slots:
         QQuickItem *field = TestSupport::findIn(find("searchOverlay"), "searchField");
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         TestSupport::saveScreenshot(host->window(), "root_search_palette");
         host->pressKey(Qt::Key_K, Qt::ControlModifier);
         QVERIFY(!main().showSearchOverlay());
+    }
+
+    // With the rows the results build ahead held half built, a search that leaves fewer
+    // results lets go of none of them half built (Qt warned, and any warning fails).
+    void aSearchLeavesNoRowHalfBuilt()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 40; ++i)
+            storeChat(QStringLiteral("Chat %1").arg(i), now.addSecs(-i));
+        host =
+            std::make_unique<TestSupport::QmlTestHost>(TestSupport::QmlTestHost::Incubation::Held);
+        QVERIFY2(host->loadText(scene, QSize(900, 760)), qPrintable(host->lastError()));
+        QVERIFY(open());
+        QQuickItem *list = find("searchResults");
+        QTRY_COMPARE(list->height(), 420.0);
+        QVERIFY(host->typeFilterOverHeldRows(list, find("searchField"), "Chat 7"));
+        QTRY_COMPARE(results(), QStringList{"Chat 7"});
+        QVERIFY(host->typeText("z"));
+        QTRY_VERIFY(shown("emptySearchState"));
+        // Gone, the list lets go of any row it still waited for.
+        host.reset();
     }
 
     // Many chats: the results area stops at its limit and scrolls to the last one.

@@ -485,7 +485,7 @@ private slots:
         QVERIFY(composer && composer != m_composer.get());
         QTRY_VERIFY(composer->showModelMenu());
         QVERIFY(!m_composer->showModelMenu());
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         TestSupport::saveScreenshot(host.window(), "composer_with_model_menu");
         // The model in use is marked in the brand colour.
         QQuickItem *mark = nullptr;
@@ -532,7 +532,7 @@ private slots:
         }
         // The panel follows the field when the window lays out its next frame.
         QTRY_VERIFY(input->height() > empty);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         const qreal six = input->height();
         host.typeText(QStringLiteral("one more line"));
         QTRY_COMPARE(input->height(), six); // the field scrolls now
@@ -573,7 +573,7 @@ private slots:
         // Its own button closes the plus menu, and it stays closed.
         host.click(host.find<QQuickItem>("plusButton"));
         QTRY_VERIFY(composer->showPlusMenu());
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         host.click(host.find<QQuickItem>("plusButton"));
         QTRY_VERIFY(!composer->showPlusMenu());
         TestSupport::processPendingEvents();
@@ -585,7 +585,7 @@ private slots:
         QTRY_VERIFY(shown("responseStyleRow"));
         host.click(shown("responseStyleRow"));
         QTRY_VERIFY(composer->showStyleMenu());
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         const QRectF window(QPointF(0, 0), QSizeF(host.window()->size()));
         for (const QString &style : ComposerController::responseStyles()) {
             QQuickItem *styleRow = shown(qPrintable("styleRow_" + style));
@@ -611,7 +611,7 @@ private slots:
         // The model menu: its chip closes it, and so does Escape.
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(composer->showModelMenu());
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         host.click(host.find<QQuickItem>("modelChip"));
         QTRY_VERIFY(!composer->showModelMenu());
         TestSupport::processPendingEvents();
@@ -652,7 +652,7 @@ private slots:
         QVERIFY(!host.find<QQuickItem>("controlRow")->isVisible());
         recognizer->sendPartial(recognizer->lastToken(), "Dictated words");
         QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         TestSupport::saveScreenshot(host.window(), "composer_listening");
         // Bars 2 wide with radius 1, however wide the row: the free width stays around them.
         const QList<QQuickItem *> bars = TestSupport::findAll(root, "waveformBar");
@@ -729,7 +729,7 @@ private slots:
         auto *list = host.find<QQuickItem>("pastedTextCards");
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->property("count").toInt(), 2);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         TestSupport::saveScreenshot(host.window(), "composer_with_pasted_cards");
 
         // The second card: its body opens the preview of its own text.

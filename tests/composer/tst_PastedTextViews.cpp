@@ -68,8 +68,7 @@ class TestPastedTextViews : public QObject {
     }
     void clickAt(QQuickItem *item, QPointF local)
     {
-        QTest::mouseClick(host->window(), Qt::LeftButton, Qt::NoModifier,
-                          item->mapToScene(local).toPoint());
+        host->clickAt(item->mapToScene(local).toPoint());
     }
 
     QQuickItem *loadSheet(const QSize &size = QSize(900, 700))
@@ -222,7 +221,7 @@ private slots:
         QCOMPARE(qRound(alphaOf() * 100), qRound(base * 5));
         TestSupport::saveScreenshot(host->window(), "pasted_text_card_dark");
 
-        QTest::mouseMove(host->window(), removable->mapToScene({200, 10}).toPoint());
+        host->moveTo(removable->mapToScene({200, 10}).toPoint());
         QTRY_VERIFY(removable->property("isHovered").toBool());
         QVERIFY(!removable->property("removeHovered").toBool());
         QTRY_COMPARE(qRound(alphaOf() * 100), qRound(base * 10));
@@ -235,13 +234,13 @@ private slots:
         host->hover(part(removable, "removeButton"));
         QTRY_VERIFY(removable->property("removeHovered").toBool());
         QVERIFY(removable->property("isHovered").toBool());
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         TestSupport::saveScreenshot(host->window(), "pasted_text_card_dark_remove_hovered");
 
         colors->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         TestSupport::saveScreenshot(host->window(), "pasted_text_card_light_remove_hovered");
-        QTest::mouseMove(host->window(), QPoint(395, 155));
+        host->moveTo(QPoint(395, 155));
         QTRY_VERIFY(!removable->property("isHovered").toBool());
         QTRY_COMPARE(qRound(alphaOf() * 100), qRound(colors->slateLight().alphaF() * 5));
         TestSupport::saveScreenshot(host->window(), "pasted_text_card_light");
@@ -283,12 +282,12 @@ private slots:
         QCOMPARE(sheetPart("sheetCounts")->property("text").toString(),
                  PastedTextFormat::metadataLabel(16, 4));
         QCOMPARE(textArea()->property("text").toString(), QString("line one\nline two"));
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         TestSupport::saveScreenshot(host->window(), "pasted_text_sheet_dark_long_title");
 
         // Escape and a click outside leave it open.
         QTest::keyClick(host->window(), Qt::Key_Escape);
-        QTest::mouseClick(host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        host->clickAt(QPoint(5, 5));
         TestSupport::processPendingEvents();
         QVERIFY(sheetShown());
         QCOMPARE(host->root()->property("dismissals").toInt(), 0);
@@ -382,9 +381,7 @@ private slots:
 
         // A wheel turn scrolls down, never sideways.
         const QPoint centre = view->mapToScene(view->boundingRect().center()).toPoint();
-        QWheelEvent wheel(centre, host->window()->mapToGlobal(centre), QPoint(), QPoint(-120, -240),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(host->window(), &wheel);
+        QVERIFY(host->wheel(centre, QPoint(-120, -240)));
         QTRY_VERIFY(flickable->property("contentY").toReal() > 0);
         QCOMPARE(flickable->property("contentX").toReal(), 0.0);
         TestSupport::saveScreenshot(host->window(), "pasted_text_sheet_dark_scrolled");
@@ -421,10 +418,10 @@ private slots:
                            .arg(i);
         select(pasted("Pasted Text", content, int(content.size()), 400));
         QTRY_VERIFY(sheet()->property("opened").toBool());
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         TestSupport::saveScreenshot(host->window(), "pasted_text_sheet_dark");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         TestSupport::saveScreenshot(host->window(), "pasted_text_sheet_light");
     }
 };

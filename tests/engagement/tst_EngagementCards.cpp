@@ -118,7 +118,7 @@ private slots:
             shoot("milestone_card");
 
         // The backdrop does nothing.
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10));
+        host->clickAt(QPoint(10, 10));
         QCOMPARE(host->root()->property("dismissed").toInt(), 0);
 
         host->click(item(qPrintable(button)));
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!toggle->property("checked").toBool());
         QCOMPARE(host->root()->property("dismissed").toInt(), 0);
 
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10));
+        host->clickAt(QPoint(10, 10));
         QCOMPARE(host->root()->property("dismissed").toInt(), 0);
         host->click(item("launchAtLoginGotItButton"));
         QCOMPARE(host->root()->property("dismissed").toInt(), 1);
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(item("howToUseCounter")->property("text").toString(), QStringLiteral("1/10"));
         QVERIFY(!item("howToUseBackButton")->isVisible());
 
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(10, 10)); // backdrop
+        host->clickAt(QPoint(10, 10)); // backdrop
         for (int i = 0; i < 9; ++i)
             host->click(item("howToUseNextButton"));
         QCOMPARE(item("howToUseCounter")->property("text").toString(), QStringLiteral("10/10"));

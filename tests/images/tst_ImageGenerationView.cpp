@@ -286,7 +286,7 @@ private slots:
         QTRY_VERIFY(bubble->isVisible());
         QCOMPARE(findIn(bubble, "fastTooltipText")->property("text").toString(),
                  QStringLiteral("Clear prompt"));
-        QTest::mouseMove(m_host->window(), QPoint(600, 700));
+        m_host->moveTo(QPoint(600, 700));
         QTRY_VERIFY(!bubble->isVisible());
     }
 
@@ -376,7 +376,7 @@ private slots:
         });
         QVERIFY(rounded(libraryTile, ColorResource::instance()->ivoryDark()));
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        QTest::mouseMove(m_host->window(), QPoint(200, 700));
+        m_host->moveTo(QPoint(200, 700));
         QTRY_COMPARE(outlineOpacity(outline), 0.0);
         QTRY_COMPARE(brightening->opacity(), 0.0);
 
@@ -444,7 +444,7 @@ private slots:
         m_host->hover(findIn(tiles.first(), "galleryTileOutline"));
         QTRY_COMPARE(findIn(tiles.first(), "galleryTileBrightening")->opacity(), 0.035);
         QCOMPARE(made(tiles.last(), "galleryTileBrightening"), 0);
-        QTest::mouseMove(m_host->window(), QPoint(1, 1));
+        m_host->moveTo(QPoint(1, 1));
         QTRY_COMPARE(findIn(tiles.first(), "galleryTileBrightening")->opacity(), 0.0);
 
         m_state->setImageGenerationIsSelectingGallery(true);
@@ -470,7 +470,7 @@ private slots:
         m_controller->loadPersistedGenerations();
         QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 3);
         QTRY_VERIFY(findAll(m_host->root(), "remoteImageContent").size() == 3);
-        TestSupport::waitForStillPicture(m_host->window());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
         TestSupport::saveScreenshot(m_host->window(), "images-gallery-filled");
 
         m_host->click(item("galleryMenuButton"));
@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(textOf("deleteDialogMessage"),
                  QStringLiteral("This will remove 2 generated images."));
         QCOMPARE(textOf("deleteDialogConfirm"), QStringLiteral("Delete Images"));
-        QTest::mouseClick(m_host->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        m_host->clickAt(QPoint(20, 20));
         QVERIFY(shown("deleteImageHistoryDialog"));
         QVERIFY(!item("deleteDialogConfirm")->isEnabled());
         TestSupport::saveScreenshot(m_host->window(), "images-delete-dialog-light");
@@ -658,7 +658,7 @@ private slots:
         QVERIFY(shown("outputLoader") && item("outputLoader")->opacity() > 0);
         QVERIFY(!item("outputLoader")->isEnabled());
         QTRY_VERIFY(!shown("outputLoader"));
-        TestSupport::waitForStillPicture(m_host->window());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-light");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-dark");
@@ -810,7 +810,7 @@ private slots:
         m_controller->openOutput(ImageGenerationState::uuidText(plain.id));
         QTRY_VERIFY(shown("recreatePill"));
         // From outside the pill, wherever an earlier test left the pointer.
-        QTest::mouseMove(m_host->window(), QPoint(2, 2));
+        m_host->moveTo(QPoint(2, 2));
         m_host->hover(item("recreatePill"));
         QQuickItem *bubble = findIn(m_host->window()->contentItem(), "fastTooltip");
         QTRY_VERIFY(bubble->isVisible());
@@ -911,7 +911,7 @@ private slots:
         QCOMPARE(textOf("outputPrompt"), QStringLiteral("A paper boat on a pond"));
         // The viewer fetches the stand-in's picture of this prompt.
         QTRY_VERIFY(m_images->outputRequestCount() > 0);
-        TestSupport::waitForStillPicture(m_host->window());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
         TestSupport::saveScreenshot(m_host->window(), "images-generated");
     }
 };

@@ -82,9 +82,10 @@ class TestProjectsView : public QObject {
         QQuickItem *view = find("projectDetailView");
         return view ? view->property("controller").value<ProjectDetailController *>() : nullptr;
     }
-    bool load()
+    bool load(TestSupport::QmlTestHost::Incubation incubation =
+                  TestSupport::QmlTestHost::Incubation::Window)
     {
-        host = std::make_unique<TestSupport::QmlTestHost>();
+        host = std::make_unique<TestSupport::QmlTestHost>(incubation);
         if (!host->loadModuleFile("projects/ProjectsView.qml", QSize(1000, 700))) {
             qWarning("%s", qPrintable(host->lastError()));
             return false;
@@ -287,6 +288,46 @@ private slots:
         QCOMPARE(find("chatSearch")->property("text").toString(), QString("lamp"));
     }
 
+    void aSearchLeavesNoRowHalfBuilt_data()
+    {
+        QTest::addColumn<bool>("page"); // else the grid
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("grid") << false << "projectGrid"
+                              << "projectSearch"
+                              << "projectCard";
+        QTest::newRow("page") << true << "projectChatList"
+                              << "chatSearch"
+                              << "projectChatRow";
+    }
+
+    // The grid and a project's page are filtered on every keystroke. With the rows a view
+    // builds ahead held half built, a search that leaves one lets go of none of them half
+    // built (Qt warned, and any warning fails).
+    void aSearchLeavesNoRowHalfBuilt()
+    {
+        QFETCH(bool, page);
+        QFETCH(QString, list);
+        QFETCH(QString, search);
+        QFETCH(QString, item);
+        const QUuid first = ProjectDataService::shared().createProject("Project 1");
+        for (int n = 2; n <= 40; ++n)
+            ProjectDataService::shared().createProject(QStringLiteral("Project %1").arg(n));
+        for (int n = 1; n <= 40; ++n)
+            storeChat(QStringLiteral("Chat %1").arg(n), first, n);
+        QVERIFY(load(TestSupport::QmlTestHost::Incubation::Held));
+        if (page)
+            vm()->selectProject(first.toString());
+        QTRY_VERIFY(shown(list));
+        QVERIFY(host->typeFilterOverHeldRows(find(list),
+                                             TestSupport::findIn(find(search), "searchField"),
+                                             page ? "Chat 7" : "Project 7"));
+        QTRY_COMPARE(findAll(find(list), item).size(), 1);
+        // Gone, the view lets go of any row it still waited for.
+        host.reset();
+    }
+
     // The screen left with a page open comes back with the chats stored meanwhile.
     void aPageShowsChatsStoredWhileAway()
     {
@@ -460,8 +501,7 @@ private slots:
         };
         const auto pointAt = [&](QQuickItem *item) {
             // Straight onto the button, never across the card's middle first.
-            QTest::mouseMove(host->window(),
-                             item->mapToScene(item->boundingRect().center()).toPoint());
+            host->moveTo(item->mapToScene(item->boundingRect().center()).toPoint());
         };
 
         QQuickItem *button = card("A")->findChild<QQuickItem *>("projectCardActionsButton");
@@ -492,9 +532,9 @@ private slots:
         const auto alphaOf = [](QQuickItem *item) {
             return item->property("color").value<QColor>().alphaF();
         };
-        QTest::mouseMove(host->window(), QPoint(host->window()->width() - 2, 2));
+        host->moveTo(QPoint(host->window()->width() - 2, 2));
         QTRY_VERIFY(alphaOf(more) < 0.01);
-        QTest::mouseMove(host->window(), more->mapToScene(more->boundingRect().center()).toPoint());
+        host->moveTo(more->mapToScene(more->boundingRect().center()).toPoint());
         QVERIFY(alphaOf(more) < 0.01); // at the start of its fade
         QTRY_VERIFY(qAbs(alphaOf(more) - ColorResource::instance()->ivoryMedium().alphaF()) < 0.01);
     }
@@ -602,7 +642,7 @@ private slots:
         QVERIFY(!find("projectChatMoveButton")->isEnabled());
         host->click(find("projectChatMoveButton"));
         QVERIFY(shown("projectChatMoveDialog"));
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5)); // the backdrop
+        host->clickAt(QPoint(5, 5)); // the backdrop
         QTRY_VERIFY(!find("projectChatMoveDialog"));
 
         // Delete asks with the quoted "Untitled Chat" and starts unticked each time.
@@ -879,10 +919,9 @@ Item {
         host->click(first->findChild<QQuickItem *>("chatRowMoreButton"));
         QVERIFY(ctrl->property("showActionsPopover").toBool());
         QVERIFY(host->root()->property("calls").toStringList().isEmpty());
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(650, 550));
+        host->clickAt(QPoint(650, 550));
         QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());
-        QTest::mouseClick(host->window(), Qt::LeftButton, {},
-                          first->mapToScene(QPointF(300, 36)).toPoint());
+        host->clickAt(first->mapToScene(QPointF(300, 36)).toPoint());
         QCOMPARE(host->root()->property("calls").toStringList(), QStringList{"open"});
 
         // Each entry calls once, before the popover closes.

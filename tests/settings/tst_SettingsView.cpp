@@ -93,9 +93,10 @@ class TestSettingsView : public QObject {
     {
         return find("settingsPage")->property("item").value<QQuickItem *>();
     }
-    void load()
+    void load(TestSupport::QmlTestHost::Incubation incubation =
+                  TestSupport::QmlTestHost::Incubation::Window)
     {
-        host = std::make_unique<TestSupport::QmlTestHost>();
+        host = std::make_unique<TestSupport::QmlTestHost>(incubation);
         QVERIFY2(host->loadText(screenQml, QSize(1000, 680)), qPrintable(host->lastError()));
     }
     void selectRow(int index) { host->click(findAll("settingsSidebarRow").at(index)); }
@@ -405,6 +406,53 @@ private slots:
         QVERIFY(!state->archivedChatIDs().contains(uuid(1)));
     }
 
+    void aSearchLeavesNoRowHalfBuilt_data()
+    {
+        QTest::addColumn<bool>("archived"); // else the language picker
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("archived chats") << true << "archivedList"
+                                        << "archivedSearchField"
+                                        << "Chat 7"
+                                        << "archivedChatRow";
+        QTest::newRow("languages") << false << "languageList"
+                                   << "languageSearchField"
+                                   << "Germ"
+                                   << "languageName";
+    }
+
+    // Both lists are filtered on every keystroke. With the rows a list builds ahead held half
+    // built, a search that leaves one row lets go of none of them half built (Qt warned, and
+    // any warning fails).
+    void aSearchLeavesNoRowHalfBuilt()
+    {
+        QFETCH(bool, archived);
+        QFETCH(QString, list);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, row);
+        QSet<QUuid> ids;
+        for (int n = 1; n <= 40; ++n) {
+            storeChat(n, QStringLiteral("Chat %1").arg(n), -60 * n);
+            ids.insert(uuid(n));
+        }
+        state->setArchivedChatIDs(ids);
+        load(TestSupport::QmlTestHost::Incubation::Held);
+        if (archived) {
+            selectRow(1);
+        } else {
+            host->click(find("languageButton"));
+            QTRY_VERIFY(shown("languagePicker"));
+            QVERIFY(host->waitForPopupPlaced(find("languagePicker")));
+        }
+        QVERIFY(host->typeFilterOverHeldRows(find(list), find(field), typed));
+        QTRY_COMPARE(findAll(row).size(), 1);
+        // Gone, the list lets go of any row it still waited for.
+        host.reset();
+    }
+
     void confirmationNeedsTheTickEveryTime()
     {
         storeChat(1, "a", 0);
@@ -430,7 +478,7 @@ private slots:
         QTRY_VERIFY(shown("dataControlConfirmationDialog"));
         QVERIFY(!find("confirmButton")->isEnabled()); // reopened unticked
         QCOMPARE(find("confirmButton")->property("text").toString(), QStringLiteral("Archive All"));
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(300, 20)); // backdrop
+        QVERIFY(host->clickAt(QPoint(300, 20))); // the backdrop
         QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
         QVERIFY(state->archivedChatIDs().isEmpty());
 

@@ -360,7 +360,7 @@ private slots:
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         // Colours fade: wait for the picture to change, then for it to settle.
         QTRY_VERIFY(host->window()->grabWindow() != light);
-        TestSupport::waitForStillPicture(host->window());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
         const QImage dark = host->window()->grabWindow();
         QVERIFY(light != dark);
         const QString file = TestSupport::saveScreenshot(host->window(), "attachment_tiles_dark");

@@ -23,7 +23,7 @@ class TestInstantTooltipView : public QObject {
     {
         return bubble->mapToScene(QPointF(bubble->width() / 2, bubble->height() / 2));
     }
-    void moveTo(QPoint p) { QTest::mouseMove(host->window(), p); }
+    void moveTo(QPoint p) { host->moveTo(p); }
     void moveAway() { moveTo(QPoint(5, 5)); }
     QQuickItem *find(const char *name) const { return host->find(QString::fromLatin1(name)); }
     // The tooltips themselves are pointer handlers, not items.
@@ -152,11 +152,11 @@ private slots:
         QTRY_COMPARE(bubble->opacity(), 1.0);
 
         const QPoint centre = item->mapToScene(item->boundingRect().center()).toPoint();
-        QTest::mousePress(host->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        host->press(centre);
         // Gone at once, before the menu a press may open is drawn.
         QVERIFY(!tipFlag(tipName, "showTooltip"));
         QCOMPARE(bubble->opacity(), 0.0);
-        QTest::mouseRelease(host->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        host->release(centre);
         // The control still has its click.
         QCOMPARE(item->property("clicks").toInt(), 1);
 

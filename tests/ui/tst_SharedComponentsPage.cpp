@@ -31,11 +31,11 @@ private slots:
 
         host.hover(host.find(QStringLiteral("tooltipButton")));
         QTRY_VERIFY(TooltipController::instance()->isVisible());
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window(), TestSupport::spinnersIn(page)));
         const QImage dark = host.window()->grabWindow();
 
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window(), TestSupport::spinnersIn(page)));
         const QImage light = host.window()->grabWindow();
         QVERIFY(TooltipController::instance()->isVisible());
         QVERIFY(light.pixelColor(5, 5) != dark.pixelColor(5, 5));

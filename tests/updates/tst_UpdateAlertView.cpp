@@ -127,7 +127,7 @@ private slots:
         manager->showUpdateNotFound({}, [this] { ++acknowledgements; });
         QQuickItem *backdrop = host->find("updateBackdrop");
         QVERIFY(backdrop);
-        QTest::mouseClick(host->window(), Qt::LeftButton, {}, QPoint(5, 5));
+        host->clickAt(QPoint(5, 5));
         QCOMPARE(manager->state().kind, UpdateUIState::Kind::NotFound);
         QCOMPARE(acknowledgements, 0);
     }

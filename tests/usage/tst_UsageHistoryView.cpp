@@ -55,10 +55,7 @@ class TestUsageHistoryView : public QObject {
     {
         return target->mapToScene(local).toPoint();
     }
-    void moveTo(QQuickItem *target, QPointF local)
-    {
-        QTest::mouseMove(m_host->window(), scenePoint(target, local));
-    }
+    void moveTo(QQuickItem *target, QPointF local) { m_host->moveTo(scenePoint(target, local)); }
     // The popovers' pause runs on the page's clock.
     void rest(std::chrono::milliseconds pause =
                   std::chrono::milliseconds(UsageChartMath::hoverDelayMSecs))
@@ -182,7 +179,7 @@ private slots:
         // A click outside closes it and keeps the range.
         m_host->click(item(QStringLiteral("rangeButton")));
         QTRY_VERIFY(popover->property("opened").toBool());
-        QTest::mouseClick(m_host->window(), Qt::LeftButton, {}, QPoint(20, 700));
+        m_host->clickAt(QPoint(20, 700));
         QTRY_VERIFY(!popover->property("visible").toBool());
         QCOMPARE(model()->selectedRange(), UsageRange::Days30);
     }
@@ -218,7 +215,7 @@ private slots:
         shoot(QStringLiteral("UsageHistoryChartPopover"));
 
         // Leaving closes it at once.
-        QTest::mouseMove(m_host->window(), QPoint(5, 5));
+        m_host->moveTo(QPoint(5, 5));
         QVERIFY(!model()->chartPopoverShown());
         QVERIFY(!popover->isVisible());
     }
@@ -246,7 +243,7 @@ Item {
         m_host->window()->requestActivate();
         QTRY_VERIFY(m_host->window()->isActive());
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
+        m_host->moveTo(QPoint(5, 5)); // a move to where it is is dropped
         moveTo(plot, QPointF(plot->width() - 2, 100));
         // Frames go on while the clock moves in steps shorter than the pause.
         QSignalSpy frames(m_host->window(), &QQuickWindow::frameSwapped);
@@ -265,12 +262,11 @@ Item {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        QTest::mouseMove(m_host->window(), QPoint(5, 5)); // a move to where it is is dropped
+        m_host->moveTo(QPoint(5, 5)); // a move to where it is is dropped
         moveTo(plot, QPointF(plot->width() - 2, 100));
         rest();
         QVERIFY(model()->chartPopoverShown());
-        QTest::mouseClick(m_host->window(), Qt::LeftButton, {},
-                          scenePoint(plot, QPointF(plot->width() - 2, 100)));
+        m_host->clickAt(scenePoint(plot, QPointF(plot->width() - 2, 100)));
         QVERIFY(!model()->chartPopoverShown());
         QVERIFY(!item(QStringLiteral("chartPopover"))->isVisible());
         QVERIFY(!model()->isChartHoverPending());
@@ -280,7 +276,7 @@ Item {
         moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
         rest();
         QCOMPARE(model()->heatmapPopoverIndex(), today);
-        QTest::mouseClick(m_host->window(), Qt::LeftButton, {}, QPoint(450, 10));
+        m_host->clickAt(QPoint(450, 10));
         QCOMPARE(model()->heatmapPopoverIndex(), -1);
         QVERIFY(!item(QStringLiteral("heatmapPopover"))->isVisible());
     }
