@@ -188,9 +188,12 @@ TestCase {
                                     citations: [{ url: "https://example.com/a", title: "A" }] });
         tryVerify(() => shown(bubble, "citationsView"));
         const reply = findChild(bubble, "replyText");
-        verify(findChild(bubble, "citationsView").mapToItem(bubble, 0, 0).y >= reply.y + reply.height);
+        // The reply's column places what its loader has built in its next polish.
+        const sources = findChild(bubble, "citationsView");
+        tryVerify(() => sources.mapToItem(bubble, 0, 0).y >= reply.y + reply.height, 5000,
+                  "the sources sit under the reply");
         bubble.citations = [];
-        verify(!shown(bubble, "citationsView"));
+        verify(!shown(bubble, "citationsView"), "sources still shown");
     }
 
     // Only the turns the list marks offer edit (user) and regenerate (assistant).
