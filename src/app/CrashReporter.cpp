@@ -77,6 +77,7 @@ void appendText(char *buffer, size_t &length, size_t capacity, const char *text)
     buffer[length] = '\0';
 }
 
+// Only async-signal-safe calls from here on: the time is ::time's, not the clock's.
 void handleFatalSignal(int signal, siginfo_t *info, void *)
 {
     const int savedErrno = errno;

@@ -2,6 +2,7 @@
 
 #include "ReplyLimits.h"
 #include "backend/WebUrlPolicy.h"
+#include "core/Clock.h"
 #include "platform/ApplicationTeardown.h"
 
 #include <QBuffer>
@@ -81,7 +82,7 @@ std::optional<RemoteImageCache::Entry> RemoteImageCache::cached(const QString &u
             continue;
         // Touch it, so that trimming goes by last use.
         if (file.open(QIODevice::ReadWrite))
-            file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+            file.setFileTime(Clock::system().nowUtc(), QFileDevice::FileModificationTime);
         m_memory.insert(key, new Entry{path, animated});
         return Entry{path, animated};
     }

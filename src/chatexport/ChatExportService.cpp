@@ -1,5 +1,6 @@
 #include "ChatExportService.h"
 
+#include "core/Clock.h"
 #include "core/Graphemes.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
@@ -279,7 +280,8 @@ QByteArray renderPDF(const RecentChat &chat)
 
 ExportDate ExportDate::current()
 {
-    return {QDateTime::currentDateTime(), systemTimeLocale(), QTimeZone::systemTimeZone()};
+    const Clock &clock = Clock::system();
+    return {clock.now(), systemTimeLocale(), clock.timeZone()};
 }
 
 QString formattedDate(const ExportDate &date)

@@ -24,12 +24,12 @@ using TitleMatch::titleMatches;
 // Stable sort: pinned before unpinned, then the later creation time first.
 void sortPinnedFirst(QList<RecentChat> &chats, const QSet<QUuid> &pinned);
 
-// When and where sections are worked out.
+// When and where sections are worked out, as the caller's clock gives them.
 struct Calendar {
-    QDateTime now = QDateTime::currentDateTime();
-    QTimeZone timeZone = QTimeZone::systemTimeZone();
+    QDateTime now;
+    QTimeZone timeZone;
     // Month titles follow the system's locale, not the interface language.
-    QLocale monthLocale = QLocale::system();
+    QLocale monthLocale;
 
     // The instants that separate the sections, taken once per run.
     struct Boundaries {
@@ -58,7 +58,7 @@ struct ChatSection {
 // The chats (already in list order) under "Today", "Yesterday", "This Week" (in the
 // interface language) or their month and year; sections follow the first appearance of
 // their title, so a pinned chat of an earlier month opens that month's section at the top.
-QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &calendar = {});
+QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const Calendar &calendar);
 // A creation time as milliseconds since the epoch; the least value (before every section
 // boundary and month) for an invalid time.
 qint64 instantOf(const QDateTime &createdAt);
@@ -75,7 +75,6 @@ QList<PositionSection> groupedPositions(const QList<qint64> &instants, const Cal
 
 // "Last message just now", else whole minutes, hours or days since from (in the interface
 // language); a time in the future reads "just now".
-QString relativeTimeString(const QDateTime &from,
-                           const QDateTime &now = QDateTime::currentDateTime());
+QString relativeTimeString(const QDateTime &from, const QDateTime &now);
 
 } // namespace ChatListRules

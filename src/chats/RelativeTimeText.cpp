@@ -1,6 +1,7 @@
 #include "RelativeTimeText.h"
 
 #include "chats/ChatListRules.h"
+#include "core/Clock.h"
 
 #include <QQmlEngine>
 
@@ -13,5 +14,5 @@ RelativeTimeText *RelativeTimeText::create(QQmlEngine *, QJSEngine *)
 
 QString RelativeTimeText::lastMessage(const QDateTime &createdAt)
 {
-    return ChatListRules::relativeTimeString(createdAt);
+    return ChatListRules::relativeTimeString(createdAt, Clock::system().now());
 }

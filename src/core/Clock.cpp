@@ -18,6 +18,11 @@ QDateTime Clock::now() const
     return QDateTime::fromMSecsSinceEpoch(nowMSecs(), timeZone());
 }
 
+QDateTime Clock::nowUtc() const
+{
+    return QDateTime::fromMSecsSinceEpoch(nowMSecs(), Qt::UTC);
+}
+
 Clock &Clock::system()
 {
     static SystemClock clock;

@@ -5,8 +5,9 @@
 #include <QTimeZone>
 
 // Where features read the time, and the time zone and locale that make their "today": the
-// system's, unless a test hands in its own. ClockTimers adds waits.
-// Main thread only.
+// system's, unless a test hands in its own. ClockTimers adds waits. Code with no clock handed
+// in reads Clock::system(), never the system time itself. The system clock keeps no state, so
+// any thread may read it; a test's clock is read on the main thread only.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -17,6 +18,8 @@ public:
     virtual QLocale locale() const = 0;
     // The current instant in timeZone().
     virtual QDateTime now() const;
+    // The current instant in UTC, for stamps that must not depend on the zone.
+    QDateTime nowUtc() const;
 
     // The system's time and zone, with the default locale (QLocale()).
     static Clock &system();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -21,7 +23,7 @@ struct PastedTextAttachment {
     static PastedTextAttachment
     fromContent(const QString &content, const QString &title = QString::fromLatin1(defaultTitle),
                 const QUuid &id = QUuid::createUuid(),
-                const QDateTime &createdAt = QDateTime::currentDateTime());
+                const QDateTime &createdAt = Clock::system().now());
 
     // Unicode word segments that hold a letter or digit; whitespace and punctuation are not
     // words. Han and kana text counts one word per segment the finder gives (no dictionary).

@@ -3,6 +3,7 @@
 
 #include "AppConstants.h"
 #include "FileWriter.h"
+#include "core/Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -582,7 +583,7 @@ void UserDefaults::load()
         // Keep the damaged file for inspection and start empty.
         const QString aside =
             m_path + QStringLiteral(".damaged-") +
-            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+            Clock::system().nowUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
         QFile::rename(m_path, aside);
         qCInfo(lcPlatform, "UserDefaults: damaged settings file kept aside as %s",
                qPrintable(aside));

@@ -4,6 +4,7 @@
 #include "PersistenceController.h"
 #include "StorableMessage.h"
 #include "UnreadableChatArchive.h"
+#include "core/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,7 +48,7 @@ ChatDataService::decodeMessages(const std::optional<QByteArray> &data)
     const bool hasCards = std::any_of(stored.cbegin(), stored.cend(), [](const StorableMessage &m) {
         return !m.pastedTexts.isEmpty();
     });
-    const QDateTime now = hasCards ? QDateTime::currentDateTime() : QDateTime();
+    const QDateTime now = hasCards ? Clock::system().now() : QDateTime();
     QList<ChatMessage> messages;
     messages.reserve(stored.size());
     for (const StorableMessage &message : std::as_const(stored))

@@ -4,6 +4,7 @@
 #include "CDProject.h"
 #include "PersistenceController.h"
 #include "UnreadableChatArchive.h"
+#include "core/Clock.h"
 #include "core/Graphemes.h"
 #include "core/InputLimits.h"
 #include "core/StoredJsonValues.h"
@@ -32,7 +33,7 @@ QUuid ProjectDataService::createProject(const QString &name)
     const QUuid id = QUuid::createUuid();
     row.setId(id);
     row.setName(cleanedName(name));
-    row.setCreatedAt(QDateTime::currentDateTime());
+    row.setCreatedAt(Clock::system().now());
     store.save();
     return id;
 }

@@ -26,7 +26,7 @@ struct StorableMessage {
     static StorableMessage from(const ChatMessage &message);
     // A new identifier; role user only for exactly "user"; not streaming; cards created at
     // readTime.
-    ChatMessage toChatMessage(const QDateTime &readTime = QDateTime::currentDateTime()) const;
+    ChatMessage toChatMessage(const QDateTime &readTime) const;
 
     // Always all six keys, the lists included when empty.
     QJsonObject toJsonObject() const;

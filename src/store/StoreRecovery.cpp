@@ -1,6 +1,7 @@
 #include "StoreRecovery.h"
 
 #include "SqliteDatabase.h"
+#include "core/Clock.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -167,7 +168,7 @@ TableCopy copyTable(sqlite3 *source, sqlite3 *target, const QString &table,
 QString StoreRecovery::setAside(const QString &path, QString *error)
 {
     const QFileInfo info(path);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = Clock::system().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside;
     for (int n = 0;; ++n) {
         aside = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +

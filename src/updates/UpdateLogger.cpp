@@ -1,5 +1,6 @@
 #include "UpdateLogger.h"
 
+#include "core/Clock.h"
 #include "platform/AppConstants.h"
 
 #include <QDateTime>
@@ -26,10 +27,9 @@ QString filePath()
 
 void log(const QString &message)
 {
-    const QString line =
-        QLatin1Char('[') +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
-        QStringLiteral("] ") + message + QLatin1Char('\n');
+    const QString line = QLatin1Char('[') +
+                         Clock::system().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                         QStringLiteral("] ") + message + QLatin1Char('\n');
     const QString path = filePath();
     // The folder may have been removed since the path was made.
     QDir().mkpath(QFileInfo(path).absolutePath());
