@@ -128,6 +128,7 @@ class TestProjectsView : public QObject {
         }
         return titles;
     }
+    // Opens the row's popover and, once it has placed itself, chooses the entry.
     void rowAction(const QUuid &id, const QString &action)
     {
         QQuickItem *r = row(id);
@@ -135,6 +136,7 @@ class TestProjectsView : public QObject {
         host->click(r->findChild<QQuickItem *>("chatRowMoreButton"));
         QQuickItem *entry = r->findChild<QQuickItem *>(action);
         QTRY_VERIFY(entry && entry->isVisible());
+        QVERIFY(host->waitForPopupPlaced(entry));
         host->click(entry);
     }
     void paste(const QString &text)
