@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(findAll(root, "markdownTaskOpen").size(), 1);
         QCOMPARE(findAll(root, "markdownBreak").size(), 1);
         QTRY_VERIFY(view->height() > 900);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         const QString file = TestSupport::saveScreenshot(
             host.window(),
             dark ? QStringLiteral("markdown-reply-dark") : QStringLiteral("markdown-reply-light"));
@@ -499,14 +499,14 @@ private slots:
         QCOMPARE(lineTop(second, 0) -
                      lineTop(first, int(firstText.lastIndexOf(QLatin1Char('\n'))) + 1),
                  step);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         TestSupport::saveLightAndDark(host.window(), QStringLiteral("markdown-long-code-cut"),
                                       [](bool dark) {
                                           ColorResource::instance()->setAppearanceMode(
                                               dark ? AppearanceMode::Dark : AppearanceMode::Light);
                                       });
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
 
         const int from = int(code.indexOf(lines.at(95)));
         const int to = int(code.indexOf(lines.at(105)));
@@ -521,7 +521,7 @@ private slots:
                      code.mid(from, secondStart - 1 - from));
         QCOMPARE(second->property("selectedText").toString(),
                  code.mid(secondStart, to - secondStart));
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         TestSupport::saveScreenshot(host.window(), QStringLiteral("markdown-long-code-selection"));
 
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -575,7 +575,7 @@ private slots:
         QVERIFY(!item(0)->window());
         QCOMPARE(item(0)->parent(), column);
         QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
 
         // Up a screen at a time: what was on screen moves down by exactly the scroll.
         for (int step = 0; step < 20 && !item(30); ++step) {
@@ -591,7 +591,7 @@ private slots:
             // The rows that came into sight are made over the next frames, which a still
             // picture alone does not prove on a loaded machine.
             QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
-            TestSupport::waitForStillPicture(host.window());
+            QVERIFY(TestSupport::waitForStillPicture(host.window()));
         }
         QVERIFY(item(30));
         // Rows back in sight are back in the scene, in the order of their rows.
@@ -636,10 +636,10 @@ private slots:
         const auto toBottom = [&] {
             if (!QTest::qWaitFor([&] { return !document->property("updatePending").toBool(); }))
                 return false;
-            TestSupport::waitForStillPicture(host.window());
+            if (!TestSupport::waitForStillPicture(host.window()))
+                return false;
             root->setProperty("contentY", qMax<qreal>(0, column->height() - 300));
-            TestSupport::waitForStillPicture(host.window());
-            return true;
+            return TestSupport::waitForStillPicture(host.window());
         };
         QVERIFY(toBottom());
         for (int i = 0; i < 6; ++i) {
@@ -676,11 +676,11 @@ private slots:
             QList<qreal> last = places();
             (void)QTest::qWaitFor(
                 [&] {
-                    TestSupport::waitForStillPicture(host.window());
+                    const bool still = TestSupport::waitForStillPicture(host.window());
                     QList<qreal> now = places();
                     const bool same = now == last && !column->property("rowsPending").toBool();
                     last = std::move(now);
-                    return same;
+                    return still && same;
                 },
                 30000);
             return last;
@@ -703,7 +703,7 @@ private slots:
         QQuickItem *column = root->findChild<QQuickItem *>(QStringLiteral("markdownBlockList"));
         auto item = [column](int i) { return rowItem(column, i); };
         QTRY_VERIFY(item(0) && item(1) && item(2));
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         const qreal firstY = item(2)->y();
         QMetaObject::invokeMethod(item(1), "select", Q_ARG(int, 0), Q_ARG(int, 9));
         QCOMPARE(item(1)->property("selectedText").toString(), QStringLiteral("Paragraph"));
@@ -725,7 +725,7 @@ private slots:
         // Back at the top: made again where they stood, the column as tall as it was.
         root->setProperty("contentY", 0);
         QTRY_VERIFY(item(0) && item(2) && !column->property("rowsPending").toBool());
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         QCOMPARE(item(2)->y(), firstY);
         QCOMPARE(column->height(), height);
         // And the rows at the end, far below now, let go of theirs.
@@ -762,7 +762,7 @@ private slots:
         QTRY_VERIFY(view->height() > 600);
         // The rows near sight are made over as many frames as a loaded machine needs.
         QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
-        TestSupport::waitForStillPicture(host.window());
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
         const qreal estimated = view->height();
         QQmlProperty::write(view, QStringLiteral("viewport"),
                             QVariant::fromValue<QQuickItem *>(nullptr));
