@@ -82,6 +82,8 @@ void ReplyLimits::limitBody(QNetworkReply *reply, qint64 maxBytes, Sink sink)
     reply->setReadBufferSize(readBufferBytes);
     auto *reader = new BodyReader(reply, maxBytes, std::move(sink));
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reader, [reply, maxBytes] {
+        if (isRedirect(reply))
+            return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maxBytes)
             refuse(reply, QStringLiteral("the answer announces %1 bytes; at most %2 are accepted")
@@ -110,6 +112,12 @@ void ReplyLimits::limitDuration(QNetworkReply *reply, std::chrono::milliseconds 
         guarded->setProperty(timedOutProperty, true);
         guarded->abort();
     });
+}
+
+bool ReplyLimits::isRedirect(const QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status <= 399 && reply->hasRawHeader("Location");
 }
 
 QString ReplyLimits::bodyTooLarge(const QNetworkReply *reply)

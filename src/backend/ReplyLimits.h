@@ -41,6 +41,10 @@ public:
     static void limitDuration(QNetworkReply *reply, std::chrono::milliseconds duration,
                               const Scheduler &scheduler);
 
+    // Whether the reply's headers are those of a redirect on the way: its announced length and
+    // body say nothing of the answer at its end, which alone is judged.
+    static bool isRedirect(const QNetworkReply *reply);
+
     // Why a limit ended the reply, in English for the log and the error's detail; empty when
     // none did.
     static QString bodyTooLarge(const QNetworkReply *reply);

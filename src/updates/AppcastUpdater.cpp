@@ -30,6 +30,8 @@ const QString skippedVersionKey = QStringLiteral("updateSkippedVersion");
 const QString permissionAskedKey = QStringLiteral("updateCheckPermissionAsked");
 const QString automaticChecksKey = QStringLiteral("updateAutomaticChecks");
 const QString installedNoteName = QStringLiteral("installed.json");
+const char *const nextAddressProperty = "lanternfoxRedirectsTo";
+const char *const refusedRedirectProperty = "lanternfoxRefusedRedirect";
 
 std::function<void()> &beforeRelaunchHook()
 {
@@ -191,21 +193,66 @@ QString AppcastUpdater::stagingFolder() const
     return m_options.cacheFolder + QStringLiteral("/staging");
 }
 
-QNetworkReply *AppcastUpdater::get(const QUrl &url, qint64 maxBytes, ReplyLimits::Sink sink)
+void AppcastUpdater::get(const QUrl &url, Transfer transfer, int redirectsLeft)
 {
     QNetworkRequest request(isAcceptableUrl(url) ? url : QUrl());
+    // Redirects are followed here: Qt sends an automatic one's request even when the
+    // redirected() handler refuses it, and in Qt 6.4 a user-verified one is asked for again at
+    // every later hop, so a chain fetches its target several times over.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(m_options.transferTimeout.count()));
     QNetworkReply *reply = m_network->get(request);
-    ReplyLimits::limitBody(reply, maxBytes, std::move(sink));
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
-        if (isAcceptableUrl(target))
-            emit reply->redirectAllowed();
-        else
+    m_reply = reply;
+    ReplyLimits::limitBody(reply, transfer.maxBytes, transfer.sink);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, headers = transfer.headers] {
+        if (reply->isFinished())
+            return;
+        if (ReplyLimits::isRedirect(reply)) {
+            // Only where it leads counts; its body is never read.
+            reply->setProperty(nextAddressProperty,
+                               reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location"),
+                                                                       QUrl::StrictMode)));
             reply->abort();
+            return;
+        }
+        if (headers)
+            headers(reply);
     });
-    return reply;
+    const quint64 generation = m_generation;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, transfer = std::move(transfer), redirectsLeft, generation] {
+                reply->deleteLater();
+                if (m_reply == reply)
+                    m_reply = nullptr;
+                const QUrl next = reply->property(nextAddressProperty).toUrl();
+                if (reply->property(nextAddressProperty).isValid() && generation == m_generation) {
+                    if (!isAcceptableUrl(next))
+                        reply->setProperty(
+                            refusedRedirectProperty,
+                            QStringLiteral("redirected to \"%1\", which is neither https nor on "
+                                           "this computer")
+                                .arg(next.toDisplayString()));
+                    else if (redirectsLeft <= 0)
+                        reply->setProperty(
+                            refusedRedirectProperty,
+                            QStringLiteral("more than %1 redirects").arg(maxRedirects));
+                    else
+                        return get(next, transfer, redirectsLeft - 1);
+                }
+                if (transfer.finished)
+                    transfer.finished(reply);
+            });
+}
+
+QString AppcastUpdater::failureDetail(const QNetworkReply *reply)
+{
+    if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty())
+        return tooLarge;
+    if (const QString refused = reply->property(refusedRedirectProperty).toString();
+        !refused.isEmpty())
+        return refused;
+    return reply->errorString();
 }
 
 void AppcastUpdater::checkForUpdatesInBackground()
@@ -245,23 +292,21 @@ void AppcastUpdater::check(bool userInitiated)
     }
     m_phase = Phase::Checking;
     const quint64 generation = m_generation;
-    QNetworkReply *reply = get(m_options.feedUrl, AppcastFeed::maxFeedBytes);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        feedFinished(reply, userInitiated);
-    });
+    Transfer transfer;
+    transfer.maxBytes = AppcastFeed::maxFeedBytes;
+    transfer.finished = [this, userInitiated, generation](QNetworkReply *reply) {
+        if (generation == m_generation)
+            feedFinished(reply, userInitiated);
+    };
+    get(m_options.feedUrl, std::move(transfer));
 }
 
 void AppcastUpdater::feedFinished(QNetworkReply *reply, bool userInitiated)
 {
-    m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         const QString tooLarge = ReplyLimits::bodyTooLarge(reply);
-        const QString why = tooLarge.isEmpty() ? reply->errorString() : tooLarge;
+        const QString why = failureDetail(reply);
         qCInfo(lcUpdater, "Feed request failed: %s", qPrintable(why));
         if (!tooLarge.isEmpty() && userInitiated)
             fail(QStringLiteral("The update feed is too large."), why);
@@ -424,40 +469,39 @@ void AppcastUpdater::download(const AppcastItem &item)
     }
     // Written to the .part file as it arrives, never past what the update may have.
     const quint64 limit = item.length > 0 ? item.length : quint64(m_options.archiveByteLimit);
-    QNetworkReply *reply =
-        get(item.archiveUrl, qint64(limit), [this, generation](const QByteArray &data) {
-            if (generation != m_generation || !m_download)
-                return;
-            if (m_download->write(data) != data.size()) {
-                m_downloadProblem = m_download->errorString();
-                m_downloadFailure = QStringLiteral("The update could not be saved.");
-                m_reply->abort();
-                return;
-            }
-            m_received += quint64(data.size());
-            m_driver.showDownloadDidReceiveData(quint64(data.size()));
-        });
-    m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, item, limit, generation] {
-        if (generation != m_generation || reply->isFinished())
+    Transfer transfer;
+    transfer.maxBytes = qint64(limit);
+    transfer.sink = [this, generation](const QByteArray &data) {
+        if (generation != m_generation || !m_download)
+            return;
+        if (m_download->write(data) != data.size()) {
+            m_downloadProblem = m_download->errorString();
+            m_downloadFailure = QStringLiteral("The update could not be saved.");
+            m_reply->abort();
+            return;
+        }
+        m_received += quint64(data.size());
+        m_driver.showDownloadDidReceiveData(quint64(data.size()));
+    };
+    transfer.headers = [this, item, generation](QNetworkReply *reply) {
+        if (generation != m_generation)
             return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!length.isValid())
             return;
         const quint64 announced = length.toULongLong();
         if (item.length > 0 && announced != item.length) {
-            m_downloadProblem =
-                QStringLiteral("the server announces %1 bytes, not %2").arg(announced).arg(limit);
+            m_downloadProblem = QStringLiteral("the server announces %1 bytes, not %2")
+                                    .arg(announced)
+                                    .arg(item.length);
             reply->abort();
             return;
         }
         m_driver.showDownloadDidReceiveExpectedContentLength(announced);
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, item, generation] {
-        reply->deleteLater();
+    };
+    transfer.finished = [this, item, generation](QNetworkReply *reply) {
         if (generation != m_generation)
             return;
-        m_reply = nullptr;
         if (reply->error() != QNetworkReply::NoError ||
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 != 2) {
             m_download->remove();
@@ -466,13 +510,14 @@ void AppcastUpdater::download(const AppcastItem &item)
             if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty())
                 fail(QStringLiteral("The update is too large."), tooLarge);
             else if (m_downloadProblem.isEmpty())
-                fail(QStringLiteral("The update could not be downloaded."), reply->errorString());
+                fail(QStringLiteral("The update could not be downloaded."), failureDetail(reply));
             else
                 fail(m_downloadFailure, m_downloadProblem);
             return;
         }
         downloadFinished(item);
-    });
+    };
+    get(item.archiveUrl, std::move(transfer));
 }
 
 void AppcastUpdater::cancelDownload()

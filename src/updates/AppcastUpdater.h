@@ -29,6 +29,8 @@ public:
     static inline const QString manifestName = QStringLiteral("lanternfox-release.json");
     // An archive larger than this is refused before and while it is read.
     static constexpr qint64 maxArchiveBytes = qint64(512) * 1024 * 1024;
+    // Redirects followed for one request before it fails.
+    static constexpr int maxRedirects = 10;
 
     struct Options {
         QUrl feedUrl;
@@ -115,8 +117,20 @@ private:
     void finishPreviousInstall();
     void fail(const QString &englishDescription, const QString &detail = {});
     void reset();
-    // A GET whose body is read as it arrives, into sink (or kept), at most maxBytes of it.
-    QNetworkReply *get(const QUrl &url, qint64 maxBytes, ReplyLimits::Sink sink = {});
+    // What one GET hands on: the final answer's headers, its body as it arrives (kept for
+    // ReplyLimits::body when there is no sink), at most maxBytes of it, and the final reply
+    // once it has ended. The redirects on the way reach none of them.
+    struct Transfer {
+        qint64 maxBytes = 0;
+        ReplyLimits::Sink sink;
+        std::function<void(QNetworkReply *reply)> headers;
+        std::function<void(QNetworkReply *reply)> finished;
+    };
+    // Starts a GET and follows its redirects, each new address checked before it is asked;
+    // m_reply is the request under way. The reply handed to finished is deleted afterwards.
+    void get(const QUrl &url, Transfer transfer, int redirectsLeft = maxRedirects);
+    // Why a transfer failed, in English: a limit, a refused redirect or the network's word.
+    static QString failureDetail(const QNetworkReply *reply);
     QString setting(const QString &key) const;
     void storeSetting(const QString &key, const QString &value);
 

@@ -15,7 +15,10 @@
 #include <QDirIterator>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -141,6 +144,50 @@ QStringList filesUnder(const QString &dir)
         out << QDir(dir).relativeFilePath(it.next());
     return out;
 }
+
+// Answers every request for "/hop/<n>" with a redirect: to "/hop/<n-1>" while n > 1, then to
+// target; each with a body of bodyBytes (its length announced) and the status of its hop.
+class Redirector : public QTcpServer {
+public:
+    QList<int> statuses; // the first hop's status first
+    QUrl target;
+    qint64 bodyBytes = 0;
+    int requests = 0;
+
+    QUrl firstHop() const
+    {
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1/hop/%2").arg(serverPort()).arg(statuses.size()));
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+            // Keep-alive: one connection may carry every hop.
+            while (request.contains("\r\n\r\n")) {
+                const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
+                request = request.mid(head.size() + 4);
+                const QByteArray path = head.split(' ').value(1);
+                const int left = path.mid(path.lastIndexOf('/') + 1).toInt();
+                ++requests;
+                const int status = statuses.value(statuses.size() - left, 302);
+                const QUrl next =
+                    left > 1 ? firstHop().resolved(QUrl(QStringLiteral("/hop/%1").arg(left - 1)))
+                             : target;
+                socket->write("HTTP/1.1 " + QByteArray::number(status) + " Moved\r\nLocation: " +
+                              next.toEncoded() + "\r\nContent-Type: text/html\r\nContent-Length: " +
+                              QByteArray::number(bodyBytes) + "\r\n\r\n" +
+                              QByteArray(bodyBytes, 'm'));
+            }
+            socket->setProperty("request", request);
+        });
+    }
+};
 
 // The updater has no request left: the last answer was taken in (or the transfer dropped)
 // and nothing more can come of it.
@@ -711,6 +758,80 @@ private slots:
         QCOMPARE(hostile.bodyBytesSent(), body);
         // What was taken in stayed within the limit, and nothing of it is left.
         QVERIFY(driver.received <= quint64(feedLength > 0 ? feedLength : limit));
+        QCOMPARE(cacheFiles(), QStringList{});
+    }
+
+    void redirectedArchivesInstall_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<qint64>("redirectBody");
+        QTest::addColumn<QString>("target");  // empty: the stand-in's archive
+        QTest::addColumn<QString>("refusal"); // empty: installed
+        QTest::newRow("302") << QList<int>{302} << qint64(0) << QString() << QString();
+        QTest::newRow("301 with a page")
+            << QList<int>{301} << qint64(180) << QString() << QString();
+        QTest::newRow("307 then 308")
+            << QList<int>{307, 308} << qint64(0) << QString() << QString();
+        // A redirect's own page says nothing of the archive's length, larger or not.
+        QTest::newRow("page larger than the archive")
+            << QList<int>{302} << qint64(64 * 1024) << QString() << QString();
+        QTest::newRow("to plain http elsewhere")
+            << QList<int>{302} << qint64(0) << "http://example.org/lanternfox-2.0.0.tar.gz"
+            << "redirected to \"http://example.org/lanternfox-2.0.0.tar.gz\", which is neither";
+        QTest::newRow("to a file") << QList<int>{307, 302} << qint64(0) << "file:///etc/passwd"
+                                   << "redirected to \"file:///etc/passwd\", which is neither";
+        QTest::newRow("too many hops") << QList<int>(AppcastUpdater::maxRedirects + 1, 302)
+                                       << qint64(0) << QString() << "more than 10 redirects";
+    }
+
+    void redirectedArchivesInstall()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(qint64, redirectBody);
+        QFETCH(QString, target);
+        QFETCH(QString, refusal);
+        const QString work = temp->path() + "/work";
+        const QByteArray archive = releaseArchive(work, "lanternfox-2.0.0", work + "/m");
+        QVERIFY(!archive.isEmpty());
+        feed->addRelease("2.0.0", archive);
+
+        Redirector redirector;
+        QVERIFY(redirector.listen(QHostAddress::LocalHost, 0));
+        redirector.statuses = statuses;
+        redirector.bodyBytes = redirectBody;
+        redirector.target =
+            target.isEmpty() ? server->httpBase().resolved(QUrl("/updates/lanternfox-2.0.0.tar.gz"))
+                             : QUrl(target);
+        // The stand-in's feed, its archive named by the redirector's address.
+        const QByteArray xml = QString::fromUtf8(feed->feedXml())
+                                   .replace(QRegularExpression(QStringLiteral("url=\"[^\"]*\"")),
+                                            "url=\"" + redirector.firstHop().toString() + "\"")
+                                   .toUtf8();
+        TestSupport::HostileHttpServer feedServer;
+        QVERIFY(feedServer.listenLocally());
+        feedServer.fixedBody = xml;
+
+        RecordingDriver driver;
+        auto o = options(releaseFolder());
+        o.feedUrl = feedServer.url("/appcast.xml");
+        AppcastUpdater updater(o, driver);
+        QVERIFY(findAndInstall(updater, driver));
+        QVERIFY(!driver.found.informationOnly);
+        if (refusal.isEmpty()) {
+            QTRY_COMPARE(driver.calls.last(), QStringLiteral("ready"));
+            QCOMPARE(redirector.requests, statuses.size());
+            QCOMPARE(feed->archiveRequestCount(), 1);
+            // What the archive's own answer announced, and all of it.
+            QCOMPARE(driver.expectedLength, std::optional<quint64>(archive.size()));
+            QCOMPARE(driver.received, quint64(archive.size()));
+            return;
+        }
+        QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+        QCOMPARE(driver.error.description, QStringLiteral("The update could not be downloaded."));
+        QVERIFY2(driver.error.userInfo.value("detail").toString().startsWith(refusal),
+                 qPrintable(driver.error.userInfo.value("detail").toString()));
+        QCOMPARE(feed->archiveRequestCount(), 0);
+        QCOMPARE(driver.received, quint64(0));
         QCOMPARE(cacheFiles(), QStringList{});
     }
 
