@@ -3,6 +3,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedSaveDialog.h"
+#include "StoredAppState.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "chats/ChatListModel.h"
@@ -35,7 +36,7 @@ QString idText(const QUuid &id)
 class TestChatsView : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainViewModel> main;
+    TestSupport::StoredAppState app;
     std::unique_ptr<TestSupport::QmlTestHost> host;
 
     ChatsViewModel *model()
@@ -137,9 +138,6 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        ChatDataService::shared().deleteAllSessions();
-        for (const Project &project : ProjectDataService::shared().loadAllProjects())
-            ProjectDataService::shared().deleteProject(project.id, true);
         MainViewModel::Services services;
         services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
         services.standardDomain = &UserDefaults::standard();
@@ -148,18 +146,14 @@ private slots:
         services.loadSession = [](const QUuid &id) {
             return ChatDataService::shared().loadSession(id);
         };
-        main = std::make_unique<MainViewModel>(services);
-        MainViewModel::setShared(main.get());
-        main->setPinnedChatIDs({});
-        main->setArchivedChatIDs({});
+        app.begin(services);
         ColorResource::instance()->resetForTesting();
     }
 
     void cleanup()
     {
         host.reset();
-        MainViewModel::setShared(nullptr);
-        main.reset();
+        app.end();
         SaveDialogService::setShared(nullptr);
         ColorResource::instance()->resetForTesting();
     }
@@ -172,7 +166,7 @@ private slots:
         storeChat("Alpha lantern", now.addSecs(-60));
         storeChat("Beta", now.addSecs(-120));
         const QUuid archived = storeChat("Alpha archived", now.addSecs(-180));
-        main->archiveChat(archived);
+        app.main->archiveChat(archived);
         QVERIFY(load());
         QCOMPARE(countText(), QString("2 Chats"));
         QCOMPARE(rowTitles(), (QStringList{"Alpha lantern", "Beta"}));
@@ -285,18 +279,18 @@ private slots:
         QCOMPARE(rowTitles(), (QStringList{"Newest", "Middle", "Oldest"}));
         QVERIFY(choose("Oldest", "pinEntry"));
         QTRY_COMPARE(rowTitles(), (QStringList{"Oldest", "Newest", "Middle"}));
-        QVERIFY(main->pinnedChatIDs().contains(oldest));
+        QVERIFY(app.main->pinnedChatIDs().contains(oldest));
         QCOMPARE(headings().first(),
                  QLocale::system().toString(now.addDays(-60).date(), "MMMM yyyy"));
-        main->togglePin(oldest);
+        app.main->togglePin(oldest);
         QTRY_COMPARE(rowTitles(), (QStringList{"Newest", "Middle", "Oldest"}));
 
-        main->openChat(idText(oldest));
-        QCOMPARE(main->selectedChatID().toUpper(), idText(oldest));
+        app.main->openChat(idText(oldest));
+        QCOMPARE(app.main->selectedChatID().toUpper(), idText(oldest));
         QVERIFY(choose("Oldest", "archiveEntry"));
         QTRY_COMPARE(rowTitles(), (QStringList{"Newest", "Middle"}));
-        QVERIFY(!main->selectedChat());
-        QVERIFY(main->archivedChatIDs().contains(oldest));
+        QVERIFY(!app.main->selectedChat());
+        QVERIFY(app.main->archivedChatIDs().contains(oldest));
     }
 
     // A rename stores the text as typed, spaces included; a chat deleted meanwhile is left as
@@ -626,8 +620,9 @@ private slots:
         const QString markup = QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:9/x.png\">");
         const QUuid project = ProjectDataService::shared().createProject(markup);
         storeChat(markup, QDateTime::currentDateTime().addSecs(-60), project);
-        main->archiveChat(storeChat(markup, QDateTime::currentDateTime().addSecs(-120), project));
-        main->loadRecentChats();
+        app.main->archiveChat(
+            storeChat(markup, QDateTime::currentDateTime().addSecs(-120), project));
+        app.main->loadRecentChats();
         host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\nItem {\n" + scene + "\n}",
                                 QSize(900, 700)),
@@ -696,7 +691,7 @@ private slots:
     void deletePinned()
     {
         const QUuid id = storeChat("Doomed", QDateTime::currentDateTime());
-        main->togglePin(id);
+        app.main->togglePin(id);
         QVERIFY(load());
         QVERIFY(choose("Doomed", "deleteEntry"));
         QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
@@ -707,7 +702,7 @@ private slots:
         host->click(find("deleteButton"));
         QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
         QVERIFY(!ChatDataService::shared().loadSession(id));
-        QVERIFY(!main->pinnedChatIDs().contains(id));
+        QVERIFY(!app.main->pinnedChatIDs().contains(id));
         QCOMPARE(countText(), QString("0 Chats"));
     }
 
@@ -753,36 +748,17 @@ private slots:
         QVERIFY(!shown("exportAlert"));
     }
 
-    // A chat gone from the store: rename changes nothing and an export reports a failure
-    // instead of writing an empty file.
-    void actionsOnAChatGoneFromTheStore()
-    {
-        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
-        QTemporaryDir folder;
-        dialog->folder = folder.path();
-        SaveDialogService::setShared(dialog);
-        ChatActions actions;
-        const QUuid gone = QUuid::createUuid();
-        QVERIFY(!actions.rename(gone, "Anything"));
-        QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
-        actions.exportStoredChat(gone, ChatExportFormat::markdown);
-        QTRY_VERIFY(actions.exportAlertMessage());
-        QVERIFY(!actions.exportAlertIsSuccess());
-        QCOMPARE(*actions.exportAlertMessage(), QString("This chat no longer exists."));
-        QCOMPARE(dialog->asked(), 0);
-    }
-
     // A click in a row's empty middle opens the chat, conversation included.
     void rowClickOpensChat()
     {
         const QUuid id = storeChat("Open me", QDateTime::currentDateTime());
-        main->setCurrentScreen(AppScreen::Chats);
+        app.main->setCurrentScreen(AppScreen::Chats);
         QVERIFY(load());
         host->click(row("Open me"));
-        QVERIFY(main->selectedChat());
-        QCOMPARE(main->selectedChat()->id, id);
-        QCOMPARE(main->selectedChat()->messages.size(), 2);
-        QCOMPARE(main->currentScreen(), AppScreen::NewChat);
+        QVERIFY(app.main->selectedChat());
+        QCOMPARE(app.main->selectedChat()->id, id);
+        QCOMPARE(app.main->selectedChat()->messages.size(), 2);
+        QCOMPARE(app.main->currentScreen(), AppScreen::NewChat);
     }
 
     void popoverEntries_data()
@@ -809,7 +785,7 @@ private slots:
             project = ProjectDataService::shared().createProject("Camping");
         const QUuid id = storeChat("<b>x</b>", QDateTime::currentDateTime().addSecs(-300), project);
         if (pinned)
-            main->togglePin(id);
+            app.main->togglePin(id);
         QVERIFY(load());
         QQuickItem *target = row("<b>x</b>");
         QVERIFY(target);

@@ -2,9 +2,9 @@
 #include "MiddayZone.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
+#include "StoredAppState.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
-#include "store/ChatDataService.h"
 #include "ui/ColorResource.h"
 
 #include <QQmlProperty>
@@ -87,7 +87,7 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        ChatDataService::shared().deleteAllSessions();
+        TestSupport::StoredAppState::emptyStore();
         app = std::make_unique<TestSupport::AppStateFixture>();
         main().setPinnedChatIDs({});
         main().setArchivedChatIDs({});

@@ -1,4 +1,5 @@
 #include "FieldOfEach.h"
+#include "StoredAppState.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 
@@ -88,37 +89,22 @@ private:
 class TestProjectViewModel : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainViewModel> main;
+    TestSupport::StoredAppState app;
     ProjectViewModel *vm() { return &ProjectViewModel::shared(); }
 
     void restartApp()
     {
-        MainViewModel::setShared(nullptr);
-        main.reset();
-        PersistenceController::resetSharedForTesting();
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setShared(main.get());
+        app.restart([] { PersistenceController::resetSharedForTesting(); });
     }
 
 private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        ChatDataService::shared().deleteAllSessions();
-        for (const Project &p : ProjectDataService::shared().loadAllProjects())
-            ProjectDataService::shared().deleteProject(p.id, true);
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setShared(main.get());
-        main->setPinnedChatIDs({});
-        main->setArchivedChatIDs({});
-        main->saveChatFlags();
+        app.begin();
     }
 
-    void cleanup()
-    {
-        MainViewModel::setShared(nullptr);
-        main.reset();
-    }
+    void cleanup() { app.end(); }
 
     void sortOrderRawValues()
     {
@@ -284,10 +270,10 @@ private slots:
         const QUuid archived = storeChat("archived", a, 2);
         const QUuid open = storeChat("open", a, 3);
         const QUuid elsewhere = storeChat("elsewhere", std::nullopt, 4);
-        main->togglePin(pinned);
-        main->togglePin(elsewhere);
-        main->archiveChat(archived);
-        main->openChat(*ChatDataService::shared().loadSession(open));
+        app.main->togglePin(pinned);
+        app.main->togglePin(elsewhere);
+        app.main->archiveChat(archived);
+        app.main->openChat(*ChatDataService::shared().loadSession(open));
         vm()->loadProjects();
 
         vm()->setProjectToDelete(vm()->project(a));
@@ -296,20 +282,20 @@ private slots:
         QVERIFY(!vm()->showDeleteDialog());
         QVERIFY(!vm()->projectToDelete());
         QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 4);
-        QCOMPARE(main->selectedChat()->id, open);
+        QCOMPARE(app.main->selectedChat()->id, open);
 
-        const QUuid trigger = main->newChatTrigger();
+        const QUuid trigger = app.main->newChatTrigger();
         vm()->setProjectToDelete(vm()->project(a));
         vm()->setShowDeleteDialog(true);
         vm()->confirmDeleteProject(true);
-        main->loadRecentChats();
-        QVERIFY(!main->selectedChat());
-        QVERIFY(main->newChatTrigger() != trigger);
-        QCOMPARE(titles(main->recentChats()), QStringList{"elsewhere"});
+        app.main->loadRecentChats();
+        QVERIFY(!app.main->selectedChat());
+        QVERIFY(app.main->newChatTrigger() != trigger);
+        QCOMPARE(titles(app.main->recentChats()), QStringList{"elsewhere"});
 
         restartApp();
-        QCOMPARE(main->pinnedChatIDs(), QSet<QUuid>{elsewhere});
-        QVERIFY(main->archivedChatIDs().isEmpty());
+        QCOMPARE(app.main->pinnedChatIDs(), QSet<QUuid>{elsewhere});
+        QVERIFY(app.main->archivedChatIDs().isEmpty());
         QCOMPARE(titles(ChatDataService::shared().loadAllSessions()), QStringList{"elsewhere"});
     }
 

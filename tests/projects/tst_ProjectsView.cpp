@@ -3,6 +3,7 @@
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedSaveDialog.h"
+#include "StoredAppState.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 
@@ -52,7 +53,7 @@ QString idText(const QUuid &id)
 class TestProjectsView : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<MainViewModel> main;
+    TestSupport::StoredAppState app;
     std::unique_ptr<TestSupport::QmlTestHost> host;
     ManualClock clock; // outlives the rows of each test
 
@@ -157,14 +158,7 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        ChatDataService::shared().deleteAllSessions();
-        for (const Project &p : ProjectDataService::shared().loadAllProjects())
-            ProjectDataService::shared().deleteProject(p.id, true);
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setShared(main.get());
-        main->setPinnedChatIDs({});
-        main->setArchivedChatIDs({});
-        main->saveChatFlags();
+        app.begin();
         ColorResource::instance()->resetForTesting();
     }
 
@@ -172,8 +166,7 @@ private slots:
     {
         host.reset();
         TestSupport::processPendingEvents();
-        MainViewModel::setShared(nullptr);
-        main.reset();
+        app.end();
         SaveDialogService::setShared(nullptr);
         ChatExportService::resetForTesting();
         ColorResource::instance()->resetForTesting();
@@ -221,7 +214,7 @@ private slots:
         const QUuid beta = ProjectDataService::shared().createProject("Beta");
         const QUuid b1 = storeChat("b1", beta, 1);
         storeChat("b2", beta, 2);
-        main->togglePin(b1);
+        app.main->togglePin(b1);
         screen()->appear();
         QTRY_COMPARE(findAll(host->root(), "projectCard").size(), 2);
         QCOMPARE(text("projectCount"), QString("2 Projects"));
@@ -260,8 +253,8 @@ private slots:
         QVERIFY(shown("projectGridPage"));
 
         // Delete a card whose project has two chats: all three go, the recents follow.
-        main->loadRecentChats();
-        QCOMPARE(main->recentChats().size(), 2);
+        app.main->loadRecentChats();
+        QCOMPARE(app.main->recentChats().size(), 2);
         QQuickItem *betaCard = card("Beta");
         host->hover(betaCard);
         host->click(betaCard->findChild<QQuickItem *>("projectCardActionsButton"));
@@ -277,8 +270,8 @@ private slots:
         QTRY_VERIFY(!find("deleteProjectDialog"));
         QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
-        QVERIFY(main->recentChats().isEmpty());
-        QVERIFY(main->pinnedChatIDs().isEmpty());
+        QVERIFY(app.main->recentChats().isEmpty());
+        QVERIFY(app.main->pinnedChatIDs().isEmpty());
         QCOMPARE(text("projectCount"), QString("1 Projects"));
 
         // Re-entering the screen: the same page and search texts.
@@ -354,7 +347,7 @@ private slots:
         const QUuid a2 = storeChat("a2", a, 30);
         const QUuid a3 = storeChat("a3", a, 20);
         const QUuid a4 = storeChat("", a, 10);
-        main->archiveChat(a1);
+        app.main->archiveChat(a1);
         QVERIFY(load());
         host->click(card("A"));
         QTRY_VERIFY(shown("projectDetailView"));
@@ -365,7 +358,7 @@ private slots:
 
         // Pin keeps the order and turns the entry into its unpin form.
         rowAction(a3, "rowPinAction");
-        QVERIFY(main->pinnedChatIDs().contains(a3));
+        QVERIFY(app.main->pinnedChatIDs().contains(a3));
         QTRY_COMPARE(rowTitles(), (QStringList{"", "a3", "a2"}));
         QCOMPARE(row(a3)->findChild<QQuickItem *>("rowPinAction")->property("title").toString(),
                  QString("Unpin chat"));
@@ -382,7 +375,7 @@ private slots:
         // Archive: out of the list and the recents.
         rowAction(a2, "rowArchiveAction");
         QTRY_COMPARE(rowTitles(), (QStringList{"", "a3"}));
-        for (const RecentChat &c : main->recentChats())
+        for (const RecentChat &c : app.main->recentChats())
             QVERIFY(c.id != a2);
 
         // Remove from Project: kept without a project; A's card counts 1.
@@ -408,12 +401,12 @@ private slots:
         // Delete a pinned chat that is open in the chat screen: out of the store, the pins
         // and the selection.
         const QUuid a5 = storeChat("a5", a, 5);
-        main->togglePin(a5);
-        main->openChat(*ChatDataService::shared().loadSession(a5));
-        main->setCurrentScreen(AppScreen::Projects);
+        app.main->togglePin(a5);
+        app.main->openChat(*ChatDataService::shared().loadSession(a5));
+        app.main->setCurrentScreen(AppScreen::Projects);
         vm()->loadChatsForSelectedProject();
         QTRY_VERIFY(row(a5));
-        const QUuid trigger = main->newChatTrigger();
+        const QUuid trigger = app.main->newChatTrigger();
         rowAction(a5, "rowDeleteAction");
         QTRY_VERIFY(shown("projectChatDeleteDialog"));
         host->click(find("chatDeleteButton"));
@@ -423,26 +416,26 @@ private slots:
         host->click(find("chatDeleteButton"));
         QTRY_VERIFY(!find("projectChatDeleteDialog"));
         QVERIFY(!ChatDataService::shared().loadSession(a5));
-        QVERIFY(!main->pinnedChatIDs().contains(a5));
-        QVERIFY(!main->selectedChat());
-        QVERIFY(main->newChatTrigger() != trigger);
+        QVERIFY(!app.main->pinnedChatIDs().contains(a5));
+        QVERIFY(!app.main->selectedChat());
+        QVERIFY(app.main->newChatTrigger() != trigger);
 
         // Open: the stored chat goes to the chat screen; the page stays selected.
         const QUuid a6 = storeChat("a6", a, 1);
         vm()->loadChatsForSelectedProject();
         QTRY_VERIFY(row(a6));
         host->click(row(a6)->findChild<QQuickItem *>("chatRowAge"));
-        QCOMPARE(main->selectedChat()->id, a6);
-        QCOMPARE(main->currentScreen(), AppScreen::NewChat);
+        QCOMPARE(app.main->selectedChat()->id, a6);
+        QCOMPARE(app.main->currentScreen(), AppScreen::NewChat);
         QCOMPARE(vm()->selectedProject()->id, a);
 
         // "New Chat" starts an empty chat while the project stays selected for it.
         host->click(find("newChatButton"));
-        QVERIFY(!main->selectedChat());
+        QVERIFY(!app.main->selectedChat());
         QCOMPARE(vm()->selectedProject()->id, a);
 
         // Delete the project from the page: back to the grid, none of its chats marked.
-        main->togglePin(a6);
+        app.main->togglePin(a6);
         host->click(find("projectPageActionsButton"));
         QTRY_VERIFY(shown("pageDeleteAction"));
         host->click(find("pageDeleteAction"));
@@ -450,8 +443,8 @@ private slots:
         host->click(find("deleteProjectAcknowledgement"));
         host->click(find("deleteProjectButton"));
         QTRY_VERIFY(shown("projectGridPage"));
-        QVERIFY(!main->pinnedChatIDs().contains(a6));
-        QVERIFY(!main->archivedChatIDs().contains(a1));
+        QVERIFY(!app.main->pinnedChatIDs().contains(a6));
+        QVERIFY(!app.main->archivedChatIDs().contains(a1));
         QVERIFY(!ChatDataService::shared().loadSession(a1));
         QVERIFY(ChatDataService::shared().loadSession(a4)); // it had left the project
     }
@@ -793,7 +786,7 @@ private slots:
         const QUuid b = ProjectDataService::shared().createProject("B");
         const QUuid inA = storeChat("in A", a, 1);
         vm()->loadProjects();
-        main->loadRecentChats();
+        app.main->loadRecentChats();
 
         host = std::make_unique<TestSupport::QmlTestHost>();
         auto open = [&](const std::optional<RecentChat> &chat) {
@@ -842,7 +835,7 @@ private slots:
         host->click(find("moveChatButton"));
         QVERIFY(!vm()->showMoveChatDialog());
         QCOMPARE(ChatDataService::shared().loadSession(inA)->projectID, std::optional<QUuid>(b));
-        QCOMPARE(main->recentChats().first().projectID, std::optional<QUuid>(b));
+        QCOMPARE(app.main->recentChats().first().projectID, std::optional<QUuid>(b));
 
         // Raised without a chat: confirm does nothing.
         host = std::make_unique<TestSupport::QmlTestHost>();

@@ -3,12 +3,11 @@
 #include "StandinChatBackend.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StoredAppState.h"
 #include "TestEnvironment.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "platform/ShareService.h"
-#include "shell/MainViewModel.h"
-#include "store/ChatDataService.h"
 #include "ui/ColorResource.h"
 
 #include <memory>
@@ -18,7 +17,7 @@ namespace TestSupport {
 // The chat screens' world: a stand-in that answers chats, the app's addresses pointed at it,
 // and, per test, a fresh application state over an empty real store. Header only, like the
 // stand-in environment: the stand-in is linked by each test.
-class StandinChatApp {
+class StandinChatApp : public StoredAppState {
 public:
     // Once per test case; false when the stand-in could not listen.
     bool start(int endpoints)
@@ -34,39 +33,29 @@ public:
 
     StandinServer &server() { return *m_server; }
 
-    // Before each test: no stored chats, the services fresh, the stand-in's script cleared.
+    // Before each test: an empty store, the state and the services fresh, the stand-in's
+    // script cleared.
     void begin()
     {
         failOnAnyWarning();
         RemoteConfigurationService::resetSharedForTesting();
         AnalyticsManager::resetForTesting();
-        ChatDataService::shared().deleteAllSessions();
-        restart();
+        StoredAppState::begin();
         chat->reset();
         chat->setChunkInterval(2);
         ColorResource::instance()->resetForTesting();
-    }
-
-    // The application state made afresh over the same store, as at a new launch.
-    void restart()
-    {
-        MainViewModel::setShared(nullptr);
-        main = std::make_unique<MainViewModel>(MainViewModel::Services::standard());
-        MainViewModel::setShared(main.get());
     }
 
     // After each test, once the views over the state are gone.
     void end()
     {
         processPendingEvents();
-        MainViewModel::setShared(nullptr);
-        main.reset();
+        StoredAppState::end();
         ShareService::shared().setUrlOpener({});
         ColorResource::instance()->resetForTesting();
     }
 
     StandinChatBackend *chat = nullptr;
-    std::unique_ptr<MainViewModel> main;
 
 private:
     std::unique_ptr<StandinServer> m_server;

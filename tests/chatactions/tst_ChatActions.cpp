@@ -1,0 +1,87 @@
+#include "ScriptedSaveDialog.h"
+#include "StoredAppState.h"
+#include "StoredChats.h"
+#include "TestEnvironment.h"
+#include "chatactions/ChatActions.h"
+#include "platform/SaveDialogService.h"
+#include "store/ChatDataService.h"
+
+#include <QTemporaryDir>
+
+// The actions on one stored chat, on the real store and the real application state; the
+// screens' tests click them through their menus.
+class TestChatActions : public QObject {
+    Q_OBJECT
+
+    TestSupport::StoredAppState app;
+
+private slots:
+    void init()
+    {
+        TestSupport::failOnAnyWarning();
+        app.begin();
+    }
+
+    void cleanup()
+    {
+        app.end();
+        SaveDialogService::setShared(nullptr);
+    }
+
+    // A chat gone from the store: rename changes nothing and an export reports a failure
+    // instead of writing an empty file.
+    void actionsOnAChatGoneFromTheStore()
+    {
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
+        QTemporaryDir folder;
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
+        ChatActions actions;
+        const QUuid gone = QUuid::createUuid();
+        QVERIFY(!actions.rename(gone, "Anything"));
+        QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
+        actions.exportStoredChat(gone, ChatExportFormat::markdown);
+        QTRY_VERIFY(actions.exportAlertMessage());
+        QVERIFY(!actions.exportAlertIsSuccess());
+        QCOMPARE(*actions.exportAlertMessage(), QString("This chat no longer exists."));
+        QCOMPARE(dialog->asked(), 0);
+    }
+
+    void idTextForms_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("names");
+        QTest::newRow("upper case, as QML has it")
+            << "6F9619FF-8B86-4011-B42D-00C04FC964FF" << true;
+        QTest::newRow("lower case in braces") << "{6f9619ff-8b86-4011-b42d-00c04fc964ff}" << true;
+        QTest::newRow("spaces around") << "  6F9619FF-8B86-4011-B42D-00C04FC964FF\n" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no id") << "not-an-id" << false;
+        QTest::newRow("one digit short") << "6F9619FF-8B86-4011-B42D-00C04FC964F" << false;
+    }
+
+    // QML names a chat by its id in any of Qt's text forms; anything else touches no chat.
+    void idTextForms()
+    {
+        QFETCH(QString, given);
+        QFETCH(bool, names);
+        const QUuid id(QStringLiteral("6F9619FF-8B86-4011-B42D-00C04FC964FF"));
+        QVERIFY(ChatDataService::shared().saveSession(id, "Before", StoredChats::exchange(),
+                                                      QDateTime::fromSecsSinceEpoch(1700000000),
+                                                      std::nullopt));
+        ChatActions actions;
+        QCOMPARE(actions.rename(given, "After"), names);
+        QCOMPARE(ChatDataService::shared().loadSession(id)->title,
+                 QString(names ? "After" : "Before"));
+        actions.togglePin(given);
+        QCOMPARE(app.main->pinnedChatIDs().contains(id), names);
+        actions.archive(given); // which unpins
+        QVERIFY(!app.main->pinnedChatIDs().contains(id));
+        QCOMPARE(app.main->archivedChatIDs().contains(id), names);
+        actions.remove(given);
+        QCOMPARE(ChatDataService::shared().loadSession(id).has_value(), !names);
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestChatActions)
+#include "tst_ChatActions.moc"
