@@ -10,8 +10,8 @@
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
 #include "shell/MainViewModel.h"
-#include "shell/MenuBarManager.h"
 #include "shell/RootViewModel.h"
+#include "tray/MenuBarManager.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/UpdateLogger.h"
 

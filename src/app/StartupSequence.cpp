@@ -8,7 +8,7 @@
 #include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
-#include "shell/MenuBarManager.h"
+#include "tray/MenuBarManager.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/UpdateLogger.h"
 #include "usagecount/DudavaUsageManager.h"
@@ -35,14 +35,8 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
     // it runs while the splash pauses rather than before.
     steps.setupMenuBar = [state] {
         later([state] {
-            DudavaUsageManager &usage = DudavaUsageManager::shared();
-            MenuBarManager &menuBar = MenuBarManager::shared();
-            menuBar.setup(
-                state, [&usage] { return usage.currentSessionCount(); },
-                &RemoteConfigurationService::shared());
-            // The count on the item follows the usage figures.
-            QObject::connect(&usage, &DudavaUsageManager::changed, &menuBar,
-                             &MenuBarManager::updateTitle, Qt::UniqueConnection);
+            MenuBarManager::shared().setup(state, &DudavaUsageManager::shared(),
+                                           &RemoteConfigurationService::shared());
         });
     };
     steps.requestReview = [] { ReviewRequester::request(); };

@@ -86,8 +86,6 @@ ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
       m_history(new ArtifactHistoryListModel(this)), m_filtered(new ArtifactToolListModel(this)),
       m_socketURL(WebSocketService::chatEndpointAddress()), m_main(main)
 {
-    if (main)
-        connect(this, &ArtifactsViewModel::changed, main, &MainViewModel::changed);
     setClock(nullptr);
     resetOptions(m_selectedTool);
     m_filtered->setTools(filteredTools());

@@ -95,7 +95,6 @@ ProjectViewModel::ProjectViewModel(MainViewModel *main, QObject *parent)
       m_filteredChats(new ProjectChatListModel(this)), m_main(main)
 {
     if (main) {
-        connect(this, &ProjectViewModel::changed, main, &MainViewModel::changed);
         connect(this, &ProjectViewModel::showMoveChatDialogChanged, main,
                 [this] { m_main->setMoveChatDialogPresented(showMoveChatDialog()); });
     }

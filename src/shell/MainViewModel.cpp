@@ -104,7 +104,6 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
 
     m_preferences = new Preferences(
         m_services.settingsSuite ? *m_services.settingsSuite : *m_services.standardDomain, this);
-    connect(m_preferences, &Preferences::changed, this, &MainViewModel::changed);
     m_chatLists = new ChatLists(
         {m_services.settingsSuite, m_services.loadAllSessions, m_services.loadRecentChats}, this);
     connect(m_chatLists, &ChatLists::recentChatsChanged, this, &MainViewModel::recentChatsChanged);
@@ -112,9 +111,17 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
             &MainViewModel::pinnedChatIDsChanged);
     connect(m_chatLists, &ChatLists::archivedChatIDsChanged, this,
             &MainViewModel::archivedChatIDsChanged);
-    connect(m_chatLists, &ChatLists::changed, this, &MainViewModel::changed);
 
-    connect(this, &MainViewModel::changed, this, &MainViewModel::refreshOverlayState);
+    // isAnyOverlayPresented follows the values it reads (the move dialog tells it itself).
+    for (const Signal signal :
+         {&Self::isLocalDialogPresentedChanged, &Self::showSearchOverlayChanged,
+          &Self::showOnboardingOnLaunchChanged, &Self::showDataRetentionAlertChanged,
+          &Self::showAppLoaderChanged, &Self::milestoneToShowChanged, &Self::showHowToUseChanged,
+          &Self::showLaunchAtLoginIntroChanged, &Self::showAlertChanged,
+          &Self::isrequiredUpdateChanged})
+        connect(this, signal, this, &MainViewModel::refreshOverlayState);
+    connect(m_preferences, &Preferences::hasAcknowledgedOnboardingChanged, this,
+            &MainViewModel::refreshOverlayState);
 
     m_pendingLaunchAtLoginIntro = m_preferences->applyFirstLaunchDefaults(
         m_services.settingsSuite, m_services.languageHandler, m_services.launchAtLogin);
@@ -130,12 +137,6 @@ MainViewModel::~MainViewModel()
 {
     if (sharedSlot<Slot>() == this)
         sharedSlot<Slot>() = nullptr;
-}
-
-void MainViewModel::publishAlways(Signal signal)
-{
-    emit(this->*signal)();
-    emit changed();
 }
 
 void MainViewModel::refreshOverlayState()
@@ -242,7 +243,7 @@ void MainViewModel::setSelectedChat(const std::optional<RecentChat> &chat)
 {
     m_selectedChat = chat;
     m_preferences->setLastOpenedChatID(chat ? ChatLists::idText(chat->id) : QString());
-    publishAlways(&MainViewModel::selectedChatChanged);
+    emit selectedChatChanged();
 }
 
 QString MainViewModel::selectedChatID() const
@@ -253,7 +254,7 @@ QString MainViewModel::selectedChatID() const
 void MainViewModel::setNewChatTrigger(const QUuid &trigger)
 {
     m_newChatTrigger = trigger;
-    publishAlways(&MainViewModel::newChatTriggerChanged);
+    emit newChatTriggerChanged();
 }
 
 void MainViewModel::openChat(const RecentChat &chat)

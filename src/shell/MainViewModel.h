@@ -30,8 +30,8 @@ class UserDefaults;
 // life of the process; main thread only.
 //
 // Change signals: every published value has its own NOTIFY signal, sent when the value
-// changed; `changed()` is sent after every assignment of a published value (changed or
-// not), after every preference write and whenever a child view model announces a change.
+// changed (the selected chat and the new-chat trigger: at every assignment). There is no
+// signal for "anything changed": a listener follows the values it reads.
 //
 // For QML: the selected chat is a map {id (upper-case UUID text), title, createdAt, projectID
 // (text, "" without a project), isPinned}, the recent chats a list model with those roles;
@@ -279,7 +279,6 @@ public:
 
 signals:
     void networkCheckerChanged();
-    void changed();
 
     void currentScreenChanged();
     void settingsSidebarOptionChanged();
@@ -309,14 +308,11 @@ private:
     using Self = MainViewModel;
     using Signal = void (MainViewModel::*)();
 
-    // Assigns the value; its signal only when it changed, changed() always.
-    // The shared helper, then changed() after every assignment.
+    // Assigns the value; its signal only when it changed.
     template <typename T> void publish(T &member, const T &value, Signal signal)
     {
         ::publish(member, value, this, signal);
-        emit changed();
     }
-    void publishAlways(Signal signal);
 
     void applyInitialLaunchState();
     void observeMilestones();

@@ -2,28 +2,16 @@
 
 #include "UsageChatImport.h"
 
-#include "platform/AppConstants.h"
 #include "platform/UserDefaults.h"
-#include "platform/WindowSystem.h"
-#include "shell/MainViewModel.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QHash>
 #include <QJSEngine>
 #include <QPointer>
-#include <QUrl>
-#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
-
-std::function<void()> &quitHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
 
 // Bucket keys: the start instant for hours, the local date's Julian day for days and weeks
 // (one zone lookup per timestamp instead of one midnight search).
@@ -440,56 +428,6 @@ UsageExportData DudavaUsageManager::exportUsageData() const
     data.dailyBuckets = lastN(bucketCounts(UsageBucketUnit::Day, now, calendar), 7);
     data.weeklyBuckets = lastN(bucketCounts(UsageBucketUnit::Week, now, calendar), 7);
     return data;
-}
-
-QWindow *DudavaUsageManager::mainAppWindow()
-{
-    return WindowSystem::findMainWindow(WindowSystem::HiddenWindows::Skip);
-}
-
-void DudavaUsageManager::openApp()
-{
-    if (QWindow *window = mainAppWindow()) {
-        WindowSystem::bringForward(window);
-        return;
-    }
-    // The program handles its own scheme in-process (QDesktopServices' URL handler), so no
-    // second process starts.
-    QDesktopServices::openUrl(
-        QUrl(QString::fromLatin1(AppConstants::urlScheme) + QStringLiteral("://openApp")));
-}
-
-void DudavaUsageManager::openAppFromPopover()
-{
-    if (!mainAppWindow()) {
-        MainViewModel &state = MainViewModel::shared();
-        state.setShowSearchOverlay(false);
-        state.setSettingsSidebarOption(SettingsOptions::Personalization);
-        state.newChat();
-    }
-    openApp();
-}
-
-void DudavaUsageManager::showUsageHistoryFromPopover()
-{
-    MainViewModel &state = MainViewModel::shared();
-    state.prepareStateForMenuBarOpen();
-    openApp();
-    state.setCurrentScreen(AppScreen::Settings);
-    state.setSettingsSidebarOption(SettingsOptions::UsageHistory);
-}
-
-void DudavaUsageManager::quitApp()
-{
-    if (quitHandler())
-        quitHandler()();
-    else
-        QCoreApplication::quit();
-}
-
-void DudavaUsageManager::setQuitHandlerForTesting(std::function<void()> handler)
-{
-    quitHandler() = std::move(handler);
 }
 
 void DudavaUsageManager::resetForTesting()

@@ -17,7 +17,6 @@
 
 class QQmlEngine;
 class QJSEngine;
-class QWindow;
 class UserDefaults;
 
 // The usage statistics: one timestamp per chat query sent, kept 370 days (at most 50,000)
@@ -92,20 +91,6 @@ public:
     // week buckets beyond), oldest first, empty ones included, ending with now's bucket.
     QList<UsageBucketPoint> queryBuckets(int hours) const;
     UsageExportData exportUsageData() const;
-
-    // The main window: it can take the focus, has a title, is shown or minimised and is no
-    // tray window. None while it is closed.
-    static QWindow *mainAppWindow();
-    // Brings the main window forward, or has the app's own link handler ("lanternfox://openApp")
-    // bring one up, in-process.
-    Q_INVOKABLE void openApp();
-
-    // The tray popover's rows.
-    Q_INVOKABLE void openAppFromPopover();
-    Q_INVOKABLE void showUsageHistoryFromPopover();
-    Q_INVOKABLE void quitApp();
-    // Tests: what "Quit App" runs instead of QCoreApplication::quit; none restores it.
-    static void setQuitHandlerForTesting(std::function<void()> handler);
 
     // Where the statistics and the pages that show them read the time, zone and locale, and
     // where those pages wait.

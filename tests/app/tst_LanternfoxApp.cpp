@@ -3,7 +3,7 @@
 
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
-#include "usagecount/DudavaUsageManager.h"
+#include "tray/MenuBarActions.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -133,7 +133,7 @@ private slots:
         window.setTitle(QStringLiteral("Main"));
         window.resize(300, 200);
         // What the tray popover's "Open App" does.
-        DudavaUsageManager::shared().openApp();
+        MenuBarActions::showMainWindow();
         QVERIFY(window.isVisible());
         QCOMPARE(m_state->currentScreen(), AppScreen::NewChat);
     }

@@ -5,7 +5,6 @@
 #include "TestEnvironment.h"
 
 #include "QmlTestHost.h"
-#include "artifacts/ArtifactsViewModel.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
 #include "platform/FileWriter.h"
@@ -235,10 +234,8 @@ private slots:
         QCOMPARE(read(), defaultValue.toString());
 
         QSignalSpy own(prefs, property.notifySignal());
-        QSignalSpy changed(vm.get(), &MainViewModel::changed);
         QVERIFY(property.write(prefs, value));
         QCOMPARE(own.size(), 1);
-        QCOMPARE(changed.size(), 1);
         QCOMPARE(suite.value(name), stored);
         QCOMPARE(read(), value.toString());
 
@@ -338,29 +335,16 @@ private slots:
     void theWelcomeCountsOnlyUntilAcknowledged()
     {
         auto vm = make();
+        QSignalSpy spy(vm.get(), &MainViewModel::isAnyOverlayPresentedChanged);
         QVERIFY(vm->isAnyOverlayPresented());
         vm->preferences()->setHasAcknowledgedOnboarding(true);
         QVERIFY(!vm->isAnyOverlayPresented());
+        QCOMPARE(spy.size(), 1);
         vm->preferences()->setHasAcknowledgedOnboarding(false);
+        QCOMPARE(spy.size(), 2);
         vm->setShowOnboardingOnLaunch(false);
         QVERIFY(!vm->isAnyOverlayPresented());
-    }
-
-    // The project and code-tool states live beside the application state and announce their
-    // changes as its own.
-    void screenStateChangesAreForwarded()
-    {
-        auto vm = make();
-        ProjectViewModel projects(vm.get());
-        ArtifactsViewModel artifacts(vm.get());
-        QSignalSpy changed(vm.get(), &MainViewModel::changed);
-        projects.setShowMoveChatDialog(true);
-        QCOMPARE(changed.size(), 1);
-        emit artifacts.changed();
-        QCOMPARE(changed.size(), 2);
-        // Published values announce every assignment, changed or not.
-        vm->setShowAppLoader(false);
-        QCOMPARE(changed.size(), 3);
+        QCOMPARE(spy.size(), 3);
     }
 
     void milestonesComeByNotification()
@@ -673,7 +657,8 @@ private slots:
         vm->setCurrentScreen(AppScreen::Projects);
         vm->setChatInteractionLocked(true);
         const QUuid trigger = vm->newChatTrigger();
-        QSignalSpy changed(vm.get(), &MainViewModel::changed);
+        QSignalSpy selected(vm.get(), &MainViewModel::selectedChatChanged);
+        QSignalSpy triggered(vm.get(), &MainViewModel::newChatTriggerChanged);
 
         vm->openChat(m_store.at(1));
         vm->openChat(idText(2));
@@ -682,7 +667,9 @@ private slots:
         QCOMPARE(vm->newChatTrigger(), trigger);
         QCOMPARE(vm->currentScreen(), AppScreen::Projects);
         QCOMPARE(vm->preferences()->lastOpenedChatID(), idText(1));
-        QCOMPARE(changed.size(), 0);
+        // Both are announced at every assignment: none happened.
+        QCOMPARE(selected.size(), 0);
+        QCOMPARE(triggered.size(), 0);
 
         // Everything else still acts: archiving the open chat clears the selection.
         vm->archiveChat(uuid(1));

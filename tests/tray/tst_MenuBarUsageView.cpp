@@ -6,6 +6,7 @@
 
 #include "app/LanternfoxApp.h"
 #include "platform/UserDefaults.h"
+#include "tray/MenuBarActions.h"
 #include "ui/ColorResource.h"
 #include "usagecount/DudavaUsageManager.h"
 
@@ -45,7 +46,7 @@ private slots:
         m_app = std::make_unique<TestSupport::AppStateFixture>();
         m_host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(
-            m_host->loadModuleFile(QStringLiteral("usage/MenuBarUsageView.qml"), QSize(280, 400)),
+            m_host->loadModuleFile(QStringLiteral("tray/MenuBarUsageView.qml"), QSize(280, 400)),
             qPrintable(m_host->lastError()));
         m_main = std::make_unique<QWindow>();
         m_main->setTitle(QStringLiteral("Lanternfox"));
@@ -58,7 +59,7 @@ private slots:
         m_host.reset();
         m_app.reset();
         DudavaUsageManager::shared().setClock(nullptr);
-        DudavaUsageManager::setQuitHandlerForTesting(nullptr);
+        MenuBarActions::setQuitHandlerForTesting(nullptr);
     }
 
     void countsShowAsPlainDigitsAndRefresh()
@@ -101,7 +102,7 @@ private slots:
         state.setShowSearchOverlay(true);
         state.setCurrentScreen(AppScreen::Chats);
         state.setSettingsSidebarOption(SettingsOptions::DataControl);
-        QCOMPARE(DudavaUsageManager::mainAppWindow(), m_main.get());
+        QCOMPARE(MenuBarActions::mainAppWindow(), m_main.get());
         click(QStringLiteral("openAppRow"));
         QVERIFY(m_main->isVisible());
         QVERIFY(!m_main->windowStates().testFlag(Qt::WindowMinimized));
@@ -114,7 +115,7 @@ private slots:
     {
         m_main->show();
         m_main->close();
-        QVERIFY(!DudavaUsageManager::mainAppWindow());
+        QVERIFY(!MenuBarActions::mainAppWindow());
         MainViewModel &state = *m_app->main;
         state.setShowSearchOverlay(true);
         state.setCurrentScreen(AppScreen::Chats);
@@ -141,7 +142,7 @@ private slots:
     void quitAppQuits()
     {
         int quits = 0;
-        DudavaUsageManager::setQuitHandlerForTesting([&] { ++quits; });
+        MenuBarActions::setQuitHandlerForTesting([&] { ++quits; });
         click(QStringLiteral("quitAppRow"));
         QCOMPARE(quits, 1);
     }

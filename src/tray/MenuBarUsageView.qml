@@ -150,20 +150,20 @@ Rectangle {
             objectName: "openAppRow"
             icon: "laptop"
             title: "Open App"
-            onTriggered: DudavaUsageManager.openAppFromPopover()
+            onTriggered: MenuBarActions.openApp()
         }
         UsageActionRow {
             objectName: "usageHistoryRow"
             icon: "Usage History"
             title: "Usage History"
-            onTriggered: DudavaUsageManager.showUsageHistoryFromPopover()
+            onTriggered: MenuBarActions.openUsageHistory()
         }
         UsageActionRow {
             objectName: "quitAppRow"
             icon: "right"
             title: "Quit App"
             destructive: true
-            onTriggered: DudavaUsageManager.quitApp()
+            onTriggered: MenuBarActions.quitApp()
         }
     }
 }

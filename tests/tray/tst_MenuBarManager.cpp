@@ -2,10 +2,12 @@
 #include "TestEnvironment.h"
 
 #include "Screenshot.h"
+#include "artifacts/ArtifactsViewModel.h"
 #include "platform/SystemTrayStatusItemBackend.h"
 #include "platform/UserDefaults.h"
+#include "projectlist/ProjectViewModel.h"
 #include "shell/MainViewModel.h"
-#include "shell/MenuBarManager.h"
+#include "tray/MenuBarManager.h"
 #include "ui/ImageResource.h"
 #include "usagecount/DudavaUsageManager.h"
 
@@ -152,6 +154,34 @@ private slots:
         settle();
         QCOMPARE(manager->statusItem()->title(), QString());
         QCOMPARE(m_tray.created, 1); // the same item all along
+    }
+
+    // The item follows only what it shows: code-tools keystrokes, a project search and other
+    // assignments of the application state and preferences leave it alone.
+    void unrelatedChangesLeaveTheItemAlone()
+    {
+        m_state->preferences()->setShowPercentageInMenuBar(true);
+        auto manager = makeManager();
+        setupWithUsage(*manager, m_state.get());
+        settle();
+        QCOMPARE(manager->statusItem()->title(), QStringLiteral("0"));
+        ArtifactsViewModel artifacts(m_state.get());
+        ProjectViewModel projects(m_state.get());
+        m_tray.events.clear();
+
+        artifacts.setInputText(QStringLiteral("s"));
+        artifacts.setInputText(QStringLiteral("se"));
+        projects.setSearchText(QStringLiteral("p"));
+        m_state->setShowAppLoader(false); // assigned, not changed
+        m_state->setCurrentScreen(AppScreen::Chats);
+        m_state->preferences()->setAppLaunchCounter(7);
+        settle();
+        QCOMPARE(m_tray.events, QStringList());
+
+        // What it shows still reaches it.
+        DudavaUsageManager::shared().recordQuery(QDateTime::currentDateTime());
+        settle();
+        QCOMPARE(m_tray.events, QStringList{QStringLiteral("title:1")});
     }
 
     void theItemFollowsThePreferenceAndKeepsItsPopover()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class DudavaUsageManager;
 class MainViewModel;
 class RemoteConfigurationService;
 
@@ -37,9 +38,9 @@ public:
     explicit MenuBarManager(std::unique_ptr<StatusItemBackend> backend, QObject *parent = nullptr);
     ~MenuBarManager() override;
 
-    // Keeps both objects, follows their change signals (and those of the remote
-    // configuration, when given) and shows or hides the item.
-    void setup(MainViewModel *mainViewModel, std::function<int()> queryCount,
+    // Keeps the state and the usage store, follows the two preferences and the 24-hour count
+    // (and the remote configuration, when given) and shows or hides the item.
+    void setup(MainViewModel *mainViewModel, DudavaUsageManager *usage,
                RemoteConfigurationService *configuration = nullptr);
 
     // Sets the item's title from the preferences and the 24-hour count.
@@ -68,7 +69,7 @@ signals:
 
 private:
     void updateVisibility(bool visible);
-    void refreshFromState();
+    void followShowMenuBar();
     QQuickWindow *makePopover();
     void placePopover();
 
@@ -76,7 +77,7 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     QPointer<QQuickWindow> m_popover;
     QPointer<MainViewModel> m_mainViewModel;
-    std::function<int()> m_queryCount;
+    QPointer<DudavaUsageManager> m_usage;
     QList<QMetaObject::Connection> m_connections;
     QPointer<QQmlEngine> m_popoverEngine;
     PopoverFactory m_popoverFactory;

@@ -4,7 +4,7 @@
 #include "platform/SystemTrayStatusItemBackend.h"
 #include "platform/UserDefaults.h"
 #include "shell/MainViewModel.h"
-#include "shell/MenuBarManager.h"
+#include "tray/MenuBarManager.h"
 #include "ui/ImageResource.h"
 #include "usagecount/DudavaUsageManager.h"
 

@@ -7,6 +7,7 @@
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "ui/ImageResource.h"
+#include "usagecount/DudavaUsageManager.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ namespace {
 
 using Slot = MenuBarManager *;
 
-const QUrl popoverContent(QStringLiteral("qrc:/qt/qml/Lanternfox/usage/MenuBarUsageView.qml"));
+const QUrl popoverContent(QStringLiteral("qrc:/qt/qml/Lanternfox/tray/MenuBarUsageView.qml"));
 
 } // namespace
 
@@ -41,9 +42,7 @@ MenuBarManager::MenuBarManager(std::unique_ptr<StatusItemBackend> backend, QObje
 {
     // Launch at login may start the program before the desktop's tray is up.
     m_trayRetry.setInterval(std::chrono::seconds(5));
-    connect(&m_trayRetry, &QTimer::timeout, this, [this] {
-        updateVisibility(m_mainViewModel && m_mainViewModel->preferences()->showMenuBar());
-    });
+    connect(&m_trayRetry, &QTimer::timeout, this, &MenuBarManager::followShowMenuBar);
 }
 
 MenuBarManager::~MenuBarManager()
@@ -56,33 +55,38 @@ MenuBarManager::~MenuBarManager()
     delete m_popover;
 }
 
-void MenuBarManager::setup(MainViewModel *mainViewModel, std::function<int()> queryCount,
+void MenuBarManager::setup(MainViewModel *mainViewModel, DudavaUsageManager *usage,
                            RemoteConfigurationService *configuration)
 {
     for (const QMetaObject::Connection &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
     m_mainViewModel = mainViewModel;
-    m_queryCount = std::move(queryCount);
+    m_usage = usage;
 
-    // Queued, so that each refresh reads the values after the change that was announced.
-    if (mainViewModel)
-        m_connections.append(connect(mainViewModel, &MainViewModel::changed, this,
-                                     &MenuBarManager::refreshFromState, Qt::QueuedConnection));
+    // Only what the item shows: the two preferences and the count. Queued, so that each
+    // refresh reads the values after the change that was announced.
+    if (mainViewModel) {
+        const Preferences *preferences = mainViewModel->preferences();
+        m_connections.append(connect(preferences, &Preferences::showMenuBarChanged, this,
+                                     &MenuBarManager::followShowMenuBar, Qt::QueuedConnection));
+        m_connections.append(connect(preferences, &Preferences::showPercentageInMenuBarChanged,
+                                     this, &MenuBarManager::updateTitle, Qt::QueuedConnection));
+    }
+    if (usage)
+        m_connections.append(connect(usage, &DudavaUsageManager::currentSessionCountChanged, this,
+                                     &MenuBarManager::updateTitle, Qt::QueuedConnection));
     if (configuration)
         m_connections.append(connect(configuration,
                                      &RemoteConfigurationService::applicationConfigChanged, this,
                                      &MenuBarManager::updateTitle, Qt::QueuedConnection));
 
-    updateVisibility(mainViewModel && mainViewModel->preferences()->showMenuBar());
+    followShowMenuBar();
 }
 
-void MenuBarManager::refreshFromState()
+void MenuBarManager::followShowMenuBar()
 {
-    if (!m_mainViewModel)
-        return;
-    updateVisibility(m_mainViewModel->preferences()->showMenuBar());
-    updateTitle();
+    updateVisibility(m_mainViewModel && m_mainViewModel->preferences()->showMenuBar());
 }
 
 void MenuBarManager::updateVisibility(bool visible)
@@ -122,10 +126,10 @@ void MenuBarManager::updateVisibility(bool visible)
 
 void MenuBarManager::updateTitle()
 {
-    if (!m_statusItem || !m_mainViewModel || !m_queryCount)
+    if (!m_statusItem || !m_mainViewModel || !m_usage)
         return;
     m_statusItem->setTitle(m_mainViewModel->preferences()->showPercentageInMenuBar()
-                               ? QString::number(m_queryCount())
+                               ? QString::number(m_usage->currentSessionCount())
                                : QString());
 }
 
