@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The source folders keep their layers: every include and QML type use points below its own
-// folder's layer. The layers come from the build's own list.
+// The source folders keep their layers: every include, QML type use and module address points
+// below its own folder's layer. The layers come from the build's own list.
 class tst_FolderOrder : public QObject {
     Q_OBJECT
 
@@ -68,6 +68,85 @@ private slots:
             "mid/Mid.cpp:1: \"Shared.h\" is in several folders: name its folder",
             "peer/Peer.cpp:1: peer uses high/High.h (folder high), which is not below peer",
             "peer/Peer.cpp:2: peer uses High.h (folder high), which is not below peer",
+        };
+        QCOMPARE(order.violations(), expected);
+    }
+
+    // Uses that name no type and include no header by its folder's name: addresses in string
+    // literals (whole, or a prefix an address is built from), QML paths relative to the file,
+    // angled and relative includes, a directory imported under an alias, and a name declared
+    // in two folders. Raw strings and digit separators do not derail the reading.
+    void findsUsesByAddressPathAndAlias()
+    {
+        QTemporaryDir dir;
+        const QDir root(dir.path());
+        write(root, "low/LowView.qml", "Item {}\n");
+        write(root, "low/Twin.qml", "Item {}\n");
+        write(root, "high/HighView.qml", "Item {}\n");
+        write(root, "high/High.h", "#pragma once\n");
+        write(root, "high/assets/icon.svg", "<svg/>\n");
+        write(root, "high/Twin.h",
+              "#pragma once\nclass Twin : public QObject {\n    QML_ELEMENT\n};\n");
+        write(
+            root, "low/Address.cpp",
+            "#include <QUrl>\n"
+            "#include <high/High.h>\n"
+            "#include \"../high/High.h\"\n"
+            "constexpr long long big = 1'000'000;\n"
+            "const char *raw = R\"x(a \"quoted\" text)x\";\n"
+            "const QUrl own(QStringLiteral(\"qrc:/qt/qml/Lanternfox/low/LowView.qml\"));\n"
+            "const QUrl view(QStringLiteral(\"qrc:/qt/qml/Lanternfox/high/HighView.qml\"));\n"
+            "QString at(QString f) { return QStringLiteral(\"qrc:/qt/qml/Lanternfox/high/\") + f; }\n"
+            "const QString icons = QStringLiteral(\":/qt/qml/Lanternfox/high/assets\");\n"
+            "// \"qrc:/qt/qml/Lanternfox/high/HighView.qml\" in a comment\n");
+        write(root, "low/LoaderView.qml",
+              "import QtQuick\n"
+              "Item {\n"
+              "    Loader { source: Qt.resolvedUrl(\"../high/HighView.qml\") }\n"
+              "    Loader { source: \"../high/HighView.qml\" }\n"
+              "    Loader { source: \"qrc:/qt/qml/Lanternfox/high/HighView.qml\" }\n"
+              "    Loader { source: Qt.resolvedUrl(\"LowView.qml\") }\n"
+              "    Image { source: '../high/assets/icon.svg' }\n"
+              "    Text { text: \"go ../ up\" }\n"
+              "}\n");
+        write(root, "low/AliasView.qml",
+              "import QtQuick\n"
+              "import \"../high\" as Up\n"
+              "import \".\" as Here\n"
+              "Item {\n"
+              "    Up.HighView {}\n"
+              "    Here.LowView {}\n"
+              "}\n");
+        write(root, "low/ModuleAlias.qml",
+              "import Lanternfox as L\nItem {\n    L.HighView {}\n    L.LowView {}\n}\n");
+        // An inline component is the file's own, whatever other folders call theirs.
+        write(root, "low/Local.qml",
+              "Item {\n    component HighView: Item {}\n    HighView {}\n}\n");
+        write(root, "mid/TwinUser.qml", "Twin {}\n");
+
+        const FolderOrder order(dir.path(), {{"low"}, {"mid"}, {"high"}});
+        const QString against =
+            QStringLiteral("%1:%2: %3 uses %4 (folder high), which is not below %3");
+        const auto low = [&](const char *file, int line, const QString &what) {
+            return against.arg(QStringLiteral("low/") + QLatin1String(file))
+                .arg(line)
+                .arg(u"low"_qs, what);
+        };
+        const QStringList expected = {
+            "Twin: a type name declared in several folders (high/Twin.h:3, low/Twin.qml)",
+            low("Address.cpp", 2, "high/High.h"),
+            low("Address.cpp", 3, "../high/High.h"),
+            low("Address.cpp", 7, "qrc:/qt/qml/Lanternfox/high/HighView.qml"),
+            low("Address.cpp", 8, "qrc:/qt/qml/Lanternfox/high/"),
+            low("Address.cpp", 9, ":/qt/qml/Lanternfox/high/assets"),
+            low("AliasView.qml", 2, "../high"),
+            low("AliasView.qml", 5, "Up.HighView"),
+            low("LoaderView.qml", 3, "../high/HighView.qml"),
+            low("LoaderView.qml", 4, "../high/HighView.qml"),
+            low("LoaderView.qml", 5, "qrc:/qt/qml/Lanternfox/high/HighView.qml"),
+            low("LoaderView.qml", 7, "../high/assets/icon.svg"),
+            low("ModuleAlias.qml", 3, "L.HighView"),
+            against.arg(u"mid/TwinUser.qml"_qs).arg(1).arg(u"mid"_qs, u"Twin"_qs),
         };
         QCOMPARE(order.violations(), expected);
     }
