@@ -8,6 +8,7 @@
 #include "images/ImageGenerationController.h"
 #include "platform/AppConstants.h"
 #include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewPrompt.h"
 #include "reviews/ReviewRequester.h"
 #include "shell/MainViewModel.h"
 #include "shell/RootViewModel.h"
@@ -49,6 +50,20 @@ void LanternfoxApp::linkUpdateDialog(RootViewModel &root, AppUpdateManager &upda
     const auto follow = [&root, &updates] { root.setUpdateUnderWay(!updates.isIdle()); };
     QObject::connect(&updates, &AppUpdateManager::stateChanged, &root, follow);
     follow();
+
+    // Both cards cover the window, so the composer leaves Return alone under them.
+    MainViewModel *main = root.mainViewModel();
+    if (!main)
+        return;
+    const auto countUpdate = [main, &root] {
+        main->setUpdateDialogPresented(root.showsUpdateDialog());
+    };
+    QObject::connect(&root, &RootViewModel::showsUpdateDialogChanged, main, countUpdate);
+    countUpdate();
+    ReviewPrompt &review = ReviewPrompt::shared();
+    const auto countReview = [main, &review] { main->setReviewPromptPresented(review.isShown()); };
+    QObject::connect(&review, &ReviewPrompt::isShownChanged, main, countReview);
+    countReview();
 }
 
 LanternfoxApp &LanternfoxApp::shared()

@@ -85,7 +85,8 @@ public:
     // Before any window: the analytics client is identified with its profile. (Crash
     // reports are set up by the entry before anything else.)
     static void initialiseServices();
-    // The root view shows the update dialog while the updater has work under way.
+    // The root view shows the update dialog while the updater has work under way; the
+    // application state counts it and the review card among the window's overlays.
     static void linkUpdateDialog(RootViewModel &root, AppUpdateManager &updates);
     // Applies the analytics choice of the configuration now and on every change of it.
     void observeConfiguration(RemoteConfigurationService *configuration);

@@ -150,7 +150,8 @@ bool MainViewModel::isAnyOverlayPresented() const
     return m_isLocalDialogPresented || m_showSearchOverlay || m_moveChatDialogPresented ||
            (m_showOnboardingOnLaunch && !m_preferences->hasAcknowledgedOnboarding()) ||
            m_showDataRetentionAlert || m_showAppLoader || m_milestoneToShow.has_value() ||
-           m_showHowToUse || m_showLaunchAtLoginIntro || m_showAlert || m_isrequiredUpdate;
+           m_showHowToUse || m_showLaunchAtLoginIntro || m_showAlert || m_isrequiredUpdate ||
+           m_updateDialogPresented || m_reviewPromptPresented;
 }
 
 void MainViewModel::applyInitialLaunchState()
@@ -167,6 +168,18 @@ void MainViewModel::setMoveChatDialogPresented(bool presented)
     if (m_moveChatDialogPresented == presented)
         return;
     m_moveChatDialogPresented = presented;
+    refreshOverlayState();
+}
+
+void MainViewModel::setUpdateDialogPresented(bool presented)
+{
+    m_updateDialogPresented = presented;
+    refreshOverlayState();
+}
+
+void MainViewModel::setReviewPromptPresented(bool presented)
+{
+    m_reviewPromptPresented = presented;
     refreshOverlayState();
 }
 

@@ -218,7 +218,8 @@ public:
         publish(m_milestoneToShow, milestone, &Self::milestoneToShowChanged);
     }
     void clearMilestoneToShow() { setMilestoneToShow(std::nullopt); }
-    // True while any window-level overlay or dialog is up (an optional update dialog is not).
+    // True while any window-level overlay or dialog is up. The update dialog and the review
+    // card are layers of this window, so they count while shown, an optional update too.
     bool isAnyOverlayPresented() const;
 
     // Not published: the start-up sequence shows the launch-at-login notice when it is set.
@@ -271,6 +272,9 @@ public:
 
     // The move-to-project dialog is one of the window's overlays; the project state tells.
     void setMoveChatDialogPresented(bool presented);
+    // The layers of folders above this one; the program tells.
+    void setUpdateDialogPresented(bool presented);
+    void setReviewPromptPresented(bool presented);
     NetowrkChecker *networkChecker() const { return m_networkChecker; }
     void setNetworkChecker(NetowrkChecker *checker);
 
@@ -351,6 +355,8 @@ private:
     std::optional<RecentChat> m_selectedChat;
     QUuid m_newChatTrigger = QUuid::createUuid();
     bool m_moveChatDialogPresented = false;
+    bool m_updateDialogPresented = false;
+    bool m_reviewPromptPresented = false;
     QPointer<NetowrkChecker> m_networkChecker;
     bool m_showSearchOverlay = false;
     bool m_isChatInteractionLocked = false;

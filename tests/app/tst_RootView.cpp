@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "projectlist/ProjectViewModel.h"
+#include "reviews/ReviewPrompt.h"
 #include "ui/ColorResource.h"
 #include "ui/TooltipController.h"
 
@@ -437,6 +438,77 @@ private slots:
         main->setShowLaunchAtLoginIntro(false);
         for (const QString &layer : layers)
             QTRY_VERIFY2(!layerItem(layer), qPrintable(layer));
+    }
+
+    // Every layer the root view stacks counts as a window overlay while it shows, so Return
+    // does not send under it.
+    static QStringList overlayLayers()
+    {
+        return {"alertLayer",  "consentLayer",   "howToUseLayer", "launchAtLoginLayer",
+                "loaderLayer", "milestoneLayer", "moveChatLayer", "reviewPromptLayer",
+                "searchLayer", "updateLayer",    "welcomeLayer"};
+    }
+
+    void everyLayerCountsAsAnOverlay_data()
+    {
+        QTest::addColumn<QString>("layer");
+        for (const QString &layer : overlayLayers())
+            QTest::newRow(qPrintable(layer)) << layer;
+    }
+
+    void everyLayerCountsAsAnOverlay()
+    {
+        QFETCH(QString, layer);
+        QVERIFY(load(0));
+        // The table names every layer there is.
+        QStringList layers;
+        for (QQuickItem *item : find(QStringLiteral("rootView"))->childItems()) {
+            if (item->objectName().endsWith(QLatin1String("Layer")))
+                layers.append(item->objectName());
+        }
+        layers.sort();
+        QCOMPARE(layers, overlayLayers());
+
+        const auto raise = [this, &layer](bool shown) {
+            if (layer == "searchLayer")
+                main->setShowSearchOverlay(shown);
+            else if (layer == "moveChatLayer")
+                ProjectViewModel::shared().setShowMoveChatDialog(shown);
+            else if (layer == "welcomeLayer")
+                main->preferences()->setHasAcknowledgedOnboarding(!shown);
+            else if (layer == "consentLayer")
+                main->setShowDataRetentionAlert(shown);
+            else if (layer == "loaderLayer")
+                main->setShowAppLoader(shown);
+            else if (layer == "milestoneLayer")
+                main->setMilestoneToShow(shown ? std::optional<int>(100) : std::nullopt);
+            else if (layer == "howToUseLayer")
+                main->setShowHowToUse(shown);
+            else if (layer == "launchAtLoginLayer")
+                main->setShowLaunchAtLoginIntro(shown);
+            else if (layer == "reviewPromptLayer" && shown)
+                QVERIFY(ReviewPrompt::shared().requestReview());
+            else if (layer == "reviewPromptLayer")
+                ReviewPrompt::shared().notNow();
+            else if (layer == "updateLayer") {
+                UpdateUIState state;
+                if (shown)
+                    state.kind = UpdateUIState::Kind::Checking;
+                AppUpdateManager::shared().setState(state);
+            } else if (layer == "alertLayer") {
+                if (shown)
+                    main->presentAlert(QStringLiteral("Title"), QStringLiteral("Message"));
+                else
+                    main->setShowAlert(false);
+            }
+        };
+        QVERIFY(!main->isAnyOverlayPresented());
+        raise(true);
+        QTRY_VERIFY(layerItem(layer));
+        QVERIFY(main->isAnyOverlayPresented());
+        raise(false);
+        QVERIFY(!main->isAnyOverlayPresented());
+        QTRY_VERIFY(!layerItem(layer));
     }
 
     void popUpsCloseThroughTheirCallbacksWithAFade_data()

@@ -308,7 +308,7 @@ private slots:
         for (const char *flag :
              {"isLocalDialogPresented", "showSearchOverlay", "moveChatDialog", "welcome",
               "showDataRetentionAlert", "showAppLoader", "milestoneToShow", "showHowToUse",
-              "showLaunchAtLoginIntro", "showAlert"})
+              "showLaunchAtLoginIntro", "showAlert", "updateDialog", "reviewPrompt"})
             QTest::newRow(flag) << QString::fromLatin1(flag);
     }
 
@@ -326,6 +326,10 @@ private slots:
             vm->preferences()->setHasAcknowledgedOnboarding(false);
         else if (flag == "milestoneToShow")
             vm->setMilestoneToShow(100);
+        else if (flag == "updateDialog")
+            vm->setUpdateDialogPresented(true);
+        else if (flag == "reviewPrompt")
+            vm->setReviewPromptPresented(true);
         else
             QVERIFY(vm->setProperty(qPrintable(flag), true));
         QVERIFY(vm->isAnyOverlayPresented());
