@@ -9,6 +9,7 @@
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/RemoteConfigurationService.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QTest>
 #include <memory>
@@ -16,13 +17,15 @@
 namespace ArtifactsTest {
 
 // The stand-in (chat socket and configuration tree), a configuration service on its tree and
-// the application state with its one artifact engine aimed at the stand-in.
+// the application state with its one artifact engine aimed at the stand-in. Its history
+// list runs under the model tester from before it holds anything.
 struct Fixture {
     StandinServer server;
     StandinChatBackend *chat = nullptr;
     std::unique_ptr<RemoteConfigurationService> config;
     std::unique_ptr<TestSupport::AppStateFixture> app;
     ArtifactsViewModel *vm = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> historyTester;
 
     Fixture()
     {
@@ -41,6 +44,10 @@ struct Fixture {
         app = std::make_unique<TestSupport::AppStateFixture>();
         app->main->preferences()->setHasAcknowledgedDataRetention(true);
         vm = &ArtifactsViewModel::shared();
+        // The first read of the history loads it from the store, which the tests keep empty
+        // until a run.
+        historyTester = std::make_unique<QAbstractItemModelTester>(
+            vm->historyModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         vm->setSocketURL(server.webSocketBase().toString() + "/prod/");
         vm->setRemoteConfiguration(config.get());
     }

@@ -104,7 +104,6 @@ private slots:
     void streamedRun()
     {
         Fixture f;
-        QAbstractItemModelTester history(f.vm->historyModel());
         QStringList grown;
         connect(f.vm, &ArtifactsViewModel::outputTextChanged, this,
                 [&] { grown << f.vm->outputText(); });
@@ -481,7 +480,6 @@ private slots:
         QCOMPARE(f.vm->inputText(), QString("json work"));
         f.vm->finishGeneration();
 
-        QAbstractItemModelTester tester(f.vm->historyModel());
         QVERIFY(f.run("base64-decoder", "YWJj"));
         QCOMPARE(f.vm->historyItems().size(), 2);
         const QUuid newest = f.vm->historyItems().first().id;
