@@ -1,7 +1,7 @@
-// The baseline of bench_Startup: a bare Qt Quick window of the main window's size, drawn with
-// the renderer the program picks on this machine (the program's own choice, same code), and
-// reporting its renderer and swapped frames the way the program does with
-// LANTERNFOX_REPORT_FRAMES=1.
+// A baseline of bench_Startup: a bare Qt Quick window of the main window's size with one text,
+// as every first screen has, drawn with the renderer the program picks on this machine (the
+// program's own choice, same code), and reporting its renderer and swapped frames the way the
+// program does with LANTERNFOX_REPORT_FRAMES=1.
 
 #include "app/RenderingChoice.h"
 
@@ -32,8 +32,12 @@ int main(int argc, char **argv)
                  QQuickWindow::graphicsApi() == QSGRendererInterface::Software ? "software"
                                                                                : "opengl");
     QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\n"
-                    "Window { width: 1320; height: 749; visible: true; color: \"#f5f2ec\" }\n");
+    engine.loadData(
+        "import QtQuick\n"
+        "Window {\n"
+        "    width: 1320; height: 749; visible: true; color: \"#f5f2ec\"\n"
+        "    Text { anchors.centerIn: parent; text: \"Good evening\"; font.pixelSize: 28 }\n"
+        "}\n");
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -1,11 +1,16 @@
-// The program's start against a bare Qt Quick window of the same size, in the same run, on
-// the same display (Xvfb), both drawing with the renderer the program picks on this machine:
-// both started alternately as real processes, 8 times each (each first in half the rounds), over
-// stores of 0, 1,000 and 10,000 chats filled through the store's own code. For each pair: the bare
-// window's first swapped frame against the program's splash (its first frame) and its settled
-// window (the splash gone, the first screen with its lists drawn) less the start-up routine's own
-// waits, which the program reports; the settled memory (PSS and RSS from /proc). Every figure is
-// the median of the runs with its minimum, maximum and the runs taken on a busy machine. Then the
+// The program's start against two references of the same window size, in the same run, on the
+// same display (Xvfb), all drawing with the renderer the program picks on this machine: the
+// floor (StartupFloor.cpp: the widget application object, one text, a Controls button and text
+// field, TLS set up and one SQLite query: what the Qt parts the program needs cost by
+// themselves), and a bare Qt Quick window with one text. The three are started in turn as real
+// processes, 9 times each (each first, second and last in a third of the rounds), over stores of
+// 0, 1,000 and 10,000 chats filled through the store's own code. Measured: the first swapped
+// frame (the program's is its splash); the start, for the program its settled window (the
+// splash gone, the first screen with its lists drawn) less the start-up routine's own waits,
+// which the program reports, for the floor its first frame with TLS and the query done, for the
+// bare window its first frame; the settled memory (PSS and RSS from /proc). The program's
+// figures are printed as ratios to the floor's and to the bare window's. Every figure is the
+// median of the runs with its minimum, maximum and the runs taken on a busy machine. Then the
 // idle check: frames drawn and CPU used in 3 s of rest after the start. The program runs
 // against the stand-in backend, as `make run` starts it.
 //
@@ -34,20 +39,26 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// Even, so that each program starts first in half the rounds and the order favours neither.
-constexpr int runsPerProgram = BenchFigures::minimumRuns + 1;
-constexpr int idleRuns = 3; // of the 8, the first ones also rest 3 s
+// The bare window, the floor and the program, started in turn.
+constexpr int programCount = 3;
+// A multiple of the programs' count, so that each starts in each place of a round equally often
+// and the order favours none.
+constexpr int runsPerProgram = BenchFigures::minimumRuns + 2;
+static_assert(runsPerProgram % programCount == 0);
+constexpr int idleRuns = 3; // of the 9, the first ones also rest 3 s
 constexpr qint64 idleMs = 3000;
-constexpr double firstFrameAim = 1.5;   // splash's first frame / bare window's
-constexpr double settledAim = 1.5;      // settled window less the routine's waits / bare window's
-constexpr double memoryAim = 2.0;       // program / bare window
+constexpr double firstFrameAim = 1.5; // splash's first frame / bare window's
+constexpr double settledAim = 1.5;    // settled window less the routine's waits / bare window's
+constexpr double memoryAim = 2.0;     // program / bare window
+// "Within a few per cent" of the floor: the program's start and memory beyond what its Qt parts
+// cost by themselves.
+constexpr double floorAim = 1.1;
 constexpr qint64 settleLimitMs = 12000; // after the start-up routine has ended
 constexpr qint64 startLimitMs = 60000;
 
@@ -104,7 +115,7 @@ int fill(int argc, char **argv, int count)
 struct Program {
     const char *name;
     QString path;
-    bool settles; // reports its settled window
+    bool settles; // reports when it has settled
 };
 
 struct Sample {
@@ -459,11 +470,13 @@ int main(int argc, char **argv)
                http + QStringLiteral("/updates/appcast.xml"));
     env.insert(QStringLiteral("LANTERNFOX_VIDEO_HOST_URL"), http);
 
-    const Program programs[] = {{"bare window", QStringLiteral(BARE_WINDOW_PROGRAM), false},
-                                {"program", measuredProgram, true}};
+    const Program programs[programCount] = {
+        {"bare window", QStringLiteral(BARE_WINDOW_PROGRAM), false},
+        {"floor", QStringLiteral(FLOOR_PROGRAM), true},
+        {"program", measuredProgram, true}};
     const QString preparingProgram = QStringLiteral(LANTERNFOX_PROGRAM);
     std::printf("bench_Startup: display %s (Xvfb), %d of %d cores usable, %d starts of each "
-                "program per store, alternating; %s at the start\n",
+                "program per store, in turn; %s at the start\n",
                 qPrintable(display), BenchFigures::usableCores(), BenchFigures::onlineCores(),
                 runsPerProgram, BenchFigures::describe(BenchFigures::machineLoad()).c_str());
     if (measuredProgram != preparingProgram)
@@ -472,6 +485,7 @@ int main(int argc, char **argv)
     struct Summary {
         int chats;
         double firstFrameRatio, settledRatio, pssRatio, rssRatio, idleFrames, idleCpu;
+        double floorFirstFrameRatio, floorSettledRatio, floorPssRatio, floorRssRatio;
         std::string load;
     };
     std::vector<Summary> summaries;
@@ -513,9 +527,11 @@ int main(int argc, char **argv)
             }
         }
 
-        Series series[2];
+        Series series[programCount];
         for (int run = 0; run < runsPerProgram; ++run) {
-            for (const int p : run % 2 ? std::array{1, 0} : std::array{0, 1}) {
+            // Each round starts one place further on: 0 1 2, 1 2 0, 2 0 1, ...
+            for (int place = 0; place < programCount; ++place) {
+                const int p = (run + place) % programCount;
                 const auto sample =
                     startOnce(programs[p], env, prepared, scratch.path(), run < idleRuns);
                 if (!sample)
@@ -524,7 +540,8 @@ int main(int argc, char **argv)
             }
         }
         const Series &bare = series[0];
-        const Series &app = series[1];
+        const Series &floor = series[1];
+        const Series &app = series[2];
         const double bareFrame = bare.firstFrameMs.median();
         Summary s{chats,
                   app.firstFrameMs.median() / bareFrame,
@@ -533,43 +550,68 @@ int main(int argc, char **argv)
                   app.rssMiB.median() / bare.rssMiB.median(),
                   app.idleFramesPerSecond.median(),
                   app.idleCpuPerSecond.median(),
+                  app.firstFrameMs.median() / floor.firstFrameMs.median(),
+                  app.workMs.median() / floor.workMs.median(),
+                  app.pssMiB.median() / floor.pssMiB.median(),
+                  app.rssMiB.median() / floor.rssMiB.median(),
                   BenchFigures::loadVerdict(app.firstFrameMs)};
         summaries.push_back(s);
-        std::printf("%d stored chats (%d starts of each, alternating; renderer: program %s, bare "
-                    "window %s):\n",
-                    chats, runsPerProgram, app.renderer.constData(), bare.renderer.constData());
+        std::printf("%d stored chats (%d starts of each, in turn; renderer: program %s, floor %s, "
+                    "bare window %s):\n",
+                    chats, runsPerProgram, app.renderer.constData(), floor.renderer.constData(),
+                    bare.renderer.constData());
         std::printf("  bare window, first frame: %s\n", bare.firstFrameMs.text("ms", 0).c_str());
-        std::printf("  program, splash's first frame: %s, ratio %.2fx\n",
-                    app.firstFrameMs.text("ms", 0).c_str(), s.firstFrameRatio);
+        std::printf("  floor, first frame: %s\n", floor.firstFrameMs.text("ms", 0).c_str());
+        std::printf("  floor, started (first frame, TLS and the query done): %s\n",
+                    floor.workMs.text("ms", 0).c_str());
+        std::printf("  program, splash's first frame: %s, ratio %.2fx to the floor's, %.2fx to "
+                    "the bare window's\n",
+                    app.firstFrameMs.text("ms", 0).c_str(), s.floorFirstFrameRatio,
+                    s.firstFrameRatio);
         std::printf("  program, settled window: %s\n", app.settledMs.text("ms", 0).c_str());
-        std::printf("  program, settled less its own waits: %s, ratio %.2fx\n",
-                    app.workMs.text("ms", 0).c_str(), s.settledRatio);
-        std::printf("  settled memory PSS: program %s; bare window %s; ratio %.2fx\n",
-                    app.pssMiB.text("MiB").c_str(), bare.pssMiB.text("MiB").c_str(), s.pssRatio);
-        std::printf("  settled memory RSS: program %s; bare window %s; ratio %.2fx\n",
-                    app.rssMiB.text("MiB").c_str(), bare.rssMiB.text("MiB").c_str(), s.rssRatio);
+        std::printf("  program, settled less its own waits: %s, ratio %.2fx to the floor's start, "
+                    "%.2fx to the bare window's first frame\n",
+                    app.workMs.text("ms", 0).c_str(), s.floorSettledRatio, s.settledRatio);
+        std::printf("  settled memory PSS: program %s; floor %s; bare window %s; ratios %.2fx "
+                    "to the floor, %.2fx to the bare window\n",
+                    app.pssMiB.text("MiB").c_str(), floor.pssMiB.text("MiB").c_str(),
+                    bare.pssMiB.text("MiB").c_str(), s.floorPssRatio, s.pssRatio);
+        std::printf("  settled memory RSS: program %s; floor %s; bare window %s; ratios %.2fx "
+                    "to the floor, %.2fx to the bare window\n",
+                    app.rssMiB.text("MiB").c_str(), floor.rssMiB.text("MiB").c_str(),
+                    bare.rssMiB.text("MiB").c_str(), s.floorRssRatio, s.rssRatio);
         std::printf("  idle, 3 s of rest after the start: program %.1f frames/s and %.3f "
-                    "CPU-s/s, bare window %.1f frames/s and %.3f CPU-s/s\n",
-                    s.idleFrames, s.idleCpu, bare.idleFramesPerSecond.median(),
+                    "CPU-s/s, floor %.1f frames/s and %.3f CPU-s/s, bare window %.1f frames/s "
+                    "and %.3f CPU-s/s\n",
+                    s.idleFrames, s.idleCpu, floor.idleFramesPerSecond.median(),
+                    floor.idleCpuPerSecond.median(), bare.idleFramesPerSecond.median(),
                     bare.idleCpuPerSecond.median());
-        if (app.renderer != bare.renderer)
-            std::printf("  NOT like with like: the two drew with different renderers\n");
+        if (app.renderer != bare.renderer || app.renderer != floor.renderer)
+            std::printf("  NOT like with like: they drew with different renderers\n");
     }
 
-    std::printf("Summary (program against the bare window, medians):\n");
+    std::printf("Summary (medians; %d of %d cores usable, %s at the end):\n",
+                BenchFigures::usableCores(), BenchFigures::onlineCores(),
+                BenchFigures::describe(BenchFigures::machineLoad()).c_str());
+    const auto ratio = [](const char *what, double value, double aim) {
+        std::printf("      %-24s %.2fx (aim <= %.1fx) %s\n", what, value, aim, verdict(value, aim));
+    };
     for (const Summary &s : summaries) {
         std::printf("  %5d chats (%s):\n", s.chats, s.load.c_str());
-        std::printf("    splash's first frame:      %.2fx (aim <= %.1fx) %s\n", s.firstFrameRatio,
-                    firstFrameAim, verdict(s.firstFrameRatio, firstFrameAim));
-        std::printf("    settled less own waits:    %.2fx (aim <= %.1fx) %s\n", s.settledRatio,
-                    settledAim, verdict(s.settledRatio, settledAim));
-        std::printf("    memory PSS:                %.2fx (aim <= %.1fx) %s\n", s.pssRatio,
-                    memoryAim, verdict(s.pssRatio, memoryAim));
-        std::printf("    memory RSS:                %.2fx (aim <= %.1fx) %s\n", s.rssRatio,
-                    memoryAim, verdict(s.rssRatio, memoryAim));
-        std::printf(
-            "    idle:                      %.1f frames/s, %.3f CPU-s/s (aim 0 frames) %s\n",
-            s.idleFrames, s.idleCpu, s.idleFrames == 0 ? "within aim" : "OVER aim");
+        std::printf("    program against the floor:\n");
+        std::printf("      %-24s %.2fx (no aim: the floor's first frame already shows its "
+                    "controls)\n",
+                    "splash's first frame:", s.floorFirstFrameRatio);
+        ratio("settled less own waits:", s.floorSettledRatio, floorAim);
+        ratio("memory PSS:", s.floorPssRatio, floorAim);
+        ratio("memory RSS:", s.floorRssRatio, floorAim);
+        std::printf("    program against the bare window:\n");
+        ratio("splash's first frame:", s.firstFrameRatio, firstFrameAim);
+        ratio("settled less own waits:", s.settledRatio, settledAim);
+        ratio("memory PSS:", s.pssRatio, memoryAim);
+        ratio("memory RSS:", s.rssRatio, memoryAim);
+        std::printf("    idle: %.1f frames/s, %.3f CPU-s/s (aim 0 frames) %s\n", s.idleFrames,
+                    s.idleCpu, s.idleFrames == 0 ? "within aim" : "OVER aim");
     }
     return 0;
 }
