@@ -22,17 +22,22 @@
 
 namespace {
 
-// Noise in the low bits keeps the file near a photo's size.
+// Made at run time: a gradient with noise in the low bits of every channel (four, four and
+// two), which does not compress, so the file is about 19 MB as a photo's PNG is.
 QString largePng(const QString &path)
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
     QRandomGenerator random(7);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 16) & 0xff, (y / 12) & 0xff, int(random.bounded(64u)));
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 noise = random.generate();
+            line[x] = qRgb(((x / 16) & 0xff) ^ int(noise & 0xf),
+                           ((y / 12) & 0xff) ^ int((noise >> 8) & 0xf), int((noise >> 16) & 0x3));
+        }
     }
-    image.save(path, "PNG", 9);
+    if (!image.save(path, "PNG"))
+        return {};
     return path;
 }
 
@@ -46,7 +51,11 @@ int main(int argc, char **argv)
     std::printf("aim: at most 16.7 ms of main-thread time per pick or drop\n");
     QTemporaryDir dir;
     const QString path = largePng(dir.filePath(QStringLiteral("large.png")));
-    std::printf("picture: 4000x3000, %.1f MB\n", double(QFile(path).size()) / 1e6);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "the picture could not be written\n");
+        return 1;
+    }
+    std::printf("picture: 4000x3000 PNG, %.1f MB\n", double(QFile(path).size()) / 1e6);
 
     MainThreadProbe probe;
     {
