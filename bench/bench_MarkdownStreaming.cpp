@@ -10,11 +10,14 @@
 //
 // Chunks are added to the document as the chat adds a streamed reply's; with BENCH_FEED=text
 // the bench copies the text so far for each chunk (up to 200 KB), and that copy counts
-// against the main thread too.
+// against the main thread too. Streaming starts once the window has drawn its first frame.
 //
-// An interval of 0 delivers one chunk per event-loop pass without waiting, faster than any
-// socket; 1 delivers one chunk per millisecond (20 KB/s). Build with CMAKE_BUILD_TYPE=Release
-// for figures worth comparing.
+// An interval of 0 is a reply as fast as it comes: 16 chunks (320 bytes) arrive between every
+// two frames, each frame following the last as soon as the window draws it, so every frame
+// gets new text and none starts on a backlog appended before it. Where the view falls behind
+// all the same (it adds a bounded number of rows a frame), the frames it takes after the last
+// chunk are printed apart. 1 delivers one chunk per millisecond (20 KB/s), whatever the
+// frames do. Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
 
 #include "BenchEnvironment.h"
 #include "markdown/MarkdownDocument.h"
@@ -154,6 +157,8 @@ void streamBench(int intervalMs, bool code = false)
 {
     const QString text = code ? codeReply(100 * 1024) : reply(100 * 1024);
     constexpr int chunkSize = 20;
+    constexpr int chunksPerFrame = 16; // as fast as it comes (an interval of 0)
+    const bool paced = intervalMs == 0;
     Host host;
     const QByteArray qml =
         "import QtQuick\nimport Lanternfox\n"
@@ -177,43 +182,63 @@ void streamBench(int intervalMs, bool code = false)
     std::vector<qsizetype> frameAt;
     qint64 lastBusy = threadCpuNs();
     bool streaming = false;
-    QObject::connect(&host.window, &QQuickWindow::frameSwapped, &loop, [&] {
-        const qint64 busy = threadCpuNs();
-        if (streaming) {
-            frameMs.push_back(ms(busy - lastBusy));
-            frameAt.push_back(sent);
-        }
-        lastBusy = busy;
-        // Done with the frame that shows the whole reply.
-        if (streaming && sent == text.size() && !document->updatePending()) {
-            streaming = false;
-            loop.quit();
-        }
-    });
-
+    bool done = false;
     const bool wholeText = qEnvironmentVariable("BENCH_FEED") == QLatin1String("text");
-    QTimer feeder;
-    feeder.setInterval(intervalMs);
-    feeder.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer wall;
-    const int parsesBefore = document->parseCount();
-    qint64 busyBefore = 0;
-    QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
+    const auto feedChunk = [&] {
         const qsizetype next = qMin(sent + chunkSize, text.size());
         if (wholeText)
             host.root->setProperty("text", text.left(next));
         else
             document->appendText(QStringView(text).sliced(sent, next - sent));
         sent = next;
+    };
+    const auto feedBurst = [&] {
+        for (int i = 0; i < chunksPerFrame && sent < text.size(); ++i)
+            feedChunk();
+    };
+    QTimer feeder;
+    feeder.setInterval(intervalMs);
+    feeder.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
+        feedChunk();
         if (sent == text.size())
             feeder.stop();
     });
-    QTimer::singleShot(200, &loop, [&] {
+    QElapsedTimer wall;
+    const int parsesBefore = document->parseCount();
+    qint64 busyBefore = 0;
+    const auto start = [&] {
         streaming = true;
         lastBusy = busyBefore = threadCpuNs();
         wall.start();
-        feeder.start();
-    });
+        if (paced)
+            feedBurst();
+        else
+            feeder.start();
+    };
+    // Queued: the next chunks come once the frame is out, between it and the next one.
+    QObject::connect(
+        &host.window, &QQuickWindow::frameSwapped, &loop,
+        [&] {
+            if (done)
+                return;
+            if (!streaming) {
+                start(); // on the window's first frame
+                return;
+            }
+            const qint64 busy = threadCpuNs();
+            frameMs.push_back(ms(busy - lastBusy));
+            frameAt.push_back(sent);
+            lastBusy = busy;
+            // Done with the frame that shows the whole reply.
+            if (sent == text.size() && !document->updatePending()) {
+                done = true;
+                loop.quit();
+            } else if (paced) {
+                feedBurst();
+            }
+        },
+        Qt::QueuedConnection);
     QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     const QString loadBefore = load();
     loop.exec();
@@ -237,10 +262,13 @@ void streamBench(int intervalMs, bool code = false)
     const double worst = sorted.empty() ? 0 : sorted.back();
     const auto over =
         std::count_if(sorted.begin(), sorted.end(), [](double f) { return f > 16.7; });
-    std::printf("Streaming %lld bytes of %s in %d-byte chunks, one chunk every %d ms%s, %s (load "
-                "%s, then %s):\n",
+    const QString pace =
+        paced ? QStringLiteral("%1 chunks between every two frames (as fast as it comes)")
+                    .arg(chunksPerFrame)
+              : QStringLiteral("one chunk every %1 ms").arg(intervalMs);
+    std::printf("Streaming %lld bytes of %s in %d-byte chunks, %s, %s (load %s, then %s):\n",
                 (long long)text.size(), code ? "one code block" : "mixed Markdown", chunkSize,
-                intervalMs, intervalMs == 0 ? " (no waiting)" : "",
+                qPrintable(pace),
                 wholeText ? "the whole text set each chunk" : "each chunk appended",
                 qPrintable(loadBefore), qPrintable(load()));
     std::printf("  chunks %lld, frames %zu, parses %d, blocks %d\n",
@@ -265,12 +293,26 @@ void streamBench(int intervalMs, bool code = false)
     for (double t : tenths)
         std::printf(" %.0f", t);
     std::printf("\n");
+    // What the view still had to do once the whole reply had arrived.
+    int tailFrames = 0;
+    double tailMs = 0;
+    for (size_t i = 0; i < frameMs.size(); ++i) {
+        if (i > 0 && frameAt[i - 1] == text.size()) {
+            ++tailFrames;
+            tailMs += frameMs[i];
+        }
+    }
+    std::printf("  after the frame that followed the last chunk: %d frames more, %.0f ms CPU, to "
+                "show the whole reply\n",
+                tailFrames, tailMs);
     std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time\n", busyMs, wallMs);
-    std::printf("SUMMARY markdown streaming%s, %d ms a chunk: worst frame %.1f ms CPU (aim <= 16 "
-                "ms), busy %.0f %%; %d cores, load %s\n",
-                code ? " (code block)" : "", intervalMs, worst,
-                wallMs > 0 ? 100 * busyMs / wallMs : 0, QThread::idealThreadCount(),
-                qPrintable(load()));
+    std::printf("SUMMARY markdown streaming%s, %s: worst frame %.1f ms CPU (aim <= 16 ms), busy "
+                "%.0f %%; %d frames; %d cores, load %s\n",
+                code ? " (code block)" : "",
+                paced ? "as fast as it comes"
+                      : qPrintable(QStringLiteral("%1 ms a chunk").arg(intervalMs)),
+                worst, wallMs > 0 ? 100 * busyMs / wallMs : 0, int(frameMs.size()),
+                QThread::idealThreadCount(), qPrintable(load()));
 }
 
 void parseBench()
