@@ -25,9 +25,12 @@ class UserDefaults;
 
 // The application-wide state object: which screen and settings page are shown, the selected
 // chat, the window-level overlays, the one application-wide alert, and what it owns: the
-// preferences (in the settings suite), the chat lists (recent, pinned and archived chats,
-// whose members here pass through) and the two child view models. One instance for the
-// life of the process; main thread only.
+// preferences (in the settings suite) and the chat lists (recent, pinned and archived chats,
+// whose members here pass through). The projects' and the code tools' state objects live
+// beside it, not in it: their folders stand above this one, so it never names them. The
+// program makes both at start-up over this object; without that, each is made on first use
+// as a child of the current instance (MainStateSlot). The projects' object sets the move
+// dialog's flag here. One instance for the life of the process; main thread only.
 //
 // Change signals: every published value has its own NOTIFY signal, sent when the value
 // changed (the selected chat and the new-chat trigger: at every assignment). There is no
