@@ -452,7 +452,8 @@ void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)
 
 void ArtifactsViewModel::setClock(ClockTimers *clock)
 {
-    m_timeout = (clock ? *clock : ClockTimers::system()).makeTimer([this] { handleTimeout(); });
+    m_clock = clock ? clock : &ClockTimers::system();
+    m_timeout = m_clock->makeTimer([this] { handleTimeout(); });
 }
 
 void ArtifactsViewModel::handleTimeout()
@@ -475,7 +476,7 @@ void ArtifactsViewModel::recordHistory(const QString &output, const RunSnapshot 
         return;
     PersistedArtifactHistoryItem item;
     item.id = QUuid::createUuid();
-    item.createdAt = QDateTime::currentDateTime();
+    item.createdAt = m_clock->now();
     item.toolID = run.tool.id;
     item.toolTitle = run.tool.title;
     item.inputText = run.inputText;

@@ -172,8 +172,8 @@ public:
     void setSocketURL(const QString &url) { m_socketURL = url; }
     void setTimeoutInterval(int ms) { m_timeoutMs = ms; }
     int timeoutInterval() const { return m_timeoutMs; }
-    // The clock the wait for the next event runs on: the system's unless set before a run
-    // (it must outlive this).
+    // The clock the wait for the next event runs on and the history's times are read from:
+    // the system's unless set before a run (it must outlive this).
     void setClock(ClockTimers *clock);
     // None: RemoteConfigurationService::shared().
     void setRemoteConfiguration(RemoteConfigurationService *configuration)
@@ -253,6 +253,7 @@ private:
     QString m_socketURL;
     WebSocketService *m_socket = nullptr;
     QString m_accumulatedOutput;
+    ClockTimers *m_clock = &ClockTimers::system();
     std::unique_ptr<ClockTimers::Timer> m_timeout;
     int m_timeoutMs = defaultTimeoutMs;
     bool m_receivedAnyEvent = false;

@@ -263,6 +263,8 @@ private slots:
         QVERIFY(!f.vm->showAlert());
         QCOMPARE(f.chat->connections().size(), 3);
         QCOMPARE(f.vm->outputText(), f.answerTo(2));
+        // Recorded at the clock's time.
+        QCOMPARE(f.vm->historyItems().first().createdAt, clock.now());
     }
 
     void stopThenGenerate()
