@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "HeicImages.h"
 #include "MissingFeatureModules.h"
 #include "TestEnvironment.h"
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
@@ -20,6 +20,7 @@
 
 using Service = AttachmentPreparationService;
 using Case = AttachmentUploadError::Case;
+using TestSupport::encodedImage;
 
 namespace {
 
@@ -31,18 +32,6 @@ public:
         return false;
     }
 };
-
-QByteArray encode(const QImage &image, const char *format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(image))
-        qFatal("cannot encode %s: %s", format, qPrintable(writer.errorString()));
-    return bytes;
-}
 
 QImage gradient(int width, int height)
 {
@@ -203,7 +192,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, type);
         // The bytes are a PNG whatever the name says: only the name counts here.
-        const QUrl url = write(name, encode(gradient(4, 4), "png"));
+        const QUrl url = write(name, encodedImage(gradient(4, 4), "png"));
         const AttachmentResult<QString> result = Service::resolveMimeType(url);
         if (type.isEmpty()) {
             QVERIFY(!result.ok());
@@ -256,7 +245,7 @@ private slots:
 
     void pngNamedJpgKeepsItsBytesUnderAPngName()
     {
-        const QByteArray png = encode(gradient(40, 30), "png");
+        const QByteArray png = encodedImage(gradient(40, 30), "png");
         const Service::Result result = prepare(write("holiday.jpg", png));
         QVERIFY(result.ok());
         QCOMPARE(result.value().mimeType, QStringLiteral("image/png"));
@@ -273,13 +262,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("type");
         const QImage image = gradient(20, 10);
-        QTest::newRow("webp") << "a.webp" << encode(image, "webp") << "image/webp";
+        QTest::newRow("webp") << "a.webp" << encodedImage(image, "webp") << "image/webp";
         // Qt reads GIF but cannot write it: a 1x1 GIF by hand.
         const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04\x01\0\0\0\0"
                              ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;",
                              43);
         QTest::newRow("gif") << "a.gif" << gif << "image/gif";
-        QTest::newRow("jpeg") << "a.jpeg" << encode(image, "jpeg") << "image/jpeg";
+        QTest::newRow("jpeg") << "a.jpeg" << encodedImage(image, "jpeg") << "image/jpeg";
     }
     void passthroughFormats()
     {
@@ -295,7 +284,7 @@ private slots:
 
     void byteLimitOfImages()
     {
-        const QByteArray png = encode(gradient(64, 64), "png");
+        const QByteArray png = encodedImage(gradient(64, 64), "png");
         const Service::Result exact =
             prepare(write("exact.png", padded(png, Service::imageByteLimit)));
         QVERIFY(exact.ok());
@@ -349,13 +338,14 @@ private slots:
 
     void dimensionLimit()
     {
-        const QByteArray wide = encode(gradient(7999, 2), "png");
+        const QByteArray wide = encodedImage(gradient(7999, 2), "png");
         const Service::Result within = prepare(write("within.png", wide));
         QVERIFY(within.ok());
         QVERIFY(!within.value().isConvertedTemporaryFile);
         QCOMPARE(readAll(within.value().fileURL), wide);
 
-        const Service::Result over = prepare(write("over.png", encode(gradient(8000, 2), "png")));
+        const Service::Result over =
+            prepare(write("over.png", encodedImage(gradient(8000, 2), "png")));
         QVERIFY(over.ok());
         QVERIFY(over.value().isConvertedTemporaryFile);
         QCOMPARE(over.value().mimeType, QStringLiteral("image/jpeg"));
@@ -363,7 +353,7 @@ private slots:
         QCOMPARE(ImageFileReader::pixelSize(over.value().fileURL.toLocalFile()),
                  std::optional<QSize>(QSize(7999, 2)));
         QVERIFY(Service::imageExceedsDimensionLimit(
-            write("tall.png", encode(gradient(2, 8000), "png"))));
+            write("tall.png", encodedImage(gradient(2, 8000), "png"))));
     }
 
     void otherImageFormatsBecomeJpeg_data()
@@ -372,8 +362,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("expectedName");
         const QImage image = gradient(48, 32);
-        QTest::newRow("tiff") << "scan.tiff" << encode(image, "tiff") << "scan.jpg";
-        QTest::newRow("bmp") << "old.bmp" << encode(image, "bmp") << "old.jpg";
+        QTest::newRow("tiff") << "scan.tiff" << encodedImage(image, "tiff") << "scan.jpg";
+        QTest::newRow("bmp") << "old.bmp" << encodedImage(image, "bmp") << "old.jpg";
         const QByteArray heic = TestSupport::heicOf(image, 80);
         if (!heic.isEmpty())
             QTest::newRow("heic") << "IMG_0001.HEIC" << heic << "IMG_0001.jpg";
@@ -427,7 +417,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
-        QByteArray brokenPng = encode(gradient(32, 32), "png");
+        QByteArray brokenPng = encodedImage(gradient(32, 32), "png");
         brokenPng = brokenPng.left(60) + QByteArray(300, 'x');
         QTest::newRow("no extension") << "README" << QByteArray("text") << "Unsupported file type.";
         QTest::newRow("empty image")
@@ -513,7 +503,7 @@ private slots:
     {
         RefusingWriter refusing;
         const Service::Result result =
-            Service::prepare(write("scan.tif", encode(gradient(8, 8), "tiff")), refusing);
+            Service::prepare(write("scan.tif", encodedImage(gradient(8, 8), "tiff")), refusing);
         QVERIFY(!result.ok());
         QCOMPARE(result.error().errorCase(), Case::systemError);
         QCOMPARE(result.error().localizedDescription(), QStringLiteral("No space left on device"));
@@ -525,7 +515,7 @@ private slots:
         // A roomy limit: the first encoding is taken, at full size.
         const std::optional<QByteArray> first = Service::makeJPEGData(image, 1 << 20);
         QVERIFY(first);
-        QCOMPARE(*first, encode(image, "jpeg", 82));
+        QCOMPARE(*first, encodedImage(image, "jpeg", 82));
 
         // Nothing fits: four passes at 0.78 steps, and the smallest attempt comes back.
         const std::optional<QByteArray> smallest = Service::makeJPEGData(image, 10);

@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
@@ -10,10 +11,8 @@
 #include "platform/ImageFileReader.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -31,11 +30,7 @@ QByteArray tiffBytes()
 {
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "tiff").write(image);
-    return bytes;
+    return TestSupport::encodedImage(image, "tiff");
 }
 
 QString repeated(const QString &unit, int times)

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "StandinEnvironment.h"
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QWindow>
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
 
@@ -147,11 +147,8 @@ private slots:
         db = server->module<StandinConfigDatabase>();
         QImage image(64, 16, QImage::Format_RGB32);
         image.fill(QColor("#3a6ea5"));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        server->module<StandinMediaHost>()->put("advert.png", png, "image/png");
+        server->module<StandinMediaHost>()->put("advert.png", TestSupport::encodedImage(image),
+                                                "image/png");
         environment = std::make_unique<TestSupport::StandinEnvironment>(
             *server, TestSupport::StandinEnvironment::ConfigDatabase);
         RemoteConfigurationService::resetSharedForTesting();

@@ -1,5 +1,6 @@
 // The image screen's rules without a network: style suffixes, the backend's answers, the
 // wire of the generate request, intake checks and the naming of saved images.
+#include "EncodedImage.h"
 #include "TestEnvironment.h"
 #include "images/ImageGenerationAPI.h"
 
@@ -33,11 +34,7 @@ QByteArray pngBytes()
 {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::encodedImage(image);
 }
 
 QString write(const QString &path, const QByteArray &bytes)
@@ -251,11 +248,7 @@ private slots:
         QTest::newRow("upper-case extension") << "Photo.JPG" << [] {
             QImage image(4, 4, QImage::Format_RGB32);
             image.fill(Qt::blue);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "JPG");
-            return bytes;
+            return TestSupport::encodedImage(image, "JPG");
         }() << "image/jpeg";
     }
     void intake()

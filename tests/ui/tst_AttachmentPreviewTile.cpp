@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -15,7 +16,6 @@
 #include "chat/ChatMessageListModel.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -36,15 +36,6 @@ QImage picture(int width, int height, QColor from, QColor to)
     p.fillRect(image.rect(), g);
     p.end();
     return image;
-}
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 ChatAttachment file(const QString &name, const QString &mimeType,
@@ -154,7 +145,8 @@ private slots:
         QVERIFY(server.listen());
         server.module<StandinMediaHost>()->put(
             QStringLiteral("photo.png"),
-            png(picture(300, 200, QColor(0x10, 0xb9, 0x81), QColor(0x06, 0x4e, 0x3b))),
+            TestSupport::encodedImage(
+                picture(300, 200, QColor(0x10, 0xb9, 0x81), QColor(0x06, 0x4e, 0x3b))),
             "image/png");
     }
 
