@@ -132,8 +132,8 @@ int main(int argc, char **argv)
     ImageGenerationController &controller = ImageGenerationController::shared();
     std::unique_ptr<QQuickItem> root;
     const auto show = [&] {
-        controller.loadPersistedGenerations();
-        controller.openGallery();
+        controller.gallery()->loadPersistedGenerations();
+        controller.gallery()->openGallery();
         QQmlComponent component(
             &engine, QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/images/GalleryScreen.qml")));
         QObject *created = component.create();

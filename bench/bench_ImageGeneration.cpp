@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     ImageGenerationController controller(services);
     for (int run = 0; run < 3; ++run) {
         t.restart();
-        controller.loadPersistedGenerations();
+        controller.gallery()->loadPersistedGenerations();
         std::printf("loadPersistedGenerations, 500 items, run %d: %.1f ms (gallery rows %d)\n",
                     run + 1, ms(t), state.galleryCount());
     }

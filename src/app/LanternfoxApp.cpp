@@ -5,11 +5,8 @@
 #include "backend/RemoteConfigurationService.h"
 #include "core/Publish.h"
 #include "core/SharedSlot.h"
-#include "images/ImageGenerationController.h"
 #include "platform/AppConstants.h"
-#include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewPrompt.h"
-#include "reviews/ReviewRequester.h"
 #include "shell/MainViewModel.h"
 #include "shell/RootViewModel.h"
 #include "tray/MenuBarManager.h"
@@ -89,14 +86,7 @@ void LanternfoxApp::destroyShared()
     sharedSlot<Slot>() = nullptr;
 }
 
-LanternfoxApp::LanternfoxApp(QObject *parent) : QObject(parent)
-{
-    // The image screen sits below engagement: the app hands it the review hooks.
-    ImageGenerationController::setSharedAfterSuccess([] {
-        ReviewRequester::requestOnEvenQuery();
-        MilestoneReviewManager::recordAction();
-    });
-}
+LanternfoxApp::LanternfoxApp(QObject *parent) : QObject(parent) {}
 
 LanternfoxApp::~LanternfoxApp()
 {

@@ -57,7 +57,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: ImageGenerationController.cancelGallerySelection()
+                    onClicked: ImageGenerationController.gallery.cancelGallerySelection()
                 }
             }
         ]
@@ -71,7 +71,7 @@ Item {
                     title: qsTr("Download")
                     icon: "arrow.down"
                     enabled: screen.selectedCount > 0 && !screen.imageState.imageGenerationIsDownloading
-                    onClicked: ImageGenerationController.downloadSelected()
+                    onClicked: ImageGenerationController.gallery.downloadSelected()
                 }
                 GalleryToolbarButton {
                     objectName: "galleryDelete"
@@ -80,7 +80,7 @@ Item {
                     icon: "trash"
                     destructive: true
                     enabled: screen.selectedCount > 0 && !screen.imageState.imageGenerationIsDownloading
-                    onClicked: ImageGenerationController.deleteSelected()
+                    onClicked: ImageGenerationController.gallery.deleteSelected()
                 }
             },
             Rectangle {
@@ -113,7 +113,7 @@ Item {
 
     Column {
         objectName: "emptyGallery"
-        visible: ImageGenerationController.galleryModel.count === 0
+        visible: ImageGenerationController.gallery.galleryModel.count === 0
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -18 + header.height / 2
         spacing: 12
@@ -138,7 +138,7 @@ Item {
     }
 
     Column {
-        visible: ImageGenerationController.galleryModel.count > 0
+        visible: ImageGenerationController.gallery.galleryModel.count > 0
         x: 12
         y: header.height + (screen.selecting ? 0 : 22)
         width: parent.width - 24
@@ -168,7 +168,7 @@ Item {
             cellHeight: cellWidth
             topMargin: 2
             bottomMargin: 2 + 24
-            model: ImageGenerationController.galleryModel
+            model: ImageGenerationController.gallery.galleryModel
             // Qt 6.4's qmllint does not let components use the ids around them.
             // qmllint disable unqualified
             delegate: GalleryTile {
@@ -223,7 +223,7 @@ Item {
                 width: parent.width
                 title: qsTr("Download All")
                 icon: "arrow.down"
-                onClicked: ImageGenerationController.downloadAll()
+                onClicked: ImageGenerationController.gallery.downloadAll()
             }
             Item {
                 width: parent.width
@@ -243,7 +243,7 @@ Item {
                 title: qsTr("Delete All")
                 icon: "trash"
                 destructive: true
-                onClicked: ImageGenerationController.deleteAll()
+                onClicked: ImageGenerationController.gallery.deleteAll()
             }
         }
     }

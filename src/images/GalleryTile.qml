@@ -136,9 +136,9 @@ Item {
             anchors.fill: parent
             onClicked: {
                 if (tile.selecting)
-                    ImageGenerationController.toggleGallerySelection(tile.id);
+                    ImageGenerationController.gallery.toggleGallerySelection(tile.id);
                 else
-                    ImageGenerationController.openOutput(tile.id);
+                    ImageGenerationController.gallery.openOutput(tile.id);
             }
         }
     }

@@ -3,12 +3,12 @@ import QtQuick.Controls
 import Lanternfox
 
 // The viewer of one generated image: the picture, its details and the Regenerate (or
-// Recreate) and Download actions. It shows the controller's selectedOutput.
+// Recreate) and Download actions. It shows the gallery's selectedOutput.
 Rectangle {
     id: sheet
     objectName: "generatedOutputSheet"
     property FastTooltipBubble tooltipBubble
-    readonly property var item: ImageGenerationController.selectedOutput
+    readonly property var item: ImageGenerationController.gallery.selectedOutput
     readonly property var references: sheet.item.references || []
     readonly property bool hasReferences: sheet.references.length > 0
     readonly property bool hasStyle: (sheet.item.styleTitle || "").length > 0
@@ -228,7 +228,7 @@ Rectangle {
                     pillStyle: "secondary"
                     title: sheet.hasReferences ? qsTr("Regenerate") : qsTr("Recreate")
                     icon: sheet.hasReferences ? "Regenerate" : "wand.and.stars"
-                    onClicked: ImageGenerationController.recreateGeneration(sheet.item.id)
+                    onClicked: ImageGenerationController.gallery.recreateGeneration(sheet.item.id)
                 }
                 ActionPill {
                     objectName: "downloadPill"
@@ -236,7 +236,7 @@ Rectangle {
                     tooltipBubble: sheet.tooltipBubble
                     title: qsTr("Download")
                     icon: "arrow.down"
-                    onClicked: ImageGenerationController.downloadOutput()
+                    onClicked: ImageGenerationController.gallery.downloadOutput()
                 }
             }
         }
@@ -248,7 +248,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 14
         z: 2
-        onClicked: ImageGenerationController.closeOutput()
+        onClicked: ImageGenerationController.gallery.closeOutput()
     }
 
     ImageGenerationBlockingLoader {

@@ -107,7 +107,7 @@ Column {
                     readonly property color tint: panel.enhancing ? ColorResource.cloudMedium : ColorResource.brandBase
                     width: enhanceRow.implicitWidth
                     height: 24
-                    enabled: ImageGenerationController.canEnhance
+                    enabled: ImageGenerationController.run.canEnhance
                     opacity: enabled || panel.enhancing ? 1 : 0.5
                     Row {
                         id: enhanceRow
@@ -131,7 +131,7 @@ Column {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: ImageGenerationController.enhancePrompt()
+                        onClicked: ImageGenerationController.run.enhancePrompt()
                     }
                 }
                 Item {
@@ -140,7 +140,7 @@ Column {
                     anchors.right: parent.right
                     width: 24
                     height: 24
-                    enabled: ImageGenerationController.canClearPrompt
+                    enabled: ImageGenerationController.run.canClearPrompt
                     opacity: enabled ? 1 : 0.5
                     AppIcon {
                         anchors.centerIn: parent
@@ -279,9 +279,9 @@ Column {
             cursorShape: Qt.PointingHandCursor
             onClicked: {
                 if (panel.generating)
-                    ImageGenerationController.stopGeneration();
+                    ImageGenerationController.run.stopGeneration();
                 else
-                    ImageGenerationController.attemptGenerateImage();
+                    ImageGenerationController.run.attemptGenerateImage();
             }
         }
     }

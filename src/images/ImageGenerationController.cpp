@@ -10,12 +10,6 @@
 
 namespace {
 
-std::function<void()> &sharedAfterSuccess()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 QPointer<ImageGenerationController> &testingInstance()
 {
     static QPointer<ImageGenerationController> instance;
@@ -37,10 +31,6 @@ ImageGenerationController &ImageGenerationController::shared()
         Services services;
         services.state = &ImageGenerationState::shared();
         services.main = &MainViewModel::shared();
-        services.afterSuccess = [] {
-            if (sharedAfterSuccess())
-                sharedAfterSuccess()();
-        };
         return new ImageGenerationController(services);
     }();
     return *instance;
@@ -53,19 +43,13 @@ ImageGenerationController *ImageGenerationController::create(QQmlEngine *, QJSEn
     return controller;
 }
 
-void ImageGenerationController::setSharedAfterSuccess(std::function<void()> hook)
-{
-    sharedAfterSuccess() = std::move(hook);
-}
-
 ImageGenerationController::ImageGenerationController(Services services, QObject *parent)
     : QObject(parent), m_state(services.state),
       m_client(services.client ? services.client : new ImageGenerationClient(this))
 {
     Q_ASSERT(m_state);
-    m_run =
-        new ImageRunController(m_state, services.main, m_client, std::move(services.afterSuccess),
-                               services.enhanceSocketURL, this);
+    m_run = new ImageRunController(m_state, services.main, m_client, services.enhanceSocketURL,
+                                   services.clock, this);
     ImageReferenceController::LibraryFetch fetchLibrary = std::move(services.fetchLibrary);
     if (!fetchLibrary)
         fetchLibrary = [configuration = services.configuration](QObject *context, auto done) {
@@ -75,11 +59,6 @@ ImageGenerationController::ImageGenerationController(Services services, QObject 
     m_references = new ImageReferenceController(m_state, m_client, services.panels,
                                                 std::move(fetchLibrary), this);
     m_gallery = new ImageGalleryController(m_state, m_client, services.panels, m_run, this);
-    connect(m_run, &ImageRunController::generationSucceeded, this,
-            &ImageGenerationController::generationSucceeded);
-    connect(m_run, &ImageRunController::formChanged, this, &ImageGenerationController::formChanged);
-    connect(m_gallery, &ImageGalleryController::selectedOutputChanged, this,
-            &ImageGenerationController::selectedOutputChanged);
 }
 
 ImageGenerationController::~ImageGenerationController() = default;

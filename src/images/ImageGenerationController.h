@@ -3,7 +3,6 @@
 #include "ImageGalleryController.h"
 #include "ImageGenerationState.h"
 #include "ImageReferenceController.h"
-#include "ImageRowsModel.h"
 #include "ImageRunController.h"
 #include "ImageScreenLayout.h"
 
@@ -12,11 +11,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 
+class Clock;
 class ImageGenerationClient;
 class ImageGenerationPanels;
 class MainViewModel;
@@ -25,7 +23,8 @@ class QJSEngine;
 class QQmlEngine;
 
 // The image screen's face for its views: it holds the screen's three parts (the run, the
-// references and library, the gallery and viewer) and passes the views' calls on to them.
+// references and library, the gallery and viewer), which the views call directly, and keeps
+// what is the screen's own: its showing, the style tiles and the layout rules.
 // Main thread only.
 class ImageGenerationController : public QObject {
     Q_OBJECT
@@ -36,35 +35,27 @@ class ImageGenerationController : public QObject {
     Q_PROPERTY(ImageReferenceController *references READ references CONSTANT)
     Q_PROPERTY(ImageGalleryController *gallery READ gallery CONSTANT)
     Q_PROPERTY(int maxReferenceImages READ maxReferenceImages CONSTANT)
-    Q_PROPERTY(ImageRowsModel *galleryModel READ galleryModel CONSTANT)
-    Q_PROPERTY(ImageRowsModel *referencesModel READ referencesModel CONSTANT)
-    Q_PROPERTY(ImageRowsModel *libraryModel READ libraryModel CONSTANT)
     // Style tiles: style (the enum value), title, picture.
     Q_PROPERTY(QVariantList selectableStyles READ selectableStyles CONSTANT)
-    Q_PROPERTY(QVariantMap selectedOutput READ selectedOutput NOTIFY selectedOutputChanged)
-    Q_PROPERTY(bool canEnhance READ canEnhance NOTIFY formChanged)
-    Q_PROPERTY(bool canClearPrompt READ canClearPrompt NOTIFY formChanged)
 
 public:
     struct Services {
         ImageGenerationState *state = nullptr;
         MainViewModel *main = nullptr;
-        ImageGenerationClient *client = nullptr;       // none: one of its own
-        std::shared_ptr<ImageGenerationPanels> panels; // none: the shared panels
-        // Run after each successful generation (the review hooks); the app installs them.
-        std::function<void()> afterSuccess;
+        ImageGenerationClient *client = nullptr;             // none: one of its own
+        std::shared_ptr<ImageGenerationPanels> panels;       // none: the shared panels
         QString enhanceSocketURL;                            // empty: the chat endpoint
         RemoteConfigurationService *configuration = nullptr; // none: the shared one
         // Tests: the library's read in place of the configuration's.
         ImageReferenceController::LibraryFetch fetchLibrary;
+        // When a generation is stored; none: the system's. Must outlive the controller.
+        const Clock *clock = nullptr;
     };
 
     static ImageGenerationController &shared();
     static ImageGenerationController *create(QQmlEngine *, QJSEngine *);
     // Tests: the instance shared() and QML get while it lives (owned by the caller).
     static void setSharedForTesting(ImageGenerationController *controller);
-    // The app's hooks for the shared controller.
-    static void setSharedAfterSuccess(std::function<void()> hook);
 
     explicit ImageGenerationController(Services services, QObject *parent = nullptr);
     ~ImageGenerationController() override;
@@ -75,58 +66,8 @@ public:
     ImageReferenceController *references() const { return m_references; }
     ImageGalleryController *gallery() const { return m_gallery; }
     int maxReferenceImages() const;
-
-    // The run.
-    Q_INVOKABLE void attemptGenerateImage() { m_run->attemptGenerateImage(); }
-    Q_INVOKABLE void stopGeneration() { m_run->stopGeneration(); }
-    Q_INVOKABLE void enhancePrompt() { m_run->enhancePrompt(); }
-    bool canEnhance() const { return m_run->canEnhance(); }
-    bool canClearPrompt() const { return m_run->canClearPrompt(); }
-
-    // References and the library.
-    ImageRowsModel *referencesModel() const { return m_references->referencesModel(); }
-    ImageRowsModel *libraryModel() const { return m_references->libraryModel(); }
-    Q_INVOKABLE void openImagePicker() { m_references->openImagePicker(); }
-    Q_INVOKABLE void handleDroppedUrls(const QList<QUrl> &urls)
-    {
-        m_references->handleDroppedUrls(urls);
-    }
-    Q_INVOKABLE void handleDroppedImageData(const QByteArray &bytes)
-    {
-        m_references->handleDroppedImageData(bytes);
-    }
-    Q_INVOKABLE static QString droppedImageFormat(const QStringList &formats)
-    {
-        return ImageReferenceController::droppedImageFormat(formats);
-    }
-    Q_INVOKABLE void removeReferenceImage(int index) { m_references->removeReferenceImage(index); }
-    Q_INVOKABLE void removeAllReferenceImages() { m_references->removeAllReferenceImages(); }
-    Q_INVOKABLE void loadLibraryImagesIfNeeded() { m_references->loadLibraryImagesIfNeeded(); }
-    Q_INVOKABLE void useLibraryImage(int row) { m_references->useLibraryImage(row); }
-
-    // The gallery and the viewer.
-    ImageRowsModel *galleryModel() const { return m_gallery->galleryModel(); }
-    QVariantMap selectedOutput() const { return m_gallery->selectedOutput(); }
-    Q_INVOKABLE void loadPersistedGenerations() { m_gallery->loadPersistedGenerations(); }
-    Q_INVOKABLE void openGallery() { m_gallery->openGallery(); }
-    Q_INVOKABLE void toggleGallerySelection(const QString &id)
-    {
-        m_gallery->toggleGallerySelection(id);
-    }
-    Q_INVOKABLE void cancelGallerySelection() { m_gallery->cancelGallerySelection(); }
-    Q_INVOKABLE void downloadSelected() { m_gallery->downloadSelected(); }
-    Q_INVOKABLE void downloadAll() { m_gallery->downloadAll(); }
-    Q_INVOKABLE void deleteSelected() { m_gallery->deleteSelected(); }
-    Q_INVOKABLE void deleteAll() { m_gallery->deleteAll(); }
-    Q_INVOKABLE void cancelDelete() { m_gallery->cancelDelete(); }
-    Q_INVOKABLE void deletePendingGalleryItems() { m_gallery->deletePendingGalleryItems(); }
-    Q_INVOKABLE void openOutput(const QString &id) { m_gallery->openOutput(id); }
-    Q_INVOKABLE void closeOutput() { m_gallery->closeOutput(); }
-    Q_INVOKABLE void downloadOutput() { m_gallery->downloadOutput(); }
-    Q_INVOKABLE void recreateGeneration(const QString &id) { m_gallery->recreateGeneration(id); }
-
-    // The screen.
     QVariantList selectableStyles() const;
+
     // Shown: reload the gallery, then fetch the library while it is empty.
     Q_INVOKABLE void screenShown();
     // Left: references still being read are dropped.
@@ -153,12 +94,6 @@ public:
     {
         return ImageScreenLayout::tooltipOrigin(size, anchor, frame);
     }
-
-signals:
-    // A run stored and opened its item.
-    void generationSucceeded(const QUuid &id);
-    void selectedOutputChanged();
-    void formChanged();
 
 private:
     ImageGenerationState *m_state;

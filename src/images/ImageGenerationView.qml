@@ -59,7 +59,7 @@ Item {
                 title: qsTr("Gallery")
                 icon: "layers"
                 enabled: !view.imageState.imageGenerationIsGenerating
-                onClicked: ImageGenerationController.openGallery()
+                onClicked: ImageGenerationController.gallery.openGallery()
             }
         }
         Row {
@@ -108,8 +108,8 @@ Item {
         sourceComponent: DeleteImageHistoryDialog {
             itemCount: view.imageState.pendingDeleteCount >= 0 ? view.imageState.pendingDeleteCount
                                                           : view.imageState.galleryCount
-            onCancel: ImageGenerationController.cancelDelete()
-            onDeleteConfirmed: ImageGenerationController.deletePendingGalleryItems()
+            onCancel: ImageGenerationController.gallery.cancelDelete()
+            onDeleteConfirmed: ImageGenerationController.gallery.deletePendingGalleryItems()
         }
     }
 

@@ -7,8 +7,11 @@
 #include "backend/AESEncryption.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/WebSocketService.h"
+#include "core/Clock.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
@@ -31,10 +34,10 @@ public:
 
 ImageRunController::ImageRunController(ImageGenerationState *state, MainViewModel *main,
                                        ImageGenerationClient *client,
-                                       std::function<void()> afterSuccess,
-                                       const QString &enhanceSocketURL, QObject *parent)
+                                       const QString &enhanceSocketURL, const Clock *clock,
+                                       QObject *parent)
     : QObject(parent), m_state(state), m_main(main), m_client(client),
-      m_afterSuccess(std::move(afterSuccess)),
+      m_clock(clock ? clock : &Clock::system()),
       m_enhanceSocketURL(enhanceSocketURL.isEmpty() ? WebSocketService::chatEndpointAddress()
                                                     : enhanceSocketURL)
 {
@@ -118,7 +121,7 @@ void ImageRunController::generateImage()
                     reference.image = references.at(i).image;
                     item.referenceImages.append(reference);
                 }
-                item.createdAt = QDateTime::currentDateTimeUtc();
+                item.createdAt = QDateTime::fromMSecsSinceEpoch(m_clock->nowMSecs(), Qt::UTC);
                 item.generationID = result.id;
                 item.generationStatus = result.status;
                 item.generationTime = result.generationTime;
@@ -134,8 +137,8 @@ void ImageRunController::generateImage()
                         m_main->preferences()->imageGenerationQueriesCount() + 1);
                 m_state->setImageGenerationIsGenerating(false);
                 qCInfo(lcImages) << "generation stored";
-                if (m_afterSuccess)
-                    m_afterSuccess();
+                ReviewRequester::requestOnEvenQuery();
+                MilestoneReviewManager::recordAction();
                 emit generationSucceeded(item.id);
             });
     run->uploadImages(references);

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 
+class Clock;
 class ImageGenerationClient;
 class ImageGenerationState;
 class MainViewModel;
@@ -28,11 +28,11 @@ public:
         "an image-to-image generation model.\nPreserve the user's intent. Return only the "
         "enhanced prompt text.\n\nPrompt:\n";
 
-    // afterSuccess runs after each stored generation; an empty enhanceSocketURL means the
-    // chat endpoint.
+    // An empty enhanceSocketURL means the chat endpoint; no clock, the system's (it must
+    // outlive this).
     ImageRunController(ImageGenerationState *state, MainViewModel *main,
-                       ImageGenerationClient *client, std::function<void()> afterSuccess,
-                       const QString &enhanceSocketURL, QObject *parent = nullptr);
+                       ImageGenerationClient *client, const QString &enhanceSocketURL,
+                       const Clock *clock = nullptr, QObject *parent = nullptr);
 
     Q_INVOKABLE void attemptGenerateImage();
     void generateImage();
@@ -56,7 +56,7 @@ private:
     ImageGenerationState *m_state;
     MainViewModel *m_main;
     ImageGenerationClient *m_client;
-    std::function<void()> m_afterSuccess;
+    const Clock *m_clock;
     QString m_enhanceSocketURL;
 
     // Only the current run writes shared state; a stopped run's late return is dropped.

@@ -31,7 +31,7 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         cellWidth: width / panel.columns
         cellHeight: cellWidth
-        model: ImageGenerationController.libraryModel
+        model: ImageGenerationController.references.libraryModel
         // Qt 6.4's qmllint does not let components use the ids around them.
         // qmllint disable unqualified
         delegate: Item {
@@ -118,7 +118,7 @@ Column {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: ImageGenerationController.useLibraryImage(tile.index)
+                    onClicked: ImageGenerationController.references.useLibraryImage(tile.index)
                 }
             }
         }

@@ -8,8 +8,8 @@ Item {
     id: zone
     objectName: "referenceDropZone"
     readonly property var imageState: ImageGenerationController.state
-    readonly property int count: ImageGenerationController.referencesModel.count
-    readonly property string firstReference: zone.count > 0 ? ImageGenerationController.referencesModel.firstValue("fileURL") : ""
+    readonly property int count: ImageGenerationController.references.referencesModel.count
+    readonly property string firstReference: zone.count > 0 ? ImageGenerationController.references.referencesModel.firstValue("fileURL") : ""
 
     implicitHeight: 118
 
@@ -49,7 +49,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: {
             if (zone.count === 0)
-                ImageGenerationController.openImagePicker();
+                ImageGenerationController.references.openImagePicker();
             else
                 zone.imageState.imageGenerationShowingReferencePreview = true;
         }
@@ -129,7 +129,7 @@ Item {
         // Takes the click, so the zone behind it opens nothing.
         MouseArea {
             anchors.fill: parent
-            onClicked: ImageGenerationController.removeAllReferenceImages()
+            onClicked: ImageGenerationController.references.removeAllReferenceImages()
         }
     }
 
@@ -145,13 +145,13 @@ Item {
         onDropped: drop => {
             zone.imageState.imageGenerationIsDropTargeted = false;
             if (drop.hasUrls && drop.urls.length > 0) {
-                ImageGenerationController.handleDroppedUrls(drop.urls);
+                ImageGenerationController.references.handleDroppedUrls(drop.urls);
                 drop.accept(Qt.CopyAction);
                 return;
             }
-            const format = ImageGenerationController.droppedImageFormat(drop.formats);
+            const format = ImageGenerationController.references.droppedImageFormat(drop.formats);
             if (format !== "") {
-                ImageGenerationController.handleDroppedImageData(drop.getDataAsArrayBuffer(format));
+                ImageGenerationController.references.handleDroppedImageData(drop.getDataAsArrayBuffer(format));
                 drop.accept(Qt.CopyAction);
             }
         }

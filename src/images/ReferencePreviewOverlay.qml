@@ -34,7 +34,7 @@ Item {
             leftMargin: 24
             rightMargin: 24
             clip: true
-            model: ImageGenerationController.referencesModel
+            model: ImageGenerationController.references.referencesModel
             // Qt 6.4's qmllint does not let components use the ids around them.
             // qmllint disable unqualified
             delegate: Rectangle {
@@ -71,7 +71,7 @@ Item {
                 pillStyle: "secondary"
                 title: qsTr("Add more")
                 icon: "Plus"
-                onClicked: ImageGenerationController.openImagePicker()
+                onClicked: ImageGenerationController.references.openImagePicker()
             }
             ActionPill {
                 objectName: "removeAllPill"
@@ -80,7 +80,7 @@ Item {
                 title: qsTr("Remove All")
                 icon: "trash"
                 onClicked: {
-                    ImageGenerationController.removeAllReferenceImages();
+                    ImageGenerationController.references.removeAllReferenceImages();
                     ImageGenerationController.state.imageGenerationShowingReferencePreview = false;
                 }
             }

@@ -2,6 +2,7 @@
 // in the test's temporary folders.
 #include "AppStateFixture.h"
 #include "HostileHttpServer.h"
+#include "ManualClock.h"
 #include "StandinChatBackend.h"
 #include "StandinImageBackend.h"
 #include "StandinServer.h"
@@ -13,6 +14,9 @@
 #include "images/ImageGenerationPanels.h"
 #include "images/ImageGenerationState.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/UserDefaults.h"
+#include "reviews/MilestoneReviewManager.h"
+#include "reviews/ReviewRequester.h"
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
 
@@ -74,7 +78,7 @@ class TestImageGenerationController : public QObject {
     std::unique_ptr<ImageGenerationState> m_state;
     std::unique_ptr<ImageGenerationController> m_controller;
     std::shared_ptr<ScriptedPanels> m_panels;
-    int m_hooks = 0;
+    ManualClock m_clock;
     // The library reads asked for, answered by the test.
     QList<std::function<void(const QList<LibraryImage> &)>> m_libraryReads;
 
@@ -97,7 +101,7 @@ class TestImageGenerationController : public QObject {
     bool generate(const QString &prompt)
     {
         m_state->setImageGenerationPrompt(prompt);
-        m_controller->attemptGenerateImage();
+        m_controller->run()->attemptGenerateImage();
         return m_state->imageGenerationIsGenerating();
     }
     bool idle() const
@@ -129,8 +133,10 @@ private slots:
         services.main = m_app->main.get();
         services.client = client;
         services.panels = m_panels;
-        m_hooks = 0;
-        services.afterSuccess = [this] { ++m_hooks; };
+        services.clock = &m_clock;
+        ReviewRequester::resetForTesting();
+        MilestoneReviewManager::resetForTesting();
+        UserDefaults::settingsSuite().remove("successfulQueryReviewCount");
         services.enhanceSocketURL =
             DeploymentSettings::join(m_server->webSocketBase(), "/prod/").toString();
         m_libraryReads.clear();
@@ -170,7 +176,7 @@ private slots:
     {
         m_state->setImageGenerationSelectedStyle(ImageStyle::Wood);
         QVERIFY(generate("  a lighthouse  "));
-        m_controller->attemptGenerateImage(); // a second press sends nothing more
+        m_controller->run()->attemptGenerateImage(); // a second press sends nothing more
         // Edits during the run change nothing it sends or stores.
         m_state->setImageGenerationPrompt("something else");
         m_state->setImageGenerationSelectedStyle(ImageStyle::Anime);
@@ -193,12 +199,17 @@ private slots:
         QCOMPARE(item.generationStatus, std::optional<QString>("success"));
         QVERIFY(item.fetchResultURL);
         QCOMPARE(m_state->imageGenerationSelectedOutput()->id, item.id);
-        QCOMPARE(m_hooks, 1);
+        // Stamped on the screen's clock, in UTC.
+        QCOMPARE(item.createdAt, QDateTime::fromMSecsSinceEpoch(m_clock.nowMSecs(), Qt::UTC));
+        QCOMPARE(item.createdAt.timeSpec(), Qt::UTC);
+        // The review hooks count it, as every screen's successful action.
+        QCOMPARE(MilestoneReviewManager::recordedActionCount(), 1);
+        QCOMPARE(UserDefaults::settingsSuite().integer("successfulQueryReviewCount"), 1);
         QCOMPARE(m_app->main->preferences()->imageGenerationQueriesCount(), 1);
 
         // Stored, and read back on the next showing.
         m_state->setImageGenerationGalleryItems({});
-        m_controller->loadPersistedGenerations();
+        m_controller->gallery()->loadPersistedGenerations();
         QCOMPARE(m_state->galleryCount(), 1);
         QCOMPARE(m_state->imageGenerationGalleryItems().first().persistedRecord(),
                  item.persistedRecord());
@@ -294,8 +305,8 @@ private slots:
     // Fetches may overlap while the list is empty; each non-empty answer replaces the list.
     void theLastLibraryAnswerWins()
     {
-        m_controller->loadLibraryImagesIfNeeded();
-        m_controller->loadLibraryImagesIfNeeded();
+        m_controller->references()->loadLibraryImagesIfNeeded();
+        m_controller->references()->loadLibraryImagesIfNeeded();
         QCOMPARE(m_libraryReads.size(), 2);
         const auto library = [](const QString &prompt) {
             LibraryImage image;
@@ -320,10 +331,11 @@ private slots:
         QByteArray bytes = pngBytes();
         bytes.append(
             QByteArray(ImageGenerationAPI::maxReferenceFileBytes + 1 - bytes.size(), '\0'));
-        m_controller->handleDroppedImageData(bytes);
+        m_controller->references()->handleDroppedImageData(bytes);
         QTRY_COMPARE(error(), QStringLiteral("Each reference image must be 20 MB or smaller."));
         QCOMPARE(m_state->referenceCount(), 0);
-        m_controller->handleDroppedImageData(bytes.left(ImageGenerationAPI::maxReferenceFileBytes));
+        m_controller->references()->handleDroppedImageData(
+            bytes.left(ImageGenerationAPI::maxReferenceFileBytes));
         QTRY_COMPARE(m_state->referenceCount(), 1);
     }
 
@@ -370,7 +382,8 @@ private slots:
         QCOMPARE(error(), expected);
         QCOMPARE(m_state->galleryCount(), 0);
         QCOMPARE(storedCount(), 0);
-        QCOMPARE(m_hooks, 0);
+        QCOMPARE(MilestoneReviewManager::recordedActionCount(), 0);
+        QCOMPARE(UserDefaults::settingsSuite().integer("successfulQueryReviewCount"), 0);
         if (uploadFault)
             QVERIFY(m_images->generateRequests().isEmpty());
         QVERIFY(!QFileInfo::exists(m_uploads->badAddressPath()));
@@ -412,7 +425,7 @@ private slots:
                 connect(m_images, &StandinImageBackend::fetchReceived, this, [&](int index) {
                     if (index >= 1 && !stopped) {
                         stopped = true;
-                        m_controller->stopGeneration();
+                        m_controller->run()->stopGeneration();
                     }
                 });
             QVERIFY(generate("stop me"));
@@ -420,7 +433,7 @@ private slots:
             disconnect(stopAtFetch);
         }
         if (duringUpload)
-            m_controller->stopGeneration();
+            m_controller->run()->stopGeneration();
         QVERIFY(!m_state->imageGenerationIsGenerating());
         const qsizetype fetches = m_images->fetchRequests().size();
         m_uploads->releaseHeld();
@@ -439,7 +452,7 @@ private slots:
         m_images->queueFault(ImageFault::Slow);
         QVERIFY(generate("first"));
         QTRY_COMPARE(m_images->generateRequests().size(), 1);
-        m_controller->stopGeneration();
+        m_controller->run()->stopGeneration();
         m_images->queueFault(ImageFault::ProcessingForever);
         QSignalSpy lateAnswer(m_images, &StandinImageBackend::slowAnswerSent);
         QVERIFY(generate("second"));
@@ -448,7 +461,7 @@ private slots:
         TestSupport::processPendingEvents();
         QVERIFY(m_state->imageGenerationIsGenerating());
         QCOMPARE(error(), QString());
-        m_controller->stopGeneration();
+        m_controller->run()->stopGeneration();
         QCOMPARE(m_state->galleryCount(), 0);
     }
 
@@ -459,19 +472,19 @@ private slots:
         QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(m_state->referenceCount(), 4);
         QCOMPARE(error(), QStringLiteral("Only 4 reference images are allowed."));
-        m_controller->openImagePicker();
+        m_controller->references()->openImagePicker();
         QCOMPARE(m_panels->openCount, 0);
         QCOMPARE(error(), QStringLiteral("You can add up to 4 reference images."));
 
-        m_controller->removeAllReferenceImages();
+        m_controller->references()->removeAllReferenceImages();
         const QString large = file("large.png", pngBytes() + QByteArray(21'000'000, '\0'));
         m_panels->files = {file("bad.png", "text"), large, file("good.png")};
-        m_controller->openImagePicker();
+        m_controller->references()->openImagePicker();
         QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(m_state->referenceCount(), 1);
         QCOMPARE(error(), QStringLiteral("Each reference image must be 20 MB or smaller."));
         m_panels->files = {file("fine.png")};
-        m_controller->openImagePicker();
+        m_controller->references()->openImagePicker();
         QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(error(), QString());
 
@@ -493,7 +506,7 @@ private slots:
         QVERIFY(dropped.fileName.endsWith(".png"));
 
         // Picture data stands in for a file.
-        m_controller->removeAllReferenceImages();
+        m_controller->references()->removeAllReferenceImages();
         QMimeData picture;
         QImage image(6, 6, QImage::Format_RGB32);
         image.fill(Qt::green);
@@ -514,7 +527,7 @@ private slots:
         m_controller->references()->addImageFiles({file("first.png"), file("second.png")});
         QVERIFY(m_controller->references()->isReadingReferences());
         QCOMPARE(m_state->referenceCount(), 0);
-        m_controller->handleDroppedUrls({QUrl::fromLocalFile(file("third.png"))});
+        m_controller->references()->handleDroppedUrls({QUrl::fromLocalFile(file("third.png"))});
         m_controller->references()->addImageFiles({file("fourth.png")});
         QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(reading.size(), 2); // on once, off once
@@ -575,7 +588,7 @@ private slots:
     void leavingTheScreenDropsWhatIsBeingRead()
     {
         m_controller->references()->addImageFiles({file("left.png")});
-        m_controller->handleDroppedUrls({QUrl::fromLocalFile(file("dropped.png"))});
+        m_controller->references()->handleDroppedUrls({QUrl::fromLocalFile(file("dropped.png"))});
         QVERIFY(m_controller->references()->isReadingReferences());
         m_controller->screenLeft();
         QVERIFY(!m_controller->references()->isReadingReferences());
@@ -606,8 +619,8 @@ private slots:
     void enhancementRewritesThePrompt()
     {
         m_state->setImageGenerationPrompt("  a fox  ");
-        m_controller->enhancePrompt();
-        m_controller->enhancePrompt();
+        m_controller->run()->enhancePrompt();
+        m_controller->run()->enhancePrompt();
         QVERIFY(m_state->imageGenerationIsEnhancingPrompt());
         QVERIFY(!generate("a fox")); // refused while enhancing
         QTRY_VERIFY(!m_state->imageGenerationIsEnhancingPrompt());
@@ -647,7 +660,7 @@ private slots:
         else
             m_chat->queueRequestFault(StandinChatBackend::Fault(fault));
         m_state->setImageGenerationPrompt(prompt);
-        m_controller->enhancePrompt();
+        m_controller->run()->enhancePrompt();
         QTRY_VERIFY(!m_state->imageGenerationIsEnhancingPrompt());
         QCOMPARE(this->error(), error);
         QCOMPARE(m_state->imageGenerationPrompt(), prompt);
@@ -744,19 +757,19 @@ private slots:
         m_controller->gallery()->confirmDelete({items.at(0).id});
         QVERIFY(m_state->imageGenerationShowingDeleteHistoryDialog());
         QCOMPARE(m_state->pendingDeleteCount(), 1);
-        m_controller->cancelDelete();
+        m_controller->gallery()->cancelDelete();
         QCOMPARE(m_state->galleryCount(), 3);
         QCOMPARE(m_state->pendingDeleteCount(), -1);
 
         m_controller->gallery()->confirmDelete({items.at(0).id});
-        m_controller->deletePendingGalleryItems();
+        m_controller->gallery()->deletePendingGalleryItems();
         QCOMPARE(m_state->galleryCount(), 2);
         QCOMPARE(storedCount(), 2);
         QCOMPARE(m_state->imageGenerationSelectedGalleryIDs(), QSet<QUuid>{items.at(2).id});
         QVERIFY(m_state->imageGenerationIsSelectingGallery());
 
         m_controller->gallery()->confirmDelete({items.at(2).id});
-        m_controller->deletePendingGalleryItems();
+        m_controller->gallery()->deletePendingGalleryItems();
         QVERIFY(!m_state->imageGenerationIsSelectingGallery());
         QCOMPARE(m_state->imageGenerationGalleryItems().first().id, items.at(1).id);
         QVERIFY(!m_state->imageGenerationShowingDeleteHistoryDialog());

@@ -191,25 +191,25 @@ private slots:
 
     void listsKeepTheirModelContract()
     {
-        QAbstractItemModelTester gallery(m_controller->galleryModel(),
+        QAbstractItemModelTester gallery(m_controller->gallery()->galleryModel(),
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester references(m_controller->referencesModel(),
+        QAbstractItemModelTester references(m_controller->references()->referencesModel(),
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
         const GalleryImage one = storedItem("one", std::nullopt, {});
         storedItem("two", std::nullopt, {});
-        m_controller->loadPersistedGenerations();
-        QCOMPARE(m_controller->galleryModel()->rowCount(), 2);
+        m_controller->gallery()->loadPersistedGenerations();
+        QCOMPARE(m_controller->gallery()->galleryModel()->rowCount(), 2);
         const QString oneID = ImageGenerationState::uuidText(one.id);
-        m_controller->toggleGallerySelection(oneID);
+        m_controller->gallery()->toggleGallerySelection(oneID);
         for (int row = 0; row < 2; ++row) {
-            const QVariantMap values = m_controller->galleryModel()->get(row);
+            const QVariantMap values = m_controller->gallery()->galleryModel()->get(row);
             QCOMPARE(values.value("selected").toBool(), values.value("id").toString() == oneID);
         }
         m_controller->references()->addImageFiles({file("a.png"), file("b.png")});
         QTRY_VERIFY(!m_controller->references()->isReadingReferences());
-        QCOMPARE(m_controller->referencesModel()->rowCount(), 2);
-        m_controller->removeReferenceImage(0);
-        QCOMPARE(m_controller->referencesModel()->rowCount(), 1);
+        QCOMPARE(m_controller->references()->referencesModel()->rowCount(), 2);
+        m_controller->references()->removeReferenceImage(0);
+        QCOMPARE(m_controller->references()->referencesModel()->rowCount(), 1);
     }
 
     void formFollowsTheThreeStates()
@@ -310,7 +310,7 @@ private slots:
 
         // Inert while generating.
         m_state->setImageGenerationIsGenerating(true);
-        m_controller->useLibraryImage(0);
+        m_controller->references()->useLibraryImage(0);
         QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A lighthouse"));
         m_state->setImageGenerationIsGenerating(false);
 
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(load());
         for (const char *prompt : {"Lighthouse", "Harbour"})
             storedItem(prompt, std::nullopt, {});
-        m_controller->loadPersistedGenerations();
+        m_controller->gallery()->loadPersistedGenerations();
         m_host->click(item("galleryButton"));
         QTRY_COMPARE(findAll(item("galleryScreen"), "remoteImageContent").size(), 2);
         const QList<QQuickItem *> tiles = findAll(m_host->root(), "galleryTile");
@@ -467,7 +467,7 @@ private slots:
         QList<GalleryImage> items;
         for (const char *prompt : {"Red kite over hills", "Blue whale", "Green valley"})
             items << storedItem(prompt, std::nullopt, {});
-        m_controller->loadPersistedGenerations();
+        m_controller->gallery()->loadPersistedGenerations();
         QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 3);
         QTRY_VERIFY(findAll(m_host->root(), "remoteImageContent").size() == 3);
         QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
@@ -534,11 +534,12 @@ private slots:
         QCOMPARE(textOf("deleteDialogMessage"),
                  QStringLiteral("This will remove this generated image."));
         QCOMPARE(textOf("deleteDialogConfirm"), QStringLiteral("Delete Image"));
-        m_controller->cancelDelete();
+        m_controller->gallery()->cancelDelete();
 
         // "Cancel" leaves selection mode and empties the selection.
         m_state->setImageGenerationIsSelectingGallery(true);
-        m_controller->toggleGallerySelection(ImageGenerationState::uuidText(items.at(1).id));
+        m_controller->gallery()->toggleGallerySelection(
+            ImageGenerationState::uuidText(items.at(1).id));
         m_host->click(item("galleryCancel"));
         QVERIFY(!m_state->imageGenerationIsSelectingGallery());
         QVERIFY(m_state->imageGenerationSelectedGalleryIDs().isEmpty());
@@ -618,7 +619,7 @@ private slots:
         const QString reference = file("ref.png", Qt::darkMagenta);
         const GalleryImage full = storedItem("A full prompt", ImageStyle::Cyberpunk, {reference});
         QVERIFY(load());
-        m_controller->openOutput(ImageGenerationState::uuidText(plain.id));
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(plain.id));
         QTRY_VERIFY(shown("generatedOutputSheet"));
         QVERIFY(shown("promptCard"));
         QVERIFY(!shown("referenceCard"));
@@ -642,7 +643,7 @@ private slots:
         m_host->click(item("outputClose"));
         QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
 
-        m_controller->openOutput(ImageGenerationState::uuidText(full.id));
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(full.id));
         QTRY_VERIFY(shown("referenceCard"));
         QVERIFY(shown("styleCard"));
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Regenerate"));
@@ -685,7 +686,7 @@ private slots:
         const GalleryImage item = storedItem("One\nTwo\nThree\nFour\nFive\nSix, the last line",
                                              ImageStyle::Cyberpunk, references);
         QVERIFY(load());
-        m_controller->openOutput(ImageGenerationState::uuidText(item.id));
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(item.id));
         QTRY_VERIFY(shown("referenceCard"));
         QQuickItem *sheet = this->item("generatedOutputSheet");
         const auto rectIn = [sheet](QQuickItem *child) {
@@ -785,7 +786,7 @@ private slots:
     {
         const GalleryImage stored = storedItem("A loader", std::nullopt, {});
         QVERIFY(load());
-        m_controller->openOutput(ImageGenerationState::uuidText(stored.id));
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
         QTRY_VERIFY(shown("generatedOutputSheet"));
         LanguageHandler::shared().setLanguage(QStringLiteral("de"));
         m_state->setImageGenerationIsDownloading(true);
@@ -807,7 +808,7 @@ private slots:
         const GalleryImage full =
             storedItem("Full", ImageStyle::Wood, {file("tip.png", Qt::darkGreen)});
         QVERIFY(load());
-        m_controller->openOutput(ImageGenerationState::uuidText(plain.id));
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(plain.id));
         QTRY_VERIFY(shown("recreatePill"));
         // From outside the pill, wherever an earlier test left the pointer.
         m_host->moveTo(QPoint(2, 2));
@@ -835,7 +836,7 @@ private slots:
         QVERIFY(bubble->isVisible());
 
         // The viewer closes under the pointer: its pill goes, and the bubble with it.
-        m_controller->closeOutput();
+        m_controller->gallery()->closeOutput();
         QTRY_VERIFY(!shown("generatedOutputSheet"));
         QTRY_VERIFY(!bubble->isVisible());
     }
@@ -851,12 +852,12 @@ private slots:
             {QUuid::createUuid(), stored, QStringLiteral("https://old.example/ref.png"), QImage()});
         item.hasReferences = true;
         ImageGenerationDataService().save(item.persistedRecord());
-        m_controller->removeAllReferenceImages();
+        m_controller->references()->removeAllReferenceImages();
         QVERIFY(load());
 
         // Without consent: the form fills and the consent dialog rises.
         m_main->preferences()->setHasAcknowledgedDataRetention(false);
-        m_controller->openOutput(ImageGenerationState::uuidText(item.id));
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(item.id));
         QTRY_VERIFY(shown("recreatePill"));
         m_host->click(this->item("recreatePill"));
         QTRY_VERIFY(m_main->showDataRetentionAlert());
@@ -865,7 +866,7 @@ private slots:
         QVERIFY(m_images->generateRequests().isEmpty());
 
         m_main->preferences()->setHasAcknowledgedDataRetention(true);
-        m_controller->recreateGeneration(ImageGenerationState::uuidText(item.id));
+        m_controller->gallery()->recreateGeneration(ImageGenerationState::uuidText(item.id));
         QTRY_COMPARE(m_images->generateRequests().size(), 1);
         const QJsonObject sent = m_images->generateRequests().first().inner;
         QCOMPARE(sent.value("prompt").toString(),
@@ -880,17 +881,19 @@ private slots:
     {
         storedItem("file output", std::nullopt, {}, QStringLiteral("file:///etc/hostname"));
         storedItem("another scheme", std::nullopt, {}, QStringLiteral("ftp://cdn.example/a.png"));
-        m_controller->loadPersistedGenerations();
+        m_controller->gallery()->loadPersistedGenerations();
         // Listed again at every change of the selection: the verdict holds.
         for (int pass = 0; pass < 2; ++pass) {
             for (int row = 0; row < 2; ++row)
-                QCOMPARE(m_controller->galleryModel()->get(row).value("outputURL").toString(),
-                         QString());
+                QCOMPARE(
+                    m_controller->gallery()->galleryModel()->get(row).value("outputURL").toString(),
+                    QString());
             m_state->setImageGenerationSelectedGalleryIDs(
                 {m_state->imageGenerationGalleryItems().first().id});
         }
         m_state->setImageGenerationSelectedOutput(m_state->imageGenerationGalleryItems().first());
-        QCOMPARE(m_controller->selectedOutput().value("outputURL").toString(), QString());
+        QCOMPARE(m_controller->gallery()->selectedOutput().value("outputURL").toString(),
+                 QString());
     }
 
     void aPersonGeneratesAndSees()
@@ -900,7 +903,8 @@ private slots:
         m_host->typeText("A paper boat on a pond");
         QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A paper boat on a pond"));
         m_host->click(item("styleTile_Realistic"));
-        m_controller->handleDroppedUrls({QUrl::fromLocalFile(file("boat.png", Qt::blue))});
+        m_controller->references()->handleDroppedUrls(
+            {QUrl::fromLocalFile(file("boat.png", Qt::blue))});
         // Read off the main thread: the form turns the loader meanwhile.
         QVERIFY(shown("referenceReadingLoader"));
         QTRY_COMPARE(m_state->referenceCount(), 1);
