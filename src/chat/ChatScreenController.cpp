@@ -2,6 +2,7 @@
 
 #include "chat/ChatViewModel.h"
 #include "composer/SpeechRecognitionService.h"
+#include "core/Graphemes.h"
 #include "core/Publish.h"
 #include "projectlist/ProjectViewModel.h"
 #include "shell/LanguageHandler.h"
@@ -10,12 +11,14 @@
 #include "store/ProjectDataService.h"
 #include "store/UnreadableChatArchive.h"
 
-#include <QDateTime>
 #include <QDir>
 
 ChatScreenController::ChatScreenController(QObject *parent)
-    : QObject(parent), m_main(&MainViewModel::shared()), m_actions(new ChatActions(this))
+    : QObject(parent), m_main(&MainViewModel::shared()), m_actions(new ChatActions(this)),
+      m_createProjectDialog(new CreateProjectDialogState(this))
 {
+    connect(m_createProjectDialog, &CreateProjectDialogState::shownChanged, this,
+            &ChatScreenController::updateLocalDialogFlag);
     connect(m_actions, &ChatActions::exportAlertMessageChanged, this,
             &ChatScreenController::exportAlertMessageChanged);
     connect(m_actions, &ChatActions::shareNoticeChanged, this,
@@ -59,18 +62,18 @@ void ChatScreenController::setViewModel(ChatViewModel *viewModel)
 {
     if (viewModel == m_viewModel)
         return;
-    if (m_viewModel) {
+    if (m_viewModel)
         disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->createProjectDialog(), nullptr, this, nullptr);
-    }
+    // The dialog was for the chat of the session that goes.
+    m_createProjectDialog->close();
     m_viewModel = viewModel;
     if (viewModel) {
         connect(viewModel, &ChatViewModel::isStreamingChanged, this,
                 &ChatScreenController::updateLock);
         connect(viewModel, &ChatViewModel::isEnhancingPromptChanged, this,
                 &ChatScreenController::updateLock);
-        connect(viewModel->createProjectDialog(), &CreateProjectDialogState::shownChanged, this,
-                &ChatScreenController::updateLocalDialogFlag);
+        connect(viewModel, &ChatViewModel::createProjectRequested, m_createProjectDialog,
+                &CreateProjectDialogState::open);
         connect(viewModel, &ChatViewModel::currentChatIDChanged, this,
                 &ChatScreenController::isCurrentChatPinnedChanged);
         if (!m_speechService)
@@ -244,8 +247,8 @@ void ChatScreenController::updateLocalDialogFlag()
 {
     if (!m_appeared)
         return;
-    const bool createProject = m_viewModel && m_viewModel->createProjectDialog()->isShown();
-    main().setLocalDialogPresented(m_showRenameDialog || m_showDeleteConfirmation || createProject);
+    main().setLocalDialogPresented(m_showRenameDialog || m_showDeleteConfirmation ||
+                                   m_createProjectDialog->isShown());
 }
 
 void ChatScreenController::countCompletedActivity()
@@ -325,7 +328,7 @@ void ChatScreenController::openMoveChatDialogForCurrentChat()
         chat = RecentChat{id,
                           m_viewModel->chatTitle(),
                           {},
-                          QDateTime::currentDateTime(),
+                          m_viewModel->clock().now(),
                           m_viewModel->activeProjectID()};
     }
     projects->setChatToMove(chat);
@@ -367,7 +370,7 @@ void ChatScreenController::exportCurrentChat(ChatExportFormat format)
         return;
     const RecentChat chat{m_viewModel->activeChatID().value_or(QUuid::createUuid()),
                           m_viewModel->chatTitle(), m_viewModel->messages(),
-                          QDateTime::currentDateTime(), std::nullopt};
+                          m_viewModel->clock().now(), std::nullopt};
     m_actions->exportChat(chat, format);
 }
 
@@ -375,15 +378,19 @@ void ChatScreenController::exportCurrentChat(ChatExportFormat format)
 
 void ChatScreenController::cancelCreateProject()
 {
-    if (!m_viewModel)
-        return;
-    m_viewModel->createProjectDialog()->close();
+    m_createProjectDialog->close();
 }
 
 void ChatScreenController::createProjectFromDialog()
 {
-    if (!m_viewModel || !m_viewModel->createProjectFromDialog())
+    if (!m_viewModel)
         return;
+    const QString name =
+        Graphemes::left(m_createProjectDialog->name().trimmed(), InputLimits::nameCharacters);
+    if (name.isEmpty())
+        return;
+    m_viewModel->assignCurrentChat(ProjectDataService::shared().createProject(name));
+    m_createProjectDialog->close();
     reloadProjectLists();
     main().loadRecentChats();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "chat/ChatViewModel.h"
+#include "chat/CreateProjectDialogState.h"
 #include "chatactions/ChatActions.h"
 #include "chatexport/ChatExportFormat.h"
 #include "chatexport/ExportResult.h"
+#include "composer/SpeechRecognitionService.h"
 #include "core/InputLimits.h"
 #include "core/RecentChat.h"
 
@@ -14,14 +17,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-#include "chat/ChatViewModel.h"
 class MainViewModel;
-#include "composer/SpeechRecognitionService.h"
 
 // The chat screen's own state and actions around its session: which chat the session shows,
 // the application flags the screen keeps (chat-interaction lock, local dialog), the title
-// bar's actions and the screen's dialogs. ChatView.qml makes one next to its ChatViewModel;
-// appear() and disappear() follow the screen. Main thread only.
+// bar's actions and the screen's dialogs, the create-project dialog among them (the composer
+// asks the session for it, and the session passes the request on). ChatView.qml makes one next to
+// its ChatViewModel; appear() and disappear() follow the screen. Main thread only.
 class ChatScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,6 +39,7 @@ class ChatScreenController : public QObject {
     Q_PROPERTY(bool showActionsPopover READ showActionsPopover WRITE setShowActionsPopover NOTIFY
                    showActionsPopoverChanged)
     Q_PROPERTY(QString renameText READ renameText WRITE setRenameText NOTIFY renameTextChanged)
+    Q_PROPERTY(CreateProjectDialogState *createProjectDialog READ createProjectDialog CONSTANT)
     // The export alert's text (already in the interface language), undefined while no alert.
     Q_PROPERTY(
         QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY exportAlertMessageChanged)
@@ -79,6 +82,7 @@ public:
     void setShowActionsPopover(bool show);
     QString renameText() const { return m_renameText; }
     void setRenameText(const QString &text);
+    CreateProjectDialogState *createProjectDialog() const { return m_createProjectDialog; }
     std::optional<QString> exportAlertMessage() const { return m_actions->exportAlertMessage(); }
     bool exportAlertIsSuccess() const { return m_actions->exportAlertIsSuccess(); }
     bool shownointernetAlert() const { return m_shownointernetAlert; }
@@ -119,7 +123,8 @@ public:
     void handleExportResult(const ExportResult &result) { m_actions->handleExportResult(result); }
     Q_INVOKABLE void dismissExportAlert() { m_actions->dismissExportAlert(); }
 
-    // Create-project dialog.
+    // Create-project dialog: the trimmed name (within the limit) becomes a project holding
+    // the open chat; a blank name does nothing.
     Q_INVOKABLE void cancelCreateProject();
     Q_INVOKABLE void createProjectFromDialog();
 
@@ -168,6 +173,7 @@ private:
     QPointer<SpeechRecognitionService> m_speechService;
     QPointer<MainViewModel> m_main;
     ChatActions *m_actions = nullptr;
+    CreateProjectDialogState *m_createProjectDialog = nullptr;
     bool m_appeared = false;
     QString m_lastSelectedChatID;
     bool m_showRenameDialog = false;

@@ -94,9 +94,9 @@ Item {
     // qmllint disable unqualified
     Loader {
         anchors.fill: parent
-        active: session.createProjectDialog.shown
+        active: controller.createProjectDialog.shown
         sourceComponent: CreateProjectDialog {
-            dialogState: session.createProjectDialog
+            dialogState: controller.createProjectDialog
             screen: controller
         }
     }

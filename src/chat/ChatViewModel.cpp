@@ -11,14 +11,12 @@
 #include "composer/PromptEnhancer.h"
 #include "composer/SpeechRecognitionService.h"
 #include "core/Graphemes.h"
-#include "core/InputLimits.h"
 #include "core/ModelConfigurations.h"
 #include "platform/UserDefaults.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
 #include "store/ChatDataService.h"
-#include "store/ProjectDataService.h"
 #include "usagecount/DudavaUsageManager.h"
 
 #include <QPointer>
@@ -43,20 +41,18 @@ std::optional<QUuid> parseID(const QString &text)
 ChatViewModel::ChatViewModel(QObject *parent) : ChatViewModel(Options{}, parent) {}
 
 ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
-    : ComposerHost(parent), m_messages(new ChatMessageListModel(this)),
+    : ComposerHost(parent), m_clock(options.clock ? options.clock : &ClockTimers::system()),
+      m_messages(new ChatMessageListModel(this)),
       m_socketURL(options.socketURL.value_or(WebSocketService::chatEndpointAddress())),
       m_webSocketService(new WebSocketService(this)),
-      m_speechService(new SpeechRecognitionService(this)),
-      m_activeChatCreatedAt(QDateTime::currentDateTime()),
+      m_speechService(new SpeechRecognitionService(this)), m_activeChatCreatedAt(m_clock->now()),
       m_remoteConfiguration(options.remoteConfiguration),
       m_connection(std::make_unique<ReplyConnectionMachine>(
           [this](ReplyConnectionMachine::Step step) { takeConnectionStep(step); },
-          options.connectionWait, options.replySilenceLimit,
-          options.clock ? *options.clock : ClockTimers::system())),
-      m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this)),
-      m_createProjectDialog(new CreateProjectDialogState(this))
+          options.connectionWait, options.replySilenceLimit, *m_clock)),
+      m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this))
 {
-    m_promptEnhancer->setClock(options.clock);
+    m_promptEnhancer->setClock(m_clock);
     readSelectedModelPreference();
     wireComposer();
     // The preference may be changed elsewhere (another chat screen, settings).
@@ -312,7 +308,7 @@ void ChatViewModel::startNewChat(const std::optional<QUuid> &projectID)
     m_promptEnhancer->close();
     setIsEnhancingPrompt(false);
     setActiveChatID(std::nullopt);
-    m_activeChatCreatedAt = QDateTime::currentDateTime();
+    m_activeChatCreatedAt = m_clock->now();
     setActiveProjectID(projectID);
 }
 
@@ -326,8 +322,7 @@ void ChatViewModel::loadChat(const RecentChat &chat)
     abandonReplyInFlight();
     setActiveChatID(chat.id);
     // A row without a creation time could never be saved, and would hold up every later save.
-    m_activeChatCreatedAt =
-        chat.createdAt.isValid() ? chat.createdAt : QDateTime::currentDateTime();
+    m_activeChatCreatedAt = chat.createdAt.isValid() ? chat.createdAt : m_clock->now();
     setActiveProjectID(chat.projectID);
     m_messages->setMessages(chat.messages);
     setInputTextAndBump(QString());
@@ -404,7 +399,7 @@ bool ChatViewModel::sendMessage()
 
     if (!m_isIncognito && !m_activeChatID) {
         setActiveChatID(QUuid::createUuid());
-        m_activeChatCreatedAt = QDateTime::currentDateTime();
+        m_activeChatCreatedAt = m_clock->now();
     }
 
     const QList<ChatAttachment> attachments = takeComposerAttachments();
@@ -523,29 +518,6 @@ void ChatViewModel::renameCurrentChat(const QString &title)
         return;
     setChatTitle(trimmed);
     persistCurrentSessionIfNeeded();
-}
-
-std::optional<QUuid> ChatViewModel::createProjectFromDialog()
-{
-    const QString name =
-        Graphemes::left(m_createProjectDialog->name().trimmed(), InputLimits::nameCharacters);
-    if (name.isEmpty())
-        return std::nullopt;
-    const QUuid projectID = ProjectDataService::shared().createProject(name);
-    setActiveProjectID(projectID);
-    persistCurrentSessionIfNeeded();
-    m_createProjectDialog->close();
-    return projectID;
-}
-
-void ChatViewModel::requestCreateProject()
-{
-    m_createProjectDialog->open();
-}
-
-QString ChatViewModel::createProjectFromDialogText()
-{
-    return idText(createProjectFromDialog());
 }
 
 void ChatViewModel::assignCurrentChat(const QUuid &projectID)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "chat/ChatMessageListModel.h"
-#include "chat/CreateProjectDialogState.h"
 #include "chat/ReplyConnectionMachine.h"
 #include "composer/ComposerAttachmentsModel.h"
 #include "composer/ComposerHost.h"
@@ -62,7 +61,6 @@ class ChatViewModel : public ComposerHost {
     // The id of the user turn being edited, "" when none.
     Q_PROPERTY(QString editingUserMessageID READ editingUserMessageIDText NOTIFY
                    editingUserMessageIDChanged)
-    Q_PROPERTY(CreateProjectDialogState *createProjectDialog READ createProjectDialog CONSTANT)
     Q_PROPERTY(QString selectedModelID READ selectedModelID NOTIFY selectedModelIDChanged)
     // The id of the assistant turn being streamed, "" when none.
     Q_PROPERTY(
@@ -98,7 +96,8 @@ public:
         std::chrono::milliseconds replySilenceLimit = defaultReplySilenceLimit;
         // RemoteConfigurationService::shared() when none.
         RemoteConfigurationService *remoteConfiguration = nullptr;
-        // The system's timers when none; must outlive the session.
+        // The system's clock and timers when none (the time of a new chat, the connection's
+        // waits); must outlive the session.
         ClockTimers *clock = nullptr;
     };
 
@@ -135,7 +134,6 @@ public:
     std::optional<QUuid> editingUserMessageID() const { return m_editingUserMessageID; }
     bool isEnhancingPrompt() const override { return m_isEnhancingPrompt; }
     void setIsEnhancingPrompt(bool enhancing);
-    CreateProjectDialogState *createProjectDialog() const { return m_createProjectDialog; }
     // The preference "selectedChatModelID" of the settings suite.
     QString selectedModelID() const { return m_selectedModelID; }
     std::optional<QUuid> streamingMessageID() const { return m_streamingMessageID; }
@@ -145,6 +143,8 @@ public:
     SpeechRecognitionService *speechService() const override { return m_speechService; }
     ComposerAttachmentsModel *composerAttachments() const override { return m_composer; }
     PromptEnhancer *promptEnhancer() const { return m_promptEnhancer; }
+    // Where the session reads the time; the screen around it reads it there too.
+    ClockTimers &clock() const { return *m_clock; }
 
     std::optional<QUuid> activeChatID() const { return m_activeChatID; }
     QDateTime activeChatCreatedAt() const { return m_activeChatCreatedAt; }
@@ -194,12 +194,9 @@ public:
     void selectModel(const ModelConfig &model);
     void selectModel(const QString &modelID) override;
     Q_INVOKABLE void renameCurrentChat(const QString &title);
-    // The new project's id, or none when the trimmed name is empty.
-    std::optional<QUuid> createProjectFromDialog();
-    // QML: the new project's id, "" when none was created.
-    Q_INVOKABLE QString createProjectFromDialogText();
     void assignCurrentChat(const QUuid &projectID) override;
-    void requestCreateProject() override;
+    // Passed on as createProjectRequested(): the screen holds the dialog.
+    void requestCreateProject() override { emit createProjectRequested(); }
     Q_INVOKABLE void assignCurrentChat(const QString &projectID);
     Q_INVOKABLE void removeCurrentChatFromProject();
     // The deleted chat's id, or none when the open chat was never stored.
@@ -247,6 +244,8 @@ signals:
     void chatSaved(const QVariant &chat);
     void assistantResponseCompleted();
     void promptEnhancementCompleted();
+    // The composer asks for a new project to put this chat in.
+    void createProjectRequested();
 
 private:
     RemoteConfigurationService &remoteConfiguration() const;
@@ -288,6 +287,7 @@ private:
     QString streamingMessageIDText() const;
     QString currentChatIDText() const;
 
+    ClockTimers *m_clock;
     ChatMessageListModel *m_messages;
     QString m_inputText;
     quint64 m_inputTextVersion = 0;
@@ -317,5 +317,4 @@ private:
     std::unique_ptr<ReplyConnectionMachine> m_connection;
     ComposerAttachmentsModel *m_composer;
     PromptEnhancer *m_promptEnhancer;
-    CreateProjectDialogState *m_createProjectDialog;
 };

@@ -5,11 +5,11 @@
 #include <QtQml/qqmlregistration.h>
 
 // The chat screen's create-project dialog: whether it shows and the name typed so far, kept
-// within the project name's limit. The chat session turns the name into a project.
+// within the project name's limit. The screen's controller turns the name into a project.
 class CreateProjectDialogState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Owned by the chat session.")
+    QML_UNCREATABLE("Owned by the chat screen's controller.")
 
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)

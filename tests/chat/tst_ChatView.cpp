@@ -13,6 +13,7 @@
 #include "backend/NetworkPathSource.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
+#include "core/Graphemes.h"
 #include "core/InputLimits.h"
 #include "platform/SaveDialogService.h"
 #include "platform/ShareService.h"
@@ -676,7 +677,7 @@ Item {
                  ColorResource::instance()->color("cloudMedium"));
         session()->stopStreaming();
 
-        session()->createProjectDialog()->open();
+        screen()->createProjectDialog()->open();
         QTRY_VERIFY(shown("createProjectButton"));
         QQuickItem *label = nullptr;
         for (QQuickItem *child : find("createProjectButton")->childItems())
@@ -748,14 +749,16 @@ Item {
         QCOMPARE(find("composerField")->property("text").toString(), session()->inputText());
     }
 
-    // Opened by its flag: creates the project and puts the stored chat into it.
+    // Asked for by the composer through the session, held by the screen: creates the project
+    // and puts the stored chat into it.
     void createProjectDialogCreatesAndAssigns()
     {
         const QUuid id = storeChat("Trip plans");
         QVERIFY(load());
         app().openChat(id.toString(QUuid::WithoutBraces));
         QTRY_VERIFY(shown("chatTitleBar"));
-        session()->createProjectDialog()->open();
+        CreateProjectDialogState *dialog = screen()->createProjectDialog();
+        session()->requestCreateProject();
         QTRY_VERIFY(shown("createProjectDialog"));
         QVERIFY(app().isLocalDialogPresented());
         QCOMPARE(find("createProjectButton")->opacity(), 0.6);
@@ -763,16 +766,29 @@ Item {
         QTRY_VERIFY(find("projectNameField")->hasActiveFocus());
         host->typeText("  Travel ");
         QCOMPARE(find("projectNameCounter")->property("text").toString(), QString("9/50"));
-        session()->createProjectDialog()->setName(QString(80, QLatin1Char('x')));
-        QTRY_COMPARE(session()->createProjectDialog()->name().size(), 50);
+        dialog->setName(QString(80, QLatin1Char('x')));
+        QTRY_COMPARE(dialog->name().size(), 50);
         QCOMPARE(find("projectNameCounter")->property("text").toString(), QString("50/50"));
-        session()->createProjectDialog()->setName("  Travel ");
+        // A blank name makes nothing, and the dialog stays with what was typed.
+        dialog->setName("  \n ");
+        screen()->createProjectFromDialog();
+        QVERIFY(dialog->isShown());
+        QCOMPARE(dialog->name(), QString("  \n "));
+        QVERIFY(ProjectDataService::shared().loadAllProjects().isEmpty());
+        // Cut to 50 characters as it is set (spaces and emoji with modifiers count as one
+        // each), then trimmed when the project is made.
+        const QString name = " " + QString("\U0001F44B\U0001F3FF").repeated(80) + " ";
+        dialog->setName(name);
+        QCOMPARE(dialog->name(), Graphemes::left(name, 50));
         host->click(find("createProjectButton"));
         QTRY_VERIFY(!shown("createProjectDialog"));
+        QCOMPARE(dialog->name(), QString());
         QVERIFY(!app().isLocalDialogPresented());
         const QList<Project> projects = ProjectDataService::shared().loadAllProjects();
         QCOMPARE(projects.size(), 1);
-        QCOMPARE(projects.first().name, QString("Travel"));
+        QCOMPARE(projects.first().name, Graphemes::left(name, 50).trimmed());
+        QCOMPARE(Graphemes::count(projects.first().name), 49);
+        QCOMPARE(session()->currentProjectID(), std::optional<QUuid>(projects.first().id));
         QCOMPARE(ProjectViewModel::shared().projects().size(), 1);
         QCOMPARE(ChatDataService::shared().loadSession(id)->projectID,
                  std::optional<QUuid>(projects.first().id));

@@ -17,7 +17,6 @@
 #include "chat/ChatRequestBuilder.h"
 #include "chat/ChatViewModel.h"
 #include "composer/PromptEnhancer.h"
-#include "core/Graphemes.h"
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/ScriptedAudioInput.h"
@@ -747,6 +746,36 @@ private slots:
         LanguageHandler::resetForTesting();
     }
 
+    // A chat is dated on the session's clock: when it is started, when its first send stores
+    // it, and when a stored chat comes without a date.
+    void chatsAreDatedOnTheSessionClock()
+    {
+        ManualClock clock;
+        clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 30), QTimeZone::utc()));
+        Fixture f(ChatViewModel::defaultConnectionWait, appConfig(),
+                  ChatViewModel::defaultReplySilenceLimit, &clock);
+        QCOMPARE(f.vm->activeChatCreatedAt(), clock.now());
+
+        clock.setNow(clock.now().addSecs(3600));
+        QVERIFY(f.send("Dated"));
+        QVERIFY(f.waitReplyEnd());
+        const QDateTime sent = clock.now();
+        QCOMPARE(f.vm->activeChatCreatedAt(), sent);
+        QCOMPARE(reloadFromDisk(*f.vm->activeChatID())->createdAt, sent);
+
+        clock.setNow(sent.addDays(2));
+        f.vm->startNewChat(std::nullopt);
+        QCOMPARE(f.vm->activeChatCreatedAt(), clock.now());
+
+        clock.setNow(sent.addDays(3));
+        RecentChat undated;
+        undated.messages = {user("q"), assistant("a")};
+        f.vm->loadChat(undated);
+        QCOMPARE(f.vm->activeChatCreatedAt(), clock.now());
+        const RecentChat dated = f.openStored({user("q")});
+        QCOMPARE(f.vm->activeChatCreatedAt(), dated.createdAt);
+    }
+
     void staleWaitDoesNotEndANewerOne()
     {
         // Waits of 2 s: the first ends 1.2 s before the second.
@@ -1114,31 +1143,15 @@ private slots:
         QCOMPARE(f.vm->chatTitle(), QString("Renamed chat"));
         QCOMPARE(ChatDataService::shared().loadSession(id)->title, QString("Renamed chat"));
 
-        CreateProjectDialogState *dialog = f.vm->createProjectDialog();
-        dialog->setShown(true);
-        dialog->setName("  \n ");
-        QVERIFY(!f.vm->createProjectFromDialog());
-        QVERIFY(dialog->isShown());
-        QCOMPARE(dialog->name(), QString("  \n "));
-        // The dialog keeps the name within the limit as it is typed, spaces included.
-        const QString name = " " + QString("\U0001F44B\U0001F3FF").repeated(80) + " ";
-        dialog->setName(name);
-        QCOMPARE(dialog->name(), Graphemes::left(name, 50));
-        const std::optional<QUuid> created = f.vm->createProjectFromDialog();
-        QVERIFY(created);
-        QVERIFY(!dialog->isShown());
-        QCOMPARE(dialog->name(), QString());
-        QCOMPARE(f.vm->currentProjectID(), created);
-        QCOMPARE(ChatDataService::shared().loadSession(id)->projectID, created);
-        bool found = false;
-        for (const Project &p : ProjectDataService::shared().loadAllProjects()) {
-            if (p.id == *created) {
-                found = true;
-                QCOMPARE(Graphemes::count(p.name), 49);
-                QCOMPARE(p.name, Graphemes::left(name, 50).trimmed());
-            }
-        }
-        QVERIFY(found);
+        // The composer's "Create Project" row: the screen holding the dialog is asked.
+        QSignalSpy createRequested(f.vm.get(), &ChatViewModel::createProjectRequested);
+        f.vm->requestCreateProject();
+        QCOMPARE(createRequested.size(), 1);
+
+        const QUuid other = ProjectDataService::shared().createProject("Other");
+        f.vm->assignCurrentChat(other);
+        QCOMPARE(f.vm->currentProjectID(), std::optional<QUuid>(other));
+        QCOMPARE(ChatDataService::shared().loadSession(id)->projectID, std::optional<QUuid>(other));
 
         f.vm->removeCurrentChatFromProject();
         QVERIFY(!ChatDataService::shared().loadSession(id)->projectID);

@@ -433,9 +433,10 @@ private slots:
         QCOMPARE(flags(), QString("0000")); // a submenu closes with its menu
         QCOMPARE(m_dialog->shown, 1);
         c.plusButtonClicked();
+        QSignalSpy createRequested(m_vm.get(), &ChatViewModel::createProjectRequested);
         c.createProjectClicked();
         QCOMPARE(flags(), QString("0000"));
-        QVERIFY(m_vm->createProjectDialog()->isShown());
+        QCOMPARE(createRequested.size(), 1);
         c.clearStyle();
         QCOMPARE(m_vm->selectedResponseStyles(), QString());
     }
