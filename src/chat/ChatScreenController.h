@@ -111,6 +111,8 @@ public:
     Q_INVOKABLE void openRenameDialog();
     Q_INVOKABLE void confirmRename();
     Q_INVOKABLE void openDeleteConfirmation();
+    // Deletes the open chat and starts an empty one; a delete the store could not save keeps
+    // the chat open and raises "Couldn't Delete Chat".
     Q_INVOKABLE void confirmDelete();
     Q_INVOKABLE void togglePinCurrentChat();
     Q_INVOKABLE void archiveCurrentChat();

@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QQmlProperty>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -435,6 +436,37 @@ private slots:
         QVERIFY(!app().isArchived(idText));
         QTRY_VERIFY(shown("emptyStateView"));
         QVERIFY(app().selectedChatID().isEmpty());
+    }
+
+    // A delete the store cannot save keeps the chat open and says so.
+    void aFailedDeleteKeepsTheChatOpenAndSaysSo()
+    {
+        const QUuid id = storeChat("Kept");
+        const QString idText = id.toString(QUuid::WithoutBraces);
+        QVERIFY(load());
+        app().openChat(idText);
+        QTRY_VERIFY(shown("chatTitleBar"));
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint point, StoreEntity) {
+            return point == ObjectContext::FaultPoint::Save;
+        });
+        const auto restore = qScopeGuard([&context] {
+            context.setFaultInjectorForTesting({});
+            context.discardChanges();
+        });
+
+        QVERIFY(openPopoverRow("deleteAction"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
+        QVERIFY(app().showAlert());
+        QCOMPARE(app().alertTitle(), QString("Couldn't Delete Chat"));
+        QCOMPARE(app().alertMsg(), QString("This chat could not be deleted, so nothing changed."));
+        QCOMPARE(session()->activeChatID(), std::optional<QUuid>(id));
+        QCOMPARE(app().selectedChat()->id, id);
+        QVERIFY(shown("chatTitleBar"));
+        QVERIFY(!shown("emptyStateView"));
     }
 
     // The chat screen's dialogs start from the open chat at each showing: a rename after a
