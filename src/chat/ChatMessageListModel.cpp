@@ -40,6 +40,8 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
         return message.isStreaming;
     case IsCutOffRole:
         return message.isCutOff;
+    case IsTooLongRole:
+        return message.isTooLong;
     case AttachmentsRole: {
         QVariantList list;
         for (const ChatAttachment &attachment : message.attachments)
@@ -70,6 +72,7 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {ContentRole, "content"},
             {IsStreamingRole, "isStreaming"},
             {IsCutOffRole, "isCutOff"},
+            {IsTooLongRole, "isTooLong"},
             {AttachmentsRole, "attachments"},
             {PastedTextsRole, "pastedTexts"},
             {CitationsRole, "citations"}};
@@ -163,12 +166,17 @@ void ChatMessageListModel::setStreaming(int row, bool streaming)
     announce(row, {IsStreamingRole});
 }
 
-void ChatMessageListModel::setCutOff(int row, bool cutOff)
+void ChatMessageListModel::setCutOff(int row, bool cutOff, bool tooLong)
 {
-    if (row < 0 || row >= count() || m_messages.at(row).isCutOff == cutOff)
+    if (row < 0 || row >= count())
         return;
-    m_messages[row].isCutOff = cutOff;
-    announce(row, {IsCutOffRole});
+    ChatMessage &message = m_messages[row];
+    tooLong = cutOff && tooLong;
+    if (message.isCutOff == cutOff && message.isTooLong == tooLong)
+        return;
+    message.isCutOff = cutOff;
+    message.isTooLong = tooLong;
+    announce(row, {IsCutOffRole, IsTooLongRole});
 }
 
 void ChatMessageListModel::finish(int row, const QString &text, const QList<WSCitation> &citations)

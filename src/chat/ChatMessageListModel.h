@@ -28,6 +28,7 @@ public:
         PastedTextsRole, // list of {id, title, content, characterCount, wordCount, lineCount}
         CitationsRole,   // list of {url, title, cited_text}; absent members are undefined
         IsCutOffRole,    // the reply's connection dropped after text had arrived
+        IsTooLongRole,   // the reply was cut off at the length a reply may have
     };
     Q_ENUM(Role)
 
@@ -55,7 +56,7 @@ public:
     void appendContent(int row, const QString &text);
     void setContent(int row, const QString &text);
     void setStreaming(int row, bool streaming);
-    void setCutOff(int row, bool cutOff);
+    void setCutOff(int row, bool cutOff, bool tooLong = false);
     // The end of a reply: text, citations and the streaming flag in one announcement.
     void finish(int row, const QString &text, const QList<WSCitation> &citations);
 

@@ -679,14 +679,23 @@ void ChatViewModel::handleWebSocketEvent(const WSIncomingEvent &event)
     m_connection->eventArrived(isChunk && event.content && !event.content->isEmpty());
 
     if (isChunk) {
-        if (event.content)
-            m_messages->appendContent(row, *event.content);
+        if (event.content) {
+            const QStringView kept =
+                ReplyConnectionMachine::fitting(m_messages->at(row).content.size(), *event.content);
+            m_messages->appendContent(row, kept.toString());
+            if (kept.size() < event.content->size())
+                m_connection->passedLengthLimit();
+        }
     } else if (event.type == QLatin1String("status")) {
         setIsSearching(event.status == QStringLiteral("searching"));
     } else if (event.type == QLatin1String("complete")) {
         const QString text = event.content && !event.content->isEmpty()
                                  ? *event.content
                                  : m_messages->at(row).content;
+        if (text.size() > ReplyConnectionMachine::maxReplyCharacters) {
+            m_messages->setContent(row, ReplyConnectionMachine::fitting(0, text).toString());
+            return m_connection->passedLengthLimit();
+        }
         m_messages->finish(row, text, event.citations.value_or(QList<WSCitation>()));
         finishStreaming();
         if (const auto callback = onAssistantResponseCompleted)
@@ -731,7 +740,7 @@ void ChatViewModel::giveUpReply()
         if (m_messages->at(row).content.isEmpty())
             m_messages->setContent(row, LanguageHandler::localized(connectionLostText));
         else
-            m_messages->setCutOff(row, true); // what arrived stays, marked as incomplete
+            m_messages->setCutOff(row, true, m_connection->passedLimit()); // what came stays
         m_messages->setStreaming(row, false);
     }
     setReplyState(false, std::nullopt);

@@ -23,6 +23,8 @@ Item {
     property bool isStreaming: false
     // The connection dropped after part of the reply: a line under it says so.
     property bool isCutOff: false
+    // With isCutOff: the reply passed the length a reply may have; the line says that instead.
+    property bool isTooLong: false
     property var attachments: []
     property var pastedTexts: []
     property var citations: []
@@ -249,7 +251,8 @@ Item {
                     width: replyColumn.width
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    text: qsTr("Connection lost. Please try again.")
+                    text: bubble.isTooLong ? qsTr("The reply was too long and was cut off here.")
+                                           : qsTr("Connection lost. Please try again.")
                     font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
                     color: ColorResource.cloudMedium
                 }

@@ -141,6 +141,7 @@ Item {
             required property string role
             required property bool isStreaming
             required property bool isCutOff
+            required property bool isTooLong
             required property var attachments
             required property var pastedTexts
             required property var citations
@@ -158,6 +159,7 @@ Item {
                 role: entry.role
                 isStreaming: entry.isStreaming
                 isCutOff: entry.isCutOff
+                isTooLong: entry.isTooLong
                 attachments: entry.attachments
                 pastedTexts: entry.pastedTexts
                 citations: entry.citations

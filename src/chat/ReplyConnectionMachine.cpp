@@ -14,6 +14,7 @@ void ReplyConnectionMachine::begin(bool connected)
     end();
     m_resends = 0;
     m_textShown = false;
+    m_passedLimit = false;
     m_silenceTimer->start(m_silenceLimit);
     // The state is in place before the step is taken, so a reply ended from inside a step
     // stays ended.
@@ -78,6 +79,27 @@ void ReplyConnectionMachine::end()
     m_waitTimer->stop();
     m_silenceTimer->stop();
     m_state = State::Idle;
+}
+
+void ReplyConnectionMachine::passedLengthLimit()
+{
+    if (m_state == State::Idle)
+        return;
+    end();
+    m_passedLimit = true;
+    m_onStep(Step::Disconnect);
+    m_onStep(Step::GiveUp);
+}
+
+QStringView ReplyConnectionMachine::fitting(qsizetype held, QStringView text)
+{
+    const qsizetype room = qMax<qsizetype>(0, maxReplyCharacters - held);
+    if (text.size() <= room)
+        return text;
+    qsizetype kept = room;
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.first(kept);
 }
 
 void ReplyConnectionMachine::waitRanOut()

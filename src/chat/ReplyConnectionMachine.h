@@ -2,6 +2,7 @@
 
 #include "platform/ClockTimers.h"
 
+#include <QStringView>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 //                               -> ResendAfterReconnect, Waiting (another wait, a fresh silence)
 //             otherwise         -> GiveUp, Idle
 //   any       end()             -> Idle, nothing pending
+//   active    passedLengthLimit() -> Disconnect, GiveUp, Idle (what fits stays, cut off)
 //
 // At most one wait exists: every new one replaces the last, and ending a reply cancels it,
 // so a stale deadline can never end a newer reply. The silence limit runs from the reply's
@@ -42,6 +44,10 @@ public:
     };
 
     static constexpr int maxResends = 2;
+    // The most text one reply may hold, in UTF-16 code units: several times the longest
+    // answer a model writes, yet a chat holding it is stored, opened and shown at once. A
+    // backend that streams on past it is cut off there.
+    static constexpr qsizetype maxReplyCharacters = 512 * 1024;
     static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
     static constexpr std::chrono::milliseconds defaultSilenceLimit{60000};
 
@@ -57,6 +63,12 @@ public:
     // Re-sends of the current (or last) reply; zero again when the next one begins.
     int resendCount() const { return m_resends; }
     bool textShown() const { return m_textShown; }
+    // The reply was given up because it passed maxReplyCharacters.
+    bool passedLimit() const { return m_passedLimit; }
+
+    // What of `text` a reply already holding `held` characters may take: all of it, or the
+    // part that fits, never ending in half a surrogate pair.
+    static QStringView fitting(qsizetype held, QStringView text);
 
     // A new reply, its empty answer already in place.
     void begin(bool connected);
@@ -68,6 +80,9 @@ public:
     void connectionDropped();
     // The reply completed, failed, was stopped or left: nothing is pending any more.
     void end();
+    // Text of the reply went past maxReplyCharacters (the part that fits is kept): the
+    // connection is closed, so nothing more of it comes in, and the reply is given up.
+    void passedLengthLimit();
 
 private:
     void waitForConnection();
@@ -81,6 +96,7 @@ private:
     State m_state = State::Idle;
     int m_resends = 0;
     bool m_textShown = false;
+    bool m_passedLimit = false;
     std::unique_ptr<ClockTimers::Timer> m_waitTimer;
     std::unique_ptr<ClockTimers::Timer> m_silenceTimer;
 };

@@ -26,6 +26,8 @@ struct ChatMessage {
     // A reply whose connection dropped after some text had arrived: what came is kept, and
     // the view says it was cut off. Not part of the text, so never sent back as context.
     bool isCutOff = false;
+    // Cut off because it passed the length a reply may have, not by a drop.
+    bool isTooLong = false;
     QList<WSCitation> citations{};
 
     // How a role is written on the wire and in the store: "user" or "assistant".

@@ -15,7 +15,8 @@ template <class T> bool sameData(const T &a, const T &b)
 bool unchanged(const ChatMessage &now, const ChatMessage &before)
 {
     return now.id == before.id && now.role == before.role && now.isCutOff == before.isCutOff &&
-           sameData(now.content, before.content) && sameData(now.attachments, before.attachments) &&
+           now.isTooLong == before.isTooLong && sameData(now.content, before.content) &&
+           sameData(now.attachments, before.attachments) &&
            sameData(now.pastedTexts, before.pastedTexts) &&
            sameData(now.citations, before.citations);
 }

@@ -38,6 +38,7 @@ StorableMessage StorableMessage::from(const ChatMessage &message)
     m.role = ChatMessage::roleName(message.role);
     m.content = message.content;
     m.isCutOff = message.isCutOff;
+    m.isTooLong = message.isTooLong;
     for (const ChatAttachment &a : message.attachments)
         m.attachments.append(StorableAttachment::from(a));
     for (const WSCitation &c : message.citations)
@@ -62,6 +63,7 @@ ChatMessage StorableMessage::toChatMessage(const QDateTime &readTime) const
         message.pastedTexts.append(p.toPastedText(readTime));
     message.isStreaming = false;
     message.isCutOff = isCutOff;
+    message.isTooLong = isTooLong;
     return message;
 }
 
@@ -75,6 +77,8 @@ QJsonObject StorableMessage::toJsonObject() const
                        {QStringLiteral("pastedTexts"), writeList(pastedTexts)}};
     if (isCutOff)
         object.insert(QStringLiteral("isCutOff"), true);
+    if (isTooLong)
+        object.insert(QStringLiteral("isTooLong"), true);
     return object;
 }
 
@@ -89,9 +93,13 @@ std::optional<StorableMessage> StorableMessage::fromJsonObject(const QJsonObject
     const auto citations = r.optionalArray(QStringLiteral("citations"));
     const auto pastedTexts = r.optionalArray(QStringLiteral("pastedTexts"));
     const QJsonValue cutOff = object.value(QStringLiteral("isCutOff"));
-    if (!cutOff.isUndefined() && !cutOff.isNull() && !cutOff.isBool())
-        return std::nullopt;
+    const QJsonValue tooLong = object.value(QStringLiteral("isTooLong"));
+    for (const QJsonValue &flag : {cutOff, tooLong}) {
+        if (!flag.isUndefined() && !flag.isNull() && !flag.isBool())
+            return std::nullopt;
+    }
     m.isCutOff = cutOff.toBool(false);
+    m.isTooLong = tooLong.toBool(false);
     if (!r.ok() || !readList(attachments, &m.attachments) ||
         (citations && !readList(*citations, &m.citations)) ||
         (pastedTexts && !readList(*pastedTexts, &m.pastedTexts)))

@@ -21,7 +21,8 @@ struct StorableMessage {
     QList<StorableAttachment> attachments{};
     QList<StorableCitation> citations{};
     QList<StorablePastedText> pastedTexts{};
-    bool isCutOff = false; // "isCutOff", written only when true; older stores lack it
+    bool isCutOff = false;  // "isCutOff", written only when true; older stores lack it
+    bool isTooLong = false; // "isTooLong", likewise
 
     static StorableMessage from(const ChatMessage &message);
     // A new identifier; role user only for exactly "user"; not streaming; cards created at

@@ -164,12 +164,16 @@ TestCase {
         verify(!shown(bubble, "citationsView"));
     }
 
-    // A reply cut off by a dropped connection keeps its text and says so under it.
+    // A reply cut off by a dropped connection, or at the length a reply may have, keeps its
+    // text and says why under it.
     function test_cutOffReply() {
         const bubble = makeBubble({ role: "assistant", messageID: "a1", content: "Half a", isCutOff: true });
         verify(shown(bubble, "replyText"));
         verify(shown(bubble, "cutOffNotice"));
         compare(findChild(bubble, "cutOffNotice").text, "Connection lost. Please try again.");
+        // Cut off at the length a reply may have: the line says that instead.
+        bubble.isTooLong = true;
+        compare(findChild(bubble, "cutOffNotice").text, "The reply was too long and was cut off here.");
         bubble.isCutOff = false;
         verify(!shown(bubble, "cutOffNotice"));
     }

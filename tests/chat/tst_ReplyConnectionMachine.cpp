@@ -123,6 +123,14 @@ private slots:
             << silence << L{"begin", "open", "open"} << L{"send"} << "sending" << 0 << 1;
         QTest::newRow("idle: nothing reacts")
             << silence << L{"open", "text", "drop", "+100000", "end"} << L{} << "idle" << 0 << 0;
+        QTest::newRow("too long: closed and given up")
+            << silence << L{"begin", "text", "too long", "+100000"}
+            << L{"send", "disconnect", "give up"} << "idle" << 0 << 0;
+        QTest::newRow("too long before any text: given up, not resent")
+            << silence << L{"begin", "too long", "drop"} << L{"send", "disconnect", "give up"}
+            << "idle" << 0 << 0;
+        QTest::newRow("after the end: too long does nothing")
+            << silence << L{"begin", "end", "too long"} << L{"send"} << "idle" << 0 << 0;
         QTest::newRow("after the end: drops and time do nothing")
             << silence << L{"begin", "end", "drop", "+100000"} << L{"send"} << "idle" << 0 << 0;
     }
@@ -154,6 +162,8 @@ private slots:
                 machine.connectionDropped();
             else if (input == "end")
                 machine.end();
+            else if (input == "too long")
+                machine.passedLengthLimit();
             else if (input.startsWith('+'))
                 clock.advance(std::chrono::milliseconds(input.mid(1).toInt()));
             else
@@ -164,6 +174,33 @@ private slots:
         QCOMPARE(machine.isWaiting(), state == "waiting");
         QCOMPARE(machine.resendCount(), resends);
         QCOMPARE(clock.activeTimerCount(), timers);
+        QCOMPARE(machine.passedLimit(), steps.endsWith("give up") && inputs.contains("too long"));
+    }
+
+    // What of a text a reply may still take: all of it up to the limit, never half a pair.
+    void fittingStopsAtTheLimit_data()
+    {
+        const qsizetype max = ReplyConnectionMachine::maxReplyCharacters;
+        const QString pair = QStringLiteral("\U0001F600");
+        QTest::addColumn<qsizetype>("held");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("kept");
+        QTest::newRow("room for all") << max - 3 << "abc" << qsizetype(3);
+        QTest::newRow("one over") << max - 3 << "abcd" << qsizetype(3);
+        QTest::newRow("full") << max << "a" << qsizetype(0);
+        QTest::newRow("beyond it") << max + 5 << "a" << qsizetype(0);
+        QTest::newRow("a pair fits") << max - 2 << pair + "a" << qsizetype(2);
+        QTest::newRow("half a pair is not kept") << max - 1 << pair << qsizetype(0);
+        QTest::newRow("a whole text too long") << qsizetype(0) << QString(max + 1, 'x') << max;
+    }
+    void fittingStopsAtTheLimit()
+    {
+        QFETCH(qsizetype, held);
+        QFETCH(QString, text);
+        QFETCH(qsizetype, kept);
+        const QStringView fitting = ReplyConnectionMachine::fitting(held, text);
+        QCOMPARE(fitting.size(), kept);
+        QCOMPARE(fitting.toString(), text.left(kept));
     }
 
     // A reply ended (or replaced) from inside a step stays so: the machine has settled its

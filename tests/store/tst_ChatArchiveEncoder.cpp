@@ -61,6 +61,8 @@ private slots:
         check(7);
         turns[7].isCutOff = true;
         check(7);
+        turns[7].isTooLong = true;
+        check(7);
         turns[6].citations.append(
             {QStringLiteral("https://b.example"), std::nullopt, QStringLiteral("quoted")});
         check(7);

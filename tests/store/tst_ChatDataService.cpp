@@ -150,23 +150,30 @@ private slots:
         QCOMPARE(keys(sources.at(1)), (QSet<QString>{"url", "citedText"}));
     }
 
-    // The cut-off mark is written only where set; stores written before it read as unmarked.
+    // The cut-off marks are written only where set; stores written before them read as
+    // unmarked.
     void cutOffMarkIsOptional()
     {
         QList<ChatMessage> conversation = sampleConversation();
         conversation[1].isCutOff = true;
+        conversation[1].isTooLong = true;
         const QJsonArray array =
             QJsonDocument::fromJson(*ChatDataService::encodeMessages(conversation)).array();
         QVERIFY(!array.at(0).toObject().contains("isCutOff"));
+        QVERIFY(!array.at(0).toObject().contains("isTooLong"));
         QCOMPARE(array.at(1).toObject().value("isCutOff"), QJsonValue(true));
+        QCOMPARE(array.at(1).toObject().value("isTooLong"), QJsonValue(true));
         const auto read =
             ChatDataService::decodeMessages(ChatDataService::encodeMessages(conversation));
         QVERIFY(read && !read->at(0).isCutOff && read->at(1).isCutOff);
+        QVERIFY(!read->at(0).isTooLong && read->at(1).isTooLong);
         const auto older = ChatDataService::decodeMessages(
             QByteArray(R"([{"id":"A","role":"assistant","content":"c","attachments":[]}])"));
-        QVERIFY(older && !older->at(0).isCutOff);
+        QVERIFY(older && !older->at(0).isCutOff && !older->at(0).isTooLong);
         QVERIFY(!ChatDataService::decodeMessages(QByteArray(
             R"([{"id":"A","role":"assistant","content":"c","attachments":[],"isCutOff":"yes"}])")));
+        QVERIFY(!ChatDataService::decodeMessages(QByteArray(
+            R"([{"id":"A","role":"assistant","content":"c","attachments":[],"isTooLong":1}])")));
     }
 
     void readingBackKeepsContentsWithNewIdentities()
