@@ -17,8 +17,8 @@
 
 class MainViewModel;
 
-// The actions on one stored chat that the chat screen, the chats screen, the search palette
-// and the project pages all offer, over the application state and the data services. Each
+// The actions on one stored chat that the chat screen, the chats screen and the project pages
+// offer (the archived chats' delete too), over the application state and the data services. Each
 // change refreshes the sidebar's recent chats and the project model; the caller reloads its
 // own list. The export's outcome becomes this object's export alert. Main thread only.
 class ChatActions : public QObject {
