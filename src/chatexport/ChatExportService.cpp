@@ -30,9 +30,6 @@ namespace {
 const QString userName = QStringLiteral("You");
 const QString assistantName = QStringLiteral("Brindle");
 
-// The family the app bundles, when it has been loaded; else the desktop's sans serif.
-const QString preferredFamily = QStringLiteral("Google Sans Flex");
-
 // US Letter in points, with a 54 pt margin on every side.
 constexpr qreal pageWidth = 612;
 constexpr qreal pageHeight = 792;
@@ -100,10 +97,9 @@ struct Piece {
     PieceStyle style;
 };
 
+// The desktop's sans serif, not the app's typeface: the file is read outside the app.
 QString fontFamily()
 {
-    if (QFontDatabase::families().contains(preferredFamily))
-        return preferredFamily;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 

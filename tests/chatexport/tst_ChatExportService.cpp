@@ -5,10 +5,13 @@
 #include "chatexport/ChatExportService.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
+#include "ui/AppFonts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <poppler-qt6.h>
 
@@ -363,6 +366,30 @@ private slots:
             const int level = darkestLevel(pdf, wordBox(page, QString::fromUtf8(word)));
             QVERIFY2(secondary ? level > 90 && level < 170 : level < 60,
                      qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(word)).arg(level)));
+        }
+    }
+
+    // The PDF is set in the desktop's sans serif, not the app's typeface, even while the app's
+    // own font is loaded.
+    void pdfIsSetInTheSystemSansFont()
+    {
+        QVERIFY(AppFonts::instance()->bundledFontsLoaded() ||
+                !QFontDatabase::families().contains(AppFonts::bundledFamily));
+        const QString system =
+            QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+        QVERIFY(system != AppFonts::bundledFamily);
+        const QString expected = QString(system).remove(QLatin1Char(' '));
+
+        const std::unique_ptr<Poppler::Document> document =
+            Poppler::Document::loadFromData(exportAsPDF(fullChat()));
+        QVERIFY(document);
+        const QList<Poppler::FontInfo> fonts = document->fonts();
+        QVERIFY(!fonts.isEmpty());
+        for (const Poppler::FontInfo &font : fonts) {
+            // Embedded subsets are named "ABCDEF+Family-Style".
+            const QString name = font.name().section(QLatin1Char('+'), -1);
+            QVERIFY2(name.startsWith(expected),
+                     qPrintable(name + QStringLiteral(" is not ") + system));
         }
     }
 
