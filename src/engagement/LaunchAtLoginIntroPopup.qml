@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Lanternfox
 
 // The one-time notice that the program starts at login, with the same switch as the
@@ -91,6 +90,7 @@ Item {
             }
 
             Rectangle {
+                objectName: "launchAtLoginSwitchRow"
                 width: parent.width
                 height: switchRow.implicitHeight + 24
                 radius: 12
@@ -102,7 +102,7 @@ Item {
                     x: 12
                     y: 12
                     width: parent.width - 24
-                    implicitHeight: Math.max(labels.implicitHeight, toggle.implicitHeight)
+                    implicitHeight: Math.max(labels.implicitHeight, toggle.height)
                     Column {
                         id: labels
                         anchors.verticalCenter: parent.verticalCenter
@@ -117,33 +117,14 @@ Item {
                             color: ColorResource.cloudMedium
                         }
                     }
-                    Switch {
+                    // The settings page's switch, so both places look and behave the same.
+                    AppSwitch {
                         id: toggle
                         objectName: "launchAtLoginSwitch"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         checked: MainViewModel.preferences.launchAtLogin
-                        // The state object decides what is stored; the switch then shows it.
-                        onToggled: {
-                            MainViewModel.updateLaunchAtLogin(checked);
-                            checked = Qt.binding(() => MainViewModel.preferences.launchAtLogin);
-                        }
-                        indicator: Rectangle {
-                            implicitWidth: 38
-                            implicitHeight: 22
-                            x: toggle.leftPadding
-                            y: (toggle.height - height) / 2
-                            radius: 11
-                            color: toggle.checked ? ColorResource.brandBase : ColorResource.miscBorder
-                            Rectangle {
-                                x: toggle.checked ? parent.width - width - 2 : 2
-                                y: 2
-                                width: 18
-                                height: 18
-                                radius: 9
-                                color: ColorResource.miscWhite
-                            }
-                        }
+                        onToggled: wanted => MainViewModel.updateLaunchAtLogin(wanted)
                     }
                 }
             }

@@ -44,38 +44,6 @@ Item {
         }
     }
 
-    // Track and knob read at 3:1 or more on the page and on each other, on and off, light and
-    // dark: an off track in the page's own colour with a hairline and a white knob all but
-    // vanished on the light page, and a white knob on the dark accent fell short too.
-    component SettingsSwitch: Rectangle {
-        id: toggle
-
-        property bool checked
-
-        signal toggled(bool wanted)
-
-        objectName: "settingsSwitch"
-        width: 36
-        height: 20
-        radius: 10
-        color: toggle.checked ? ColorResource.brandBase : ColorResource.cloudMedium
-
-        Rectangle {
-            objectName: "switchKnob"
-            x: toggle.checked ? toggle.width - width - 2 : 2
-            anchors.verticalCenter: parent.verticalCenter
-            width: 16
-            height: 16
-            radius: 8
-            color: ColorResource.ivoryMedium
-        }
-
-        MouseArea {
-            anchors.fill: parent
-            onClicked: toggle.toggled(!toggle.checked)
-        }
-    }
-
     LanguagePickerModel {
         id: languageModel
         currentCode: MainViewModel.preferences.userLanguageCode
@@ -173,7 +141,7 @@ Item {
                 title: "Launch at Login"
                 subtitle: "Start app when you login"
 
-                SettingsSwitch {
+                AppSwitch {
                     objectName: "launchAtLoginSwitch"
                     checked: MainViewModel.preferences.launchAtLogin
                     onToggled: wanted => MainViewModel.updateLaunchAtLogin(wanted)
@@ -185,7 +153,7 @@ Item {
                 title: "Show Query count in Menu Bar"
                 subtitle: "Display query count next to the icon"
 
-                SettingsSwitch {
+                AppSwitch {
                     objectName: "queryCountSwitch"
                     checked: MainViewModel.preferences.showPercentageInMenuBar
                     onToggled: wanted => MainViewModel.preferences.showPercentageInMenuBar = wanted
@@ -197,7 +165,7 @@ Item {
                 title: "Show Menu Bar Icon"
                 subtitle: "Display icon in menu bar to access app"
 
-                SettingsSwitch {
+                AppSwitch {
                     objectName: "menuBarIconSwitch"
                     checked: MainViewModel.preferences.showMenuBar
                     onToggled: wanted => MainViewModel.preferences.showMenuBar = wanted

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "Contrast.h"
 #include "MissingFeatureModules.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -38,6 +39,20 @@ QString autostartEntry()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/autostart/" +
            QString::fromLatin1(APP_BUNDLE_ID) + ".desktop";
+}
+
+// The state object the notice reads, over the given login item.
+MainViewModel::Services noticeServices(LaunchAtLoginManager &login)
+{
+    MainViewModel::Services services;
+    services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+    services.standardDomain = &UserDefaults::standard();
+    services.languageHandler = &LanguageHandler::shared();
+    services.notifications = &NotificationCenter::defaultCenter();
+    services.launchAtLogin = &login;
+    services.loadAllSessions = [] { return QList<RecentChat>{}; };
+    services.loadSession = [](const QUuid &) { return std::optional<RecentChat>{}; };
+    return services;
 }
 
 } // namespace
@@ -147,15 +162,7 @@ private slots:
         TestSupport::AppStateFixture::wipeSettings();
         auto writer = std::make_shared<SwitchableWriter>();
         LaunchAtLoginManager login(writer, "/opt/lanternfox/bin/lanternfox");
-        MainViewModel::Services services;
-        services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
-        services.standardDomain = &UserDefaults::standard();
-        services.languageHandler = &LanguageHandler::shared();
-        services.notifications = &NotificationCenter::defaultCenter();
-        services.launchAtLogin = &login;
-        services.loadAllSessions = [] { return QList<RecentChat>{}; };
-        services.loadSession = [](const QUuid &) { return std::optional<RecentChat>{}; };
-        MainViewModel main(services);
+        MainViewModel main(noticeServices(login));
         MainViewModel::setShared(&main);
         main.updateLaunchAtLogin(true);
         QVERIFY(QFile::exists(autostartEntry()));
@@ -185,6 +192,53 @@ private slots:
         QCOMPARE(host->root()->property("dismissed").toInt(), 1);
         host.reset();
         MainViewModel::setShared(nullptr);
+    }
+
+    // The notice's switch is the settings page's one, and reads at 3:1 or more on its row, its
+    // knob on its track, on and off, light and dark (its own switch once had an off track of
+    // 1.23:1 on the light row).
+    void launchNoticeSwitchReadsOnItsRow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void launchNoticeSwitchReadsOnItsRow()
+    {
+        QFETCH(bool, dark);
+        TestSupport::AppStateFixture::wipeSettings();
+        ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                          : AppearanceMode::Light);
+        LaunchAtLoginManager login(std::make_shared<SwitchableWriter>(),
+                                   "/opt/lanternfox/bin/lanternfox");
+        MainViewModel main(noticeServices(login));
+        MainViewModel::setShared(&main);
+        main.updateLaunchAtLogin(true);
+        QVERIFY(load("LaunchAtLoginIntroPopup {}"));
+        QQuickItem *toggle = item("launchAtLoginSwitch");
+        QVERIFY(toggle);
+        QVERIFY2(QString(toggle->metaObject()->className()).startsWith("AppSwitch"),
+                 toggle->metaObject()->className());
+        const QColor row = item("launchAtLoginSwitchRow")->property("color").value<QColor>();
+        QCOMPARE(row, ColorResource::instance()->ivoryDark());
+        for (bool on : {true, false}) {
+            QCOMPARE(toggle->property("checked").toBool(), on);
+            const QColor track = toggle->property("color").value<QColor>();
+            const QColor knob =
+                TestSupport::findIn(toggle, "switchKnob")->property("color").value<QColor>();
+            QCOMPARE(track.alphaF(), 1.0);
+            QCOMPARE(knob.alphaF(), 1.0);
+            QVERIFY2(TestSupport::contrast(track, row) >= 3.0, on ? "track on" : "track off");
+            QVERIFY2(TestSupport::contrast(knob, track) >= 3.0, on ? "knob on" : "knob off");
+            if (on)
+                host->click(toggle);
+        }
+        QVERIFY(!main.preferences()->launchAtLogin());
+        TestSupport::saveScreenshot(host->window(), dark ? "launch_at_login_switch_off_dark"
+                                                         : "launch_at_login_switch_off_light");
+        host.reset();
+        MainViewModel::setShared(nullptr);
+        ColorResource::instance()->resetForTesting();
     }
 
     void walkthroughStepsThroughOffline()
