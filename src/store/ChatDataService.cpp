@@ -124,13 +124,17 @@ bool ChatDataService::deleteSession(const QUuid &id)
 {
     PersistenceController &store = PersistenceController::shared();
     ObjectContext &context = store.viewContext();
+    // Changes pending from before go out first: a failed delete then drops only itself, and
+    // the chat stays where it was instead of going at some later save unasked.
+    if (!store.save())
+        return false;
     const auto rows =
         context.fetch<CDChatSession>(FetchRequest::idEquals(id).deferringBinaryValues());
     if (!rows || rows->isEmpty())
         return true;
     context.remove(rows->first());
-    if (!store.save())
-        return false; // the kept bytes stay until the row is really gone
+    if (!store.saveOrDiscard(nullptr))
+        return false; // the kept bytes stay with the chat
     UnreadableChatArchive::discard(id);
     return true;
 }

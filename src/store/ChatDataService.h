@@ -36,8 +36,8 @@ public:
                                const QList<ChatMessage> &messages, const QDateTime &createdAt,
                                const std::optional<QUuid> &projectID);
     // Deletes the first row with that id and saves; nothing when there is none. The kept-aside
-    // bytes of an unreadable chat go only once the deletion is written. False when it is not
-    // (it stays pending and goes out with the next save).
+    // bytes of an unreadable chat go only once the deletion is written. False when it is not:
+    // then the chat stays stored and nothing of the delete stays pending.
     bool deleteSession(const QUuid &id);
     // Every chat, newest createdAt first, each with its decoded conversation.
     QList<RecentChat> loadAllSessions() const;

@@ -4,9 +4,14 @@
 #include "TestEnvironment.h"
 #include "chatactions/ChatActions.h"
 #include "platform/SaveDialogService.h"
+#include "shell/ChatLists.h"
 #include "store/ChatDataService.h"
+#include "store/ObjectContext.h"
+#include "store/PersistenceController.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
 
 // The actions on one stored chat, on the real store and the real application state; the
 // screens' tests click them through their menus.
@@ -45,6 +50,58 @@ private slots:
         QVERIFY(!actions.exportAlertIsSuccess());
         QCOMPARE(*actions.exportAlertMessage(), QString("This chat no longer exists."));
         QCOMPARE(dialog->asked(), 0);
+    }
+
+    void aDeleteThatCannotBeSavedLeavesTheChatWhereItWas_data()
+    {
+        QTest::addColumn<bool>("otherChangePending");
+        QTest::newRow("nothing else pending") << false;
+        QTest::newRow("another chat's save pending") << true;
+    }
+
+    // A delete the store cannot write (a full disk) changes nothing: the chat stays stored,
+    // listed, pinned and open, and no later save deletes it unasked.
+    void aDeleteThatCannotBeSavedLeavesTheChatWhereItWas()
+    {
+        QFETCH(bool, otherChangePending);
+        ChatDataService &chats = ChatDataService::shared();
+        const QUuid id = QUuid::createUuid();
+        const QDateTime created = QDateTime::fromSecsSinceEpoch(1700000000);
+        QVERIFY(chats.saveSession(id, "Kept", StoredChats::exchange(), created, std::nullopt));
+        app.main->togglePin(id);
+        app.main->loadRecentChats();
+        app.main->setSelectedChat(chats.loadSession(id));
+        const auto listed = [this, id] {
+            const QList<RecentChat> &recent = app.main->chatLists()->recentChats();
+            return std::any_of(recent.cbegin(), recent.cend(),
+                               [id](const RecentChat &chat) { return chat.id == id; });
+        };
+        QVERIFY(listed());
+
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint point, StoreEntity) {
+            return point == ObjectContext::FaultPoint::Save;
+        });
+        auto restore = qScopeGuard([&context] { context.setFaultInjectorForTesting({}); });
+        const QUuid other = QUuid::createUuid();
+        if (otherChangePending)
+            QVERIFY(!chats.saveSession(other, "Later", StoredChats::exchange(), created.addSecs(1),
+                                       std::nullopt));
+        ChatActions actions;
+        QVERIFY(!actions.remove(id));
+        QVERIFY(listed());
+        QVERIFY(app.main->pinnedChatIDs().contains(id));
+        QVERIFY(app.main->selectedChat());
+        QCOMPARE(app.main->selectedChat()->id, id);
+
+        // The next save that goes through writes what else was pending, and keeps the chat.
+        restore.dismiss();
+        context.setFaultInjectorForTesting({});
+        QVERIFY(PersistenceController::shared().save());
+        QVERIFY(chats.loadSession(id));
+        QCOMPARE(chats.loadSession(other).has_value(), otherChangePending);
+        app.main->loadRecentChats();
+        QVERIFY(listed());
     }
 
     void idTextForms_data()

@@ -311,10 +311,10 @@ private slots:
         QVERIFY(!PersistenceController::shared().viewContext().hasChanges());
 
         service.saveSessionAfterFrame(uuid(1), QStringLiteral("third"), {}, at(10), std::nullopt);
-        service.deleteSession(uuid(1));
-        QCOMPARE(saves(), 2);
+        service.deleteSession(uuid(1)); // writes what was pending first, then the delete
+        QCOMPARE(saves(), 3);
         scheduled.takeFirst()();
-        QCOMPARE(saves(), 2);
+        QCOMPARE(saves(), 3);
         QVERIFY(!service.loadSession(uuid(1)));
 
         // A store replaced before the write (tests) is left alone.
@@ -651,7 +651,8 @@ private slots:
     }
 
     // A deletion that cannot be written (a full disk) never takes the kept bytes of an
-    // unreadable chat with it; "Delete All" leaves nothing of itself pending either.
+    // unreadable chat with it; deleting one chat or all of them leaves nothing of itself
+    // pending either, so the next save keeps the chats.
     void deletionsThatCannotBeWrittenKeepTheKeptBytes_data()
     {
         QTest::addColumn<QString>("how");
@@ -675,6 +676,8 @@ private slots:
         });
         if (how == "one") {
             QVERIFY(!service.deleteSession(uuid(1)));
+            QVERIFY(!context.hasChanges());
+            QCOMPARE(service.loadAllSessions().size(), 2);
         } else if (how == "project") {
             ProjectDataService::shared().deleteProject(project, true);
         } else {
@@ -687,7 +690,7 @@ private slots:
         QCOMPARE(UnreadableChatArchive::keptFiles(uuid(1)).size(), 1);
         context.setFaultInjectorForTesting({});
         QVERIFY(PersistenceController::shared().save());
-        QCOMPARE(service.loadAllSessions().size(), how == "all" ? 2 : (how == "one" ? 1 : 0));
+        QCOMPARE(service.loadAllSessions().size(), how == "project" ? 0 : 2);
     }
 };
 
