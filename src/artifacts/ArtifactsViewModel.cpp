@@ -40,6 +40,9 @@ const QString kServiceError = QStringLiteral("The generation service returned an
 const QString kConnectionLostTitle = QStringLiteral("Connection Lost");
 const QString kConnectionLostMessage =
     QStringLiteral("The connection was closed before a response was received. Please try again.");
+const QString kConnectionLostMidAnswer = QStringLiteral(
+    "The connection was closed before the answer was complete, so the output is incomplete. "
+    "Please try again.");
 const QString kTooLargeMessage =
     QStringLiteral("The output is larger than the output panel can show, so the run was stopped.");
 const QString kTimedOutTitle = QStringLiteral("Request Timed Out");
@@ -447,7 +450,10 @@ void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)
         return;
     qCInfo(lcArtifacts) << "connection lost during a run; events seen:" << m_receivedAnyEvent;
     finishGeneration();
-    showError(kConnectionLostTitle, kConnectionLostMessage);
+    // Part of an answer may stand in the panel (this attempt's or, after a retry, the first
+    // one's): say that it is cut short rather than that nothing came.
+    showError(kConnectionLostTitle,
+              m_outputText.isEmpty() ? kConnectionLostMessage : kConnectionLostMidAnswer);
 }
 
 void ArtifactsViewModel::setClock(ClockTimers *clock)

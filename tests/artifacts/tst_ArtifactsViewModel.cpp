@@ -18,6 +18,7 @@
 #include "platform/SaveDialogService.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
+#include "shell/LanguageHandler.h"
 #include "store/ArtifactHistoryDataService.h"
 #include "store/PersistenceController.h"
 
@@ -26,6 +27,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -179,8 +181,12 @@ private slots:
             << int(Fault::CloseBeforeFirstChunk) << "Connection Lost" << lost << false << 0 << 0;
         QTest::newRow("status then close")
             << int(Fault::StatusThenClose) << "Connection Lost" << lost << false << 0 << 0;
+        // Half an answer stands in the panel: the alert says it is cut short.
         QTest::newRow("close mid stream")
-            << int(Fault::CloseMidStream) << "Connection Lost" << lost << true << 0 << 0;
+            << int(Fault::CloseMidStream) << "Connection Lost"
+            << "The connection was closed before the answer was complete, so the output is "
+               "incomplete. Please try again."
+            << true << 0 << 0;
         QTest::newRow("blank complete")
             << int(Fault::BlankComplete) << "No Output"
             << "The server returned an empty response. Please try again." << false << 0 << 1;
@@ -219,6 +225,21 @@ private slots:
         QCOMPARE(MilestoneReviewManager::recordedActionCount(), reviews);
         QCOMPARE(f.app->main->preferences()->artifactsQueriesCount(), recorded);
         QCOMPARE(f.vm->webSocketService(), nullptr);
+    }
+
+    void incompleteAnswerInGerman()
+    {
+        Fixture f;
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        const auto english =
+            qScopeGuard([] { LanguageHandler::shared().setLanguage(QStringLiteral("en")); });
+        f.chat->queueRequestFault(Fault::CloseMidStream);
+        QVERIFY(f.run("explain-code", "x = 1"));
+        QVERIFY(!f.vm->outputText().isEmpty());
+        QCOMPARE(f.vm->alertTitle(), QString("Verbindung unterbrochen"));
+        QCOMPARE(f.vm->alertMessage(),
+                 QString("Die Verbindung wurde geschlossen, bevor die Antwort vollständig war, "
+                         "daher ist die Ausgabe unvollständig. Bitte versuche es erneut."));
     }
 
     void timeouts()
