@@ -37,6 +37,8 @@ Item {
         border.width: 1
         border.color: dropdown.isExpanded ? ColorResource.withOpacity(ColorResource.brandBase, 0.5)
                                           : ColorResource.miscBorder
+        // In the same 0.15 s as the chevron's turn and the list's entrance.
+        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
 
         Text {
             objectName: "dropdownTitle"

@@ -405,9 +405,16 @@ private slots:
         QCOMPARE(six->property("listHeight").toReal(), 212.0);
         QCOMPARE(seven->property("listHeight").toReal(), 240.0);
 
+        // The border turns to the accent inside the same 0.15 s as the chevron and the list.
+        QObject *border = findIn(six, "dropdownControl")->property("border").value<QObject *>();
+        const auto borderColor = [border] { return border->property("color").value<QColor>(); };
+        const QColor openBorder =
+            ColorResource::instance()->withOpacity(ColorResource::instance()->brandBase(), 0.5);
         host.click(findIn(six, "dropdownControl"));
         QVERIFY(six->property("isExpanded").toBool());
         QCOMPARE(six->z(), 10.0);
+        QVERIFY(borderColor() != openBorder); // on its way, not switched
+        QTRY_COMPARE(borderColor(), openBorder);
         // A click elsewhere does not close it.
         host.click(findIn(seven, "dropdownControl"));
         QVERIFY(six->property("isExpanded").toBool());
@@ -427,6 +434,14 @@ private slots:
         host.click(findIn(six, "dropdownControl"));
         host.click(findIn(six, "dropdownControl"));
         QVERIFY(!six->property("isExpanded").toBool());
+        QTRY_COMPARE(borderColor(), ColorResource::instance()->miscBorder());
+        host.click(findIn(six, "dropdownControl"));
+        QTRY_COMPARE(borderColor(), openBorder);
+        TestSupport::saveLightAndDark(host.window(), "artifacts-dropdown-open", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
     }
 
     void outputBlocks()
