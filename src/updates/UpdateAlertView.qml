@@ -32,14 +32,17 @@ Item {
         }
     }
 
-    // Shadow: black at 40 %, spread below the card.
-    Rectangle {
-        x: card.x - 6
-        y: card.y + 10 - 6
-        width: card.width + 12
-        height: card.height + 12
-        radius: 26
-        color: ColorResource.withOpacity("black", 0.18)
+    // Black at 40 % over a 40-point blur, 10 down.
+    CardShadow {
+        objectName: "updateCardShadow"
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+        radius: card.radius
+        blur: 40
+        offsetY: 10
+        strength: 0.4
     }
 
     Rectangle {
@@ -69,8 +72,8 @@ Item {
                 AppIcon {
                     objectName: "updateIcon"
                     anchors.centerIn: parent
-                    width: 28
-                    height: 28
+                    width: 24
+                    height: 24
                     name: presenter.iconName
                     color: ColorResource.brandBase
                 }

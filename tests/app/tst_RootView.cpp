@@ -511,6 +511,23 @@ private slots:
         QTRY_VERIFY(!layerItem(layer));
     }
 
+    // The update dialog fades in when the manager leaves idle and out when it returns.
+    void theUpdateDialogFadesInAndOut()
+    {
+        QVERIFY(load(0));
+        QQuickItem *loader = find("updateLayer");
+        UpdateUIState checking;
+        checking.kind = UpdateUIState::Kind::Checking;
+        AppUpdateManager::shared().setState(checking);
+        QVERIFY(layerItem("updateLayer"));
+        QVERIFY2(loader->opacity() < 0.5, qPrintable(QString::number(loader->opacity())));
+        QTRY_COMPARE(loader->opacity(), 1.0);
+        AppUpdateManager::shared().setState(UpdateUIState{});
+        QVERIFY(layerItem("updateLayer")); // still there, on its way out
+        QTRY_VERIFY(loader->opacity() < 1.0);
+        QTRY_VERIFY(!layerItem("updateLayer"));
+    }
+
     void popUpsCloseThroughTheirCallbacksWithAFade_data()
     {
         QTest::addColumn<QString>("layer");

@@ -3,6 +3,7 @@
 #include "ScriptedUpdater.h"
 #include "TestEnvironment.h"
 
+#include "ui/ColorResource.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/UpdateLogger.h"
 
@@ -119,6 +120,31 @@ private slots:
                                       "Update Ready To Install", "Update Install Confirmed",
                                       "Update Ready To Install", "Update Install Postponed",
                                       "Update Error", "Update Dismissed"}));
+    }
+
+    // The card casts the shared card shadow (black at 40 %, 40 blur, 10 down) over its own
+    // rectangle, and its symbol is 24 points.
+    void theCardCastsTheSharedShadowAndA24PointSymbol()
+    {
+        QVERIFY(load(false));
+        manager->showUpdateFound({"2.0", "200", false}, UpdateStage::NotDownloaded,
+                                 [this](UpdateChoice c) { replies << c; });
+        QQuickItem *card = shown("updateCard");
+        QQuickItem *shadow = shown("updateCardShadow");
+        QVERIFY(card && shadow);
+        QCOMPARE(shadow->property("strength").toReal(), 0.4);
+        QCOMPARE(shadow->property("blur").toReal(), 40.0);
+        QCOMPARE(shadow->property("offsetY").toReal(), 10.0);
+        QCOMPARE(shadow->property("color").value<QColor>(), QColor(Qt::black));
+        QCOMPARE(shadow->property("radius").toReal(), card->property("radius").toReal());
+        QCOMPARE(QRectF(shadow->position(), shadow->size()),
+                 QRectF(card->position(), card->size()));
+        QCOMPARE(host->find("updateIcon")->size(), QSizeF(24, 24));
+        TestSupport::saveLightAndDark(host->window(), "update_found_card", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
     }
 
     void theBackdropTakesClicksAndDoesNothing()
