@@ -4,6 +4,7 @@
 #include "backend/WebUrlPolicy.h"
 #include "core/Clock.h"
 #include "platform/ApplicationTeardown.h"
+#include "platform/FileWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -142,8 +142,7 @@ void RemoteImageCache::finish(const QString &key, QNetworkReply *reply)
     const bool animated = format == "gif";
     const QString path = pathFor(key, animated);
     QDir().mkpath(m_directory);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!FileWriter::standard()->writeFile(path, bytes)) {
         fail(key, QStringLiteral("The image could not be stored"));
         return;
     }

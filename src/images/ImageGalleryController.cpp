@@ -6,13 +6,13 @@
 #include "ImageGenerationState.h"
 #include "ImageRunController.h"
 #include "backend/ReplyLimits.h"
+#include "platform/FileWriter.h"
 #include "shell/LanguageHandler.h"
 #include "store/ImageGenerationDataService.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 namespace {
 
@@ -137,9 +137,9 @@ void ImageGalleryController::downloadNext()
                 target = folder.filePath(base + QLatin1Char('-') + QString::number(n) +
                                          QLatin1Char('.') + extension);
         }
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return finishDownload(ImageGenerationError::other(file.errorString()));
+        QString reason;
+        if (!FileWriter::standard()->writeFileExplaining(target, bytes, reason))
+            return finishDownload(ImageGenerationError::other(reason));
         ++m_download.next;
         downloadNext();
     });

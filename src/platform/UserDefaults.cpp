@@ -446,6 +446,11 @@ void UserDefaults::enqueueWrite(QVariantMap snapshot)
                 slot->next.reset();
             }
             const bool ok = slot->writer->writeFile(slot->path, serialize(values));
+            if (!ok)
+                qCInfo(lcPlatform,
+                       "UserDefaults: %s could not be written; the file is kept as it "
+                       "was and the values stay in memory",
+                       qPrintable(slot->path));
             bool startsStreak = false;
             {
                 QMutexLocker lock(&slot->mutex);

@@ -50,6 +50,15 @@ void showErrorDialog(const QString &message)
         QMessageBox::critical(nullptr, QString::fromLatin1(AppConstants::displayName), message);
 }
 
+// What the user is told when the store cannot be opened, and why.
+QString cannotOpen(const QString &error)
+{
+    return QStringLiteral(
+               "The chat store could not be opened (%1). Nothing was changed; once the "
+               "cause is mended (free disk space, a readable disk), start the app again.")
+        .arg(error);
+}
+
 const QString storeFileName = QStringLiteral("BrindleDB.sqlite");
 
 std::weak_ptr<StoreIntegrityCheck> &checkedAheadSlot()
@@ -77,7 +86,8 @@ PersistenceController::PersistenceController(bool inMemory)
         m_container.setStoreLocation(PersistentContainer::inMemoryLocation());
     } else {
         const QString location = stableStoreURL();
-        migrateLegacyStoreIfNeeded(location);
+        if (QString error; !migrateLegacyStoreIfNeeded(location, &error))
+            failUnresolved(error, cannotOpen(error));
         m_container.setStoreLocation(location);
         m_container.setCheckedAhead(checkedAheadSlot().lock());
     }
@@ -85,10 +95,7 @@ PersistenceController::PersistenceController(bool inMemory)
     bool damaged = false;
     if (!m_container.loadStore(&error, &damaged)) {
         if (!damaged || inMemory)
-            failUnresolved(error, QStringLiteral("The chat store could not be opened (%1). Nothing "
-                                                 "was changed; once the cause is mended (free disk "
-                                                 "space, a readable disk), start the app again.")
-                                      .arg(error));
+            failUnresolved(error, cannotOpen(error));
         recoverDamagedStore(error);
     }
     if (!inMemory)
@@ -325,18 +332,18 @@ QStringList PersistenceController::legacyStoreCandidates(const QString &dataFold
     return candidates;
 }
 
-void PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath)
+bool PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath, QString *error)
 {
-    migrateLegacyStoreIfNeeded(storePath, applicationSupportFolder(),
-                               QString::fromLatin1(AppConstants::appName));
+    return migrateLegacyStoreIfNeeded(storePath, applicationSupportFolder(),
+                                      QString::fromLatin1(AppConstants::appName), error);
 }
 
-void PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath,
+bool PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath,
                                                        const QString &dataFolder,
-                                                       const QString &bundleName)
+                                                       const QString &bundleName, QString *error)
 {
     if (QFileInfo::exists(storePath))
-        return; // an existing store is never replaced
+        return true; // an existing store is never replaced
     QString source;
     for (const QString &candidate : legacyStoreCandidates(dataFolder, bundleName)) {
         if (QFileInfo(candidate).isFile()) {
@@ -345,7 +352,7 @@ void PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath,
         }
     }
     if (source.isEmpty())
-        return;
+        return true;
     QDir().mkpath(QFileInfo(storePath).absolutePath());
     const QString suffixes[] = {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")};
     // Companions left without their database belong to no store; SQLite would replay a
@@ -355,9 +362,17 @@ void PersistenceController::migrateLegacyStoreIfNeeded(const QString &storePath,
             QFile::remove(storePath + suffix);
     }
     for (const QString &suffix : suffixes) {
-        if (QFileInfo::exists(source + suffix))
-            QFile::copy(source + suffix, storePath + suffix);
+        QFile file(source + suffix);
+        if (!file.exists() || file.copy(storePath + suffix))
+            continue;
+        if (error)
+            *error = QStringLiteral("the store of an earlier version could not be copied: %1")
+                         .arg(file.errorString());
+        for (const QString &copied : suffixes)
+            QFile::remove(storePath + copied);
+        return false;
     }
+    return true;
 }
 
 void PersistenceController::setFatalErrorPresenter(FatalErrorPresenter presenter)

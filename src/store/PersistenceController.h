@@ -77,10 +77,12 @@ public:
     // <name>/BrindleDB.sqlite, <name>/<name>.sqlite and <name>.sqlite, all in dataFolder.
     static QStringList legacyStoreCandidates(const QString &dataFolder, const QString &bundleName);
     // Copies (never moves) the first legacy store and its "-shm" and "-wal" companions to
-    // storePath, unless a file is already there. Every failure is ignored.
-    static void migrateLegacyStoreIfNeeded(const QString &storePath);
-    static void migrateLegacyStoreIfNeeded(const QString &storePath, const QString &dataFolder,
-                                           const QString &bundleName);
+    // storePath, unless a file is already there. All or nothing: when one cannot be copied
+    // (a full disk), those copied are removed again and the reason is given, so that no fresh
+    // store hides the legacy one or takes a companion of it.
+    static bool migrateLegacyStoreIfNeeded(const QString &storePath, QString *error = nullptr);
+    static bool migrateLegacyStoreIfNeeded(const QString &storePath, const QString &dataFolder,
+                                           const QString &bundleName, QString *error = nullptr);
 
     // Stops the program with "Unresolved Core Data error: " and the description, on
     // standard error and through the presenter (an error dialog unless replaced); a reason,

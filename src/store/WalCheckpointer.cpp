@@ -5,9 +5,9 @@
 
 namespace {
 
-int onCommit(void *checkpointer, sqlite3 *, const char *, int pages)
+int onCommit(void *checkpointer, sqlite3 *db, const char *, int pages)
 {
-    static_cast<WalCheckpointer *>(checkpointer)->logGrew(pages);
+    static_cast<WalCheckpointer *>(checkpointer)->logGrew(db, pages);
     return SQLITE_OK;
 }
 
@@ -28,10 +28,21 @@ void WalCheckpointer::attach(sqlite3 *db)
 {
     // Replaces the connection's automatic copy at commit.
     sqlite3_wal_hook(db, &onCommit, this);
+    const QByteArray limit = "PRAGMA journal_size_limit=" + QByteArray::number(logBytesKept);
+    sqlite3_exec(db, limit.constData(), nullptr, nullptr, nullptr);
 }
 
-void WalCheckpointer::logGrew(int pages)
+void WalCheckpointer::logGrew(sqlite3 *db, int pages)
 {
+    if (pages >= pagesBeforeOwnCopy) {
+        // After the copy under way, if any, this connection copies what is left; with no
+        // commit between, its next write starts the log over.
+        m_pool.waitForDone();
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+            SQLITE_OK)
+            ++m_ownCopies;
+        return;
+    }
     if (pages < pagesBeforeCopy || m_pending.exchange(true))
         return;
     m_pool.start([this] { copy(); });

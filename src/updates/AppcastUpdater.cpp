@@ -5,6 +5,7 @@
 #include "UpdateSignature.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
 
@@ -676,14 +677,13 @@ void AppcastUpdater::install(const AppcastItem &item)
         QJsonObject note{{QStringLiteral("oldFolder"), old},
                          {QStringLiteral("release"), release},
                          {QStringLiteral("version"), item.version}};
-        QFile noteFile(QDir(m_options.cacheFolder).filePath(installedNoteName));
-        if (noteFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            noteFile.write(QJsonDocument(note).toJson(QJsonDocument::Compact));
-        noteFile.close();
+        const QString notePath = QDir(m_options.cacheFolder).filePath(installedNoteName);
+        FileWriter::standard()->writeFile(notePath,
+                                          QJsonDocument(note).toJson(QJsonDocument::Compact));
         if (beforeRelaunchHook())
             beforeRelaunchHook()();
         if (!m_options.startDetached || !m_options.startDetached(program)) {
-            QFile::remove(noteFile.fileName());
+            QFile::remove(notePath);
             problem = QStringLiteral("the new program did not start");
         }
     }

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "TestEnvironment.h"
 
 #include "platform/AppConstants.h"
@@ -190,6 +191,50 @@ private slots:
         d.setValue("d", 5);
         QTRY_COMPARE(failed.size(), 2); // a new streak is told again
         QFile::remove(d.filePath());
+    }
+
+    // The same on a real full disk, through the standard writer: a change too large for the
+    // room left (a few bytes or a long value) leaves the file as it was, not empty, so a new
+    // start reads every value of before rather than keeping the file aside as damaged.
+    void aFullDiskLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::newRow("a short value, disk full") << QStringLiteral("x");
+        QTest::newRow("a long value") << QString(200000, QLatin1Char('x'));
+    }
+
+    void aFullDiskLeavesTheFileAsItWas()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(QString, added);
+        UserDefaults &d = UserDefaults::standard();
+        QVERIFY(d.setValue("pinnedChatIDs", QStringList{"A", "B"}));
+        QVERIFY(d.setValue("appLaunchCounter", 7));
+        QVERIFY(d.lastWriteSucceeded());
+        const QByteArray before = readAll(d.filePath());
+        QVERIFY(TestSupport::FullDisk::fill(added.size() > 1 ? 64 * 1024 : 0));
+
+        QSignalSpy failed(&d, &UserDefaults::writeFailed);
+        QVERIFY(d.setValue("added", added));
+        QVERIFY(!d.lastWriteSucceeded());
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(readAll(d.filePath()), before);
+
+        UserDefaults::resetForTesting(); // a new start
+        UserDefaults &reread = UserDefaults::standard();
+        QCOMPARE(reread.array("pinnedChatIDs"), (QVariantList{"A", "B"}));
+        QCOMPARE(reread.integer("appLaunchCounter"), qint64(7));
+        QVERIFY(!reread.contains("added"));
+        QCOMPARE(QFileInfo(d.filePath()).dir().entryList({"*.damaged-*"}, QDir::Files),
+                 QStringList());
+
+        // With room again, the next change writes everything.
+        TestSupport::FullDisk::makeRoom();
+        QVERIFY(reread.setValue("added", added));
+        QVERIFY(reread.lastWriteSucceeded());
+        UserDefaults::resetForTesting();
+        QCOMPARE(UserDefaults::standard().string("added"), added);
+        QCOMPARE(UserDefaults::standard().integer("appLaunchCounter"), qint64(7));
     }
 
     // A change never waits for the disk: it is in memory at once and in the file soon after,

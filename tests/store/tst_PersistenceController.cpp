@@ -1,4 +1,5 @@
 #include "FieldOfEach.h"
+#include "FullDisk.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -11,6 +12,7 @@
 #include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
 #include "store/UnreadableChatArchive.h"
+#include "store/WalCheckpointer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -257,6 +259,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(store + QStringLiteral("-wal")));
     }
 
+    // A legacy store that does not fit on the disk: no part of it is copied (no database for a
+    // fresh store to stand in, no log of it beside one), its files stay, and the reason says
+    // why, for the start to stop with.
+    void aLegacyStoreThatDoesNotFitIsNotCopied_data()
+    {
+        QTest::addColumn<int>("databaseBytes");
+        QTest::addColumn<int>("logBytes");
+        QTest::newRow("the database does not fit") << 200000 << 100;
+        QTest::newRow("its log does not fit") << 100 << 200000;
+    }
+
+    void aLegacyStoreThatDoesNotFitIsNotCopied()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(int, databaseBytes);
+        QFETCH(int, logBytes);
+        QTemporaryDir data, stable;
+        const QMap<QString, QByteArray> legacy{
+            {data.filePath(QStringLiteral("Brindle.sqlite")), QByteArray(databaseBytes, 'd')},
+            {data.filePath(QStringLiteral("Brindle.sqlite-wal")), QByteArray(logBytes, 'w')}};
+        for (auto it = legacy.cbegin(); it != legacy.cend(); ++it)
+            writeFile(it.key(), it.value());
+        const QString store = stable.filePath(QStringLiteral("bundle/BrindleDB.sqlite"));
+        QVERIFY(TestSupport::FullDisk::fill(64 * 1024));
+
+        QString error;
+        QVERIFY(!PersistenceController::migrateLegacyStoreIfNeeded(
+            store, data.path(), QStringLiteral("lanternfox"), &error));
+        QVERIFY2(
+            error.startsWith(QStringLiteral("the store of an earlier version could not be copied")),
+            qPrintable(error));
+        QCOMPARE(QDir(QFileInfo(store).path()).entryList(QDir::Files), QStringList());
+        for (auto it = legacy.cbegin(); it != legacy.cend(); ++it)
+            QCOMPARE(readFile(it.key()), it.value());
+    }
+
     void legacyStoreIsCopiedAndOpenedOnFirstUse()
     {
         if (isChild(childVariable))
@@ -333,6 +371,55 @@ private slots:
         RawConnection raw(path);
         QCOMPARE(raw.column("SELECT title FROM CDChatSession"), QStringList{"second"});
         QCOMPARE(contents(chats.loadSession(uuid(1))->messages), contents(conversation(1)));
+    }
+
+    // Chats saved one after another, on the main thread or by the writer thread: the
+    // write-ahead log stays near the length at which it is copied back, not growing with the
+    // run (2,000 saves once left it three times as large as the store, and filled a small
+    // disk), and the store holds every chat.
+    void savingChatsInARowKeepsTheLogSmall_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("on the main thread") << false;
+        QTest::newRow("by the writer thread") << true;
+    }
+
+    void savingChatsInARowKeepsTheLogSmall()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        QFETCH(bool, background);
+        PersistenceController &store = PersistenceController::shared();
+        const QString path = PersistenceController::stableStoreURL();
+        ChatDataService &chats = ChatDataService::shared();
+        // Each save is handed to the writer thread here, not after a frame.
+        PersistenceController::setSaveScheduler([](std::function<void()>) {});
+        const auto restore = qScopeGuard([] { PersistenceController::setSaveScheduler(nullptr); });
+        constexpr int count = 2000;
+        qint64 longestLog = 0;
+        for (int n = 1; n <= count; ++n) {
+            const QString title = QStringLiteral("chat %1").arg(n);
+            if (background) {
+                QVERIFY(chats.saveSessionAfterFrame(uuid(n), title, conversation(n), at(10),
+                                                    std::nullopt));
+                QVERIFY(store.saveInBackground());
+            } else {
+                QVERIFY(chats.saveSession(uuid(n), title, conversation(n), at(10), std::nullopt));
+            }
+            longestLog = std::max(longestLog, QFileInfo(path + QStringLiteral("-wal")).size());
+        }
+        QTRY_VERIFY(!store.viewContext().isSavingInBackground());
+        QVERIFY(!store.viewContext().hasChanges());
+
+        RawConnection raw(path);
+        const qint64 frame = raw.column("PRAGMA page_size").value(0).toLongLong() +
+                             24; // a page and its frame header
+        const qint64 bound = (WalCheckpointer::pagesBeforeOwnCopy + 100) * frame;
+        QVERIFY2(longestLog <= bound, qPrintable(QStringLiteral("log %1 bytes, store %2")
+                                                     .arg(longestLog)
+                                                     .arg(QFileInfo(path).size())));
+        QCOMPARE(raw.column("SELECT count(*) FROM CDChatSession"),
+                 QStringList{QString::number(count)});
     }
 
     // A background write that fails is told as any failed save, once, and nothing of it is

@@ -1,0 +1,300 @@
+// The program's writes on a real full disk (a small tmpfs of the test's own, filled up): each
+// action leaves every file it found as it was and says that it failed, as the program says
+// any failed save. Qt's save file once took a write still in its buffer for written, and put
+// an empty or short file in place of the old one.
+#include "FullDisk.h"
+#include "ScriptedSaveDialog.h"
+#include "StandinChatApp.h"
+#include "StoredAppState.h"
+#include "StoredChats.h"
+#include "TestEnvironment.h"
+
+#include "chat/ChatViewModel.h"
+#include "chatactions/ChatActions.h"
+#include "platform/FileWriter.h"
+#include "platform/SaveDialogService.h"
+#include "platform/UserDefaults.h"
+#include "settings/DataControlController.h"
+#include "shell/MainViewModel.h"
+#include "shell/Preferences.h"
+#include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
+#include "updates/UpdateLogger.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <sqlite3.h>
+
+namespace {
+
+QUuid chatId(int n)
+{
+    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+// Every file on the small disk with its bytes, but the filler, the store with its log
+// (compared by what it holds: the log takes commits in place) and Qt's cache of compiled QML
+// (which Qt writes as it wrote ours, and checks as it reads).
+QMap<QString, QByteArray> filesOnDisk()
+{
+    QMap<QString, QByteArray> files;
+    const QString store = PersistenceController::stableStoreURL();
+    QDirIterator it(TestSupport::FullDisk::root(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.startsWith(store) || it.fileName() == QLatin1String(".filler") ||
+            path.contains(QLatin1String("/qmlcache/")))
+            continue;
+        QFile file(path);
+        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+    }
+    return files;
+}
+
+// The chats in the store file as a new start would read them, through a connection of its own.
+QStringList storedChats()
+{
+    QStringList titles;
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(PersistenceController::stableStoreURL());
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT title FROM CDChatSession ORDER BY title", -1, &stmt,
+                           nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            titles.append(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return titles;
+}
+
+// The files of before that are not as they were (the update log, which only ever grows,
+// keeps what it held); empty when all are.
+QString differences(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
+{
+    QStringList changed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QByteArray now = after.value(it.key());
+        if (!after.contains(it.key()))
+            changed << it.key() + QStringLiteral(": gone");
+        else if (it.key() == UpdateLogger::filePath() ? !now.startsWith(it.value())
+                                                      : now != it.value())
+            changed << it.key() + QStringLiteral(": %1 bytes, was %2")
+                                      .arg(after.value(it.key()).size())
+                                      .arg(it.value().size());
+    }
+    return changed.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestFullDisk : public QObject {
+    Q_OBJECT
+
+    TestSupport::StandinChatApp m_standin;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_standin.start(TestSupport::StandinEnvironment::ConfigDatabase |
+                                TestSupport::StandinEnvironment::Analytics));
+    }
+
+    void init() { TestSupport::failOnAnyWarning(); }
+
+    void anActionOnAFullDiskKeepsEveryFile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("told"); // the start of what the user is told
+        QTest::newRow("send") << "send"
+                              << "Couldn't Save: database or disk is full";
+        QTest::newRow("rename") << "rename"
+                                << "Couldn't Save: database or disk is full";
+        QTest::newRow("Unpin All") << "Unpin All"
+                                   << "Couldn't Unpin Chats: Your chats could not be unpinned";
+        QTest::newRow("Archive All") << "Archive All"
+                                     << "Couldn't Archive Chats: Your chats could not be archived";
+        QTest::newRow("Delete All") << "Delete All"
+                                    << "Couldn't Delete Chats: Your chats could not be deleted";
+        QTest::newRow("export of all chats") << "export of all chats"
+                                             << "Export Failed: No space left on device";
+        QTest::newRow("export of one chat") << "export of one chat"
+                                            << "No space left on device";
+    }
+
+    void anActionOnAFullDiskKeepsEveryFile()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(QString, action);
+        QFETCH(QString, told);
+        TestSupport::StoredAppState app;
+        app.begin();
+        // Before: three chats, long enough that an export of them does not fit, the first
+        // pinned and the second archived, and an earlier export where the new one goes.
+        const QString longAnswer = QStringLiteral("A lamp with a protective case. ").repeated(700);
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(ChatDataService::shared().saveSession(
+                chatId(n), QStringLiteral("Chat %1").arg(n),
+                {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?")),
+                 StoredChats::turn(ChatMessage::MessageRole::assistant, longAnswer)},
+                QDateTime::fromSecsSinceEpoch(1700000000 + n), std::nullopt));
+        app.main->setPinnedChatIDs({chatId(1)});
+        app.main->setArchivedChatIDs({chatId(2)});
+        app.main->saveChatFlags();
+        app.main->loadRecentChats();
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
+        dialog->answer = TestSupport::FullDisk::root() + QStringLiteral("/Exports/chats.txt");
+        SaveDialogService::setShared(dialog);
+        const auto restoreDialog = qScopeGuard([] { SaveDialogService::setShared(nullptr); });
+        QVERIFY(FileWriter::standard()->writeFile(*dialog->answer, "an earlier export\n"));
+        ChatViewModel::Options options;
+        options.socketURL = m_standin.server().webSocketBase().toString() + "/prod/";
+        ChatViewModel session(options);
+        QTRY_VERIFY(session.webSocketService()->isConnected());
+        UserDefaults::flushAll();
+        QVERIFY(UserDefaults::settingsSuite().lastWriteSucceeded());
+        const QMap<QString, QByteArray> before = filesOnDisk();
+        const QStringList chatsBefore = storedChats();
+        QCOMPARE(chatsBefore, (QStringList{"Chat 1", "Chat 2", "Chat 3"}));
+
+        // What the user is told: the program's alerts, and the box it shows for a failed save.
+        QStringList shown;
+        PersistenceController::setSaveFailurePresenter([&shown](const QString &reason) {
+            shown << QStringLiteral("Couldn't Save: ") + reason;
+        });
+        const auto restorePresenter =
+            qScopeGuard([] { PersistenceController::setSaveFailurePresenter({}); });
+        connect(app.main.get(), &MainViewModel::showAlertChanged, this, [&] {
+            if (app.main->showAlert())
+                shown << app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg();
+        });
+        ChatActions actions;
+        connect(&actions, &ChatActions::exportAlertMessageChanged, this, [&] {
+            if (actions.exportAlertMessage())
+                shown << *actions.exportAlertMessage();
+        });
+        DataControlController bulk;
+        QVERIFY(TestSupport::FullDisk::fill(0));
+
+        if (action == QLatin1String("send")) {
+            session.setComposerText(QStringLiteral("Hello on a full disk"));
+            QVERIFY(session.sendMessage());
+            QTRY_VERIFY(!session.isStreaming());
+        } else if (action == QLatin1String("rename")) {
+            QVERIFY(actions.rename(chatId(3), QStringLiteral("Renamed")));
+        } else if (action == QLatin1String("export of all chats")) {
+            bulk.exportAllChats();
+        } else if (action == QLatin1String("export of one chat")) {
+            actions.exportStoredChat(chatId(3), ChatExportFormat::plainText);
+        } else {
+            bulk.setPendingAction(action == QLatin1String("Unpin All")     ? bulk.UnpinAll
+                                  : action == QLatin1String("Archive All") ? bulk.ArchiveAll
+                                                                           : bulk.DeleteAll);
+            bulk.confirm();
+        }
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.first().startsWith(told), qPrintable(shown.join('\n')));
+        UserDefaults::flushAll();
+        const QMap<QString, QByteArray> after = filesOnDisk();
+        QVERIFY2(differences(before, after).isEmpty(), qPrintable(differences(before, after)));
+        QCOMPARE(storedChats(), chatsBefore);
+        // The lists show what the files hold.
+        QCOMPARE(app.main->pinnedChatIDs(), QSet<QUuid>{chatId(1)});
+        QCOMPARE(app.main->archivedChatIDs(), QSet<QUuid>{chatId(2)});
+        qInfo("%s: %s", qPrintable(action), qPrintable(shown.join(QStringLiteral(" / "))));
+        TestSupport::FullDisk::makeRoom();
+    }
+
+    // The program started on a full disk, where its store cannot open and it stops saying so,
+    // and on one with room for the store but not for its settings, where it tells that they
+    // could not be saved (its "Couldn't Save" box): either way the settings file stays as it
+    // was, and the next start with room finds every mark and setting of before rather than
+    // keeping an empty file aside as damaged.
+    void aStartOnAFullDiskKeepsTheSettings_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<int>("pins");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("told"); // in the program's output; %1: the settings file
+        QTest::newRow("full") << qint64(0) << 3 << 1
+                              << "The chat store could not be opened (disk I/O error). Nothing "
+                                 "was changed; once the cause is mended (free disk space";
+        QTest::newRow("room for the store only")
+            << qint64(64 * 1024) << 3000 << 0 << "UserDefaults: %1 could not be written";
+    }
+
+    void aStartOnAFullDiskKeepsTheSettings()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(qint64, free);
+        QFETCH(int, pins);
+        QFETCH(int, exitCode);
+        QFETCH(QString, told);
+        // Every warning is fatal, but where the program shows an alert box: the headless
+        // platform warns as it shows a window.
+        const auto runProgram = [this](QString *output, bool alerts = false) {
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (!alerts)
+                env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+            const QString http = m_standin.server().httpBase().toString();
+            env.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"), http);
+            env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"),
+                       m_standin.server().webSocketBase().toString());
+            env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
+            program.setProcessEnvironment(env);
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            QSignalSpy finished(&program, &QProcess::finished);
+            program.start(QStringLiteral(LANTERNFOX_PROGRAM), {"--quit-after-startup"});
+            if (!program.waitForStarted(10000))
+                return -1;
+            // The stand-in answers from this process's event loop.
+            if (!finished.wait(60000)) {
+                program.kill();
+                program.waitForFinished();
+            }
+            *output = QString::fromLocal8Bit(program.readAll());
+            return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+        };
+        QString output;
+        QCOMPARE(runProgram(&output), 0);
+        // Marks and settings of before.
+        UserDefaults::resetForTesting();
+        UserDefaults &settings = UserDefaults::settingsSuite();
+        QStringList pinned;
+        for (int n = 1; n <= pins; ++n)
+            pinned << chatId(n).toString(QUuid::WithoutBraces).toUpper();
+        QVERIFY(settings.setValue(MainViewModel::pinnedChatIDsKey, pinned));
+        QVERIFY(settings.setValue(MainViewModel::archivedChatIDsKey,
+                                  QStringList{chatId(4000).toString(QUuid::WithoutBraces)}));
+        QVERIFY(settings.lastWriteSucceeded());
+        const qint64 launches = settings.integer(Preferences::appLaunchCounterKey);
+        const QMap<QString, QByteArray> before = filesOnDisk();
+
+        QVERIFY(TestSupport::FullDisk::fill(free));
+        QCOMPARE(runProgram(&output, true), exitCode);
+        QVERIFY2(output.contains(QString(told).replace(QStringLiteral("%1"), settings.filePath())),
+                 qPrintable(output));
+        const QMap<QString, QByteArray> after = filesOnDisk();
+        QVERIFY2(differences(before, after).isEmpty(), qPrintable(differences(before, after)));
+
+        TestSupport::FullDisk::makeRoom();
+        QVERIFY2(runProgram(&output) == 0, qPrintable(output));
+        UserDefaults::resetForTesting();
+        UserDefaults &reread = UserDefaults::settingsSuite();
+        QCOMPARE(reread.array(MainViewModel::pinnedChatIDsKey).size(), pins);
+        QCOMPARE(reread.array(MainViewModel::archivedChatIDsKey).size(), 1);
+        QCOMPARE(reread.integer(Preferences::appLaunchCounterKey), launches + 1);
+        QDirIterator damaged(TestSupport::FullDisk::root(), {"*.damaged-*"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        QVERIFY(!damaged.hasNext());
+    }
+};
+
+LANTERNFOX_TEST_MAIN(TestFullDisk)
+#include "tst_FullDisk.moc"
