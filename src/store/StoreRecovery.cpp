@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcStoreRecovery, "lanternfox.store.recovery")
@@ -55,12 +56,36 @@ QStringList readableColumns(sqlite3 *db, const QString &table)
     return columns;
 }
 
+// The rows above rowid `above` that an index of the table lists (each entry holds its row's
+// rowid), read from the index alone; none when no index can be read to its end.
+std::optional<qint64> rowsListedAbove(sqlite3 *db, const QString &table, sqlite3_int64 above)
+{
+    Statement indexes(db, QStringLiteral("SELECT name FROM pragma_index_list(%1) WHERE partial = 0")
+                              .arg(QLatin1Char('\'') +
+                                   QString(table).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                   QLatin1Char('\'')));
+    while (indexes.stmt && sqlite3_step(indexes.stmt) == SQLITE_ROW) {
+        const QString index =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(indexes.stmt, 0)));
+        Statement count(db, QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2 WHERE rowid > ?1")
+                                .arg(quoted(table), quoted(index)));
+        if (!count.stmt)
+            continue;
+        sqlite3_bind_int64(count.stmt, 1, above);
+        if (sqlite3_step(count.stmt) == SQLITE_ROW)
+            return sqlite3_column_int64(count.stmt, 0);
+    }
+    return std::nullopt;
+}
+
 // Copies the rows of one table. Rows are read upwards by rowid; where a read fails (a
 // damaged page), the next rowid that can be reached is looked for at growing distances, and
 // the rows between it and the damage are read downwards until that fails too, so that a bad
 // page costs only the rows on it. *lost counts the rowids skipped between rows that were
-// read (deleted rows leave gaps too, so this is at most what was lost), and one for damage
-// at the end of the table.
+// read (deleted rows leave gaps too, so this is at most what was lost). Past damage at the
+// end of the table no rowid is left to count from: there an index of the table tells how
+// many rows there were (the damaged page's rows were once counted as one), and only when
+// none can be read is it one.
 struct TableCopy {
     int copied = 0;
     int lost = 0;
@@ -130,6 +155,7 @@ TableCopy copyTable(sqlite3 *source, sqlite3 *target, const QString &table,
         // Damage after lastRead: find the next row a read can reach.
         const sqlite3_int64 base = seenRow ? lastRead : 0;
         bool resumed = false;
+        qint64 readAbove = 0; // rows above the damage read when nothing lies past the probes
         for (sqlite3_int64 step = 1; step > 0 && base <= highest - step; step *= 2) {
             const sqlite3_int64 probe = base + step;
             sqlite3_reset(up.stmt);
@@ -149,12 +175,16 @@ TableCopy copyTable(sqlite3 *source, sqlite3 *target, const QString &table,
             }
             if (first == SQLITE_DONE) {
                 // Nothing at or above probe: what is left lies between the damage and it.
-                readDown(probe, base);
+                readAbove = readDown(probe, base);
                 break;
             }
         }
         if (!resumed) {
-            ++result.lost; // the damage at the end: its rows cannot be counted
+            // The damage reaches the end: the rows above base that were not read are lost.
+            const std::optional<qint64> listed = rowsListedAbove(source, table, base);
+            const qint64 lostAtEnd = listed ? qMax<qint64>(0, *listed - readAbove) : 1;
+            result.lost +=
+                int(qMin<qint64>(std::numeric_limits<int>::max() - result.lost, lostAtEnd));
             break;
         }
     }

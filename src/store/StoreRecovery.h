@@ -17,7 +17,8 @@ public:
         int chatCount = 0;   // chats in the fresh store after the copy
         int rowCount = 0;    // rows of all tables copied
         // Rows that could not be read: the rowids skipped between readable rows (at most what
-        // was lost, as deleted rows leave gaps too), one for damage at a table's end.
+        // was lost, as deleted rows leave gaps too) and, for damage at a table's end, the rows
+        // an index of the table lists past the last one read (one when no index can be read).
         int lostChatCount = 0;
         int lostRowCount = 0;
     };

@@ -14,6 +14,31 @@ namespace {
 
 constexpr int chatCount = 2000;
 
+constexpr qint64 pageSize = 4096;
+
+// What chat n's conversation starts with, found in no other chat's.
+QByteArray mark(int n)
+{
+    return "#chat-" + QByteArray::number(n) + ';';
+}
+
+// The page of the file that holds chat n's row.
+qint64 pageHolding(const QByteArray &file, int n)
+{
+    const qsizetype at = file.indexOf(mark(n));
+    return at < 0 ? -1 : at / pageSize;
+}
+
+// The lowest chat on a page.
+int firstChatOn(const QByteArray &file, qint64 page)
+{
+    const QByteArray bytes = file.mid(page * pageSize, pageSize);
+    int first = chatCount;
+    for (qsizetype at = bytes.indexOf("#chat-"); at >= 0; at = bytes.indexOf("#chat-", at + 1))
+        first = qMin(first, bytes.mid(at + 6, bytes.indexOf(';', at) - at - 6).toInt());
+    return first;
+}
+
 QString makeStore(const QString &path)
 {
     PersistentContainer container(QStringLiteral("BrindleDB"), StoreModel::make());
@@ -28,7 +53,8 @@ QString makeStore(const QString &path)
         row.setId(QUuid::createUuid());
         row.setTitle(QStringLiteral("chat %1").arg(n));
         row.setCreatedAt(start.addSecs(n));
-        row.setMessagesJSON(QByteArray("[{\"text\":\"") + QByteArray(300, 'a' + n % 26) + "\"}]");
+        row.setMessagesJSON(QByteArray("[{\"text\":\"") + mark(n) + QByteArray(300, 'a' + n % 26) +
+                            "\"}]");
     }
     return context.save() ? QString() : context.lastSaveError();
 }
@@ -83,7 +109,6 @@ private slots:
         QCOMPARE(makeStore(damaged), QString());
         QFile file(damaged);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        const qint64 pageSize = 4096;
         const qint64 pages = file.size() / pageSize;
         QVERIFY(pages > 100);
         // Where the table's pages fall differs from store to store: a page that held only an
@@ -115,6 +140,48 @@ private slots:
         const auto rows = fresh.viewContext().fetch<CDChatSession>(FetchRequest::all());
         QVERIFY(rows);
         QCOMPARE(int(rows->size()), result.chatCount);
+    }
+
+    // Damage at the end of the chats' table, where no readable row follows to count the lost
+    // rowids up to: the rows the table's indexes list past the last one read are lost (the
+    // last page's rows were once counted as one, leaving the others in neither count).
+    void damageAtTheTablesEndIsCounted_data()
+    {
+        QTest::addColumn<QList<int>>("pages"); // 0: the page of the last chat; 1: the one before
+        QTest::newRow("the last page") << QList<int>{0};
+        QTest::newRow("the page before the last") << QList<int>{1};
+        QTest::newRow("the last two pages") << QList<int>{0, 1};
+    }
+
+    void damageAtTheTablesEndIsCounted()
+    {
+        QFETCH(QList<int>, pages);
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath("damaged.sqlite");
+        QCOMPARE(makeStore(damaged), QString());
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        // The table's pages, found by the mark each chat's conversation carries.
+        const qint64 last = pageHolding(bytes, chatCount - 1);
+        const qint64 beforeLast = pageHolding(bytes, firstChatOn(bytes, last) - 1);
+        QVERIFY(last > 0 && beforeLast > 0 && beforeLast != last);
+        for (const int which : pages) {
+            QVERIFY(file.seek((which == 0 ? last : beforeLast) * pageSize));
+            file.write(QByteArray(pageSize, '\xA5'));
+        }
+        file.close();
+        const int readable = readableByLookup(damaged);
+        QVERIFY(readable < chatCount - 1); // the last page holds more than one chat
+
+        PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
+        fresh.setStoreLocation(dir.filePath("fresh.sqlite"));
+        QString error;
+        QVERIFY2(fresh.loadStore(&error), qPrintable(error));
+        const StoreRecovery::Result result =
+            StoreRecovery::copyReadableRows(damaged, fresh.database(), fresh.model());
+        QCOMPARE(result.chatCount, readable);
+        QCOMPARE(result.lostChatCount, chatCount - readable);
     }
 
     void anUndamagedStoreLosesNothing()
