@@ -28,13 +28,16 @@ QString typeString(cmark_node *node)
 }
 
 // A link reference definition anywhere ("[label]: address", possibly inside a quote or a
-// list item) can change blocks before it; such texts are always parsed whole.
+// list item) can change blocks before it; such texts are always parsed whole. Its label may
+// run over lines and hold escaped brackets, never an unescaped one, so the search from each
+// bracket ends at the next one.
 bool mayHoldDefinition(const char *data, qsizetype size)
 {
     if (size <= 0 || !std::memchr(data, ']', size_t(size)))
         return false;
     static const QRegularExpression definition(
-        QStringLiteral("(?:^|[\\n\\r])[ \\t>*+\\-0-9.)]*\\[[^\\]\\n\\r]+\\]:"));
+        QStringLiteral("(?:^|[\\n\\r])[ \\t>*+\\-0-9.)]*\\[(?:[^\\\\\\[\\]]|\\\\.)+\\]:"),
+        QRegularExpression::DotMatchesEverythingOption);
     return definition.match(QString::fromUtf8(data, size)).hasMatch();
 }
 

@@ -140,6 +140,113 @@ QString allPlainText(const QList<MarkdownBlock> &blocks)
     return text;
 }
 
+// Where streaming `text` parses otherwise than parsing it whole, or "" when nowhere: grown
+// a character at a time (each prefix against a fresh parse), and cut once at every offset
+// (the text up to the cut, then all of it, told that it grew or not).
+QString streamingMismatch(const QString &text)
+{
+    const QList<MarkdownBlock> whole = MarkdownParser::parseAll(text);
+    MarkdownParser grown;
+    for (qsizetype n = 0; n <= text.size(); ++n) {
+        const QString prefix = text.left(n);
+        const QList<MarkdownBlock> fresh =
+            n == text.size() ? whole : MarkdownParser::parseAll(prefix);
+        const QList<MarkdownBlock> &got = grown.parse(prefix, n == 0 ? -1 : n - 1);
+        if (got != fresh)
+            return QStringLiteral("grown to %1 characters:\n got: %2\nwant: %3")
+                .arg(n)
+                .arg(describe(got), describe(fresh));
+    }
+    for (qsizetype cut = 0; cut < text.size(); ++cut) {
+        for (const bool told : {true, false}) {
+            MarkdownParser parser;
+            parser.parse(text.left(cut));
+            const QList<MarkdownBlock> &got = parser.parse(text, told ? cut : -1);
+            if (got != whole)
+                return QStringLiteral("cut at %1%2:\n got: %3\nwant: %4")
+                    .arg(cut)
+                    .arg(told ? QString() : QStringLiteral(", not told"))
+                    .arg(describe(got), describe(whole));
+        }
+    }
+    return {};
+}
+
+// A text of Markdown pieces picked by `seed`: reference definitions in every shape cmark
+// takes (labels over lines, escaped brackets, titles on the next line, inside containers),
+// their uses, and the block starts that end or continue paragraphs around them.
+QString markdownSoup(quint32 seed)
+{
+    static const QStringList pieces = {"[a]: https://a.example",
+                                       "[lb\nA]: https://lb.example",
+                                       "[e\\]f]: https://e.example",
+                                       "[t]: https://t.example\n\"title\"",
+                                       "[u]:\nhttps://u.example",
+                                       "   [s]: <https://s.example>",
+                                       "> [q]: https://q.example",
+                                       "- [l]: https://l.example",
+                                       "1. [o\nO]: https://o.example",
+                                       "[x]: https://x.example 'open title",
+                                       "[ ]: https://blank.example",
+                                       "[a]",
+                                       "[lb A] here",
+                                       "[e\\]f]",
+                                       "[t] and [u]",
+                                       "[s][]",
+                                       "[q] [l] [o O]",
+                                       "[LB\n a]",
+                                       "[x]",
+                                       "text",
+                                       "more text",
+                                       "",
+                                       "",
+                                       "",
+                                       "- a",
+                                       "1. x",
+                                       "> q",
+                                       "# h",
+                                       "```",
+                                       "    code",
+                                       "---",
+                                       "===",
+                                       "| a | b |",
+                                       "|---|---|",
+                                       "<div>",
+                                       "  continued",
+                                       "[",
+                                       "]:",
+                                       "\\[not]: https://n.example",
+                                       "    [i]: https://i.example",
+                                       "> [qq\n> Q]: https://qq.example",
+                                       "[qq Q]",
+                                       "- [ ] task",
+                                       "* [m\n  M]: https://m.example",
+                                       "[m M] *em",
+                                       "**strong [a]**",
+                                       "~~~",
+                                       "[c]:",
+                                       "<https://auto.example>",
+                                       "![a]",
+                                       "[a]: https://a2.example",
+                                       "Setext\n---",
+                                       "\t[tab]: https://t.example",
+                                       "[tab]",
+                                       "[ws] [a]: https://x.example",
+                                       "[[a]]: https://nested.example",
+                                       "[lb\r\nA]",
+                                       "<!-- [h]: https://h.example -->",
+                                       "[h]",
+                                       "2) [p\n]: https://p.example",
+                                       "[p\n]"};
+    QRandomGenerator random(seed);
+    const QString newline = random.bounded(4) == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text;
+    for (int i = 3 + random.bounded(8); i > 0; --i)
+        text +=
+            QString(pieces.at(random.bounded(int(pieces.size())))).replace('\n', newline) + newline;
+    return text;
+}
+
 } // namespace
 
 class TestMarkdownParser : public QObject {
@@ -483,6 +590,72 @@ private slots:
                         QStringLiteral("seed %1, %2 chars:\n%3").arg(seed).arg(n).arg(prefix)));
             }
         }
+    }
+
+    // Streamed in any pieces, a reply shows what it shows when parsed whole. The cases the
+    // fuzz target below found: link reference definitions that the check for them missed,
+    // so that the blocks before them were kept and their uses stayed plain text.
+    void streamedParseEqualsWholeParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("label over two lines, used after")
+            << QStringLiteral("[lb\nA]: https://x.example\n\n[lb A] here");
+        QTest::newRow("label over two lines, used before")
+            << QStringLiteral("[LB a]\n\n[lb\nA]: https://x.example");
+        QTest::newRow("label ending in a line break")
+            << QStringLiteral("[p]\n\n[p\n]: https://x.example");
+        QTest::newRow("escaped bracket in the label")
+            << QStringLiteral("[e\\]f]: https://x.example\n\n[e\\]f]");
+        QTest::newRow("CR LF in the label")
+            << QStringLiteral("[qq\r\nQ]: https://x.example\r\n\r\n[qq Q]");
+        QTest::newRow("in an ordered item")
+            << QStringLiteral("[o O]\n1. [o\nO]: https://x.example");
+        QTest::newRow("in a bullet item") << QStringLiteral("[m M]\n* [m\n  M]: https://x.example");
+        QTest::newRow("in a ')' item") << QStringLiteral("- [p]\n2) [p\n]: https://x.example");
+        QTest::newRow("in a quote") << QStringLiteral("[qq Q]\n> [qq\n> Q]: https://x.example");
+        QTest::newRow("in a quote, lazy line")
+            << QStringLiteral(">[qq\nQ]: https://x.example\n2)\n[qq Q]");
+    }
+    void streamedParseEqualsWholeParse()
+    {
+        QFETCH(QString, text);
+        const QString mismatch = streamingMismatch(text);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // The fuzz target: soups of Markdown pieces, each streamed as above. A failure prints the
+    // smallest text it could cut the soup down to, for the table above. More rounds:
+    // LANTERNFOX_MARKDOWN_FUZZ_ROUNDS.
+    void streamingFuzz()
+    {
+        const int rounds = qEnvironmentVariableIsSet("LANTERNFOX_MARKDOWN_FUZZ_ROUNDS")
+                               ? qEnvironmentVariableIntValue("LANTERNFOX_MARKDOWN_FUZZ_ROUNDS")
+                               : 200;
+        QStringList found;
+        for (quint32 seed = 0; seed < quint32(rounds); ++seed) {
+            QString text = markdownSoup(seed);
+            if (streamingMismatch(text).isEmpty())
+                continue;
+            // Cut down a piece at a time while it still fails.
+            for (bool shrunk = true; shrunk;) {
+                shrunk = false;
+                for (qsizetype at = 0; at < text.size(); ++at) {
+                    for (const qsizetype length : {8, 4, 2, 1}) {
+                        const QString smaller = QString(text).remove(at, length);
+                        if (smaller.size() < text.size() && !streamingMismatch(smaller).isEmpty()) {
+                            text = smaller;
+                            shrunk = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            found << QStringLiteral("seed %1: %2\n  %3")
+                         .arg(seed)
+                         .arg(QString(text).replace("\n", "\\n").replace("\r", "\\r"),
+                              streamingMismatch(text).replace("\n", "\n  "));
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
     // A code block that grows before its closing fence (the text is set whole each time):
