@@ -162,29 +162,22 @@ ImageGenerationOutcome<ModelsLabEnvelope> evaluateEncryptedAnswer(int status,
     if (status == 0)
         return ImageGenerationError::serverMessage(
             localized("The generation service returned an invalid response."));
+    // Only a message the server wrote for the user is shown; anything else it sent (a proxy's
+    // page, bytes that are no text) is no message, and the user reads a plain one instead.
+    const auto message = [&body]() -> std::optional<ImageGenerationError> {
+        const std::optional<QString> text = errorEnvelopeText(body);
+        if (!text || text->trimmed().isEmpty())
+            return std::nullopt;
+        return ImageGenerationError::serverMessage(*text);
+    };
     if (status < 200 || status > 299) {
-        if (const std::optional<QString> text = errorEnvelopeText(body); text && !text->isEmpty())
-            return ImageGenerationError::serverMessage(*text);
-        if (const std::optional<QString> text = utf8Text(body); text && !text->trimmed().isEmpty())
-            return ImageGenerationError::serverMessage(
-                localized("Generation failed (HTTP %d): %@")
-                    .replace(QLatin1String("%d"), QString::number(status))
-                    .replace(QLatin1String("%@"), text->trimmed()));
-        return ImageGenerationError::serverMessage(
+        return message().value_or(ImageGenerationError::serverMessage(
             localized("Generation failed with HTTP %d.")
-                .replace(QLatin1String("%d"), QString::number(status)));
+                .replace(QLatin1String("%d"), QString::number(status))));
     }
     if (std::optional<ModelsLabEnvelope> envelope = ModelsLabEnvelope::decode(body))
         return *envelope;
-    if (const std::optional<QString> text = errorEnvelopeText(body);
-        text && !text->trimmed().isEmpty())
-        return ImageGenerationError::serverMessage(text->trimmed());
-    if (const std::optional<QString> text = utf8Text(body)) {
-        const QString head = text->trimmed().left(200);
-        if (!head.isEmpty())
-            return ImageGenerationError::serverMessage(head);
-    }
-    return ImageGenerationError(ImageGenerationError::Case::invalidResponse);
+    return message().value_or(ImageGenerationError(ImageGenerationError::Case::invalidResponse));
 }
 
 std::optional<QUrl> firstOutputURL(const ModelsLabData &data)

@@ -1,6 +1,20 @@
 #include "ImageGenerationError.h"
 
+#include "core/Graphemes.h"
 #include "shell/LanguageHandler.h"
+
+ImageGenerationError ImageGenerationError::serverMessage(const QString &text)
+{
+    QString plain = text;
+    for (QChar &c : plain) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    plain = plain.simplified();
+    if (Graphemes::count(plain) > maxServerMessageLength)
+        plain = Graphemes::left(plain, maxServerMessageLength) + QChar(0x2026);
+    return ImageGenerationError(Case::serverMessage, plain);
+}
 
 QString ImageGenerationError::englishText(Case errorCase)
 {

@@ -22,10 +22,10 @@ public:
     };
 
     ImageGenerationError(Case errorCase = Case::invalidResponse) : m_case(errorCase) {}
-    static ImageGenerationError serverMessage(const QString &text)
-    {
-        return ImageGenerationError(Case::serverMessage, text);
-    }
+    // The server's own words, as plain text: control characters become spaces, and a text
+    // longer than maxServerMessageLength is cut there.
+    static ImageGenerationError serverMessage(const QString &text);
+    static constexpr qsizetype maxServerMessageLength = 500;
     static ImageGenerationError other(const QString &description)
     {
         return ImageGenerationError(Case::other, description);

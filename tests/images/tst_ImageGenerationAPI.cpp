@@ -152,15 +152,28 @@ private slots:
         QTest::newRow("500 message") << 500 << j("{'message':'Busy'}") << "Busy";
         QTest::newRow("500 error only") << 500 << j("{'error':'Broken'}") << "Broken";
         QTest::newRow("500 empty message hides error")
-            << 500 << j("{'message':'','error':'Broken'}")
-            << QString::fromLatin1(
-                   j("Generation failed (HTTP 500): {'message':'','error':'Broken'}"));
+            << 500 << j("{'message':'','error':'Broken'}") << "Generation failed with HTTP 500.";
+        // A body that is no message from the server is never shown: a plain text instead.
         QTest::newRow("500 text") << 500 << QByteArray("  oops \n")
-                                  << "Generation failed (HTTP 500): oops";
+                                  << "Generation failed with HTTP 500.";
+        QTest::newRow("502 proxy page")
+            << 502 << QByteArray("<html><body><h1>Bad gateway</h1></body></html>")
+            << "Generation failed with HTTP 502.";
+        QTest::newRow("500 control bytes")
+            << 500 << QByteArray("\x1b[2J\x1b[31mboom\x07\r\x00\x01", 17)
+            << "Generation failed with HTTP 500.";
         QTest::newRow("500 empty") << 500 << QByteArray() << "Generation failed with HTTP 500.";
         QTest::newRow("200 error envelope") << 200 << j("{'error':'  nope '}") << "nope";
         QTest::newRow("200 html") << 200 << ("  <html>" + QByteArray(400, 'x'))
-                                  << QString("<html>" + QString(194, 'x'));
+                                  << "The generation service returned an invalid response.";
+        QTest::newRow("200 bytes") << 200 << QByteArray("\xff\xfe\x1b\x00ok", 6)
+                                   << "The generation service returned an invalid response.";
+        // The server's own message is shown as plain text, and only so long.
+        QTest::newRow("500 message with control characters")
+            << 500 << j("{'message':'Busy\\u001b[31m\\u0007\\n now\\u0000'}") << "Busy [31m now";
+        QTest::newRow("500 long message")
+            << 500 << ("{\"message\":\"" + QByteArray(600, 'x') + "\"}")
+            << QString(ImageGenerationError::maxServerMessageLength, 'x') + QChar(0x2026);
         QTest::newRow("200 empty")
             << 200 << QByteArray() << "The generation service returned an invalid response.";
         QTest::newRow("200 envelope even unsuccessful")
