@@ -111,11 +111,7 @@ private slots:
 
     void init()
     {
-        for (const Project &project : ProjectDataService::shared().loadAllProjects())
-            ProjectDataService::shared().deleteProject(project.id, true);
-        fixture.begin();
-        app().setPinnedChatIDs({});
-        app().setArchivedChatIDs({});
+        fixture.begin(); // no chats, projects or marks
         app().preferences()->setHasAcknowledgedDataRetention(true);
         app().preferences()->setHasAcknowledgedOnboarding(
             true); // keys go to the welcome card until then

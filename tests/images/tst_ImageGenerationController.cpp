@@ -1,6 +1,7 @@
 // The image screen's actions against the in-process stand-in, with the real store and files
 // in the test's temporary folders.
 #include "AppStateFixture.h"
+#include "EncodedImage.h"
 #include "HostileHttpServer.h"
 #include "ManualClock.h"
 #include "StandinChatBackend.h"
@@ -20,6 +21,7 @@
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QJsonArray>
 #include <QMimeData>
@@ -57,11 +59,7 @@ QByteArray pngBytes(QColor color = Qt::red)
 {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::encodedImage(image);
 }
 
 } // namespace
@@ -77,6 +75,7 @@ class TestImageGenerationController : public QObject {
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
     std::unique_ptr<ImageGenerationState> m_state;
     std::unique_ptr<ImageGenerationController> m_controller;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_listTesters;
     std::shared_ptr<ScriptedPanels> m_panels;
     ManualClock m_clock;
     // The library reads asked for, answered by the test.
@@ -143,6 +142,14 @@ private slots:
         services.fetchLibrary = [this](QObject *, auto done) { m_libraryReads.append(done); };
         m_controller = std::make_unique<ImageGenerationController>(services);
         client->setParent(m_controller.get());
+        // The screen's lists run under the model tester from before they hold anything.
+        for (ImageRowsModel *list : {m_controller->gallery()->galleryModel(),
+                                     m_controller->references()->referencesModel(),
+                                     m_controller->references()->libraryModel()}) {
+            QCOMPARE(list->rowCount(), 0);
+            m_listTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                list, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
         ImageGenerationDataService().deleteRecords([] {
             QSet<QUuid> ids;
             for (const auto &record : ImageGenerationDataService().loadAll())
@@ -152,6 +159,7 @@ private slots:
     }
     void cleanup()
     {
+        m_listTesters.clear();
         m_controller.reset();
         m_state.reset();
         m_app.reset();
@@ -346,8 +354,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("server error")
             << int(ImageFault::ServerError) << 0 << "The image service is busy.";
+        // A body that is no message from the server is not shown, a plain text is.
         QTest::newRow("text body")
-            << int(ImageFault::TextBody) << 0 << "Generation failed (HTTP 500): Upstream exploded";
+            << int(ImageFault::TextBody) << 0 << "Generation failed with HTTP 500.";
         QTest::newRow("empty body")
             << int(ImageFault::EmptyBody) << 0 << "Generation failed with HTTP 500.";
         QTest::newRow("unsuccessful")
@@ -355,7 +364,7 @@ private slots:
         QTest::newRow("other status")
             << int(ImageFault::OtherStatus) << 0 << "The job was rejected.";
         QTest::newRow("html") << int(ImageFault::HtmlBody) << 0
-                              << "<html><body>" + QString(188, 'x');
+                              << "The generation service returned an invalid response.";
         QTest::newRow("file link")
             << int(ImageFault::FileLink) << 0 << "Image generation did not return an output.";
         QTest::newRow("presign 403")
@@ -607,11 +616,8 @@ private slots:
     {
         QImage image(3000, 1500, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        m_controller->references()->addImageFiles({file("wide.png", bytes)});
+        m_controller->references()->addImageFiles(
+            {file("wide.png", TestSupport::encodedImage(image))});
         QTRY_VERIFY(!m_controller->references()->isReadingReferences());
         QCOMPARE(m_state->imageGenerationReferenceImages().first().image.size(), QSize(512, 256));
     }

@@ -1,5 +1,6 @@
 // The image screen headless: the real controller and state over the in-process stand-in and
 // the store in temporary folders; clicks, hovers and what the screen then shows.
+#include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "StandinConfigDatabase.h"
@@ -51,11 +52,7 @@ QByteArray pngBytes(QColor color)
 {
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::encodedImage(image);
 }
 
 } // namespace
@@ -70,6 +67,7 @@ class TestImageGenerationView : public QObject {
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ImageGenerationState> m_state;
     std::unique_ptr<ImageGenerationController> m_controller;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_listTesters;
     std::shared_ptr<ScriptedPanels> m_panels;
     std::unique_ptr<TestSupport::QmlTestHost> m_host;
 
@@ -171,6 +169,14 @@ private slots:
         services.panels = m_panels;
         m_controller = std::make_unique<ImageGenerationController>(services);
         client->setParent(m_controller.get());
+        // The screen's lists run under the model tester from before they hold anything.
+        for (ImageRowsModel *list : {m_controller->gallery()->galleryModel(),
+                                     m_controller->references()->referencesModel(),
+                                     m_controller->references()->libraryModel()}) {
+            QCOMPARE(list->rowCount(), 0);
+            m_listTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                list, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
         ImageGenerationController::setSharedForTesting(m_controller.get());
         ColorResource::instance()->resetForTesting();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
@@ -182,6 +188,7 @@ private slots:
         m_host.reset();
         TestSupport::processPendingEvents();
         ImageGenerationController::setSharedForTesting(nullptr);
+        m_listTesters.clear();
         m_controller.reset();
         m_state.reset();
         MainViewModel::setShared(nullptr);
@@ -191,10 +198,6 @@ private slots:
 
     void listsKeepTheirModelContract()
     {
-        QAbstractItemModelTester gallery(m_controller->gallery()->galleryModel(),
-                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester references(m_controller->references()->referencesModel(),
-                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
         const GalleryImage one = storedItem("one", std::nullopt, {});
         storedItem("two", std::nullopt, {});
         m_controller->gallery()->loadPersistedGenerations();
