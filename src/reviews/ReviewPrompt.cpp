@@ -39,11 +39,18 @@ bool ReviewPrompt::requestReview()
     QVariantList kept;
     int inLastYear = 0;
     QDateTime latest;
+    bool movedBack = false;
     const QVariantList dates = settings.value(shownDatesKey).toList();
     for (const QVariant &value : dates) {
-        const QDateTime date = value.toDateTime();
+        QDateTime date = value.toDateTime();
         if (!date.isValid())
             continue;
+        // A date in the future (a clock set back) counts as now, and is kept as now, so the
+        // card waits its usual 30 days instead of until that date.
+        if (date > now) {
+            date = now;
+            movedBack = true;
+        }
         if (date.addDays(365) > now) {
             ++inLastYear;
             kept.append(date);
@@ -51,10 +58,12 @@ bool ReviewPrompt::requestReview()
         if (!latest.isValid() || date > latest)
             latest = date;
     }
-    // A date in the future (a clock set back) counts as just now.
     if (inLastYear >= maxShowingsPerYear ||
-        (latest.isValid() && latest.addDays(minDaysBetween) > now))
+        (latest.isValid() && latest.addDays(minDaysBetween) > now)) {
+        if (movedBack)
+            settings.setValue(shownDatesKey, kept);
         return false;
+    }
     kept.append(now);
     settings.setValue(shownDatesKey, kept);
     setShown(true);

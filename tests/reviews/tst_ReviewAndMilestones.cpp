@@ -159,6 +159,24 @@ private slots:
         QVERIFY(!prompt.requestReview());
         QVERIFY(prompt.isShown());
     }
+
+    void aShowingDatedInTheFutureCountsAsNow()
+    {
+        ManualClock clock;
+        const QDateTime start(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+        clock.setNow(start);
+        // Shown while the clock ran a year ahead.
+        UserDefaults::settingsSuite().setValue(ReviewPrompt::shownDatesKey,
+                                               QVariantList{start.addDays(400)});
+        ReviewPrompt prompt(&clock);
+        QVERIFY(!prompt.requestReview());
+        clock.setNow(start.addDays(29));
+        QVERIFY(!prompt.requestReview());
+        clock.setNow(start.addDays(30));
+        QVERIFY(prompt.requestReview());
+        QCOMPARE(UserDefaults::settingsSuite().value(ReviewPrompt::shownDatesKey).toList(),
+                 (QVariantList{start, start.addDays(30)}));
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestReviewAndMilestones)
