@@ -157,6 +157,7 @@ private:
     void paragraph(cmark_node *node, QList<Block> &out);
     void list(cmark_node *node, QList<Block> &out, int listDepth, int depth);
     void flatBlock(cmark_node *node, QList<Block> &out);
+    static void preformatted(const QString &text, QList<Block> &out);
     void table(cmark_node *node, QList<Block> &out);
     Block inlineBlock(Block::Kind kind, cmark_node *node);
 
@@ -441,6 +442,12 @@ void BlockWriter::flatBlock(cmark_node *node, QList<Block> &out)
     QString text = flatText(node);
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
+    preformatted(text, out);
+}
+
+// A paragraph that shows its text as it stands, line breaks kept; blank text adds none.
+void BlockWriter::preformatted(const QString &text, QList<Block> &out)
+{
     if (text.trimmed().isEmpty())
         return;
     Block b;
@@ -487,14 +494,7 @@ void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth, int 
         QString text = fromUtf8(cmark_node_get_literal(node));
         while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
             text.chop(1);
-        if (text.trimmed().isEmpty())
-            break;
-        Block b;
-        b.kind = Block::Kind::Paragraph;
-        b.plainText = text;
-        b.html = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>")
-                     .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
-        out.append(std::move(b));
+        preformatted(text, out);
         break;
     }
     case CMARK_NODE_THEMATIC_BREAK: {
