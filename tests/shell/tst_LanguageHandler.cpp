@@ -64,7 +64,9 @@ QString withoutCommentLines(const QString &source)
 
 // Every literal text the views pass to qsTr and the code to LanguageHandler::localized,
 // tr or QCoreApplication::translate (all answered from the tables), and every text the code
-// hands to a view in English for it to look up, marked with QT_TR_NOOP.
+// hands to a view in English for it to look up: marked with QT_TR_NOOP, or kept in a string
+// constant named for a shown text (…Text, …Title, …Message), whatever its type, so that a
+// bare C string is seen too. Adjacent literals count as one text.
 QStringList literalTexts(const QString &root)
 {
     const QString literal = QStringLiteral("\"((?:\\\\.|[^\"\\\\])*)\"");
@@ -75,6 +77,15 @@ QStringList literalTexts(const QString &root)
                        "|\\btr\\(\\s*|\\bQT_TR_NOOP\\(\\s*"
                        "|\\btranslate\\(\\s*\"(?:\\\\.|[^\"\\\\])*\"\\s*,\\s*)") +
         literal);
+    const QRegularExpression constant(
+        QStringLiteral(
+            "\\b(?:const\\s+char\\s*\\*\\s*(?:const\\s+)?|(?:const|constexpr)\\s+char\\s+"
+            "|QString\\s+|QLatin1String\\s+|QStringView\\s+)"
+            "\\w*(?:Text|Title|Message)\\s*(?:\\[\\s*\\])?\\s*=\\s*"
+            "(?:QStringLiteral\\(\\s*|QLatin1String\\(\\s*|QString::fromUtf8\\(\\s*|u8?)?"
+            "((?:") +
+        literal + QStringLiteral("\\s*)+)"));
+    const QRegularExpression piece(literal);
     QStringList texts;
     const auto scan = [&](const QString &folder, const QStringList &filters,
                           const QRegularExpression &pattern) {
@@ -82,6 +93,13 @@ QStringList literalTexts(const QString &root)
         while (it.hasNext()) {
             const QString source = withoutCommentLines(readText(it.next()));
             for (const auto &m : pattern.globalMatch(source)) {
+                if (&pattern == &constant) {
+                    QString joined;
+                    for (const auto &p : piece.globalMatch(m.captured(1)))
+                        joined += unescape(p.captured(1));
+                    texts.append(joined);
+                    continue;
+                }
                 const QString found = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
                 texts.append(unescape(found));
             }
@@ -89,6 +107,7 @@ QStringList literalTexts(const QString &root)
     };
     scan(root + "/src", {"*.qml"}, qmlCall);
     scan(root + "/src", {"*.cpp", "*.h"}, cppCall);
+    scan(root + "/src", {"*.cpp", "*.h"}, constant);
     texts.removeDuplicates();
     return texts;
 }
@@ -353,12 +372,17 @@ private slots:
                   "auto b = LanguageHandler::localized(text);\n"
                   "// e.g. LanguageHandler::localized(\"Only an example\")\n"
                   "auto c = QCoreApplication::translate(\n    \"Ctx\", \"Saved.\");\n"
-                  "auto d = tr(\"Done\");\n");
+                  "auto d = tr(\"Done\");\n"
+                  "static constexpr const char *failureText = \"Unable.\";\n"
+                  "const char *const stateTitle = \"Title\";\n"
+                  "constexpr char noteMessage[] = \"Two \"\n    \"lines\";\n"
+                  "inline const QString alertMessage = QStringLiteral(\"Alert.\");\n"
+                  "const char *const uploadPath = \"/prod/upload\";\n");
         cpp.close();
         QStringList found = literalTexts(root.path());
         found.sort();
-        QCOMPARE(found,
-                 (QStringList{"%1 chats", "Done", "It's", "Line\nbreak", "Saved.", "Say \"hi\""}));
+        QCOMPARE(found, (QStringList{"%1 chats", "Alert.", "Done", "It's", "Line\nbreak", "Saved.",
+                                     "Say \"hi\"", "Title", "Two lines", "Unable."}));
     }
 
     void theShippedTablesCoverEveryText()
@@ -387,11 +411,20 @@ private slots:
         const QString root =
             TestSupport::testSourceFile("../src/shell/i18n/en.json").section('/', 0, -5);
         QVERIFY(QFileInfo(root + "/src").isDir());
+        // Constants named like shown texts that no view shows: they need no entry.
+        const QStringList notShown{
+            "TriggerPendingMessage",            // a notification's identifier
+            "Unexpected response from server.", // logged; the chat shows its own failure text
+            "Pasted Text", // a pasted card's stored title, kept with the chat as it was made
+        };
+        const QStringList found = literalTexts(root);
         QStringList missing;
-        for (const QString &text : literalTexts(root)) {
-            if (!english.contains(text))
+        for (const QString &text : found) {
+            if (!english.contains(text) && !notShown.contains(text))
                 missing.append(text);
         }
+        for (const QString &text : notShown)
+            QVERIFY2(found.contains(text), qPrintable("no longer kept, drop it: " + text));
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no entry in src/shell/i18n for:\n") +
                                                missing.join(QLatin1Char('\n'))));
     }
