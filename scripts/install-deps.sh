@@ -17,7 +17,7 @@ PACKAGES=(
   libssl-dev openssl libsqlite3-dev libicu-dev libarchive-dev libfontconfig-dev
   libpoppler-qt6-dev libheif-dev qt6-image-formats-plugins
   libpocketsphinx-dev pocketsphinx-en-us
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-color-emoji
   ffmpeg sox espeak-ng
   desktop-file-utils xdg-utils
   xvfb xauth wmsystemtray xfonts-base

@@ -118,9 +118,11 @@ Item {
             height: 66
 
             Rectangle {
+                objectName: "archivedChatRowFill"
                 anchors.fill: parent
                 radius: 8
                 color: ColorResource.withOpacity(ColorResource.slateLight, chatRow.isHovered ? 0.06 : 0)
+                Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
             }
 
             MouseArea {
@@ -186,6 +188,7 @@ Item {
                 height: 32
                 radius: 8
                 color: ColorResource.withOpacity(ColorResource.ivoryMedium, chatRow.isHovered ? 1 : 0)
+                Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
 
                 AppIcon {
                     anchors.centerIn: parent
@@ -212,7 +215,7 @@ Item {
                         objectName: "archivedChatActions"
                         width: 180
 
-                        ProjectPopoverActionRow {
+                        ArchivedPopoverActionRow {
                             objectName: "unarchiveAction"
                             width: 180
                             title: "Unarchive"
@@ -235,7 +238,7 @@ Item {
                             }
                         }
 
-                        ProjectPopoverActionRow {
+                        ArchivedPopoverActionRow {
                             objectName: "deleteAction"
                             width: 180
                             title: "Delete"
@@ -303,6 +306,67 @@ Item {
         onConfirm: {
             archived.deleteChat(page.chatForDeleteId);
             page.chatForDeleteId = "";
+        }
+    }
+
+    // One entry of a row's actions popover: icon and title, a hover fill, the error colour
+    // for a destructive action. The title is English and looked up here.
+    component ArchivedPopoverActionRow: Item {
+        id: actionRow
+
+        property string title
+        property string icon
+        property bool destructive: false
+        readonly property bool isHovered: actionPointer.containsMouse
+        readonly property color tint: actionRow.destructive ? ColorResource.miscError : ColorResource.slateLight
+        readonly property color hoverColor: actionRow.destructive
+                                            ? ColorResource.withOpacity(ColorResource.miscError, 0.18)
+                                            : ColorResource.withOpacity(ColorResource.slateLight, 0.1)
+
+        signal action
+
+        implicitWidth: 10 + 15 + 10 + actionLabel.implicitWidth + 10
+        implicitHeight: 36
+        height: 36
+
+        Rectangle {
+            objectName: "rowBackground"
+            anchors.fill: parent
+            radius: 8
+            // Clear keeps the hover colour's hue so the fade does not pass through grey.
+            color: actionRow.isHovered ? actionRow.hoverColor : ColorResource.withOpacity(actionRow.hoverColor, 0)
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+        }
+
+        AppIcon {
+            objectName: "rowIcon"
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 15
+            height: 15
+            name: actionRow.icon
+            color: actionRow.tint
+        }
+
+        Text {
+            id: actionLabel
+            objectName: "rowTitle"
+            x: 10 + 15 + 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(actionLabel.implicitWidth, actionRow.width - actionLabel.x - 10))
+            text: qsTr(actionRow.title)
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+            color: actionRow.tint
+        }
+
+        MouseArea {
+            id: actionPointer
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: actionRow.action()
         }
     }
 }

@@ -123,9 +123,11 @@ Popup {
                     height: 38
                     radius: 8
                     color: rowPointer.containsMouse ? ColorResource.ivoryDark : ColorResource.ivoryMedium
+                    Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
 
                     Text {
                         id: flagText
+                        objectName: "languageFlag"
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
                         text: languageRow.flag

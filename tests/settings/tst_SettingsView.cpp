@@ -290,6 +290,54 @@ private slots:
         QTRY_VERIFY(checkmarkShown("fr-CA"));
     }
 
+    // A language row's hover fill fades in and out over 0.15 s.
+    void languageRowHoverFades()
+    {
+        load();
+        host->click(find("languageButton"));
+        QTRY_VERIFY(shown("languagePicker"));
+        QVERIFY(host->waitForPopupPlaced(find("languagePicker")));
+        QQuickItem *row = find("languageRow_ar");
+        QVERIFY(row);
+        const auto fill = [row] { return row->property("color").value<QColor>(); };
+        const QColor rest = ColorResource::instance()->ivoryMedium();
+        const QColor hovered = ColorResource::instance()->ivoryDark();
+        QCOMPARE(fill(), rest);
+        host->hover(row);
+        QVERIFY(fill() != hovered); // on its way, not switched
+        QTRY_COMPARE(fill(), hovered);
+        host->hover(find("languageSearchField"));
+        QVERIFY(fill() != rest);
+        QTRY_COMPARE(fill(), rest);
+    }
+
+    // The flags are emoji: with the colour emoji font the install script adds, fontconfig
+    // draws them in colour instead of as empty boxes in the text colour.
+    void languageFlagsAreDrawnInColour()
+    {
+        load();
+        host->click(find("languageButton"));
+        QTRY_VERIFY(shown("languagePicker"));
+        QVERIFY(host->waitForPopupPlaced(find("languagePicker")));
+        QQuickItem *flag = TestSupport::findIn(find("languageRow_en-US"), "languageFlag");
+        QVERIFY(flag);
+        QVERIFY(flag->width() > 0 && flag->height() > 0);
+        const QImage window = host->window()->grabWindow();
+        const qreal ratio = window.devicePixelRatio();
+        const QRectF area = flag->mapRectToScene(QRectF(0, 0, flag->width(), flag->height()));
+        const QImage picture =
+            window.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect());
+        int coloured = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (pixel.hsvSaturation() > 120 && pixel.value() > 60)
+                    ++coloured;
+            }
+        }
+        QVERIFY2(coloured >= 10, qPrintable(QString::number(coloured)));
+    }
+
     void personalizationControls()
     {
         load();
@@ -406,6 +454,66 @@ private slots:
         QVERIFY(!state->archivedChatIDs().contains(uuid(1)));
     }
 
+    // An archived row's fill and its menu button fade in and out over 0.12 s; its actions are
+    // 36-point rows with a 15-point icon and a Medium 14 title, hovered in slateLight at 0.1 or,
+    // for the delete, miscError at 0.18.
+    void archivedRowHoverAndActionRows()
+    {
+        storeChat(1, "Lamp wiring", -120);
+        state->setArchivedChatIDs({uuid(1)});
+        load();
+        selectRow(1);
+        QTRY_COMPARE(findAll("archivedChatRow").size(), 1);
+        QQuickItem *rowFill = find("archivedChatRowFill");
+        QQuickItem *menu = find("archivedChatMenuButton");
+        const auto colorOf = [](QQuickItem *item) {
+            return item->property("color").value<QColor>();
+        };
+        ColorResource *colors = ColorResource::instance();
+        const QColor hoveredFill = colors->withOpacity(colors->slateLight(), 0.06);
+        host->hover(find("archivedChatTitle"));
+        QVERIFY(colorOf(rowFill) != hoveredFill); // on its way, not switched
+        QVERIFY(colorOf(menu) != colors->ivoryMedium());
+        QTRY_COMPARE(colorOf(rowFill), hoveredFill);
+        QTRY_COMPARE(colorOf(menu), colors->ivoryMedium());
+        host->hover(find("archivedSearchField"));
+        QVERIFY(colorOf(rowFill).alphaF() > 0);
+        QTRY_COMPARE(colorOf(rowFill).alphaF(), 0.0);
+        QTRY_COMPARE(colorOf(menu).alphaF(), 0.0);
+
+        host->click(menu);
+        QTRY_VERIFY(shown("deleteAction"));
+        QVERIFY(host->waitForPopupPlaced(find("archivedChatActions")));
+        struct Expected {
+            const char *name;
+            QColor tint;
+            QColor hover;
+        };
+        const Expected rows[] = {
+            {"unarchiveAction", colors->slateLight(),
+             colors->withOpacity(colors->slateLight(), 0.1)},
+            {"deleteAction", colors->miscError(), colors->withOpacity(colors->miscError(), 0.18)},
+        };
+        for (const Expected &expected : rows) {
+            QQuickItem *row = find(expected.name);
+            QCOMPARE(row->height(), 36.0);
+            QQuickItem *icon = TestSupport::findIn(row, "rowIcon");
+            QCOMPARE(icon->size(), QSizeF(15, 15));
+            QCOMPARE(icon->property("color").value<QColor>(), expected.tint);
+            QQuickItem *title = TestSupport::findIn(row, "rowTitle");
+            const QFont font = title->property("font").value<QFont>();
+            QCOMPARE(font.weight(), QFont::Medium);
+            QCOMPARE(font.pixelSize(), 14);
+            QCOMPARE(title->property("color").value<QColor>(), expected.tint);
+            QQuickItem *background = TestSupport::findIn(row, "rowBackground");
+            QCOMPARE(colorOf(background).alphaF(), 0.0);
+            host->hover(row);
+            QVERIFY(colorOf(background) != expected.hover);
+            QTRY_COMPARE(colorOf(background), expected.hover);
+        }
+        saveBoth("settings_archived_actions");
+    }
+
     void aSearchLeavesNoRowHalfBuilt_data()
     {
         QTest::addColumn<bool>("archived"); // else the language picker
@@ -466,6 +574,19 @@ private slots:
         QCOMPARE(find("confirmButton")->opacity(), 0.5);
         host->click(find("acknowledgementToggle"));
         QVERIFY(find("confirmButton")->isEnabled());
+        // Header, 16, title, 4, subtitle; the close button is a bare 16-point cross.
+        QQuickItem *card = find("dialogCard");
+        const auto box = [card](QQuickItem *item) {
+            return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF header = box(find("dialogHeader"));
+        const QRectF title = box(find("dialogTitle"));
+        const QRectF subtitle = box(find("dialogSubtitle"));
+        QCOMPARE(header.top(), 16.0);
+        QCOMPARE(title.top() - header.bottom(), 16.0);
+        QCOMPARE(subtitle.top() - title.bottom(), 4.0);
+        QCOMPARE(find("dialogCloseButton")->size(), QSizeF(16, 16));
+        QCOMPARE(box(find("dialogCloseButton")).right(), card->width() - 16);
         saveBoth("settings_delete_confirmation");
         host->click(find("acknowledgementToggle"));
         QVERIFY(!find("confirmButton")->isEnabled());
