@@ -28,27 +28,30 @@ Item {
     HowToUseController {
         id: controller
         totalSteps: walkthrough.totalSteps
+        onCurrentIndexChanged: walkthrough.playStep()
         onCloseRequested: walkthrough.finish()
+    }
+
+    // Every step starts on an empty area: the last step's picture never stands in for this
+    // one's, which may be slow to come or never come (offline and not cached).
+    function playStep() {
+        player.source = controller.source; // stops the last clip first
+        video.clear();
+        if (String(player.source).length > 0)
+            player.play();
     }
 
     MediaPlayer {
         id: player
         objectName: "howToUsePlayer"
-        source: controller.source
         loops: MediaPlayer.Infinite
         videoOutput: video.videoSink
         // No audio output at all: the walkthrough is silent, and a desktop without a sound
         // server has nothing to complain about.
-        // The first source arrives while the view is built, before the player has its video
-        // output: playing then shows nothing, so the first play waits for completion.
-        onSourceChanged: if (walkthrough.built && String(player.source).length > 0) player.play()
     }
 
-    property bool built: false
-    Component.onCompleted: {
-        walkthrough.built = true;
-        player.play();
-    }
+    // The first clip once the player has its video output: playing before shows nothing.
+    Component.onCompleted: walkthrough.playStep()
     Component.onDestruction: player.stop()
 
     Rectangle {
@@ -226,7 +229,9 @@ Item {
                             radius: 4
                             color: current ? ColorResource.brandBase
                                            : ColorResource.withOpacity(ColorResource.cloudMedium, 0.35)
+                            // Width and colour move together, in one 0.2 s ease-in-out.
                             Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                            Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                         }
                     }
                 }

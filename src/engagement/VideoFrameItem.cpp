@@ -10,8 +10,9 @@ VideoFrameItem::VideoFrameItem(QQuickItem *parent) : QQuickPaintedItem(parent)
     // Qt Multimedia is a module of its own: made with the first video shown. Without it the
     // item stays empty and the player has no output.
     static FeatureModule videoModule("lanternfox-video", VideoFrames::interfaceName);
-    if (VideoFrames *frames = videoModule.entryAs<VideoFrames>())
-        m_sink = frames->createSink(this, [this](const QImage &image) { takeFrame(image); });
+    m_frames = videoModule.entryAs<VideoFrames>();
+    if (m_frames)
+        m_sink = m_frames->createSink(this, [this](const QImage &image) { takeFrame(image); });
 }
 
 void VideoFrameItem::takeFrame(const QImage &image)
@@ -20,6 +21,17 @@ void VideoFrameItem::takeFrame(const QImage &image)
     m_frame = image;
     if (!had)
         emit hasFrameChanged();
+    update();
+}
+
+void VideoFrameItem::clear()
+{
+    if (m_frames)
+        m_frames->dropPendingFrames(m_sink);
+    if (m_frame.isNull())
+        return;
+    m_frame = QImage();
+    emit hasFrameChanged();
     update();
 }
 

@@ -4,6 +4,8 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+class VideoFrames;
+
 // Paints the frames a player hands to its sink as images, filling the item and cropping what
 // overflows. Unlike VideoOutput it draws under every scene graph, the software one included.
 // Frames are turned into images here, on the processor, so that no graphics context is asked
@@ -23,6 +25,10 @@ public:
     QObject *videoSinkObject() const;
     bool hasFrame() const { return !m_frame.isNull(); }
 
+    // Empties the item, frames already on their way included: called at a change of clip, so
+    // that the last clip's picture never stands in for the next one's.
+    Q_INVOKABLE void clear();
+
     void paint(QPainter *painter) override;
 
 signals:
@@ -31,6 +37,7 @@ signals:
 private:
     void takeFrame(const QImage &image);
 
+    VideoFrames *m_frames = nullptr;
     QObject *m_sink = nullptr;
     QImage m_frame;
 };

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "StandinVideoHost.h"
+#include "engagement/HowToUseController.h"
 #include "engagement/HowToUseVideoCache.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/FileWriter.h"
@@ -20,6 +21,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -272,6 +274,88 @@ private slots:
         QCOMPARE(host->root()->property("closed").toInt(), 0);
         host->click(item("howToUseNextButton"));
         QCOMPARE(host->root()->property("closed").toInt(), 1);
+        HowToUseVideoCache::resetForTesting();
+    }
+
+    // Each step starts on an empty ivoryDark area, frames of the last clip still on their way
+    // included, and stays so when its own clip cannot load (not cached, host away).
+    void walkthroughStepReplacesThePicture()
+    {
+        QList<QUrl> unreachable;
+        for (int i = 1; i <= 10; ++i)
+            unreachable << QUrl(QString("http://127.0.0.1:9/dudava/howToUseNew/%1.mp4").arg(i));
+        HowToUseVideoCache::resetForTesting(unreachable);
+        QVERIFY(load("HowToUseView {}"));
+        QQuickItem *box = item("howToUseVideo");
+        auto *sink = box->property("videoSink").value<QVideoSink *>();
+        QVERIFY(sink);
+        auto *controller = host->root()->findChild<HowToUseController *>();
+        QVERIFY(controller);
+
+        const auto redFrame = [] {
+            QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::Format_BGRX8888));
+            if (frame.map(QVideoFrame::WriteOnly)) {
+                for (int i = 0; i + 3 < frame.mappedBytes(0); i += 4)
+                    memcpy(frame.bits(0) + i, "\x00\x00\xff\xff", 4);
+                frame.unmap();
+            }
+            return frame;
+        };
+        sink->setVideoFrame(redFrame());
+        QTRY_VERIFY(box->property("hasFrame").toBool());
+        // A frame the player's thread handed over that has not reached the view yet.
+        std::unique_ptr<QThread> player(QThread::create([&] { sink->setVideoFrame(redFrame()); }));
+        player->start();
+        QVERIFY(player->wait());
+
+        controller->next();
+        QVERIFY(!box->property("hasFrame").toBool());
+        // The frame that was on its way is not shown either.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!box->property("hasFrame").toBool());
+        QTRY_COMPARE(item("howToUseStep1")->width(), 20.0); // a settled step for the pictures
+        const QPointF centre = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        for (bool dark : {false, true}) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+            const QImage shot = host->window()->grabWindow();
+            const qreal scale = shot.width() / qreal(host->window()->width());
+            QCOMPARE(shot.pixelColor(int(centre.x() * scale), int(centre.y() * scale)),
+                     ColorResource::instance()->ivoryDark());
+            TestSupport::saveScreenshot(host->window(), dark ? "how_to_use_unloaded_step_dark"
+                                                             : "how_to_use_unloaded_step_light");
+        }
+        ColorResource::instance()->resetForTesting();
+        HowToUseVideoCache::resetForTesting();
+    }
+
+    // The step capsules change colour in the same animation as their width: at the step
+    // change both still show the last step, and both end on the new one.
+    void walkthroughCapsuleColourMovesWithItsWidth()
+    {
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        QVERIFY(load("HowToUseView {}"));
+        QQuickItem *first = item("howToUseStep0");
+        QQuickItem *second = item("howToUseStep1");
+        const auto colour = [](QQuickItem *capsule) {
+            return capsule->property("color").value<QColor>().rgba();
+        };
+        const QRgb current = colour(first);
+        const QRgb other = colour(second);
+        QCOMPARE(current, ColorResource::instance()->brandBase().rgba());
+        QVERIFY(other != current);
+
+        host->root()->findChild<HowToUseController *>()->next();
+        QCOMPARE(first->width(), 20.0);
+        QCOMPARE(colour(first), current);
+        QCOMPARE(second->width(), 8.0);
+        QCOMPARE(colour(second), other);
+
+        QTRY_COMPARE(second->width(), 20.0);
+        QTRY_COMPARE(colour(second), current);
+        QTRY_COMPARE(first->width(), 8.0);
+        QTRY_COMPARE(colour(first), other);
         HowToUseVideoCache::resetForTesting();
     }
 

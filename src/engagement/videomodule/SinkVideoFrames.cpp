@@ -1,6 +1,7 @@
 #include "VideoFrames.h"
 #include "platform/FeatureModuleEntry.h"
 
+#include <QCoreApplication>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -92,7 +93,11 @@ public:
     QObject *createSink(QObject *parent, std::function<void(const QImage &)> frame) override
     {
         auto *sink = new QVideoSink(parent);
-        QObject::connect(sink, &QVideoSink::videoFrameChanged, parent,
+        // Frames come from the player's threads and queue up for this receiver on parent's
+        // thread, where dropPendingFrames can take them back out.
+        auto *receiver = new QObject(sink);
+        receiver->setObjectName(QString::fromLatin1(receiverName));
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, receiver,
                          [frame = std::move(frame)](const QVideoFrame &video) {
                              // An invalid frame (the player stopped) keeps the last picture.
                              if (!video.isValid())
@@ -103,6 +108,17 @@ public:
                          });
         return sink;
     }
+
+    void dropPendingFrames(QObject *sink) override
+    {
+        if (QObject *receiver = sink ? sink->findChild<QObject *>(QString::fromLatin1(receiverName),
+                                                                  Qt::FindDirectChildrenOnly)
+                                     : nullptr)
+            QCoreApplication::removePostedEvents(receiver, QEvent::MetaCall);
+    }
+
+private:
+    static constexpr const char *receiverName = "videoFrameReceiver";
 };
 
 SinkVideoFrames frames;
