@@ -1,8 +1,8 @@
 #include "FileRevealer.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QJSEngine>
@@ -46,17 +46,31 @@ void FileRevealer::setHandlerForTesting(Handler handler)
 void FileRevealer::revealOnDesktop(const QUrl &file)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() &&
-        bus.interface()->isServiceRegistered(fileManagerService).value()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"), fileManagerService,
-            QStringLiteral("ShowItems"));
-        call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
-        // Asynchronous: a slow file manager must not hold up the window.
-        if (bus.send(call))
-            return;
+    if (!bus.isConnected()) {
+        openFolder(file);
+        return;
     }
-    qCInfo(lcFileRevealer) << "no file manager on the session bus; opening the folder";
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"), fileManagerService,
+        QStringLiteral("ShowItems"));
+    call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
+    // Nothing is asked of the bus beforehand and nothing waits for the answer: the bus starts
+    // a file manager or says there is none, and the folder opens only then.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), &shared());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [file, watcher] {
+        watcher->deleteLater();
+        const QDBusError::ErrorType error = watcher->error().type();
+        // A file manager that answers late may still show the file: no second window.
+        if (watcher->isError() && error != QDBusError::NoReply && error != QDBusError::Timeout) {
+            qCInfo(lcFileRevealer)
+                << "no file manager on the session bus; opening the folder:" << watcher->error();
+            openFolder(file);
+        }
+    });
+}
+
+void FileRevealer::openFolder(const QUrl &file)
+{
     const QString folder = QFileInfo(file.toLocalFile()).absolutePath();
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

@@ -10,7 +10,7 @@ class QQmlEngine;
 
 // Shows a saved file in the desktop's file manager with the file selected (the
 // org.freedesktop.FileManager1 D-Bus service); where no file manager offers that, opens the
-// file's folder instead. Main thread only.
+// file's folder instead, without waiting on the bus. Main thread only.
 class FileRevealer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +35,7 @@ signals:
 private:
     explicit FileRevealer(QObject *parent = nullptr);
     static void revealOnDesktop(const QUrl &file);
+    static void openFolder(const QUrl &file);
 
     Handler m_handler;
 };

@@ -2,17 +2,42 @@
 
 #include "platform/ComputerName.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/FileRevealer.h"
 #include "platform/NetworkChangeWatcher.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDesktopServices>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// The file manager's D-Bus face, as much of it as "Show in Folder" calls.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public slots:
+    void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
+};
+
+// Takes the folders the desktop would open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 class TestPlatformBasics : public QObject {
     Q_OBJECT
@@ -73,6 +98,61 @@ private slots:
         char rest;
         QCOMPARE(::recv(ends[0], &rest, 1, MSG_DONTWAIT), -1);
         ::close(ends[1]);
+    }
+
+    void showInFolderNeverWaitsOnTheBus()
+    {
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        // A session bus of the test's own, with nothing to start on demand.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile config(dir.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                     "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                     "<busconfig><type>session</type><listen>unix:dir=" +
+                     dir.path().toUtf8() +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                     "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        QProcess daemon;
+        daemon.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork",
+                                     "--nopidfile", "--print-address=1"});
+        QVERIFY(daemon.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            daemon.terminate();
+            daemon.waitForFinished();
+        });
+        while (!daemon.canReadLine())
+            QVERIFY(daemon.waitForReadyRead());
+        const QString address = QString::fromUtf8(daemon.readLine().trimmed());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        const auto unhandle = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+
+        // A file manager on the bus shows the file; no folder opens.
+        QDBusConnection side = QDBusConnection::connectToBus(address, "file-manager");
+        FakeFileManager manager;
+        QVERIFY(side.registerObject("/org/freedesktop/FileManager1", &manager,
+                                    QDBusConnection::ExportAllSlots));
+        QVERIFY(side.registerService("org.freedesktop.FileManager1"));
+        const QUrl first = QUrl::fromLocalFile(dir.filePath("a/first.md"));
+        FileRevealer::shared().reveal(first);
+        QTRY_COMPARE(manager.shown, QStringList{first.toString(QUrl::FullyEncoded)});
+
+        // None: the bus says so later, and the folder opens then, not during the click.
+        QVERIFY(side.unregisterService("org.freedesktop.FileManager1"));
+        const QUrl second = QUrl::fromLocalFile(dir.filePath("b/second.md"));
+        FileRevealer::shared().reveal(second);
+        QVERIFY(opened.urls.isEmpty());
+        QTRY_COMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(dir.filePath("b"))});
+        QCOMPARE(manager.shown.size(), 1);
+        QDBusConnection::disconnectFromBus("file-manager");
     }
 
     void deploymentDefaultsPointAtTheLocalStandIn()
