@@ -89,6 +89,7 @@ Item {
                 tickIcon: "tick"
                 tickSize: 10
                 spacing: 10
+                textSize: 16
                 onToggled: checked => dialog.confirmed = checked
             }
             DialogMainButton {
@@ -96,6 +97,7 @@ Item {
                 width: parent.width
                 text: dialog.itemCount === 1 ? qsTr("Delete Image") : qsTr("Delete Images")
                 enabled: dialog.confirmed
+                radius: 8
                 textColor: ColorResource.miscWhite
                 fillColor: Qt.rgba(ColorResource.miscError.r, ColorResource.miscError.g, ColorResource.miscError.b,
                                    dialog.confirmed ? 0.82 : 0.5)

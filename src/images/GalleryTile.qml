@@ -25,9 +25,9 @@ Item {
 
         // A grid makes many tiles at once: what only some of them show is made when it shows.
         Loader {
-            anchors.centerIn: parent
+            anchors.fill: parent
             active: tile.outputURL.length === 0
-            sourceComponent: AppLoaderSpinner {}
+            sourceComponent: placeholderComponent
         }
         RemoteImage {
             // Sized by its frame: its picture's own size must not feed back into the layout.
@@ -40,6 +40,16 @@ Item {
             source: tile.outputURL
             fillMode: Image.PreserveAspectCrop
             placeholderColor: ColorResource.ivoryDark
+            // The placeholder's own spinner stands for the view's activity indicator.
+            showsActivityIndicator: false
+            placeholder: placeholderComponent
+        }
+        Component {
+            id: placeholderComponent
+            ImagePlaceholder {
+                color: ColorResource.ivoryDark
+                tint: ColorResource.cloudMedium
+            }
         }
         // Made on the first hover and kept, so that leaving fades it out.
         // Qt 6.4's qmllint does not let components use the ids around them.

@@ -36,9 +36,11 @@ Rectangle {
             radius: 8
             clip: true
             color: ColorResource.ivoryMedium
-            AppLoaderSpinner {
-                anchors.centerIn: parent
+            ImagePlaceholder {
+                anchors.fill: parent
                 visible: (sheet.item.outputURL || "").length === 0
+                color: ColorResource.ivoryMedium
+                tint: ColorResource.cloudMedium
             }
             RemoteImage {
                 // Sized by its frame: its picture's own size must not feed back into the layout.
@@ -52,6 +54,11 @@ Rectangle {
                 source: sheet.item.outputURL || ""
                 fillMode: Image.PreserveAspectFit
                 placeholderColor: ColorResource.ivoryMedium
+                showsActivityIndicator: false
+                placeholder: ImagePlaceholder {
+                    color: ColorResource.ivoryMedium
+                    tint: ColorResource.cloudMedium
+                }
             }
             RoundedCorners {
                 anchors.fill: parent
@@ -158,6 +165,9 @@ Rectangle {
                         contentHeight: promptText.implicitHeight
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
+                        ScrollIndicator.vertical: ScrollIndicator {
+                            objectName: "promptScrollIndicator"
+                        }
                         Text {
                             id: promptText
                             objectName: "outputPrompt"

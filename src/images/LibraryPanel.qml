@@ -59,6 +59,11 @@ Column {
                     source: tile.url
                     fillMode: Image.PreserveAspectCrop
                     placeholderColor: ColorResource.ivoryMedium
+                    showsActivityIndicator: false
+                    placeholder: ImagePlaceholder {
+                        color: ColorResource.ivoryMedium
+                        tint: ColorResource.miscWhite
+                    }
                 }
                 // Brightened by 0.035 while hovered.
                 Rectangle {

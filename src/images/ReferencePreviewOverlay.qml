@@ -21,7 +21,10 @@ Item {
         }
     }
     Column {
-        y: 120
+        id: stack
+        objectName: "previewStack"
+        // Centred in what the top padding of 120 and the bottom padding of 32 leave.
+        y: 120 + Math.max(0, (overlay.height - 120 - 32 - stack.height) / 2)
         width: parent.width
         spacing: 28
         ListView {

@@ -15,6 +15,7 @@ Item {
     property string tickIcon: "checkmark"
     property real tickSize: 11
     property real spacing: 8
+    property int textSize: 13
     // The colour of the ticked box.
     property color accentColor: ColorResource.miscError
     // Fade the box's fill, outline and tick between its states (0.15 s) instead of switching.
@@ -69,7 +70,7 @@ Item {
         width: toggle.width - label.x
         text: toggle.text
         wrapMode: Text.Wrap
-        font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
+        font: AppFonts.font("GoogleSansFlex120pt-Regular", toggle.textSize)
         color: ColorResource.slateLight
     }
 

@@ -11,6 +11,7 @@ Item {
     property color textColor: ColorResource.ivoryDark
     property color fillColor: ColorResource.slateLight
     property int textSize: 14
+    property real radius: 10
 
     signal clicked
 
@@ -22,7 +23,7 @@ Item {
     Rectangle {
         objectName: "buttonFill"
         anchors.fill: parent
-        radius: 10
+        radius: button.radius
         color: button.fillColor
     }
 

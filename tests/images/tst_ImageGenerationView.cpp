@@ -458,6 +458,84 @@ private slots:
             QCOMPARE(made(tile, "tileCheckBox"), 0);
     }
 
+    // A picture without an address stands as a fill with the system's spinner: tinted
+    // cloudMedium in the gallery tile and the viewer, miscWhite on the library's tiles.
+    void picturesWithoutAnAddressSpinInTheirTint()
+    {
+        // A picture the library cannot load keeps its placeholder, spinner and all.
+        putLibrary(QJsonArray{QJsonObject{
+            {"prompt", "A fox in snow"},
+            {"url", m_server->httpBase().toString() + QStringLiteral("/missing.png")}}});
+        GalleryImage pending;
+        pending.originalPrompt = QStringLiteral("Pending");
+        pending.prompt = pending.originalPrompt;
+        pending.createdAt = QDateTime::currentDateTimeUtc();
+        ImageGenerationDataService().save(pending.persistedRecord());
+        QVERIFY(load());
+        ColorResource *colors = ColorResource::instance();
+        const auto spinnerIn = [](QQuickItem *root) {
+            QQuickItem *spinner = findIn(root, "imagePlaceholderSpinner");
+            return spinner && spinner->isVisible() && spinner->property("running").toBool()
+                       ? spinner
+                       : nullptr;
+        };
+        const auto tintOf = [](QQuickItem *spinner) {
+            return spinner->property("palette")
+                .value<QObject *>()
+                ->property("dark")
+                .value<QColor>();
+        };
+
+        QTRY_COMPARE(findAll(m_host->root(), "libraryTile").size(), 1);
+        QQuickItem *libraryTile = findAll(m_host->root(), "libraryTile").first();
+        QTRY_VERIFY(spinnerIn(libraryTile));
+        QCOMPARE(tintOf(spinnerIn(libraryTile)), colors->miscWhite());
+        QVERIFY(!findIn(libraryTile, "remoteImageSpinner")->isVisible());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window(), {spinnerIn(libraryTile)}));
+        TestSupport::saveScreenshot(m_host->window(), "images-library-spinner");
+
+        m_controller->gallery()->loadPersistedGenerations();
+        m_host->click(item("galleryButton"));
+        QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 1);
+        QQuickItem *tile = findAll(m_host->root(), "galleryTile").first();
+        QTRY_VERIFY(spinnerIn(tile));
+        QCOMPARE(tintOf(spinnerIn(tile)), colors->cloudMedium());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window(), {spinnerIn(tile)}));
+        TestSupport::saveScreenshot(m_host->window(), "images-gallery-spinner");
+
+        m_host->click(tile);
+        QTRY_VERIFY(shown("generatedOutputSheet"));
+        QQuickItem *sheet = item("generatedOutputSheet");
+        QTRY_VERIFY(spinnerIn(sheet));
+        QCOMPARE(tintOf(spinnerIn(sheet)), colors->cloudMedium());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window(), {spinnerIn(sheet)}));
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-spinner-light");
+        colors->setAppearanceMode(AppearanceMode::Dark);
+        QCOMPARE(tintOf(spinnerIn(sheet)), colors->cloudMedium());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window(), {spinnerIn(sheet)}));
+        TestSupport::saveScreenshot(m_host->window(), "images-viewer-spinner-dark");
+    }
+
+    // The header's Gallery button has no look of its own for being disabled and no hand
+    // cursor; disabled, it only takes no click.
+    void theHeaderButtonKeepsItsLookWhenDisabled()
+    {
+        QVERIFY(load());
+        QQuickItem *button = item("galleryButton");
+        m_host->hover(button);
+        QVERIFY(button->property("hovered").toBool());
+        QCOMPARE(m_host->window()->cursor().shape(), Qt::ArrowCursor);
+        m_state->setImageGenerationIsGenerating(true);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->opacity(), 1.0);
+        m_host->click(button);
+        QVERIFY(!m_state->imageGenerationShowingGallery());
+        TestSupport::saveLightAndDark(m_host->window(), "images-header-disabled", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+    }
+
     void galleryBrowsesSelectsAndDeletes()
     {
         QVERIFY(load());
@@ -514,6 +592,15 @@ private slots:
         m_host->clickAt(QPoint(20, 20));
         QVERIFY(shown("deleteImageHistoryDialog"));
         QVERIFY(!item("deleteDialogConfirm")->isEnabled());
+        // The acknowledgement reads at 16 points; the delete button's corners are 8.
+        QQuickItem *acknowledgement = nullptr;
+        for (QQuickItem *child : item("deleteDialogTick")->childItems())
+            if (child->property("text").toString().startsWith("I understand"))
+                acknowledgement = child;
+        QVERIFY(acknowledgement);
+        QCOMPARE(acknowledgement->property("font").value<QFont>().pixelSize(), 16);
+        QCOMPARE(findIn(item("deleteDialogConfirm"), "buttonFill")->property("radius").toReal(),
+                 8.0);
         TestSupport::saveScreenshot(m_host->window(), "images-delete-dialog-light");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
         TestSupport::saveScreenshot(m_host->window(), "images-delete-dialog-dark");
@@ -561,7 +648,17 @@ private slots:
         QTRY_VERIFY(shown("referencePreviewOverlay"));
         QTRY_COMPARE(findAll(m_host->root(), "previewThumb").size(), 2);
         QTRY_COMPARE(findAll(m_host->root(), "previewThumb").first()->width(), 264.0);
-        TestSupport::saveScreenshot(m_host->window(), "images-reference-preview");
+        // The pictures and pills stand centred in what the top padding of 120 and the
+        // bottom padding of 32 leave.
+        QQuickItem *overlay = item("referencePreviewOverlay");
+        QQuickItem *stack = item("previewStack");
+        QTRY_COMPARE(stack->y() - 120, overlay->height() - 32 - (stack->y() + stack->height()));
+        QVERIFY(stack->y() > 120);
+        TestSupport::saveLightAndDark(m_host->window(), "images-reference-preview", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
         QCOMPARE(item("removeAllPill")->property("icon").toString(), QStringLiteral("trash"));
         m_host->click(item("removeAllPill"));
         QCOMPARE(m_state->referenceCount(), 0);
@@ -634,15 +731,20 @@ private slots:
         // secondary pill keeps its look.
         QQuickItem *download = item("downloadPill");
         QQuickItem *recreate = item("recreatePill");
-        const QColor recreateFill = recreate->property("color").value<QColor>();
+        // Only the fill dims: the pill itself, and so its text, stays at full strength.
+        const auto fill = [](QQuickItem *pill) { return pill->property("color").value<QColor>(); };
+        const QColor brand = ColorResource::instance()->brandBase();
+        const QColor recreateFill = fill(recreate);
+        QCOMPARE(fill(download), brand);
         m_host->hover(download);
-        QVERIFY(download->opacity() > 0.92); // on its way, not switched
-        QTRY_COMPARE(download->opacity(), 0.92);
+        QVERIFY(fill(download).alphaF() > 0.92); // on its way, not switched
+        QTRY_COMPARE(fill(download), ColorResource::instance()->withOpacity(brand, 0.92));
+        QCOMPARE(download->opacity(), 1.0);
         m_host->hover(recreate);
-        QVERIFY(download->opacity() < 1);
-        QTRY_COMPARE(download->opacity(), 1.0);
+        QVERIFY(fill(download).alphaF() < 1);
+        QTRY_COMPARE(fill(download), brand);
         QCOMPARE(recreate->opacity(), 1.0);
-        QCOMPARE(recreate->property("color").value<QColor>(), recreateFill);
+        QCOMPARE(fill(recreate), recreateFill);
         m_host->click(item("outputClose"));
         QTRY_VERIFY(!m_state->imageGenerationSelectedOutput());
 
@@ -732,6 +834,11 @@ private slots:
         QQuickItem *prompt = this->item("promptScroll");
         QVERIFY(prompt->height() > 20);
         QVERIFY(prompt->height() < 80);
+        // The prompt shows it scrolls: its indicator spans less than the whole.
+        QQuickItem *indicator = this->item("promptScrollIndicator");
+        QVERIFY(indicator);
+        QCOMPARE(indicator->parentItem(), prompt);
+        QTRY_VERIFY(indicator->property("size").toReal() < 1.0);
         QVERIFY(rectIn(this->item("promptCard")).contains(rectIn(prompt)));
         TestSupport::saveScreenshot(m_host->window(), "images-viewer-four-references-light");
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);

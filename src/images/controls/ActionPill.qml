@@ -17,15 +17,14 @@ Rectangle {
     implicitWidth: Math.max(152, row.implicitWidth + 48)
     implicitHeight: 46
     radius: 8
-    color: pillStyle === "primary" ? ColorResource.brandBase
+    // The primary pill's hover dims its fill only, never its text.
+    color: pillStyle === "primary" ? ColorResource.withOpacity(ColorResource.brandBase, hover.hovered ? 0.92 : 1)
            : pillStyle === "secondary" ? ColorResource.slateLight
            : (hover.hovered ? ColorResource.ivoryMedium : ColorResource.ivoryDark)
-    opacity: pillStyle === "primary" && hover.hovered ? 0.92 : 1
     border.width: pillStyle === "outlineDestructive" ? 1 : 0
     border.color: ColorResource.miscError
     // The hovered look comes and goes over 0.12 s.
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
-    Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
     Row {
         id: row

@@ -1,8 +1,8 @@
 import QtQuick
 import Lanternfox
 
-// A header button: icon and title on a plain rounded fill, no hover look of its own; dimmed
-// and inert while disabled.
+// A header button: icon and title on a plain rounded fill, no hover look of its own; while
+// disabled it only stops taking clicks, with no look of its own for it.
 Rectangle {
     id: button
     property string title
@@ -14,7 +14,6 @@ Rectangle {
     implicitHeight: 36
     radius: 8
     color: ColorResource.ivoryMedium
-    opacity: enabled ? 1 : 0.58
 
     Row {
         id: row
@@ -36,7 +35,6 @@ Rectangle {
     }
     HoverHandler {
         id: hover
-        cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
         onTapped: button.clicked()
