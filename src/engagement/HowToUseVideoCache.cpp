@@ -66,6 +66,11 @@ QString setUpFolder()
             QFile::remove(entry.absoluteFilePath());
     }
     QDir().mkpath(folder);
+    // Downloads a killed run left half-written; this run starts its own.
+    const QFileInfoList leftovers = QDir(folder).entryInfoList(
+        {QStringLiteral(".download-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &leftover : leftovers)
+        QFile::remove(leftover.absoluteFilePath());
     return folder;
 }
 

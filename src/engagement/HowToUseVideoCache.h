@@ -9,9 +9,9 @@ class QNetworkAccessManager;
 
 // The local copies of the ten walkthrough videos: "HowToUseVideos/v2" directly in the XDG
 // cache folder. On its first use in a run the folder is set up and every other generation
-// beside "v2" removed. A video is stored only from a 2xx answer with a body, written to a
-// temporary file in "v2" and renamed into place, so no half-written or error page is ever
-// taken for a video. Main thread only.
+// beside "v2" removed, and so are the temporary files a killed run left in "v2". A video is stored
+// only from a 2xx answer with a body, written to a temporary file in "v2" and renamed into place,
+// so no half-written or error page is ever taken for a video. Main thread only.
 namespace HowToUseVideoCache {
 
 inline constexpr int videoCount = 10;

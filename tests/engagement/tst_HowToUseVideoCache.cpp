@@ -102,9 +102,16 @@ private slots:
         QFile keep(root() + "/v2/3.mp4");
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.close();
+        // Half-written downloads of a run that was killed.
+        for (const char *name : {"/v2/.download-a1B2c3", "/v2/.download-Zz9"}) {
+            QFile left(root() + name);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("half a clip");
+        }
         HowToUseVideoCache::cacheDirectory();
         QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"v2"});
+        QCOMPARE(cached(), QStringList{"3.mp4"});
         QVERIFY(!HowToUseVideoCache::localUrl(2).isEmpty()); // even an empty file is used
     }
 
