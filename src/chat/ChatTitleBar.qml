@@ -16,6 +16,9 @@ Item {
                                  && (bar.viewModel.isStreaming || bar.viewModel.isEnhancingPrompt)
     readonly property bool inProject: bar.viewModel ? bar.viewModel.currentProjectID !== "" : false
 
+    // "Exit Incognito Mode": the screen starts the new chat and fades to the empty state.
+    signal exitIncognito
+
     // The rows of the chat actions menu.
     component ActionRow: ProjectPopoverActionRow {
         width: 220
@@ -167,7 +170,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: bar.screen.startNewChatInSelectedProject()
+                onClicked: bar.exitIncognito()
             }
         }
 

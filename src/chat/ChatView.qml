@@ -32,9 +32,36 @@ Item {
         color: ColorResource.ivoryDark
     }
 
+    // True from a click on "Exit Incognito Mode" until the empty state has faded in; other
+    // switches between the conversation and the empty state are immediate.
+    property bool fadingToEmptyState: false
+
+    function exitIncognito() {
+        chatView.fadingToEmptyState = session.messages.count > 0
+        controller.startNewChatInSelectedProject()
+    }
+
+    component ScreenFade: NumberAnimation {
+        duration: 200
+        easing.type: Easing.InOutQuad
+    }
+
     ChatEmptyStateView {
         anchors.fill: parent
-        visible: session.messages.count === 0
+        opacity: session.messages.count === 0 ? 1 : 0
+        visible: opacity > 0
+        enabled: session.messages.count === 0
+        Behavior on opacity {
+            enabled: chatView.fadingToEmptyState
+            ScreenFade {
+                objectName: "emptyStateFade"
+            }
+        }
+        // Animations inside a behaviour report no end of their own.
+        onOpacityChanged: {
+            if (opacity === 1)
+                chatView.fadingToEmptyState = false
+        }
         viewModel: session
         screen: controller
         suggestions: chatView.suggestions
@@ -42,7 +69,15 @@ Item {
 
     Item {
         anchors.fill: parent
-        visible: session.messages.count > 0
+        opacity: session.messages.count > 0 ? 1 : 0
+        visible: opacity > 0
+        enabled: session.messages.count > 0
+        Behavior on opacity {
+            enabled: chatView.fadingToEmptyState
+            ScreenFade {
+                objectName: "conversationFade"
+            }
+        }
         Item {
             objectName: "activeChatView"
             anchors.fill: parent
@@ -52,6 +87,7 @@ Item {
                 width: parent.width
                 viewModel: session
                 screen: controller
+                onExitIncognito: chatView.exitIncognito()
             }
 
             Item {

@@ -9,7 +9,23 @@ Item {
     // English text.
     property string text
     readonly property bool isHovered: pointer.containsMouse
-    readonly property color tint: row.isHovered ? ColorResource.slateLight : ColorResource.cloudLight
+    // 0 at rest, 1 hovered: the fill, the text and icon colours and the arrow all follow it,
+    // so they change together inside one animation.
+    property real hoverProgress: row.isHovered ? 1 : 0
+    Behavior on hoverProgress {
+        NumberAnimation {
+            objectName: "suggestionHoverAnimation"
+            duration: 100
+            easing.type: Easing.InOutQuad
+        }
+    }
+    readonly property color tint: row.mix(ColorResource.cloudLight, ColorResource.slateLight)
+
+    function mix(from: color, to: color): color {
+        const t = row.hoverProgress
+        return Qt.rgba(from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+                       from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t)
+    }
 
     signal action
 
@@ -19,8 +35,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: row.isHovered ? ColorResource.ivoryMedium : "transparent"
-        Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
+        color: row.mix(Qt.rgba(ColorResource.ivoryMedium.r, ColorResource.ivoryMedium.g,
+                               ColorResource.ivoryMedium.b, 0), ColorResource.ivoryMedium)
     }
 
     AppIcon {
@@ -58,8 +74,7 @@ Item {
         height: 16
         name: "arrow"
         color: row.tint
-        opacity: row.isHovered ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.InOutQuad } }
+        opacity: row.hoverProgress
     }
 
     MouseArea {
