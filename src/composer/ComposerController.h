@@ -115,9 +115,9 @@ public:
     Q_INVOKABLE void refreshFromSession();
 
     // --- keys and pastes ----------------------------------------------------------------------
-    // A key pressed in the focused field. True when the composer takes it (the field must not
-    // see it). fieldEnabled: the field accepts input; composing: an input method shows
-    // pre-edit text.
+    // A key pressed anywhere in the composer's window (ComposerKeyMonitor). True when the
+    // composer takes it (the focused item must not see it). fieldEnabled: the field accepts input;
+    // composing: an input method shows pre-edit text.
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool fieldEnabled = true,
                                bool composing = false);
     // A paste of the given text by any route (keys, menu, middle click). True when the

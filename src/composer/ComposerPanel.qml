@@ -55,6 +55,15 @@ Item {
         composer.refreshFromSession()
     }
 
+    // The key rules for every key press of the window while the panel shows, not only the
+    // field's: Return sends after a click into a reply's text too.
+    ComposerKeyMonitor {
+        controller: composer
+        fieldEnabled: field.enabled
+        composing: field.preeditText.length > 0
+        overlayLayer: Overlay.overlay
+    }
+
     Rectangle {
         id: frame
         anchors.left: parent.left
@@ -144,11 +153,6 @@ Item {
                     focus: true
                     enabled: !panel.viewModel.isEnhancingPrompt && !panel.isRecording
                     onTextChanged: if (!panel.syncingField) composer.textEdited(text)
-                    Keys.priority: Keys.BeforeItem
-                    Keys.onPressed: (event) => {
-                        event.accepted = composer.handleKey(event.key, event.modifiers, field.enabled,
-                                                            field.preeditText.length > 0)
-                    }
                     // The primary selection's paste follows the same rules.
                     MouseArea {
                         anchors.fill: parent

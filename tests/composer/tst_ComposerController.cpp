@@ -508,6 +508,56 @@ private slots:
         QTRY_COMPARE(field->property("text").toString(), QString());
         QVERIFY(m_vm->composerAttachments()->attachments().isEmpty());
     }
+    // While the panel shows, its key rules hold for every key press of the window, whatever
+    // item has the focus (here another text, as a reply's after a click into it): Return
+    // sends, Shift+Return and other keys reach that item, the cap holds. An overlay up, or the
+    // panel hidden (another screen), leaves the keys to the focused item.
+    void returnSendsFromAnywhereInTheWindowWhileThePanelShows()
+    {
+        TestSupport::ComposerPanelHost host;
+        QVERIFY2(host.loadPanel(m_vm.get(), m_network.get(), m_main.get(), "y: 290; width: 640",
+                                QSize(720, 620),
+                                "TextEdit { objectName: 'elsewhere'; width: 300 }"),
+                 qPrintable(host.lastError()));
+        QQuickItem *panel = host.panel();
+        auto *field = host.find<QQuickItem>("composerField");
+        auto *elsewhere = host.find<QQuickItem>("elsewhere");
+        QVERIFY(field && elsewhere);
+        field->forceActiveFocus();
+        host.typeText("Hello");
+        QCOMPARE(input(), QString("Hello"));
+        elsewhere->forceActiveFocus();
+        QVERIFY(elsewhere->hasActiveFocus());
+        const auto otherText = [elsewhere] { return elsewhere->property("text").toString(); };
+
+        host.pressKey(Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(otherText(), QString("\n"));
+
+        m_main->setShowAlert(true); // an overlay of the application state
+        host.pressKey(Qt::Key_Return);
+        QCOMPARE(otherText(), QString("\n\n"));
+        m_main->setShowAlert(false);
+
+        panel->setVisible(false); // another screen shows
+        host.pressKey(Qt::Key_Return);
+        QCOMPARE(otherText(), QString("\n\n\n"));
+        panel->setVisible(true);
+
+        QVERIFY(elsewhere->hasActiveFocus());
+        host.pressKey(Qt::Key_Return);
+        QTRY_COMPARE(chat()->requests().size(), 1);
+        QVERIFY(chat()->requests().first().payloadJson.contains("Hello"));
+        QCOMPARE(otherText(), QString("\n\n\n"));
+        QTRY_COMPARE(field->property("text").toString(), QString());
+
+        // At the cap a letter is swallowed wherever it is typed; Backspace still passes.
+        m_vm->setComposerText(QString(panel->property("maxInputCharacters").toInt(), 'a'));
+        host.pressKey(Qt::Key_B);
+        QCOMPARE(otherText(), QString("\n\n\n"));
+        host.pressKey(Qt::Key_Backspace);
+        QCOMPARE(otherText(), QString("\n\n"));
+    }
+
     // The panel grows with its text up to six lines and then scrolls, takes waiting files,
     // cards, the rewrite row and dictation, and follows its width, without a layout loop
     // (a binding loop is a warning, and a warning fails the test).

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class ComposerController;
+class QQuickWindow;
+
+// The composer's key rules for its whole window: Return sends, the cap and the paste rules
+// apply to every key press the window receives, whatever item has the keyboard focus, so
+// Return after a click into a reply's text still sends. It draws nothing; placed in the
+// composer, it acts only while the composer is shown (effectively visible) and stands aside
+// while a popup layer holds the focus (the composer's own alerts, any dialog drawn over the
+// window); the application state's overlays are the controller's to check.
+class ComposerKeyMonitor : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ComposerController *controller MEMBER m_controller NOTIFY controllerChanged)
+    // The composer's field takes text (not disabled by dictation or a rewrite).
+    Q_PROPERTY(bool fieldEnabled MEMBER m_fieldEnabled NOTIFY fieldEnabledChanged)
+    // The field holds an input method's pre-edit text, which Return confirms.
+    Q_PROPERTY(bool composing MEMBER m_composing NOTIFY composingChanged)
+    // The window's popup layer (Overlay.overlay): focus inside it belongs to an overlay.
+    Q_PROPERTY(QQuickItem *overlayLayer MEMBER m_overlayLayer NOTIFY overlayLayerChanged)
+
+public:
+    explicit ComposerKeyMonitor(QQuickItem *parent = nullptr);
+    ~ComposerKeyMonitor() override;
+
+signals:
+    void controllerChanged();
+    void fieldEnabledChanged();
+    void composingChanged();
+    void overlayLayerChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void watchWindow(QQuickWindow *window);
+    bool focusIsInOverlay() const;
+
+    QPointer<ComposerController> m_controller;
+    QPointer<QQuickItem> m_overlayLayer;
+    QPointer<QQuickWindow> m_window;
+    bool m_fieldEnabled = true;
+    bool m_composing = false;
+};
