@@ -43,10 +43,17 @@ void AudioWaveformModel::setRunning(bool running)
     if (isRunning() == running)
         return;
     m_running = running;
-    if (running)
+    if (running) {
+        // Each dictation's wave starts from its first step.
+        if (m_phase != 0) {
+            m_phase = 0;
+            emit phaseChanged();
+            emit barsChanged();
+        }
         m_timer->start(tickInterval);
-    else
+    } else {
         m_timer->stop();
+    }
     emit runningChanged();
 }
 

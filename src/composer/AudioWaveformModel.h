@@ -15,7 +15,7 @@ class AudioWaveformModel : public QObject {
     Q_PROPERTY(int barCount READ barCount WRITE setBarCount NOTIFY barCountChanged)
     // The animation step, 0 to barCount - 1.
     Q_PROPERTY(int phase READ phase NOTIFY phaseChanged)
-    // The timer ticks while true; the view sets it when shown.
+    // The timer ticks while true; the view sets it when shown. Starting begins at phase 0.
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
     // Per bar, for the current phase: height in points (6 to 20) and opacity (0.95 or 0.25).
     Q_PROPERTY(QList<qreal> barHeights READ barHeights NOTIFY barsChanged)

@@ -108,6 +108,15 @@ private slots:
         model.setRunning(false);
         clock.advance(3 * tick);
         QCOMPARE(model.phase(), 3);
+
+        // The next dictation's wave starts from the beginning, whatever the last one reached.
+        QSignalSpy bars(&model, &AudioWaveformModel::barsChanged);
+        model.setRunning(true);
+        QCOMPARE(model.phase(), 0);
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(model.barHeights().first(), AudioWaveformModel::barHeight(0, 0));
+        clock.advance(tick);
+        QCOMPARE(model.phase(), 1);
     }
 
     void barCountChanges()
