@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcUpdater, "lanternfox.updates.updater")
 
@@ -463,11 +464,12 @@ void AppcastUpdater::download(const AppcastItem &item)
         return;
     QDir().mkpath(m_options.cacheFolder);
     QFile::remove(archivePath(item.version));
-    m_download = new QFile(archivePath(item.version) + QStringLiteral(".part"));
-    if (!m_download->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(QStringLiteral("The update could not be saved."), m_download->errorString());
+    auto part = std::make_unique<QFile>(archivePath(item.version) + QStringLiteral(".part"));
+    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(QStringLiteral("The update could not be saved."), part->errorString());
         return;
     }
+    m_download = part.release();
     // Written to the .part file as it arrives, never past what the update may have.
     const quint64 limit = item.length > 0 ? item.length : quint64(m_options.archiveByteLimit);
     Transfer transfer;

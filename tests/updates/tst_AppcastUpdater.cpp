@@ -13,10 +13,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -195,6 +197,59 @@ bool noTransfer(const AppcastUpdater &updater)
 {
     return updater.findChildren<QNetworkReply *>().isEmpty();
 }
+
+} // namespace
+
+// Every QObject made and destroyed passes through QtCore's object hooks (qhooks_p.h).
+extern quintptr Q_CORE_EXPORT qtHookData[];
+
+namespace {
+
+// The objects alive while it lives, on any thread.
+class LiveObjects {
+public:
+    LiveObjects()
+    {
+        s_live = this;
+        qtHookData[addObjectHook] = reinterpret_cast<quintptr>(&added);
+        qtHookData[removeObjectHook] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~LiveObjects()
+    {
+        qtHookData[addObjectHook] = 0;
+        qtHookData[removeObjectHook] = 0;
+        s_live = nullptr;
+    }
+    // The files alive now whose names end in suffix.
+    QStringList files(const QString &suffix)
+    {
+        QStringList names;
+        const QMutexLocker lock(&m_mutex);
+        for (QObject *object : std::as_const(m_objects)) {
+            if (auto *file = qobject_cast<QFile *>(object);
+                file && file->fileName().endsWith(suffix))
+                names << file->fileName();
+        }
+        return names;
+    }
+
+private:
+    static constexpr int addObjectHook = 3;
+    static constexpr int removeObjectHook = 4;
+    static void added(QObject *object)
+    {
+        const QMutexLocker lock(&s_live->m_mutex);
+        s_live->m_objects.insert(object);
+    }
+    static void removed(QObject *object)
+    {
+        const QMutexLocker lock(&s_live->m_mutex);
+        s_live->m_objects.remove(object);
+    }
+    static inline LiveObjects *s_live = nullptr;
+    QMutex m_mutex;
+    QSet<QObject *> m_objects;
+};
 
 } // namespace
 
@@ -519,6 +574,32 @@ private slots:
             QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
         }
         QCOMPARE(cacheFiles(), QStringList{});
+    }
+
+    void anUnwritableDownloadLeavesNothingBehind()
+    {
+        const QString work = temp->path() + "/work";
+        QDir().mkpath(work);
+        feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
+        // A folder where the download's file would go.
+        QVERIFY(QDir().mkpath(temp->path() + "/cache/update-2.0.0.tar.gz.part"));
+        LiveObjects live;
+        {
+            RecordingDriver driver;
+            AppcastUpdater updater(options(releaseFolder()), driver);
+            QVERIFY(findAndInstall(updater, driver));
+            QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+            QCOMPARE(driver.error.description, QStringLiteral("The update could not be saved."));
+            QCOMPARE(live.files(".part"), QStringList{});
+            // Tried again: it fails the same way.
+            driver.acknowledgement();
+            updater.checkForUpdates();
+            QTRY_COMPARE(driver.calls.last(), QStringLiteral("found"));
+            driver.updateReply(UpdateChoice::Install);
+            QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
+            QVERIFY(noTransfer(updater));
+        }
+        QCOMPARE(live.files(".part"), QStringList{});
     }
 
     void noContentLengthStillDownloads()
