@@ -16,10 +16,12 @@ Item {
     implicitHeight: 52
     height: 52
 
+    // The highlight is the text colour at 0.1: white at 0.1 vanished on the light surface.
     Rectangle {
+        objectName: "rowFill"
         anchors.fill: parent
         radius: 9
-        color: (row.isHovered || row.isSelected) ? ColorResource.withOpacity(ColorResource.miscWhite, 0.1)
+        color: (row.isHovered || row.isSelected) ? ColorResource.withOpacity(ColorResource.slateLight, 0.1)
                                                  : "transparent"
         Behavior on color {
             ColorAnimation { duration: 120; easing.type: Easing.InOutQuad }

@@ -1,7 +1,7 @@
 import QtQuick
 import Lanternfox
 
-// A choice of a composer menu; the current one keeps its highlight and a check mark.
+// A choice of a composer menu; the current one keeps its highlight, which alone shows it.
 Item {
     id: row
 
@@ -14,11 +14,13 @@ Item {
 
     signal action
 
-    implicitWidth: 8 + 16 + 10 + label.implicitWidth + 8 + 14 + 8
+    implicitWidth: 8 + 16 + 10 + label.implicitWidth + 8
     implicitHeight: 34
     height: 34
 
+    // The text colour at 0.1, seen in both appearances (white at 0.1 vanished on light).
     Rectangle {
+        objectName: "rowFill"
         anchors.fill: parent
         radius: 8
         color: (row.isHovered || row.isSelected) ? ColorResource.withOpacity(ColorResource.slateLight, 0.1) : "transparent"
@@ -44,18 +46,6 @@ Item {
         text: qsTr(row.title)
         font: AppFonts.font("GoogleSansFlex120pt-Medium", 13)
         color: ColorResource.slateLight
-    }
-
-    AppIcon {
-        objectName: "selectedMark"
-        visible: row.isSelected
-        anchors.right: parent.right
-        anchors.rightMargin: 8
-        anchors.verticalCenter: parent.verticalCenter
-        width: 14
-        height: 14
-        name: "checkmark"
-        color: ColorResource.brandBase
     }
 
     // The whole row takes the click, also its empty part.

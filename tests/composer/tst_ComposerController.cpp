@@ -8,6 +8,7 @@
 #include "ui/ColorResource.h"
 
 #include "ComposerPanelHost.h"
+#include "Contrast.h"
 #include "Screenshot.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -644,9 +646,13 @@ private slots:
             const QRectF area =
                 styleRow->mapRectToScene(QRectF(0, 0, styleRow->width(), styleRow->height()));
             QVERIFY2(window.contains(area), qPrintable(style));
-            QQuickItem *mark = TestSupport::findIn(styleRow, "selectedMark");
-            QVERIFY(mark);
-            QCOMPARE(mark->isVisible(), style == QLatin1String("Formal"));
+            // The fill alone shows the current style: no check mark.
+            QVERIFY(!TestSupport::findIn(styleRow, "selectedMark"));
+            if (style == QLatin1String("Formal")) {
+                QQuickItem *fill = TestSupport::findIn(styleRow, "rowFill");
+                QVERIFY(fill);
+                QVERIFY(fill->property("color").value<QColor>().alpha() > 0);
+            }
         }
         TestSupport::saveScreenshot(host.window(), "composer_style_menu");
         // Its own row closes the submenu; Escape then closes the plus menu.
@@ -672,6 +678,58 @@ private slots:
         host.find<QQuickItem>("composerField")->forceActiveFocus();
         host.pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!composer->showModelMenu());
+    }
+
+    void menuRowFillsShowInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("model row")
+            << "ModelMenuRow { isSelected: true;"
+               " model: ({ id: 'm', displayName: 'Model', summary: 'Fast' }) }";
+        QTest::newRow("style row")
+            << "SelectableMenuRow { isSelected: true; icon: 'pen'; title: 'Formal' }";
+    }
+
+    // The fill of the current model or style stands out from the menu's surface in either
+    // appearance, as drawn (white at 0.1 once vanished on the light surface).
+    void menuRowFillsShowInBothAppearances()
+    {
+        QFETCH(QString, row);
+        ColorResource *colors = ColorResource::instance();
+        const AppearanceMode::Value before = colors->appearanceMode();
+        const auto restore = qScopeGuard([&] { colors->setAppearanceMode(before); });
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nimport Lanternfox\n"
+            "Rectangle { color: ColorResource.ivoryMedium\n"
+            "  Item { objectName: 'holder'; x: 20; y: 20; width: 274; height: 52\n  " +
+                row + " }\n}\n",
+            QSize(320, 100));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *holder = host.find<QQuickItem>("holder");
+        QQuickItem *menuRow = holder->childItems().value(0);
+        QVERIFY(menuRow);
+        menuRow->setWidth(holder->width());
+        QQuickItem *fill = TestSupport::findIn(menuRow, "rowFill");
+        QVERIFY(fill);
+        for (const auto mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
+            colors->setAppearanceMode(mode);
+            const QColor surface = ColorResource::value(ColorResource::IvoryMedium, mode);
+            // Once the colour change has run its course.
+            QVERIFY(TestSupport::waitForStillPicture(host.window()));
+            const QImage picture = host.window()->grabWindow();
+            const qreal dpr = picture.devicePixelRatio();
+            // Above the row's text and clear of its rounded corners, and beside the row.
+            const QPointF inside = menuRow->mapToScene(QPointF(menuRow->width() / 2, 3));
+            const QColor drawn = picture.pixelColor((inside * dpr).toPoint());
+            const QColor around = picture.pixelColor(QPoint(5, 5) * dpr);
+            QCOMPARE(around.rgb(), surface.rgb());
+            const double ratio = TestSupport::contrast(drawn, surface);
+            QVERIFY2(ratio >= 1.15,
+                     qPrintable(QStringLiteral("%1 in %2")
+                                    .arg(ratio)
+                                    .arg(mode == AppearanceMode::Light ? "light" : "dark")));
+        }
     }
 
     // The voice button starts a dictation: the field is disabled, the listening row replaces
