@@ -10,8 +10,18 @@ Item {
 
     readonly property alias model: model
     readonly property bool shown: model.shouldShow
+    // 1 while the strip shows, 0 while it does not. The strip comes in and goes out with it:
+    // the room under the screens opens and closes, the strip rises from the window's bottom
+    // edge with it and fades.
+    property real reveal: banner.shown ? 1 : 0
+    Behavior on reveal {
+        NumberAnimation {
+            duration: 200
+            easing.type: Easing.OutQuad
+        }
+    }
 
-    implicitHeight: shown ? 56 + 12 : 0
+    implicitHeight: (56 + 12) * banner.reveal
     height: implicitHeight
     width: parent ? parent.width : 0
 
@@ -22,7 +32,11 @@ Item {
 
     Item {
         id: strip
-        visible: banner.shown
+        objectName: "advertStripContent"
+        visible: banner.reveal > 0
+        opacity: banner.reveal
+        // A strip on its way out takes no more clicks.
+        enabled: banner.shown
         x: 16
         width: parent.width - 32
         height: 56
@@ -207,7 +221,12 @@ Item {
                 name: "xmark.bold"
                 color: ColorResource.slateLight
             }
-            TapHandler { onTapped: model.close() }
+            // Takes the press for itself: the capsule's tap under the overhang never sees it.
+            MouseArea {
+                objectName: "advertCloseArea"
+                anchors.fill: parent
+                onClicked: model.close()
+            }
         }
     }
 }

@@ -12,7 +12,9 @@
 #include "engagement/AdvertBannerModel.h"
 #include "reviews/EngagementLinks.h"
 #include "ui/ColorResource.h"
+#include <QAnimationDriver>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <QImage>
@@ -34,6 +36,35 @@ AdvertConfiguration config(const QJsonArray &adverts, bool show = true)
 {
     return AdvertConfiguration::decode(QJsonObject{{"showAdvert", show}, {"adverts", adverts}});
 }
+
+// Moves the application's animations only when told, by the given time. A long animation of
+// its own keeps it running, so that no time passes between two steps, whatever the load.
+class SteppedAnimations : public QAnimationDriver {
+public:
+    SteppedAnimations()
+    {
+        install();
+        m_keepRunning.setStartValue(0.0);
+        m_keepRunning.setEndValue(1.0);
+        m_keepRunning.setDuration(std::numeric_limits<int>::max());
+        m_keepRunning.start();
+    }
+    ~SteppedAnimations() override
+    {
+        m_keepRunning.stop();
+        uninstall();
+    }
+    qint64 elapsed() const override { return m_time; }
+    void step(int msecs)
+    {
+        m_time += msecs;
+        advance();
+    }
+
+private:
+    qint64 m_time = 0;
+    QVariantAnimation m_keepRunning;
+};
 
 } // namespace
 
@@ -209,7 +240,21 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl("https://example.org/")});
 
         // Closed on chats, kept on new chat; settings and back builds a fresh strip.
+        // The close button overhangs the capsule: a click anywhere on it opens nothing, the
+        // part over the capsule's picture included.
+        for (const QPointF at :
+             {QPointF(10, 10), QPointF(5, 15), QPointF(3, 10), QPointF(10, 17)}) {
+            state->main->setCurrentScreen(AppScreen::Chats);
+            QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
+            opened.clear();
+            QQuickItem *close = stripPart("advertCloseButton");
+            host->clickAt(close->mapToScene(at).toPoint());
+            QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
+            QVERIFY2(opened.isEmpty(), qPrintable(QString("at %1,%2").arg(at.x()).arg(at.y())));
+            state->main->setCurrentScreen(AppScreen::Settings);
+        }
         state->main->setCurrentScreen(AppScreen::Chats);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
         host->click(stripPart("advertCloseButton"));
         QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
         state->main->setCurrentScreen(AppScreen::NewChat);
@@ -232,6 +277,43 @@ private slots:
         putAdvert(node);
         host->click(stripPart("advertTitle"));
         QVERIFY(opened.isEmpty());
+
+        // In and out as the strip's own animation: 0.2 s, ease-out; the room under the screens
+        // opens and closes, the strip rises from the window's bottom edge with it and fades.
+        // Frames on a manual clock.
+        node["adverts"] = QJsonArray{advert("Back again", {"US"})};
+        putAdvert(node);
+        QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
+        QQuickItem *content = stripPart("advertStripContent");
+        QVERIFY(content);
+        const qreal restY = content->mapToScene(QPointF()).y();
+        const auto expectReveal = [&](qreal reveal) {
+            QCOMPARE(qRound(host->find("advertStrip")->height() * 4), qRound(68 * reveal * 4));
+            QCOMPARE(qRound(content->opacity() * 100), qRound(reveal * 100));
+            QCOMPARE(qRound((content->mapToScene(QPointF()).y() - restY) * 4),
+                     qRound(68 * (1 - reveal) * 4));
+            QCOMPARE(content->isVisible(), reveal > 0);
+        };
+        {
+            SteppedAnimations clock;
+            QTRY_VERIFY(clock.isRunning());
+            clock.step(0); // the animations catch up with the moment the clock stopped
+            node["showAdvert"] = false;
+            putAdvert(node);
+            expectReveal(1); // nothing moves between frames
+            clock.step(100);
+            expectReveal(0.25); // half the time, three quarters of the way out
+            clock.step(100);
+            expectReveal(0);
+            QCOMPARE(host->find("advertStrip")->height(), 0.0);
+            node["showAdvert"] = true;
+            putAdvert(node);
+            expectReveal(0);
+            clock.step(100);
+            expectReveal(0.75);
+            clock.step(100);
+            expectReveal(1);
+        }
 
         host.reset();
         state.reset();
