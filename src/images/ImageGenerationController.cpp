@@ -3,6 +3,7 @@
 #include "ImageGenerationAPI.h"
 #include "ImageGenerationClient.h"
 #include "backend/RemoteConfigurationService.h"
+#include "platform/ApplicationTeardown.h"
 #include "shell/MainViewModel.h"
 
 #include <QPointer>
@@ -27,12 +28,16 @@ ImageGenerationController &ImageGenerationController::shared()
 {
     if (testingInstance())
         return *testingInstance();
-    static ImageGenerationController *instance = [] {
+    // Its client's network access manager has a thread of its own: it goes while the
+    // application object still exists.
+    static QPointer<ImageGenerationController> instance;
+    if (!instance) {
         Services services;
         services.state = &ImageGenerationState::shared();
         services.main = &MainViewModel::shared();
-        return new ImageGenerationController(services);
-    }();
+        instance = new ImageGenerationController(services);
+        ApplicationTeardown::deleteBeforeApplicationEnds(instance);
+    }
     return *instance;
 }
 

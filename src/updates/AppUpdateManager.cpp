@@ -3,11 +3,13 @@
 #include "AppcastUpdater.h"
 #include "UpdateLogger.h"
 #include "backend/AnalyticsManager.h"
+#include "platform/ApplicationTeardown.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QWindow>
 
 Q_LOGGING_CATEGORY(lcUpdates, "lanternfox.updates")
@@ -53,12 +55,15 @@ AppUpdateManager &AppUpdateManager::shared()
 {
     if (AppUpdateManager *test = testInstance())
         return *test;
-    static AppUpdateManager *instance = [] {
-        auto *manager = new AppUpdateManager(Services::standard());
+    // Its updater's network access manager has a thread of its own: it goes while the
+    // application object still exists.
+    static QPointer<AppUpdateManager> instance;
+    if (!instance) {
+        instance = new AppUpdateManager(Services::standard());
         if (auto *app = QCoreApplication::instance())
-            manager->moveToThread(app->thread());
-        return manager;
-    }();
+            instance->moveToThread(app->thread());
+        ApplicationTeardown::deleteBeforeApplicationEnds(instance);
+    }
     return *instance;
 }
 
