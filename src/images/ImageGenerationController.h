@@ -70,8 +70,6 @@ public:
 
     // Shown: reload the gallery, then fetch the library while it is empty.
     Q_INVOKABLE void screenShown();
-    // Left: references still being read are dropped.
-    Q_INVOKABLE void screenLeft() { m_references->dropPendingReads(); }
 
     // Layout rules, for the views.
     Q_INVOKABLE static int galleryColumnCount(qreal width)

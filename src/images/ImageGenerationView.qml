@@ -10,10 +10,7 @@ Item {
     readonly property var imageState: ImageGenerationController.state
 
     Component.onCompleted: ImageGenerationController.screenShown()
-    Component.onDestruction: {
-        tooltip.hide();
-        ImageGenerationController.screenLeft();
-    }
+    Component.onDestruction: tooltip.hide()
 
     // A layer that fades in and out (ease-out) rather than switching; its content lives until
     // it has faded out, and takes no input meanwhile.

@@ -138,38 +138,28 @@ void ImageReferenceController::startRead(std::function<ReadOutcome()> read, bool
     }();
     if (m_pendingReads++ == 0)
         emit isReadingReferencesChanged();
+    // Whatever screen shows by then, the references land: the list outlives the image screen.
     QPointer<ImageReferenceController> self(this);
-    const quint64 generation = m_readGeneration;
-    (void)QtConcurrent::run(
-        readers, [read = std::move(read), self, generation, overLimit, clearWhenFine] {
-            ReadOutcome outcome = read();
-            QCoreApplication *app = QCoreApplication::instance();
-            if (!app)
-                return; // the program ended meanwhile
-            QMetaObject::invokeMethod(
-                app,
-                [self, generation, overLimit, clearWhenFine, outcome = std::move(outcome)] {
-                    if (!self || generation != self->m_readGeneration)
-                        return; // the screen was left meanwhile
-                    if (--self->m_pendingReads == 0)
-                        emit self->isReadingReferencesChanged();
-                    const std::optional<QString> failure =
-                        outcome.failure
-                            ? std::optional<QString>(outcome.failure->localizedDescription())
-                            : std::nullopt;
-                    self->appendReferences(outcome.accepted, overLimit, failure, clearWhenFine);
-                },
-                Qt::QueuedConnection);
-        });
-}
-
-void ImageReferenceController::dropPendingReads()
-{
-    ++m_readGeneration;
-    if (m_pendingReads == 0)
-        return;
-    m_pendingReads = 0;
-    emit isReadingReferencesChanged();
+    (void)QtConcurrent::run(readers, [read = std::move(read), self, overLimit, clearWhenFine] {
+        ReadOutcome outcome = read();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return; // the program ended meanwhile
+        QMetaObject::invokeMethod(
+            app,
+            [self, overLimit, clearWhenFine, outcome = std::move(outcome)] {
+                if (!self)
+                    return; // the controller is gone
+                if (--self->m_pendingReads == 0)
+                    emit self->isReadingReferencesChanged();
+                const std::optional<QString> failure =
+                    outcome.failure
+                        ? std::optional<QString>(outcome.failure->localizedDescription())
+                        : std::nullopt;
+                self->appendReferences(outcome.accepted, overLimit, failure, clearWhenFine);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ImageReferenceController::appendReferences(const QList<ReferenceImage> &accepted,

@@ -23,7 +23,8 @@ class QMimeData;
 // The image screen's intake: reference images from the picker and from drops, their removal,
 // and the library's sample prompts. It writes only into its ImageGenerationState. Main
 // thread only; the files of a pick or a drop are checked, decoded and copied on a worker, one
-// action after the other, and appended together when all of them are read.
+// action after the other, and appended together when all of them are read, whatever screen
+// shows by then.
 class ImageReferenceController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -59,8 +60,6 @@ public:
     Q_INVOKABLE void handleDroppedImageData(const QByteArray &bytes);
     // The first picture format among a drag's formats, else empty.
     Q_INVOKABLE static QString droppedImageFormat(const QStringList &formats);
-    // The screen was left: what is still being read is dropped.
-    void dropPendingReads();
     Q_INVOKABLE void removeReferenceImage(int index);
     Q_INVOKABLE void removeAllReferenceImages();
 
@@ -102,6 +101,4 @@ private:
     ImageRowsModel *m_referencesModel;
     ImageRowsModel *m_libraryModel;
     int m_pendingReads = 0;
-    // Bumped when the screen is left: reads started before it are dropped.
-    quint64 m_readGeneration = 0;
 };

@@ -593,24 +593,6 @@ private slots:
         QCOMPARE(error(), expected);
     }
 
-    // What is read while the screen is left never lands; what is started afterwards does.
-    void leavingTheScreenDropsWhatIsBeingRead()
-    {
-        m_controller->references()->addImageFiles({file("left.png")});
-        m_controller->references()->handleDroppedUrls({QUrl::fromLocalFile(file("dropped.png"))});
-        QVERIFY(m_controller->references()->isReadingReferences());
-        m_controller->screenLeft();
-        QVERIFY(!m_controller->references()->isReadingReferences());
-
-        // Read after the dropped ones: once it lands, they have ended too.
-        m_controller->references()->addImageFiles({file("back.png")});
-        QTRY_VERIFY(!m_controller->references()->isReadingReferences());
-        QCOMPARE(m_state->referenceCount(), 1);
-        QCOMPARE(m_state->imageGenerationReferenceImages().first().fileName,
-                 QStringLiteral("back.png"));
-        QCOMPARE(error(), QString());
-    }
-
     // The preview is decoded at its size, not the file's.
     void aLargePictureIsKeptAtPreviewSize()
     {

@@ -15,6 +15,7 @@
 #include "images/ImageGenerationController.h"
 #include "images/ImageGenerationPanels.h"
 #include "images/ImageGenerationState.h"
+#include "images/ImageReferenceController.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
@@ -601,9 +602,10 @@ private slots:
         QCOMPARE(acknowledgement->property("font").value<QFont>().pixelSize(), 16);
         QCOMPARE(findIn(item("deleteDialogConfirm"), "buttonFill")->property("radius").toReal(),
                  8.0);
-        TestSupport::saveScreenshot(m_host->window(), "images-delete-dialog-light");
-        ColorResource::instance()->setAppearanceMode(AppearanceMode::Dark);
-        TestSupport::saveScreenshot(m_host->window(), "images-delete-dialog-dark");
+        TestSupport::saveLightAndDark(m_host->window(), "images-delete-dialog", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
         m_host->click(item("deleteDialogClose"));
         QTRY_VERIFY(!shown("deleteImageHistoryDialog"));
@@ -670,6 +672,25 @@ private slots:
         QCOMPARE(m_state->referenceCount(), 0);
         QCOMPARE(m_panels->openCount, 1);
         QVERIFY(!m_state->imageGenerationShowingReferencePreview());
+    }
+
+    // Another screen shown while pictures are read: they are added all the same, and the
+    // image screen shows them when it comes back.
+    void picturesBeingReadWhenTheScreenIsLeftAreAdded()
+    {
+        QVERIFY(load());
+        ImageReferenceController *references = m_controller->references();
+        references->addImageFiles({file("one.png"), file("two.png")});
+        references->handleDroppedUrls({QUrl::fromLocalFile(file("dropped.png"))});
+        QVERIFY(references->isReadingReferences());
+        m_host.reset();
+        QTRY_VERIFY(!references->isReadingReferences());
+        QCOMPARE(m_state->referenceCount(), 3);
+        QCOMPARE(m_state->imageGenerationReferenceImages().at(1).fileName,
+                 QStringLiteral("two.png"));
+        QVERIFY(!m_state->imageGenerationError());
+        QVERIFY(load());
+        QTRY_COMPARE(textOf("droppedCount"), QStringLiteral("3 images dropped"));
     }
 
     void dropsDashTheBorderAndAddTheFile()
