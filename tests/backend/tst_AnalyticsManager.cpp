@@ -264,14 +264,8 @@ private slots:
 
     void answersOverTheLimitAreFailedSends_data()
     {
-        using TestSupport::HostileHttpServer;
-        const qint64 limit = AnalyticsIntakeClient::maxAnswerBytes;
-        QTest::addColumn<qint64>("announced"); // -1: none
-        QTest::addColumn<qint64>("body");
-        QTest::newRow("one chunk over the limit")
-            << qint64(-1) << limit + HostileHttpServer::chunkBytes;
-        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
-        QTest::newRow("announcing a terabyte") << (qint64(1) << 40) << qint64(0);
+        TestSupport::HostileHttpServer::addOverLimitRows(AnalyticsIntakeClient::maxAnswerBytes,
+                                                         qint64(1) << 40);
     }
 
     void answersOverTheLimitAreFailedSends()
@@ -280,9 +274,7 @@ private slots:
         QFETCH(qint64, body);
         TestSupport::HostileHttpServer hostile;
         QVERIFY(hostile.listenLocally());
-        if (announced >= 0)
-            hostile.announcedLength = announced;
-        hostile.bodyBytes = body;
+        hostile.answerAs(announced, body);
         ManualClock clock;
         AnalyticsManager m(makeOptions(hostile.url("/analytics"), 1h, clock));
         m.setCollectionEnabled(true);

@@ -256,13 +256,7 @@ private slots:
 
     void downloadsStopAtTheLimit_data()
     {
-        const qint64 limit = 64 * 1024;
-        QTest::addColumn<qint64>("announced"); // -1: none
-        QTest::addColumn<qint64>("body");
-        QTest::newRow("one chunk over the limit")
-            << qint64(-1) << limit + TestSupport::HostileHttpServer::chunkBytes;
-        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
-        QTest::newRow("announcing too much") << limit + 1 << qint64(0);
+        TestSupport::HostileHttpServer::addOverLimitRows(64 * 1024, 64 * 1024 + 1);
     }
 
     void downloadsStopAtTheLimit()
@@ -272,9 +266,7 @@ private slots:
         TestSupport::HostileHttpServer hostile;
         QVERIFY(hostile.listenLocally());
         hostile.contentType = "image/png";
-        if (announced >= 0)
-            hostile.announcedLength = announced;
-        hostile.bodyBytes = body;
+        hostile.answerAs(announced, body);
         QTemporaryDir dir;
         RemoteImageCache cache(dir.path());
         cache.setMaxDownloadBytes(64 * 1024);

@@ -140,13 +140,7 @@ private slots:
 
     void videosOverTheLimitCacheNothing_data()
     {
-        const qint64 limit = 64 * 1024;
-        QTest::addColumn<qint64>("announced"); // -1: none
-        QTest::addColumn<qint64>("body");
-        QTest::newRow("one chunk over the limit")
-            << qint64(-1) << limit + TestSupport::HostileHttpServer::chunkBytes;
-        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
-        QTest::newRow("announcing too much") << limit + 1 << qint64(0);
+        TestSupport::HostileHttpServer::addOverLimitRows(64 * 1024, 64 * 1024 + 1);
     }
 
     void videosOverTheLimitCacheNothing()
@@ -156,9 +150,7 @@ private slots:
         TestSupport::HostileHttpServer hostile;
         QVERIFY(hostile.listenLocally());
         hostile.contentType = "video/mp4";
-        if (announced >= 0)
-            hostile.announcedLength = announced;
-        hostile.bodyBytes = body;
+        hostile.answerAs(announced, body);
         HowToUseVideoCache::resetForTesting({hostile.url("/1.mp4")}, 64 * 1024);
         // The server sends the body and holds the connection open; the cache closes it.
         preload();

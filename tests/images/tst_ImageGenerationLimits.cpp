@@ -54,22 +54,14 @@ private slots:
 
     void answersStopAtTheLimit_data()
     {
-        const qint64 limit = ImageGenerationAPI::maxAnswerBytes;
-        QTest::addColumn<qint64>("announced"); // -1: none
-        QTest::addColumn<qint64>("body");
-        QTest::newRow("one chunk over the limit")
-            << qint64(-1) << limit + HostileHttpServer::chunkBytes;
-        QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
-        QTest::newRow("a huge announced length") << (qint64(1) << 40) << qint64(0);
+        HostileHttpServer::addOverLimitRows(ImageGenerationAPI::maxAnswerBytes, qint64(1) << 40);
     }
 
     void answersStopAtTheLimit()
     {
         QFETCH(qint64, announced);
         QFETCH(qint64, body);
-        if (announced >= 0)
-            m_server->announcedLength = announced;
-        m_server->bodyBytes = body;
+        m_server->answerAs(announced, body);
         ImageGenerationRun *run = m_client->createRun(m_client);
         // The server sends the body and holds the connection open: only the client's limit
         // ends the request (the whole-request bound runs on the manual clock).

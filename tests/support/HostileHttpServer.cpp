@@ -1,10 +1,20 @@
 #include "HostileHttpServer.h"
 
 #include <QCryptographicHash>
+#include <QTest>
 #include <QtEndian>
 #include <memory>
 
 namespace TestSupport {
+
+void HostileHttpServer::addOverLimitRows(qint64 limit, qint64 announcedTooMuch)
+{
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<qint64>("body");
+    QTest::newRow("one chunk over the limit") << qint64(-1) << limit + chunkBytes;
+    QTest::newRow("one byte over the limit") << qint64(-1) << limit + 1;
+    QTest::newRow("announcing too much") << announcedTooMuch << qint64(0);
+}
 
 namespace {
 // Keeps the socket's own buffer small, so that the body goes out as the client reads it.

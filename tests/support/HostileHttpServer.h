@@ -39,6 +39,17 @@ public:
     // end it; either way bodyBytes of payload.
     bool webSocket = false;
 
+    // The rows of an over-limit table, columns "announced" (-1: none) and "body": a body one
+    // chunk past the limit, one a byte past it, and an announced length past it with no body.
+    static void addOverLimitRows(qint64 limit, qint64 announcedTooMuch);
+    // Answers as a row of that table says.
+    void answerAs(qint64 announced, qint64 body)
+    {
+        if (announced >= 0)
+            announcedLength = announced;
+        bodyBytes = body;
+    }
+
     bool listenLocally() { return listen(QHostAddress::LocalHost, 0); }
     QUrl url(const QString &path = QStringLiteral("/")) const
     {
