@@ -48,7 +48,13 @@ Item {
                         row.controller.plusButtonClicked();
                 }
             }
-            InstantTooltip { text: qsTr("Add attachments or a project"); delay: 0.1 }
+            // Not beside its own open menu, where the bubble would be cut off.
+            InstantTooltip {
+                objectName: "plusTooltip"
+                enabled: !row.controller.showPlusMenu
+                text: qsTr("Add attachments or a project")
+                delay: 0.1
+            }
 
             ComposerPopup {
                 id: plusMenu
@@ -106,6 +112,7 @@ Item {
                                                     }
                                                 }
                                                 Item {
+                                                    objectName: "projectMenuDivider"
                                                     visible: ProjectViewModel.projects.length > 0
                                                     width: 220
                                                     height: visible ? 13 : 0
@@ -187,6 +194,7 @@ Item {
             objectName: "contextChip"
             visible: row.controller.showContextToggle
             icon: "text.bubble"
+            iconSize: 14
             title: "Context"
             active: row.viewModel.contextEnabled
             tooltip: qsTr(row.controller.contextTooltip)
@@ -264,7 +272,12 @@ Item {
                         row.controller.modelChipClicked();
                 }
             }
-            InstantTooltip { text: qsTr("Choose the model"); delay: 0.1 }
+            InstantTooltip {
+                objectName: "modelChipTooltip"
+                enabled: !row.controller.showModelMenu
+                text: qsTr("Choose the model")
+                delay: 0.1
+            }
 
             ComposerPopup {
                 id: modelMenu
@@ -323,11 +336,14 @@ Item {
             color: wandArea.containsMouse ? ColorResource.ivoryDark : ColorResource.ivoryMedium
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
             BusyIndicator {
+                objectName: "enhanceSpinner"
                 anchors.centerIn: parent
                 width: 18
                 height: 18
+                padding: 0
                 visible: row.viewModel.isEnhancingPrompt
                 running: visible
+                palette.dark: ColorResource.cloudMedium
             }
             AppIcon {
                 anchors.centerIn: parent
@@ -404,7 +420,9 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.width: 1
-                border.color: sendArea.containsMouse ? ColorResource.withOpacity("white", 0.5) : "transparent"
+                border.color: ColorResource.withOpacity("white", 0.5)
+                opacity: sendArea.containsMouse ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
             }
             AppIcon {
                 objectName: "sendSymbol"
