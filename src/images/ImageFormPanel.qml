@@ -43,6 +43,19 @@ Column {
             border.width: 1
             border.color: ColorResource.miscBorder
 
+            // The field is only as tall as its text: a press anywhere else in the box puts the
+            // caret at its end. The field and the buttons above take their own presses.
+            MouseArea {
+                objectName: "promptBoxArea"
+                anchors.fill: parent
+                enabled: promptScroll.enabled
+                cursorShape: Qt.IBeamCursor
+                onPressed: {
+                    promptField.forceActiveFocus();
+                    promptField.cursorPosition = promptField.length;
+                }
+            }
+
             Flickable {
                 id: promptScroll
                 x: 12

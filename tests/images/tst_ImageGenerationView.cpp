@@ -1027,6 +1027,30 @@ private slots:
                  QString());
     }
 
+    // The field is a line high while empty; the whole box takes the click.
+    void aClickAnywhereInThePromptBoxTypesIntoIt_data()
+    {
+        QTest::addColumn<QPointF>("at"); // in the box, as parts of its size
+        QTest::addColumn<QString>("before");
+        QTest::newRow("middle, empty") << QPointF(0.5, 0.5) << QString();
+        QTest::newRow("below the text, right") << QPointF(0.8, 0.6) << QStringLiteral("A fox");
+        QTest::newRow("left edge") << QPointF(0.02, 0.4) << QStringLiteral("A fox");
+    }
+    void aClickAnywhereInThePromptBoxTypesIntoIt()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(QString, before);
+        m_state->setImageGenerationPrompt(before);
+        QVERIFY(load());
+        QVERIFY(m_host->waitForSettledScene());
+        QQuickItem *box = item("promptBox");
+        QVERIFY(item("promptField")->height() < box->height() / 2);
+        const QPointF local(box->width() * at.x(), box->height() * at.y());
+        QVERIFY(m_host->clickAt(box->mapToScene(local).toPoint()));
+        QVERIFY(m_host->typeText(" in a hat"));
+        QCOMPARE(m_state->imageGenerationPrompt(), before + " in a hat");
+    }
+
     void aPersonGeneratesAndSees()
     {
         QVERIFY(load());
