@@ -84,17 +84,18 @@ private slots:
         QVERIFY(colorOf(text) != named("slateLight"));
         QVERIFY(colorOf(row, "tint") != named("slateLight"));
         QVERIFY(arrow->opacity() < 1.0);
-        QTRY_COMPARE(colorOf(text), named("slateLight"));
+        // The arrow follows the animation itself; the colours round to whole steps sooner.
+        QTRY_COMPARE(arrow->opacity(), 1.0);
+        QCOMPARE(colorOf(text), named("slateLight"));
         QCOMPARE(colorOf(row, "tint"), named("slateLight"));
         QCOMPARE(colorOf(fill), named("ivoryMedium"));
-        QCOMPARE(arrow->opacity(), 1.0);
         saveBoth("chat_suggestion_hovered");
 
         QVERIFY(host->hover(find("suggestionList")->childItems().at(2)));
         QVERIFY(colorOf(text) != named("cloudLight"));
-        QTRY_COMPARE(colorOf(text), named("cloudLight"));
+        QTRY_COMPARE(arrow->opacity(), 0.0);
+        QCOMPARE(colorOf(text), named("cloudLight"));
         QCOMPARE(qAlpha(colorOf(fill)), 0);
-        QCOMPARE(arrow->opacity(), 0.0);
     }
 
     // "Exit Incognito Mode" fades the conversation out and the empty state in over 0.2 s; the

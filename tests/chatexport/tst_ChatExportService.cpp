@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <poppler-qt6.h>
 
+#include <algorithm>
+
 using namespace ChatExportService;
 
 namespace {
@@ -370,7 +372,7 @@ private slots:
     }
 
     // The PDF is set in the desktop's sans serif, not the app's typeface, even while the app's
-    // own font is loaded.
+    // own font is loaded (fallbacks, an emoji font say, may join it).
     void pdfIsSetInTheSystemSansFont()
     {
         QVERIFY(AppFonts::instance()->bundledFontsLoaded() ||
@@ -378,19 +380,26 @@ private slots:
         const QString system =
             QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
         QVERIFY(system != AppFonts::bundledFamily);
-        const QString expected = QString(system).remove(QLatin1Char(' '));
+        const auto squeezed = [](QString name) { return name.remove(QLatin1Char(' ')); };
 
         const std::unique_ptr<Poppler::Document> document =
             Poppler::Document::loadFromData(exportAsPDF(fullChat()));
         QVERIFY(document);
-        const QList<Poppler::FontInfo> fonts = document->fonts();
-        QVERIFY(!fonts.isEmpty());
-        for (const Poppler::FontInfo &font : fonts) {
+        QStringList names;
+        for (const Poppler::FontInfo &font : document->fonts()) {
             // Embedded subsets are named "ABCDEF+Family-Style".
-            const QString name = font.name().section(QLatin1Char('+'), -1);
-            QVERIFY2(name.startsWith(expected),
-                     qPrintable(name + QStringLiteral(" is not ") + system));
+            names << font.name().section(QLatin1Char('+'), -1);
         }
+        const QString joined = names.join(QStringLiteral(", "));
+        QVERIFY2(
+            std::any_of(names.cbegin(), names.cend(),
+                        [&](const QString &name) { return name.startsWith(squeezed(system)); }),
+            qPrintable(joined + QStringLiteral(" lack ") + system));
+        QVERIFY2(std::none_of(names.cbegin(), names.cend(),
+                              [&](const QString &name) {
+                                  return name.startsWith(squeezed(AppFonts::bundledFamily));
+                              }),
+                 qPrintable(joined));
     }
 
     void pdfOfEmptyChatIsOnePageWithTheTitle()
