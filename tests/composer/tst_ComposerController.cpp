@@ -719,6 +719,11 @@ private slots:
             QVERIFY(TestSupport::waitForStillPicture(host.window()));
             const QImage picture = host.window()->grabWindow();
             const qreal dpr = picture.devicePixelRatio();
+            TestSupport::saveScreenshot(
+                host.window(),
+                QStringLiteral("composer_%1_selected_%2")
+                    .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'),
+                         mode == AppearanceMode::Light ? "light" : "dark"));
             // Above the row's text and clear of its rounded corners, and beside the row.
             const QPointF inside = menuRow->mapToScene(QPointF(menuRow->width() / 2, 3));
             const QColor drawn = picture.pixelColor((inside * dpr).toPoint());
