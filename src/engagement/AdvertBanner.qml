@@ -57,6 +57,7 @@ Item {
                 // The shared download and cache; drawn here so a GIF plays at aspect fill.
                 RemoteImageSource {
                     id: imageSource
+                    objectName: "advertImageSource"
                     url: model.imageUrl
                 }
                 Rectangle {
@@ -70,6 +71,8 @@ Item {
                     active: imageSource.status === RemoteImageSource.Ready
                     sourceComponent: imageSource.animated ? animatedImage : stillImage
                     property bool loaded: false
+                    // A picture that goes (a new address, one that fails) leaves nothing loaded.
+                    onActiveChanged: if (!active) loaded = false
                     opacity: loaded ? 1 : 0
                     Behavior on opacity {
                         NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }
@@ -135,7 +138,11 @@ Item {
             }
 
             Column {
+                id: headings
                 objectName: "advertHeadings"
+                // White with a shadow over the picture; over the plain placeholder, while the
+                // picture loads or when it fails, the page's text colours, which read on it.
+                readonly property bool overPicture: imageContent.loaded
                 visible: model.showHeadings
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
@@ -149,8 +156,8 @@ Item {
                     textFormat: Text.PlainText
                     text: model.title
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
-                    color: ColorResource.miscWhite
-                    style: Text.Raised
+                    color: headings.overPicture ? ColorResource.miscWhite : ColorResource.slateLight
+                    style: headings.overPicture ? Text.Raised : Text.Normal
                     styleColor: ColorResource.withOpacity("black", 0.35)
                 }
                 Text {
@@ -161,8 +168,9 @@ Item {
                     textFormat: Text.PlainText
                     text: model.subtitle
                     font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
-                    color: ColorResource.withOpacity(ColorResource.miscWhite, 0.85)
-                    style: Text.Raised
+                    color: headings.overPicture ? ColorResource.withOpacity(ColorResource.miscWhite, 0.85)
+                                                : ColorResource.cloudMedium
+                    style: headings.overPicture ? Text.Raised : Text.Normal
                     styleColor: ColorResource.withOpacity("black", 0.35)
                 }
             }

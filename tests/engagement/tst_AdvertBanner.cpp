@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "Contrast.h"
 #include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -12,6 +13,7 @@
 #include "engagement/AdvertBannerModel.h"
 #include "reviews/EngagementLinks.h"
 #include "ui/ColorResource.h"
+#include "ui/RemoteImageSource.h"
 #include <QAnimationDriver>
 #include <QSignalSpy>
 #include <QVariantAnimation>
@@ -278,10 +280,47 @@ private slots:
         host->click(stripPart("advertTitle"));
         QVERIFY(opened.isEmpty());
 
+        // Over the placeholder (a picture that loads or fails) the headings read at 3:1 or
+        // more, in both appearances; over a picture they are white.
+        QTRY_COMPARE(stripPart("advertTitle")->property("color").value<QColor>(),
+                     ColorResource::instance()->miscWhite());
+        QJsonObject unloadable = advert("Unloadable", {"US"});
+        unloadable["advertImageURL"] = server->httpBase().toString() + "/media/missing.png";
+        node["showHeadings"] = true;
+        node["adverts"] = QJsonArray{unloadable};
+        putAdvert(node);
+        QObject *imageSource = strip()->findChild<QObject *>("advertImageSource");
+        QVERIFY(imageSource);
+        QTRY_COMPARE(imageSource->property("status").toInt(), int(RemoteImageSource::Error));
+        for (bool dark : {false, true}) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+            const QColor placeholder = ColorResource::instance()->ivoryMedium();
+            for (const char *name : {"advertTitle", "advertSubtitle"}) {
+                QQuickItem *text = stripPart(name);
+                QCOMPARE(text->property("text").toString().isEmpty(), false);
+                // Shown over the placeholder as the eye sees it: the text's alpha blended in.
+                QColor shown;
+                QTRY_VERIFY([&] {
+                    const QColor c = text->property("color").value<QColor>();
+                    const qreal a = c.alphaF();
+                    shown = QColor::fromRgbF(c.redF() * a + placeholder.redF() * (1 - a),
+                                             c.greenF() * a + placeholder.greenF() * (1 - a),
+                                             c.blueF() * a + placeholder.blueF() * (1 - a));
+                    return TestSupport::contrast(shown, placeholder) >= 3.0;
+                }());
+            }
+            TestSupport::saveScreenshot(host->window(), dark ? "advert_placeholder_dark"
+                                                             : "advert_placeholder_light");
+        }
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+
         // In and out as the strip's own animation: 0.2 s, ease-out; the room under the screens
         // opens and closes, the strip rises from the window's bottom edge with it and fades.
         // Frames on a manual clock.
-        node["adverts"] = QJsonArray{advert("Back again", {"US"})};
+        QJsonObject again = advert("Back again", {"US"});
+        again["advertImageURL"] = server->httpBase().toString() + "/media/advert.png";
+        node["adverts"] = QJsonArray{again};
         putAdvert(node);
         QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
         QQuickItem *content = stripPart("advertStripContent");
@@ -294,20 +333,26 @@ private slots:
                      qRound(68 * (1 - reveal) * 4));
             QCOMPARE(content->isVisible(), reveal > 0);
         };
+        // A new animation starts through queued calls, which take no time on the clock.
+        const auto showAdvert = [&](bool show) {
+            node["showAdvert"] = show;
+            putAdvert(node);
+            QTRY_COMPARE(strip()->property("shown").toBool(), show);
+            for (int round = 0; round < 4; ++round)
+                QCoreApplication::sendPostedEvents();
+        };
         {
             SteppedAnimations clock;
             QTRY_VERIFY(clock.isRunning());
             clock.step(0); // the animations catch up with the moment the clock stopped
-            node["showAdvert"] = false;
-            putAdvert(node);
+            showAdvert(false);
             expectReveal(1); // nothing moves between frames
             clock.step(100);
             expectReveal(0.25); // half the time, three quarters of the way out
             clock.step(100);
             expectReveal(0);
             QCOMPARE(host->find("advertStrip")->height(), 0.0);
-            node["showAdvert"] = true;
-            putAdvert(node);
+            showAdvert(true);
             expectReveal(0);
             clock.step(100);
             expectReveal(0.75);
