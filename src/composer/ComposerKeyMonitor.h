@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/WindowEventWatcher.h"
+
 #include <QPointer>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class ComposerController;
-class QQuickWindow;
 
 // The composer's key rules for its whole window: Return sends, the cap and the paste rules
 // apply to every key press the window receives, whatever item has the keyboard focus, so
@@ -13,7 +13,7 @@ class QQuickWindow;
 // composer, it acts only while the composer is shown (effectively visible) and stands aside
 // while a popup layer holds the focus (the composer's own alerts, any dialog drawn over the
 // window); the application state's overlays are the controller's to check.
-class ComposerKeyMonitor : public QQuickItem {
+class ComposerKeyMonitor : public WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ComposerController *controller MEMBER m_controller NOTIFY controllerChanged)
@@ -26,7 +26,6 @@ class ComposerKeyMonitor : public QQuickItem {
 
 public:
     explicit ComposerKeyMonitor(QQuickItem *parent = nullptr);
-    ~ComposerKeyMonitor() override;
 
 signals:
     void controllerChanged();
@@ -36,15 +35,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    void watchWindow(QQuickWindow *window);
     bool focusIsInOverlay() const;
 
     QPointer<ComposerController> m_controller;
     QPointer<QQuickItem> m_overlayLayer;
-    QPointer<QQuickWindow> m_window;
     bool m_fieldEnabled = true;
     bool m_composing = false;
 };

@@ -5,16 +5,9 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-KeyboardShortcutHandler::KeyboardShortcutHandler(QQuickItem *parent) : QQuickItem(parent)
+KeyboardShortcutHandler::KeyboardShortcutHandler(QQuickItem *parent) : WindowEventWatcher(parent)
 {
     setVisible(false);
-    setWidth(0);
-    setHeight(0);
-}
-
-KeyboardShortcutHandler::~KeyboardShortcutHandler()
-{
-    watchWindow(nullptr);
 }
 
 KeyboardShortcutHandler::Command KeyboardShortcutHandler::commandFor(const QKeyEvent &event)
@@ -34,7 +27,7 @@ KeyboardShortcutHandler::Command KeyboardShortcutHandler::commandFor(const QKeyE
 
 bool KeyboardShortcutHandler::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window)
+    if (watched != watchedWindow())
         return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
@@ -59,22 +52,4 @@ bool KeyboardShortcutHandler::eventFilter(QObject *watched, QEvent *event)
     }
     event->accept();
     return true;
-}
-
-void KeyboardShortcutHandler::itemChange(ItemChange change, const ItemChangeData &value)
-{
-    if (change == ItemSceneChange)
-        watchWindow(value.window);
-    QQuickItem::itemChange(change, value);
-}
-
-void KeyboardShortcutHandler::watchWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
 }

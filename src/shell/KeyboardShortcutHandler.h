@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QPointer>
-#include <QQuickItem>
+#include "ui/WindowEventWatcher.h"
+
 #include <QtQml/qqmlregistration.h>
 
 class QKeyEvent;
-class QQuickWindow;
 
 // The main window's two key commands, Ctrl+N (new chat) and Ctrl+K (search palette). It
 // draws nothing and takes no room; placed anywhere in a window, it watches that window's key
 // events ahead of the focused item, so the commands work whatever has focus (text fields
 // would otherwise take Ctrl+K as "delete to end of line"). What the commands do, and whether
 // the chat-interaction lock blocks them, is the shared root view model's.
-class KeyboardShortcutHandler : public QQuickItem {
+class KeyboardShortcutHandler : public WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
 
@@ -24,17 +23,10 @@ public:
     };
 
     explicit KeyboardShortcutHandler(QQuickItem *parent = nullptr);
-    ~KeyboardShortcutHandler() override;
 
     // The command a key event asks for: exactly Ctrl with N or K.
     static Command commandFor(const QKeyEvent &event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
-
-private:
-    void watchWindow(QQuickWindow *window);
-
-    QPointer<QQuickWindow> m_window;
 };
