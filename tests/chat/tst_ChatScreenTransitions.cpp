@@ -1,69 +1,17 @@
-#include "QmlTestHost.h"
-#include "Screenshot.h"
-#include "StandinChatApp.h"
+#include "ChatScreenFixture.h"
 #include "TestEnvironment.h"
-#include "chat/ChatViewModel.h"
-#include "shell/MainViewModel.h"
-#include "ui/ColorResource.h"
 
 #include <QApplication>
 
 // How the chat screen's parts change: the suggestion rows' hover and the fade from an
 // incognito conversation back to the empty state.
-class TestChatScreenTransitions : public QObject {
+class TestChatScreenTransitions : public QObject, private TestSupport::ChatScreenFixture {
     Q_OBJECT
 
-    TestSupport::StandinChatApp fixture;
-    std::unique_ptr<TestSupport::QmlTestHost> host;
-
-    MainViewModel &app() { return *fixture.main; }
-    QQuickItem *find(const QString &name) { return host->find(name); }
-    ChatViewModel *session()
-    {
-        return host->root()->property("viewModel").value<ChatViewModel *>();
-    }
-    bool load()
-    {
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        if (!host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760))) {
-            qWarning("%s", qPrintable(host->lastError()));
-            return false;
-        }
-        return QTest::qWaitFor([&] { return fixture.chat->openConnectionCount() == 1; });
-    }
-    void saveBoth(const QString &name)
-    {
-        TestSupport::saveLightAndDark(host->window(), name, [](bool dark) {
-            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
-                                                              : AppearanceMode::Light);
-        });
-    }
-    // Colours as 8-bit ARGB: the row mixes its colours in floating point.
-    static QRgb colorOf(QObject *item, const char *property = "color")
-    {
-        return item->property(property).value<QColor>().rgba();
-    }
-    static QRgb named(const char *name) { return ColorResource::instance()->color(name).rgba(); }
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(fixture.start(TestSupport::StandinEnvironment::ChatSocket |
-                              TestSupport::StandinEnvironment::ConfigDatabase |
-                              TestSupport::StandinEnvironment::Analytics));
-    }
-
-    void init()
-    {
-        fixture.begin();
-        app().preferences()->setHasAcknowledgedDataRetention(true);
-        app().preferences()->setHasAcknowledgedOnboarding(true);
-    }
-
-    void cleanup()
-    {
-        host.reset();
-        fixture.end();
-    }
+    void initTestCase() { QVERIFY(start()); }
+    void init() { begin(); }
+    void cleanup() { end(); }
 
     // The row's text and icons turn from the muted to the strong colour inside the same
     // 0.1 s animation as the fill and the arrow, not at once before them.

@@ -1,6 +1,4 @@
-#include "QmlTestHost.h"
-#include "Screenshot.h"
-#include "StandinChatApp.h"
+#include "ChatScreenFixture.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "chat/ChatViewModel.h"
@@ -16,17 +14,9 @@
 
 // The composer's control row as the chat screen shows it, over the real store: the send
 // ring, the enhance spinner, the chips and the plus menu with its project submenu.
-class TestComposerControlRow : public QObject {
+class TestComposerControlRow : public QObject, private TestSupport::ChatScreenFixture {
     Q_OBJECT
 
-    TestSupport::StandinChatApp fixture;
-    std::unique_ptr<TestSupport::QmlTestHost> host;
-
-    MainViewModel &app() { return *fixture.main; }
-    ChatViewModel *session()
-    {
-        return host->root()->property("viewModel").value<ChatViewModel *>();
-    }
     ComposerController *composer()
     {
         QQuickItem *view = host->find("emptyStateComposer");
@@ -40,48 +30,10 @@ class TestComposerControlRow : public QObject {
             found = item->isVisible() ? item : found;
         return found;
     }
-    bool load()
-    {
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        if (!host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760))) {
-            qWarning("%s", qPrintable(host->lastError()));
-            return false;
-        }
-        return QTest::qWaitFor([&] { return fixture.chat->openConnectionCount() == 1; });
-    }
-    void saveBoth(const QString &name)
-    {
-        TestSupport::saveLightAndDark(host->window(), name, [](bool dark) {
-            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
-                                                              : AppearanceMode::Light);
-        });
-    }
-    static QRgb colorOf(QObject *item, const char *property = "color")
-    {
-        return QQmlProperty::read(item, QString::fromLatin1(property)).value<QColor>().rgba();
-    }
-    static QRgb named(const char *name) { return ColorResource::instance()->color(name).rgba(); }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(fixture.start(TestSupport::StandinEnvironment::ChatSocket |
-                              TestSupport::StandinEnvironment::ConfigDatabase |
-                              TestSupport::StandinEnvironment::Analytics));
-    }
-
-    void init()
-    {
-        fixture.begin();
-        app().preferences()->setHasAcknowledgedDataRetention(true);
-        app().preferences()->setHasAcknowledgedOnboarding(true);
-    }
-
-    void cleanup()
-    {
-        host.reset();
-        fixture.end();
-    }
+    void initTestCase() { QVERIFY(start()); }
+    void init() { begin(); }
+    void cleanup() { end(); }
 
     // The send button's white ring fades in on hover instead of appearing at once; the
     // enhance button's spinner is drawn in the muted colour.
