@@ -1,8 +1,6 @@
+#include "ApplicationTeardown.h"
 #include "TestEnvironment.h"
 #include "updates/AppUpdateManager.h"
-
-#include <QGuiApplication>
-#include <QPointer>
 
 // The shared AppUpdateManager (its updater keeps a network access manager, with a thread of its
 // own) is deleted while the application object still exists: deleted after it, or never, that
@@ -13,20 +11,10 @@ class TestAppUpdateManagerTeardown : public QObject {
 private slots:
     void goneWhileTheApplicationStillExists()
     {
-        QPointer<AppUpdateManager> shared;
-        bool withApplication = false;
-        {
-            int argc = 1;
-            char name[] = "tst_AppUpdateManagerTeardown";
-            char *argv[] = {name, nullptr};
-            QGuiApplication app(argc, argv);
-            TestSupport::prepareApplication();
-            shared = &AppUpdateManager::shared();
-            connect(shared, &QObject::destroyed, shared,
-                    [&] { withApplication = QCoreApplication::instance() != nullptr; });
-        }
-        QVERIFY(shared.isNull());
-        QVERIFY(withApplication);
+        const auto teardown =
+            TestSupport::ApplicationTeardown::of([] { return &AppUpdateManager::shared(); });
+        QVERIFY(teardown.deleted);
+        QVERIFY(teardown.withApplication);
     }
 };
 
