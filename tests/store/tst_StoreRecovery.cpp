@@ -82,6 +82,27 @@ int readableByLookup(const QString &path)
     return readable;
 }
 
+// What copying the readable rows of the store at `source` into a new, empty one at
+// `freshPath` gives, and how many chats the new store then holds.
+struct Recovery {
+    QString error; // the new store's, when it would not open
+    StoreRecovery::Result result;
+    int storedChats = -1;
+};
+
+Recovery recover(const QString &source, const QString &freshPath)
+{
+    PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
+    fresh.setStoreLocation(freshPath);
+    Recovery recovery;
+    if (!fresh.loadStore(&recovery.error))
+        return recovery;
+    recovery.result = StoreRecovery::copyReadableRows(source, fresh.database(), fresh.model());
+    if (const auto rows = fresh.viewContext().fetch<CDChatSession>(FetchRequest::all()))
+        recovery.storedChats = int(rows->size());
+    return recovery;
+}
+
 } // namespace
 
 class TestStoreRecovery : public QObject {
@@ -125,21 +146,16 @@ private slots:
         file.close();
         QVERIFY(readable < chatCount);
 
-        PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
-        fresh.setStoreLocation(dir.filePath("fresh.sqlite"));
-        QString error;
-        QVERIFY2(fresh.loadStore(&error), qPrintable(error));
-        const StoreRecovery::Result result =
-            StoreRecovery::copyReadableRows(damaged, fresh.database(), fresh.model());
+        const Recovery recovery = recover(damaged, dir.filePath("fresh.sqlite"));
+        QVERIFY2(recovery.error.isEmpty(), qPrintable(recovery.error));
+        const StoreRecovery::Result &result = recovery.result;
         QVERIFY2(
             result.chatCount >= readable,
             qPrintable(QStringLiteral("%1 of %2 readable").arg(result.chatCount).arg(readable)));
         QVERIFY(result.lostChatCount > 0);
         // No chat was ever deleted: each rowid is a chat, read or counted as lost.
         QCOMPARE(result.chatCount + result.lostChatCount, chatCount);
-        const auto rows = fresh.viewContext().fetch<CDChatSession>(FetchRequest::all());
-        QVERIFY(rows);
-        QCOMPARE(int(rows->size()), result.chatCount);
+        QCOMPARE(recovery.storedChats, result.chatCount);
     }
 
     // Damage at the end of the chats' table, where no readable row follows to count the lost
@@ -174,12 +190,9 @@ private slots:
         const int readable = readableByLookup(damaged);
         QVERIFY(readable < chatCount - 1); // the last page holds more than one chat
 
-        PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
-        fresh.setStoreLocation(dir.filePath("fresh.sqlite"));
-        QString error;
-        QVERIFY2(fresh.loadStore(&error), qPrintable(error));
-        const StoreRecovery::Result result =
-            StoreRecovery::copyReadableRows(damaged, fresh.database(), fresh.model());
+        const Recovery recovery = recover(damaged, dir.filePath("fresh.sqlite"));
+        QVERIFY2(recovery.error.isEmpty(), qPrintable(recovery.error));
+        const StoreRecovery::Result &result = recovery.result;
         QCOMPARE(result.chatCount, readable);
         QCOMPARE(result.lostChatCount, chatCount - readable);
     }
@@ -189,14 +202,10 @@ private slots:
         QTemporaryDir dir;
         const QString source = dir.filePath("whole.sqlite");
         QCOMPARE(makeStore(source), QString());
-        PersistentContainer fresh(QStringLiteral("BrindleDB"), StoreModel::make());
-        fresh.setStoreLocation(dir.filePath("fresh.sqlite"));
-        QString error;
-        QVERIFY2(fresh.loadStore(&error), qPrintable(error));
-        const StoreRecovery::Result result =
-            StoreRecovery::copyReadableRows(source, fresh.database(), fresh.model());
-        QCOMPARE(result.chatCount, chatCount);
-        QCOMPARE(result.lostChatCount, 0);
+        const Recovery recovery = recover(source, dir.filePath("fresh.sqlite"));
+        QVERIFY2(recovery.error.isEmpty(), qPrintable(recovery.error));
+        QCOMPARE(recovery.result.chatCount, chatCount);
+        QCOMPARE(recovery.result.lostChatCount, 0);
     }
 };
 
