@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 
 // Starts the real program as a user would, headless, against the stand-in backend, with
 // every Qt warning fatal, and lets it quit once its start-up routine has ended.
@@ -24,7 +24,6 @@ class TestAppSmoke : public QObject {
     int runProgram(QString *output, const QProcessEnvironment &overrides = {},
                    const QStringList &arguments = {LaunchOptions::quitAfterStartupFlag})
     {
-        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -35,19 +34,7 @@ class TestAppSmoke : public QObject {
         env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"), m_standin.webSocketBase().toString());
         env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
         env.insert(overrides);
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        QSignalSpy finished(&program, &QProcess::finished);
-        program.start(QStringLiteral(LANTERNFOX_PROGRAM), arguments);
-        if (!program.waitForStarted(10000))
-            return -1;
-        // The stand-in answers from this process's event loop, so wait with it running.
-        if (!finished.wait(60000)) {
-            program.kill();
-            program.waitForFinished();
-        }
-        *output = QString::fromLocal8Bit(program.readAll());
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+        return TestSupport::runProgram(QStringLiteral(LANTERNFOX_PROGRAM), arguments, env, output);
     }
 
 private slots:

@@ -3,6 +3,7 @@
 // any failed save. Qt's save file once took a write still in its buffer for written, and put
 // an empty or short file in place of the old one.
 #include "FullDisk.h"
+#include "ProgramRun.h"
 #include "ScriptedSaveDialog.h"
 #include "StandinChatApp.h"
 #include "StoredAppState.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
-#include <QSignalSpy>
 #include <sqlite3.h>
 
 namespace {
@@ -238,7 +238,6 @@ private slots:
         // Every warning is fatal, but where the program shows an alert box: the headless
         // platform warns as it shows a window.
         const auto runProgram = [this](QString *output, bool alerts = false) {
-            QProcess program;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             if (!alerts)
                 env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
@@ -247,19 +246,8 @@ private slots:
             env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"),
                        m_standin.server().webSocketBase().toString());
             env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
-            program.setProcessEnvironment(env);
-            program.setProcessChannelMode(QProcess::MergedChannels);
-            QSignalSpy finished(&program, &QProcess::finished);
-            program.start(QStringLiteral(LANTERNFOX_PROGRAM), {"--quit-after-startup"});
-            if (!program.waitForStarted(10000))
-                return -1;
-            // The stand-in answers from this process's event loop.
-            if (!finished.wait(60000)) {
-                program.kill();
-                program.waitForFinished();
-            }
-            *output = QString::fromLocal8Bit(program.readAll());
-            return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+            return TestSupport::runProgram(QStringLiteral(LANTERNFOX_PROGRAM),
+                                           {"--quit-after-startup"}, env, output);
         };
         QString output;
         QCOMPARE(runProgram(&output), 0);
