@@ -3,6 +3,7 @@
 #include "AppStateFixture.h"
 #include "EncodedImage.h"
 #include "HostileHttpServer.h"
+#include "ImageListTesters.h"
 #include "ManualClock.h"
 #include "StandinChatBackend.h"
 #include "StandinImageBackend.h"
@@ -21,7 +22,6 @@
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QJsonArray>
 #include <QMimeData>
@@ -75,7 +75,7 @@ class TestImageGenerationController : public QObject {
     std::unique_ptr<TestSupport::AppStateFixture> m_app;
     std::unique_ptr<ImageGenerationState> m_state;
     std::unique_ptr<ImageGenerationController> m_controller;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_listTesters;
+    TestSupport::ImageListTesters m_listTesters;
     std::shared_ptr<ScriptedPanels> m_panels;
     ManualClock m_clock;
     // The library reads asked for, answered by the test.
@@ -143,13 +143,7 @@ private slots:
         m_controller = std::make_unique<ImageGenerationController>(services);
         client->setParent(m_controller.get());
         // The screen's lists run under the model tester from before they hold anything.
-        for (ImageRowsModel *list : {m_controller->gallery()->galleryModel(),
-                                     m_controller->references()->referencesModel(),
-                                     m_controller->references()->libraryModel()}) {
-            QCOMPARE(list->rowCount(), 0);
-            m_listTesters.push_back(std::make_unique<QAbstractItemModelTester>(
-                list, QAbstractItemModelTester::FailureReportingMode::QtTest));
-        }
+        QVERIFY(m_listTesters.watch(*m_controller));
         ImageGenerationDataService().deleteRecords([] {
             QSet<QUuid> ids;
             for (const auto &record : ImageGenerationDataService().loadAll())

@@ -1,6 +1,7 @@
 // The image screen headless: the real controller and state over the in-process stand-in and
 // the store in temporary folders; clicks, hovers and what the screen then shows.
 #include "EncodedImage.h"
+#include "ImageListTesters.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "StandinConfigDatabase.h"
@@ -21,7 +22,6 @@
 #include "store/ImageGenerationDataService.h"
 #include "ui/ColorResource.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -68,7 +68,7 @@ class TestImageGenerationView : public QObject {
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ImageGenerationState> m_state;
     std::unique_ptr<ImageGenerationController> m_controller;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_listTesters;
+    TestSupport::ImageListTesters m_listTesters;
     std::shared_ptr<ScriptedPanels> m_panels;
     std::unique_ptr<TestSupport::QmlTestHost> m_host;
 
@@ -171,13 +171,7 @@ private slots:
         m_controller = std::make_unique<ImageGenerationController>(services);
         client->setParent(m_controller.get());
         // The screen's lists run under the model tester from before they hold anything.
-        for (ImageRowsModel *list : {m_controller->gallery()->galleryModel(),
-                                     m_controller->references()->referencesModel(),
-                                     m_controller->references()->libraryModel()}) {
-            QCOMPARE(list->rowCount(), 0);
-            m_listTesters.push_back(std::make_unique<QAbstractItemModelTester>(
-                list, QAbstractItemModelTester::FailureReportingMode::QtTest));
-        }
+        QVERIFY(m_listTesters.watch(*m_controller));
         ImageGenerationController::setSharedForTesting(m_controller.get());
         ColorResource::instance()->resetForTesting();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
