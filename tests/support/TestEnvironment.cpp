@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "app/AppEnvironment.h"
+#include "platform/UserDefaults.h"
 #include "ui/AppFonts.h"
 
 #include <QDir>
@@ -62,7 +63,12 @@ TestEnvironment::TestEnvironment()
     previousHandler = qInstallMessageHandler(countingHandler);
 }
 
-TestEnvironment::~TestEnvironment() = default;
+TestEnvironment::~TestEnvironment()
+{
+    // Settings are written on a thread of their own: a write still under way while the folders
+    // are removed leaves them behind, with a warning.
+    UserDefaults::flushAll();
+}
 
 int TestEnvironment::finish(int testResult)
 {
