@@ -5,6 +5,7 @@
 #   busy   all cores, beside a busy loop on every core
 #   two    pinned to two cores, beside a busy loop on each of them
 # Usage: scripts/repeat-tests.sh [BUILD_DIR] [REST_ROUNDS] [BUSY_ROUNDS] [TWO_CORE_ROUNDS]
+# TWO_CORES=2,3 picks the two cores (0,1 unless set).
 # Prints, per round, the load and the failing tests with their first failure line, then a
 # table of failures per test and condition. Exits 1 when any round failed a test.
 set -uo pipefail
@@ -12,6 +13,7 @@ BUILD_DIR=$(cd "${1:-build}" && pwd)
 REST=${2:-10}
 BUSY=${3:-5}
 TWO=${4:-5}
+TWO_CORES=${TWO_CORES:-0,1}
 CORES=$(nproc)
 LOGS=$(mktemp -d "${TMPDIR:-/tmp}/repeat-tests.XXXXXX")
 SUMMARY="$LOGS/failures.tsv"
@@ -86,8 +88,8 @@ if [ "$BUSY" -gt 0 ]; then
   stop_busy
 fi
 if [ "$TWO" -gt 0 ]; then
-  start_busy 0,1 2
-  for round in $(seq "$TWO"); do run_round two "$round" 0,1 2; done
+  start_busy "$TWO_CORES" 2
+  for round in $(seq "$TWO"); do run_round two "$round" "$TWO_CORES" 2; done
   stop_busy
 fi
 
