@@ -82,14 +82,22 @@ struct Screen {
             qWarning("no item %s", qPrintable(name));
         return found;
     }
-    // The visible one of the items of that name (a list may still hold leaving delegates).
-    QQuickItem *shown(const QString &name) const
+    // The visible one of the items of that name (a list may still hold leaving delegates), or
+    // none yet: a condition to wait for.
+    QQuickItem *visibleOne(const QString &name) const
     {
         for (QQuickItem *i : findAll(host.window()->contentItem(), name))
             if (i->isVisible() && i->opacity() > 0)
                 return i;
-        qWarning("no visible item %s", qPrintable(name));
         return nullptr;
+    }
+    // The same, where it must be there already.
+    QQuickItem *shown(const QString &name) const
+    {
+        QQuickItem *found = visibleOne(name);
+        if (!found)
+            qWarning("no visible item %s", qPrintable(name));
+        return found;
     }
     bool click(const QString &name)
     {
@@ -163,7 +171,9 @@ private slots:
         QVERIFY(s.click("categoryChip_data"));
         QCOMPARE(s.f.vm->selectedToolId(), QString("regex-generator"));
         QTRY_COMPARE(s.item("artifactsToolList")->property("count").toInt(), 6);
-        QTRY_VERIFY(s.shown("toolRow_json-maker")->mapToScene({0, 0}).y() < 400);
+        // The row comes into sight as the list settles on the new category.
+        QTRY_VERIFY(s.visibleOne("toolRow_json-maker") &&
+                    s.visibleOne("toolRow_json-maker")->mapToScene({0, 0}).y() < 400);
         QVERIFY(s.click("toolRow_json-maker"));
         QCOMPARE(s.f.vm->selectedToolId(), QString("json-maker"));
         QCOMPARE(findAll(s.item("optionGrid"), "dropdown_constraints").size(), 1);
