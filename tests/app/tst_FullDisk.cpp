@@ -224,8 +224,10 @@ private slots:
         QTest::newRow("full") << qint64(0) << 3 << 1
                               << "The chat store could not be opened (disk I/O error). Nothing "
                                  "was changed; once the cause is mended (free disk space";
+        // The settings file with 6,000 pins is over 230,000 bytes; the room left leaves the
+        // store's opening, and whatever else the start writes first, a wide margin.
         QTest::newRow("room for the store only")
-            << qint64(64 * 1024) << 3000 << 0 << "UserDefaults: %1 could not be written";
+            << qint64(160 * 1024) << 6000 << 0 << "UserDefaults: %1 could not be written";
     }
 
     void aStartOnAFullDiskKeepsTheSettings()
@@ -265,7 +267,9 @@ private slots:
         const QMap<QString, QByteArray> before = filesOnDisk();
 
         QVERIFY(TestSupport::FullDisk::fill(free));
-        QCOMPARE(runProgram(&output, true), exitCode);
+        const int exited = runProgram(&output, true);
+        QVERIFY2(exited == exitCode,
+                 qPrintable(QStringLiteral("exit code %1: %2").arg(exited).arg(output)));
         QVERIFY2(output.contains(QString(told).replace(QStringLiteral("%1"), settings.filePath())),
                  qPrintable(output));
         const QMap<QString, QByteArray> after = filesOnDisk();
