@@ -162,22 +162,28 @@ ImageGenerationOutcome<ModelsLabEnvelope> evaluateEncryptedAnswer(int status,
     if (status == 0)
         return ImageGenerationError::serverMessage(
             localized("The generation service returned an invalid response."));
-    // Only a message the server wrote for the user is shown; anything else it sent (a proxy's
-    // page, bytes that are no text) is no message, and the user reads a plain one instead.
-    const auto message = [&body]() -> std::optional<ImageGenerationError> {
-        const std::optional<QString> text = errorEnvelopeText(body);
-        if (!text || text->trimmed().isEmpty())
-            return std::nullopt;
-        return ImageGenerationError::serverMessage(*text);
-    };
+    const std::optional<QString> envelopeText = errorEnvelopeText(body);
+    // Whatever else the server sent is shown as text when it is text: a proxy's "502 Bad
+    // Gateway" page says more than a bare status. serverMessage keeps it plain and short.
+    const auto bodyText = [&body] { return utf8Text(body).value_or(QString()).trimmed(); };
     if (status < 200 || status > 299) {
-        return message().value_or(ImageGenerationError::serverMessage(
-            localized("Generation failed with HTTP %d.")
-                .replace(QLatin1String("%d"), QString::number(status))));
+        if (envelopeText && !envelopeText->isEmpty())
+            return ImageGenerationError::serverMessage(*envelopeText);
+        const QString code = QString::number(status);
+        if (const QString text = bodyText(); !text.isEmpty())
+            return ImageGenerationError::serverMessage(localized("Generation failed (HTTP %d): %@")
+                                                           .replace(QLatin1String("%d"), code)
+                                                           .replace(QLatin1String("%@"), text));
+        return ImageGenerationError::serverMessage(
+            localized("Generation failed with HTTP %d.").replace(QLatin1String("%d"), code));
     }
     if (std::optional<ModelsLabEnvelope> envelope = ModelsLabEnvelope::decode(body))
         return *envelope;
-    return message().value_or(ImageGenerationError(ImageGenerationError::Case::invalidResponse));
+    if (envelopeText && !envelopeText->trimmed().isEmpty())
+        return ImageGenerationError::serverMessage(envelopeText->trimmed());
+    if (const QString text = bodyText(); !text.isEmpty())
+        return ImageGenerationError::serverMessage(Graphemes::left(text, maxUnwrappedAnswerLength));
+    return ImageGenerationError(ImageGenerationError::Case::invalidResponse);
 }
 
 std::optional<QUrl> firstOutputURL(const ModelsLabData &data)

@@ -28,6 +28,8 @@ inline constexpr int requestDeadlineMs = 120'000;
 // image limit is far smaller than this).
 inline constexpr qint64 maxAnswerBytes = qint64(4) * 1024 * 1024;
 inline constexpr qint64 maxImageBytes = qint64(256) * 1024 * 1024;
+// A 2xx answer that is no envelope is shown by its start only.
+inline constexpr qsizetype maxUnwrappedAnswerLength = 200;
 inline constexpr int pollAttempts = 20;
 inline constexpr int defaultPollIntervalMs = 5'000;
 inline constexpr const char *uploadPath = "/prod/upload";

@@ -3,6 +3,7 @@
 #include "EncodedImage.h"
 #include "TestEnvironment.h"
 #include "images/ImageGenerationAPI.h"
+#include "shell/LanguageHandler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -151,22 +152,34 @@ private slots:
             << 0 << QByteArray() << "The generation service returned an invalid response.";
         QTest::newRow("500 message") << 500 << j("{'message':'Busy'}") << "Busy";
         QTest::newRow("500 error only") << 500 << j("{'error':'Broken'}") << "Broken";
+        // An empty message hides the error; the body is then shown as the text it is.
         QTest::newRow("500 empty message hides error")
-            << 500 << j("{'message':'','error':'Broken'}") << "Generation failed with HTTP 500.";
-        // A body that is no message from the server is never shown: a plain text instead.
+            << 500 << j("{'message':'','error':'Broken'}")
+            << R"(Generation failed (HTTP 500): {"message":"","error":"Broken"})";
         QTest::newRow("500 text") << 500 << QByteArray("  oops \n")
-                                  << "Generation failed with HTTP 500.";
+                                  << "Generation failed (HTTP 500): oops";
         QTest::newRow("502 proxy page")
-            << 502 << QByteArray("<html><body><h1>Bad gateway</h1></body></html>")
-            << "Generation failed with HTTP 502.";
+            << 502 << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>\r\n")
+            << "Generation failed (HTTP 502): <html><body><h1>502 Bad Gateway</h1></body></html>";
         QTest::newRow("500 control bytes")
             << 500 << QByteArray("\x1b[2J\x1b[31mboom\x07\r\x00\x01", 17)
-            << "Generation failed with HTTP 500.";
+            << "Generation failed (HTTP 500): [2J [31mboom";
+        QTest::newRow("500 long text")
+            << 500 << QByteArray(600, 'y')
+            << QString("Generation failed (HTTP 500): " + QString(600, 'y'))
+                       .left(ImageGenerationError::maxServerMessageLength) +
+                   QChar(0x2026);
+        QTest::newRow("500 bytes")
+            << 500 << QByteArray("\xff\xfe\x1b\x00ok", 6) << "Generation failed with HTTP 500.";
+        QTest::newRow("500 blank")
+            << 500 << QByteArray(" \r\n\t") << "Generation failed with HTTP 500.";
         QTest::newRow("500 empty") << 500 << QByteArray() << "Generation failed with HTTP 500.";
         QTest::newRow("200 error envelope") << 200 << j("{'error':'  nope '}") << "nope";
         QTest::newRow("200 html") << 200 << ("  <html>" + QByteArray(400, 'x'))
-                                  << "The generation service returned an invalid response.";
+                                  << "<html>" + QString(194, 'x');
         QTest::newRow("200 bytes") << 200 << QByteArray("\xff\xfe\x1b\x00ok", 6)
+                                   << "The generation service returned an invalid response.";
+        QTest::newRow("200 blank") << 200 << QByteArray("\n  \n")
                                    << "The generation service returned an invalid response.";
         // The server's own message is shown as plain text, and only so long.
         QTest::newRow("500 message with control characters")
@@ -188,6 +201,16 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         QCOMPARE(errorText(evaluateEncryptedAnswer(status, body)), expected);
+    }
+
+    void answerTextsAreLookedUp()
+    {
+        LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+        const QString proxy = errorText(evaluateEncryptedAnswer(502, "Bad Gateway"));
+        const QString empty = errorText(evaluateEncryptedAnswer(502, QByteArray()));
+        LanguageHandler::shared().setLanguage(QStringLiteral("en"));
+        QCOMPARE(proxy, "Generierung fehlgeschlagen (HTTP 502): Bad Gateway");
+        QCOMPARE(empty, "Generierung mit HTTP 502 fehlgeschlagen.");
     }
 
     void jobs_data()

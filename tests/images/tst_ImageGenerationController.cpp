@@ -350,15 +350,16 @@ private slots:
             << int(ImageFault::ServerError) << 0 << "The image service is busy.";
         // A body that is no message from the server is not shown, a plain text is.
         QTest::newRow("text body")
-            << int(ImageFault::TextBody) << 0 << "Generation failed with HTTP 500.";
+            << int(ImageFault::TextBody) << 0 << "Generation failed (HTTP 500): Upstream exploded";
         QTest::newRow("empty body")
             << int(ImageFault::EmptyBody) << 0 << "Generation failed with HTTP 500.";
         QTest::newRow("unsuccessful")
             << int(ImageFault::Unsuccessful) << 0 << "Image generation failed.";
         QTest::newRow("other status")
             << int(ImageFault::OtherStatus) << 0 << "The job was rejected.";
+        // A 2xx answer that is no envelope shows its first 200 characters.
         QTest::newRow("html") << int(ImageFault::HtmlBody) << 0
-                              << "The generation service returned an invalid response.";
+                              << "<html><body>" + QString(188, 'x');
         QTest::newRow("file link")
             << int(ImageFault::FileLink) << 0 << "Image generation did not return an output.";
         QTest::newRow("presign 403")
