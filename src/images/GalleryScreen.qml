@@ -24,11 +24,11 @@ Item {
                 width: 32
                 height: 32
                 AppIcon {
+                    objectName: "galleryBackIcon"
                     anchors.centerIn: parent
                     width: 18
                     height: 18
-                    rotation: 180
-                    name: "right"
+                    name: "arrow.left"
                     color: ColorResource.cloudMedium
                 }
                 MouseArea {
@@ -69,7 +69,7 @@ Item {
                     objectName: "galleryDownload"
                     tooltipBubble: screen.tooltipBubble
                     title: qsTr("Download")
-                    icon: "arrow.down"
+                    icon: "arrow.down.to.line"
                     enabled: screen.selectedCount > 0 && !screen.imageState.imageGenerationIsDownloading
                     onClicked: ImageGenerationController.gallery.downloadSelected()
                 }
@@ -222,7 +222,7 @@ Item {
                 tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Download All")
-                icon: "arrow.down"
+                icon: "arrow.down.to.line"
                 onClicked: ImageGenerationController.gallery.downloadAll()
             }
             Item {

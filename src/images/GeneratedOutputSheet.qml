@@ -140,7 +140,11 @@ Rectangle {
                                         visible: thumb.modelData.fileURL.length === 0 && thumb.modelData.publicURL.length > 0
                                         source: visible ? thumb.modelData.publicURL : ""
                                         fillMode: Image.PreserveAspectCrop
-                                        placeholderColor: ColorResource.ivoryDark
+                                        // A picture that cannot be loaded leaves the plain fill, no mark.
+                                        placeholder: Rectangle {
+                                            objectName: "referencePlaceholder"
+                                            color: ColorResource.ivoryDark
+                                        }
                                     }
                                     RoundedCorners {
                                         anchors.fill: parent
@@ -237,7 +241,7 @@ Rectangle {
                     tooltipBubble: sheet.tooltipBubble
                     pillStyle: "secondary"
                     title: sheet.hasReferences ? qsTr("Regenerate") : qsTr("Recreate")
-                    icon: sheet.hasReferences ? "Regenerate" : "wand.and.stars"
+                    icon: sheet.hasReferences ? "arrow.clockwise" : "wand.and.stars"
                     onClicked: ImageGenerationController.gallery.recreateGeneration(sheet.item.id)
                 }
                 ActionPill {
@@ -245,7 +249,7 @@ Rectangle {
                     width: (parent.width - 8) / 2
                     tooltipBubble: sheet.tooltipBubble
                     title: qsTr("Download")
-                    icon: "arrow.down"
+                    icon: "arrow.down.to.line"
                     onClicked: ImageGenerationController.gallery.downloadOutput()
                 }
             }

@@ -54,7 +54,7 @@ Item {
             trailing: HeaderButton {
                 objectName: "galleryButton"
                 title: qsTr("Gallery")
-                icon: "layers"
+                icon: "tray.full.fill"
                 enabled: !view.imageState.imageGenerationIsGenerating
                 onClicked: ImageGenerationController.gallery.openGallery()
             }

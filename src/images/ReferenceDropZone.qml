@@ -67,9 +67,10 @@ Item {
             color: Qt.rgba(ColorResource.brandBase.r, ColorResource.brandBase.g, ColorResource.brandBase.b, 0.11)
             AppIcon {
                 anchors.centerIn: parent
-                width: 22
-                height: 22
-                name: "Image"
+                objectName: "dropZoneIcon"
+                width: 24
+                height: 24
+                name: "photo.badge.plus"
                 color: ColorResource.brandBase
             }
         }

@@ -21,6 +21,7 @@
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
 #include "ui/ColorResource.h"
+#include "ui/RemoteImageSource.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -553,8 +554,8 @@ private slots:
         QVERIFY(shown("galleryMenu"));
         // The symbols the rows and the selection toolbar name, each one drawn from an asset.
         const QList<std::pair<const char *, const char *>> symbols = {
-            {"menuSelect", "square"},   {"menuDownloadAll", "arrow.down"},
-            {"menuDeleteAll", "trash"}, {"galleryDownload", "arrow.down"},
+            {"menuSelect", "square"},   {"menuDownloadAll", "arrow.down.to.line"},
+            {"menuDeleteAll", "trash"}, {"galleryDownload", "arrow.down.to.line"},
             {"galleryDelete", "trash"},
         };
         for (const auto &[control, symbol] : symbols) {
@@ -767,7 +768,10 @@ private slots:
         QTRY_VERIFY(shown("referenceCard"));
         QVERIFY(shown("styleCard"));
         QCOMPARE(item("recreatePill")->property("title").toString(), QStringLiteral("Regenerate"));
-        QCOMPARE(item("recreatePill")->property("icon").toString(), QStringLiteral("Regenerate"));
+        QCOMPARE(item("recreatePill")->property("icon").toString(),
+                 QStringLiteral("arrow.clockwise"));
+        QCOMPARE(item("downloadPill")->property("icon").toString(),
+                 QStringLiteral("arrow.down.to.line"));
         QCOMPARE(textOf("outputPrompt"), QStringLiteral("A full prompt"));
         // The sheet's own loader fades in and out as the screen's layers do.
         m_state->setImageGenerationIsDownloading(true);
@@ -793,6 +797,82 @@ private slots:
         QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("kept"));
         TestSupport::processPendingEvents();
         QVERIFY(m_images->generateRequests().isEmpty());
+    }
+
+    // Each control draws the symbol its screen names, at its size, from an asset of that shape.
+    void controlsDrawTheirSymbols()
+    {
+        QVERIFY(load());
+        const auto drawn = [this](const char *name, const QString &symbol, qreal side) {
+            const QString control = QString::fromLatin1(name);
+            QQuickItem *icon = item(control);
+            if (!icon)
+                return control + QStringLiteral(" missing");
+            const QString got = QStringLiteral("%1 %2x%3")
+                                    .arg(icon->property("name").toString())
+                                    .arg(icon->width())
+                                    .arg(icon->height());
+            const QString want = QStringLiteral("%1 %2x%2").arg(symbol).arg(side);
+            if (!QFile::exists(
+                    QStringLiteral(":/qt/qml/Lanternfox/ui/assets/icons/%1.svg").arg(symbol)))
+                return symbol + QStringLiteral(" has no asset");
+            return got == want ? QString()
+                               : QStringLiteral("%1: %2, not %3").arg(control, got, want);
+        };
+        QCOMPARE(item("galleryButton")->property("icon").toString(),
+                 QStringLiteral("tray.full.fill"));
+        QCOMPARE(drawn("dropZoneIcon", "photo.badge.plus", 24), QString());
+        QVERIFY(m_host->waitForSettledScene());
+        TestSupport::saveLightAndDark(m_host->window(), "images-header-and-drop-zone",
+                                      [](bool dark) {
+                                          ColorResource::instance()->setAppearanceMode(
+                                              dark ? AppearanceMode::Dark : AppearanceMode::Light);
+                                      });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        m_host->click(item("galleryButton"));
+        QTRY_VERIFY(shown("galleryBack"));
+        // An arrow pointing back as drawn: no turned glyph.
+        QCOMPARE(drawn("galleryBackIcon", "arrow.left", 18), QString());
+        QCOMPARE(item("galleryBackIcon")->rotation(), 0.0);
+        QVERIFY(m_host->waitForSettledScene());
+        TestSupport::saveLightAndDark(m_host->window(), "images-gallery-header", [](bool dark) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+        });
+    }
+
+    // A stored reference known only by a public address that does not load shows the plain
+    // fill, with no broken-image mark.
+    void aReferenceThatDoesNotLoadShowsThePlainFill()
+    {
+        GalleryImage stored;
+        stored.originalPrompt = stored.prompt = QStringLiteral("Only a public reference");
+        stored.outputURL =
+            QUrl(m_server->httpBase().toString() + StandinMediaHost::path("sample.png"));
+        stored.createdAt = QDateTime::currentDateTimeUtc();
+        stored.referenceImages.append(
+            {QUuid::createUuid(), std::nullopt,
+             m_server->httpBase().toString() + StandinMediaHost::path("missing-reference.png"),
+             QImage()});
+        stored.hasReferences = true;
+        ImageGenerationDataService().save(stored.persistedRecord());
+        QVERIFY(load());
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
+        QTRY_VERIFY(shown("referenceCard"));
+        QTRY_VERIFY(shown("referencePlaceholder"));
+        QQuickItem *placeholder = item("referencePlaceholder");
+        QQuickItem *remote = placeholder->parentItem()->parentItem();
+        QTRY_COMPARE(remote->property("status").toInt(), int(RemoteImageSource::Error));
+        QVERIFY(placeholder->isVisible());
+        QCOMPARE(placeholder->property("color").value<QColor>(),
+                 ColorResource::instance()->ivoryDark());
+        QVERIFY(!item("remoteImageFailure"));
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window()));
+        TestSupport::saveLightAndDark(m_host->window(), "images-viewer-missing-reference",
+                                      [](bool dark) {
+                                          ColorResource::instance()->setAppearanceMode(
+                                              dark ? AppearanceMode::Dark : AppearanceMode::Light);
+                                      });
     }
 
     // Four references (the most allowed), a style and a six-line prompt: everything stays
