@@ -202,6 +202,13 @@ Item {
         color: ColorResource.ivoryMedium
         border.width: 1
         border.color: ColorResource.miscBorder
+        // Its padding and divider take their clicks too: nothing under the menu reacts.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+        }
         Column {
             id: menuColumn
             y: 8

@@ -13,12 +13,11 @@ Item {
     Component.onDestruction: tooltip.hide()
 
     // A layer that fades in and out (ease-out) rather than switching; its content lives until
-    // it has faded out, and takes no input meanwhile.
-    component FadingLayer: Loader {
+    // it has faded out, and takes no input meanwhile. While shown it takes every click and key
+    // over it (ModalLayer).
+    component FadingLayer: ModalLayer {
         id: layer
-        property bool shown: false
         property int fadeDuration: 120
-        anchors.fill: parent
         active: layer.shown || layer.opacity > 0
         visible: layer.shown || layer.opacity > 0
         enabled: layer.shown
@@ -121,19 +120,16 @@ Item {
     }
 
     // The viewer: a modal sheet over a dimmed screen.
-    Loader {
+    ModalLayer {
         objectName: "outputSheetLoader"
-        anchors.fill: parent
         z: 200
+        shown: view.imageState.hasSelectedOutput
         active: view.imageState.hasSelectedOutput
+        visible: view.imageState.hasSelectedOutput
         sourceComponent: Item {
             Rectangle {
                 anchors.fill: parent
                 color: Qt.rgba(0, 0, 0, 0.3)
-                MouseArea {
-                    anchors.fill: parent
-                    hoverEnabled: true
-                }
             }
             GeneratedOutputSheet {
                 anchors.centerIn: parent

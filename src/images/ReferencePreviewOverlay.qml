@@ -90,6 +90,7 @@ Item {
         }
     }
     CloseOverlayButton {
+        objectName: "previewClose"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8

@@ -1101,6 +1101,153 @@ private slots:
                  QString());
     }
 
+    // An overlay takes every click that lands on it, once: the control under the point acts,
+    // and nothing drawn behind the overlay (the header, the form, the grid) reacts.
+    void aClickOnAnOverlayActsOnlyThere_data()
+    {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<QString>("clicked"); // the overlay's control, or "" for its backdrop
+        QTest::addColumn<QString>("behind");  // the control under that point
+        QTest::newRow("preview's close over the Gallery button") << "preview"
+                                                                 << "previewClose"
+                                                                 << "galleryButton";
+        QTest::newRow("preview's backdrop over the prompt box") << "preview"
+                                                                << ""
+                                                                << "promptBox";
+        QTest::newRow("preview's Add more over the library") << "preview"
+                                                             << "addMorePill"
+                                                             << "libraryPanel";
+        QTest::newRow("viewer's backdrop over the Gallery button") << "viewer"
+                                                                   << ""
+                                                                   << "galleryButton";
+        QTest::newRow("viewer's close over the library") << "viewer"
+                                                         << "outputClose"
+                                                         << "libraryPanel";
+        QTest::newRow("download loader over the Gallery button") << "loader"
+                                                                 << ""
+                                                                 << "galleryButton";
+        QTest::newRow("delete dialog's backdrop over the gallery menu button")
+            << "deleteDialog"
+            << ""
+            << "galleryMenuButton";
+        QTest::newRow("gallery menu's Download All over a tile") << "galleryMenu"
+                                                                 << "menuDownloadAll"
+                                                                 << "galleryTile";
+    }
+    void aClickOnAnOverlayActsOnlyThere()
+    {
+        QFETCH(QString, overlay);
+        QFETCH(QString, clicked);
+        QFETCH(QString, behind);
+        QList<GalleryImage> stored;
+        for (int i = 0; i < 8; ++i)
+            stored << storedItem(QStringLiteral("Tile %1").arg(i), std::nullopt, {});
+        m_controller->gallery()->loadPersistedGenerations();
+        QVERIFY(load());
+        if (overlay == "deleteDialog" || overlay == "galleryMenu") {
+            m_state->setImageGenerationShowingGallery(true);
+            QTRY_COMPARE(findAll(m_host->root(), "galleryTile").size(), 8);
+        }
+        QVERIFY(m_host->waitForSettledScene());
+        // Where the control behind lies, before the overlay covers it.
+        QList<QQuickItem *> behindItems = findAll(m_host->root(), behind);
+        QVERIFY(!behindItems.isEmpty());
+        const auto rectOf = [](QQuickItem *i) {
+            return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        };
+
+        if (overlay == "preview") {
+            m_controller->references()->addImageFiles({file("one.png")});
+            QTRY_VERIFY(!m_controller->references()->isReadingReferences());
+            m_state->setImageGenerationShowingReferencePreview(true);
+        } else if (overlay == "viewer") {
+            m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.first().id));
+        } else if (overlay == "loader") {
+            m_state->setImageGenerationIsDownloading(true);
+        } else if (overlay == "deleteDialog") {
+            m_controller->gallery()->confirmDelete({stored.first().id});
+        } else if (overlay == "galleryMenu") {
+            m_state->setImageGenerationShowingGalleryMenu(true);
+        }
+        QVERIFY(m_host->waitForSettledScene());
+
+        QPointF point;
+        if (clicked.isEmpty()) {
+            point = rectOf(behindItems.first()).center();
+        } else {
+            QQuickItem *control = item(clicked);
+            QVERIFY(control && control->isVisible());
+            point = rectOf(control).center();
+        }
+        bool covered = false;
+        for (QQuickItem *under : behindItems)
+            covered = covered || (under->isVisible() && rectOf(under).contains(point));
+        QVERIFY2(covered, "no control lies behind the point");
+
+        const QString promptBefore = m_state->imageGenerationPrompt();
+        QVERIFY(m_host->clickAt(point.toPoint()));
+        QVERIFY(m_host->waitForSettledScene());
+        const QQuickItem *focused = m_host->window()->activeFocusItem();
+        QVERIFY(!focused || focused->objectName() != "promptField");
+
+        if (overlay == "preview") {
+            QVERIFY(!m_state->imageGenerationShowingGallery());
+            if (clicked == "addMorePill") {
+                QCOMPARE(m_panels->openCount, 1);
+                QVERIFY(m_state->imageGenerationShowingReferencePreview());
+            } else {
+                QVERIFY(!m_state->imageGenerationShowingReferencePreview());
+            }
+        } else if (overlay == "viewer") {
+            QVERIFY(!m_state->imageGenerationShowingGallery());
+            QCOMPARE(bool(m_state->imageGenerationSelectedOutput()), clicked.isEmpty());
+        } else if (overlay == "loader") {
+            QVERIFY(!m_state->imageGenerationShowingGallery());
+            QVERIFY(shown("downloadLoader"));
+        } else if (overlay == "deleteDialog") {
+            QVERIFY(!m_state->imageGenerationShowingGalleryMenu());
+            QVERIFY(shown("deleteImageHistoryDialog"));
+        } else if (overlay == "galleryMenu") {
+            QVERIFY(!m_state->imageGenerationShowingGalleryMenu());
+            QVERIFY(!m_state->imageGenerationSelectedOutput());
+        }
+        QCOMPARE(m_state->imageGenerationPrompt(), promptBefore);
+    }
+
+    // While an overlay is up, typed keys go to it, never into the prompt box hidden under it.
+    void anOverlayTakesTheKeys_data()
+    {
+        QTest::addColumn<QString>("overlay");
+        QTest::newRow("reference preview") << "preview";
+        QTest::newRow("viewer") << "viewer";
+        QTest::newRow("download loader") << "loader";
+    }
+    void anOverlayTakesTheKeys()
+    {
+        QFETCH(QString, overlay);
+        const GalleryImage stored = storedItem("Kept", std::nullopt, {});
+        m_controller->gallery()->loadPersistedGenerations();
+        QVERIFY(load());
+        QVERIFY(m_host->click(item("promptBox")));
+        QVERIFY(m_host->typeText("A fox"));
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A fox"));
+        if (overlay == "preview") {
+            m_controller->references()->addImageFiles({file("one.png")});
+            QTRY_VERIFY(!m_controller->references()->isReadingReferences());
+            m_state->setImageGenerationShowingReferencePreview(true);
+        } else if (overlay == "viewer") {
+            m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
+        } else {
+            m_state->setImageGenerationIsDownloading(true);
+        }
+        QVERIFY(m_host->waitForSettledScene());
+        QVERIFY(m_host->typeText(" in a hat"));
+        QVERIFY(m_host->pressKey(Qt::Key_Backspace));
+        QVERIFY(m_host->pressKey(Qt::Key_Return));
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A fox"));
+        QVERIFY(m_images->generateRequests().isEmpty());
+    }
+
     // The field is a line high while empty; the whole box takes the click.
     void aClickAnywhereInThePromptBoxTypesIntoIt_data()
     {

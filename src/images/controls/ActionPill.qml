@@ -53,6 +53,8 @@ Rectangle {
         bubble: pill.tooltipBubble
     }
     TapHandler {
+        // Taken alone: a press on the control reaches nothing under it.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: pill.clicked()
     }
 }

@@ -21,6 +21,8 @@ Rectangle {
         color: ColorResource.cloudMedium
     }
     TapHandler {
+        // Taken alone: a press on the control reaches nothing under it.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: button.clicked()
     }
 }

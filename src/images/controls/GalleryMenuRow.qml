@@ -62,6 +62,8 @@ Item {
             bubble: row.tooltipBubble
         }
         TapHandler {
+            // Taken alone: a press on the control reaches nothing under it.
+            gesturePolicy: TapHandler.ReleaseWithinBounds
             onTapped: row.clicked()
         }
     }

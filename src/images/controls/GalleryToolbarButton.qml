@@ -64,6 +64,8 @@ Rectangle {
         }
     }
     TapHandler {
+        // Taken alone: a press on the control reaches nothing under it.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: button.clicked()
     }
 }

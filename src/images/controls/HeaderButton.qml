@@ -37,6 +37,8 @@ Rectangle {
         id: hover
     }
     TapHandler {
+        // Taken alone: a press on the control reaches nothing under it.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: button.clicked()
     }
 }

@@ -1,0 +1,32 @@
+import QtQuick
+
+// A layer of the image screen drawn over what lies below it (its content is loaded). While it
+// is enabled it takes every press, wheel turn, hover and key that reaches it, whether or not
+// its content uses them, so nothing behind it reacts; it takes the keyboard when it shows.
+Loader {
+    id: layer
+    property bool shown: false
+
+    function takeKeyboard() {
+        if (layer.shown && layer.enabled && layer.visible)
+            layer.forceActiveFocus();
+    }
+
+    anchors.fill: parent
+    onShownChanged: layer.takeKeyboard()
+    onEnabledChanged: layer.takeKeyboard()
+    onVisibleChanged: layer.takeKeyboard()
+    Component.onCompleted: layer.takeKeyboard()
+    // The window's own shortcuts still work; typing reaches nothing behind the layer.
+    Keys.onPressed: event => event.accepted = true
+    Keys.onReleased: event => event.accepted = true
+
+    // Under the content: whatever the content leaves, this takes.
+    MouseArea {
+        objectName: "modalLayerShield"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+}
