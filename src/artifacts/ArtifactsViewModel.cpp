@@ -29,22 +29,25 @@ namespace {
 
 const QString kMissingInputTitle = QStringLiteral("Missing Input");
 const QString kMissingInputMessage = QStringLiteral("Add input or instructions before generating.");
-const QString kGenerationFailed = QStringLiteral("Generation Failed");
-const QString kEncodeFailed = QStringLiteral("Unable to encode the supplied text.");
-const QString kDecodeFailed =
+const QString kGenerationFailedTitle = QStringLiteral("Generation Failed");
+const QString kEncodeFailedMessage = QStringLiteral("Unable to encode the supplied text.");
+const QString kDecodeFailedMessage =
     QStringLiteral("The input is not a valid Base64-encoded UTF-8 string.");
 const QString kNoOutputTitle = QStringLiteral("No Output");
 const QString kNoOutputMessage =
     QStringLiteral("The server returned an empty response. Please try again.");
-const QString kServiceError = QStringLiteral("The generation service returned an error.");
+const QString kServiceErrorMessage = QStringLiteral("The generation service returned an error.");
 const QString kConnectionLostTitle = QStringLiteral("Connection Lost");
 const QString kConnectionLostMessage =
     QStringLiteral("The connection was closed before a response was received. Please try again.");
-const QString kConnectionLostMidAnswer = QStringLiteral(
+const QString kConnectionLostMidAnswerMessage = QStringLiteral(
     "The connection was closed before the answer was complete, so the output is incomplete. "
     "Please try again.");
 const QString kTooLargeMessage =
     QStringLiteral("The output is larger than the output panel can show, so the run was stopped.");
+const QString kExportFailedTitle = QStringLiteral("Export Failed");
+const QString kExportCompleteTitle = QStringLiteral("Export Complete");
+const QString kSavedAsMessage = QStringLiteral("Saved as %1");
 const QString kTimedOutTitle = QStringLiteral("Request Timed Out");
 const QString kTimedOutMessage = QStringLiteral(
     "The server did not respond in time. Please check your connection and try again.");
@@ -281,7 +284,7 @@ void ArtifactsViewModel::generate()
     if (m_selectedTool.id == ArtifactTool::base64EncoderID) {
         const std::optional<QString> encoded = ArtifactBase64::encode(input);
         if (!encoded) {
-            showError(kGenerationFailed, kEncodeFailed);
+            showError(kGenerationFailedTitle, kEncodeFailedMessage);
             return;
         }
         finishLocalRun(*encoded);
@@ -290,7 +293,7 @@ void ArtifactsViewModel::generate()
     if (m_selectedTool.id == ArtifactTool::base64DecoderID) {
         const std::optional<QString> decoded = ArtifactBase64::decode(input);
         if (!decoded) {
-            showError(kGenerationFailed, kDecodeFailed);
+            showError(kGenerationFailedTitle, kDecodeFailedMessage);
             return;
         }
         finishLocalRun(*decoded);
@@ -413,7 +416,7 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
             return false;
         qCInfo(lcArtifacts) << "output of" << size << "characters refused";
         finishGeneration();
-        showError(kGenerationFailed, kTooLargeMessage);
+        showError(kGenerationFailedTitle, kTooLargeMessage);
         return true;
     };
     if (event.type == QLatin1String("chunk")) {
@@ -440,7 +443,8 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
         }
     } else if (event.type == QLatin1String("error")) {
         finishGeneration();
-        showError(kGenerationFailed, event.error.value_or(event.message.value_or(kServiceError)));
+        showError(kGenerationFailedTitle,
+                  event.error.value_or(event.message.value_or(kServiceErrorMessage)));
     }
 }
 
@@ -453,7 +457,7 @@ void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)
     // Part of an answer may stand in the panel (this attempt's or, after a retry, the first
     // one's): say that it is cut short rather than that nothing came.
     showError(kConnectionLostTitle,
-              m_outputText.isEmpty() ? kConnectionLostMessage : kConnectionLostMidAnswer);
+              m_outputText.isEmpty() ? kConnectionLostMessage : kConnectionLostMidAnswerMessage);
 }
 
 void ArtifactsViewModel::setClock(ClockTimers *clock)
@@ -671,15 +675,14 @@ void ArtifactsViewModel::exportOutput()
     QString error;
     if (!writer->writeFileExplaining(*path, m_outputText.toUtf8(), error)) {
         qCInfo(lcArtifacts) << "export failed:" << error;
-        showError(QStringLiteral("Export Failed"), error);
+        showError(kExportFailedTitle, error);
         return;
     }
-    publish(m_alertTitle, LanguageHandler::localized(QStringLiteral("Export Complete")),
+    publish(m_alertTitle, LanguageHandler::localized(kExportCompleteTitle),
             &ArtifactsViewModel::alertTitleChanged);
-    publish(
-        m_alertMessage,
-        LanguageHandler::localized(QStringLiteral("Saved as %1")).arg(QFileInfo(*path).fileName()),
-        &ArtifactsViewModel::alertMessageChanged);
+    publish(m_alertMessage,
+            LanguageHandler::localized(kSavedAsMessage).arg(QFileInfo(*path).fileName()),
+            &ArtifactsViewModel::alertMessageChanged);
     setShowAlert(true);
 }
 
