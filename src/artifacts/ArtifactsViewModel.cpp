@@ -116,13 +116,6 @@ ArtifactsViewModel::~ArtifactsViewModel()
     }
 }
 
-template <typename T>
-void ArtifactsViewModel::publish(T &member, const T &value, void (ArtifactsViewModel::*signal)())
-{
-    ::publish(member, value, this, signal);
-    emit changed();
-}
-
 // --- published state ---------------------------------------------------------------------------
 
 QVariantList ArtifactsViewModel::categories() const
@@ -136,29 +129,29 @@ QVariantList ArtifactsViewModel::categories() const
 
 void ArtifactsViewModel::setSelectedCategory(ArtifactCategory::Value category)
 {
-    publish(m_selectedCategory, category, &ArtifactsViewModel::selectedCategoryChanged);
+    ::publish(m_selectedCategory, category, this, &ArtifactsViewModel::selectedCategoryChanged);
     refreshFilteredTools();
 }
 
 void ArtifactsViewModel::setSearchText(const QString &text)
 {
-    publish(m_searchText, text, &ArtifactsViewModel::searchTextChanged);
+    ::publish(m_searchText, text, this, &ArtifactsViewModel::searchTextChanged);
     refreshFilteredTools();
 }
 
 void ArtifactsViewModel::setSelectedTool(const ArtifactTool &tool)
 {
-    publish(m_selectedTool, tool, &ArtifactsViewModel::selectedToolChanged);
+    ::publish(m_selectedTool, tool, this, &ArtifactsViewModel::selectedToolChanged);
 }
 
 void ArtifactsViewModel::setInputText(const QString &text)
 {
-    publish(m_inputText, text, &ArtifactsViewModel::inputTextChanged);
+    ::publish(m_inputText, text, this, &ArtifactsViewModel::inputTextChanged);
 }
 
 void ArtifactsViewModel::setInstructionText(const QString &text)
 {
-    publish(m_instructionText, text, &ArtifactsViewModel::instructionTextChanged);
+    ::publish(m_instructionText, text, this, &ArtifactsViewModel::instructionTextChanged);
 }
 
 void ArtifactsViewModel::setOutputText(const QString &text)
@@ -167,7 +160,7 @@ void ArtifactsViewModel::setOutputText(const QString &text)
         return;
     m_rewriter.setText(text);
     m_displayText.reset();
-    publish(m_outputText, text, &ArtifactsViewModel::outputTextChanged);
+    ::publish(m_outputText, text, this, &ArtifactsViewModel::outputTextChanged);
 }
 
 QString ArtifactsViewModel::markdownDisplayText() const
@@ -187,22 +180,22 @@ QVariantMap ArtifactsViewModel::selectedOptionsForQml() const
 
 void ArtifactsViewModel::setSelectedOptions(const QMap<QString, QString> &options)
 {
-    publish(m_selectedOptions, options, &ArtifactsViewModel::selectedOptionsChanged);
+    ::publish(m_selectedOptions, options, this, &ArtifactsViewModel::selectedOptionsChanged);
 }
 
 void ArtifactsViewModel::setIsGenerating(bool generating)
 {
-    publish(m_isGenerating, generating, &ArtifactsViewModel::isGeneratingChanged);
+    ::publish(m_isGenerating, generating, this, &ArtifactsViewModel::isGeneratingChanged);
 }
 
 void ArtifactsViewModel::setShowAlert(bool show)
 {
-    publish(m_showAlert, show, &ArtifactsViewModel::showAlertChanged);
+    ::publish(m_showAlert, show, this, &ArtifactsViewModel::showAlertChanged);
 }
 
 void ArtifactsViewModel::setShowingHistory(bool showing)
 {
-    publish(m_showingHistory, showing, &ArtifactsViewModel::showingHistoryChanged);
+    ::publish(m_showingHistory, showing, this, &ArtifactsViewModel::showingHistoryChanged);
 }
 
 QList<ArtifactTool> ArtifactsViewModel::toolsForSelectedCategory() const
@@ -246,10 +239,10 @@ void ArtifactsViewModel::resetOptions(const ArtifactTool &tool)
 
 void ArtifactsViewModel::showError(const QString &title, const QString &message)
 {
-    publish(m_alertTitle, LanguageHandler::localized(title),
-            &ArtifactsViewModel::alertTitleChanged);
-    publish(m_alertMessage, LanguageHandler::localized(message),
-            &ArtifactsViewModel::alertMessageChanged);
+    ::publish(m_alertTitle, LanguageHandler::localized(title), this,
+              &ArtifactsViewModel::alertTitleChanged);
+    ::publish(m_alertMessage, LanguageHandler::localized(message), this,
+              &ArtifactsViewModel::alertMessageChanged);
     setShowAlert(true);
 }
 
@@ -496,7 +489,6 @@ void ArtifactsViewModel::recordHistory(const QString &output, const RunSnapshot 
     ArtifactHistoryListModel *list = history(); // read before the new item is stored
     ArtifactHistoryDataService().save(item);
     list->prepend(item);
-    emit changed();
 }
 
 // --- workspace ----------------------------------------------------------------------------------
@@ -589,7 +581,6 @@ void ArtifactsViewModel::deleteHistoryItem(const QUuid &id)
     ArtifactHistoryListModel *list = history();
     ArtifactHistoryDataService().deleteRecords({id});
     list->remove(id);
-    emit changed();
 }
 
 void ArtifactsViewModel::deleteHistoryItem(const QString &itemId)
@@ -604,14 +595,12 @@ void ArtifactsViewModel::clearAllHistory()
     ArtifactHistoryDataService().deleteAll();
     m_historyLoaded = true;
     m_history->setItems({});
-    emit changed();
 }
 
 void ArtifactsViewModel::reloadHistory()
 {
     m_historyLoaded = true;
     m_history->setItems(ArtifactHistoryDataService().loadAll());
-    emit changed();
 }
 
 void ArtifactsViewModel::pasteInput()
@@ -678,11 +667,11 @@ void ArtifactsViewModel::exportOutput()
         showError(kExportFailedTitle, error);
         return;
     }
-    publish(m_alertTitle, LanguageHandler::localized(kExportCompleteTitle),
-            &ArtifactsViewModel::alertTitleChanged);
-    publish(m_alertMessage,
-            LanguageHandler::localized(kSavedAsMessage).arg(QFileInfo(*path).fileName()),
-            &ArtifactsViewModel::alertMessageChanged);
+    ::publish(m_alertTitle, LanguageHandler::localized(kExportCompleteTitle), this,
+              &ArtifactsViewModel::alertTitleChanged);
+    ::publish(m_alertMessage,
+              LanguageHandler::localized(kSavedAsMessage).arg(QFileInfo(*path).fileName()), this,
+              &ArtifactsViewModel::alertMessageChanged);
     setShowAlert(true);
 }
 

@@ -29,8 +29,7 @@ struct WSIncomingEvent;
 
 // The engine of the code artifact tools: the workspace the artifacts screen shows and one run
 // at a time. One instance beside the application state (made and owned by the program at
-// start-up), which forwards its change signal as the state's own, so runs and history
-// survive leaving the screen. Main thread only.
+// start-up), so runs and history survive leaving the screen. Main thread only.
 //
 // A streamed run works on a snapshot of tool, input, instructions and options taken by
 // generate(); only the current attempt's socket, during a run, may change the output, record
@@ -188,8 +187,6 @@ public:
     void reloadHistory();
 
 signals:
-    // Sent on every assignment of a published value, changed or not.
-    void changed();
     void selectedCategoryChanged();
     void searchTextChanged();
     void selectedToolChanged();
@@ -211,8 +208,6 @@ private:
         QMap<QString, QString> selectedOptions;
     };
 
-    template <typename T>
-    void publish(T &member, const T &value, void (ArtifactsViewModel::*signal)());
     void setSelectedCategory(ArtifactCategory::Value category);
     void setSelectedTool(const ArtifactTool &tool);
     void setIsGenerating(bool generating);
