@@ -4,24 +4,18 @@
 #include <QJsonParseError>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ArtifactOutputFormatter {
 
 namespace {
 
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 ||
-           u == 0x2029;
-}
-
-// Each newline character ends a line on its own, so CR LF gives an empty line between.
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isNewline(text.at(i))) {
+        if (isLineEnd(text.at(i))) {
             lines.append(text.mid(start, i - start));
             start = i + 1;
         }
@@ -67,15 +61,8 @@ bool isLikelyCodeStart(const QString &line)
     const QString trimmed = line.trimmed();
     if (trimmed.isEmpty())
         return false;
-    static const QStringList prefixes{
-        QStringLiteral("import "), QStringLiteral("//"),     QStringLiteral("#include"),
-        QStringLiteral("struct "), QStringLiteral("class "), QStringLiteral("enum "),
-        QStringLiteral("func "),   QStringLiteral("let "),   QStringLiteral("var "),
-        QStringLiteral("@"),       QStringLiteral("{"),      QStringLiteral("[")};
-    for (const QString &prefix : prefixes)
-        if (trimmed.startsWith(prefix))
-            return true;
-    return false;
+    return std::any_of(codeStarts.begin(), codeStarts.end(),
+                       [&](QLatin1String prefix) { return trimmed.startsWith(prefix); });
 }
 
 QString detectedCodeLanguage(const QString &code)
@@ -84,20 +71,9 @@ QString detectedCodeLanguage(const QString &code)
     if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('[')))
         return QStringLiteral("json");
     const QString lower = code.toLower();
-    static const QList<QPair<QString, QString>> rules{
-        {QStringLiteral("import swiftui"), QStringLiteral("swift")},
-        {QStringLiteral("@published"), QStringLiteral("swift")},
-        {QStringLiteral("struct "), QStringLiteral("swift")},
-        {QStringLiteral("func "), QStringLiteral("swift")},
-        {QStringLiteral("function "), QStringLiteral("javascript")},
-        {QStringLiteral("const "), QStringLiteral("javascript")},
-        {QStringLiteral("let "), QStringLiteral("javascript")},
-        {QStringLiteral("def "), QStringLiteral("python")},
-        {QStringLiteral("import "), QStringLiteral("python")},
-    };
-    for (const auto &[needle, tag] : rules)
-        if (lower.contains(needle))
-            return tag;
+    for (const LanguageWord &rule : languageWords)
+        if (lower.contains(rule.word))
+            return rule.tag;
     return QStringLiteral("text");
 }
 

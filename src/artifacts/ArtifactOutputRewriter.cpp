@@ -1,42 +1,10 @@
 #include "ArtifactOutputRewriter.h"
 
-#include "ArtifactOutputFormatter.h"
-
 #include <algorithm>
 
-namespace {
-
-bool isLineEnd(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 ||
-           u == 0x2029;
-}
-
-// The words that tell the language, in the order they are tried, with the tag each gives.
-struct LanguageWord {
-    QLatin1String word;
-    QLatin1String tag;
-};
-constexpr std::array<LanguageWord, 9> languageWords{{
-    {QLatin1String("import swiftui"), QLatin1String("swift")},
-    {QLatin1String("@published"), QLatin1String("swift")},
-    {QLatin1String("struct "), QLatin1String("swift")},
-    {QLatin1String("func "), QLatin1String("swift")},
-    {QLatin1String("function "), QLatin1String("javascript")},
-    {QLatin1String("const "), QLatin1String("javascript")},
-    {QLatin1String("let "), QLatin1String("javascript")},
-    {QLatin1String("def "), QLatin1String("python")},
-    {QLatin1String("import "), QLatin1String("python")},
-}};
-
-constexpr std::array<QLatin1String, 12> codeStarts{
-    QLatin1String("import "), QLatin1String("//"),     QLatin1String("#include"),
-    QLatin1String("struct "), QLatin1String("class "), QLatin1String("enum "),
-    QLatin1String("func "),   QLatin1String("let "),   QLatin1String("var "),
-    QLatin1String("@"),       QLatin1String("{"),      QLatin1String("[")};
-
-} // namespace
+using ArtifactOutputFormatter::codeStarts;
+using ArtifactOutputFormatter::isLineEnd;
+using ArtifactOutputFormatter::languageWords;
 
 void ArtifactOutputRewriter::clear()
 {

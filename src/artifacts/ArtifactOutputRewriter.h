@@ -1,5 +1,7 @@
 #pragma once
 
+#include "artifacts/ArtifactOutputFormatter.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -47,7 +49,7 @@ private:
         Closed,        // the first value closed at m_jsonClosedAt
         Impossible,    // something visible follows the first value
     };
-    static constexpr int needleCount = 9;
+    static constexpr size_t needleCount = ArtifactOutputFormatter::languageWords.size();
 
     void consume(qsizetype from);
     void consumeCode();
