@@ -425,9 +425,10 @@ Rectangle {
         dim: true
         padding: 0
         visible: screen.engine.showingHistory
-        // Takes the keyboard from the editors when shown, so Escape reaches it.
+        // Takes the keyboard from the editors when shown, so Escape reaches it. Escape and the
+        // panel's own buttons close it; a press on the dim area does nothing.
         focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: Popup.CloseOnEscape
         onClosed: screen.engine.showingHistory = false
         background: null
         // Qt 6.4's qmllint does not let components use the ids around them.

@@ -299,6 +299,17 @@ private slots:
         QTRY_VERIFY(s.visible("historyPanel"));
         QQuickItem *panel = s.item("historyPanel");
         QCOMPARE(panel->size(), QSizeF(560, 600));
+        // A press on the dim area, over a category chip, neither closes the sheet nor reaches
+        // the chip behind it.
+        QQuickItem *chip = s.shown("categoryChip_data");
+        QVERIFY(chip);
+        const QPoint behind =
+            chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint();
+        QVERIFY(!panel->contains(panel->mapFromScene(behind)));
+        QVERIFY(s.host.clickAt(behind));
+        QVERIFY(s.f.vm->showingHistory());
+        QVERIFY(s.visible("historyPanel"));
+        QCOMPARE(s.f.vm->selectedCategory(), ArtifactCategory::All);
         QTRY_COMPARE(findAll(panel, "historyCard").size(), 3);
         QStringList previews;
         for (QQuickItem *p : findAll(panel, "historyCardPreview"))
