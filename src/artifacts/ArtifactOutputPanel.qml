@@ -12,6 +12,8 @@ Rectangle {
 
     property alias text: feed.text
     property bool isGenerating: false
+    // The text is what a run kept of an answer too long for the panel.
+    property bool cutOff: false
     readonly property alias markdownView: markdown
     readonly property alias feed: feed
     readonly property alias scroller: scroller
@@ -34,7 +36,10 @@ Rectangle {
 
         Item {
             width: scroller.availableWidth
-            implicitHeight: (feed.empty ? placeholder.implicitHeight : markdown.implicitHeight) + 24
+            implicitHeight: (feed.empty ? placeholder.implicitHeight
+                                        : markdown.implicitHeight
+                                          + (cutOffNotice.visible ? cutOffNotice.implicitHeight + 8 : 0))
+                            + 24
 
             Text {
                 id: placeholder
@@ -59,6 +64,19 @@ Rectangle {
                 width: parent.width - 24
                 theme: outputTheme
                 selectable: true
+            }
+            Text {
+                id: cutOffNotice
+                objectName: "outputCutOffNotice"
+                visible: panel.cutOff && !feed.empty
+                x: 12
+                y: markdown.y + markdown.implicitHeight + 8
+                width: parent.width - 24
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                text: qsTr("The output was too long and was cut off here.")
+                font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
+                color: ColorResource.cloudMedium
             }
             ArtifactOutputFeed {
                 id: feed

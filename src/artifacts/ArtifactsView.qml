@@ -393,6 +393,7 @@ Rectangle {
                         Layout.fillHeight: true
                         text: screen.engine.outputText
                         isGenerating: screen.engine.isGenerating
+                        cutOff: screen.engine.outputCutOff
                     }
                 }
             }

@@ -3,6 +3,7 @@
 #include "artifacts/ArtifactBase64.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
+#include "backend/StreamedAnswer.h"
 #include "backend/WebSocketService.h"
 #include "core/Graphemes.h"
 #include "core/Publish.h"
@@ -43,8 +44,10 @@ const QString kConnectionLostMessage =
 const QString kConnectionLostMidAnswerMessage = QStringLiteral(
     "The connection was closed before the answer was complete, so the output is incomplete. "
     "Please try again.");
-const QString kTooLargeMessage =
-    QStringLiteral("The output is larger than the output panel can show, so the run was stopped.");
+const QString kTooLongTitle = QStringLiteral("Output Too Long");
+const QString kTooLongMessage = QStringLiteral(
+    "The output was longer than the output panel can show. Its beginning is shown, cut off "
+    "where the panel ends.");
 const QString kExportFailedTitle = QStringLiteral("Export Failed");
 const QString kExportCompleteTitle = QStringLiteral("Export Complete");
 const QString kSavedAsMessage = QStringLiteral("Saved as %1");
@@ -158,9 +161,16 @@ void ArtifactsViewModel::setOutputText(const QString &text)
 {
     if (m_outputText == text)
         return;
+    // The mark belongs to the text a run cut; any other text has none.
+    setOutputCutOff(false);
     m_rewriter.setText(text);
     m_displayText.reset();
     ::publish(m_outputText, text, this, &ArtifactsViewModel::outputTextChanged);
+}
+
+void ArtifactsViewModel::setOutputCutOff(bool cutOff)
+{
+    ::publish(m_outputCutOff, cutOff, this, &ArtifactsViewModel::outputCutOffChanged);
 }
 
 QString ArtifactsViewModel::markdownDisplayText() const
@@ -403,28 +413,24 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
         return;
     m_receivedAnyEvent = true;
     m_timeout->start(std::chrono::milliseconds(m_timeoutMs));
-    // An answer beyond what the panel can show is never shown or stored in part.
-    const auto tooLarge = [this](qsizetype size) {
-        if (size <= maxOutputCharacters)
-            return false;
-        qCInfo(lcArtifacts) << "output of" << size << "characters refused";
-        finishGeneration();
-        showError(kGenerationFailedTitle, kTooLargeMessage);
-        return true;
-    };
     if (event.type == QLatin1String("chunk")) {
         if (event.content) {
-            if (tooLarge(m_accumulatedOutput.size() + event.content->size()))
-                return;
-            m_accumulatedOutput += *event.content;
+            const QStringView kept = StreamedAnswer::fitting(
+                maxOutputCharacters, m_accumulatedOutput.size(), *event.content);
+            m_accumulatedOutput += kept;
             setOutputText(m_accumulatedOutput);
+            if (kept.size() < event.content->size())
+                cutAtTheLimit();
         }
     } else if (event.type == QLatin1String("complete")) {
         const QString final =
             (event.content && !event.content->isEmpty() ? *event.content : m_accumulatedOutput)
                 .trimmed();
-        if (tooLarge(final.size()))
+        if (final.size() > maxOutputCharacters) {
+            setOutputText(StreamedAnswer::fitting(maxOutputCharacters, 0, final).toString());
+            cutAtTheLimit();
             return;
+        }
         finishGeneration();
         if (!final.isEmpty()) {
             setOutputText(final);
@@ -439,6 +445,16 @@ void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingE
         showError(kGenerationFailedTitle,
                   event.error.value_or(event.message.value_or(kServiceErrorMessage)));
     }
+}
+
+// The run ends here: its connection closes and whatever of the answer it had queued is dropped
+// with it, so nothing after the cut is read, shown or formatted.
+void ArtifactsViewModel::cutAtTheLimit()
+{
+    qCInfo(lcArtifacts) << "output cut at" << maxOutputCharacters << "characters";
+    finishGeneration();
+    setOutputCutOff(true);
+    showError(kTooLongTitle, kTooLongMessage);
 }
 
 void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)

@@ -50,6 +50,8 @@ class ArtifactsViewModel : public QObject {
                    instructionTextChanged)
     Q_PROPERTY(QString outputText READ outputText WRITE setOutputText NOTIFY outputTextChanged)
     Q_PROPERTY(QString markdownDisplayText READ markdownDisplayText NOTIFY outputTextChanged)
+    // The output is what a run left when its answer passed maxOutputCharacters.
+    Q_PROPERTY(bool outputCutOff READ outputCutOff NOTIFY outputCutOffChanged)
     Q_PROPERTY(QVariantMap selectedOptions READ selectedOptionsForQml NOTIFY selectedOptionsChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY isGeneratingChanged)
     Q_PROPERTY(bool showAlert READ showAlert WRITE setShowAlert NOTIFY showAlertChanged)
@@ -72,8 +74,10 @@ public:
     MainViewModel *mainViewModel() const;
     static constexpr int counterThreshold = 500; // the counter shows from max - this on
     static constexpr int defaultTimeoutMs = 30'000;
-    // The most output a run may have: what the output panel can show and the history keep.
-    // A run whose answer grows past it stops with an error; nothing of it is kept.
+    // The most output a run may have (UTF-16 code units): what the output panel can show and
+    // the history keep. An answer that grows past it is cut there, as a chat reply is: what
+    // fits stays in the panel, marked as cut, the run ends with an alert, its connection is
+    // closed (nothing more of the answer is read or formatted) and nothing is recorded.
     static constexpr qsizetype maxOutputCharacters = 1'000'000;
     static inline const QString preamble = QStringLiteral(
         "You are Mirelo Artifacts, a focused developer and data transformation assistant.\n"
@@ -109,6 +113,7 @@ public:
     QString outputText() const { return m_outputText; }
     void setOutputText(const QString &text);
     QString markdownDisplayText() const;
+    bool outputCutOff() const { return m_outputCutOff; }
     const QMap<QString, QString> &selectedOptions() const { return m_selectedOptions; }
     QVariantMap selectedOptionsForQml() const;
     void setSelectedOptions(const QMap<QString, QString> &options);
@@ -193,6 +198,7 @@ signals:
     void inputTextChanged();
     void instructionTextChanged();
     void outputTextChanged();
+    void outputCutOffChanged();
     void selectedOptionsChanged();
     void isGeneratingChanged();
     void showAlertChanged();
@@ -223,6 +229,8 @@ private:
     void handleEvent(WebSocketService *socket, const WSIncomingEvent &event);
     void handleDisconnected(WebSocketService *socket);
     void handleTimeout();
+    void cutAtTheLimit();
+    void setOutputCutOff(bool cutOff);
     void dropSocket();
     RunSnapshot currentSnapshot() const;
     MainViewModel *owner() const { return mainViewModel(); }
@@ -234,6 +242,7 @@ private:
     QString m_inputText;
     QString m_instructionText;
     QString m_outputText;
+    bool m_outputCutOff = false;
     QMap<QString, QString> m_selectedOptions;
     bool m_isGenerating = false;
     bool m_showAlert = false;

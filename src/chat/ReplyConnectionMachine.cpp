@@ -1,5 +1,7 @@
 #include "ReplyConnectionMachine.h"
 
+#include "backend/StreamedAnswer.h"
+
 ReplyConnectionMachine::ReplyConnectionMachine(std::function<void(Step)> onStep,
                                                std::chrono::milliseconds connectionWait,
                                                std::chrono::milliseconds silenceLimit,
@@ -93,13 +95,7 @@ void ReplyConnectionMachine::passedLengthLimit()
 
 QStringView ReplyConnectionMachine::fitting(qsizetype held, QStringView text)
 {
-    const qsizetype room = qMax<qsizetype>(0, maxReplyCharacters - held);
-    if (text.size() <= room)
-        return text;
-    qsizetype kept = room;
-    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
-        --kept;
-    return text.first(kept);
+    return StreamedAnswer::fitting(maxReplyCharacters, held, text);
 }
 
 void ReplyConnectionMachine::waitRanOut()

@@ -27,6 +27,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +37,12 @@ using Fault = StandinChatBackend::Fault;
 using ArtifactsTest::Fixture;
 
 namespace {
+
+QString eventFrame(const QString &type, const QString &content)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"type", type}, {"content", content}})
+                                 .toJson(QJsonDocument::Compact));
+}
 
 QString promptOf(const QJsonObject &payload)
 {
@@ -66,16 +74,36 @@ private slots:
         SaveDialogService::setShared(nullptr);
     }
 
-    void outputsPastThePanelAreRefused_data()
+    // An answer that grows past what the panel can show is cut there, as a chat reply is: what
+    // fits stays, marked as cut, the run ends with one alert and records nothing, and the
+    // client closes the connection (the stand-in holds it open). One at the limit is whole.
+    void outputsPastThePanelAreCut_data()
     {
-        QTest::addColumn<bool>("complete");
-        QTest::newRow("chunks that grow past it") << false;
-        QTest::newRow("a complete answer past it") << true;
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<qsizetype>("kept");
+        QTest::addColumn<bool>("cutOff");
+        const qsizetype limit = ArtifactsViewModel::maxOutputCharacters;
+        const QString half(limit / 2, 'a');
+        QTest::newRow("chunks that grow past it")
+            << QStringList{eventFrame("chunk", half), eventFrame("chunk", half + "bb")} << limit
+            << true;
+        QTest::newRow("a complete answer past it")
+            << QStringList{eventFrame("complete", QString(limit + 1, 'a'))} << limit << true;
+        QTest::newRow("the limit, then complete")
+            << QStringList{eventFrame("chunk", half), eventFrame("chunk", half),
+                           eventFrame("complete", "")}
+            << limit << false;
+        // After one character, the pair that crosses the limit is left out whole.
+        QTest::newRow("a pair across the limit")
+            << QStringList{eventFrame("chunk", "a"),
+                           eventFrame("chunk", QStringLiteral("\U0001F600").repeated(limit / 2))}
+            << limit - 1 << true;
     }
-
-    void outputsPastThePanelAreRefused()
+    void outputsPastThePanelAreCut()
     {
-        QFETCH(bool, complete);
+        QFETCH(QStringList, frames);
+        QFETCH(qsizetype, kept);
+        QFETCH(bool, cutOff);
         Fixture f;
         f.chat->queueRequestFault(Fault::NoReply);
         f.vm->selectTool("code-generator");
@@ -83,24 +111,54 @@ private slots:
         f.vm->generate();
         QTRY_COMPARE(f.chat->requests().size(), 1);
         const int connection = f.chat->requests().last().connectionId;
-        const auto event = [](const char *type, qsizetype characters) {
-            return QStringLiteral("{\"type\":\"%1\",\"content\":\"%2\"}")
-                .arg(QLatin1String(type), QString(characters, QLatin1Char('a')));
-        };
-        const qsizetype limit = ArtifactsViewModel::maxOutputCharacters;
-        if (complete) {
-            QVERIFY(f.chat->sendText(connection, event("complete", limit + 1)));
-        } else {
-            QVERIFY(f.chat->sendText(connection, event("chunk", limit / 2 + 1)));
-            QVERIFY(f.chat->sendText(connection, event("chunk", limit / 2 + 1)));
-        }
+        for (const QString &frame : std::as_const(frames))
+            QVERIFY(f.chat->sendText(connection, frame));
         QVERIFY(f.waitIdle());
-        QVERIFY(f.vm->showAlert());
+
+        QCOMPARE(f.vm->outputText().size(), kept);
+        QVERIFY(!f.vm->outputText().back().isHighSurrogate());
+        QCOMPARE(f.vm->outputCutOff(), cutOff);
+        QCOMPARE(f.vm->showAlert(), cutOff);
+        QCOMPARE(reloadHistory().size(), cutOff ? 0 : 1);
+        if (!cutOff)
+            return;
+        QCOMPARE(f.vm->alertTitle(), QStringLiteral("Output Too Long"));
         QCOMPARE(f.vm->alertMessage(),
-                 QStringLiteral("The output is larger than the output panel can show, so the "
-                                "run was stopped."));
-        QVERIFY(f.vm->outputText().size() <= limit);
-        QVERIFY(reloadHistory().isEmpty());
+                 QStringLiteral("The output was longer than the output panel can show. Its "
+                                "beginning is shown, cut off where the panel ends."));
+        QTRY_VERIFY(f.chat->connection(connection)->closeCode.has_value());
+        QCOMPARE(*f.chat->connection(connection)->closeCode, 1000);
+        QVERIFY(!f.chat->connection(connection)->closedByServer);
+        // The mark goes with the text it belongs to.
+        f.vm->setOutputText("something else");
+        QVERIFY(!f.vm->outputCutOff());
+    }
+
+    // A backend that offers 100 MB in 1 KiB chunks as fast as the client reads: the run is cut
+    // at the limit and the client closes the connection there, having taken in little more
+    // than the limit (what the socket buffers hold), not the flood.
+    void aFloodEndsAtTheLimit()
+    {
+        Fixture f;
+        f.chat->queueRequestFault(Fault::NoReply);
+        f.vm->selectTool("code-generator");
+        f.vm->setInputText("a button");
+        f.vm->generate();
+        QTRY_COMPARE(f.chat->requests().size(), 1);
+        const int connection = f.chat->requests().last().connectionId;
+        const QString frame = eventFrame("chunk", QString(1024 - 30, 'a'));
+        const qint64 offered = qint64(100) * 1024 * 1024;
+        QVERIFY(f.chat->flood(connection, frame, offered));
+        QVERIFY(f.waitIdle(60000));
+        QCOMPARE(f.vm->outputText().size(), ArtifactsViewModel::maxOutputCharacters);
+        QVERIFY(f.vm->outputCutOff());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.chat->connection(connection)->open, 60000);
+        QCOMPARE(*f.chat->connection(connection)->closeCode, 1000);
+        QVERIFY(!f.chat->connection(connection)->closedByServer);
+        const qint64 taken = f.chat->connection(connection)->floodedBytes;
+        const qint64 allowance =
+            qint64(ArtifactsViewModel::maxOutputCharacters) * 2 + qint64(32) * 1024 * 1024;
+        QVERIFY2(taken < allowance, qPrintable(QString::number(taken)));
     }
 
     void streamedRun()

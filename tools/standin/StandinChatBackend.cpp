@@ -257,6 +257,28 @@ bool StandinChatBackend::closeConnection(int connectionId, int code)
     return true;
 }
 
+bool StandinChatBackend::flood(int connectionId, const QString &frame, qint64 totalBytes)
+{
+    QWebSocket *socket = socketOf(connectionId);
+    if (!socket)
+        return false;
+    // Little more than one frame waits in the send queue at a time.
+    constexpr qint64 maxQueuedBytes = 64 * 1024;
+    const qint64 frameBytes = frame.toUtf8().size();
+    const auto pump = [this, connectionId, socket, frame, frameBytes, totalBytes] {
+        Connection *c = connectionRecord(connectionId);
+        while (c && socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < maxQueuedBytes &&
+               c->floodedBytes + frameBytes <= totalBytes) {
+            socket->sendTextMessage(frame);
+            c->floodedBytes += frameBytes;
+        }
+    };
+    connect(socket, &QWebSocket::bytesWritten, this, pump);
+    pump();
+    return true;
+}
+
 std::optional<StandinChatBackend::Connection> StandinChatBackend::connection(int id) const
 {
     for (const Connection &c : m_connections)

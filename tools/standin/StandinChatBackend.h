@@ -68,6 +68,7 @@ public:
         Fault fault = Fault::None;
         std::optional<int> closeCode; // the client's (1000 normal, 1006 a dropped link) or ours
         bool closedByServer = false;
+        qint64 floodedBytes = 0; // frame bytes flood() has handed to the connection
     };
 
     StandinChatBackend();
@@ -100,6 +101,10 @@ public:
     bool sendText(int connectionId, const QString &text);
     bool sendBinary(int connectionId, const QByteArray &bytes);
     bool closeConnection(int connectionId, int code = 1011);
+    // Sends the frame again and again, as fast as the client reads (a small send queue, so
+    // what is counted is what the client was offered), up to totalBytes of frames or until the
+    // connection closes; Connection::floodedBytes counts them.
+    bool flood(int connectionId, const QString &frame, qint64 totalBytes);
 
     // --- what tests assert on ----------------------------------------------------------------
     const QList<Request> &requests() const { return m_requests; }
