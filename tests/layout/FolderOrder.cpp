@@ -16,6 +16,28 @@ const QRegularExpression &moduleAddress()
     return address;
 }
 
+// The module's root alone, from which an address would be built with the folder added at run
+// time.
+const QRegularExpression &moduleRoot()
+{
+    static const QRegularExpression root(QStringLiteral(R"((?:^|:)/qt/qml/Lanternfox/?$)"));
+    return root;
+}
+
+// A path relative to something, climbing first: "../x", "../../", "./../x".
+const QRegularExpression &relativePath()
+{
+    static const QRegularExpression path(QStringLiteral(R"(^[^\s:]*\.\./[^\s:]*$)"));
+    return path;
+}
+
+// A QML object declaration in a text ("ChatView {", "import Lanternfox; ChatView {}").
+const QRegularExpression &objectDeclaration()
+{
+    static const QRegularExpression declaration(QStringLiteral(R"((?<![\w.])([A-Z]\w*)\s*\{)"));
+    return declaration;
+}
+
 QString readText(const QString &path)
 {
     QFile file(path);
@@ -139,6 +161,10 @@ FolderOrder::FolderOrder(QString root, QList<QStringList> layers)
 void FolderOrder::indexFiles()
 {
     const QDir root(m_root);
+    // The root's own sources (the precompiled header): their folder is none, and they count as
+    // every folder's.
+    for (const QString &file : root.entryList({"*.h", "*.cpp"}, QDir::Files, QDir::Name))
+        m_sources.append({root.filePath(file), QString()});
     const QStringList folders = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &folder : folders) {
         if (!m_rank.contains(folder)) {
@@ -167,7 +193,8 @@ void FolderOrder::indexRegistrations(const QString &path, const QString &folder)
 {
     static const QRegularExpression registration(QStringLiteral(
         R"((?<!enum )\b(class|struct|namespace)\s+(\w+)|\bQML_NAMED_ELEMENT\s*\(\s*(\w+)\s*\))"
-        R"(|\b(QML_ELEMENT|QML_SINGLETON|QML_UNCREATABLE|QML_ANONYMOUS)\b)"));
+        R"(|\b(QML_ELEMENT|QML_SINGLETON|QML_UNCREATABLE|QML_ANONYMOUS)\b)"
+        R"(|\bQML_VALUE_TYPE\s*\(\s*(\w+)\s*\))"));
     // A registration macro names the class it stands in: the last one declared before it.
     const QString code = lex(readText(path), true).code;
     QString lastClass;
@@ -180,11 +207,15 @@ void FolderOrder::indexRegistrations(const QString &path, const QString &folder)
             lastClass = m.captured(2);
         else if (!m.captured(3).isEmpty())
             name = m.captured(3);
+        else if (!m.captured(5).isEmpty())
+            name = m.captured(5);
         else if (m.captured(4) != u"QML_ANONYMOUS")
             name = lastClass;
         if (name.isEmpty() || registered.contains(name))
             continue;
         registered.insert(name);
+        if (!m.captured(5).isEmpty() && name.front().isLower())
+            m_valueTypes.insert(name);
         m_types[name].append(
             {folder,
              QStringLiteral("%1:%2").arg(relative(path)).arg(lineAt(code, m.capturedStart()))});
@@ -193,7 +224,19 @@ void FolderOrder::indexRegistrations(const QString &path, const QString &folder)
 
 bool FolderOrder::allowed(const QString &user, const QString &used) const
 {
-    return user == used || m_rank.value(used) < m_rank.value(user);
+    if (user.isEmpty())
+        return allowedEverywhere(used);
+    return user == used || used.isEmpty() || m_rank.value(used) < m_rank.value(user);
+}
+
+bool FolderOrder::allowedEverywhere(const QString &used) const
+{
+    if (used.isEmpty())
+        return true;
+    for (auto it = m_rank.cbegin(); it != m_rank.cend(); ++it)
+        if (it.key() != used && it.value() <= m_rank.value(used))
+            return false;
+    return true;
 }
 
 QString FolderOrder::relative(const QString &path) const
@@ -204,6 +247,12 @@ QString FolderOrder::relative(const QString &path) const
 QString FolderOrder::describe(const QString &path, qsizetype line, const QString &what,
                               const QString &user, const QString &used) const
 {
+    if (user.isEmpty())
+        return QStringLiteral("%1:%2: a file at the source root, which every file includes, uses "
+                              "%3 (folder %4), which not every folder may use")
+            .arg(relative(path))
+            .arg(line)
+            .arg(what, used);
     return QStringLiteral("%1:%2: %3 uses %4 (folder %5), which is not below %3")
         .arg(relative(path))
         .arg(line)
@@ -250,21 +299,56 @@ QString FolderOrder::includedFolder(const QString &include, bool angled, const Q
     return having.first();
 }
 
+void FolderOrder::reportTypesInQmlText(const QString &path, const QString &folder, qsizetype line,
+                                       const QString &text, QStringList &out) const
+{
+    for (auto it = objectDeclaration().globalMatch(text); it.hasNext();) {
+        const QString type = it.next().captured(1);
+        const QStringList folders = typeFolders(type);
+        if (folders.contains(folder))
+            continue;
+        for (const QString &used : folders)
+            if (!allowed(folder, used))
+                out << describe(path, line, type, folder, used);
+    }
+}
+
 void FolderOrder::scanStrings(const QString &path, const QString &folder, bool qml,
                               QStringList &out,
                               const QList<QPair<qsizetype, QString>> &strings) const
 {
-    // A QML path relative to the file: Qt.resolvedUrl, a Loader's source, a directory import.
-    static const QRegularExpression relativePath(QStringLiteral(R"(^[^\s:]*\.\./[^\s:]*$)"));
+    static const QRegularExpression climbing(QStringLiteral(R"(^(?:\.{1,2}/)+)"));
     const QString here = QFileInfo(path).absolutePath();
+    const auto builtFromRoot = [&](qsizetype line, const QString &literal, const char *root) {
+        out << QStringLiteral("%1:%2: \"%3\" builds an address from %4, which names no folder: "
+                              "name the folder")
+                   .arg(relative(path))
+                   .arg(line)
+                   .arg(literal, QLatin1String(root));
+    };
     for (const auto &[line, literal] : strings) {
         QString used;
-        if (const auto m = moduleAddress().match(literal); m.hasMatch())
+        if (const auto m = moduleAddress().match(literal); m.hasMatch()) {
             used = m_rank.contains(m.captured(1)) ? m.captured(1) : QString();
-        else if (qml && relativePath.match(literal).hasMatch())
-            used = folderOfPath(here + u'/' + literal);
+        } else if (moduleRoot().match(literal).hasMatch()) {
+            builtFromRoot(line, literal, "the module's root");
+        } else if (relativePath().match(literal).hasMatch()) {
+            if (qml) {
+                // Relative to the file: a path that climbs out of every folder names none.
+                used = folderOfPath(here + u'/' + literal);
+                if (used.isEmpty())
+                    builtFromRoot(line, literal, "the source root");
+            } else {
+                // Relative to an address (QUrl::resolved): the folder it climbs into.
+                const QString rest = QString(literal).remove(climbing);
+                const QString first = rest.section(u'/', 0, 0);
+                if (rest.contains(u'/') && m_rank.contains(first))
+                    used = first;
+            }
+        }
         if (!used.isEmpty() && !allowed(folder, used))
             out << describe(path, line, literal, folder, used);
+        reportTypesInQmlText(path, folder, line, literal, out);
     }
 }
 
@@ -290,7 +374,12 @@ void FolderOrder::scanCpp(const QString &path, const QString &folder, QStringLis
         else if (!allowed(folder, used))
             out << describe(path, i + 1, name, folder, used);
     }
-    scanStrings(path, folder, false, out, lex(text, true).strings);
+    // The includes' names were read above.
+    QList<QPair<qsizetype, QString>> strings = lex(text, true).strings;
+    strings.removeIf([&](const QPair<qsizetype, QString> &string) {
+        return include.match(lines.value(string.first - 1)).hasMatch();
+    });
+    scanStrings(path, folder, false, out, strings);
 }
 
 void FolderOrder::scanQml(const QString &path, const QString &folder, QStringList &out) const
@@ -334,6 +423,11 @@ void FolderOrder::scanQml(const QString &path, const QString &folder, QStringLis
     QSet<QString> local;
     for (auto it = inlineComponent.globalMatch(lexed.code); it.hasNext();)
         local.insert(it.next().captured(1));
+    // Lower-case names stand for value types only where a type stands: a property's type, a
+    // list's element, a function's parameter or result.
+    static const QRegularExpression typePosition(QStringLiteral(
+        R"(\bproperty\s+(?:list\s*<\s*)?([a-z]\w*)|\blist\s*<\s*([a-z]\w*)|\b\w+\s*:\s*([a-z]\w*)\s*[,)])"
+        R"(|\)\s*:\s*([a-z]\w*)\s*\{)"));
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().startsWith(u"import "))
@@ -345,6 +439,16 @@ void FolderOrder::scanQml(const QString &path, const QString &folder, QStringLis
             seen.insert(what + u'@' + used);
             out << describe(path, i + 1, what, folder, used);
         };
+        for (auto it = typePosition.globalMatch(lines.at(i)); it.hasNext();) {
+            const auto m = it.next();
+            const QString type = m.captured(1) + m.captured(2) + m.captured(3) + m.captured(4);
+            if (!m_valueTypes.contains(type) || local.contains(type))
+                continue;
+            const QStringList candidates = typeFolders(type);
+            if (!candidates.contains(folder))
+                for (const QString &used : candidates)
+                    report(type, used);
+        }
         auto matches = name.globalMatch(lines.at(i));
         while (matches.hasNext()) {
             const auto m = matches.next();

@@ -150,6 +150,128 @@ private slots:
         };
         QCOMPARE(order.violations(), expected);
     }
+
+    // Uses whose folder is only known at run time or hides in a text: an address built from the
+    // module's root or a path from the source root, a path resolved against an address, an
+    // object declared in a text handed to Qt.createQmlObject or QQmlComponent::setData, a value
+    // type's lower-case name, and a project header a file at the root (the precompiled header,
+    // in every file) includes. One file per row over a tree of low and high; none is found where
+    // each names its own folder.
+    void findsUsesBuiltAtRunTimeOrInTexts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("expected");
+        const auto against = [](const char *file, int line, const char *what) {
+            return QStringLiteral("%1:%2: low uses %3 (folder high), which is not below low")
+                .arg(QLatin1String(file))
+                .arg(line)
+                .arg(QLatin1String(what));
+        };
+        const auto fromRoot = [](const char *file, int line, const char *literal,
+                                 const char *root) {
+            return QStringLiteral("%1:%2: \"%3\" builds an address from %4, which names no "
+                                  "folder: name the folder")
+                .arg(QLatin1String(file))
+                .arg(line)
+                .arg(QLatin1String(literal), QLatin1String(root));
+        };
+        QTest::newRow("address from the module's root")
+            << "low/Built.cpp"
+            << QByteArray("#include <QUrl>\n"
+                          "QUrl at(QString folder)\n"
+                          "{\n"
+                          "    return QUrl(QStringLiteral(\"qrc:/qt/qml/Lanternfox/\") + folder +\n"
+                          "                QStringLiteral(\"/HighView.qml\"));\n"
+                          "}\n")
+            << QStringList{
+                   fromRoot("low/Built.cpp", 4, "qrc:/qt/qml/Lanternfox/", "the module's root")};
+        QTest::newRow("the module's root resolved")
+            << "low/Built.cpp"
+            << QByteArray("const QUrl prefix(QStringLiteral(\"qrc:/qt/qml/Lanternfox\"));\n"
+                          "const QUrl view = prefix.resolved(QUrl(\"Lanternfox/high/X.qml\"));\n")
+            << QStringList{
+                   fromRoot("low/Built.cpp", 1, "qrc:/qt/qml/Lanternfox", "the module's root")};
+        QTest::newRow("a path resolved against an address")
+            << "low/Built.cpp"
+            << QByteArray("const QUrl own(QStringLiteral(\"qrc:/qt/qml/Lanternfox/low/\"));\n"
+                          "const QUrl view = own.resolved(QUrl(\"../high/HighView.qml\"));\n")
+            << QStringList{against("low/Built.cpp", 2, "../high/HighView.qml")};
+        QTest::newRow("a path from the source root")
+            << "low/Built.qml"
+            << QByteArray("import QtQuick\n"
+                          "Item {\n"
+                          "    property string name: \"high\"\n"
+                          "    Loader { source: \"../\" + name + \"/HighView.qml\" }\n"
+                          "}\n")
+            << QStringList{fromRoot("low/Built.qml", 4, "../", "the source root")};
+        QTest::newRow("an object in Qt.createQmlObject")
+            << "low/Built.qml"
+            << QByteArray("import QtQuick\n"
+                          "Item {\n"
+                          "    Component.onCompleted:\n"
+                          "        Qt.createQmlObject(\"import Lanternfox; HighView {}\", this)\n"
+                          "}\n")
+            << QStringList{against("low/Built.qml", 4, "HighView")};
+        QTest::newRow("an object in QQmlComponent::setData")
+            << "low/Built.cpp"
+            << QByteArray("#include <QQmlComponent>\n"
+                          "void make(QQmlComponent &component)\n"
+                          "{\n"
+                          "    component.setData(R\"(import Lanternfox\n"
+                          "HighView { width: 2 })\", QUrl());\n"
+                          "}\n")
+            << QStringList{against("low/Built.cpp", 4, "HighView")};
+        QTest::newRow("a value type's name")
+            << "low/Built.qml"
+            << QByteArray("import QtQuick\n"
+                          "Item {\n"
+                          "    property summary latest\n"
+                          "    property list<summary> all\n"
+                          "    function pick(one: summary): summary { return one }\n"
+                          "    property int summaryCount: 0\n"
+                          "}\n")
+            << QStringList{against("low/Built.qml", 3, "summary"),
+                           against("low/Built.qml", 4, "summary"),
+                           against("low/Built.qml", 5, "summary")};
+        QTest::newRow("a project header at the root")
+            << "Precompiled.h"
+            << QByteArray("#pragma once\n"
+                          "#include <QtCore/QString>\n"
+                          "#include \"low/Low.h\"\n"
+                          "#include \"high/High.h\"\n")
+            << QStringList{"Precompiled.h:4: a file at the source root, which every file "
+                           "includes, uses high/High.h (folder high), which not every folder "
+                           "may use"};
+        QTest::newRow("each naming its own folder")
+            << "low/Fine.cpp"
+            << QByteArray("#include \"Low.h\"\n"
+                          "const QUrl own(QStringLiteral(\"qrc:/qt/qml/Lanternfox/low/\"));\n"
+                          "const QUrl view = own.resolved(QUrl(\"LowView.qml\"));\n"
+                          "const char *scene = \"import Lanternfox\\nLowView { Item {} }\";\n"
+                          "bool unsafe(const QString &p) { return p.contains(\"../\") || "
+                          "p.startsWith(\"../etc/\"); }\n")
+            << QStringList{};
+    }
+
+    void findsUsesBuiltAtRunTimeOrInTexts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QDir root(dir.path());
+        write(root, "low/Low.h",
+              "#pragma once\nclass Low : public QObject {\n    QML_ELEMENT\n};\n");
+        write(root, "low/LowView.qml", "Item {}\n");
+        write(root, "high/High.h", "#pragma once\n");
+        write(root, "high/HighView.qml", "Item {}\n");
+        write(root, "high/Summary.h",
+              "#pragma once\nstruct Summary {\n    Q_GADGET\n    QML_VALUE_TYPE(summary)\n};\n");
+        write(root, file, text);
+        const FolderOrder order(dir.path(), {{"low"}, {"high"}});
+        QCOMPARE(order.violations(), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_FolderOrder)
