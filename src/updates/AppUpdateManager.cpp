@@ -4,13 +4,12 @@
 #include "UpdateLogger.h"
 #include "backend/AnalyticsManager.h"
 #include "platform/ApplicationTeardown.h"
+#include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcUpdates, "lanternfox.updates")
 
@@ -39,14 +38,7 @@ AppUpdateManager::Services AppUpdateManager::Services::standard()
         AnalyticsManager::shared().logUpdateEvent(event, properties);
     };
     services.activate = [] {
-        const auto windows = QGuiApplication::topLevelWindows();
-        for (QWindow *window : windows) {
-            if (window->isVisible() && window->type() == Qt::Window) {
-                window->raise();
-                window->requestActivate();
-                return;
-            }
-        }
+        WindowSystem::bringForward(WindowSystem::findMainWindow(WindowSystem::HiddenWindows::Skip));
     };
     return services;
 }

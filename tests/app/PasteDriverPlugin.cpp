@@ -1,8 +1,8 @@
-// Loaded into the real program as a generic plugin (QT_QPA_GENERIC_PLUGINS=pastedriver), it
-// acts as a user: it clicks through the welcome card, clicks into the new chat's composer,
-// pastes a long text with Ctrl+V, waits for the alert that follows, dismisses it with Return
-// and quits. Each step is printed on standard output; a warning on the way aborts the program
-// (QT_FATAL_WARNINGS).
+// Loaded into the real program as a generic plugin, it acts as a user. With
+// QT_QPA_GENERIC_PLUGINS=pastedriver it clicks through the welcome card, clicks into the new
+// chat's composer, pastes a long text with Ctrl+V, waits for the alert that follows, dismisses
+// it with Return and quits; with updatewatch it waits for the update alert and quits. Each step
+// is printed on standard output; a warning on the way aborts the program (QT_FATAL_WARNINGS).
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -167,6 +167,40 @@ private:
     int m_ticks = 0;
 };
 
+// Waits for the update alert the start-up's check brings up, then quits.
+class UpdateWatch : public QObject {
+    Q_OBJECT
+
+public:
+    UpdateWatch()
+    {
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, &UpdateWatch::step);
+        m_timer.start();
+    }
+
+private:
+    void step()
+    {
+        QQuickItem *card = nullptr;
+        if (windowWith(QStringLiteral("updateCard"), &card)) {
+            QQuickItem *title = findVisible(card, QStringLiteral("updateTitle"));
+            std::printf("update watch: update alert shown\nupdate watch: \"%s\"\n",
+                        qPrintable(title ? title->property("text").toString() : QString()));
+            std::fflush(stdout);
+            m_timer.stop();
+            QCoreApplication::exit(0);
+        } else if (++m_ticks > 1200) {
+            std::printf("update watch: no update alert\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(3);
+        }
+    }
+
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
 } // namespace
 
 class PasteDriverPlugin : public QGenericPlugin {
@@ -176,8 +210,11 @@ class PasteDriverPlugin : public QGenericPlugin {
 public:
     QObject *create(const QString &key, const QString &) override
     {
-        return key.compare(QLatin1String("pastedriver"), Qt::CaseInsensitive) == 0 ? new PasteDriver
-                                                                                   : nullptr;
+        if (key.compare(QLatin1String("pastedriver"), Qt::CaseInsensitive) == 0)
+            return new PasteDriver;
+        if (key.compare(QLatin1String("updatewatch"), Qt::CaseInsensitive) == 0)
+            return new UpdateWatch;
+        return nullptr;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
+#include "StandinEnvironment.h"
 #include "StandinServer.h"
+#include "StandinUpdateFeed.h"
 #include "TestEnvironment.h"
 
 #include "app/CrashReporter.h"
@@ -24,17 +26,19 @@ class TestAppSmoke : public QObject {
     int runProgram(QString *output, const QProcessEnvironment &overrides = {},
                    const QStringList &arguments = {LaunchOptions::quitAfterStartupFlag})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = TestSupport::StandinEnvironment::forProgram(m_standin);
         env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const QString http = m_standin.httpBase().toString();
-        env.insert(QStringLiteral("LANTERNFOX_CONFIG_DB_URL"), http + QStringLiteral("/configdb"));
-        env.insert(QStringLiteral("LANTERNFOX_ANALYTICS_URL"), http + QStringLiteral("/analytics"));
-        env.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"), http);
-        env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"), m_standin.webSocketBase().toString());
-        env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
         env.insert(overrides);
         return TestSupport::runProgram(QStringLiteral(LANTERNFOX_PROGRAM), arguments, env, output);
+    }
+
+    // The program run with the test's hand inside it (PasteDriverPlugin) doing `task`.
+    QProcessEnvironment withDriver(const QString &task)
+    {
+        QProcessEnvironment overrides;
+        overrides.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(PASTE_DRIVER_PLUGINS));
+        overrides.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), task);
+        return overrides;
     }
 
 private slots:
@@ -64,6 +68,28 @@ private slots:
         QVERIFY(QDir(CrashReporter::defaultDirectory()).entryList(QDir::Files).isEmpty());
     }
 
+    // The start-up's update check finds a newer release and its answer comes before the user
+    // quits: the update alert is shown and the window brought forward, without a warning (the
+    // headless platform warns when asked to raise a window). The hand inside the program quits
+    // once the alert is up.
+    void anUpdateFoundAtStartIsShownWithoutWarnings()
+    {
+        auto *feed = m_standin.module<StandinUpdateFeed>();
+        QVERIFY(feed);
+        feed->addRelease(QStringLiteral("999.0"), QByteArray("a newer release"), true);
+        QString output;
+        const int exitCode = runProgram(&output, withDriver(QStringLiteral("updatewatch")), {});
+        feed->clearReleases();
+        QVERIFY2(exitCode == 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("update watch: update alert shown\n")),
+                 qPrintable(output));
+        for (const char *sign : {"qrc:/", "TypeError", "Binding loop", "ReferenceError"})
+            QVERIFY2(!output.contains(QLatin1String(sign)), qPrintable(output));
+        QFile log(UpdateLogger::filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("showUpdateFound: version=999.0"));
+    }
+
     // A returning user who has seen the launch-at-login notice but not yet continued past the
     // welcome card: the card is clicked away, then a text far longer than a pasted-text card
     // keeps is pasted with Ctrl+V into the new chat's composer. It becomes a card, the
@@ -78,11 +104,8 @@ private slots:
         settings.remove(Preferences::hasAcknowledgedOnboardingKey);
         settings.flush();
 
-        QProcessEnvironment overrides;
-        overrides.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(PASTE_DRIVER_PLUGINS));
-        overrides.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("pastedriver"));
         QString output;
-        const int exitCode = runProgram(&output, overrides, {});
+        const int exitCode = runProgram(&output, withDriver(QStringLiteral("pastedriver")), {});
         QVERIFY2(exitCode == 0, qPrintable(output));
         const QStringList steps = {"welcome card continued", "welcome card gone",
                                    "pasted 16384 characters", "alert \"Text Trimmed\"",
@@ -104,7 +127,8 @@ private slots:
         overrides.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"),
                          QStringLiteral("http://api.example.org"));
         QString output;
-        QCOMPARE(runProgram(&output, overrides), 2);
+        const int exitCode = runProgram(&output, overrides);
+        QVERIFY2(exitCode == 2, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("The address http://api.example.org "
                                                 "(LANTERNFOX_BACKEND_URL) is not protected.")),
                  qPrintable(output));

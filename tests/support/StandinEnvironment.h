@@ -2,9 +2,11 @@
 
 #include "StandinConfigDatabase.h"
 #include "StandinServer.h"
+#include "StandinUpdateFeed.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QUrl>
 #include <optional>
 #include <utility>
@@ -53,6 +55,25 @@ public:
         QUrl url = server.httpBase();
         url.setPath(StandinConfigDatabase::pathPrefix);
         return url;
+    }
+
+    // For a program started by a test: this process's environment with every deployment address
+    // on the stand-in, and the headless platform. Nothing the program asks for reaches whatever
+    // else listens on the built-in port (another session's stand-in offering an update, say).
+    static QProcessEnvironment forProgram(const StandinServer &server)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString http = server.httpBase().toString();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"), server.webSocketBase().toString());
+        env.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"), http);
+        env.insert(QStringLiteral("LANTERNFOX_CONFIG_DB_URL"), configDatabase(server).toString());
+        env.insert(QStringLiteral("LANTERNFOX_ANALYTICS_URL"), http + QStringLiteral("/analytics"));
+        env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
+        env.insert(QStringLiteral("LANTERNFOX_UPDATE_FEED_URL"),
+                   http + StandinUpdateFeed::feedPath);
+        env.insert(QStringLiteral("LANTERNFOX_VIDEO_HOST_URL"), http);
+        return env;
     }
 
 private:
