@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 #include "ScriptedSaveDialog.h"
 #include "StandinChatApp.h"
+#include "StandinEnvironment.h"
 #include "StoredAppState.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
@@ -240,19 +241,15 @@ private slots:
         // Every warning is fatal, but where the program shows an alert box: the headless
         // platform warns as it shows a window.
         const auto runProgram = [this](QString *output, bool alerts = false) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            QProcessEnvironment env =
+                TestSupport::StandinEnvironment::forProgram(m_standin.server());
             if (!alerts)
                 env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
-            const QString http = m_standin.server().httpBase().toString();
-            env.insert(QStringLiteral("LANTERNFOX_BACKEND_URL"), http);
-            env.insert(QStringLiteral("LANTERNFOX_CHAT_WS_URL"),
-                       m_standin.server().webSocketBase().toString());
-            env.insert(QStringLiteral("LANTERNFOX_STORE_URL"), http + QStringLiteral("/store"));
             return TestSupport::runProgram(QStringLiteral(LANTERNFOX_PROGRAM),
                                            {"--quit-after-startup"}, env, output);
         };
         QString output;
-        QCOMPARE(runProgram(&output), 0);
+        QVERIFY2(runProgram(&output) == 0, qPrintable(output));
         // Marks and settings of before.
         UserDefaults::resetForTesting();
         UserDefaults &settings = UserDefaults::settingsSuite();
