@@ -2,8 +2,9 @@
 #   make run   installs what is missing, builds the program and the stand-in backend, runs both
 #   make test  installs what is missing, builds everything and runs every test headless
 #   make bench builds the benchmarks (Release) and prints their figures
-#   make repeat-tests  runs the whole suite round after round at rest, beside busy loops and on
-#                 two cores (REST=10 BUSY=5 TWO=5 rounds), and tables the tests that failed
+#   make repeat-tests  runs the whole suite round after round at rest, beside busy loops (one
+#                 and two per core) and on two cores (REST=10 BUSY=5 DOUBLE=3 TWO=5 rounds), and
+#                 tables the tests that failed
 #   make release  packs a release folder (build/release/lanternfox-<version>.tar.gz) that
 #                 updates itself in place
 #   make install  puts the program, its desktop entry and icon under PREFIX and registers
@@ -52,8 +53,9 @@ test: format-check build-all
 REST ?= 10
 BUSY ?= 5
 TWO ?= 5
+DOUBLE ?= 3
 repeat-tests: build-all
-	@./scripts/repeat-tests.sh $(BUILD_DIR) $(REST) $(BUSY) $(TWO)
+	@./scripts/repeat-tests.sh $(BUILD_DIR) $(REST) $(BUSY) $(TWO) $(DOUBLE)
 
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER) >/dev/null

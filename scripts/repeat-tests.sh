@@ -3,8 +3,10 @@
 # whose outcome depends on the machine's speed:
 #   rest   all cores, nothing else running
 #   busy   all cores, beside a busy loop on every core
+#   double all cores, beside two busy loops on every core (as on a machine others share)
 #   two    pinned to two cores, beside a busy loop on each of them
 # Usage: scripts/repeat-tests.sh [BUILD_DIR] [REST_ROUNDS] [BUSY_ROUNDS] [TWO_CORE_ROUNDS]
+#                                [DOUBLE_ROUNDS]
 # TWO_CORES=2,3 picks the two cores (0,1 unless set).
 # Prints, per round, the load and the failing tests with their first failure line, then a
 # table of failures per test and condition. Exits 1 when any round failed a test.
@@ -13,6 +15,7 @@ BUILD_DIR=$(cd "${1:-build}" && pwd)
 REST=${2:-10}
 BUSY=${3:-5}
 TWO=${4:-5}
+DOUBLE=${5:-0}
 TWO_CORES=${TWO_CORES:-0,1}
 CORES=$(nproc)
 LOGS=$(mktemp -d "${TMPDIR:-/tmp}/repeat-tests.XXXXXX")
@@ -87,6 +90,11 @@ if [ "$BUSY" -gt 0 ]; then
   for round in $(seq "$BUSY"); do run_round busy "$round" "" "$CORES"; done
   stop_busy
 fi
+if [ "$DOUBLE" -gt 0 ]; then
+  start_busy "" $((2 * CORES))
+  for round in $(seq "$DOUBLE"); do run_round double "$round" "" "$CORES"; done
+  stop_busy
+fi
 if [ "$TWO" -gt 0 ]; then
   start_busy "$TWO_CORES" 2
   for round in $(seq "$TWO"); do run_round two "$round" "$TWO_CORES" 2; done
@@ -94,17 +102,17 @@ if [ "$TWO" -gt 0 ]; then
 fi
 
 echo
-echo "failures per test (rest: $REST rounds, busy: $BUSY, two cores: $TWO)"
+echo "failures per test (rest: $REST rounds, busy: $BUSY, double: $DOUBLE, two cores: $TWO)"
 if [ ! -s "$SUMMARY" ]; then
   echo "none"
   exit 0
 fi
-printf '%-50s %5s %5s %5s  %s\n' test rest busy two "first failure"
+printf '%-50s %5s %5s %6s %5s  %s\n' test rest busy double two "first failure"
 awk -F'\t' '
   { count[$2, $1]++; tests[$2] = 1; if (!($2 in why)) why[$2] = $3 }
   END {
     for (t in tests)
-      printf "%-50s %5d %5d %5d  %s\n", t, count[t, "rest"], count[t, "busy"], count[t, "two"], why[t]
+      printf "%-50s %5d %5d %6d %5d  %s\n", t, count[t, "rest"], count[t, "busy"], count[t, "double"], count[t, "two"], why[t]
   }
 ' "$SUMMARY" | sort
 exit 1
