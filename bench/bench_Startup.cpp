@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -215,6 +216,31 @@ struct Reader {
     }
 };
 
+// A child's state for a report: still running (with its scheduler state and what it waits
+// in) or how it ended.
+QString childState(const QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return process.exitStatus() == QProcess::CrashExit
+                   ? QStringLiteral("crashed (signal %1)").arg(process.exitCode())
+                   : QStringLiteral("exited with status %1").arg(process.exitCode());
+    const qint64 pid = process.processId();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    QByteArray state = "?";
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        state = line.mid(line.lastIndexOf(')') + 2, 1);
+    }
+    const QByteArray waiting = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
+    return QStringLiteral("still running as %1 (state %2%3)")
+        .arg(pid)
+        .arg(QString::fromLatin1(state))
+        .arg(waiting.isEmpty() || waiting == "0"
+                 ? QString()
+                 : QStringLiteral(", waiting in %1").arg(QString::fromLatin1(waiting)));
+}
+
 void stop(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -272,7 +298,8 @@ std::optional<Sample> startOnce(const Program &program, const QProcessEnvironmen
     const qint64 pid = process.processId();
     Reader reader{process};
     const auto fail = [&](const char *what) {
-        std::fprintf(stderr, "%s: %s\n%s\n", program.name, what, qPrintable(tail(errors)));
+        std::fprintf(stderr, "%s: %s; %s\n%s\n", program.name, what,
+                     qPrintable(childState(process)), qPrintable(tail(errors)));
         stop(process);
         return std::nullopt;
     };
@@ -357,22 +384,86 @@ struct Child {
     ~Child() { stop(process); }
 };
 
-// Starts Xvfb on a free display; its name, or empty.
+// The inodes of the Unix sockets named after X display n (/tmp/.X11-unix/X<n>, as a file or
+// in the abstract namespace, which a server in another mount namespace shares with this one).
+QList<QByteArray> displaySockets(int n)
+{
+    QList<QByteArray> inodes;
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return inodes;
+    const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(n);
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && (fields[7] == name || fields[7] == '@' + name))
+            inodes.append(fields[6]);
+    }
+    return inodes;
+}
+
+// Whether anything holds display n: its lock file, its socket file or a listening socket.
+bool displayTaken(int n)
+{
+    return QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+           !displaySockets(n).isEmpty();
+}
+
+// Whether display n is this Xvfb's alone: its lock file names it, and every socket of that
+// display is one of its open files.
+bool displayOwnedBy(int n, qint64 pid)
+{
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+    if (!lock.open(QIODevice::ReadOnly) || lock.readAll().trimmed().toLongLong() != pid)
+        return false;
+    const QList<QByteArray> sockets = displaySockets(n);
+    if (sockets.isEmpty() || !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        return false;
+    QList<QByteArray> own;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+        own.append(QFile::symLinkTarget(fds.filePath(fd)).toLatin1());
+    for (const QByteArray &inode : sockets)
+        if (!own.contains("socket:[" + inode + ']'))
+            return false;
+    return true;
+}
+
+// Starts Xvfb on a display of its own, whatever other servers run or left behind (a server of
+// another session may have lost its lock files, or live in another mount namespace and show
+// only its abstract socket): a display that nothing holds is tried, Xvfb takes its lock file
+// itself or ends, and the display counts once its lock and every socket of that number are
+// this Xvfb's. Its name, or empty when none could be had in time.
 QString startDisplay(Child &xvfb)
 {
     const QString path = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (path.isEmpty())
         return {};
-    xvfb.process.start(path, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                              QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-    if (!xvfb.process.waitForStarted(5000))
-        return {};
-    while (!xvfb.process.canReadLine() && xvfb.process.state() == QProcess::Running)
-        xvfb.process.waitForReadyRead(10000);
-    const QByteArray number = xvfb.process.readLine().trimmed();
-    return number.isEmpty() ? QString() : QLatin1Char(':') + QString::fromLatin1(number);
+    constexpr qint64 readyLimitMs = 20000;
+    // Away from the low numbers desktops and other sessions take first.
+    const int first = 100 + int(QCoreApplication::applicationPid() % 400);
+    for (int n = first; n < first + 200; ++n) {
+        if (displayTaken(n))
+            continue;
+        xvfb.process.setProcessChannelMode(QProcess::MergedChannels);
+        xvfb.process.start(path, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                                  QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!xvfb.process.waitForStarted(5000))
+            return {};
+        const qint64 end = monotonicNs() + readyLimitMs * 1000000;
+        while (xvfb.process.state() == QProcess::Running && monotonicNs() < end &&
+               !displayOwnedBy(n, xvfb.process.processId()))
+            xvfb.process.waitForFinished(50);
+        if (xvfb.process.state() == QProcess::Running &&
+            displayOwnedBy(n, xvfb.process.processId()))
+            return QStringLiteral(":%1").arg(n);
+        std::fprintf(stderr, "bench_Startup: Xvfb on :%d did not become ready in %lld s: %s\n%s\n",
+                     n, readyLimitMs / 1000, qPrintable(childState(xvfb.process)),
+                     xvfb.process.readAll().right(1000).constData());
+        stop(xvfb.process);
+    }
+    return {};
 }
 
 // Starts the stand-in backend on a free port; its port, or 0.
@@ -430,12 +521,16 @@ int main(int argc, char **argv)
     if (!scratch.isValid())
         return 1;
 
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        std::printf("bench_Startup: skipped, Xvfb is not installed "
+                    "(scripts/install-deps.sh adds it)\n");
+        return 0;
+    }
     Child xvfb;
     const QString display = startDisplay(xvfb);
     if (display.isEmpty()) {
-        std::printf("bench_Startup: skipped, Xvfb is not installed or did not start "
-                    "(scripts/install-deps.sh adds it)\n");
-        return 0;
+        std::fprintf(stderr, "bench_Startup: no display of its own could be started\n");
+        return 1;
     }
     Child standin;
     const quint16 port = startStandin(standin);
@@ -522,7 +617,8 @@ int main(int argc, char **argv)
             warmUp.setStandardErrorFile(QProcess::nullDevice());
             warmUp.start(preparingProgram, {QStringLiteral("--quit-after-startup")});
             if (!warmUp.waitForFinished(int(startLimitMs)) || warmUp.exitCode() != 0) {
-                std::fprintf(stderr, "the program's first start over %d chats failed\n", chats);
+                std::fprintf(stderr, "the program's first start over %d chats failed: %s\n", chats,
+                             qPrintable(childState(warmUp)));
                 return 1;
             }
         }
