@@ -57,6 +57,27 @@ private:
     QByteArray m_kept;
 };
 
+// Qt 6.4 hands a reply's read buffer size to the worker that reads the answer on Qt's HTTP
+// thread only while that worker exists, and drops it otherwise; a worker without it reads the
+// whole answer into memory as fast as the server sends it. get() creates the worker at once,
+// so the size set right after it arrives before the first byte. A request with a body (post(),
+// put(), sendCustomRequest()) creates its worker a turn of the event loop later, and a
+// redirect creates a new one the same way: so the size is given again one and two turns
+// later, once the worker exists. That still comes before the worker reads the answer: it asks
+// this thread for the request's body after it starts, and reads nothing until the body is out.
+void giveReadBufferAgain(QNetworkReply *reply)
+{
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            reply->setReadBufferSize(ReplyLimits::readBufferBytes);
+            QMetaObject::invokeMethod(
+                reply, [reply] { reply->setReadBufferSize(ReplyLimits::readBufferBytes); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
 BodyReader *readerOf(const QNetworkReply *reply)
 {
     for (QObject *child : reply->children()) {
@@ -77,11 +98,13 @@ ReplyLimits::Scheduler ReplyLimits::systemScheduler()
 
 void ReplyLimits::limitBody(QNetworkReply *reply, qint64 maxBytes, Sink sink)
 {
-    // Set before the request starts (Qt starts it from the event loop), so it bounds the
-    // first bytes too.
     reply->setReadBufferSize(readBufferBytes);
+    giveReadBufferAgain(reply);
     auto *reader = new BodyReader(reply, maxBytes, std::move(sink));
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reader, [reply, maxBytes] {
+        // Once more for a body read from a device that Qt copies first, which starts later
+        // still: late, but it stops the rest.
+        reply->setReadBufferSize(ReplyLimits::readBufferBytes);
         if (isRedirect(reply))
             return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -91,6 +114,9 @@ void ReplyLimits::limitBody(QNetworkReply *reply, qint64 maxBytes, Sink sink)
                               .arg(maxBytes));
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reader, &BodyReader::readAvailable);
+    // A redirect is followed by a new worker, which does not have the size either.
+    QObject::connect(reply, &QNetworkReply::redirected, reader,
+                     [reply] { giveReadBufferAgain(reply); });
 }
 
 QByteArray ReplyLimits::body(QNetworkReply *reply)

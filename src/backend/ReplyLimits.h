@@ -32,8 +32,10 @@ public:
 
     // Reads the reply's body as it arrives (under a read buffer of readBufferBytes), into
     // sink when there is one, else kept for body(); aborts the reply once it announces or
-    // delivers more than maxBytes. Call right after get(), post() or put(), before the event
-    // loop runs and before anything else connects to the reply's readyRead.
+    // delivers more than maxBytes. Call right after get(), post(), put() or
+    // sendCustomRequest(), before the event loop runs and before anything else connects to the
+    // reply's readyRead. A request's body is best given as bytes or a file: the answer to one
+    // read from a sequential device is bounded only from its headers on.
     static void limitBody(QNetworkReply *reply, qint64 maxBytes, Sink sink = {});
     // The body limitBody kept (all of it once the reply has finished).
     static QByteArray body(QNetworkReply *reply);

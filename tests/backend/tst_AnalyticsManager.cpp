@@ -4,6 +4,7 @@
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 #include "backend/AnalyticsManager.h"
+#include "backend/ReplyLimits.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/FileWriter.h"
@@ -266,6 +267,7 @@ private slots:
     {
         TestSupport::HostileHttpServer::addOverLimitRows(AnalyticsIntakeClient::maxAnswerBytes,
                                                          qint64(1) << 40);
+        TestSupport::HostileHttpServer::addEndlessRow();
     }
 
     void answersOverTheLimitAreFailedSends()
@@ -287,7 +289,12 @@ private slots:
         QCOMPARE(sent.first().at(1).toBool(), false);
         QCOMPARE(m.client().queuedEventCount(), 1); // kept for the next flush
         QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
-        QCOMPARE(hostile.bodyBytesSent(), body);
+        if (hostile.endless)
+            QCOMPARE_LE(hostile.bodyBytesSent(),
+                        TestSupport::HostileHttpServer::mostBytesPushed(
+                            AnalyticsIntakeClient::maxAnswerBytes, ReplyLimits::readBufferBytes));
+        else
+            QCOMPARE(hostile.bodyBytesSent(), body);
     }
 
     void queueStaysWithinItsBoundThroughAFailedSend()

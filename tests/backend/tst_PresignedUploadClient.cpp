@@ -5,6 +5,7 @@
 #include "StandinUploads.h"
 #include "TestEnvironment.h"
 #include "backend/PresignedUploadClient.h"
+#include "backend/ReplyLimits.h"
 #include "platform/DeploymentSettings.h"
 
 #include <QApplication>
@@ -193,6 +194,10 @@ private slots:
             << true << qint64(-1) << Client::maxAnswerBytes + 1;
         QTest::newRow("a put answer announcing just too much")
             << true << qint64(Client::maxAnswerBytes + 1) << qint64(0);
+        QTest::newRow("an endless presign answer")
+            << false << qint64(-1) << TestSupport::HostileHttpServer::endlessBody;
+        QTest::newRow("an endless put answer")
+            << true << qint64(-1) << TestSupport::HostileHttpServer::endlessBody;
     }
 
     void answersStopAtTheLimit()
@@ -202,9 +207,7 @@ private slots:
         QFETCH(qint64, body);
         TestSupport::HostileHttpServer hostile;
         QVERIFY(hostile.listenLocally());
-        if (announced >= 0)
-            hostile.announcedLength = announced;
-        hostile.bodyBytes = body;
+        hostile.answerAs(announced, body);
         quint64 token = 0;
         if (put) { // the stand-in presigns, the hostile server answers the PUT
             token = m_client->upload({endpoint(), write("p.png", "bytes"), "p.png", "image/png"},
@@ -229,7 +232,12 @@ private slots:
         QVERIFY(m_statuses.isEmpty());
         QCOMPARE(hostile.requestCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
-        QCOMPARE(hostile.bodyBytesSent(), body);
+        if (hostile.endless)
+            QCOMPARE_LE(hostile.bodyBytesSent(),
+                        TestSupport::HostileHttpServer::mostBytesPushed(
+                            Client::maxAnswerBytes, ReplyLimits::readBufferBytes));
+        else
+            QCOMPARE(hostile.bodyBytesSent(), body);
     }
 
     void acceptableAddresses_data()

@@ -2,6 +2,7 @@
 #include "ManualClock.h"
 #include "TestEnvironment.h"
 
+#include "backend/ReplyLimits.h"
 #include "images/ImageGenerationClient.h"
 
 #include <QSignalSpy>
@@ -55,6 +56,7 @@ private slots:
     void answersStopAtTheLimit_data()
     {
         HostileHttpServer::addOverLimitRows(ImageGenerationAPI::maxAnswerBytes, qint64(1) << 40);
+        HostileHttpServer::addEndlessRow();
     }
 
     void answersStopAtTheLimit()
@@ -69,7 +71,12 @@ private slots:
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(run->liveRequestCount(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->closedByClient(), 1, 20000);
-        QCOMPARE(m_server->bodyBytesSent(), body);
+        if (m_server->endless)
+            QCOMPARE_LE(m_server->bodyBytesSent(),
+                        HostileHttpServer::mostBytesPushed(ImageGenerationAPI::maxAnswerBytes,
+                                                           ReplyLimits::readBufferBytes));
+        else
+            QCOMPARE(m_server->bodyBytesSent(), body);
     }
 
     void aTricklingAnswerEndsAtTheWholeRequestBound()

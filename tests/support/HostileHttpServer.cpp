@@ -1,9 +1,18 @@
 #include "HostileHttpServer.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTest>
 #include <QtEndian>
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -16,10 +25,51 @@ void HostileHttpServer::addOverLimitRows(qint64 limit, qint64 announcedTooMuch)
     QTest::newRow("announcing too much") << announcedTooMuch << qint64(0);
 }
 
+void HostileHttpServer::addEndlessRow()
+{
+    QTest::newRow("an endless chunked answer") << qint64(-1) << endlessBody;
+}
+
 namespace {
 // Keeps the socket's own buffer small, so that the body goes out as the client reads it.
 constexpr qint64 maxQueuedBytes = 64 * 1024;
+// The endless pusher's send buffer, fixed (the system doubles it for its bookkeeping).
+constexpr int pusherSendBufferBytes = 64 * 1024;
+
+// The most a TCP receive buffer grows to by itself: the third of tcp_rmem's values.
+qint64 receiveBufferBound()
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> values = file.readAll().simplified().split(' ');
+        if (values.size() == 3 && values[2].toLongLong() > 0)
+            return values[2].toLongLong();
+    }
+    return qint64(32) * 1024 * 1024;
+}
+
+// Whether the peer's receive window stays closed: bytes wait to be sent while none are on the
+// way, and the system has already had to probe the window (which it does only once it has
+// stayed closed for a while), so a reader that is merely behind for a moment does not count.
+bool windowStaysClosed(int descriptor)
+{
+    int queued = 0;
+    int unsent = 0;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::ioctl(descriptor, SIOCOUTQ, &queued) != 0 ||
+        ::ioctl(descriptor, SIOCOUTQNSD, &unsent) != 0 ||
+        ::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    return unsent > 0 && queued == unsent && (info.tcpi_backoff > 0 || info.tcpi_probes > 0);
+}
 } // namespace
+
+qint64 HostileHttpServer::mostBytesPushed(qint64 limit, qint64 readBufferBytes)
+{
+    return limit + readBufferBytes + 2 * receiveBufferBound() + 2 * pusherSendBufferBytes +
+           chunkBytes;
+}
 
 HostileHttpServer::~HostileHttpServer()
 {
@@ -28,10 +78,22 @@ HostileHttpServer::~HostileHttpServer()
         if (socket)
             socket->disconnect();
     }
+    m_stopping = true;
+    for (Pusher &pusher : m_pushers) {
+        ::shutdown(pusher.descriptor, SHUT_RDWR);
+        pusher.thread.join();
+        ::close(pusher.descriptor);
+    }
 }
 
 void HostileHttpServer::incomingConnection(qintptr handle)
 {
+    if (endless) {
+        const int descriptor = int(handle);
+        m_pushers.push_back(
+            {descriptor, std::thread([this, descriptor] { pushEndlessly(descriptor); })});
+        return;
+    }
     auto *socket = new QTcpSocket(this);
     socket->setSocketDescriptor(handle);
     m_sockets.append(socket);
@@ -76,6 +138,13 @@ void HostileHttpServer::answer(QTcpSocket *socket, const QByteArray &request)
         }
         socket->setProperty("bodySent", qint64(0));
         pump(socket);
+        return;
+    }
+    if (redirectTo) {
+        socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirectTo->toEncoded() +
+                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->setProperty("closing", true);
+        socket->disconnectFromHost();
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Whatever\r\n";
@@ -123,6 +192,67 @@ QByteArray HostileHttpServer::chunk(QTcpSocket *socket, qint64 bytes)
     header[1] = char(126);
     qToBigEndian(quint16(bytes), header.data() + 2);
     return header + QByteArray(bytes, filler);
+}
+
+void HostileHttpServer::pushEndlessly(int descriptor)
+{
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &pusherSendBufferBytes,
+                 sizeof pusherSendBufferBytes);
+    QByteArray request;
+    char buffer[4096];
+    while (!request.contains("\r\n\r\n")) {
+        const ssize_t n = ::recv(descriptor, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return;
+        request.append(buffer, n);
+    }
+    ++m_requests;
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) +
+                            " Whatever\r\nContent-Type: " + contentType +
+                            "\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray piece =
+        QByteArray::number(chunkBytes, 16) + "\r\n" + QByteArray(chunkBytes, filler) + "\r\n";
+    if (::send(descriptor, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != head.size())
+        return;
+    // Non-blocking from here, so that a closed window is seen while the client holds.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t n = ::send(descriptor, piece.constData() + offset,
+                                 size_t(piece.size() - offset), MSG_NOSIGNAL);
+        if (n > 0) {
+            m_sent += n;
+            offset = (offset + n) % piece.size();
+            m_pushed.notify_all();
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            break; // the client has closed, or the server is going
+        if (windowStaysClosed(descriptor)) {
+            {
+                const std::lock_guard lock(m_pushMutex);
+                m_clientHolds = true;
+            }
+            m_pushed.notify_all();
+        }
+        // Looks again now and then: a closed window opens without a sign on this end.
+        pollfd writable{descriptor, POLLOUT, 0};
+        ::poll(&writable, 1, 10);
+    }
+    if (!m_stopping) {
+        const std::lock_guard lock(m_pushMutex);
+        ++m_closedByClient;
+    }
+    m_pushed.notify_all();
+}
+
+bool HostileHttpServer::waitUntilTheClientHolds(qint64 most)
+{
+    std::unique_lock lock(m_pushMutex);
+    m_pushed.wait(lock,
+                  [this, most] { return m_clientHolds || m_sent > most || m_closedByClient > 0; });
+    return m_clientHolds;
 }
 
 void HostileHttpServer::trickle()
