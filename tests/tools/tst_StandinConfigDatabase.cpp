@@ -113,6 +113,32 @@ private slots:
         QCOMPARE(get("/A.json?auth=t0ken"), QString("200 [1,null,3]"));
         QCOMPARE(db->readRequestCount("A"), 5); // refused requests are not reads
     }
+
+    void everyAddressItServesNamesItsOwnPort()
+    {
+        StandinServer server;
+        QVERIFY(server.listen()); // any free port, as tests and benchmarks start it
+        const QString base = server.httpBase().toString() + StandinConfigDatabase::pathPrefix;
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> read(nam.get(QNetworkRequest(QUrl(base + "/.json"))));
+        RawStream stream(nam, QUrl(base + "/.json"));
+        QTRY_VERIFY(read->isFinished());
+        QTRY_VERIFY(stream.text.endsWith("\n\n"));
+        const QByteArray own = "http://127.0.0.1:" + QByteArray::number(server.port()) + '/';
+        for (const QByteArray &served : {read->readAll(), stream.text}) {
+            // The shipped tree names pictures and adverts; every one is the stand-in's own.
+            QVERIFY2(served.count("http://127.0.0.1:") >= 10, served.constData());
+            QCOMPARE(served.count("http://127.0.0.1:"), served.count(own));
+        }
+        // A change carries its addresses the same way; the tree itself keeps what it was given.
+        const QString written =
+            QStringLiteral("http://127.0.0.1:%1/media/x.png").arg(StandinServer::defaultPort);
+        stream.text.clear();
+        server.module<StandinConfigDatabase>()->put("Web/advert", written);
+        QTRY_VERIFY(stream.text.endsWith("\n\n"));
+        QVERIFY2(stream.text.contains(own + "media/x.png"), stream.text.constData());
+        QCOMPARE(server.module<StandinConfigDatabase>()->valueAt("Web/advert").toString(), written);
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestStandinConfigDatabase)

@@ -123,6 +123,7 @@ QJsonValue StandinConfigDatabase::loadDefaultTree()
 
 void StandinConfigDatabase::install(StandinServer &server)
 {
+    m_server = &server;
     server.addRoute(QByteArray(), pathPrefix + QLatin1Char('/'),
                     [this](const StandinHttpRequest &request, StandinHttpResponder *responder) {
                         handle(request, responder);
@@ -180,7 +181,7 @@ void StandinConfigDatabase::handle(const StandinHttpRequest &request,
             responder->respondJson(m_failReadsStatus, "{\"error\":\"stand-in fault\"}");
             return;
         }
-        responder->respondJson(200, compact(valueAt(path)));
+        responder->respondJson(200, compact(served(valueAt(path))));
         return;
     }
     if (request.method == "DELETE") {
@@ -221,9 +222,36 @@ void StandinConfigDatabase::openStream(const QString &path, StandinHttpResponder
     emit streamOpened(path);
 }
 
-QByteArray StandinConfigDatabase::putEvent(const QString &path, const QJsonValue &data)
+QByteArray StandinConfigDatabase::putEvent(const QString &path, const QJsonValue &data) const
 {
-    return "{\"path\":" + compact(QJsonValue(path)) + ",\"data\":" + compact(data) + '}';
+    return "{\"path\":" + compact(QJsonValue(path)) + ",\"data\":" + compact(served(data)) + '}';
+}
+
+QJsonValue StandinConfigDatabase::served(const QJsonValue &value) const
+{
+    // A stand-in started on any free port must not hand out whatever else listens on the
+    // default one.
+    static const QString written =
+        QStringLiteral("http://127.0.0.1:%1/").arg(StandinServer::defaultPort);
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (!m_server || !text.startsWith(written))
+            return value;
+        return m_server->httpBase().toString() + text.mid(written.size() - 1);
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = served(*it);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = served(*it);
+        return array;
+    }
+    return value;
 }
 
 void StandinConfigDatabase::writeEvent(StandinHttpResponder *responder, const QByteArray &event,

@@ -12,9 +12,10 @@
 //   GET  <path>.json, Accept: text/event-stream    "put" of the whole value, then every
 //                                                  change below it, and "keep-alive"
 //   PUT / PATCH / DELETE <path>.json               writes, pushed to the open streams
-// The tree starts from data/config-tree.json. With a required auth token set, requests
-// without "?auth=<token>" are refused with 401 like the real service does.
-// Tests drive changes and faults through the public calls below.
+// The tree starts from data/config-tree.json, whose addresses of the stand-in's own pictures
+// name its default port: each is served naming the port it listens on. With a required auth token
+// set, requests without "?auth=<token>" are refused with 401 like the real service does. Tests
+// drive changes and faults through the public calls below.
 class StandinConfigDatabase : public StandinModule {
     Q_OBJECT
 public:
@@ -80,10 +81,12 @@ private:
     void endStreams(const QString &path, const QByteArray &event, bool cut);
     static void writeEvent(StandinHttpResponder *responder, const QByteArray &event,
                            const QByteArray &data);
-    static QByteArray putEvent(const QString &path, const QJsonValue &data);
+    QByteArray putEvent(const QString &path, const QJsonValue &data) const;
+    QJsonValue served(const QJsonValue &value) const;
     static bool isAtOrBelow(const QString &path, const QString &ancestor);
     void prune();
 
+    const StandinServer *m_server = nullptr;
     QJsonValue m_tree;
     QList<Stream> m_streams;
     QList<QPointer<StandinHttpResponder>> m_hungReads;
