@@ -112,13 +112,7 @@ AppcastUpdater::AppcastUpdater(Options options, UpdateUserDriver &driver, QObjec
 
 AppcastUpdater::~AppcastUpdater()
 {
-    ++m_generation;
-    if (m_reply)
-        m_reply->abort();
-    if (m_download) {
-        m_download->remove();
-        delete m_download;
-    }
+    cancelDownload();
 }
 
 QString AppcastUpdater::setting(const QString &key) const
