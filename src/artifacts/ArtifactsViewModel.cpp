@@ -1,14 +1,10 @@
 #include "ArtifactsViewModel.h"
 
 #include "artifacts/ArtifactBase64.h"
-#include "backend/AnalyticsManager.h"
-#include "backend/RemoteConfigurationService.h"
-#include "backend/StreamedAnswer.h"
 #include "backend/WebSocketService.h"
 #include "core/Graphemes.h"
 #include "core/Publish.h"
 #include "core/SharedSlot.h"
-#include "core/WSRequestPayload.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
 #include "reviews/MilestoneReviewManager.h"
@@ -93,9 +89,11 @@ MainViewModel *ArtifactsViewModel::mainViewModel() const
 ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
     : QObject(parent), m_selectedTool(ArtifactTool::defaultTool()),
       m_history(new ArtifactHistoryListModel(this)), m_filtered(new ArtifactToolListModel(this)),
-      m_socketURL(WebSocketService::chatEndpointAddress()), m_main(main)
+      m_socketURL(WebSocketService::chatEndpointAddress()), m_run(new ArtifactRun(this)),
+      m_main(main)
 {
-    setClock(nullptr);
+    m_run->onOutput = [this](const QString &output) { setOutputText(output); };
+    m_run->onEnd = [this](const StreamedAnswer::Ending &ending) { handleRunEnd(ending); };
     resetOptions(m_selectedTool);
     m_filtered->setTools(filteredTools());
 }
@@ -109,15 +107,7 @@ ArtifactHistoryListModel *ArtifactsViewModel::history() const
     return m_history;
 }
 
-// The socket is only released: its callbacks refer to this engine, so they are cleared first.
-ArtifactsViewModel::~ArtifactsViewModel()
-{
-    if (m_socket) {
-        m_socket->onConnected = nullptr;
-        m_socket->onEvent = nullptr;
-        m_socket->onDisconnected = nullptr;
-    }
-}
+ArtifactsViewModel::~ArtifactsViewModel() = default;
 
 // --- published state ---------------------------------------------------------------------------
 
@@ -303,12 +293,11 @@ void ArtifactsViewModel::generate()
         return;
     }
 
-    m_run = currentSnapshot();
+    const RunSnapshot run = currentSnapshot();
     setIsGenerating(true);
     setOutputText(QString());
-    m_retryCount = 0;
-    qCInfo(lcArtifacts) << "run of" << m_run.tool.id;
-    startAttempt();
+    qCInfo(lcArtifacts) << "run of" << run.tool.id;
+    m_run->start(run, m_socketURL);
 }
 
 void ArtifactsViewModel::finishLocalRun(const QString &text)
@@ -331,162 +320,59 @@ void ArtifactsViewModel::countSuccessfulRun(bool producedOutput)
     MilestoneReviewManager::recordAction();
 }
 
-void ArtifactsViewModel::startAttempt()
-{
-    m_accumulatedOutput.clear();
-    m_receivedAnyEvent = false;
-    auto *socket = new WebSocketService(this);
-    m_socket = socket;
-    socket->onConnected = [this, socket] { handleConnected(socket); };
-    socket->onEvent = [this, socket](const WSIncomingEvent &event) { handleEvent(socket, event); };
-    socket->onDisconnected = [this, socket] { handleDisconnected(socket); };
-    socket->connect(m_socketURL);
-    m_timeout->start(std::chrono::milliseconds(m_timeoutMs));
-}
-
-void ArtifactsViewModel::dropSocket()
-{
-    m_timeout->stop();
-    if (!m_socket)
-        return;
-    WebSocketService *socket = m_socket;
-    m_socket = nullptr;
-    socket->onConnected = nullptr;
-    socket->onEvent = nullptr;
-    socket->onDisconnected = nullptr;
-    socket->disconnect();
-    socket->deleteLater();
-}
-
-void ArtifactsViewModel::retryGeneration()
-{
-    dropSocket();
-    startAttempt();
-}
-
 void ArtifactsViewModel::finishGeneration()
 {
     if (!m_isGenerating)
         return;
     setIsGenerating(false);
-    dropSocket();
+    m_run->stop();
 }
 
-QString ArtifactsViewModel::defaultModelID() const
+// The run is over and its connection closed when this is called.
+void ArtifactsViewModel::handleRunEnd(const StreamedAnswer::Ending &ending)
 {
-    RemoteConfigurationService *configuration =
-        m_configuration ? m_configuration : &RemoteConfigurationService::shared();
-    return configuration->modelConfig().defaultModelID;
-}
-
-QString ArtifactsViewModel::requestPrompt(const RunSnapshot &run)
-{
-    QString prompt = preamble + run.tool.title;
-    prompt +=
-        QStringLiteral("\nTool instruction: ") + run.tool.systemInstruction + QLatin1Char('\n');
-    if (!run.tool.optionGroups.isEmpty()) {
-        QStringList lines;
-        for (const ArtifactOptionGroup &group : run.tool.optionGroups)
-            lines << group.title + QStringLiteral(": ") +
-                         run.selectedOptions.value(group.id, group.defaultOption);
-        prompt += QStringLiteral("Options:\n") + lines.join(QLatin1Char('\n'));
-    }
-    prompt += QStringLiteral("\n\nUser instructions:\n");
-    prompt +=
-        run.instructionText.trimmed().isEmpty() ? QStringLiteral("None") : run.instructionText;
-    prompt += QStringLiteral("\n\nInput:\n") + run.inputText;
-    return prompt;
-}
-
-void ArtifactsViewModel::handleConnected(WebSocketService *socket)
-{
-    if (socket != m_socket || !m_isGenerating)
-        return;
-    socket->send(WSRequestPayload::make({WSRequestMessage::userText(requestPrompt(m_run))},
-                                        defaultModelID(), false,
-                                        AnalyticsManager::shared().stableDistinctID()));
-}
-
-void ArtifactsViewModel::handleEvent(WebSocketService *socket, const WSIncomingEvent &event)
-{
-    if (socket != m_socket || !m_isGenerating)
-        return;
-    m_receivedAnyEvent = true;
-    m_timeout->start(std::chrono::milliseconds(m_timeoutMs));
-    if (event.type == QLatin1String("chunk")) {
-        if (event.content) {
-            const QStringView kept = StreamedAnswer::fitting(
-                maxOutputCharacters, m_accumulatedOutput.size(), *event.content);
-            m_accumulatedOutput += kept;
-            setOutputText(m_accumulatedOutput);
-            if (kept.size() < event.content->size())
-                cutAtTheLimit();
-        }
-    } else if (event.type == QLatin1String("complete")) {
-        const QString final =
-            (event.content && !event.content->isEmpty() ? *event.content : m_accumulatedOutput)
-                .trimmed();
-        if (final.size() > maxOutputCharacters) {
-            setOutputText(StreamedAnswer::fitting(maxOutputCharacters, 0, final).toString());
-            cutAtTheLimit();
-            return;
-        }
-        finishGeneration();
-        if (!final.isEmpty()) {
-            setOutputText(final);
-            recordHistory(final, m_run);
+    using End = StreamedAnswer::End;
+    const RunSnapshot run = m_run->snapshot();
+    setIsGenerating(false);
+    switch (ending.end) {
+    case End::Completed:
+        if (!ending.text.isEmpty()) {
+            setOutputText(ending.text);
+            recordHistory(ending.text, run);
             countSuccessfulRun(true);
         } else {
             countSuccessfulRun(false);
             showError(kNoOutputTitle, kNoOutputMessage);
         }
-    } else if (event.type == QLatin1String("error")) {
-        finishGeneration();
-        showError(kGenerationFailedTitle,
-                  event.error.value_or(event.message.value_or(kServiceErrorMessage)));
+        break;
+    case End::Failed:
+        showError(kGenerationFailedTitle, ending.detail.value_or(kServiceErrorMessage));
+        break;
+    case End::Dropped:
+        qCInfo(lcArtifacts) << "connection lost during a run; events seen:"
+                            << ending.receivedAnyEvent;
+        // Part of an answer may stand in the panel (this attempt's or, after a retry, the
+        // first one's): say that it is cut short rather than that nothing came.
+        showError(kConnectionLostTitle, m_outputText.isEmpty() ? kConnectionLostMessage
+                                                               : kConnectionLostMidAnswerMessage);
+        break;
+    case End::TimedOut:
+        showError(kTimedOutTitle, kTimedOutMessage);
+        break;
+    case End::TooLong:
+        // Whatever of the answer came after the cut was neither read nor shown.
+        qCInfo(lcArtifacts) << "output cut at" << maxOutputCharacters << "characters";
+        setOutputText(ending.text);
+        setOutputCutOff(true);
+        showError(kTooLongTitle, kTooLongMessage);
+        break;
     }
-}
-
-// The run ends here: its connection closes and whatever of the answer it had queued is dropped
-// with it, so nothing after the cut is read, shown or formatted.
-void ArtifactsViewModel::cutAtTheLimit()
-{
-    qCInfo(lcArtifacts) << "output cut at" << maxOutputCharacters << "characters";
-    finishGeneration();
-    setOutputCutOff(true);
-    showError(kTooLongTitle, kTooLongMessage);
-}
-
-void ArtifactsViewModel::handleDisconnected(WebSocketService *socket)
-{
-    if (socket != m_socket || !m_isGenerating)
-        return;
-    qCInfo(lcArtifacts) << "connection lost during a run; events seen:" << m_receivedAnyEvent;
-    finishGeneration();
-    // Part of an answer may stand in the panel (this attempt's or, after a retry, the first
-    // one's): say that it is cut short rather than that nothing came.
-    showError(kConnectionLostTitle,
-              m_outputText.isEmpty() ? kConnectionLostMessage : kConnectionLostMidAnswerMessage);
 }
 
 void ArtifactsViewModel::setClock(ClockTimers *clock)
 {
     m_clock = clock ? clock : &ClockTimers::system();
-    m_timeout = m_clock->makeTimer([this] { handleTimeout(); });
-}
-
-void ArtifactsViewModel::handleTimeout()
-{
-    if (!m_isGenerating)
-        return;
-    if (m_retryCount <= 0) {
-        ++m_retryCount;
-        qCInfo(lcArtifacts) << "no event in time; retrying once";
-        retryGeneration();
-        return;
-    }
-    finishGeneration();
-    showError(kTimedOutTitle, kTimedOutMessage);
+    m_run->setClock(m_clock);
 }
 
 void ArtifactsViewModel::recordHistory(const QString &output, const RunSnapshot &run)

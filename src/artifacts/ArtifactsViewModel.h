@@ -3,6 +3,7 @@
 #include "artifacts/ArtifactCategory.h"
 #include "artifacts/ArtifactHistoryListModel.h"
 #include "artifacts/ArtifactOutputRewriter.h"
+#include "artifacts/ArtifactRun.h"
 #include "artifacts/ArtifactTool.h"
 #include "artifacts/ArtifactToolListModel.h"
 #include "core/PersistedArtifactHistoryItem.h"
@@ -25,16 +26,14 @@ class QJSEngine;
 class QQmlEngine;
 class RemoteConfigurationService;
 class WebSocketService;
-struct WSIncomingEvent;
 
 // The engine of the code artifact tools: the workspace the artifacts screen shows and one run
 // at a time. One instance beside the application state (made and owned by the program at
 // start-up), so runs and history survive leaving the screen. Main thread only.
 //
-// A streamed run works on a snapshot of tool, input, instructions and options taken by
-// generate(); only the current attempt's socket, during a run, may change the output, record
-// history, request reviews or raise an alert. The time-out is one of inactivity: every event
-// of the current attempt restarts it.
+// A streamed run (ArtifactRun) works on a snapshot of tool, input, instructions and options
+// taken by generate(); the engine shows its output and turns its end into the output, the
+// history, the reviews and the alert.
 class ArtifactsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -73,26 +72,15 @@ public:
     static void setShared(ArtifactsViewModel *instance);
     MainViewModel *mainViewModel() const;
     static constexpr int counterThreshold = 500; // the counter shows from max - this on
-    static constexpr int defaultTimeoutMs = 30'000;
+    static constexpr int defaultTimeoutMs = ArtifactRun::defaultTimeoutMs;
     // The most output a run may have (UTF-16 code units): what the output panel can show and
     // the history keep. An answer that grows past it is cut there, as a chat reply is: what
     // fits stays in the panel, marked as cut, the run ends with an alert, its connection is
     // closed (nothing more of the answer is read or formatted) and nothing is recorded.
-    static constexpr qsizetype maxOutputCharacters = 1'000'000;
-    static inline const QString preamble = QStringLiteral(
-        "You are Mirelo Artifacts, a focused developer and data transformation assistant.\n"
-        "Use Dudava Sonnet behavior: be precise, practical, and return only the requested "
-        "artifact.\nFormat the response as clean Markdown for display in a rich output panel.\n"
-        "Use fenced code blocks with accurate language tags for code, JSON, schemas, Base64, "
-        "or structured artifacts.\nDo not add conversational prefaces or apologies.\n\nTool: ");
+    static constexpr qsizetype maxOutputCharacters = ArtifactRun::maxOutputCharacters;
 
     // What a streamed run sends, fixed when it starts.
-    struct RunSnapshot {
-        ArtifactTool tool;
-        QString inputText;
-        QString instructionText;
-        QMap<QString, QString> selectedOptions;
-    };
+    using RunSnapshot = ArtifactRun::Snapshot;
 
     explicit ArtifactsViewModel(MainViewModel *main, QObject *parent = nullptr);
     ~ArtifactsViewModel() override;
@@ -141,7 +129,6 @@ public:
     // Ends a streamed run (also Stop); nothing while idle.
     Q_INVOKABLE void finishGeneration();
     void showError(const QString &title, const QString &message);
-    static QString requestPrompt(const RunSnapshot &run);
 
     // --- workspace -----------------------------------------------------------------------------
     void selectTool(const ArtifactTool &tool);
@@ -174,20 +161,20 @@ public:
     // --- seams ---------------------------------------------------------------------------------
     QString socketURL() const { return m_socketURL; }
     void setSocketURL(const QString &url) { m_socketURL = url; }
-    void setTimeoutInterval(int ms) { m_timeoutMs = ms; }
-    int timeoutInterval() const { return m_timeoutMs; }
+    void setTimeoutInterval(int ms) { m_run->setTimeoutInterval(ms); }
+    int timeoutInterval() const { return m_run->timeoutInterval(); }
     // The clock the wait for the next event runs on and the history's times are read from:
     // the system's unless set before a run (it must outlive this).
     void setClock(ClockTimers *clock);
     // None: RemoteConfigurationService::shared().
     void setRemoteConfiguration(RemoteConfigurationService *configuration)
     {
-        m_configuration = configuration;
+        m_run->setRemoteConfiguration(configuration);
     }
     // None: FileWriter::standard().
     void setFileWriter(std::shared_ptr<FileWriter> writer) { m_fileWriter = std::move(writer); }
-    WebSocketService *webSocketService() const { return m_socket; }
-    int retryCount() const { return m_retryCount; }
+    WebSocketService *webSocketService() const { return m_run->socket(); }
+    int retryCount() const { return m_run->retryCount(); }
     // Reloads the history from the store (tests, after swapping the store).
     void reloadHistory();
 
@@ -223,18 +210,10 @@ private:
     void recordHistory(const QString &output, const RunSnapshot &run);
     void finishLocalRun(const QString &text);
     void countSuccessfulRun(bool producedOutput);
-    void startAttempt();
-    void retryGeneration();
-    void handleConnected(WebSocketService *socket);
-    void handleEvent(WebSocketService *socket, const WSIncomingEvent &event);
-    void handleDisconnected(WebSocketService *socket);
-    void handleTimeout();
-    void cutAtTheLimit();
+    void handleRunEnd(const StreamedAnswer::Ending &ending);
     void setOutputCutOff(bool cutOff);
-    void dropSocket();
     RunSnapshot currentSnapshot() const;
     MainViewModel *owner() const { return mainViewModel(); }
-    QString defaultModelID() const;
 
     ArtifactCategory::Value m_selectedCategory = ArtifactCategory::All;
     QString m_searchText;
@@ -255,20 +234,13 @@ private:
     ArtifactToolListModel *m_filtered = nullptr;
 
     QString m_socketURL;
-    WebSocketService *m_socket = nullptr;
-    QString m_accumulatedOutput;
     ClockTimers *m_clock = &ClockTimers::system();
-    std::unique_ptr<ClockTimers::Timer> m_timeout;
-    int m_timeoutMs = defaultTimeoutMs;
-    bool m_receivedAnyEvent = false;
-    int m_retryCount = 0;
-    RunSnapshot m_run;
+    ArtifactRun *m_run = nullptr;
     QHash<QString, ToolState> m_toolStateCache;
     // markdownDisplayText of m_outputText, kept up to date a chunk at a time.
     ArtifactOutputRewriter m_rewriter;
     mutable std::optional<QString> m_displayText;
 
-    RemoteConfigurationService *m_configuration = nullptr;
     std::shared_ptr<FileWriter> m_fileWriter;
     QPointer<MainViewModel> m_main;
 };

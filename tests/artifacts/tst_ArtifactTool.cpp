@@ -249,24 +249,23 @@ private slots:
 
     void prompt()
     {
-        QCOMPARE(ArtifactsViewModel::preamble.size(), 411);
-        QVERIFY(ArtifactsViewModel::preamble.endsWith("Tool: "));
+        QCOMPARE(ArtifactRun::preamble.size(), 411);
+        QVERIFY(ArtifactRun::preamble.endsWith("Tool: "));
 
-        ArtifactsViewModel::RunSnapshot run{ArtifactTool::defaultTool(), "a button", "", {}};
-        QCOMPARE(ArtifactsViewModel::requestPrompt(run),
-                 ArtifactsViewModel::preamble +
+        ArtifactRun::Snapshot run{ArtifactTool::defaultTool(), "a button", "", {}};
+        QCOMPARE(ArtifactRun::prompt(run),
+                 ArtifactRun::preamble +
                      "Code Generator\nTool instruction: " + run.tool.systemInstruction +
                      "\nOptions:\nLanguage: Swift\nFormat: Simple\n\nUser instructions:\nNone"
                      "\n\nInput:\na button");
 
         run.selectedOptions = {{"format", "Commented"}};
         run.instructionText = "  keep it short ";
-        QVERIFY(ArtifactsViewModel::requestPrompt(run).contains(
+        QVERIFY(ArtifactRun::prompt(run).contains(
             "Language: Swift\nFormat: Commented\n\nUser instructions:\n  keep it short \n\n"));
 
-        const ArtifactsViewModel::RunSnapshot plain{
-            *ArtifactTool::find("find-bugs"), " x ", "", {}};
-        QVERIFY(ArtifactsViewModel::requestPrompt(plain).endsWith(
+        const ArtifactRun::Snapshot plain{*ArtifactTool::find("find-bugs"), " x ", "", {}};
+        QVERIFY(ArtifactRun::prompt(plain).endsWith(
             plain.tool.systemInstruction + "\n\n\nUser instructions:\nNone\n\nInput:\n x "));
     }
 

@@ -172,9 +172,8 @@ private slots:
 
         QCOMPARE(f.chat->requests().size(), 1);
         const QJsonObject payload = f.chat->requests().at(0).payload;
-        const ArtifactsViewModel::RunSnapshot defaults{
-            ArtifactTool::defaultTool(), "a button", "", {}};
-        QCOMPARE(promptOf(payload), ArtifactsViewModel::requestPrompt(defaults));
+        const ArtifactRun::Snapshot defaults{ArtifactTool::defaultTool(), "a button", "", {}};
+        QCOMPARE(promptOf(payload), ArtifactRun::prompt(defaults));
         QVERIFY(promptOf(payload).endsWith("Options:\nLanguage: Swift\nFormat: Simple\n\nUser "
                                            "instructions:\nNone\n\nInput:\na button"));
         QCOMPARE(payload.value("messages").toArray().size(), 1);
