@@ -1,13 +1,16 @@
 // The chats screen and the search palette over a store of 10,000 chats of 20 turns each
-// (some pinned, some archived), the real views offscreen, against a reference: a plain
-// ListView with day sections over a QSortFilterProxyModel of the same chats, built in the same
-// process. Each opening to its first frame, each keystroke of a typed query and its
+// (some pinned, some archived). First each opening as a click in the main window makes it: the
+// sidebar's "Chats" from the chat screen and its "Search" over it, to the first frame that
+// shows them, 7 runs each, taking turns. Then the views alone, offscreen, against a reference:
+// a plain ListView with day sections over a QSortFilterProxyModel of the same chats, built in
+// the same process. Each opening to its first frame, each keystroke of a typed query and its
 // backspaces to the next frame, and one pin from a row. The three views take turns, 7 runs
 // each; times are the main thread's CPU time (and the wall time for the openings).
 
 #include "BenchEnvironment.h"
 #include "BenchFigures.h"
 #include "BenchStore.h"
+#include "MainWindowScene.h"
 #include "chats/ChatsViewModel.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -39,31 +42,6 @@ qint64 threadCpuNs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-struct Cost {
-    double cpuMs = 0;
-    double wallMs = 0;
-};
-
-// Runs action, then waits for the window's next frame.
-Cost untilNextFrame(QQuickWindow &window, const std::function<void()> &action)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QElapsedTimer wall;
-    wall.start();
-    const qint64 cpu = threadCpuNs();
-    action();
-    window.update();
-    if (!swapped)
-        loop.exec();
-    QObject::disconnect(connection);
-    return {double(threadCpuNs() - cpu) / 1e6, double(wall.nsecsElapsed()) / 1e6};
 }
 
 // The reference rows: title and day of each visible chat, no more.
@@ -146,7 +124,7 @@ struct Screen {
     ~Screen() { root.reset(); }
 
     // Builds the view and shows it: the cost to the first frame.
-    Cost open(const std::function<QObject *(QQmlEngine &)> &make)
+    FrameCost open(const std::function<QObject *(QQmlEngine &)> &make)
     {
         return untilNextFrame(window, [&] {
             QObject *created = make(engine);
@@ -195,7 +173,7 @@ void typeAndErase(Screen &screen, Figures &figures)
 void open(Screen &screen, Figures &figures, const std::function<QObject *(QQmlEngine &)> &make)
 {
     const BenchFigures::Load load = BenchFigures::machineLoad();
-    const Cost cost = screen.open(make);
+    const FrameCost cost = screen.open(make);
     figures.openCpu.add(cost.cpuMs, load);
     figures.openWall.add(cost.wallMs, load);
 }
@@ -251,6 +229,41 @@ int main(int argc, char **argv)
     std::printf("Store: 10,000 chats of 20 turns, %lld pinned, %lld archived\n",
                 (long long)main.pinnedChatIDs().size(), (long long)main.archivedChatIDs().size());
 
+    {
+        // As a click opens them: the chat screen is left for the chats screen, and the palette
+        // comes over it.
+        MainWindowScene scene(main);
+        BenchFigures::Series chatsCpu, chatsWall, paletteCpu, paletteWall;
+        FrameCost firstChats, firstPalette;
+        for (int run = 0; run < BenchFigures::minimumRuns; ++run) {
+            BenchFigures::Load load = BenchFigures::machineLoad();
+            const FrameCost chats = scene.click(QStringLiteral("entryChats"));
+            chatsCpu.add(chats.cpuMs, load);
+            chatsWall.add(chats.wallMs, load);
+            scene.click(QStringLiteral("entryNewChat"));
+            scene.settle();
+            load = BenchFigures::machineLoad();
+            const FrameCost palette = scene.click(QStringLiteral("entrySearch"));
+            paletteCpu.add(palette.cpuMs, load);
+            paletteWall.add(palette.wallMs, load);
+            scene.root().setSearchOverlayShown(false, false);
+            scene.settle();
+            if (run == 0) {
+                firstChats = chats;
+                firstPalette = palette;
+            }
+        }
+        std::printf("Opened by a click in the main window, %d runs each, taking turns:\n",
+                    BenchFigures::minimumRuns);
+        std::printf("  Chats screen, click to its first frame, main-thread CPU: %s; first "
+                    "opening %.1f ms\n",
+                    chatsCpu.text("ms", 1).c_str(), firstChats.cpuMs);
+        std::printf("    wall: %s\n", chatsWall.text("ms", 1).c_str());
+        std::printf("  Search palette, click to its first frame, main-thread CPU: %s; first "
+                    "opening %.1f ms\n",
+                    paletteCpu.text("ms", 1).c_str(), firstPalette.cpuMs);
+        std::printf("    wall: %s\n", paletteWall.text("ms", 1).c_str());
+    }
     {
         // Part of each reload, outside this screen: the sidebar's recent chats, read from the
         // store's summaries without their conversations.

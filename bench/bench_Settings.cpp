@@ -1,7 +1,8 @@
 // Figures for the settings screen, as main-thread time and the worst frame (the longest
 // stretch the event loop could not turn; an action that waits on workers runs twice, see
-// MainThreadProbe): the Archived page over 10,000
-// archived chats (open, one search keystroke, an unarchive, leaving the page), "Archive all"
+// MainThreadProbe): the Archived page over 10,000 archived chats (opened by a click on its
+// row in the main window's settings screen, to its first frame; its model's open, one search
+// keystroke, an unarchive, leaving the page), "Archive all"
 // over them, and the all-chats export of 1,000 chats of 200 messages from the store, beside
 // the way they were done before (every conversation decoded, the whole text built and
 // written on the main thread). Prints figures; never passes or fails on them.
@@ -9,6 +10,7 @@
 #include "BenchFigures.h"
 #include "BenchStore.h"
 #include "MainThreadProbe.h"
+#include "MainWindowScene.h"
 
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
@@ -19,6 +21,7 @@
 #include "shell/ChatLists.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
+#include "shell/SettingsOptions.h"
 #include "store/ChatDataService.h"
 #include "store/PersistenceController.h"
 
@@ -86,6 +89,32 @@ int main(int argc, char **argv)
         const QList<RecentChat> all = ChatDataService::shared().loadAllSessions();
         line("before: every chat decoded to list the archived ones", ms(timer),
              QStringLiteral("%1 chats").arg(all.size()));
+    }
+    {
+        // As a click opens it: in the settings screen, from "Personalization" to "Archived".
+        MainWindowScene scene(state);
+        scene.click(QStringLiteral("entrySettings"));
+        scene.settle();
+        const auto row = [&](SettingsOptions::Value option) {
+            return scene.find(QStringLiteral("settingsSidebarRow"), "option", int(option));
+        };
+        BenchFigures::Series cpu, wall;
+        double first = 0;
+        for (int run = 0; run < BenchFigures::minimumRuns; ++run) {
+            const BenchFigures::Load load = BenchFigures::machineLoad();
+            const FrameCost cost = scene.click(row(SettingsOptions::Archived));
+            cpu.add(cost.cpuMs, load);
+            wall.add(cost.wallMs, load);
+            if (run == 0)
+                first = cost.cpuMs;
+            scene.click(row(SettingsOptions::Personalization));
+            scene.settle();
+        }
+        std::printf("Archived page over 10,000 archived chats, opened by a click, %d runs:\n",
+                    BenchFigures::minimumRuns);
+        std::printf("  click to its first frame, main-thread CPU: %s; first opening %.1f ms\n",
+                    cpu.text("ms", 1).c_str(), first);
+        std::printf("    wall: %s\n", wall.text("ms", 1).c_str());
     }
     const double memoryBefore = BenchFigures::residentMiB();
     {
