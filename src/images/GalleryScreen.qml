@@ -7,7 +7,6 @@ Item {
     id: screen
     objectName: "galleryScreen"
     readonly property var imageState: ImageGenerationController.state
-    property FastTooltipBubble tooltipBubble
     readonly property bool selecting: screen.imageState.imageGenerationIsSelectingGallery
     readonly property int selectedCount: screen.imageState.imageGenerationSelectedGalleryIDs.length
 
@@ -67,7 +66,6 @@ Item {
                 spacing: 8
                 GalleryToolbarButton {
                     objectName: "galleryDownload"
-                    tooltipBubble: screen.tooltipBubble
                     title: qsTr("Download")
                     icon: "arrow.down.to.line"
                     enabled: screen.selectedCount > 0 && !screen.imageState.imageGenerationIsDownloading
@@ -75,7 +73,6 @@ Item {
                 }
                 GalleryToolbarButton {
                     objectName: "galleryDelete"
-                    tooltipBubble: screen.tooltipBubble
                     title: qsTr("Delete")
                     icon: "trash"
                     destructive: true
@@ -215,7 +212,6 @@ Item {
             width: parent.width
             GalleryMenuRow {
                 objectName: "menuSelect"
-                tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Select")
                 icon: "square"
@@ -226,7 +222,6 @@ Item {
             }
             GalleryMenuRow {
                 objectName: "menuDownloadAll"
-                tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Download All")
                 icon: "arrow.down.to.line"
@@ -245,7 +240,6 @@ Item {
             }
             GalleryMenuRow {
                 objectName: "menuDeleteAll"
-                tooltipBubble: screen.tooltipBubble
                 width: parent.width
                 title: qsTr("Delete All")
                 icon: "trash"

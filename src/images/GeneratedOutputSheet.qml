@@ -7,7 +7,6 @@ import Lanternfox
 Rectangle {
     id: sheet
     objectName: "generatedOutputSheet"
-    property FastTooltipBubble tooltipBubble
     readonly property var item: ImageGenerationController.gallery.selectedOutput
     readonly property var references: sheet.item.references || []
     readonly property bool hasReferences: sheet.references.length > 0
@@ -238,7 +237,6 @@ Rectangle {
                 ActionPill {
                     objectName: "recreatePill"
                     width: (parent.width - 8) / 2
-                    tooltipBubble: sheet.tooltipBubble
                     pillStyle: "secondary"
                     title: sheet.hasReferences ? qsTr("Regenerate") : qsTr("Recreate")
                     icon: sheet.hasReferences ? "arrow.clockwise" : "wand.and.stars"
@@ -247,7 +245,6 @@ Rectangle {
                 ActionPill {
                     objectName: "downloadPill"
                     width: (parent.width - 8) / 2
-                    tooltipBubble: sheet.tooltipBubble
                     title: qsTr("Download")
                     icon: "arrow.down.to.line"
                     onClicked: ImageGenerationController.gallery.downloadOutput()

@@ -7,7 +7,6 @@ import Lanternfox
 Column {
     id: panel
     objectName: "imageFormPanel"
-    property FastTooltipBubble tooltipBubble
     readonly property var imageState: ImageGenerationController.state
     readonly property bool generating: panel.imageState.imageGenerationIsGenerating
     readonly property bool enhancing: panel.imageState.imageGenerationIsEnhancingPrompt
@@ -166,8 +165,8 @@ Column {
                         anchors.fill: parent
                         onClicked: panel.imageState.imageGenerationPrompt = ""
                     }
-                    FastTooltip {
-                        bubble: panel.tooltipBubble
+                    InstantTooltip {
+                        look: InstantTooltipLook.Floating
                         text: panel.onScreen ? qsTr("Clear prompt") : ""
                     }
                 }
@@ -242,8 +241,8 @@ Column {
                         anchors.fill: parent
                         onClicked: panel.imageState.imageGenerationSelectedStyle = tile.modelData.style
                     }
-                    FastTooltip {
-                        bubble: panel.tooltipBubble
+                    InstantTooltip {
+                        look: InstantTooltipLook.Floating
                         text: panel.onScreen ? tile.modelData.title : ""
                     }
                 }

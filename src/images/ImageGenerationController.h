@@ -88,10 +88,6 @@ public:
     {
         return ImageScreenLayout::viewerPromptHeight(room, textHeight);
     }
-    Q_INVOKABLE static QPointF tooltipOrigin(QSizeF size, QRectF anchor, QRectF frame)
-    {
-        return ImageScreenLayout::tooltipOrigin(size, anchor, frame);
-    }
 
 private:
     ImageGenerationState *m_state;

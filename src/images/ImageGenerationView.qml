@@ -10,7 +10,6 @@ Item {
     readonly property var imageState: ImageGenerationController.state
 
     Component.onCompleted: ImageGenerationController.screenShown()
-    Component.onDestruction: tooltip.hide()
 
     // A layer that fades in and out (ease-out) rather than switching; its content lives until
     // it has faded out, and takes no input meanwhile. While shown it takes every click and key
@@ -67,7 +66,6 @@ Item {
             ImageFormPanel {
                 id: form
                 width: Math.max(390, Math.min(426, parent.width * 0.4))
-                tooltipBubble: tooltip
             }
             LibraryPanel {
                 width: parent.width - form.width - 16
@@ -85,17 +83,13 @@ Item {
         objectName: "galleryLayer"
         shown: view.imageState.imageGenerationShowingGallery
         fadeDuration: 160
-        sourceComponent: GalleryScreen {
-            tooltipBubble: tooltip
-        }
+        sourceComponent: GalleryScreen {}
     }
 
     FadingLayer {
         objectName: "referencePreviewLayer"
         shown: view.imageState.imageGenerationShowingReferencePreview
-        sourceComponent: ReferencePreviewOverlay {
-            tooltipBubble: tooltip
-        }
+        sourceComponent: ReferencePreviewOverlay {}
     }
 
     FadingLayer {
@@ -133,7 +127,6 @@ Item {
             }
             GeneratedOutputSheet {
                 anchors.centerIn: parent
-                tooltipBubble: tooltip
             }
         }
     }
@@ -159,11 +152,5 @@ Item {
             message: view.imageState.imageGenerationError || ""
             onDismiss: view.imageState.imageGenerationError = null
         }
-    }
-
-    // Drawn at the window's root so it may pass beyond this view's edges.
-    FastTooltipBubble {
-        id: tooltip
-        parent: view.Window.contentItem ? view.Window.contentItem : view
     }
 }

@@ -26,16 +26,4 @@ double viewerPromptHeight(double room, double textHeight)
     return std::max(0.0, std::min({textHeight, most, room}));
 }
 
-QPointF tooltipOrigin(QSizeF size, QRectF anchor, QRectF frame)
-{
-    constexpr qreal gap = 6;
-    qreal x = anchor.center().x() - size.width() / 2;
-    qreal y = anchor.top() - gap - size.height();
-    if (y < frame.top())
-        y = anchor.bottom() + gap;
-    x = std::max(std::min(x, frame.right() - size.width() - gap), frame.left() + gap);
-    y = std::min(std::max(y, frame.top() + gap), frame.bottom() - size.height() - gap);
-    return {x, y};
-}
-
 } // namespace ImageScreenLayout

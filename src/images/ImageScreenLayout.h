@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QPointF>
-#include <QRectF>
-#include <QSizeF>
-
 // The image screen's sizes that follow the window: the gallery's and the library's columns,
-// the reference preview and where a tooltip bubble goes.
+// the reference preview and the viewer's prompt.
 namespace ImageScreenLayout {
 
 // Gallery tiles of 215 points, 8 apart; at least one column.
@@ -17,8 +13,5 @@ double previewSide(double width);
 // The viewer's prompt area: as high as its text, at most 80, and no higher than the room the
 // other cards leave above the actions (the sheet's own sizes do not always fit).
 double viewerPromptHeight(double room, double textHeight);
-// Top-left of a tooltip bubble of this size centred above the anchor (y grows downward),
-// flipped below when it leaves the frame, then kept 6 inside it (left and bottom win).
-QPointF tooltipOrigin(QSizeF size, QRectF anchor, QRectF frame);
 
 } // namespace ImageScreenLayout

@@ -5,7 +5,6 @@ import Lanternfox
 Item {
     id: overlay
     objectName: "referencePreviewOverlay"
-    property FastTooltipBubble tooltipBubble
     readonly property real side: ImageGenerationController.previewSide(overlay.width)
 
     // What the pictures' corners stand on: the backdrop over the screen's fill.
@@ -70,7 +69,6 @@ Item {
             spacing: 8
             ActionPill {
                 objectName: "addMorePill"
-                tooltipBubble: overlay.tooltipBubble
                 pillStyle: "secondary"
                 title: qsTr("Add more")
                 icon: "Plus"
@@ -78,7 +76,6 @@ Item {
             }
             ActionPill {
                 objectName: "removeAllPill"
-                tooltipBubble: overlay.tooltipBubble
                 pillStyle: "outlineDestructive"
                 title: qsTr("Remove All")
                 icon: "trash"

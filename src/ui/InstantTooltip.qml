@@ -12,6 +12,8 @@ HoverHandler {
     // Seconds of hovering before the bubble shows.
     property real delay: 0
     property int placement: InstantTooltipPlacement.Top
+    // InstantTooltipLook.Dark, or Floating for the image screen's card.
+    property int look: InstantTooltipLook.Dark
     readonly property bool showTooltip: handler.modifier.showTooltip
 
     readonly property InstantTooltipModifier modifier: InstantTooltipModifier {
@@ -19,6 +21,7 @@ HoverHandler {
         text: handler.text
         delay: handler.delay
         placement: handler.placement
+        look: handler.look
         hovering: handler.hovered
     }
 }

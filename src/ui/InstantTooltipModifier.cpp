@@ -50,6 +50,14 @@ void InstantTooltipModifier::setPlacement(InstantTooltipPlacement::Value placeme
         TooltipController::instance()->publish(this);
 }
 
+void InstantTooltipModifier::setLook(InstantTooltipLook::Value look)
+{
+    if (!publish(m_look, look, this, &InstantTooltipModifier::lookChanged))
+        return;
+    if (m_showTooltip)
+        TooltipController::instance()->publish(this);
+}
+
 void InstantTooltipModifier::setAnchor(QQuickItem *anchor)
 {
     if (anchor == m_anchor)

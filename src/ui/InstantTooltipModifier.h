@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstantTooltipLook.h"
 #include "InstantTooltipPlacement.h"
 #include "platform/ClockTimers.h"
 
@@ -29,6 +30,7 @@ class InstantTooltipModifier : public QObject {
     Q_PROPERTY(double delay READ delay WRITE setDelay NOTIFY delayChanged)
     Q_PROPERTY(InstantTooltipPlacement::Value placement READ placement WRITE setPlacement NOTIFY
                    placementChanged)
+    Q_PROPERTY(InstantTooltipLook::Value look READ look WRITE setLook NOTIFY lookChanged)
     Q_PROPERTY(QQuickItem *anchor READ anchor WRITE setAnchor NOTIFY anchorChanged)
     Q_PROPERTY(bool hovering READ isHovering WRITE setHovering NOTIFY hoveringChanged)
     Q_PROPERTY(bool showTooltip READ showTooltip NOTIFY showTooltipChanged)
@@ -46,6 +48,8 @@ public:
     void setDelay(double seconds);
     InstantTooltipPlacement::Value placement() const { return m_placement; }
     void setPlacement(InstantTooltipPlacement::Value placement);
+    InstantTooltipLook::Value look() const { return m_look; }
+    void setLook(InstantTooltipLook::Value look);
     QQuickItem *anchor() const { return m_anchor; }
     void setAnchor(QQuickItem *anchor);
 
@@ -64,6 +68,7 @@ signals:
     void textChanged();
     void delayChanged();
     void placementChanged();
+    void lookChanged();
     void anchorChanged();
     void hoveringChanged();
     void showTooltipChanged();
@@ -84,6 +89,7 @@ private:
     QString m_text;
     double m_delay = 0.0;
     InstantTooltipPlacement::Value m_placement = InstantTooltipPlacement::Top;
+    InstantTooltipLook::Value m_look = InstantTooltipLook::Dark;
     QPointer<QQuickItem> m_anchor;
     bool m_hovering = false;
     bool m_showTooltip = false;

@@ -21,7 +21,8 @@ Item {
             return;
         internal.showing = show;
         fade.stop();
-        if (TooltipController.animated) {
+        // The floating card shows and hides at once.
+        if (TooltipController.animated && TooltipController.look === InstantTooltipLook.Dark) {
             fadeOpacity.to = show ? 1 : 0;
             fadeScale.to = show ? 1 : 0.98;
             fadeOpacity.duration = show ? 80 : 60;
@@ -63,6 +64,7 @@ Item {
         readonly property point place: {
             TooltipController.anchorRect;
             TooltipController.placement;
+            TooltipController.look;
             const r = TooltipController.bubbleRect(Qt.size(bubble.width, bubble.height),
                                                    Qt.size(overlay.Window.width, overlay.Window.height),
                                                    overlay.verticalOffset);
@@ -70,6 +72,7 @@ Item {
         }
 
         text: TooltipController.text
+        floating: TooltipController.look === InstantTooltipLook.Floating
         x: Math.round(bubble.place.x)
         y: Math.round(bubble.place.y)
         opacity: 0
@@ -81,13 +84,17 @@ Item {
         id: bubbleView
 
         property alias text: label.text
+        // The floating card (InstantTooltipLook.Floating) rather than the dark bubble.
+        property bool floating: false
+        readonly property real verticalPadding: bubbleView.floating ? 5 : 4
 
         // Whole points, so that placing it on whole points keeps it inside the window.
         width: Math.ceil(label.implicitWidth) + 16
-        height: Math.ceil(label.implicitHeight) + 8
+        height: Math.ceil(label.implicitHeight) + 2 * bubbleView.verticalPadding
 
         // A soft drop shadow, one point down.
         Rectangle {
+            visible: !bubbleView.floating
             x: -1
             y: 0
             width: bubbleView.width + 2
@@ -96,25 +103,37 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.08)
         }
         Rectangle {
+            visible: !bubbleView.floating
             y: 1
             width: bubbleView.width
             height: bubbleView.height
             radius: 5
             color: Qt.rgba(0, 0, 0, 0.2)
         }
-        Rectangle {
+        CardShadow {
+            visible: bubbleView.floating
             anchors.fill: parent
-            radius: 5
-            color: ColorResource.withOpacity(ColorResource.miscBlack, 0.95)
+            radius: 6
+            blur: 6
+            offsetY: 2
+            strength: 0.18
+        }
+        Rectangle {
+            objectName: "tooltipFill"
+            anchors.fill: parent
+            radius: bubbleView.floating ? 6 : 5
+            color: bubbleView.floating ? ColorResource.ivoryMedium
+                                       : ColorResource.withOpacity(ColorResource.miscBlack, 0.95)
+            opacity: bubbleView.floating ? 0.96 : 1
         }
         Text {
             textFormat: Text.PlainText
             id: label
             objectName: "tooltipText"
             x: 8
-            y: 4
+            y: bubbleView.verticalPadding
             font: AppFonts.font("GoogleSansFlex120pt-Medium", 11)
-            color: ColorResource.miscWhite
+            color: bubbleView.floating ? ColorResource.slateLight : ColorResource.miscWhite
             wrapMode: Text.NoWrap
             maximumLineCount: 1
         }

@@ -33,7 +33,14 @@ QPointF TooltipController::bubbleCenter(qreal verticalOffset) const
 QRectF TooltipController::bubbleRect(QSizeF bubbleSize, QSizeF windowSize,
                                      qreal verticalOffset) const
 {
-    return placeBubble(bubbleSize, m_anchorRect, windowSize, m_placement, verticalOffset);
+    return placeBubble(bubbleSize, m_anchorRect, windowSize, m_placement,
+                       centreOffset(m_look, bubbleSize.height(), verticalOffset));
+}
+
+qreal TooltipController::centreOffset(InstantTooltipLook::Value look, qreal bubbleHeight,
+                                      qreal darkOffset)
+{
+    return look == InstantTooltipLook::Floating ? floatingGap + bubbleHeight / 2 : darkOffset;
 }
 
 QRectF TooltipController::placeBubble(QSizeF bubbleSize, QRectF anchorRect, QSizeF windowSize,
@@ -107,7 +114,7 @@ void TooltipController::refresh(bool animated)
     InstantTooltipModifier *winner = nullptr;
     for (const auto &candidate : std::as_const(m_published)) {
         QQuickItem *anchor = candidate->anchor();
-        if (!anchor || !anchor->window())
+        if (!anchor || !anchor->window() || candidate->text().isEmpty())
             continue;
         // Later in tree order wins; without an order, the later publisher does.
         if (!winner || !precedes(anchor, winner->anchor()))
@@ -125,6 +132,7 @@ void TooltipController::refresh(bool animated)
     if (winner) {
         assign(m_text, winner->text());
         assign(m_placement, winner->placement());
+        assign(m_look, winner->look());
         assign(m_currentId, winner->id());
         assign(m_window, QPointer<QQuickWindow>(winner->anchor()->window()));
         trackAnchor(winner->anchor());
@@ -187,5 +195,6 @@ void TooltipController::resetForTesting()
     m_anchorRect = {};
     m_window = nullptr;
     m_placement = InstantTooltipPlacement::Top;
+    m_look = InstantTooltipLook::Dark;
     emit changed();
 }

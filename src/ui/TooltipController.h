@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstantTooltipLook.h"
 #include "InstantTooltipPlacement.h"
 #include "platform/ClockTimers.h"
 
@@ -17,7 +18,8 @@ class QQmlEngine;
 class QJSEngine;
 
 // The one tooltip bubble of the app. Controls whose tooltip is due publish here; among
-// several, the one latest in item-tree order wins, so at most one bubble exists. The
+// several, the one latest in item-tree order wins, so at most one bubble exists. A control
+// with an empty text has no tooltip. The
 // InstantTooltipOverlay at the window root draws what this holds. After the bubble hides,
 // text, placement and anchorRect keep their last values so the bubble can fade out.
 class TooltipController : public QObject {
@@ -28,6 +30,7 @@ class TooltipController : public QObject {
     Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(InstantTooltipPlacement::Value placement READ placement NOTIFY changed)
+    Q_PROPERTY(InstantTooltipLook::Value look READ look NOTIFY changed)
     // The control's bounds in its window's coordinates.
     Q_PROPERTY(QRectF anchorRect READ anchorRect NOTIFY changed)
     Q_PROPERTY(QQuickWindow *anchorWindow READ anchorWindow NOTIFY changed)
@@ -42,6 +45,7 @@ public:
     bool isVisible() const { return m_visible; }
     QString text() const { return m_text; }
     InstantTooltipPlacement::Value placement() const { return m_placement; }
+    InstantTooltipLook::Value look() const { return m_look; }
     QRectF anchorRect() const { return m_anchorRect; }
     QQuickWindow *anchorWindow() const { return m_window; }
     bool isAnimated() const { return m_animated; }
@@ -51,8 +55,12 @@ public:
     // (placement top) or bottom edge, before it is kept inside the window.
     Q_INVOKABLE QPointF bubbleCenter(qreal verticalOffset) const;
     // Where the bubble of the given size is drawn in a window of windowSize, in the window's
-    // coordinates (see placeBubble).
+    // coordinates (see placeBubble); verticalOffset is the dark bubble's (see centreOffset).
     Q_INVOKABLE QRectF bubbleRect(QSizeF bubbleSize, QSizeF windowSize, qreal verticalOffset) const;
+    // The distance of a bubble's centre from its control's edge: the dark bubble's given
+    // offset, or, for the floating card, floatingGap between the card and the control.
+    static qreal centreOffset(InstantTooltipLook::Value look, qreal bubbleHeight, qreal darkOffset);
+    static constexpr qreal floatingGap = 6;
 
     // The bubble centred over the anchor, its centre verticalOffset off the asked edge. When
     // it would cross the window's edge on that side it turns to the other side if that has
@@ -96,6 +104,7 @@ private:
     bool m_visible = false;
     QString m_text;
     InstantTooltipPlacement::Value m_placement = InstantTooltipPlacement::Top;
+    InstantTooltipLook::Value m_look = InstantTooltipLook::Dark;
     QRectF m_anchorRect;
     QPointer<QQuickWindow> m_window;
     bool m_animated = false;

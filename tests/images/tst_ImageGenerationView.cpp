@@ -87,8 +87,13 @@ class TestImageGenerationView : public QObject {
     bool load(QSize size = QSize(1200, 760))
     {
         m_host = std::make_unique<TestSupport::QmlTestHost>();
-        return m_host->loadModuleFile(QStringLiteral("images/ImageGenerationView.qml"), size) !=
-               nullptr;
+        // With the window's tooltip layer, as the app's root view places it.
+        return m_host->loadText(
+                   QStringLiteral("import QtQuick\nimport Lanternfox\nItem {\n"
+                                  "    ImageGenerationView { anchors.fill: parent }\n"
+                                  "    InstantTooltipOverlay { anchors.fill: parent }\n"
+                                  "}\n"),
+                   size) != nullptr;
     }
     QString file(const QString &name, QColor color = Qt::darkCyan)
     {
@@ -280,10 +285,10 @@ private slots:
         QVERIFY(load());
         m_state->setImageGenerationPrompt("x");
         m_host->hover(item("clearPromptButton"));
-        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "fastTooltip");
+        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "tooltipBubble");
         QVERIFY(bubble);
         QTRY_VERIFY(bubble->isVisible());
-        QCOMPARE(findIn(bubble, "fastTooltipText")->property("text").toString(),
+        QCOMPARE(findIn(bubble, "tooltipText")->property("text").toString(),
                  QStringLiteral("Clear prompt"));
         m_host->moveTo(QPoint(600, 700));
         QTRY_VERIFY(!bubble->isVisible());
@@ -1018,13 +1023,13 @@ private slots:
         // From outside the pill, wherever an earlier test left the pointer.
         m_host->moveTo(QPoint(2, 2));
         m_host->hover(item("recreatePill"));
-        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "fastTooltip");
+        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "tooltipBubble");
         QTRY_VERIFY(bubble->isVisible());
-        QQuickItem *label = findIn(bubble, "fastTooltipText");
+        QQuickItem *label = findIn(bubble, "tooltipText");
         QCOMPARE(label->property("text").toString(), QStringLiteral("Recreate"));
         QCOMPARE(label->property("color").value<QColor>(), ColorResource::instance()->slateLight());
         QCOMPARE(label->property("font").value<QFont>().pixelSize(), 11);
-        QQuickItem *fill = findIn(bubble, "fastTooltipFill");
+        QQuickItem *fill = findIn(bubble, "tooltipFill");
         QVERIFY(fill);
         QCOMPARE(fill->property("color").value<QColor>(), ColorResource::instance()->ivoryMedium());
         QCOMPARE(fill->opacity(), 0.96);

@@ -52,31 +52,6 @@ private slots:
         QFETCH(qreal, expected);
         QCOMPARE(ImageScreenLayout::viewerPromptHeight(room, text), expected);
     }
-
-    void tooltipOrigin_data()
-    {
-        QTest::addColumn<QRectF>("anchor");
-        QTest::addColumn<QSizeF>("size");
-        QTest::addColumn<QPointF>("expected");
-        // Frame 0,0 400x300 throughout.
-        QTest::newRow("above") << QRectF(100, 100, 40, 20) << QSizeF(60, 20) << QPointF(90, 74);
-        QTest::newRow("flipped below")
-            << QRectF(100, 10, 40, 20) << QSizeF(60, 20) << QPointF(90, 36);
-        QTest::newRow("clamped left") << QRectF(0, 100, 10, 20) << QSizeF(60, 20) << QPointF(6, 74);
-        QTest::newRow("clamped right")
-            << QRectF(390, 100, 10, 20) << QSizeF(60, 20) << QPointF(334, 74);
-        QTest::newRow("too wide: left wins")
-            << QRectF(100, 100, 40, 20) << QSizeF(500, 20) << QPointF(6, 74);
-        QTest::newRow("too tall: bottom wins")
-            << QRectF(100, 10, 40, 20) << QSizeF(60, 400) << QPointF(90, -106);
-    }
-    void tooltipOrigin()
-    {
-        QFETCH(QRectF, anchor);
-        QFETCH(QSizeF, size);
-        QFETCH(QPointF, expected);
-        QCOMPARE(ImageScreenLayout::tooltipOrigin(size, anchor, QRectF(0, 0, 400, 300)), expected);
-    }
 };
 
 LANTERNFOX_TEST_MAIN(TestImageScreenLayout)

@@ -357,6 +357,73 @@ private slots:
             QVERIFY(inside.contains(placed));
     }
 
+    // The floating card stands 6 off its control: above it, or below when the window's top
+    // leaves no room; then kept 6 inside the window (the left and the bottom margin win).
+    void aFloatingCardStandsAGapOffItsControl_data()
+    {
+        QTest::addColumn<QRectF>("anchor");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QPointF>("expected");
+        // Window 400x300 throughout.
+        QTest::newRow("above") << QRectF(100, 100, 40, 20) << QSizeF(60, 20) << QPointF(90, 74);
+        QTest::newRow("turned below")
+            << QRectF(100, 10, 40, 20) << QSizeF(60, 20) << QPointF(90, 36);
+        QTest::newRow("kept off the left")
+            << QRectF(0, 100, 10, 20) << QSizeF(60, 20) << QPointF(6, 74);
+        QTest::newRow("kept off the right")
+            << QRectF(390, 100, 10, 20) << QSizeF(60, 20) << QPointF(334, 74);
+        QTest::newRow("too wide: left wins")
+            << QRectF(100, 100, 40, 20) << QSizeF(500, 20) << QPointF(6, 74);
+        QTest::newRow("too tall: bottom wins")
+            << QRectF(100, 10, 40, 20) << QSizeF(60, 400) << QPointF(90, -106);
+    }
+    void aFloatingCardStandsAGapOffItsControl()
+    {
+        QFETCH(QRectF, anchor);
+        QFETCH(QSizeF, size);
+        QFETCH(QPointF, expected);
+        const qreal offset =
+            TooltipController::centreOffset(InstantTooltipLook::Floating, size.height(), 19);
+        QCOMPARE(TooltipController::placeBubble(size, anchor, QSizeF(400, 300),
+                                                InstantTooltipPlacement::Top, offset)
+                     .topLeft(),
+                 expected);
+    }
+
+    void theShownControlsLookIsPublished()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *button = scene.addItem(nullptr, {100, 200, 40, 20});
+        auto *tip = scene.addTooltip(button, "Copy", 0.0);
+        tip->setLook(InstantTooltipLook::Floating);
+        tip->setHovering(true);
+        QTRY_VERIFY(controller()->isVisible());
+        QCOMPARE(controller()->look(), InstantTooltipLook::Floating);
+        QCOMPARE(controller()->bubbleRect({60, 20}, {600, 400}, 19), QRectF(90, 174, 60, 20));
+        tip->setLook(InstantTooltipLook::Dark);
+        QCOMPARE(controller()->look(), InstantTooltipLook::Dark);
+        QCOMPARE(controller()->bubbleRect({60, 20}, {600, 400}, 19), QRectF(90, 171, 60, 20));
+    }
+
+    // No text, no tooltip: an empty text hides a shown bubble, and a text given while the
+    // pointer stays shows it at once.
+    void anEmptyTextShowsNothing()
+    {
+        Scene scene;
+        QVERIFY(scene.exposed);
+        QQuickItem *button = scene.addItem(nullptr, {100, 200, 40, 20});
+        auto *tip = scene.addTooltip(button, "", 0.0);
+        tip->setHovering(true);
+        QTRY_VERIFY(tip->showTooltip());
+        QVERIFY(!controller()->isVisible());
+        tip->setText("Copy");
+        QVERIFY(controller()->isVisible());
+        QCOMPARE(controller()->text(), QStringLiteral("Copy"));
+        tip->setText("");
+        QVERIFY(!controller()->isVisible());
+    }
+
     void aPressOnTheControlSilencesItUntilThePointerLeaves()
     {
         PinnedClock pinned;

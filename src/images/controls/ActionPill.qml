@@ -8,7 +8,6 @@ Rectangle {
     property string title
     property string icon
     property string pillStyle: "primary"
-    property FastTooltipBubble tooltipBubble
     signal clicked
 
     readonly property color foreground: pillStyle === "primary" ? ColorResource.miscWhite
@@ -48,9 +47,9 @@ Rectangle {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
-    FastTooltip {
+    InstantTooltip {
         text: pill.title
-        bubble: pill.tooltipBubble
+        look: InstantTooltipLook.Floating
     }
     TapHandler {
         // Taken alone: a press on the control reaches nothing under it.

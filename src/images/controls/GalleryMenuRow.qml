@@ -8,7 +8,6 @@ Item {
     property string title
     property string icon
     property bool destructive: false
-    property FastTooltipBubble tooltipBubble
     signal clicked
 
     readonly property color foreground: destructive ? ColorResource.miscError : ColorResource.slateLight
@@ -57,9 +56,9 @@ Item {
                 color: row.foreground
             }
         }
-        FastTooltip {
+        InstantTooltip {
             text: row.title
-            bubble: row.tooltipBubble
+            look: InstantTooltipLook.Floating
         }
         TapHandler {
             // Taken alone: a press on the control reaches nothing under it.

@@ -8,7 +8,6 @@ Rectangle {
     property string title
     property string icon
     property bool destructive: false
-    property FastTooltipBubble tooltipBubble
     signal clicked
 
     // Set only on entering or leaving, so disabling under the pointer keeps the look until
@@ -52,10 +51,10 @@ Rectangle {
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
         }
     }
-    FastTooltip {
+    InstantTooltip {
         id: tip
         text: button.enabled ? button.title : ""
-        bubble: button.tooltipBubble
+        look: InstantTooltipLook.Floating
     }
     Connections {
         target: tip
