@@ -88,24 +88,57 @@ static void fail(const QString &message, QmlTestHost::Where where)
     QTest::qFail(qPrintable(message), where.file_name(), int(where.line()));
 }
 
-// The items below root that await their polish.
-static void unpolished(QQuickItem *root, QStringList *names)
+// The items below root that await their polish, and the images from local files still loading
+// (an image from the network waits for its server: a test waits for that itself).
+static void unsettled(QQuickItem *root, QStringList *polish, QStringList *images)
 {
     for (QQuickItem *child : root->childItems()) {
         if (QQuickTest::qIsPolishScheduled(child))
-            names->append(describe(child));
-        unpolished(child, names);
+            polish->append(describe(child));
+        if (child->inherits("QQuickImageBase") &&
+            child->property("status").toInt() == 2 /* Image.Loading */) {
+            const QUrl source = child->property("source").toUrl();
+            if (source.isLocalFile() || source.scheme() == QLatin1String("qrc") ||
+                source.scheme() == QLatin1String("image"))
+                images->append(describe(child) + QLatin1Char(' ') + source.toString());
+        }
+        unsettled(child, polish, images);
     }
+}
+
+bool QmlTestHost::isSettled() const
+{
+    if (QQuickTest::qIsPolishScheduled(m_window.get()))
+        return false;
+    if (!isHoldingIncubation() && incubatingCount() > 0)
+        return false;
+    QStringList polish, images;
+    unsettled(m_window->contentItem(), &polish, &images);
+    return polish.isEmpty() && images.isEmpty();
+}
+
+QStringList QmlTestHost::unsettledParts() const
+{
+    QStringList polish, images, parts;
+    unsettled(m_window->contentItem(), &polish, &images);
+    if (!polish.isEmpty())
+        parts << QStringLiteral("still awaiting their polish: %1")
+                     .arg(polish.join(QStringLiteral(", ")));
+    if (!isHoldingIncubation() && incubatingCount() > 0)
+        parts << QStringLiteral("%1 objects still to be built").arg(incubatingCount());
+    if (!images.isEmpty())
+        parts << QStringLiteral("images still loading: %1").arg(images.join(QStringLiteral(", ")));
+    return parts;
 }
 
 bool QmlTestHost::waitForSettledScene(Where where)
 {
-    if (QQuickTest::qWaitForPolish(m_window.get()))
+    // Far beyond what a settling scene takes on a busy machine: only one that never settles
+    // reaches it.
+    if (QTest::qWaitFor([this] { return isSettled(); }, 20000))
         return true;
-    QStringList names;
-    unpolished(m_window->contentItem(), &names);
-    fail(QStringLiteral("the scene never settled: still awaiting their polish: %1")
-             .arg(names.join(QStringLiteral(", "))),
+    fail(QStringLiteral("the scene never settled: %1")
+             .arg(unsettledParts().join(QStringLiteral("; "))),
          where);
     return false;
 }
@@ -134,6 +167,70 @@ bool QmlTestHost::settledPointOf(QQuickItem *item, const char *action, QPoint *p
         return false;
     *point = item->mapToScene(item->boundingRect().center()).toPoint();
     return checkPoint(*point, action, describe(item), where);
+}
+
+bool QmlTestHost::settledPointIn(QQuickItem *item, QPointF localPoint, const char *action,
+                                 QPoint *point, Where where)
+{
+    if (!item) {
+        fail(QStringLiteral("%1: no item").arg(QLatin1String(action)), where);
+        return false;
+    }
+    if (!waitForSettledScene(where))
+        return false;
+    *point = item->mapToScene(localPoint).toPoint();
+    return checkPoint(*point, action,
+                      QStringLiteral("(%1, %2) of %3")
+                          .arg(localPoint.x())
+                          .arg(localPoint.y())
+                          .arg(describe(item)),
+                      where);
+}
+
+bool QmlTestHost::clickAt(QQuickItem *item, QPointF localPoint, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers, Where where)
+{
+    QPoint p;
+    if (!settledPointIn(item, localPoint, "click", &p, where))
+        return false;
+    QTest::mouseClick(m_window.get(), button, modifiers, p);
+    return true;
+}
+
+bool QmlTestHost::doubleClickAt(QQuickItem *item, QPointF localPoint, Where where)
+{
+    QPoint p;
+    if (!settledPointIn(item, localPoint, "double-click", &p, where))
+        return false;
+    QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, p);
+    return true;
+}
+
+bool QmlTestHost::moveTo(QQuickItem *item, QPointF localPoint, Where where)
+{
+    QPoint p;
+    if (!settledPointIn(item, localPoint, "move", &p, where))
+        return false;
+    QTest::mouseMove(m_window.get(), p);
+    return true;
+}
+
+bool QmlTestHost::press(QQuickItem *item, QPointF localPoint, Qt::MouseButton button, Where where)
+{
+    QPoint p;
+    if (!settledPointIn(item, localPoint, "press", &p, where))
+        return false;
+    QTest::mousePress(m_window.get(), button, Qt::NoModifier, p);
+    return true;
+}
+
+bool QmlTestHost::release(QQuickItem *item, QPointF localPoint, Qt::MouseButton button, Where where)
+{
+    QPoint p;
+    if (!settledPointIn(item, localPoint, "release", &p, where))
+        return false;
+    QTest::mouseRelease(m_window.get(), button, Qt::NoModifier, p);
+    return true;
 }
 
 bool QmlTestHost::click(QQuickItem *item, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
@@ -331,6 +428,17 @@ void QmlTestHost::incubateAll()
 void QmlTestHost::incubateFor(int msecs)
 {
     m_heldIncubation.incubateFor(msecs);
+}
+
+QQuickItem *loadView(std::unique_ptr<QmlTestHost> &host, const QString &relativePath,
+                     const QSize &size, const QVariantMap &properties,
+                     QmlTestHost::Incubation incubation)
+{
+    host = std::make_unique<QmlTestHost>(incubation);
+    QQuickItem *view = host->loadModuleFile(relativePath, size, properties);
+    if (!view)
+        qWarning("%s: %s", qPrintable(relativePath), qPrintable(host->lastError()));
+    return view;
 }
 
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)

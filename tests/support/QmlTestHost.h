@@ -46,21 +46,32 @@ public:
     QQuickItem *root() const { return m_root; }
 
     // The pointer and key helpers act on a settled scene: they first wait until no item of
-    // the window awaits its polish (popups place themselves in theirs), then read the point.
-    // A missing item, a scene that never settles or a point outside the window fails the
-    // test with a message naming the item and the point, and nothing is sent; they return
-    // false then. Points are in window coordinates.
+    // the window awaits its polish (popups place themselves in theirs), nothing waits to be
+    // built (asynchronous loaders, rows built ahead; unless the test holds incubation) and no
+    // image from a local file is still loading, then read the point. A missing item, a scene
+    // that never settles or a point outside the window fails the test with a message naming
+    // the item and the point, and nothing is sent; they return false then. A point given with
+    // an item is in that item's coordinates and mapped once the scene has settled (where the
+    // item lies then); one given alone is in window coordinates.
     using Where = std::source_location;
     bool waitForSettledScene(Where where = Where::current());
     bool click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier, Where where = Where::current());
     bool clickAt(QPoint point, Qt::MouseButton button = Qt::LeftButton,
                  Where where = Where::current());
+    bool clickAt(QQuickItem *item, QPointF localPoint, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier, Where where = Where::current());
+    bool doubleClickAt(QQuickItem *item, QPointF localPoint, Where where = Where::current());
     bool hover(QQuickItem *item, Where where = Where::current());
     bool moveTo(QPoint point, Where where = Where::current());
+    bool moveTo(QQuickItem *item, QPointF localPoint, Where where = Where::current());
     bool press(QPoint point, Qt::MouseButton button = Qt::LeftButton,
                Where where = Where::current());
+    bool press(QQuickItem *item, QPointF localPoint, Qt::MouseButton button = Qt::LeftButton,
+               Where where = Where::current());
     bool release(QPoint point, Qt::MouseButton button = Qt::LeftButton,
+                 Where where = Where::current());
+    bool release(QQuickItem *item, QPointF localPoint, Qt::MouseButton button = Qt::LeftButton,
                  Where where = Where::current());
     // A wheel turn at point; angleDelta in eighths of a degree, as QWheelEvent has it.
     bool wheel(QPoint point, QPoint angleDelta, Where where = Where::current());
@@ -101,6 +112,10 @@ private:
     QQuickItem *load(const QUrl &url, const QByteArray &text, const QSize &size,
                      const QVariantMap &properties);
     bool settledPointOf(QQuickItem *item, const char *action, QPoint *point, Where where);
+    bool settledPointIn(QQuickItem *item, QPointF localPoint, const char *action, QPoint *point,
+                        Where where);
+    bool isSettled() const;
+    QStringList unsettledParts() const;
     bool checkPoint(QPoint point, const char *action, const QString &target, Where where);
 
     std::unique_ptr<QQmlEngine> m_engine;
@@ -109,6 +124,13 @@ private:
     QPointer<QQuickItem> m_root;
     QString m_error;
 };
+
+// A view test's load: a fresh host in `host` showing the module's file (e.g.
+// "chat/ChatView.qml"); the view, or none after a warning with the load's error, which fails
+// the test.
+QQuickItem *loadView(std::unique_ptr<QmlTestHost> &host, const QString &relativePath,
+                     const QSize &size, const QVariantMap &properties = {},
+                     QmlTestHost::Incubation incubation = QmlTestHost::Incubation::Window);
 
 // Items made by repeaters, loaders and list views are children in the item tree, not child
 // objects: these search that tree below root (root itself not included), depth first.

@@ -17,12 +17,18 @@ inline QRectF caretRectangle(QQuickItem *textItem, int position)
     return rect;
 }
 
-// A point in the scene just right of the caret before `position`: a press there lands
-// before that character.
+// A point just right of the caret before `position`, in the text item's coordinates: a press
+// there lands before that character. The host's pointer helpers take it with the item and map
+// it once the scene has settled.
+inline QPointF characterPoint(QQuickItem *textItem, int position)
+{
+    return caretRectangle(textItem, position).center() + QPointF(2, 0);
+}
+
+// The same point in the scene.
 inline QPoint pointOfCharacter(QQuickItem *textItem, int position)
 {
-    return textItem->mapToScene(caretRectangle(textItem, position).center() + QPointF(2, 0))
-        .toPoint();
+    return textItem->mapToScene(characterPoint(textItem, position)).toPoint();
 }
 
 // The top of the line that holds `position`, in the scene.

@@ -153,6 +153,84 @@ private slots:
         // Round the spinner, the rest stands still.
         QVERIFY(TestSupport::waitForStillPicture(host.window(), {host.find("spinner")}));
     }
+
+    // A point given in an item's coordinates is read where the item lies once the scene has
+    // settled: a column places its rows in its polish, so a point mapped before would land on
+    // the row above.
+    void aPointInAnItemIsReadAfterTheSceneSettles()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root =
+            host.loadText("import QtQuick\n"
+                          "Column {\n"
+                          "  property int upper: 0\n"
+                          "  property int lower: 0\n"
+                          "  Rectangle { objectName: 'upper'; width: 200; height: 40\n"
+                          "    MouseArea { anchors.fill: parent; onClicked: upper++ } }\n"
+                          "  Rectangle { objectName: 'lower'; width: 200; height: 40\n"
+                          "    MouseArea { anchors.fill: parent; onClicked: lower++ } }\n"
+                          "}\n",
+                          QSize(300, 300));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QVERIFY(host.waitForSettledScene());
+        host.find("upper")->setHeight(120);
+        QVERIFY(host.clickAt(host.find("lower"), QPointF(10, 10)));
+        QCOMPARE(root->property("lower").toInt(), 1);
+        QCOMPARE(root->property("upper").toInt(), 0);
+        QVERIFY(host.moveTo(host.find("upper"), QPointF(5, 5)));
+        QVERIFY(host.press(host.find("upper"), QPointF(5, 5)));
+        QVERIFY(host.release(host.find("upper"), QPointF(5, 5)));
+        QCOMPARE(root->property("upper").toInt(), 1);
+    }
+
+    // A settled scene has built what loads asynchronously: the host waits for it before it
+    // acts, unless the test holds the building itself.
+    void aSettledSceneHasNothingLeftToBuild()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText("import QtQuick\n"
+                                         "Item {\n"
+                                         "  property bool go: false\n"
+                                         "  Loader {\n"
+                                         "    objectName: 'loader'\n"
+                                         "    asynchronous: true\n"
+                                         "    active: parent.go\n"
+                                         "    sourceComponent: Column {\n"
+                                         "      Repeater { model: 3000; Rectangle { width: 2; "
+                                         "height: 2; Text { text: index } } }\n"
+                                         "    }\n"
+                                         "  }\n"
+                                         "}\n",
+                                         QSize(300, 300));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        root->setProperty("go", true);
+        QVERIFY(host.waitForSettledScene());
+        QCOMPARE(host.find("loader")->property("status").toInt(), 1); // Loader.Ready
+        QCOMPARE(host.incubatingCount(), 0);
+    }
+
+    // A change that starts after a delay (a tooltip's, a pause before a fade) is waited for:
+    // the picture taken is the one after it, not the one before it started.
+    void aStillPictureWaitsForADelayedChange_data()
+    {
+        QTest::addColumn<QString>("delay");
+        QTest::newRow("timer") << "Timer { interval: 300; running: true; "
+                                  "onTriggered: parent.color = 'black' }";
+        QTest::newRow("pause in an animation")
+            << "SequentialAnimation on color { PauseAnimation { duration: 300 } "
+               "ColorAnimation { to: 'black'; duration: 100 } }";
+    }
+
+    void aStillPictureWaitsForADelayedChange()
+    {
+        QFETCH(QString, delay);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText(
+            "import QtQuick\nRectangle {\n  color: 'white'\n  " + delay + "\n}\n", QSize(100, 100));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
+        QCOMPARE(host.window()->grabWindow().pixel(50, 50), qRgb(0, 0, 0));
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestQmlTestHost)
