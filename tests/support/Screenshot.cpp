@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -56,6 +57,50 @@ static QImage pictureLeavingOut(QQuickWindow *window, const QList<QQuickItem *> 
     return picture;
 }
 
+// What the window is still to change by itself, below object: a finite animation or a
+// transition under way, or a single-shot timer yet to fire (a tooltip's delay, the pause before a
+// fade). A change that starts later than two pictures are taken apart would pass for a still
+// picture; endless animations (a spinner's turn) and the items left out are the picture's
+// business.
+static void pendingChanges(QObject *object, const QList<QQuickItem *> &moving,
+                           QSet<const QObject *> &seen, QStringList *found)
+{
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    if (auto *item = qobject_cast<QQuickItem *>(object); item && moving.contains(item))
+        return;
+    if (object->inherits("QQuickAbstractAnimation")) {
+        // The animations it groups run under it: their own flags say nothing.
+        if (object->property("running").toBool() && !object->property("paused").toBool() &&
+            object->property("loops").toInt() != -1)
+            found->append(QString::fromLatin1(object->metaObject()->className()));
+        return;
+    }
+    if ((object->inherits("QQuickTransition") && object->property("running").toBool()) ||
+        (object->inherits("QQmlTimer") && object->property("running").toBool() &&
+         !object->property("repeat").toBool()))
+        found->append(QString::fromLatin1(object->metaObject()->className()));
+    for (QObject *child : object->children())
+        pendingChanges(child, moving, seen, found);
+    // Rows of views and what loaders made may have no object parent in the tree.
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        for (QQuickItem *child : item->childItems())
+            pendingChanges(child, moving, seen, found);
+}
+
+static QStringList pendingChanges(QQuickWindow *window, const QList<QQuickItem *> &moving)
+{
+    QStringList found;
+    QSet<const QObject *> seen;
+    // From the root: popups draw in the overlay beside the content item.
+    QQuickItem *root = window->contentItem();
+    while (root->parentItem())
+        root = root->parentItem();
+    pendingChanges(root, moving, seen, &found);
+    return found;
+}
+
 bool waitForStillPicture(QQuickWindow *window, int timeoutMs)
 {
     return waitForStillPicture(window, {}, timeoutMs);
@@ -66,6 +111,13 @@ bool waitForStillPicture(QQuickWindow *window, const QList<QQuickItem *> &moving
     if (!window)
         return false;
     QDeadlineTimer deadline(timeoutMs);
+    while (!pendingChanges(window, moving).isEmpty()) {
+        if (!nextFrame(window, deadline)) {
+            qInfo("waitForStillPicture: still changing: %s",
+                  qPrintable(pendingChanges(window, moving).join(QStringLiteral(", "))));
+            return false;
+        }
+    }
     QImage last = pictureLeavingOut(window, moving);
     while (!deadline.hasExpired()) {
         // Two pictures taken back to back are the same whatever moves: time has to pass
