@@ -66,10 +66,7 @@ class TestPastedTextViews : public QObject {
     {
         return card ? card->findChild<QQuickItem *>(name) : nullptr;
     }
-    void clickAt(QQuickItem *item, QPointF local)
-    {
-        host->clickAt(item->mapToScene(local).toPoint());
-    }
+    void clickAt(QQuickItem *item, QPointF local) { host->clickAt(item, local); }
 
     QQuickItem *loadSheet(const QSize &size = QSize(900, 700))
     {
@@ -221,7 +218,7 @@ private slots:
         QCOMPARE(qRound(alphaOf() * 100), qRound(base * 5));
         TestSupport::saveScreenshot(host->window(), "pasted_text_card_dark");
 
-        host->moveTo(removable->mapToScene({200, 10}).toPoint());
+        host->moveTo(removable, {200, 10});
         QTRY_VERIFY(removable->property("isHovered").toBool());
         QVERIFY(!removable->property("removeHovered").toBool());
         QTRY_COMPARE(qRound(alphaOf() * 100), qRound(base * 10));

@@ -250,7 +250,7 @@ private slots:
             QTRY_COMPARE(host->find("advertStrip")->height(), 68.0);
             opened.clear();
             QQuickItem *close = stripPart("advertCloseButton");
-            host->clickAt(close->mapToScene(at).toPoint());
+            host->clickAt(close, at);
             QTRY_COMPARE(host->find("advertStrip")->height(), 0.0);
             QVERIFY2(opened.isEmpty(), qPrintable(QString("at %1,%2").arg(at.x()).arg(at.y())));
             state->main->setCurrentScreen(AppScreen::Settings);

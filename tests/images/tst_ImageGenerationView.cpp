@@ -1272,7 +1272,7 @@ private slots:
         QQuickItem *box = item("promptBox");
         QVERIFY(item("promptField")->height() < box->height() / 2);
         const QPointF local(box->width() * at.x(), box->height() * at.y());
-        QVERIFY(m_host->clickAt(box->mapToScene(local).toPoint()));
+        QVERIFY(m_host->clickAt(box, local));
         QVERIFY(m_host->typeText(" in a hat"));
         QCOMPARE(m_state->imageGenerationPrompt(), before + " in a hat");
     }

@@ -25,10 +25,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+using TestSupport::characterPoint;
 using TestSupport::findAll;
 using TestSupport::findIn;
 using TestSupport::lineTop;
-using TestSupport::pointOfCharacter;
 
 namespace {
 
@@ -226,14 +226,13 @@ private slots:
         QQuickItem *text = paragraphs.first();
         const QString plain = QStringLiteral("site then bad and local");
 
-        QTest::mouseClick(host.window(), Qt::LeftButton, {},
-                          pointOfCharacter(text, plain.indexOf(QLatin1String("bad")) + 1));
-        QTest::mouseClick(host.window(), Qt::LeftButton, {},
-                          pointOfCharacter(text, plain.indexOf(QLatin1String("local")) + 1));
+        QVERIFY(host.clickAt(text, characterPoint(text, plain.indexOf(QLatin1String("bad")) + 1)));
+        QVERIFY(
+            host.clickAt(text, characterPoint(text, plain.indexOf(QLatin1String("local")) + 1)));
         QCOMPARE(recorder.opened.size(), 0);
         QCOMPARE(activated.count(), 0);
 
-        QTest::mouseClick(host.window(), Qt::LeftButton, {}, pointOfCharacter(text, 1));
+        QVERIFY(host.clickAt(text, characterPoint(text, 1)));
         QTRY_COMPARE(recorder.opened.size(), 1);
         QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://example.com/x")));
         QCOMPARE(activated.count(), 1);
@@ -319,15 +318,15 @@ private slots:
         const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
         QCOMPARE(paragraphs.size(), 1);
         QQuickItem *text = paragraphs.first();
-        QTest::mouseMove(host.window(), pointOfCharacter(text, 7));
+        QVERIFY(host.moveTo(text, characterPoint(text, 7)));
         QTRY_COMPARE(text->cursor().shape(), Qt::PointingHandCursor);
-        QTest::mouseMove(host.window(), pointOfCharacter(text, 1));
+        QVERIFY(host.moveTo(text, characterPoint(text, 1)));
         QTRY_COMPARE(text->cursor().shape(), Qt::IBeamCursor);
 
         host.find(QStringLiteral("view"))->setProperty("selectable", false);
-        QTest::mouseMove(host.window(), pointOfCharacter(text, 7));
+        QVERIFY(host.moveTo(text, characterPoint(text, 7)));
         QTRY_COMPARE(text->cursor().shape(), Qt::PointingHandCursor);
-        QTest::mouseMove(host.window(), pointOfCharacter(text, 2));
+        QVERIFY(host.moveTo(text, characterPoint(text, 2)));
         QTRY_COMPARE(text->cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -339,11 +338,10 @@ private slots:
         const QList<QQuickItem *> paragraphs = findAll(root, QStringLiteral("markdownParagraph"));
         QCOMPARE(paragraphs.size(), 2);
         QQuickItem *first = paragraphs.first();
-        QTest::mousePress(host.window(), Qt::LeftButton, {},
-                          pointOfCharacter(first, 0) - QPoint(2, 0));
-        QTest::mouseMove(host.window(), pointOfCharacter(first, 8));
-        QTest::mouseMove(host.window(), pointOfCharacter(first, 14));
-        QTest::mouseRelease(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, 14));
+        QVERIFY(host.press(first, characterPoint(first, 0) - QPointF(2, 0)));
+        QVERIFY(host.moveTo(first, characterPoint(first, 8)));
+        QVERIFY(host.moveTo(first, characterPoint(first, 14)));
+        QVERIFY(host.release(first, characterPoint(first, 14)));
         QTRY_VERIFY(
             first->property("selectedText").toString().startsWith(QLatin1String("First para")));
         QVERIFY(paragraphs.last()->property("selectedText").toString().isEmpty());
@@ -511,12 +509,11 @@ private slots:
         const int from = int(code.indexOf(lines.at(95)));
         const int to = int(code.indexOf(lines.at(105)));
         const int secondStart = int(firstText.size()) + 1;
-        QTest::mousePress(host.window(), Qt::LeftButton, {}, pointOfCharacter(first, from));
-        QTest::mouseMove(host.window(), pointOfCharacter(first, from + 30));
-        QTest::mouseMove(host.window(), pointOfCharacter(second, 3));
-        QTest::mouseMove(host.window(), pointOfCharacter(second, to - secondStart));
-        QTest::mouseRelease(host.window(), Qt::LeftButton, {},
-                            pointOfCharacter(second, to - secondStart));
+        QVERIFY(host.press(first, characterPoint(first, from)));
+        QVERIFY(host.moveTo(first, characterPoint(first, from + 30)));
+        QVERIFY(host.moveTo(second, characterPoint(second, 3)));
+        QVERIFY(host.moveTo(second, characterPoint(second, to - secondStart)));
+        QVERIFY(host.release(second, characterPoint(second, to - secondStart)));
         QTRY_COMPARE(first->property("selectedText").toString(),
                      code.mid(from, secondStart - 1 - from));
         QCOMPARE(second->property("selectedText").toString(),

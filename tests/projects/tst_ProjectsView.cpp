@@ -86,12 +86,8 @@ class TestProjectsView : public QObject {
     bool load(TestSupport::QmlTestHost::Incubation incubation =
                   TestSupport::QmlTestHost::Incubation::Window)
     {
-        host = std::make_unique<TestSupport::QmlTestHost>(incubation);
-        if (!host->loadModuleFile("projects/ProjectsView.qml", QSize(1000, 700))) {
-            qWarning("%s", qPrintable(host->lastError()));
-            return false;
-        }
-        return true;
+        return TestSupport::loadView(host, "projects/ProjectsView.qml", QSize(1000, 700), {},
+                                     incubation) != nullptr;
     }
     QUuid storeChat(const QString &title, const std::optional<QUuid> &project, int age)
     {
@@ -496,7 +492,7 @@ private slots:
         };
         const auto pointAt = [&](QQuickItem *item) {
             // Straight onto the button, never across the card's middle first.
-            host->moveTo(item->mapToScene(item->boundingRect().center()).toPoint());
+            host->moveTo(item, item->boundingRect().center());
         };
 
         QQuickItem *button = card("A")->findChild<QQuickItem *>("projectCardActionsButton");
@@ -529,7 +525,7 @@ private slots:
         };
         host->moveTo(QPoint(host->window()->width() - 2, 2));
         QTRY_VERIFY(alphaOf(more) < 0.01);
-        host->moveTo(more->mapToScene(more->boundingRect().center()).toPoint());
+        host->moveTo(more, more->boundingRect().center());
         QVERIFY(alphaOf(more) < 0.01); // at the start of its fade
         QTRY_VERIFY(qAbs(alphaOf(more) - ColorResource::instance()->ivoryMedium().alphaF()) < 0.01);
     }
@@ -916,7 +912,7 @@ Item {
         QVERIFY(host->root()->property("calls").toStringList().isEmpty());
         host->clickAt(QPoint(650, 550));
         QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());
-        host->clickAt(first->mapToScene(QPointF(300, 36)).toPoint());
+        host->clickAt(first, QPointF(300, 36));
         QCOMPARE(host->root()->property("calls").toStringList(), QStringList{"open"});
 
         // Each entry calls once, before the popover closes.
