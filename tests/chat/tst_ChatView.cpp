@@ -70,12 +70,7 @@ class TestChatView : public QObject {
     }
     QQuickItem *load()
     {
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        QQuickItem *view =
-            host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760));
-        if (!view)
-            qWarning("%s", qPrintable(host->lastError()));
-        return view;
+        return TestSupport::loadView(host, QStringLiteral("chat/ChatView.qml"), QSize(1100, 760));
     }
     QUuid storeChat(const QString &title, const std::optional<QUuid> &project = std::nullopt)
     {

@@ -168,12 +168,7 @@ class TestMessageListView : public QObject {
 
     QQuickItem *load()
     {
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        QQuickItem *view =
-            host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760));
-        if (!view)
-            qWarning("%s", qPrintable(host->lastError()));
-        return view;
+        return TestSupport::loadView(host, QStringLiteral("chat/ChatView.qml"), QSize(1100, 760));
     }
     QUuid store(const QList<ChatMessage> &messages, const QString &title = QStringLiteral("Stored"))
     {

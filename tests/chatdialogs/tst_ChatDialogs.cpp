@@ -14,11 +14,7 @@ class TestChatDialogs : public QObject {
 
     QQuickItem *load(const QString &file, const QVariantMap &properties = {})
     {
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        QQuickItem *view = host->loadModuleFile(file, QSize(600, 500), properties);
-        if (!view)
-            qWarning("%s", qPrintable(host->lastError()));
-        return view;
+        return TestSupport::loadView(host, file, QSize(600, 500), properties);
     }
     QQuickItem *find(const QString &name) { return TestSupport::findIn(host->root(), name); }
 

@@ -113,12 +113,8 @@ class TestChatsView : public QObject {
     QQuickItem *load(TestSupport::QmlTestHost::Incubation incubation =
                          TestSupport::QmlTestHost::Incubation::Window)
     {
-        host = std::make_unique<TestSupport::QmlTestHost>(incubation);
-        QQuickItem *view =
-            host->loadModuleFile(QStringLiteral("chats/ChatsView.qml"), QSize(900, 700));
-        if (!view)
-            qWarning("%s", qPrintable(host->lastError()));
-        return view;
+        return TestSupport::loadView(host, QStringLiteral("chats/ChatsView.qml"), QSize(900, 700),
+                                     {}, incubation);
     }
     void shoot(const QString &name)
     {

@@ -42,11 +42,8 @@ public:
     // Loads the screen and waits until it has connected to the stand-in.
     bool load()
     {
-        host = std::make_unique<QmlTestHost>();
-        if (!host->loadModuleFile(QStringLiteral("chat/ChatView.qml"), QSize(1100, 760))) {
-            qWarning("%s", qPrintable(host->lastError()));
+        if (!loadView(host, QStringLiteral("chat/ChatView.qml"), QSize(1100, 760)))
             return false;
-        }
         return QTest::qWaitFor([&] { return chat->openConnectionCount() == 1; });
     }
 

@@ -24,13 +24,9 @@ class TestUpdateAlertView : public QObject {
 
     QQuickItem *load(bool required)
     {
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        QQuickItem *root = host->loadModuleFile(
-            "updates/UpdateAlertView.qml", QSize(900, 640),
+        return TestSupport::loadView(
+            host, "updates/UpdateAlertView.qml", QSize(900, 640),
             {{"manager", QVariant::fromValue(manager.get())}, {"isRequired", required}});
-        if (!root)
-            qWarning("%s", qPrintable(host->lastError()));
-        return root;
     }
 
     QQuickItem *shown(const char *name) const
