@@ -1,5 +1,6 @@
 // The artifacts screen, headless, over the real engine against the in-process stand-in.
 #include "ArtifactsTestFixture.h"
+#include "FreshStore.h"
 #include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -137,11 +138,8 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        PersistenceController::resetSharedForTesting();
-        QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
+        TestSupport::resetStoreAndReviews();
         TestSupport::AppStateFixture::wipeSettings();
-        ReviewRequester::resetForTesting();
-        MilestoneReviewManager::resetForTesting();
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
     }
 

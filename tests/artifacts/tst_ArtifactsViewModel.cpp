@@ -1,6 +1,7 @@
 // The artifact engine against the in-process stand-in over real sockets, with a real store in
 // the test's own data folder: runs, faults, time-outs, and the workspace operations.
 #include "ArtifactsTestFixture.h"
+#include "FreshStore.h"
 #include "ManualClock.h"
 #include "ScriptedSaveDialog.h"
 #include "StandinChatBackend.h"
@@ -66,11 +67,8 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        PersistenceController::resetSharedForTesting();
-        QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
+        TestSupport::resetStoreAndReviews();
         TestSupport::AppStateFixture::wipeSettings();
-        ReviewRequester::resetForTesting();
-        MilestoneReviewManager::resetForTesting();
         SaveDialogService::setShared(nullptr);
     }
 

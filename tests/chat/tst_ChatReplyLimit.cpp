@@ -1,5 +1,6 @@
 // A reply has a size limit: a backend that streams on past it is cut off there, over a real
 // socket to the stand-in, with a real store in the test's own data folder.
+#include "FreshStore.h"
 #include "StandinChatBackend.h"
 #include "StandinConfigDatabase.h"
 #include "StandinEnvironment.h"
@@ -88,11 +89,8 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        PersistenceController::resetSharedForTesting();
-        QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
+        TestSupport::resetStoreAndReviews();
         DudavaUsageManager::resetForTesting();
-        ReviewRequester::resetForTesting();
-        MilestoneReviewManager::resetForTesting();
     }
 
     // The backend sends its frames and then holds the connection: a reply that passes the

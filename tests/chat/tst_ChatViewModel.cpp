@@ -1,5 +1,6 @@
 // The chat session against the in-process stand-in over real sockets, with a real store in
 // the test's own data folder.
+#include "FreshStore.h"
 #include "ManualClock.h"
 #include "ScriptedSpeech.h"
 #include "StandinAnalyticsIntake.h"
@@ -236,13 +237,10 @@ private slots:
     void init()
     {
         TestSupport::failOnAnyWarning();
-        PersistenceController::resetSharedForTesting();
-        QDir(PersistenceController::applicationSupportFolder()).removeRecursively();
         UserDefaults::settingsSuite().remove(ChatViewModel::selectedModelPreferenceKey);
         UserDefaults::settingsSuite().remove("successfulQueryReviewCount");
+        TestSupport::resetStoreAndReviews();
         DudavaUsageManager::resetForTesting();
-        ReviewRequester::resetForTesting();
-        MilestoneReviewManager::resetForTesting();
     }
 
     // A PDF chosen in the composer reaches the backend as a file of the user turn, before its
