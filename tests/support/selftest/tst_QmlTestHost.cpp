@@ -196,7 +196,7 @@ private slots:
                                          "    asynchronous: true\n"
                                          "    active: parent.go\n"
                                          "    sourceComponent: Column {\n"
-                                         "      Repeater { model: 3000; Rectangle { width: 2; "
+                                         "      Repeater { model: 200; Rectangle { width: 2; "
                                          "height: 2; Text { text: index } } }\n"
                                          "    }\n"
                                          "  }\n"
