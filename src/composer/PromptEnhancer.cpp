@@ -1,30 +1,57 @@
 #include "PromptEnhancer.h"
 
 #include "backend/AnalyticsManager.h"
-#include "backend/WebSocketService.h"
 #include "composer/ComposerLogging.h"
 #include "core/ModelConfigurations.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
 
-#include <memory>
+namespace {
+
+// One attempt, 60 s from its start whatever arrives, no retry.
+StreamedAnswer::Rules enhancementRules()
+{
+    StreamedAnswer::Rules rules;
+    rules.maxCharacters = PromptEnhancer::maxAnswerCharacters;
+    rules.timeout = PromptEnhancer::defaultTimeout;
+    rules.eventsRestartTimeout = false;
+    rules.retriesAfterTimeout = 0;
+    return rules;
+}
+
+} // namespace
 
 PromptEnhancer::PromptEnhancer(QObject *parent)
-    : QObject(parent), m_socketURL(WebSocketService::chatEndpointAddress())
+    : QObject(parent), m_socketURL(WebSocketService::chatEndpointAddress()),
+      m_answer(new StreamedAnswer(enhancementRules(), this))
 {
-    setClock(nullptr);
+    m_answer->request = [this] {
+        const QString model =
+            m_modelProvider ? m_modelProvider() : ModelConfigurations::standardDefaultModelID;
+        return WSRequestPayload::make(
+            {WSRequestMessage::userText(QString::fromLatin1(instruction) + m_prompt)}, model, false,
+            AnalyticsManager::shared().stableDistinctID());
+    };
+    m_answer->onEnd = [this](const StreamedAnswer::Ending &ending) { handleEnd(ending); };
 }
 
 PromptEnhancer::~PromptEnhancer()
 {
-    if (m_socket)
-        m_socket->disconnect();
+    m_answer->stop();
 }
 
-void PromptEnhancer::setClock(ClockTimers *clock)
+void PromptEnhancer::setTimeout(std::chrono::milliseconds timeout)
 {
-    m_timeout =
-        (clock ? *clock : ClockTimers::system()).makeTimer([this] { finishPromptEnhancement(); });
+    StreamedAnswer::Rules rules = m_answer->rules();
+    rules.timeout = timeout;
+    m_answer->setRules(rules);
+}
+
+void PromptEnhancer::setConnectionWait(std::chrono::milliseconds wait)
+{
+    StreamedAnswer::Rules rules = m_answer->rules();
+    rules.connectionWait = wait;
+    m_answer->setRules(rules);
 }
 
 void PromptEnhancer::setModelProvider(std::function<QString()> provider)
@@ -37,77 +64,36 @@ bool PromptEnhancer::enhance(const QString &inputText)
     const QString prompt = inputText.trimmed();
     if (prompt.isEmpty() || m_isEnhancing)
         return false;
-    m_isEnhancing = true;
-    emit isEnhancingPromptChanged();
-
-    auto answer = std::make_shared<QString>();
-    auto *socket = new WebSocketService(this);
-    socket->setOpeningWait(m_connectionWait);
-    m_socket = socket;
-    // Every step checks that its connection is still the running one: a closed enhancement's
-    // late callbacks must not touch the next.
-    socket->onConnected = [this, socket, prompt] {
-        if (m_socket != socket)
-            return;
-        const QString model =
-            m_modelProvider ? m_modelProvider() : ModelConfigurations::standardDefaultModelID;
-        socket->send(WSRequestPayload::make(
-            {WSRequestMessage::userText(QString::fromLatin1(instruction) + prompt)}, model, false,
-            AnalyticsManager::shared().stableDistinctID()));
-    };
-    socket->onEvent = [this, socket, answer](const WSIncomingEvent &event) {
-        if (m_socket != socket)
-            return;
-        if (event.type == QLatin1String("chunk")) {
-            *answer += event.content.value_or(QString());
-        } else if (event.type == QLatin1String("complete")) {
-            const QString text =
-                (event.content && !event.content->isEmpty() ? *event.content : *answer).trimmed();
-            if (!text.isEmpty())
-                emit promptEnhanced(text);
-            finishPromptEnhancement();
-        } else if (event.type == QLatin1String("error")) {
-            qCInfo(lcComposer, "Prompt enhancement failed: %s",
-                   qUtf8Printable(event.error.value_or(event.message.value_or(QString()))));
-            finishPromptEnhancement();
-        }
-    };
-    socket->onDisconnected = [this, socket] {
-        if (m_socket == socket)
-            finishPromptEnhancement();
-    };
-    m_timeout->start(m_timeoutDelay);
-    socket->connect(m_socketURL);
-    // An unusable address opens nothing and reports nothing: end on the next turn instead of
-    // waiting out the time-out.
-    if (socket->state() == WebSocketService::State::Closed)
-        QMetaObject::invokeMethod(
-            this,
-            [this, socket] {
-                if (m_socket == socket)
-                    finishPromptEnhancement();
-            },
-            Qt::QueuedConnection);
+    // Edits made in the composer after the press are not sent.
+    m_prompt = prompt;
+    setEnhancing(true);
+    m_answer->start(m_socketURL);
     return true;
 }
 
 void PromptEnhancer::close()
 {
-    if (m_isEnhancing)
-        finishPromptEnhancement();
+    m_answer->stop();
+    setEnhancing(false);
 }
 
-void PromptEnhancer::finishPromptEnhancement()
+void PromptEnhancer::handleEnd(const StreamedAnswer::Ending &ending)
 {
-    m_timeout->stop();
-    if (WebSocketService *socket = m_socket) {
-        m_socket = nullptr;
-        socket->disconnect();
-        // It may be the one calling us right now.
-        socket->deleteLater();
-    }
-    if (m_isEnhancing) {
-        m_isEnhancing = false;
-        emit isEnhancingPromptChanged();
-    }
+    using End = StreamedAnswer::End;
+    if (ending.end == End::Completed && !ending.text.isEmpty())
+        emit promptEnhanced(ending.text);
+    else if (ending.end == End::Failed)
+        qCInfo(lcComposer, "Prompt enhancement failed: %s",
+               qUtf8Printable(ending.detail.value_or(QString())));
+    else if (ending.end == End::TooLong)
+        qCInfo(lcComposer, "Prompt enhancement refused: the answer is too long");
+    setEnhancing(false);
+}
+
+void PromptEnhancer::setEnhancing(bool enhancing)
+{
+    if (m_isEnhancing == enhancing)
+        return;
+    m_isEnhancing = enhancing;
+    emit isEnhancingPromptChanged();
 }

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "backend/StreamedAnswer.h"
 #include "backend/WebSocketService.h"
 #include "platform/ClockTimers.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
-#include <memory>
 
 // Rewrites the composer's prompt through the chat backend, on a connection of its own that
-// lives only while one rewrite runs. Nothing of it enters the conversation. An enhancement
-// ends with the first answer, an error event, the connection's end (a handshake that has not
-// finished within the connection wait ends it too), close(), or 60 s after it started; only
-// a non-empty answer is reported. Main thread only.
+// lives only while one rewrite runs (a StreamedAnswer). Nothing of it enters the
+// conversation. An enhancement ends with the first answer, an error event, the connection's
+// end (a handshake that has not finished within the connection wait ends it too), close(),
+// an answer past the limit, or 60 s after it started; only a non-empty answer is reported.
+// Main thread only.
 class PromptEnhancer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +26,9 @@ public:
         "Rewrite the following prompt to be clearer, more specific, and directly actionable.\n"
         "Return only the improved prompt text and nothing else.\n\nPrompt:\n";
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+    // The longest answer taken, in UTF-16 code units, as long as a chat reply may be: an
+    // answer that grows past it ends the enhancement without a result.
+    static constexpr qsizetype maxAnswerCharacters = 512 * 1024;
 
     // Connects to the chat endpoint of the deployment.
     explicit PromptEnhancer(QObject *parent = nullptr);
@@ -33,12 +36,12 @@ public:
 
     QString socketURL() const { return m_socketURL; }
     void setSocketURL(const QString &url) { m_socketURL = url; }
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeoutDelay = timeout; }
+    void setTimeout(std::chrono::milliseconds timeout);
     // Where the time-out waits: the system's timers when none (they must outlive this). Set
     // while idle.
-    void setClock(ClockTimers *clock);
+    void setClock(ClockTimers *clock) { m_answer->setClock(clock); }
     // How long the connection may take to open, as long as the chat reply waits by default.
-    void setConnectionWait(std::chrono::milliseconds wait) { m_connectionWait = wait; }
+    void setConnectionWait(std::chrono::milliseconds wait);
     // The model id sent, read when the request is built; the built-in default when unset.
     void setModelProvider(std::function<QString()> provider);
 
@@ -52,7 +55,7 @@ public:
 
     bool isEnhancingPrompt() const { return m_isEnhancing; }
     // The running enhancement's connection; none while idle.
-    WebSocketService *promptEnhanceSocket() const { return m_socket; }
+    WebSocketService *promptEnhanceSocket() const { return m_answer->socket(); }
 
 signals:
     void isEnhancingPromptChanged();
@@ -60,13 +63,13 @@ signals:
     void promptEnhanced(const QString &text);
 
 private:
-    void finishPromptEnhancement();
+    void handleEnd(const StreamedAnswer::Ending &ending);
+    void setEnhancing(bool enhancing);
 
     QString m_socketURL;
+    QString m_prompt; // the trimmed text being rewritten
     std::function<QString()> m_modelProvider;
-    std::unique_ptr<ClockTimers::Timer> m_timeout;
-    std::chrono::milliseconds m_timeoutDelay = defaultTimeout;
-    std::chrono::milliseconds m_connectionWait = WebSocketService::defaultOpeningWait;
-    QPointer<WebSocketService> m_socket;
+    StreamedAnswer *m_answer;
+    // Still true while the result is handed over.
     bool m_isEnhancing = false;
 };
