@@ -108,6 +108,7 @@ bool ChatDataService::stageSession(const QUuid &id, const QString &title,
     if (id.isNull() || !createdAt.isValid())
         return false;
     ObjectContext &context = PersistenceController::shared().viewContext();
+    ChatSummaries::Change change(m_summaries, context);
     // The stored conversation is replaced whole, so it is never read back.
     const auto rows =
         context.fetch<CDChatSession>(FetchRequest::idEquals(id).deferringBinaryValues());
@@ -117,6 +118,7 @@ bool ChatDataService::stageSession(const QUuid &id, const QString &title,
     row.setCreatedAt(createdAt);
     row.setMessagesJSON(m_encoder.encode(id, messages));
     row.setProjectID(projectID);
+    change.put(row);
     return true;
 }
 
@@ -132,9 +134,12 @@ bool ChatDataService::deleteSession(const QUuid &id)
         context.fetch<CDChatSession>(FetchRequest::idEquals(id).deferringBinaryValues());
     if (!rows || rows->isEmpty())
         return true;
+    // Nothing else is pending: a delete dropped leaves the rows as they were.
+    ChatSummaries::Change change(m_summaries, context);
     context.remove(rows->first());
     if (!store.saveOrDiscard(nullptr))
         return false; // the kept bytes stay with the chat
+    change.remove(id);
     UnreadableChatArchive::discard(id);
     return true;
 }
@@ -152,34 +157,62 @@ QList<RecentChat> ChatDataService::loadAllSessions() const
     return chats;
 }
 
-// The chats a request selects, newest first, without their messages.
-static QList<RecentChat> summariesOf(FetchRequest request)
-{
-    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
-        request.newestFirst().deferringBinaryValues());
-    QList<RecentChat> chats;
-    if (!rows)
-        return chats;
-    chats.reserve(rows->size());
-    for (const CDChatSession &row : *rows)
-        chats.append(ChatDataService::chatSummary(row));
-    return chats;
-}
-
 QList<RecentChat> ChatDataService::loadChatSummaries() const
 {
-    return summariesOf(FetchRequest::all());
+    return m_summaries.read(PersistenceController::shared().viewContext())
+        .value_or(QList<RecentChat>());
 }
 
+// The kept summaries answer as the store's queries would: the same rows, in the same order.
 QList<RecentChat> ChatDataService::loadChatSummaries(const QList<QUuid> &ids) const
 {
     if (ids.isEmpty())
         return {};
-    return summariesOf(FetchRequest::idIn(ids));
+    const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
+    QList<RecentChat> chats;
+    for (const RecentChat &chat : loadChatSummaries()) {
+        if (!chat.id.isNull() && wanted.contains(chat.id))
+            chats.append(chat);
+    }
+    return chats;
 }
 
 QList<RecentChat> ChatDataService::loadRecentChats(const QSet<QUuid> &pinned,
                                                    const QSet<QUuid> &archived, int limit) const
+{
+    PersistenceController &store = PersistenceController::shared();
+    ObjectContext &context = store.viewContext();
+    if (!m_summaries.isCurrent(context)) {
+        // A few rows from the store, and every chat's summary read ahead for the lists.
+        const QList<RecentChat> chats = queryRecentChats(pinned, archived, limit);
+        m_summaries.readAhead(context, store.container().storeLocation());
+        return chats;
+    }
+    const auto all = m_summaries.read(context);
+    if (!all || limit <= 0)
+        return {};
+    // As the store's queries below would give them.
+    QList<RecentChat> chats;
+    const QSet<QUuid> shownPinned = pinned - archived;
+    if (!shownPinned.isEmpty()) {
+        for (const RecentChat &chat : *all) {
+            if (chats.size() >= limit)
+                return chats;
+            if (!chat.id.isNull() && shownPinned.contains(chat.id))
+                chats.append(chat);
+        }
+    }
+    for (const RecentChat &chat : *all) {
+        if (chats.size() >= limit)
+            break;
+        if (chat.id.isNull() || (!pinned.contains(chat.id) && !archived.contains(chat.id)))
+            chats.append(chat);
+    }
+    return chats;
+}
+
+QList<RecentChat> ChatDataService::queryRecentChats(const QSet<QUuid> &pinned,
+                                                    const QSet<QUuid> &archived, int limit)
 {
     ObjectContext &context = PersistenceController::shared().viewContext();
     QList<RecentChat> chats;
@@ -221,10 +254,12 @@ bool ChatDataService::deleteAllSessions(QString *saveError)
     const auto rows = context.fetch<CDChatSession>(FetchRequest::all().deferringBinaryValues());
     if (!rows)
         return false;
+    ChatSummaries::Change change(m_summaries, context);
     for (const CDChatSession &row : *rows)
         context.remove(row);
     if (!store.saveOrDiscard(saveError))
         return false;
+    change.removeAll();
     UnreadableChatArchive::discardAll();
     return true;
 }

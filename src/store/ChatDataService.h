@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatArchiveEncoder.h"
+#include "ChatSummaries.h"
 #include "core/ChatMessage.h"
 #include "core/RecentChat.h"
 
@@ -41,7 +42,8 @@ public:
     bool deleteSession(const QUuid &id);
     // Every chat, newest createdAt first, each with its decoded conversation.
     QList<RecentChat> loadAllSessions() const;
-    // The same chats without their conversations (empty messages), which stay unread.
+    // The same chats without their conversations (empty messages), which stay unread. Kept
+    // in memory: read from the store only after a change of chat rows made elsewhere.
     QList<RecentChat> loadChatSummaries() const;
     // The chats with these ids, without their conversations, newest createdAt first; ids
     // without a chat are skipped. Empty when the chats cannot be read.
@@ -49,7 +51,8 @@ public:
     // The recent chats list without conversations: archived chats left out, pinned ones
     // first, each group newest createdAt first (equal times in store order), at most limit
     // chats. The same chats, in the same order, as loadAllSessions() sorted so and cut;
-    // empty when the chats cannot be read.
+    // empty when the chats cannot be read. While the summaries are not in memory, the few
+    // rows are read from the store and the summaries are read ahead on a worker.
     QList<RecentChat> loadRecentChats(const QSet<QUuid> &pinned, const QSet<QUuid> &archived,
                                       int limit) const;
     // Deletes every chat and saves; projects stay. False when the chats could not be read or
@@ -68,10 +71,17 @@ public:
     // A row as a list entry: everything but the conversation, which is not read.
     static RecentChat chatSummary(const CDChatSession &row);
 
+    // The summaries kept in memory, for every writer of chat rows to tell its changes.
+    ChatSummaries &summaries() { return m_summaries; }
+
 private:
+    // loadRecentChats from the store's rows.
+    static QList<RecentChat> queryRecentChats(const QSet<QUuid> &pinned,
+                                              const QSet<QUuid> &archived, int limit);
     // Makes the row's change pending; false when the chat cannot be stored.
     bool stageSession(const QUuid &id, const QString &title, const QList<ChatMessage> &messages,
                       const QDateTime &createdAt, const std::optional<QUuid> &projectID);
 
     ChatArchiveEncoder m_encoder;
+    mutable ChatSummaries m_summaries;
 };

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -117,10 +118,16 @@ QList<int> attributesOfType(const StoreModel::Entity &e, bool binary)
     return indices;
 }
 
+quint64 nextSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
 } // namespace
 
 ObjectContext::ObjectContext(SqliteDatabase *database, const StoreModel *model)
-    : m_db(database), m_model(model)
+    : m_db(database), m_model(model), m_serial(nextSerial())
 {
     m_writerPool.setMaxThreadCount(1);
 }
@@ -134,6 +141,17 @@ ObjectContext::~ObjectContext()
 bool ObjectContext::injected(FaultPoint point, StoreEntity entity) const
 {
     return m_faults && m_faults(point, entity);
+}
+
+bool ObjectContext::canFetch(StoreEntity entity) const
+{
+    return !injected(FaultPoint::Fetch, entity) && m_db && m_db->isOpen();
+}
+
+void ObjectContext::countChange(StoreEntity entity, int attribute)
+{
+    if (attribute < 0 || m_model->entity(entity).attributes.at(attribute).type != Type::Binary)
+        ++m_changeCounts[size_t(entity)];
 }
 
 std::optional<QList<ObjectContext::StatePtr>>
@@ -301,6 +319,7 @@ ObjectContext::StatePtr ObjectContext::insertState(StoreEntity kind)
     for (int i = 0; i < entity.attributes.size(); ++i)
         state->values[i] = entity.attributes.at(i).defaultValue;
     m_inserted[int(kind)].append(state);
+    countChange(kind, -1);
     return state;
 }
 
@@ -313,11 +332,13 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
     case Status::Inserted:
         state->values[attribute] = value;
         ++state->version;
+        countChange(state->entity, attribute);
         return;
     case Status::Updated:
         state->values[attribute] = value;
         state->changedAttributes |= 1u << attribute;
         ++state->version;
+        countChange(state->entity, attribute);
         return;
     case Status::Clean:
         break;
@@ -333,6 +354,7 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
         pending->changedAttributes |= 1u << attribute;
         ++pending->version;
         state->values[attribute] = value;
+        countChange(state->entity, attribute);
         return;
     }
     const bool unread =
@@ -345,6 +367,7 @@ void ObjectContext::setValue(const StatePtr &state, int attribute, const QVarian
     state->status = Status::Updated;
     ++state->version;
     changed.insert(state->rowid, state);
+    countChange(state->entity, attribute);
 }
 
 void ObjectContext::loadDeferredValues(StoreRowState &state)
@@ -376,6 +399,8 @@ void ObjectContext::loadDeferredValues(StoreRowState &state)
 void ObjectContext::remove(const StoreRow &row)
 {
     const StatePtr &state = row.m_state;
+    if (state->status != Status::Deleted && state->status != Status::Discarded)
+        countChange(state->entity, -1);
     switch (state->status) {
     case Status::Deleted:
     case Status::Discarded:
@@ -415,6 +440,8 @@ void ObjectContext::discardChanges()
 {
     finishBackgroundSave(false);
     for (int i = 0; i < storeEntityCount; ++i) {
+        if (!m_inserted[i].isEmpty() || !m_changed[i].isEmpty())
+            countChange(StoreEntity(i), -1);
         for (const StatePtr &s : std::as_const(m_inserted[i]))
             s->status = Status::Discarded;
         for (const StatePtr &s : std::as_const(m_changed[i]))

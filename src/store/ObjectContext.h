@@ -75,6 +75,16 @@ public:
     qint64 committedSaveCount() const { return m_committedSaves; }
 
     void setFaultInjectorForTesting(FaultInjector injector) { m_faults = std::move(injector); }
+    // Whether a fetch of the entity can be made now: the store is open and no fault is
+    // injected.
+    bool canFetch(StoreEntity entity) const;
+
+    // Counts the changes that can change the rows fetches of the entity give, binary values
+    // aside: inserts, changes of other values, deletions, discarded changes. A copy of rows
+    // read while it stood still is what a fetch would give.
+    quint64 changeCount(StoreEntity entity) const { return m_changeCounts[size_t(entity)]; }
+    // Tells this context from any other, one made at the same address later included.
+    quint64 serial() const { return m_serial; }
 
     // One pending change as a write carries it: the values copied, no row handles, so that
     // another thread can write it.
@@ -133,6 +143,8 @@ private:
     // asked meanwhile.
     void finishBackgroundSave(bool restart);
     bool injected(FaultPoint point, StoreEntity entity) const;
+    // A value of that attribute changed (binary ones do not count).
+    void countChange(StoreEntity entity, int attribute);
 
     SqliteDatabase *m_db;
     const StoreModel *m_model;
@@ -145,6 +157,8 @@ private:
     QString m_lastSaveError;
     FaultInjector m_faults;
     std::array<qint64, storeEntityCount> m_nextRowid{}; // 0: not read from the file yet
+    std::array<quint64, storeEntityCount> m_changeCounts{};
+    quint64 m_serial;
 
     struct WriteResult {
         bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "CDChatSession.h"
 #include "CDProject.h"
+#include "ChatDataService.h"
 #include "PersistenceController.h"
 #include "UnreadableChatArchive.h"
 #include "core/Clock.h"
@@ -100,8 +101,10 @@ void ProjectDataService::setProject(const QUuid &chatId, const std::optional<QUu
         FetchRequest::idEquals(chatId).deferringBinaryValues());
     if (!rows || rows->isEmpty())
         return;
+    ChatSummaries::Change change(ChatDataService::shared().summaries(), store.viewContext());
     CDChatSession row = rows->first();
     row.setProjectID(projectId);
+    change.put(row);
     store.save();
 }
 
@@ -132,12 +135,15 @@ void ProjectDataService::deleteProject(const QUuid &id, bool deleteChats)
         context.fetch<CDChatSession>(FetchRequest::projectIdEquals(id).deferringBinaryValues());
     QList<QUuid> deletedChats;
     if (chats) {
+        ChatSummaries::Change change(ChatDataService::shared().summaries(), context);
         for (CDChatSession row : *chats) {
             if (deleteChats) {
                 deletedChats.append(row.id());
                 context.remove(row);
+                change.remove(row.id());
             } else {
                 row.setProjectID(std::nullopt);
+                change.put(row);
             }
         }
     }

@@ -106,6 +106,30 @@ QStringList titles(const QList<RecentChat> &chats)
     return out;
 }
 
+// Every field a list shows, one line per chat.
+QStringList listed(const QList<RecentChat> &chats)
+{
+    QStringList out;
+    for (const RecentChat &c : chats)
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(c.id.toString(), c.title,
+                        c.createdAt.isValid() ? QString::number(c.createdAt.toMSecsSinceEpoch())
+                                              : QStringLiteral("-"),
+                        c.projectID ? c.projectID->toString() : QStringLiteral("-"));
+    return out;
+}
+
+// The summaries as the store's rows give them now, pending changes included.
+QList<RecentChat> summariesReadNow()
+{
+    QList<RecentChat> chats;
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest::all().newestFirst().deferringBinaryValues());
+    for (const CDChatSession &row : *rows)
+        chats.append(ChatDataService::chatSummary(row));
+    return chats;
+}
+
 } // namespace
 
 class TestChatDataService : public QObject {
@@ -580,6 +604,86 @@ private slots:
         QCOMPARE(titles(service.loadChatSummaries()), titles(service.loadAllSessions()));
         context.setFaultInjectorForTesting({});
         PersistenceController::setSaveFailurePresenter({});
+    }
+
+    // The summaries are kept between reads: after each kind of change, made through the
+    // services or behind them, saved or left pending, they are still what the rows give.
+    void keptSummariesFollowEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change :
+             {"new chat", "new chat of an equal time", "new chat left unsaved", "new title",
+              "new time", "delete", "delete that cannot be written", "delete all",
+              "moved to a project", "project deleted with its chats", "project deleted alone",
+              "renamed behind the service", "inserted behind the service",
+              "unsaved changes dropped", "one of rows sharing an id saved"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+
+    void keptSummariesFollowEveryChange()
+    {
+        QFETCH(QString, change);
+        ChatDataService &service = ChatDataService::shared();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
+        for (int n = 1; n <= 12; ++n)
+            service.saveSession(uuid(n), QStringLiteral("c%1").arg(n), {}, at(n % 5),
+                                n % 4 ? std::nullopt : std::optional(project));
+        if (change == "one of rows sharing an id saved")
+            storeRawChat(uuid(3), at(7), QByteArray("[]"));
+        QCOMPARE(listed(service.loadChatSummaries()), listed(summariesReadNow()));
+        const auto failSaves = [&] {
+            context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+                return p == ObjectContext::FaultPoint::Save;
+            });
+        };
+
+        if (change == "new chat") {
+            service.saveSession(uuid(20), QStringLiteral("new"), {}, at(9), std::nullopt);
+        } else if (change == "new chat of an equal time") {
+            service.saveSession(uuid(20), QStringLiteral("new"), {}, at(2), project);
+        } else if (change == "new chat left unsaved") {
+            failSaves();
+            service.saveSession(uuid(20), QStringLiteral("new"), {}, at(3), std::nullopt);
+            QVERIFY(context.hasChanges());
+        } else if (change == "new title") {
+            service.saveSession(uuid(6), QStringLiteral("renamed"), {}, at(1), project);
+        } else if (change == "new time") {
+            service.saveSession(uuid(6), QStringLiteral("c6"), {}, at(3), std::nullopt);
+        } else if (change == "delete") {
+            QVERIFY(service.deleteSession(uuid(7)));
+        } else if (change == "delete that cannot be written") {
+            failSaves();
+            QVERIFY(!service.deleteSession(uuid(7)));
+        } else if (change == "delete all") {
+            QVERIFY(service.deleteAllSessions());
+        } else if (change == "moved to a project") {
+            ProjectDataService::shared().assignChat(uuid(5), project);
+        } else if (change == "project deleted with its chats") {
+            ProjectDataService::shared().deleteProject(project, true);
+        } else if (change == "project deleted alone") {
+            ProjectDataService::shared().deleteProject(project, false);
+        } else if (change == "renamed behind the service") {
+            CDChatSession row =
+                context.fetch<CDChatSession>(FetchRequest::idEquals(uuid(2)))->first();
+            row.setTitle(QStringLiteral("renamed"));
+            QVERIFY(PersistenceController::shared().save());
+        } else if (change == "inserted behind the service") {
+            storeRawChat(uuid(21), at(4), QByteArray("[]"));
+        } else if (change == "unsaved changes dropped") {
+            failSaves();
+            service.saveSession(uuid(2), QStringLiteral("renamed"), {}, at(2), std::nullopt);
+            service.saveSession(uuid(22), QStringLiteral("new"), {}, at(2), std::nullopt);
+            QCOMPARE(listed(service.loadChatSummaries()), listed(summariesReadNow()));
+            context.discardChanges();
+        } else if (change == "one of rows sharing an id saved") {
+            service.saveSession(uuid(3), QStringLiteral("updated"), {}, at(3), std::nullopt);
+        }
+        context.setFaultInjectorForTesting({});
+        PersistenceController::setSaveFailurePresenter({});
+        const QStringList expected = listed(summariesReadNow());
+        QCOMPARE(listed(service.loadChatSummaries()), expected);
+        QCOMPARE(listed(service.loadChatSummaries()), expected);
     }
 
     void recentChatsOfAStoreThatCannotBeReadAreNone()
