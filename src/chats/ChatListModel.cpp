@@ -178,17 +178,25 @@ int ChatListModel::sourceCount() const
 void ChatListModel::setChats(const QList<RecentChat> &chats)
 {
     m_chats = chats;
+    // The titles' search keys wait for the first search: most openings search nothing.
     m_chatKeys.clear();
-    m_chatKeys.reserve(chats.size());
+    m_keyLocale = QLocale();
     m_chatInstants.clear();
     m_chatInstants.reserve(chats.size());
-    const QLocale locale;
-    for (const RecentChat &chat : chats) {
-        m_chatKeys.append(ChatListRules::searchKey(chat.title, locale));
+    for (const RecentChat &chat : chats)
         m_chatInstants.append(ChatListRules::instantOf(chat.createdAt));
-    }
     applyMarks();
     rebuild();
+}
+
+void ChatListModel::makeSearchKeys()
+{
+    if (m_chatKeys.size() == m_chats.size())
+        return;
+    m_chatKeys.clear();
+    m_chatKeys.reserve(m_chats.size());
+    for (const RecentChat &chat : std::as_const(m_chats))
+        m_chatKeys.append(ChatListRules::searchKey(chat.title, m_keyLocale));
 }
 
 QList<RecentChat> ChatListModel::filteredChats() const
@@ -318,12 +326,19 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed, b
     filtered.clear();
     instants.clear();
     const QList<qsizetype> &candidates = narrowing ? m_filtered : m_visible;
-    filtered.reserve(candidates.size());
     instants.reserve(candidates.size());
-    for (const qsizetype chat : candidates) {
-        if (ChatListRules::keyMatches(m_chatKeys.at(chat), searchKey, searchIsEmpty)) {
-            filtered.append(chat);
+    if (searchIsEmpty) {
+        filtered = candidates; // shared, not copied
+        for (const qsizetype chat : candidates)
             instants.append(m_chatInstants.at(chat));
+    } else {
+        makeSearchKeys();
+        filtered.reserve(candidates.size());
+        for (const qsizetype chat : candidates) {
+            if (ChatListRules::keyMatches(m_chatKeys.at(chat), searchKey, false)) {
+                filtered.append(chat);
+                instants.append(m_chatInstants.at(chat));
+            }
         }
     }
     // The visible chats are already pinned first and newest first, and the search keeps their

@@ -98,6 +98,8 @@ private:
     static constexpr std::chrono::minutes ageRefreshInterval{1};
 
     void makeAgeTimer();
+    // The search keys of every chat's title, made on first need.
+    void makeSearchKeys();
     // Works out the visible chats afresh from the marks.
     void applyMarks();
     // The marks changed: the visible chats follow, the rows move in place.
@@ -124,7 +126,8 @@ private:
     bool m_followMarks;
     QPointer<MainViewModel> m_main;
     QList<RecentChat> m_chats;
-    QList<QString> m_chatKeys;    // search keys of their titles
+    QList<QString> m_chatKeys;    // search keys of their titles, once a search needs them
+    QLocale m_keyLocale;          // of the keys: the default locale when the chats were set
     QList<qint64> m_chatInstants; // their creation times (ChatListRules::instantOf)
     QSet<QUuid> m_pinned;         // the marks of the visible list
     QSet<QUuid> m_archived;

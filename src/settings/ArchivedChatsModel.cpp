@@ -135,9 +135,8 @@ void ArchivedChatsModel::reload()
     const QList<RecentChat> read = ChatDataService::shared().loadChatSummaries(archived.values());
     QList<Entry> entries;
     entries.reserve(read.size());
-    const QLocale locale;
     for (const RecentChat &chat : read)
-        entries.append({chat, TitleMatch::searchKey(chat.title, locale), true, false});
+        entries.append({chat, true, false, false, {}});
     const bool hadRows = count() > 0;
     if (hadRows)
         beginResetModel();
@@ -174,19 +173,18 @@ void ArchivedChatsModel::readMissingChats(const QSet<QUuid> &archived)
     if (read.isEmpty())
         return;
     // Both newest first: merged, the chats read before go first among equal times.
-    const QLocale locale;
     QList<Entry> merged;
     merged.reserve(m_entries.size() + read.size());
     qsizetype next = 0;
     for (const Entry &entry : std::as_const(m_entries)) {
         while (next < read.size() && newerFirst(read.at(next), entry.chat)) {
-            merged.append({read.at(next), TitleMatch::searchKey(read.at(next).title, locale)});
+            merged.append({read.at(next), false, false, false, {}});
             ++next;
         }
         merged.append(entry);
     }
     for (; next < read.size(); ++next)
-        merged.append({read.at(next), TitleMatch::searchKey(read.at(next).title, locale)});
+        merged.append({read.at(next), false, false, false, {}});
     setEntries(std::move(merged));
 }
 
@@ -203,6 +201,15 @@ void ArchivedChatsModel::updateRows()
 {
     const QString search = TitleMatch::searchKey(m_searchText);
     const bool searchIsEmpty = m_searchText.isEmpty();
+    if (!searchIsEmpty) {
+        const QLocale locale;
+        for (Entry &entry : m_entries) {
+            if (!entry.hasKey) {
+                entry.key = TitleMatch::searchKey(entry.chat.title, locale);
+                entry.hasKey = true;
+            }
+        }
+    }
     const auto wanted = [&](const Entry &entry) {
         return entry.archived && TitleMatch::keyMatches(entry.key, search, searchIsEmpty);
     };

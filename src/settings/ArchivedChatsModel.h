@@ -79,9 +79,10 @@ signals:
 private:
     struct Entry {
         RecentChat chat; // its summary
-        QString key;     // TitleMatch key of its title
         bool archived = false;
         bool shown = false;
+        bool hasKey = false; // the key is made when a search first needs it
+        QString key;         // TitleMatch key of its title
     };
 
     // Which entries are rows, in order. While the rows change, the buffer holds a gap at the
