@@ -421,8 +421,13 @@ bool displayOwnedBy(int n, qint64 pid)
         return false;
     QList<QByteArray> own;
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
-        own.append(QFile::symLinkTarget(fds.filePath(fd)).toLatin1());
+    for (const QString &fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        if (::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1) >
+            0)
+            own.append(QByteArray(target));
+    }
     for (const QByteArray &inode : sockets)
         if (!own.contains("socket:[" + inode + ']'))
             return false;
