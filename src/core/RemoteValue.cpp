@@ -142,9 +142,11 @@ QList<QJsonObject> objectList(const QJsonValue &value)
 {
     QList<QJsonObject> result;
     if (value.isArray()) {
-        for (const QJsonValue &element : value.toArray())
-            if (element.isObject())
-                result.append(element.toObject());
+        for (const QJsonValue &element : value.toArray()) {
+            if (!element.isObject())
+                return {};
+            result.append(element.toObject());
+        }
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (const QString &key : naturallyOrderedKeys(object)) {

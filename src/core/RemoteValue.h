@@ -24,9 +24,9 @@ std::optional<QStringList> textList(const QJsonValue &value);
 // digits only); everything else gives 0.
 qint64 intValue(const QJsonValue &value);
 
-// The objects of a value used as a list: a list's object elements in order, or an object's
-// object members ordered by key in natural order. Other elements (the holes the database
-// leaves after a deletion) are skipped; any other value gives an empty list.
+// The objects of a value used as a list: a list of objects in order, or an object's object
+// members ordered by key in natural order (its other members skipped). A list holding
+// anything but objects, like any other value, gives an empty list.
 QList<QJsonObject> objectList(const QJsonValue &value);
 
 // Natural order of two keys: letters compared without regard to case, runs of ASCII digits

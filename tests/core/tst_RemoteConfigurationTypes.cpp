@@ -348,11 +348,15 @@ private slots:
                       "'item1':{'advertTitle':'one','advertImageURL':'i','countries':['all']},"
                       "'note':'not an advert'}}")
             << QStringList{"one", "two", "ten"};
-        QTest::newRow("holes in a list are skipped")
+        QTest::newRow("a list with one non-object gives none")
             << object("{'adverts':[null,{'advertTitle':'a','advertImageURL':'i','countries':['all']"
                       "},7,"
                       "{'advertTitle':'b','advertImageURL':'i','countries':['all']}]}")
-            << QStringList{"a", "b"};
+            << QStringList();
+        QTest::newRow("a list with one text gives none")
+            << object("{'adverts':[{'advertTitle':'a','advertImageURL':'i','countries':['all']},"
+                      "'x']}")
+            << QStringList();
         QTest::newRow("unusable adverts dropped")
             << object("{'adverts':[{'advertTitle':'no image','countries':['all']},"
                       "{'advertTitle':'empty image','advertImageURL':'','countries':['all']},"
@@ -458,10 +462,10 @@ private slots:
                     "'item2':{'prompt':'two','url':'https://x.example/2'},"
                     "'item1':{'prompt':'one','url':'https://x.example/1'}}")
             << QStringList{"one", "two", "ten"} << QList<int>{0, 1, 2};
-        QTest::newRow("holes skipped, positions count kept entries")
+        QTest::newRow("a list with non-objects gives none")
             << json("[{'prompt':'a','url':'https://x.example/"
                     "a'},null,'x',{'prompt':'b','url':'https://x.example/b'}]")
-            << QStringList{"a", "b"} << QList<int>{0, 1};
+            << QStringList() << QList<int>();
         QTest::newRow("prompt and url kept as delivered")
             << json("[{'prompt':' a cat \\n','url':'https://x.example/a%20b.jpg'}]")
             << QStringList{" a cat \n"} << QList<int>{0};
