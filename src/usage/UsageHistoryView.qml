@@ -196,10 +196,8 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         acceptedButtons: Qt.NoButton
-                        // Entering reports no movement: a pointer that comes to rest as it
-                        // enters (or that the plot appears under) counts as moved there.
-                        onEntered: viewModel.chartPointerMoved(plotHover.mouseX)
-                        onPositionChanged: mouse => viewModel.chartPointerMoved(mouse.x)
+                        // Only movement inside reports: entering the plot does not.
+                        onPositionChanged: mouse => viewModel.chartPointerMoved(mouse.x, mouse.y)
                         onExited: viewModel.chartPointerExited()
                     }
                 }
@@ -323,7 +321,7 @@ Item {
                     UsagePlainButton {
                         objectName: "exportButton"
                         anchors.right: parent.right
-                        icon: "share"
+                        icon: "square.and.arrow.up"
                         label: qsTr("Export CSV")
                         enabledState: viewModel.hasUsageData
                         opacity: viewModel.hasUsageData ? 1 : 0.45

@@ -266,7 +266,7 @@ void UsageHistoryViewModel::pageShown()
 
 void UsageHistoryViewModel::pageHidden()
 {
-    m_lastChartPointerX.reset();
+    m_lastChartPointer.reset();
     m_chartHover->stop();
     m_heatmapHover->stop();
     m_hoveredCell = -1;
@@ -281,15 +281,17 @@ void UsageHistoryViewModel::pageHidden()
     }
 }
 
-void UsageHistoryViewModel::chartPointerMoved(double x)
+void UsageHistoryViewModel::chartPointerMoved(double x, double y)
 {
     if (!m_windowActive)
         return;
     // The window repeats the pointer's last position with every frame that changes the scene;
-    // only a real movement postpones the popover, or any animation would keep it shut.
-    if (m_lastChartPointerX == x)
+    // only a real movement, along either axis, postpones the popover, or any animation would
+    // keep it shut.
+    const QPointF point(x, y);
+    if (m_lastChartPointer == point)
         return;
-    m_lastChartPointerX = x;
+    m_lastChartPointer = point;
     scheduleChartPopover(UsageChartMath::nearestBucket(m_buckets, x, m_plotWidth, m_plotHeight,
                                                        {m_domainStart, m_domainEnd}, m_maxValue));
 }
@@ -302,7 +304,7 @@ void UsageHistoryViewModel::scheduleChartPopover(std::optional<ChartHoverPoint> 
 
 void UsageHistoryViewModel::chartPointerExited()
 {
-    m_lastChartPointerX.reset();
+    m_lastChartPointer.reset();
     m_chartHover->stop();
     dismissChartPopover();
 }

@@ -132,8 +132,9 @@ public:
     Q_INVOKABLE void pageShown();
     Q_INVOKABLE void pageHidden();
 
-    // The pointer over the plot, at x in the plot's own coordinates; and leaving it.
-    Q_INVOKABLE void chartPointerMoved(double x);
+    // The pointer moved over the plot, to (x, y) in the plot's own coordinates (only x picks
+    // the bucket); and leaving it. Entering reports no movement.
+    Q_INVOKABLE void chartPointerMoved(double x, double y);
     Q_INVOKABLE void chartPointerExited();
     // The pointer over the heatmap grid (origin at the first cell); and leaving it.
     Q_INVOKABLE void heatmapPointerMoved(double x, double y);
@@ -185,7 +186,7 @@ private:
     std::unique_ptr<ClockTimers::Timer> m_chartHover;
     std::optional<ChartHoverPoint> m_pendingChartPoint;
     std::optional<ChartHoverPoint> m_activeChartPoint;
-    std::optional<double> m_lastChartPointerX;
+    std::optional<QPointF> m_lastChartPointer;
     std::unique_ptr<ClockTimers::Timer> m_heatmapHover;
     int m_pendingCell = -1;
     int m_hoveredCell = -1;

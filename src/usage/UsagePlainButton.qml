@@ -24,10 +24,11 @@ Rectangle {
         spacing: 6
 
         AppIcon {
+            objectName: "plainButtonIcon"
             anchors.verticalCenter: parent.verticalCenter
             visible: button.icon !== ""
-            width: 14
-            height: 14
+            width: 13
+            height: 13
             name: button.icon
             color: ColorResource.slateLight
         }

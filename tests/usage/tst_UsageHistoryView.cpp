@@ -132,6 +132,11 @@ private slots:
         QCOMPARE(texts(QStringLiteral("valueLabel")), (QStringList{"10", "8", "5", "3", "0"}));
         QQuickItem *exportButton = item(QStringLiteral("exportButton"));
         QCOMPARE(exportButton->opacity(), 0.45);
+        // The box with an arrow up, at 13.
+        QQuickItem *exportIcon =
+            TestSupport::findIn(exportButton, QStringLiteral("plainButtonIcon"));
+        QCOMPARE(exportIcon->property("name").toString(), QStringLiteral("square.and.arrow.up"));
+        QCOMPARE(exportIcon->size(), QSizeF(13, 13));
         m_host->click(exportButton);
         QCOMPARE(m_dialog->asked(), 0);
         shoot(QStringLiteral("UsageHistoryEmpty"));
@@ -220,6 +225,31 @@ private slots:
         QVERIFY(!popover->isVisible());
     }
 
+    // Entering the plot reports nothing: the wait starts with the first move inside it. A move
+    // straight up or down is a move as well and postpones the popover.
+    void onlyMovesInsideThePlotCount()
+    {
+        seedYear();
+        load();
+        QQuickItem *plot = item(QStringLiteral("plotHover"));
+        const double x = plot->width() - 2;
+        m_host->moveTo(QPoint(5, 5));
+        moveTo(plot, QPointF(x, 100));
+        QVERIFY(!model()->isChartHoverPending());
+        rest();
+        QVERIFY(!model()->chartPopoverShown());
+
+        const std::chrono::milliseconds almost(UsageChartMath::hoverDelayMSecs - 1);
+        moveTo(plot, QPointF(x, 120));
+        QVERIFY(model()->isChartHoverPending());
+        rest(almost);
+        moveTo(plot, QPointF(x, 140));
+        rest(almost);
+        QVERIFY(!model()->chartPopoverShown());
+        rest(std::chrono::milliseconds(1));
+        QVERIFY(model()->chartPopoverShown());
+    }
+
     // The window repeats the pointer's position with every frame that changes the scene (here
     // a turning square, as a spinner or a caret would): a resting pointer still opens the
     // popover after its pause.
@@ -243,7 +273,8 @@ Item {
         m_host->window()->requestActivate();
         QTRY_VERIFY(m_host->window()->isActive());
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        m_host->moveTo(QPoint(5, 5)); // a move to where it is is dropped
+        m_host->moveTo(QPoint(5, 5));                   // a move to where it is is dropped
+        moveTo(plot, QPointF(plot->width() - 10, 100)); // entering reports nothing
         moveTo(plot, QPointF(plot->width() - 2, 100));
         // Frames go on while the clock moves in steps shorter than the pause.
         QSignalSpy frames(m_host->window(), &QQuickWindow::frameSwapped);
@@ -262,7 +293,8 @@ Item {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        m_host->moveTo(QPoint(5, 5)); // a move to where it is is dropped
+        m_host->moveTo(QPoint(5, 5));                   // a move to where it is is dropped
+        moveTo(plot, QPointF(plot->width() - 10, 100)); // entering reports nothing
         moveTo(plot, QPointF(plot->width() - 2, 100));
         rest();
         QVERIFY(model()->chartPopoverShown());
@@ -310,8 +342,8 @@ Item {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        moveTo(plot, QPointF(plot->width() / 2, 100)); // entering starts the wait
-        moveTo(plot, QPointF(plot->width() / 2 + 10, 100));
+        moveTo(plot, QPointF(plot->width() / 2, 100));      // entering reports nothing
+        moveTo(plot, QPointF(plot->width() / 2 + 10, 100)); // the first move starts the wait
         QVERIFY(model()->isChartHoverPending());
         m_host->root()->setVisible(false); // the settings screen shows another page
         // Nothing is left pending, so no popover can come later.
