@@ -3,10 +3,10 @@ import Lanternfox
 
 // Names a chat of a project's page. No length limit: the title is passed on as typed through
 // textEdited() (the caller binds `text`; the dialog never sets it); the button stays disabled
-// while it is blank. Return and Escape do nothing.
+// while it is blank. Return and Escape do nothing, and the field waits for a click before it
+// takes the keyboard.
 ProjectDialogFrame {
     id: dialog
-    initialFocusItem: field
     objectName: "projectChatRenameDialog"
 
     property string text

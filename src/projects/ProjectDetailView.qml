@@ -28,9 +28,10 @@ Item {
             width: 28
             height: 28
             AppIcon {
+                objectName: "projectBackArrow"
                 anchors.centerIn: parent
-                width: 18
-                height: 18
+                width: 16
+                height: 16
                 name: "arrow.left"
                 color: ColorResource.cloudMedium
             }

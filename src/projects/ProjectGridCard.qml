@@ -83,8 +83,9 @@ Item {
                 height: 32
                 radius: 8
                 color: ColorResource.ivoryMedium
-                // Near zero rather than zero, so it still takes clicks.
-                opacity: card.isHovered || card.showActionsPopover ? 1 : 0.000000001
+                // Only while the card is hovered, its popover open or not. Near zero rather than
+                // zero, so it still takes clicks.
+                opacity: card.isHovered ? 1 : 0.000000001
                 // Fades with the card's own fill.
                 Behavior on opacity {
                     NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }

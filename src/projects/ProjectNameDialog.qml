@@ -4,10 +4,10 @@ import Lanternfox
 // The body of the project naming dialogs: a name field cut to the name limit on every edit,
 // its counter and the confirm button, enabled while the name is not blank. The presenter owns
 // the text: it binds `text`, takes each edit from textEdited() and acts on confirm(); the
-// dialog never sets `text` itself. Return and Escape do nothing.
+// dialog never sets `text` itself. Return and Escape do nothing, and the field waits for a
+// click before it takes the keyboard.
 ProjectDialogFrame {
     id: dialog
-    initialFocusItem: field
 
     property string text
     property string placeholder

@@ -5,9 +5,9 @@ import Lanternfox
 // it is given and a centred 360-point card with icon, title, subtitle, close button and the
 // dialog's own controls (the children declared inside it, laid out top to bottom in the
 // card's 328-point inner width). A click on the backdrop or the close button emits
-// cancel(); the frame never closes itself and has no keyboard shortcut. A dialog with a field
-// names it as initialFocusItem: each showing gives it the keyboard, so a name can be typed at
-// once, without a click into the field.
+// cancel(); the frame never closes itself and has no keyboard shortcut. A dialog may name a
+// field as initialFocusItem: each showing then gives it the keyboard; without one, the
+// keyboard stays where it was until the user clicks into a field.
 //     ProjectDialogFrame { icon: "pen"; title: "Rename Chat"; subtitle: "..."; onCancel: ... }
 Item {
     id: frame

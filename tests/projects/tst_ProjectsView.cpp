@@ -510,6 +510,66 @@ private slots:
         QTRY_VERIFY(qAbs(alphaOf(more) - ivory) < 0.01);
     }
 
+    // A card's actions button shows while the card is hovered and only then: its open popover
+    // does not keep it.
+    void theCardButtonShowsOnlyWhileHovered()
+    {
+        ProjectDataService::shared().createProject("A");
+        QVERIFY(load());
+        QTRY_VERIFY(card("A"));
+        QQuickItem *button = card("A")->findChild<QQuickItem *>("projectCardActionsButton");
+        host->hover(card("A"));
+        QTRY_COMPARE(button->opacity(), 1.0);
+        host->click(button);
+        QQuickItem *rename = card("A")->findChild<QQuickItem *>("cardRenameAction");
+        QTRY_VERIFY(rename && rename->isVisible());
+        QVERIFY(host->waitForPopupPlaced(rename));
+        host->moveTo(QPoint(host->window()->width() - 2, host->window()->height() - 2));
+        QTRY_VERIFY(button->opacity() < 0.001);
+        QVERIFY(rename->isVisible()); // the popover stays open
+        host->hover(card("A"));
+        QTRY_COMPARE(button->opacity(), 1.0);
+    }
+
+    // The page's back button is a 16-point arrow, drawn in both appearances within its frame.
+    void theBackButtonIsA16PointArrow()
+    {
+        ProjectDataService::shared().createProject("A");
+        QVERIFY(load());
+        QTRY_VERIFY(card("A"));
+        host->click(card("A"));
+        QTRY_VERIFY(shown("projectDetailView"));
+        QQuickItem *arrow = find("projectBackArrow");
+        QVERIFY(arrow);
+        QCOMPARE(arrow->property("name").toString(), QString("arrow.left"));
+        QCOMPARE(arrow->size(), QSizeF(16, 16));
+        QQuickItem *button = find("projectBackButton");
+        const TestSupport::LightAndDark pictures = TestSupport::saveLightAndDark(
+            host->window(), "projects_page_back_arrow", [](bool dark) {
+                ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                                  : AppearanceMode::Light);
+            });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        for (const QImage &picture : {pictures.light, pictures.dark}) {
+            const qreal dpr = picture.devicePixelRatio();
+            const QRectF frame = button->mapRectToScene(button->boundingRect());
+            const QRectF glyph = arrow->mapRectToScene(arrow->boundingRect());
+            const QColor ground = picture.pixelColor((frame.topLeft() * dpr).toPoint());
+            double strongest = 1;
+            for (int y = int(frame.top() * dpr); y < int(frame.bottom() * dpr); ++y) {
+                for (int x = int(frame.left() * dpr); x < int(frame.right() * dpr); ++x) {
+                    const double ratio = TestSupport::contrast(picture.pixelColor(x, y), ground);
+                    if (ratio < 1.1)
+                        continue;
+                    QVERIFY2(glyph.contains(QPointF(x + 0.5, y + 0.5) / dpr),
+                             qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                    strongest = std::max(strongest, ratio);
+                }
+            }
+            QVERIFY2(strongest >= 1.8, qPrintable(QString::number(strongest)));
+        }
+    }
+
     // The more button's fill fades in with the row's instead of switching on.
     void theMoreButtonFades()
     {
@@ -683,9 +743,10 @@ private slots:
         QCOMPARE(text("projectPageName"), QStringLiteral("👨‍👩‍👧‍👦").repeated(50));
     }
 
-    // Each naming dialog, opened by clicks, gives its field the keyboard: typing goes in
-    // without a click into the field.
-    void namingDialogsTakeTheKeyboard_data()
+    // Each naming dialog of the projects screen and its page, opened by clicks, leaves the
+    // keyboard where it was: what is typed before a click into its field goes nowhere, and
+    // after the click it lands in the field.
+    void namingDialogsWaitForAClick_data()
     {
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("dialog");
@@ -708,7 +769,7 @@ private slots:
                                      << "chatTitleField"
                                      << "Talk";
     }
-    void namingDialogsTakeTheKeyboard()
+    void namingDialogsWaitForAClick()
     {
         QFETCH(QString, opener);
         QFETCH(QString, dialog);
@@ -741,7 +802,13 @@ private slots:
             }
         }
         QTRY_VERIFY(shown(dialog));
-        QTRY_VERIFY(find(field)->hasActiveFocus());
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(!find(field)->hasActiveFocus());
+        host->typeText("X");
+        QCOMPARE(text(field), before);
+        host->click(find(field));
+        QVERIFY(find(field)->hasActiveFocus());
+        host->pressKey(Qt::Key_End);
         host->typeText("X");
         QCOMPARE(text(field), before + "X");
     }
