@@ -66,13 +66,8 @@ Item {
         }
     }
 
-    Rectangle {
-        x: card.x - 6
-        y: card.y + 4
-        width: card.width + 12
-        height: card.height + 12
-        radius: 26
-        color: ColorResource.withOpacity("black", 0.18)
+    ModalCardShadow {
+        cardItem: card
     }
 
     Rectangle {

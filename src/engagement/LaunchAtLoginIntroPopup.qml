@@ -23,13 +23,8 @@ Item {
         }
     }
 
-    Rectangle {
-        x: card.x - 6
-        y: card.y + 4
-        width: card.width + 12
-        height: card.height + 12
-        radius: 26
-        color: ColorResource.withOpacity("black", 0.18)
+    ModalCardShadow {
+        cardItem: card
     }
 
     Rectangle {
@@ -57,9 +52,10 @@ Item {
                 radius: 32
                 color: ColorResource.withOpacity(ColorResource.brandBase, 0.14)
                 AppIcon {
+                    objectName: "launchAtLoginSymbol"
                     anchors.centerIn: parent
-                    width: 28
-                    height: 28
+                    width: 24
+                    height: 24
                     name: "power"
                     color: ColorResource.brandBase
                 }

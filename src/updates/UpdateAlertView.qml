@@ -32,17 +32,9 @@ Item {
         }
     }
 
-    // Black at 40 % over a 40-point blur, 10 down.
-    CardShadow {
+    ModalCardShadow {
         objectName: "updateCardShadow"
-        x: card.x
-        y: card.y
-        width: card.width
-        height: card.height
-        radius: card.radius
-        blur: 40
-        offsetY: 10
-        strength: 0.4
+        cardItem: card
     }
 
     Rectangle {

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "CastShadow.h"
 #include "Contrast.h"
 #include "MissingFeatureModules.h"
 #include "QmlTestHost.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QMediaPlayer>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -241,6 +243,51 @@ private slots:
         host.reset();
         MainViewModel::setShared(nullptr);
         ColorResource::instance()->resetForTesting();
+    }
+
+    // The launch notice and the walkthrough cast the shared card shadow, drawn in both
+    // appearances (a flat halo a few points wide once stood for it); the notice's power
+    // symbol is 24.
+    void cardsCastTheSharedShadow_data()
+    {
+        QTest::addColumn<QString>("qml");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("launch notice") << "LaunchAtLoginIntroPopup {}"
+                                       << "launchAtLoginCard";
+        QTest::newRow("walkthrough") << "HowToUseView {}"
+                                     << "howToUseCard";
+    }
+    void cardsCastTheSharedShadow()
+    {
+        QFETCH(QString, qml);
+        QFETCH(QString, card);
+        TestSupport::AppStateFixture::wipeSettings();
+        LaunchAtLoginManager login(std::make_shared<SwitchableWriter>(),
+                                   "/opt/lanternfox/bin/lanternfox");
+        MainViewModel main(noticeServices(login));
+        MainViewModel::setShared(&main);
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        const auto restore = qScopeGuard([this] {
+            host.reset();
+            MainViewModel::setShared(nullptr);
+            HowToUseVideoCache::resetForTesting();
+            ColorResource::instance()->resetForTesting();
+        });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        QVERIFY(load(qml));
+        QQuickItem *cardItem = item(qPrintable(card));
+        QVERIFY(cardItem);
+        const TestSupport::LightAndDark pictures =
+            TestSupport::saveLightAndDark(host->window(), card + "_shadow", [](bool dark) {
+                ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                                  : AppearanceMode::Light);
+            });
+        const QString fault = TestSupport::cardShadowFault(
+            pictures.light, cardItem->mapRectToScene(cardItem->boundingRect()), {5, 5});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (card == "launchAtLoginCard")
+            QCOMPARE(item("launchAtLoginSymbol")->size(), QSizeF(24, 24));
     }
 
     void walkthroughStepsThroughOffline()

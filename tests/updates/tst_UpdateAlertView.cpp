@@ -1,3 +1,4 @@
+#include "CastShadow.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedUpdater.h"
@@ -128,11 +129,10 @@ private slots:
         QQuickItem *card = shown("updateCard");
         QQuickItem *shadow = shown("updateCardShadow");
         QVERIFY(card && shadow);
-        QCOMPARE(shadow->property("strength").toReal(), 0.4);
-        QCOMPARE(shadow->property("blur").toReal(), 40.0);
-        QCOMPARE(shadow->property("offsetY").toReal(), 10.0);
-        QCOMPARE(shadow->property("color").value<QColor>(), QColor(Qt::black));
-        QCOMPARE(shadow->property("radius").toReal(), card->property("radius").toReal());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        const QString fault = TestSupport::cardShadowFault(
+            host->window()->grabWindow(), card->mapRectToScene(card->boundingRect()), {5, 5});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(QRectF(shadow->position(), shadow->size()),
                  QRectF(card->position(), card->size()));
         QCOMPARE(host->find("updateIcon")->size(), QSizeF(24, 24));
