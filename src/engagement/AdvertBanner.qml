@@ -46,6 +46,10 @@ Item {
             objectName: "advertCapsule"
             readonly property bool hovered: hover.hovered
             anchors.fill: parent
+            // Its transparent corners take no pointer: a tap or hover there is not on the advert.
+            containmentMask: CapsuleMask {
+                item: capsule
+            }
 
             Item {
                 id: imageLayer
@@ -137,6 +141,27 @@ Item {
                 color: ColorResource.ivoryDark
             }
 
+            // The headings' shadow over the picture: black at 35 %, radius 4, 1 down.
+            Repeater {
+                model: headings.visible && headings.overPicture ? [headingTitle, headingSubtitle] : []
+                // qmllint disable unqualified
+                delegate: TextShadowItem {
+                    required property Text modelData
+                    objectName: "advertHeadingShadow"
+                    margin: 8
+                    x: headings.x + modelData.x - margin
+                    y: headings.y + modelData.y - margin
+                    width: modelData.width + 2 * margin
+                    height: modelData.height + 2 * margin
+                    text: modelData.text
+                    font: modelData.font
+                    blur: 4
+                    offsetY: 1
+                    color: ColorResource.withOpacity("black", 0.35)
+                }
+                // qmllint enable unqualified
+            }
+
             Column {
                 id: headings
                 objectName: "advertHeadings"
@@ -149,6 +174,7 @@ Item {
                 width: parent.width - 28 - action.width - 18
                 spacing: 2
                 Text {
+                    id: headingTitle
                     objectName: "advertTitle"
                     width: parent.width
                     elide: Text.ElideRight
@@ -157,10 +183,9 @@ Item {
                     text: model.title
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 14)
                     color: headings.overPicture ? ColorResource.miscWhite : ColorResource.slateLight
-                    style: headings.overPicture ? Text.Raised : Text.Normal
-                    styleColor: ColorResource.withOpacity("black", 0.35)
                 }
                 Text {
+                    id: headingSubtitle
                     objectName: "advertSubtitle"
                     width: parent.width
                     elide: Text.ElideRight
@@ -170,8 +195,6 @@ Item {
                     font: AppFonts.font("GoogleSansFlex120pt-Regular", 12)
                     color: headings.overPicture ? ColorResource.withOpacity(ColorResource.miscWhite, 0.85)
                                                 : ColorResource.cloudMedium
-                    style: headings.overPicture ? Text.Raised : Text.Normal
-                    styleColor: ColorResource.withOpacity("black", 0.35)
                 }
             }
 

@@ -95,8 +95,6 @@ QImage SoftShadowItem::render(const Shape &shape)
 {
     if (shape.size.isEmpty())
         return {};
-    const int width = shape.size.width();
-    const int height = shape.size.height();
     // The card's coverage, drawn with antialiased edges, then blurred as plain numbers.
     QImage mask(shape.size, QImage::Format_Alpha8);
     mask.fill(0);
@@ -112,6 +110,15 @@ QImage SoftShadowItem::render(const Shape &shape)
         path.addRoundedRect(card, shape.radius, shape.radius);
         painter.fillPath(path, Qt::black);
     }
+    return shadowOf(mask, shape.blur, shape.scale, shape.color);
+}
+
+QImage SoftShadowItem::shadowOf(const QImage &mask, qreal blur, qreal scale, const QColor &color)
+{
+    if (mask.isNull() || mask.format() != QImage::Format_Alpha8)
+        return {};
+    const int width = mask.width();
+    const int height = mask.height();
     const auto alpha = std::make_unique_for_overwrite<float[]>(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         const uchar *line = mask.constScanLine(y);
@@ -119,13 +126,13 @@ QImage SoftShadowItem::render(const Shape &shape)
         for (int x = 0; x < width; ++x)
             target[x] = float(line[x]) / 255.0f;
     }
-    gaussianBlur(alpha.get(), width, height, shape.blur * shape.scale / 2.0);
+    gaussianBlur(alpha.get(), width, height, blur * scale / 2.0);
 
-    QImage picture(shape.size, QImage::Format_ARGB32_Premultiplied);
-    const float r = float(shape.color.redF()) * 255;
-    const float g = float(shape.color.greenF()) * 255;
-    const float b = float(shape.color.blueF()) * 255;
-    const float a = float(shape.color.alphaF());
+    QImage picture(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const float r = float(color.redF()) * 255;
+    const float g = float(color.greenF()) * 255;
+    const float b = float(color.blueF()) * 255;
+    const float a = float(color.alphaF());
     for (int y = 0; y < height; ++y)
         colourLine(alpha.get() + size_t(y) * width, reinterpret_cast<QRgb *>(picture.scanLine(y)),
                    width, r, g, b, a);

@@ -39,6 +39,9 @@ public:
 
     // The shadow alone on a transparent picture (premultiplied ARGB).
     static QImage render(const Shape &shape);
+    // The shadow of any shape: its coverage (Format_Alpha8, in device pixels, already where
+    // the shadow falls) blurred by `blur` points at `scale` device pixels per point, in color.
+    static QImage shadowOf(const QImage &coverage, qreal blur, qreal scale, const QColor &color);
 
     qreal margin() const { return m_shape.margin; }
     void setMargin(qreal margin);

@@ -104,6 +104,36 @@ class TestAdvertBanner : public QObject {
         return strip() ? TestSupport::findIn(strip(), name) : nullptr;
     }
 
+    // The stand-in serves the configuration and a picture of one colour as "advert.png"; the
+    // strip resolves its advert for the United States and its taps land in `opened`.
+    bool startStandin(const QColor &pictureColour)
+    {
+        server = std::make_unique<StandinServer>();
+        if (!server->listen())
+            return false;
+        db = server->module<StandinConfigDatabase>();
+        QImage image(64, 16, QImage::Format_RGB32);
+        image.fill(pictureColour);
+        server->module<StandinMediaHost>()->put("advert.png", TestSupport::encodedImage(image),
+                                                "image/png");
+        environment = std::make_unique<TestSupport::StandinEnvironment>(
+            *server, TestSupport::StandinEnvironment::ConfigDatabase);
+        RemoteConfigurationService::resetSharedForTesting();
+        AdvertBannerModel::setRegionForTesting(QStringLiteral("US"));
+        EngagementLinks::setOpenerForTesting([this](const QUrl &url) { opened << url; });
+        return true;
+    }
+    void stopStandin()
+    {
+        host.reset();
+        state.reset();
+        RemoteConfigurationService::resetSharedForTesting();
+        environment.reset();
+        server.reset();
+        AdvertBannerModel::setRegionForTesting(std::nullopt);
+        EngagementLinks::setOpenerForTesting({});
+    }
+
 private slots:
     void init()
     {
@@ -175,18 +205,7 @@ private slots:
 
     void theStripInTheRootView()
     {
-        server = std::make_unique<StandinServer>();
-        QVERIFY(server->listen());
-        db = server->module<StandinConfigDatabase>();
-        QImage image(64, 16, QImage::Format_RGB32);
-        image.fill(QColor("#3a6ea5"));
-        server->module<StandinMediaHost>()->put("advert.png", TestSupport::encodedImage(image),
-                                                "image/png");
-        environment = std::make_unique<TestSupport::StandinEnvironment>(
-            *server, TestSupport::StandinEnvironment::ConfigDatabase);
-        RemoteConfigurationService::resetSharedForTesting();
-        AdvertBannerModel::setRegionForTesting(QStringLiteral("US"));
-        EngagementLinks::setOpenerForTesting([this](const QUrl &url) { opened << url; });
+        QVERIFY(startStandin(QColor("#3a6ea5")));
 
         QJsonObject ad = advert("Notes that write themselves", {"US"});
         ad["advertImageURL"] = server->httpBase().toString() + "/media/sample.gif"; // animated
@@ -360,13 +379,74 @@ private slots:
             expectReveal(1);
         }
 
-        host.reset();
-        state.reset();
-        RemoteConfigurationService::resetSharedForTesting();
-        environment.reset();
-        server.reset();
-        AdvertBannerModel::setRegionForTesting(std::nullopt);
-        EngagementLinks::setOpenerForTesting({});
+        stopStandin();
+    }
+
+    // Over the picture the headings cast a soft shadow (black at 35 %, radius 4, 1 down) that
+    // reaches past the letters above and beside them, not a hard copy a pixel under them; the
+    // capsule's transparent corners take neither a tap nor the hover.
+    void headingShadowAndCapsuleShape()
+    {
+        const QColor ground(200, 200, 200);
+        QVERIFY(startStandin(ground));
+        QJsonObject ad = advert("Shadowed", {"US"});
+        ad["advertImageURL"] = server->httpBase().toString() + "/media/advert.png";
+        putAdvert(
+            QJsonObject{{"showAdvert", true}, {"showHeadings", true}, {"adverts", QJsonArray{ad}}});
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\n"
+                                "Item { AdvertBanner { y: 40 } }",
+                                QSize(600, 140)),
+                 qPrintable(host->lastError()));
+        const auto part = [&](const char *name) { return TestSupport::findIn(host->root(), name); };
+        QTRY_COMPARE(part("advertImage")->opacity(), 1.0);
+        const TestSupport::LightAndDark pictures =
+            TestSupport::saveLightAndDark(host->window(), "advert_heading_shadow", [](bool dark) {
+                ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                                  : AppearanceMode::Light);
+            });
+        ColorResource::instance()->resetForTesting();
+
+        // The letters' box: where the white is drawn.
+        QQuickItem *title = part("advertTitle");
+        const QImage &shot = pictures.light;
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect box = title->mapRectToScene(title->boundingRect()).toAlignedRect();
+        int top = INT_MAX, left = INT_MAX, right = -1;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (qGray(shot.pixel((QPointF(x, y) * dpr).toPoint())) > 240) {
+                    top = std::min(top, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY(right > left);
+        const auto deepest = [&](const QRect &area) {
+            int depth = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    depth = std::max(depth, qGray(ground.rgb()) -
+                                                qGray(shot.pixel((QPointF(x, y) * dpr).toPoint())));
+            return depth;
+        };
+        const int above = deepest(QRect(QPoint(left, top - 3), QPoint(right, top - 2)));
+        const int beside = deepest(QRect(QPoint(left - 3, top), QPoint(left - 2, top + 8)));
+        QVERIFY2(above >= 3 && beside >= 3,
+                 qPrintable(QStringLiteral("above %1, beside %2").arg(above).arg(beside)));
+
+        QQuickItem *capsule = part("advertCapsule");
+        const qreal h = capsule->height();
+        host->moveTo(capsule->mapToScene(QPointF(2, h - 2)).toPoint());
+        host->clickAt(capsule->mapToScene(QPointF(2, h - 2)).toPoint());
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!capsule->property("hovered").toBool());
+        host->moveTo(capsule->mapToScene(QPointF(h / 2, h / 2)).toPoint());
+        QTRY_VERIFY(capsule->property("hovered").toBool());
+        host->clickAt(capsule->mapToScene(QPointF(h / 2, h / 2)).toPoint());
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://example.org/")});
+        stopStandin();
     }
 };
 
