@@ -334,8 +334,11 @@ Item {
                                 visible: !entry.isHeading
                                 anchors.fill: parent
                                 radius: 8
-                                color: ColorResource.withOpacity(ColorResource.miscWhite,
-                                                                 rowPointer.containsMouse ? 0.06 : 0)
+                                // White at 6 % vanishes on the light panel: there the
+                                // hover takes the menu rows' fill.
+                                color: !rowPointer.containsMouse ? "transparent"
+                                       : ColorResource.dark ? ColorResource.withOpacity(ColorResource.miscWhite, 0.06)
+                                       : ColorResource.withOpacity(ColorResource.slateLight, 0.1)
                                 Behavior on color {
                                     ColorAnimation { duration: 100; easing.type: Easing.InOutQuad }
                                 }

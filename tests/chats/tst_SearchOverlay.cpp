@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "Contrast.h"
 #include "MiddayZone.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -141,6 +142,34 @@ private slots:
             host->pressKey(Qt::Key_Backspace);
         host->typeText("LANT");
         QTRY_COMPARE(results(), QStringList{"Lantern"});
+    }
+
+    // A result row's hover fill stands out from the panel in either appearance, as drawn
+    // (white at 6 % vanished on the light panel).
+    void rowHoverShowsInBothAppearances()
+    {
+        storeChat("Hovered", QDateTime::currentDateTime());
+        QVERIFY(open());
+        QTRY_VERIFY(resultRow("Hovered"));
+        QQuickItem *row = resultRow("Hovered");
+        // Above the row's text, clear of its rounded corners.
+        const QPointF spot = row->mapToScene(QPointF(row->width() / 2, 4));
+        for (AppearanceMode::Value mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
+            const QString name = mode == AppearanceMode::Light ? "light" : "dark";
+            ColorResource::instance()->setAppearanceMode(mode);
+            host->moveTo(QPoint(host->window()->width() - 2, host->window()->height() - 2));
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
+            const QImage plain = host->window()->grabWindow();
+            host->hover(row);
+            QTRY_VERIFY(row->property("color").value<QColor>().alpha() > 0);
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
+            const QImage hovered = host->window()->grabWindow();
+            TestSupport::saveScreenshot(host->window(), "search_row_hover_" + name);
+            const QPoint pixel = (spot * hovered.devicePixelRatio()).toPoint();
+            const double ratio =
+                TestSupport::contrast(hovered.pixelColor(pixel), plain.pixelColor(pixel));
+            QVERIFY2(ratio >= 1.15, qPrintable(QStringLiteral("%1 in %2").arg(ratio).arg(name)));
+        }
     }
 
     // The palette keeps the list it took when it opened; reopening starts afresh.
