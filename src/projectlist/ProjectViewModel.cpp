@@ -116,7 +116,6 @@ template <typename T> void ProjectViewModel::assign(T &member, const T &value, S
 {
     member = value;
     emit(this->*signal)();
-    emit changed();
 }
 
 void ProjectViewModel::setProjects(const QList<Project> &projects)

@@ -24,9 +24,8 @@ class ProjectListModel;
 // watches nothing, so whoever changes projects or chats reloads what depends on them.
 //
 // One instance beside the application state (made and owned by the program at start-up),
-// which forwards changed() as the state's own and tells it when the move dialog is up. Every
-// assignment of a published value sends that value's signal and then changed(), in the order the
-// operations assign. Main thread only.
+// which it tells when the move dialog is up. Every assignment of a published value sends that
+// value's signal, in the order the operations assign. Main thread only.
 //
 // For QML: projects are maps {id (lower-case UUID text), name, chatCount}; chats are maps
 // {id (upper-case UUID text), title, createdAt, projectID (lower-case, "" without one)};
@@ -136,8 +135,6 @@ public:
     std::optional<Project> project(const QUuid &id) const;
 
 signals:
-    // Sent after every assignment of a published value.
-    void changed();
     void projectsChanged();
     void searchTextChanged();
     void sortOrderChanged();

@@ -210,14 +210,11 @@ private slots:
         vm()->setDetailSearchText("kept");
 
         SignalRecorder recorder(vm());
-        QSignalSpy changed(vm(), &ProjectViewModel::changed);
         vm()->setNewProjectName("Same");
         recorder.order.clear();
-        changed.clear();
         vm()->createProject();
         QCOMPARE(recorder.order, (QStringList{"newProjectNameChanged", "projectsChanged",
                                               "selectedProjectChanged", "projectChatsChanged"}));
-        QCOMPARE(changed.count(), 4);
         QVERIFY(vm()->selectedProject()->id != firstID);
         QVERIFY(vm()->projectChats().isEmpty());
         QCOMPARE(vm()->detailSearchText(), QString("kept"));
@@ -330,10 +327,8 @@ private slots:
         vm()->selectProject(*vm()->project(a));
 
         QSignalSpy chats(vm(), &ProjectViewModel::projectChatsChanged);
-        QSignalSpy changed(vm(), &ProjectViewModel::changed);
         vm()->renameChat(QUuid::createUuid(), "nobody");
         QCOMPARE(chats.count(), 0);
-        QCOMPARE(changed.count(), 0);
 
         vm()->renameChat(id, "  new title  ");
         QCOMPARE(chats.count(), 1);
