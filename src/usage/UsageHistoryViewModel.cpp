@@ -55,7 +55,7 @@ UsageHistoryViewModel::UsageHistoryViewModel(DudavaUsageManager *usage, MainView
         emit exportedFileURLChanged();
     });
     if (usage)
-        connect(usage, &DudavaUsageManager::changed, this, &UsageHistoryViewModel::rebuild);
+        connect(usage, &DudavaUsageManager::recounted, this, &UsageHistoryViewModel::rebuild);
     rebuild();
 }
 

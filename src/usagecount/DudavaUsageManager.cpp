@@ -2,6 +2,7 @@
 
 #include "UsageChatImport.h"
 
+#include "core/Publish.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -299,15 +300,12 @@ void DudavaUsageManager::recomputeUsage(bool recordSnapshot)
     }
     // Derived first, so that every announcement below finds it current.
     refreshDerivedData();
-    m_currentSessionCount = int(day);
-    emit currentSessionCountChanged();
-    emit changed();
-    m_weeklyCount = int(week);
-    emit weeklyCountChanged();
-    emit changed();
+    publish(m_currentSessionCount, int(day), this, &DudavaUsageManager::currentSessionCountChanged);
+    publish(m_weeklyCount, int(week), this, &DudavaUsageManager::weeklyCountChanged);
     if (recordSnapshot)
         this->recordSnapshot(now, day, week);
     flushPersisted();
+    emit recounted();
 }
 
 void DudavaUsageManager::recordSnapshot(qint64 now, qint64 sessionCount, qint64 weeklyCount)
@@ -347,7 +345,6 @@ void DudavaUsageManager::persistSnapshots()
 void DudavaUsageManager::setSnapshots(QList<UsageSnapshot> snapshots)
 {
     m_usageSnapshots = std::move(snapshots);
-    emit changed();
 }
 
 void DudavaUsageManager::refreshDerivedData()

@@ -26,18 +26,18 @@ class UserDefaults;
 // are imported once, on worker threads; the import's events join the list when it ends.
 // Main thread only; the time, zone and locale come from its clock.
 //
-// Change signals: `changed()` follows every assignment of a published value (the two
-// counts, the snapshot list), changed or not, as do the counts' own signals; the derived
-// values (per-day counts, hasAnyUsageData) are current when it arrives.
+// Signals: each count's own signal when it changes; `recounted()` once at the end of every
+// recount (a query, a refresh, the import's end), changed or not, since the time the counts
+// and buckets run back from has moved. Everything published is current when they arrive.
 class DudavaUsageManager : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(int currentSessionCount READ currentSessionCount NOTIFY currentSessionCountChanged)
     Q_PROPERTY(int weeklyCount READ weeklyCount NOTIFY weeklyCountChanged)
-    Q_PROPERTY(bool hasAnyUsageData READ hasAnyUsageData NOTIFY changed)
+    Q_PROPERTY(bool hasAnyUsageData READ hasAnyUsageData NOTIFY recounted)
     Q_PROPERTY(
-        int cachedMaxDailyUsageCurrentYear READ cachedMaxDailyUsageCurrentYear NOTIFY changed)
+        int cachedMaxDailyUsageCurrentYear READ cachedMaxDailyUsageCurrentYear NOTIFY recounted)
 public:
     struct Services {
         // Where the three keys live; none: the standard domain (not the settings suite), looked
@@ -109,7 +109,7 @@ public:
     static void resetForTesting();
 
 signals:
-    void changed();
+    void recounted();
     void currentSessionCountChanged();
     void weeklyCountChanged();
     void importFinished();

@@ -268,12 +268,13 @@ private slots:
         storeEvents({});
         auto usage = launch();
         QCOMPARE(usage->usageSnapshots().size(), 1); // the launch's refresh: 0/0
-        QSignalSpy changed(usage.get(), &DudavaUsageManager::changed);
+        QSignalSpy recounts(usage.get(), &DudavaUsageManager::recounted);
+        QSignalSpy dayCounts(usage.get(), &DudavaUsageManager::currentSessionCountChanged);
 
         usage->recordQuery();
         QCOMPARE(usage->usageSnapshots().size(), 2); // counts changed
-        // two counts, the append, the prune
-        QCOMPARE(changed.size(), 4);
+        QCOMPARE(recounts.size(), 1);
+        QCOMPARE(dayCounts.size(), 1);
 
         m_clock.setNowMSecs(now() + 10 * second);
         usage->recordQuery();
@@ -281,8 +282,13 @@ private slots:
         const qint64 lastRecorded = now();
 
         m_clock.setNowMSecs(lastRecorded + 10 * second);
+        recounts.clear();
+        dayCounts.clear();
         usage->recomputeUsage(true);
         QCOMPARE(usage->usageSnapshots().size(), 3); // unchanged and young: skipped
+        // The same counts: only the recount is told, for what runs back from now.
+        QCOMPARE(recounts.size(), 1);
+        QCOMPARE(dayCounts.size(), 0);
         m_clock.setNowMSecs(lastRecorded + 300 * second - 1);
         usage->recomputeUsage(true);
         QCOMPARE(usage->usageSnapshots().size(), 3);
