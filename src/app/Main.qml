@@ -15,7 +15,8 @@ Window {
     visible: true
     color: ColorResource.ivoryDark
 
-    // SwiftUI-like ease-out, used by both halves of the cross-fade.
+    // An ease-out curve (a cubic Bézier with control points 0, 0 and 0.58, 1), used by both
+    // halves of the cross-fade.
     readonly property var easeOutCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0]
 
     Binding {

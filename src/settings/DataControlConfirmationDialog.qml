@@ -84,7 +84,7 @@ Item {
                     color: dialog.destructive ? ColorResource.miscError : ColorResource.slateLight
                 }
 
-                // A bare cross, as on the naming dialogs' frame.
+                // A bare cross: no box round it, unlike the naming dialogs' close button.
                 AppIcon {
                     objectName: "dialogCloseButton"
                     anchors.right: parent.right

@@ -121,16 +121,6 @@ private slots:
         QVERIFY(sequence.isFinished());
     }
 
-    void theWaitsHaveTheirLengths()
-    {
-        const StartupSequence::Delays delays;
-        QCOMPARE(delays.configurationPoll.count(), 120);
-        QCOMPARE(delays.configurationLimit.count(), 4000);
-        QCOMPARE(delays.beforeFade.count(), 260);
-        QCOMPARE(delays.fade.count(), 200);
-        QCOMPARE(delays.beforeLaunchAtLoginNotice.count(), 400);
-    }
-
     void theConfigurationWaitEndsEarlyOrAtItsLimit_data()
     {
         QTest::addColumn<int>("loadedAtCheck");

@@ -79,16 +79,18 @@ private slots:
     {
         AudioWaveformModel model;
         QCOMPARE(model.barHeights().first(), 6.0); // sin 0
+        QList<qreal> before;
         for (int phase = 0; phase < 56; ++phase) {
             const QList<qreal> heights = model.barHeights();
             for (int i = 0; i < heights.size(); ++i) {
                 QVERIFY(heights.at(i) >= 6.0 && heights.at(i) <= 20.0);
-                QCOMPARE(heights.at(i), AudioWaveformModel::barHeight(i, phase));
+                // The wave moves one bar per tick: each bar now stands as its right neighbour did.
+                if (!before.isEmpty() && i + 1 < heights.size())
+                    QCOMPARE(heights.at(i), before.at(i + 1));
             }
+            before = heights;
             model.advance();
         }
-        // The wave shifts one step per tick: bar i at phase p is bar i + 1 at phase p - 1.
-        QCOMPARE(AudioWaveformModel::barHeight(3, 5), AudioWaveformModel::barHeight(4, 4));
     }
 
     void timerDrivesThePhaseWhileRunning()

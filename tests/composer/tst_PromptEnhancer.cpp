@@ -70,8 +70,16 @@ private slots:
     void defaultsToTheChatEndpoint()
     {
         QCOMPARE(PromptEnhancer().socketURL(), WebSocketService::chatEndpointAddress());
-        QCOMPARE(PromptEnhancer::defaultTimeout, 60s);
-        QCOMPARE(QString::fromLatin1(PromptEnhancer::instruction).size(), 148);
+        // Unanswered, an enhancement ends a minute after it began.
+        m_backend->queueRequestFault(Fault::NoReply);
+        m_enhancer->setClock(&m_clock);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        QVERIFY(awaitRequest() != 0);
+        m_clock.advance(59'999ms);
+        TestSupport::processPendingEvents();
+        QVERIFY(m_enhancer->isEnhancingPrompt());
+        m_clock.advance(1ms);
+        QVERIFY(!m_enhancer->isEnhancingPrompt());
     }
 
     void rewritesThePromptOnItsOwnConnection()
