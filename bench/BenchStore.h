@@ -56,6 +56,6 @@ inline QList<QUuid> fillBenchStore(MainViewModel &main, int count, const QList<C
         return {};
     main.setPinnedChatIDs(pinned);
     main.setArchivedChatIDs(archived);
-    main.saveChatFlags();
+    main.chatLists()->saveChatFlags();
     return ids;
 }

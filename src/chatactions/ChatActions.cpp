@@ -58,7 +58,7 @@ bool ChatActions::rename(const QUuid &id, const QString &title)
 
 void ChatActions::togglePin(const QUuid &id)
 {
-    main().togglePin(id);
+    main().chatLists()->togglePin(id);
     emit chatsChanged();
 }
 
@@ -79,7 +79,7 @@ bool ChatActions::remove(const QUuid &id)
         refreshAfterStoreChange();
         return false;
     }
-    main().removeChatFlags(id);
+    main().chatLists()->removeChatFlags(id);
     // The chat screen would save the open chat back at its next send: it starts a new one.
     if (main().selectedChat() && main().selectedChat()->id == id) {
         main().setSelectedChat(std::nullopt);

@@ -292,7 +292,7 @@ void ProjectViewModel::forgetDeletedChats(const QList<QUuid> &chatIDs)
     if (pinned != main->pinnedChatIDs() || archived != main->archivedChatIDs()) {
         main->setPinnedChatIDs(pinned);
         main->setArchivedChatIDs(archived);
-        main->saveChatFlags();
+        main->chatLists()->saveChatFlags();
     }
     if (main->selectedChat() && chatIDs.contains(main->selectedChat()->id)) {
         main->setSelectedChat(std::nullopt);

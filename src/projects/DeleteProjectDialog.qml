@@ -129,7 +129,7 @@ Item {
                                                  : ColorResource.withOpacity(ColorResource.miscError, 0.5)
                 onClicked: {
                     dialog.projects.confirmDeleteProject(true);
-                    MainViewModel.loadRecentChats();
+                    MainViewModel.chatLists.loadRecentChats();
                     dialog.confirmChecked = false;
                 }
             }

@@ -46,7 +46,7 @@ ProjectDialogFrame {
                 if (dialog.projects.chatToMoveID === "" || moveChoice.selectedProjectID === "")
                     return;
                 dialog.projects.assignChat(dialog.projects.chatToMoveID, moveChoice.selectedProjectID);
-                MainViewModel.loadRecentChats();
+                MainViewModel.chatLists.loadRecentChats();
             }
         }
     }

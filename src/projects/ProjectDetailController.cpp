@@ -172,7 +172,7 @@ void ProjectDetailController::togglePin(const QString &chatID)
     const QUuid id(chatID);
     if (id.isNull())
         return;
-    main().togglePin(id);
+    main().chatLists()->togglePin(id);
     projects().loadChatsForSelectedProject();
 }
 

@@ -187,7 +187,7 @@ Item {
                 createdAt: cell.createdAt
                 isPinned: {
                     MainViewModel.chatLists.pinnedChatIDs;
-                    return MainViewModel.isPinned(cell.chatID);
+                    return MainViewModel.chatLists.isPinned(cell.chatID);
                 }
                 onOpen: pageController.openChat(cell.chatID)
                 onRenameRequest: pageController.requestChatRename(cell.chatID)

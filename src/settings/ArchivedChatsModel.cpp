@@ -289,7 +289,7 @@ void ArchivedChatsModel::unarchive(const QString &id)
     QSet<QUuid> archived = m_main.archivedChatIDs();
     archived.remove(*uuid);
     m_main.setArchivedChatIDs(archived);
-    m_main.saveChatFlags();
+    m_main.chatLists()->saveChatFlags();
     if (summary)
         m_main.chatLists()->restoreRecentChat(*summary);
     else

@@ -243,7 +243,7 @@ bool DataControlController::deleteAllChats()
     }
     m_main.setPinnedChatIDs({});
     m_main.setArchivedChatIDs({});
-    m_main.saveChatFlags();
+    m_main.chatLists()->saveChatFlags();
     m_main.setSelectedChat(std::nullopt);
     m_main.setNewChatTrigger(QUuid::createUuid());
     m_main.loadRecentChats();

@@ -234,7 +234,7 @@ public:
     Q_INVOKABLE void updateLaunchAtLogin(bool enabled);
     bool isBelowMinimumRequiredVersion(const std::optional<QString> &minimum) const;
 
-    // Chats: the selection here, the lists in chatLists().
+    // Chats: the selection here; the lists, their marks and their operations in chatLists().
     ChatLists *chatLists() const { return m_chatLists; }
     RecentChatsModel *recentChatsModel() const { return m_chatLists->recentChatsModel(); }
     const QList<RecentChat> &recentChats() const { return m_chatLists->recentChats(); }
@@ -248,30 +248,23 @@ public:
     void setPinnedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setPinnedChatIDs(ids); }
     const QSet<QUuid> &archivedChatIDs() const { return m_chatLists->archivedChatIDs(); }
     void setArchivedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setArchivedChatIDs(ids); }
-    Q_INVOKABLE void loadRecentChats() { m_chatLists->loadRecentChats(); }
+    void loadRecentChats() { m_chatLists->loadRecentChats(); }
     void addRecentChat(const RecentChat &chat) { m_chatLists->addRecentChat(chat); }
     // Do nothing while the chat-interaction lock is on.
     void openChat(const RecentChat &chat);
     Q_INVOKABLE void newChat();
-    void togglePin(const QUuid &id) { m_chatLists->togglePin(id); }
     // Archiving the selected chat also clears the selection. One chat's mark is kept as a pin
     // is; the marks of many are first written to the file (without waiting for it), and
     // when they cannot be, nothing changes and the alert says why.
     void archiveChat(const QUuid &id);
     void archiveAllChats(const QList<QUuid> &ids);
-    void removeChatFlags(const QUuid &id) { m_chatLists->removeChatFlags(id); }
-    Q_INVOKABLE void saveChatFlags() { m_chatLists->saveChatFlags(); }
     Q_INVOKABLE void prepareStateForMenuBarOpen();
     // The same operations for QML, with chats named by their id text. openChat opens the
     // stored chat with that id (a listed chat no longer stored opens as listed); an unknown
     // or malformed id does nothing.
     Q_INVOKABLE void openChat(const QString &id);
-    Q_INVOKABLE void togglePin(const QString &id) { m_chatLists->togglePin(id); }
     Q_INVOKABLE void archiveChat(const QString &id);
     Q_INVOKABLE void archiveAllChats(const QStringList &ids);
-    Q_INVOKABLE void removeChatFlags(const QString &id) { m_chatLists->removeChatFlags(id); }
-    Q_INVOKABLE bool isPinned(const QString &id) const { return m_chatLists->isPinned(id); }
-    Q_INVOKABLE bool isArchived(const QString &id) const { return m_chatLists->isArchived(id); }
 
     // The move-to-project dialog is one of the window's overlays; the project state tells.
     void setMoveChatDialogPresented(bool presented);

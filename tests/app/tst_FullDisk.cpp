@@ -146,7 +146,7 @@ private slots:
                 QDateTime::fromSecsSinceEpoch(1700000000 + n), std::nullopt));
         app.main->setPinnedChatIDs({chatId(1)});
         app.main->setArchivedChatIDs({chatId(2)});
-        app.main->saveChatFlags();
+        app.main->chatLists()->saveChatFlags();
         app.main->loadRecentChats();
         auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->answer = TestSupport::FullDisk::root() + QStringLiteral("/Exports/chats.txt");

@@ -273,7 +273,7 @@ private slots:
     void recentsListTheFirstSixAndOpenOnClick()
     {
         QVERIFY(load(9));
-        main->togglePin(AppStateFixture::chatId(8));
+        main->chatLists()->togglePin(AppStateFixture::chatId(8));
         QVERIFY(find(QStringLiteral("recentsHeader"))->isVisible());
         QTRY_COMPARE(recentRows().size(), 6);
         const QList<QQuickItem *> rows = recentRows();
@@ -640,7 +640,7 @@ private slots:
     void screenshots()
     {
         QVERIFY(load(5));
-        main->togglePin(AppStateFixture::chatId(3));
+        main->chatLists()->togglePin(AppStateFixture::chatId(3));
         host->click(entry(QStringLiteral("entryProjects")));
         host->hover(entry(QStringLiteral("entryChats")));
         QVERIFY(TestSupport::waitForStillPicture(host->window()));

@@ -354,7 +354,7 @@ private slots:
 
         // Pin.
         QVERIFY(openPopoverRow("pinAction"));
-        QVERIFY(app().isPinned(idText));
+        QVERIFY(app().chatLists()->isPinned(idText));
         QTRY_VERIFY(!screen()->showActionsPopover());
         QVERIFY(screen()->isCurrentChatPinned());
 
@@ -408,7 +408,7 @@ private slots:
 
         // Archive: out of the recents, and an empty chat on screen.
         QVERIFY(openPopoverRow("archiveAction"));
-        QVERIFY(app().isArchived(idText));
+        QVERIFY(app().chatLists()->isArchived(idText));
         QTRY_VERIFY(shown("emptyStateView"));
         QVERIFY(app().selectedChatID().isEmpty());
 
@@ -423,8 +423,8 @@ private slots:
         host->click(find("deleteButton"));
         QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
         QVERIFY(!ChatDataService::shared().loadSession(id));
-        QVERIFY(!app().isPinned(idText));
-        QVERIFY(!app().isArchived(idText));
+        QVERIFY(!app().chatLists()->isPinned(idText));
+        QVERIFY(!app().chatLists()->isArchived(idText));
         QTRY_VERIFY(shown("emptyStateView"));
         QVERIFY(app().selectedChatID().isEmpty());
     }

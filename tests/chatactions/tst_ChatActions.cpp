@@ -68,7 +68,7 @@ private slots:
         const QUuid id = QUuid::createUuid();
         const QDateTime created = QDateTime::fromSecsSinceEpoch(1700000000);
         QVERIFY(chats.saveSession(id, "Kept", StoredChats::exchange(), created, std::nullopt));
-        app.main->togglePin(id);
+        app.main->chatLists()->togglePin(id);
         app.main->loadRecentChats();
         app.main->setSelectedChat(chats.loadSession(id));
         const auto listed = [this, id] {

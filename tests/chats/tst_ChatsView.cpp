@@ -278,7 +278,7 @@ private slots:
         QVERIFY(app.main->pinnedChatIDs().contains(oldest));
         QCOMPARE(headings().first(),
                  QLocale::system().toString(now.addDays(-60).date(), "MMMM yyyy"));
-        app.main->togglePin(oldest);
+        app.main->chatLists()->togglePin(oldest);
         QTRY_COMPARE(rowTitles(), (QStringList{"Newest", "Middle", "Oldest"}));
 
         app.main->openChat(idText(oldest));
@@ -687,7 +687,7 @@ private slots:
     void deletePinned()
     {
         const QUuid id = storeChat("Doomed", QDateTime::currentDateTime());
-        app.main->togglePin(id);
+        app.main->chatLists()->togglePin(id);
         QVERIFY(load());
         QVERIFY(choose("Doomed", "deleteEntry"));
         QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
@@ -781,7 +781,7 @@ private slots:
             project = ProjectDataService::shared().createProject("Camping");
         const QUuid id = storeChat("<b>x</b>", QDateTime::currentDateTime().addSecs(-300), project);
         if (pinned)
-            app.main->togglePin(id);
+            app.main->chatLists()->togglePin(id);
         QVERIFY(load());
         QQuickItem *target = row("<b>x</b>");
         QVERIFY(target);

@@ -267,8 +267,8 @@ private slots:
         const QUuid archived = storeChat("archived", a, 2);
         const QUuid open = storeChat("open", a, 3);
         const QUuid elsewhere = storeChat("elsewhere", std::nullopt, 4);
-        app.main->togglePin(pinned);
-        app.main->togglePin(elsewhere);
+        app.main->chatLists()->togglePin(pinned);
+        app.main->chatLists()->togglePin(elsewhere);
         app.main->archiveChat(archived);
         app.main->openChat(*ChatDataService::shared().loadSession(open));
         vm()->loadProjects();

@@ -210,7 +210,7 @@ private slots:
         const QUuid beta = ProjectDataService::shared().createProject("Beta");
         const QUuid b1 = storeChat("b1", beta, 1);
         storeChat("b2", beta, 2);
-        app.main->togglePin(b1);
+        app.main->chatLists()->togglePin(b1);
         screen()->appear();
         QTRY_COMPARE(findAll(host->root(), "projectCard").size(), 2);
         QCOMPARE(text("projectCount"), QString("2 Projects"));
@@ -397,7 +397,7 @@ private slots:
         // Delete a pinned chat that is open in the chat screen: out of the store, the pins
         // and the selection.
         const QUuid a5 = storeChat("a5", a, 5);
-        app.main->togglePin(a5);
+        app.main->chatLists()->togglePin(a5);
         app.main->openChat(*ChatDataService::shared().loadSession(a5));
         app.main->setCurrentScreen(AppScreen::Projects);
         vm()->loadChatsForSelectedProject();
@@ -431,7 +431,7 @@ private slots:
         QCOMPARE(vm()->selectedProject()->id, a);
 
         // Delete the project from the page: back to the grid, none of its chats marked.
-        app.main->togglePin(a6);
+        app.main->chatLists()->togglePin(a6);
         host->click(find("projectPageActionsButton"));
         QTRY_VERIFY(shown("pageDeleteAction"));
         host->click(find("pageDeleteAction"));

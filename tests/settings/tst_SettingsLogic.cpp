@@ -280,7 +280,7 @@ private slots:
         storeChat(4, "not archived", 400);
         state->setArchivedChatIDs(ids({1, 2, 3, 77}));
         state->setPinnedChatIDs(ids({3}));
-        state->saveChatFlags();
+        state->chatLists()->saveChatFlags();
         state->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(3)));
 
@@ -974,7 +974,7 @@ private slots:
         QCOMPARE(kept.size(), 1);
         state->setPinnedChatIDs(ids({1}));
         state->setArchivedChatIDs(ids({2}));
-        state->saveChatFlags();
+        state->chatLists()->saveChatFlags();
         state->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
@@ -1004,7 +1004,7 @@ private slots:
         disk->full = false;
         context.setFaultInjectorForTesting({});
         QVERIFY(PersistenceController::shared().save());
-        state->saveChatFlags();
+        state->chatLists()->saveChatFlags();
         UserDefaults::flushAll();
         QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 3);
         UserDefaults::resetForTesting();
@@ -1033,7 +1033,7 @@ private slots:
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);
         state->setPinnedChatIDs(ids({1}));
-        state->saveChatFlags();
+        state->chatLists()->saveChatFlags();
         state->loadRecentChats();
         UserDefaults::flushAll();
 

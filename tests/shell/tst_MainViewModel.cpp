@@ -270,7 +270,7 @@ private slots:
         auto vm = make();
         QCOMPARE(vm->preferences()->userLanguageCode(), QStringLiteral("de"));
         QCOMPARE(UserDefaults::standard().string("userLanguageCode"), QStringLiteral("de"));
-        vm->togglePin(uuid(1));
+        vm->chatLists()->togglePin(uuid(1));
         QCOMPARE(vm->pinnedChatIDs(), ids({1})); // kept for the run only
         QVERIFY(!UserDefaults::standard().contains("pinnedChatIDs"));
         QVERIFY(vm->pendingLaunchAtLoginIntro());
@@ -559,7 +559,7 @@ private slots:
         auto vm = make();
         vm->archiveChat(uuid(1));
         QCOMPARE(numbers(vm->recentChats()), QList<int>{2});
-        vm->togglePin(uuid(1));
+        vm->chatLists()->togglePin(uuid(1));
         QCOMPARE(vm->pinnedChatIDs(), ids({1}));
         QVERIFY(vm->archivedChatIDs().isEmpty());
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{1, 2}));
@@ -568,7 +568,7 @@ private slots:
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
         QCOMPARE(vm->recentChatsModel()->get(0).value("isPinned"), QVariant(true));
 
-        vm->togglePin(uuid(1));
+        vm->chatLists()->togglePin(uuid(1));
         QVERIFY(vm->pinnedChatIDs().isEmpty());
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{2, 1}));
     }
@@ -578,7 +578,7 @@ private slots:
         m_store = {chat(1, 10), chat(2, 20)};
         auto vm = make();
         vm->openChat(m_store.first());
-        vm->togglePin(uuid(1));
+        vm->chatLists()->togglePin(uuid(1));
         vm->setCurrentScreen(AppScreen::Settings);
         const QUuid trigger = vm->newChatTrigger();
 
@@ -614,11 +614,11 @@ private slots:
     {
         m_store = {chat(1, 10), chat(2, 20)};
         auto vm = make();
-        vm->togglePin(uuid(1));
+        vm->chatLists()->togglePin(uuid(1));
         vm->archiveChat(uuid(2));
         const QList<int> before = numbers(vm->recentChats());
-        vm->removeChatFlags(uuid(1));
-        vm->removeChatFlags(uuid(2));
+        vm->chatLists()->removeChatFlags(uuid(1));
+        vm->chatLists()->removeChatFlags(uuid(2));
         QVERIFY(vm->pinnedChatIDs().isEmpty() && vm->archivedChatIDs().isEmpty());
         QCOMPARE(numbers(vm->recentChats()), before);
         QCOMPARE(MainViewModel::userDefault()->value("archivedChatIDs"), QVariant(QVariantList{}));
@@ -628,7 +628,7 @@ private slots:
     {
         m_store = {chat(1, 10), chat(2, 20), chat(3, 30)};
         auto vm = make();
-        vm->togglePin(uuid(1));
+        vm->chatLists()->togglePin(uuid(1));
         vm->archiveChat(uuid(2));
         vm = relaunch(vm);
         QCOMPARE(vm->pinnedChatIDs(), ids({1}));

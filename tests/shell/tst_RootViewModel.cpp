@@ -229,7 +229,7 @@ private slots:
         start(stored);
         // Pinning chat 5 moves it to the front of the state's list.
         if (stored >= 5)
-            main->togglePin(AppStateFixture::chatId(5));
+            main->chatLists()->togglePin(AppStateFixture::chatId(5));
         const QVariantList rows = root->recentRows();
         QCOMPARE(rows.size(), shown);
         const QList<RecentChat> &recent = main->recentChats();
@@ -248,7 +248,7 @@ private slots:
     {
         start(3);
         QSignalSpy rows(root, &RootViewModel::recentRowsChanged);
-        main->togglePin(AppStateFixture::chatId(2));
+        main->chatLists()->togglePin(AppStateFixture::chatId(2));
         QVERIFY(rows.size() >= 1);
         QVERIFY(root->recentRows().first().toMap().value("isPinned").toBool());
         RecentChat fresh = AppStateFixture::chats(1).first();

@@ -27,7 +27,7 @@ public:
         restart();
         main->setPinnedChatIDs({});
         main->setArchivedChatIDs({});
-        main->saveChatFlags();
+        main->chatLists()->saveChatFlags();
     }
 
     // The state made afresh over the same store and settings, as at a new launch; between
