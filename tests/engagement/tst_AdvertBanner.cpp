@@ -438,13 +438,13 @@ private slots:
 
         QQuickItem *capsule = part("advertCapsule");
         const qreal h = capsule->height();
-        host->moveTo(capsule->mapToScene(QPointF(2, h - 2)).toPoint());
-        host->clickAt(capsule->mapToScene(QPointF(2, h - 2)).toPoint());
+        host->moveTo(capsule, QPointF(2, h - 2));
+        host->clickAt(capsule, QPointF(2, h - 2));
         QVERIFY(opened.isEmpty());
         QVERIFY(!capsule->property("hovered").toBool());
-        host->moveTo(capsule->mapToScene(QPointF(h / 2, h / 2)).toPoint());
+        host->moveTo(capsule, QPointF(h / 2, h / 2));
         QTRY_VERIFY(capsule->property("hovered").toBool());
-        host->clickAt(capsule->mapToScene(QPointF(h / 2, h / 2)).toPoint());
+        host->clickAt(capsule, QPointF(h / 2, h / 2));
         QCOMPARE(opened, QList<QUrl>{QUrl("https://example.org/")});
         stopStandin();
     }
