@@ -130,9 +130,9 @@ void ChatScreenController::setRenameText(const QString &text)
     publish(m_renameText, text, this, &ChatScreenController::renameTextChanged);
 }
 
-void ChatScreenController::setShownointernetAlert(bool show)
+void ChatScreenController::setShowNoInternetAlert(bool show)
 {
-    publish(m_shownointernetAlert, show, this, &ChatScreenController::shownointernetAlertChanged);
+    publish(m_showNoInternetAlert, show, this, &ChatScreenController::showNoInternetAlertChanged);
 }
 
 void ChatScreenController::setIsAtBottom(bool atBottom)

@@ -45,8 +45,8 @@ class ChatScreenController : public QObject {
         QVariant exportAlertMessage READ exportAlertMessageValue NOTIFY exportAlertMessageChanged)
     Q_PROPERTY(bool exportAlertIsSuccess READ exportAlertIsSuccess NOTIFY exportAlertMessageChanged)
     // The offline alert; the message list raises it before a regeneration.
-    Q_PROPERTY(bool shownointernetAlert READ shownointernetAlert WRITE setShownointernetAlert NOTIFY
-                   shownointernetAlertChanged)
+    Q_PROPERTY(bool showNoInternetAlert READ showNoInternetAlert WRITE setShowNoInternetAlert NOTIFY
+                   showNoInternetAlertChanged)
     // The end of the message list is on screen; the message list keeps it.
     Q_PROPERTY(bool isAtBottom READ isAtBottom WRITE setIsAtBottom NOTIFY isAtBottomChanged)
     Q_PROPERTY(bool isCurrentChatPinned READ isCurrentChatPinned NOTIFY isCurrentChatPinnedChanged)
@@ -85,8 +85,8 @@ public:
     CreateProjectDialogState *createProjectDialog() const { return m_createProjectDialog; }
     std::optional<QString> exportAlertMessage() const { return m_actions->exportAlertMessage(); }
     bool exportAlertIsSuccess() const { return m_actions->exportAlertIsSuccess(); }
-    bool shownointernetAlert() const { return m_shownointernetAlert; }
-    void setShownointernetAlert(bool show);
+    bool showNoInternetAlert() const { return m_showNoInternetAlert; }
+    void setShowNoInternetAlert(bool show);
     bool isAtBottom() const { return m_isAtBottom; }
     void setIsAtBottom(bool atBottom);
     bool isCurrentChatPinned() const;
@@ -153,7 +153,7 @@ signals:
     void showActionsPopoverChanged();
     void renameTextChanged();
     void exportAlertMessageChanged();
-    void shownointernetAlertChanged();
+    void showNoInternetAlertChanged();
     void isAtBottomChanged();
     void isCurrentChatPinnedChanged();
     void shareNoticeChanged();
@@ -182,7 +182,7 @@ private:
     bool m_showDeleteConfirmation = false;
     bool m_showActionsPopover = false;
     QString m_renameText;
-    bool m_shownointernetAlert = false;
+    bool m_showNoInternetAlert = false;
     bool m_isAtBottom = true;
     QString m_unreadableNotice;
 

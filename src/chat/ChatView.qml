@@ -171,12 +171,12 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: controller.shownointernetAlert
+        active: controller.showNoInternetAlert
         sourceComponent: AppAlertView {
             objectName: "offlineAlert"
             title: qsTr("No Internet Connection")
             message: qsTr("Please check your internet connection and try again.")
-            onDismiss: controller.shownointernetAlert = false
+            onDismiss: controller.showNoInternetAlert = false
         }
     }
 

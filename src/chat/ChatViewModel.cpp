@@ -296,20 +296,7 @@ void ChatViewModel::abandonReplyInFlight()
 
 void ChatViewModel::startNewChat(const std::optional<QUuid> &projectID)
 {
-    abandonReplyInFlight();
-    m_messages->setMessages({});
-    setInputTextAndBump(QString());
-    m_composer->reset();
-    setChatTitle(QString());
-    setReplyState(false, std::nullopt);
-    setIsIncognito(false);
-    setSelectedResponseStyles(QString());
-    setEditingUserMessageID(std::nullopt);
-    m_promptEnhancer->close();
-    setIsEnhancingPrompt(false);
-    setActiveChatID(std::nullopt);
-    m_activeChatCreatedAt = m_clock->now();
-    setActiveProjectID(projectID);
+    resetSession(std::nullopt, m_clock->now(), projectID, {}, QString());
 }
 
 void ChatViewModel::startNewChat(const QString &projectID)
@@ -319,15 +306,23 @@ void ChatViewModel::startNewChat(const QString &projectID)
 
 void ChatViewModel::loadChat(const RecentChat &chat)
 {
-    abandonReplyInFlight();
-    setActiveChatID(chat.id);
     // A row without a creation time could never be saved, and would hold up every later save.
-    m_activeChatCreatedAt = chat.createdAt.isValid() ? chat.createdAt : m_clock->now();
-    setActiveProjectID(chat.projectID);
-    m_messages->setMessages(chat.messages);
+    resetSession(chat.id, chat.createdAt.isValid() ? chat.createdAt : m_clock->now(),
+                 chat.projectID, chat.messages, chat.title);
+}
+
+void ChatViewModel::resetSession(const std::optional<QUuid> &chatID, const QDateTime &createdAt,
+                                 const std::optional<QUuid> &projectID,
+                                 const QList<ChatMessage> &messages, const QString &title)
+{
+    abandonReplyInFlight();
+    setActiveChatID(chatID);
+    m_activeChatCreatedAt = createdAt;
+    setActiveProjectID(projectID);
+    m_messages->setMessages(messages);
     setInputTextAndBump(QString());
     m_composer->reset();
-    setChatTitle(chat.title);
+    setChatTitle(title);
     setReplyState(false, std::nullopt);
     setIsIncognito(false);
     setSelectedResponseStyles(QString());

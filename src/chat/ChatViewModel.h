@@ -262,6 +262,11 @@ private:
     void readSelectedModelPreference();
     // A reply still in flight when the chat is replaced: its events must not reach the new one.
     void abandonReplyInFlight();
+    // The one way a new or a stored chat replaces the session: everything but the switches,
+    // the chosen model and the connection starts afresh.
+    void resetSession(const std::optional<QUuid> &chatID, const QDateTime &createdAt,
+                      const std::optional<QUuid> &projectID, const QList<ChatMessage> &messages,
+                      const QString &title);
 
     // What the composer holds for the next send, taken by it.
     QList<ChatAttachment> takeComposerAttachments();

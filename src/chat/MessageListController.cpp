@@ -186,7 +186,7 @@ int MessageListController::regenerateMessage(const QString &id)
         return -1;
     if (m_networkChecker && !m_networkChecker->isConnected()) {
         if (m_screen)
-            m_screen->setShownointernetAlert(true);
+            m_screen->setShowNoInternetAlert(true);
         return -1;
     }
     const std::optional<QUuid> parsed = parseID(id);

@@ -241,7 +241,7 @@ private slots:
         QVERIFY(setOnline(false));
         const QList<ChatMessage> before = messages();
         QCOMPARE(list->regenerateMessage(idOf(before.at(1))), -1);
-        QVERIFY(screen->shownointernetAlert());
+        QVERIFY(screen->showNoInternetAlert());
         TestSupport::processPendingEvents(); // a regeneration would go out as a task of its own
         QCOMPARE(snapshot(messages()), snapshot(before));
         QVERIFY(!session->isStreaming());
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(list->regenerateMessage(idOf(before.at(row))), expectedScrollRow);
         // Not yet: the request goes out as a task of its own.
         QCOMPARE(snapshot(messages()), snapshot(before));
-        QVERIFY(!screen->shownointernetAlert());
+        QVERIFY(!screen->showNoInternetAlert());
         if (!regenerates) {
             TestSupport::processPendingEvents();
             QCOMPARE(snapshot(messages()), snapshot(before));

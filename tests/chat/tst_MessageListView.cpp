@@ -438,7 +438,7 @@ private slots:
         TestSupport::processPendingEvents(); // a regeneration would go out as a task of its own
         QCOMPARE(session()->messages().at(1).id, oldAnswer);
         QCOMPARE(chat->requests().size(), 0);
-        screen()->setShownointernetAlert(false);
+        screen()->setShowNoInternetAlert(false);
         listView()->setProperty("networkChecker", QVariant::fromValue<NetowrkChecker *>(nullptr));
 
         clickWhenStill(part(bubbles().at(1), "regenerateButton"));
