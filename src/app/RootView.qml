@@ -56,6 +56,11 @@ Item {
         onShownChanged: layer.sync()
         Component.onCompleted: layer.sync()
 
+        // Whatever the layer shows counts as an overlay of the window while it is raised.
+        OverlayPresence {
+            visible: layer.shown
+        }
+
         NumberAnimation {
             id: fade
             target: layer

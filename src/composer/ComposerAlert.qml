@@ -33,6 +33,8 @@ Popup {
     Item {
         anchors.fill: parent
 
+        OverlayPresence {}
+
         Loader {
             id: okLoader
             anchors.fill: parent

@@ -252,8 +252,7 @@ bool ComposerController::handleKey(int key, int modifiers, bool fieldEnabled, bo
         return true;
     }
 
-    const bool pasteKey = (key == Qt::Key_V && (modifiers & Qt::ControlModifier) && !shift) ||
-                          (key == Qt::Key_Insert && shift && !control);
+    const bool pasteKey = isPasteKey(key, modifiers);
     const QString text = m_viewModel ? m_viewModel->inputText() : QString();
     if (Graphemes::count(text) >= m_maxInputCharacters && !passesCap(key) && !control && !pasteKey)
         return true;
@@ -264,6 +263,14 @@ bool ComposerController::handleKey(int key, int modifiers, bool fieldEnabled, bo
     if (!data || !data->hasText())
         return false;
     return handlePaste(data->text(), fieldEnabled);
+}
+
+bool ComposerController::isPasteKey(int key, int modifiers)
+{
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+    return (key == Qt::Key_V && (modifiers & Qt::ControlModifier) && !shift) ||
+           (key == Qt::Key_Insert && shift && !control);
 }
 
 bool ComposerController::pasteSelection(bool fieldEnabled)

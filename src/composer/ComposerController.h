@@ -120,6 +120,8 @@ public:
     // composing: an input method shows pre-edit text.
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool fieldEnabled = true,
                                bool composing = false);
+    // Ctrl+V or Shift+Insert.
+    static bool isPasteKey(int key, int modifiers);
     // A paste of the given text by any route (keys, menu, middle click). True when the
     // composer takes it.
     Q_INVOKABLE bool handlePaste(const QString &text, bool fieldEnabled = true);

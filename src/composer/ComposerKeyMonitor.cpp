@@ -1,6 +1,7 @@
 #include "ComposerKeyMonitor.h"
 
 #include "ComposerController.h"
+#include "ui/OverlayPresence.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -10,10 +11,12 @@ ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(
 bool ComposerKeyMonitor::focusIsInOverlay() const
 {
     QQuickWindow *window = watchedWindow();
-    if (!m_overlayLayer || !window)
+    if (!window)
         return false;
+    if (OverlayPresence::isInsideShownOverlay(window->activeFocusItem()))
+        return true;
     for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
-        if (item == m_overlayLayer)
+        if (item == m_overlayLayer && m_overlayLayer)
             return true;
     }
     return false;
@@ -24,9 +27,18 @@ bool ComposerKeyMonitor::eventFilter(QObject *watched, QEvent *event)
     // The window's own delivery only: the same press reaches the focused item afterwards.
     if (watched != watchedWindow() || event->type() != QEvent::KeyPress)
         return false;
-    if (!m_controller || !isVisible() || focusIsInOverlay())
+    if (!m_controller || !isVisible())
+        return false;
+    if (focusIsInOverlay())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    // An alert, dialog, sheet or card over the window: the keys are its own. Where it left the
+    // keyboard behind it (a confirmation without a field), typing, Return and pastes reach
+    // nothing, not the draft behind it; other commands (the window's shortcuts) go on.
+    if (OverlayPresence::anyShownIn(watchedWindow())) {
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        return !command || ComposerController::isPasteKey(key->key(), int(key->modifiers()));
+    }
     if (!m_controller->handleKey(key->key(), int(key->modifiers()), m_fieldEnabled, m_composing))
         return false;
     event->accept();

@@ -11,8 +11,9 @@ class ComposerController;
 // apply to every key press the window receives, whatever item has the keyboard focus, so
 // Return after a click into a reply's text still sends. It draws nothing; placed in the
 // composer, it acts only while the composer is shown (effectively visible) and stands aside
-// while a popup layer holds the focus (the composer's own alerts, any dialog drawn over the
-// window); the application state's overlays are the controller's to check.
+// while any alert, dialog, sheet or card is shown over the window (OverlayPresence), whatever
+// layer draws it, or while the popup layer holds the focus; the application state's overlays
+// are the controller's to check.
 class ComposerKeyMonitor : public WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT

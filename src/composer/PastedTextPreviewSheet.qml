@@ -40,6 +40,8 @@ Popup {
         anchors.fill: parent
         clip: true
 
+        OverlayPresence {}
+
         Item {
             id: header
             width: parent.width

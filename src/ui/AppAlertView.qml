@@ -20,6 +20,8 @@ Item {
     Keys.onReturnPressed: alert.dismiss()
     Keys.onEnterPressed: alert.dismiss()
 
+    OverlayPresence {}
+
     Rectangle {
         anchors.fill: parent
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.3)

@@ -13,6 +13,8 @@ Item {
     implicitWidth: 64
     implicitHeight: 64
 
+    OverlayPresence {}
+
     Rectangle {
         objectName: "loadingBackdrop"
         anchors.fill: parent

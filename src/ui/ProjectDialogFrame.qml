@@ -39,6 +39,8 @@ Item {
     Component.onCompleted: frame.focusInitialItem()
     onVisibleChanged: frame.focusInitialItem()
 
+    OverlayPresence {}
+
     Rectangle {
         objectName: "dialogBackdrop"
         anchors.fill: parent

@@ -13,6 +13,8 @@
 #include "backend/NetworkPathSource.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
+#include "chatactions/ChatActions.h"
+#include "chatexport/ExportResult.h"
 #include "core/Graphemes.h"
 #include "core/InputLimits.h"
 #include "platform/SaveDialogService.h"
@@ -588,6 +590,60 @@ Item {
         QVERIFY(screen()->exportAlertIsSuccess());
         screen()->dismissExportAlert();
         QTRY_VERIFY(!shown("exportAlert"));
+    }
+
+    // Under each of the screen's alerts and dialogs, Return and a paste are the alert's, not
+    // the composer's: with a draft in the composer nothing is sent or pasted and the draft
+    // stays as typed; Return dismisses an alert (a confirmation has no keys and stays).
+    void returnAndPastesStandAsideUnderTheScreensAlerts_data()
+    {
+        QTest::addColumn<QString>("overlay"); // object name of what shows
+        QTest::addColumn<bool>("returnDismisses");
+        QTest::newRow("Export Complete") << "exportAlert" << true;
+        QTest::newRow("Export Failed") << "exportAlert" << true;
+        QTest::newRow("No Internet Connection") << "offlineAlert" << true;
+        QTest::newRow("Share") << "shareNoticeAlert" << true;
+        QTest::newRow("Messages Not Readable") << "unreadableAlert" << true;
+        QTest::newRow("Delete Chat") << "chatDeleteConfirmationDialog" << false;
+    }
+    void returnAndPastesStandAsideUnderTheScreensAlerts()
+    {
+        QFETCH(QString, overlay);
+        QFETCH(bool, returnDismisses);
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        QVERIFY(host->click(find("composerField")));
+        QVERIFY(host->typeText("Draft"));
+        QCOMPARE(session()->inputText(), QString("Draft"));
+
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        if (row == "Export Complete")
+            screen()->actions()->handleExportResult(ExportResult::success("Draft.md"));
+        else if (row == "Export Failed")
+            screen()->actions()->handleExportResult(ExportResult::failure("The disk is full."));
+        else if (row == "No Internet Connection")
+            screen()->setShowNoInternetAlert(true);
+        else if (row == "Share")
+            screen()->setShareNotice("Link copied.");
+        else if (row == "Messages Not Readable")
+            screen()->setUnreadableNotice("Kept aside.");
+        else
+            screen()->setProperty("showDeleteConfirmation", true);
+        QTRY_VERIFY(shown(overlay));
+        QVERIFY(host->waitForSettledScene());
+
+        // A paste long enough for a card, then Return.
+        QGuiApplication::clipboard()->setText(QString(4000, QLatin1Char('p')));
+        QVERIFY(host->pressKey(Qt::Key_V, Qt::ControlModifier));
+        QVERIFY(host->pressKey(Qt::Key_Return));
+        if (returnDismisses)
+            QTRY_VERIFY(!shown(overlay));
+        TestSupport::processPendingEvents();
+        QCOMPARE(shown(overlay), !returnDismisses);
+        QCOMPARE(session()->inputText(), QString("Draft"));
+        QVERIFY(session()->pastedTextAttachments().isEmpty());
+        QCOMPARE(session()->messages().size(), 0);
+        QVERIFY(chat->requests().isEmpty());
     }
 
     // Incognito: its own bars, no share, the exit button, and nothing stored.
