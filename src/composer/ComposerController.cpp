@@ -247,6 +247,8 @@ bool ComposerController::handleKey(int key, int modifiers, bool fieldEnabled, bo
         // An input method's pre-edit text is confirmed by this key, not sent.
         if (composing)
             return false;
+        // A field held by dictation or a rewrite sends nothing: the next transcript or the
+        // rewritten prompt would bring the sent words back into the field.
         if (fieldEnabled)
             QTimer::singleShot(0, this, &ComposerController::sendStep);
         return true;
@@ -285,20 +287,21 @@ bool ComposerController::pasteSelection(bool fieldEnabled)
 
 bool ComposerController::handlePaste(const QString &text, bool fieldEnabled)
 {
-    // A field disabled for dictation or a rewrite takes nothing.
-    if (!fieldEnabled || !m_viewModel)
+    if (!m_viewModel)
         return true;
     // More UTF-16 units than the limit is the only way to exceed it in characters.
     if (text.size() > pasteSizeLimit && Graphemes::count(text) > pasteSizeLimit) {
         QTimer::singleShot(0, this, [this] { setShowPasteTooLargeAlert(true); });
         return true;
     }
+    // A card leaves the field's text alone, so it is made while dictation or a rewrite holds
+    // the field too; inline text would be overwritten by them and is not taken then.
     if (PastedTextConfiguration::shouldConvertPasteToAttachment(text)) {
         QTimer::singleShot(0, this, [this, text] {
             if (m_viewModel)
                 m_viewModel->handlePastedText(text);
         });
-    } else {
+    } else if (fieldEnabled) {
         QTimer::singleShot(0, this, [this, text] { insertInline(text); });
     }
     return true;
