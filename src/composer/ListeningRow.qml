@@ -10,6 +10,7 @@ Row {
     spacing: 8
 
     Row {
+        id: labelBlock
         anchors.verticalCenter: parent.verticalCenter
         leftPadding: 10
         rightPadding: 10
@@ -23,7 +24,6 @@ Row {
         }
         Text {
             textFormat: Text.PlainText
-            id: label
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Listening...")
             font: AppFonts.font("GoogleSansFlex120pt-Medium", 12)
@@ -33,7 +33,8 @@ Row {
 
     Rectangle {
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(40, row.width - label.width - 38 - 32 - 2 * row.spacing)
+        // The free width between the label block and the stop button.
+        width: Math.max(40, row.width - labelBlock.width - stopButton.width - 2 * row.spacing)
         height: 32
         radius: 8
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.35)
@@ -45,6 +46,7 @@ Row {
     }
 
     Rectangle {
+        id: stopButton
         objectName: "stopListening"
         anchors.verticalCenter: parent.verticalCenter
         width: 32
