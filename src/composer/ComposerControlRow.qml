@@ -335,15 +335,13 @@ Item {
             opacity: enabled_ ? 1 : 0.5
             color: wandArea.containsMouse ? ColorResource.ivoryDark : ColorResource.ivoryMedium
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "enhanceSpinner"
                 anchors.centerIn: parent
                 width: 18
                 height: 18
-                padding: 0
                 visible: row.viewModel.isEnhancingPrompt
                 running: visible
-                palette.dark: ColorResource.cloudMedium
             }
             AppIcon {
                 anchors.centerIn: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Lanternfox
 
 // The square tile of one attachment, with corners of radius 8 whatever it shows: its
@@ -14,8 +13,8 @@ Item {
     // The placeholder names the file by its first characters rather than "FILE".
     property bool namesFile: false
     readonly property int kind: choice.kind
-    // The glyph and label over the cloudDark fill take the surface colour: the muted grey read
-    // at barely 1.4:1 on it and made the tile look disabled.
+    // The glyph, label and spinners over the cloudDark fill take the surface colour: the muted
+    // grey read at barely 1.4:1 on it and made the tile look disabled.
     readonly property color placeholderInk: ColorResource.ivoryMedium
 
     width: tile.size
@@ -42,6 +41,7 @@ Item {
             objectName: "attachmentThumbnailView"
             attachment: tile.attachment
             size: tile.size
+            placeholderInk: tile.placeholderInk
         }
     }
 
@@ -71,12 +71,12 @@ Item {
                     name: "attachment"
                     color: tile.placeholderInk
                 }
-                BusyIndicator {
+                SmallSpinner {
                     objectName: "attachmentRemoteSpinner"
                     anchors.centerIn: parent
                     width: 24
                     height: 24
-                    padding: 0
+                    tint: tile.placeholderInk
                     running: download.status === RemoteImageSource.Loading
                              || (download.status === RemoteImageSource.Ready && !picture.hasThumbnail)
                     visible: running

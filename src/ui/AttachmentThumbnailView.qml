@@ -11,6 +11,8 @@ Item {
     property var attachment
     // Side of the tile; the thumbnail is made at twice this many pixels.
     property real size: 80
+    // The spinner's colour over the placeholder's cloudDark fill.
+    required property color placeholderInk
     readonly property bool hasThumbnail: thumbnail.hasThumbnail
 
     width: view.size
@@ -30,7 +32,7 @@ Item {
             anchors.centerIn: parent
             scale: 0.7
             running: parent.visible
-            palette.dark: ColorResource.cloudMedium
+            palette.dark: view.placeholderInk
         }
     }
 

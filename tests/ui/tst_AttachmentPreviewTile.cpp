@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "EncodedImage.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
@@ -19,7 +20,11 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQmlProperty>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using TestSupport::findAll;
 using TestSupport::findIn;
@@ -329,6 +334,62 @@ private slots:
         QCOMPARE(picture->radius(), 8.0); // rounded like the other tiles
         QTRY_VERIFY(!findIn(tile, "attachmentRemotePlaceholder")->isVisible());
         QCOMPARE(server.module<StandinMediaHost>()->requestCount(QStringLiteral("photo.png")), 1);
+    }
+
+    // A spinner on a placeholder's cloudDark fill is drawn in the tile's ink, which reads on
+    // it in both appearances (the system's grey read at about 1.4:1 in light mode).
+    void placeholderSpinnersReadInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("spinner");
+        QTest::newRow("uploaded image, loading") << "attachmentRemoteSpinner";
+        QTest::newRow("picture without a thumbnail") << "thumbnailSpinner";
+    }
+    void placeholderSpinnersReadInBothAppearances()
+    {
+        QFETCH(QString, spinner);
+        // Takes the request and never answers, so the download stays under way.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString silentUrl =
+            QStringLiteral("http://127.0.0.1:%1/held.png").arg(silent.serverPort());
+        QQuickItem *tile =
+            loadTile(spinner == "thumbnailSpinner"
+                         ? file("lost.png", "image/png", dir.filePath(QStringLiteral("lost.png")))
+                         : file("held.png", "image/png", std::nullopt, silentUrl));
+        QVERIFY(tile);
+        QTRY_VERIFY(findIn(tile, spinner) && findIn(tile, spinner)->isVisible());
+        QQuickItem *item = findIn(tile, spinner);
+        QCOMPARE(QQmlProperty::read(item, "palette.dark").value<QColor>(),
+                 tile->property("placeholderInk").value<QColor>());
+        QVERIFY(host->waitForSettledScene());
+        for (const auto mode : {AppearanceMode::Light, AppearanceMode::Dark}) {
+            ColorResource::instance()->setAppearanceMode(mode);
+            const QColor fill = ColorResource::value(ColorResource::CloudDark, mode);
+            // Once the placeholder has taken the appearance's fill (colours may fade).
+            QTRY_COMPARE(host->window()->grabWindow().pixelColor(40, 3).rgb(), fill.rgb());
+            // What the spinner draws: the picture with it against the one without it.
+            const QImage with = host->window()->grabWindow();
+            item->setOpacity(0);
+            const QImage without = host->window()->grabWindow();
+            item->setOpacity(1);
+            double strongest = 1;
+            for (int y = 0; y < with.height(); ++y) {
+                for (int x = 0; x < with.width(); ++x) {
+                    if (with.pixel(x, y) != without.pixel(x, y) &&
+                        without.pixelColor(x, y).rgb() == fill.rgb())
+                        strongest =
+                            std::max(strongest, TestSupport::contrast(with.pixelColor(x, y), fill));
+                }
+            }
+            QVERIFY2(strongest >= 3,
+                     qPrintable(QStringLiteral("%1 in %2")
+                                    .arg(strongest)
+                                    .arg(mode == AppearanceMode::Light ? "light" : "dark")));
+            TestSupport::saveScreenshot(
+                host->window(),
+                QStringLiteral("attachment_%1_%2")
+                    .arg(spinner, mode == AppearanceMode::Light ? "light" : "dark"));
+        }
     }
 
     void screenshotsInLightAndDark()
