@@ -75,6 +75,19 @@ Item {
         border.color: ColorResource.miscBorder
         border.width: 1
 
+        // The field is only as tall as its text: a press anywhere else in the box puts the
+        // caret at its end. The field, the cards and the controls take their own presses.
+        MouseArea {
+            objectName: "composerBoxArea"
+            anchors.fill: parent
+            enabled: field.enabled
+            cursorShape: Qt.IBeamCursor
+            onPressed: {
+                field.forceActiveFocus();
+                field.cursorPosition = field.length;
+            }
+        }
+
         Column {
             id: column
             width: parent.width
@@ -136,6 +149,11 @@ Item {
                 width: parent.width
                 height: Math.min(field.implicitHeight,
                                  6 * fontMetrics.lineSpacing + field.topPadding + field.bottomPadding)
+                // A scroll bar takes presses along its edge even while it is not drawn: the
+                // text wraps, so there is none across, and none down until the text scrolls.
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                ScrollBar.vertical.policy: field.implicitHeight > fieldScroll.height
+                                           ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
                 FontMetrics {
                     id: fontMetrics
                     font: field.font
@@ -190,7 +208,12 @@ Item {
                     x: 12
                     y: 8
                     spacing: 8
-                    BusyIndicator { width: 16; height: 16; running: parent.visible }
+                    SmallSpinner {
+                        objectName: "restyleSpinner"
+                        width: 16
+                        height: 16
+                        running: parent.visible
+                    }
                     Text {
                         textFormat: Text.PlainText
                         text: qsTr("Restyling prompt...")

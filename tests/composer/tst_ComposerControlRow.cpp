@@ -1,4 +1,5 @@
 #include "ChatScreenFixture.h"
+#include "Contrast.h"
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 #include "chat/ChatViewModel.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QQmlProperty>
+
+#include <algorithm>
 
 // The composer's control row as the chat screen shows it, over the real store: the send
 // ring, the enhance spinner, the chips and the plus menu with its project submenu.
@@ -58,14 +61,63 @@ private slots:
         session()->setIsEnhancingPrompt(false);
     }
 
+    // The spinner beside "Restyling prompt..." is the enhance button's: 16 wide, drawn over
+    // its whole size (no padding left it a 4-point dot) in the muted colour, which reads on the
+    // panel in both appearances.
+    void restylingSpinnerIsDrawnWholeAndReads()
+    {
+        QVERIFY(load());
+        session()->setInputText("A question");
+        session()->setIsEnhancingPrompt(true);
+        QTRY_VERIFY(shown("restyleSpinner"));
+        QQuickItem *spinner = shown("restyleSpinner");
+        QCOMPARE(QSizeF(spinner->width(), spinner->height()), QSizeF(16, 16));
+        QCOMPARE(colorOf(spinner, "palette.dark"),
+                 colorOf(shown("enhanceSpinner"), "palette.dark"));
+        // The spinner fades in as it starts.
+        auto *ring = spinner->property("contentItem").value<QQuickItem *>();
+        QVERIFY(ring);
+        QTRY_COMPARE(ring->opacity(), 1.0);
+        QVERIFY(host->waitForSettledScene());
+        const QRectF box = spinner->mapRectToScene(QRectF(0, 0, 16, 16));
+        for (const bool dark : {false, true}) {
+            ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark
+                                                              : AppearanceMode::Light);
+            const QColor surface = ColorResource::instance()->color("ivoryMedium");
+            const QImage picture = host->window()->grabWindow();
+            const qreal dpr = picture.devicePixelRatio();
+            // The inked part of the spinner's box: its extent and its strongest contrast.
+            QRect inked;
+            double strongest = 1;
+            for (int y = int(box.top() * dpr); y < int(box.bottom() * dpr); ++y) {
+                for (int x = int(box.left() * dpr); x < int(box.right() * dpr); ++x) {
+                    const double ratio = TestSupport::contrast(picture.pixelColor(x, y), surface);
+                    strongest = std::max(strongest, ratio);
+                    if (ratio >= 1.5)
+                        inked |= QRect(x, y, 1, 1);
+                }
+            }
+            const QString where = dark ? "dark" : "light";
+            QVERIFY2(inked.width() >= 12 * dpr && inked.height() >= 12 * dpr,
+                     qPrintable(
+                         where +
+                         QStringLiteral(": inked %1 x %2").arg(inked.width()).arg(inked.height())));
+            QVERIFY2(strongest >= 3, qPrintable(where + QStringLiteral(": %1").arg(strongest)));
+        }
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+        saveBoth("composer_restyling_prompt");
+        session()->setIsEnhancingPrompt(false);
+    }
+
     // The context chip's symbol is 14 points (the web-search globe 20); switching a chip on
     // fades its text and icon together with its fill.
     void chipsSwitchWithAFade()
     {
         QVERIFY(load());
+        // The chips come with the row's first layout, after the screen has loaded.
+        QTRY_VERIFY(shown("contextChip") && shown("webSearchChip"));
         QQuickItem *context = shown("contextChip");
         QQuickItem *web = shown("webSearchChip");
-        QVERIFY(context && web);
         QQuickItem *contextIcon = TestSupport::findIn(context, "chipIcon");
         QCOMPARE(QSizeF(contextIcon->width(), contextIcon->height()), QSizeF(14, 14));
         QQuickItem *webIcon = TestSupport::findIn(web, "chipIcon");
@@ -92,6 +144,7 @@ private slots:
     void noProjectsOnlyCreateProject()
     {
         QVERIFY(load());
+        QTRY_VERIFY(shown("plusButton"));
         QVERIFY(host->click(shown("plusButton")));
         QTRY_VERIFY(shown("addToProjectRow"));
         QVERIFY(host->click(shown("addToProjectRow")));
@@ -121,6 +174,7 @@ private slots:
 
         // Made after the screen showed: the plus menu reads the store as it opens.
         const QUuid work = ProjectDataService::shared().createProject("Work");
+        QTRY_VERIFY(host->find("chatComposer") && shown("plusButton"));
         auto *controller = host->find("chatComposer")->property("controller").value<QObject *>();
         QVERIFY(controller);
         QVERIFY(host->click(shown("plusButton")));
@@ -165,6 +219,7 @@ private slots:
     void plusTooltipWaitsForItsMenuToClose()
     {
         QVERIFY(load());
+        QTRY_VERIFY(shown("plusButton"));
         QQuickItem *plus = shown("plusButton");
         auto *tooltip = plus->findChild<QObject *>("plusTooltip");
         QVERIFY(tooltip);

@@ -343,6 +343,27 @@ private slots:
         QCOMPARE(input(), before);
     }
 
+    // While dictation or a rewrite holds the field, Ctrl+V of a long text still makes its
+    // card, which leaves the field's text alone; a short text is not taken (the next
+    // transcript would overwrite it), and a huge one is refused with its alert.
+    void aLongPasteMakesItsCardWhileTheFieldIsHeld()
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        type("Dictated words");
+        clipboard->setText("short");
+        QVERIFY(m_composer->handleKey(Qt::Key_V, Qt::ControlModifier, false));
+        clipboard->setText(QString(4000, 'l'));
+        QVERIFY(m_composer->handleKey(Qt::Key_V, Qt::ControlModifier, false));
+        QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 1);
+        QCOMPARE(m_vm->pastedTextAttachments().first().content, QString(4000, 'l'));
+        clipboard->setText(QString(1'000'001, 'h'));
+        QVERIFY(m_composer->handleKey(Qt::Key_V, Qt::ControlModifier, false));
+        QTRY_VERIFY(m_composer->showPasteTooLargeAlert());
+        TestSupport::processPendingEvents();
+        QCOMPARE(m_vm->pastedTextAttachments().size(), 1);
+        QCOMPARE(input(), QString("Dictated words"));
+    }
+
     // --- file picker ------------------------------------------------------------------------
 
     void pickerRefusesWithItsTexts_data()
@@ -519,7 +540,9 @@ private slots:
         TestSupport::ComposerPanelHost host;
         QVERIFY2(host.loadPanel(m_vm.get(), m_network.get(), m_main.get(), "y: 290; width: 640",
                                 QSize(720, 620),
-                                "TextEdit { objectName: 'elsewhere'; width: 300 }"),
+                                "TextEdit { objectName: 'elsewhere'; width: 300 }\n"
+                                "Item { objectName: 'anyOverlay'; visible: false;"
+                                " OverlayPresence {} }"),
                  qPrintable(host.lastError()));
         QQuickItem *panel = host.panel();
         auto *field = host.find<QQuickItem>("composerField");
@@ -540,6 +563,17 @@ private slots:
         QCOMPARE(otherText(), QString("\n\n"));
         m_main->setShowAlert(false);
 
+        // Any overlay drawn over the window, known to no list: the key is neither sent nor
+        // handed to the item behind it.
+        host.find<QQuickItem>("anyOverlay")->setVisible(true);
+        QGuiApplication::clipboard()->setText("pasted");
+        host.pressKey(Qt::Key_Return);
+        host.pressKey(Qt::Key_V, Qt::ControlModifier);
+        TestSupport::processPendingEvents();
+        QCOMPARE(otherText(), QString("\n\n"));
+        QVERIFY(chat()->requests().isEmpty());
+        host.find<QQuickItem>("anyOverlay")->setVisible(false);
+
         panel->setVisible(false); // another screen shows
         host.pressKey(Qt::Key_Return);
         QCOMPARE(otherText(), QString("\n\n\n"));
@@ -558,6 +592,49 @@ private slots:
         QCOMPARE(otherText(), QString("\n\n\n"));
         host.pressKey(Qt::Key_Backspace);
         QCOMPARE(otherText(), QString("\n\n"));
+    }
+
+    // The field is a line high: a press anywhere else in the box puts the caret at the end
+    // of its text, so what is typed next goes there; a control in the box keeps its click.
+    void aClickAnywhereInTheBoxTypesIntoTheField_data()
+    {
+        QTest::addColumn<QString>("target"); // an item of the panel, or empty for the box
+        QTest::addColumn<QPointF>("at");     // in it, as parts of its size
+        QTest::newRow("between the chips and the buttons") << QString() << QPointF(0.55, 0.8);
+        QTest::newRow("left of the chips") << QString() << QPointF(0.008, 0.8);
+        QTest::newRow("bottom edge") << QString() << QPointF(0.5, 0.97);
+        QTest::newRow("below the line, in the field") << "composerField" << QPointF(0.9, 0.9);
+        QTest::newRow("right edge of the field") << "composerField" << QPointF(0.995, 0.5);
+        QTest::newRow("on the plus button") << "plusButton" << QPointF(0.5, 0.5);
+    }
+    void aClickAnywhereInTheBoxTypesIntoTheField()
+    {
+        QFETCH(QString, target);
+        QFETCH(QPointF, at);
+        TestSupport::ComposerPanelHost host;
+        QVERIFY2(host.loadPanel(m_vm.get(), m_network.get(), m_main.get(), "y: 40; width: 640",
+                                QSize(720, 300),
+                                "TextEdit { objectName: 'elsewhere'; y: 250; width: 300 }"),
+                 qPrintable(host.lastError()));
+        m_vm->setInputText("A fox");
+        auto *field = host.find<QQuickItem>("composerField");
+        auto *elsewhere = host.find<QQuickItem>("elsewhere");
+        QTRY_COMPARE(field->property("text").toString(), QString("A fox"));
+        elsewhere->forceActiveFocus();
+        QVERIFY(host.waitForSettledScene());
+        QQuickItem *item = target.isEmpty() ? host.panel() : host.find<QQuickItem>(target);
+        QVERIFY(item);
+        const QPointF local(item->width() * at.x(), item->height() * at.y());
+        QVERIFY(host.clickAt(item->mapToScene(local).toPoint()));
+        if (target == "plusButton") {
+            QTRY_VERIFY(host.controller()->showPlusMenu());
+            QVERIFY(!field->hasActiveFocus());
+            return;
+        }
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(host.typeText(" in a hat"));
+        QCOMPARE(input(), QString("A fox in a hat"));
+        QCOMPARE(elsewhere->property("text").toString(), QString());
     }
 
     // The panel grows with its text up to six lines and then scrolls, takes waiting files,
@@ -767,7 +844,16 @@ private slots:
         recognizer->sendPartial(recognizer->lastToken(), "Dictated words");
         QTRY_COMPARE(field->property("text").toString(), QString("Dictated words"));
         QVERIFY(TestSupport::waitForStillPicture(host.window()));
-        TestSupport::saveScreenshot(host.window(), "composer_listening");
+        // The stop button ends 12 inside the panel's edge, as the control row's buttons do.
+        QQuickItem *stop = host.find<QQuickItem>("stopListening");
+        QCOMPARE(stop->mapToItem(host.panel(), QPointF(stop->width(), 0)).x(),
+                 host.panel()->width() - 12);
+        ColorResource *colors = ColorResource::instance();
+        const AppearanceMode::Value before = colors->appearanceMode();
+        TestSupport::saveLightAndDark(host.window(), "composer_listening", [colors](bool dark) {
+            colors->setAppearanceMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
+        });
+        colors->setAppearanceMode(before);
         // Bars 2 wide with radius 1, however wide the row: the free width stays around them.
         const QList<QQuickItem *> bars = TestSupport::findAll(root, "waveformBar");
         QCOMPARE(bars.size(), 56);
