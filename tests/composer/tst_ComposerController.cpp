@@ -625,7 +625,7 @@ private slots:
         QQuickItem *item = target.isEmpty() ? host.panel() : host.find<QQuickItem>(target);
         QVERIFY(item);
         const QPointF local(item->width() * at.x(), item->height() * at.y());
-        QVERIFY(host.clickAt(item->mapToScene(local).toPoint()));
+        QVERIFY(host.clickAt(item, local));
         if (target == "plusButton") {
             QTRY_VERIFY(host.controller()->showPlusMenu());
             QVERIFY(!field->hasActiveFocus());
