@@ -156,6 +156,14 @@ void LanternfoxApp::windowContentShown()
         m_sequence->run();
 }
 
+void LanternfoxApp::setQuitGuard(QuitGuard *guard)
+{
+    if (m_quitGuard == guard)
+        return;
+    m_quitGuard = guard;
+    emit quitGuardChanged();
+}
+
 void LanternfoxApp::watchMainWindow(QWindow *window)
 {
     if (m_mainWindow)

@@ -3,6 +3,7 @@
 #include "platform/AppConstants.h"
 
 #include "app/AppDelegate.h"
+#include "app/QuitGuard.h"
 #include "app/StartupSequence.h"
 
 #include <QObject>
@@ -38,6 +39,8 @@ class LanternfoxApp : public QObject {
     Q_PROPERTY(QString splashStatus READ splashStatus NOTIFY splashStatusChanged)
     // How long the splash takes to fade out and the root view to fade in, in ms.
     Q_PROPERTY(int splashFadeDuration READ splashFadeDuration NOTIFY configured)
+    // What holds a quit back while changes cannot be written; none in tests without one.
+    Q_PROPERTY(QuitGuard *quitGuard READ quitGuard NOTIFY quitGuardChanged)
     // The app's name, as the main window's caption shows it.
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
 public:
@@ -104,6 +107,8 @@ public:
     int splashFadeDuration() const;
 
     AppDelegate &delegate() { return m_delegate; }
+    QuitGuard *quitGuard() const { return m_quitGuard; }
+    void setQuitGuard(QuitGuard *guard);
     StartupSequence *startupSequence() const { return m_sequence; }
 
     // The menu command and the tray's "Check for Updates…": log line, analytics event, check.
@@ -131,6 +136,7 @@ signals:
     void isPreparingRootViewChanged();
     void splashStatusChanged();
     void configured();
+    void quitGuardChanged();
     // The start-up routine has done its last step.
     void startupFinished();
     // The main window was closed and the program keeps running.
@@ -141,6 +147,7 @@ private:
     AppDelegate m_delegate;
     StartupSequence *m_sequence = nullptr;
     QPointer<QWindow> m_mainWindow;
+    QPointer<QuitGuard> m_quitGuard;
     bool m_handlesScheme = false;
     bool m_preparingRootView = false;
 };

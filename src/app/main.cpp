@@ -4,6 +4,8 @@
 #include "app/FrameReport.h"
 #include "app/LanternfoxApp.h"
 #include "app/LaunchOptions.h"
+#include "app/QuitGuard.h"
+#include "app/SaveFailureAlerts.h"
 #include "app/SingleInstanceChannel.h"
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
@@ -105,56 +107,6 @@ int main(int argc, char *argv[])
     // The main window's close decides by itself whether the program keeps running.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A failed save or settings write is told once per streak of failures; the changes stay.
-    const auto alert = [](const QString &text) {
-        auto *box = new QMessageBox(QMessageBox::Warning,
-                                    LanguageHandler::localized(QStringLiteral("Couldn't Save")),
-                                    text, QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    };
-    PersistenceController::setSaveFailurePresenter([alert](const QString &reason) {
-        alert(
-            LanguageHandler::localized(
-                QStringLiteral(
-                    "Your changes could not be saved (%1). They are kept and saved again with the next change and when you quit."))
-                .arg(reason));
-    });
-    const auto watchSettingsWrites = [&app, alert](UserDefaults &defaults) {
-        QObject::connect(&defaults, &UserDefaults::writeFailed, &app, [alert](const QString &reason) {
-            alert(
-                LanguageHandler::localized(
-                    QStringLiteral(
-                        "Your settings could not be saved (%1). They apply until you quit and are saved again with the next change."))
-                    .arg(reason));
-        });
-    };
-    // The standard domain is watched once the window shows, when its file has been read;
-    // without the suite, the suite is the standard domain.
-    UserDefaults *const settingsSuite = UserDefaults::settingsSuiteIfAvailable();
-    watchSettingsWrites(settingsSuite ? *settingsSuite : UserDefaults::standard());
-    // A damaged store was replaced by what could be read of it: the user hears it once.
-    PersistenceController::setRecoveryPresenter([](int chats, int lost,
-                                                   const QString &damagedPath) {
-        const QString message =
-            lost == 0
-                ? LanguageHandler::localized(
-                      QStringLiteral(
-                          "The chat store was damaged. %1 chats were recovered into a fresh store; the damaged copy was kept at %2."))
-                      .arg(chats)
-                      .arg(damagedPath)
-                : LanguageHandler::localized(
-                      QStringLiteral(
-                          "The chat store was damaged. %1 chats were recovered into a fresh store; up to %2 could not be read. The damaged copy was kept at %3."))
-                      .arg(chats)
-                      .arg(lost)
-                      .arg(damagedPath);
-        auto *box = new QMessageBox(QMessageBox::Warning,
-                                    LanguageHandler::localized(QStringLiteral("Chats Recovered")),
-                                    message, QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    });
     LanternfoxApp::initialiseServices();
     // The splash needs only the preferences: the chats are read once it is on screen, while
     // the store's check may still be under way.
@@ -162,6 +114,13 @@ int main(int argc, char *argv[])
     services.readChatsAtCreation = false;
     MainViewModel::setShared(new MainViewModel(std::move(services)));
     MainViewModel &state = MainViewModel::shared();
+    // A failed save or settings write is told once per streak of failures; the changes stay.
+    // The standard domain is watched once the window shows, when its file has been read;
+    // without the suite, the suite is the standard domain.
+    SaveFailureAlerts::presentStoreFailures(state);
+    UserDefaults *const settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+    SaveFailureAlerts::watchSettingsWrites(
+        settingsSuite ? *settingsSuite : UserDefaults::standard(), state);
     // The project and code-tool states outlive their screens: the program owns them.
     ProjectViewModel projects(&state);
     ProjectViewModel::setShared(&projects);
@@ -256,6 +215,13 @@ int main(int argc, char *argv[])
                                  });
     }
     lanternfox.watchMainWindow(window);
+    // A quit first writes what is pending; when it cannot, the user chooses. A start that
+    // quits by itself has no one to ask.
+    QuitGuard quitGuard(state, [&lanternfox] { lanternfox.handleDeepLink(QString()); });
+    if (!options.quitAfterStartup) {
+        quitGuard.install();
+        lanternfox.setQuitGuard(&quitGuard);
+    }
     // A chat saved in answer to an event is written once that event's frame is on screen.
     AfterNextFrame afterSavedFrame;
     PersistenceController::setSaveScheduler(
@@ -298,13 +264,14 @@ int main(int argc, char *argv[])
         // the dynamic loader) delayed the splash's first frame.
         WebSocketService::prepareTlsAhead();
         if (settingsSuite)
-            watchSettingsWrites(UserDefaults::standard());
+            SaveFailureAlerts::watchSettingsWrites(UserDefaults::standard(), state);
     });
     if (!options.url.isEmpty() && SingleInstanceChannel::isAcceptable(options.url.toUtf8()))
         QTimer::singleShot(0, &lanternfox,
                            [&lanternfox, url = options.url] { lanternfox.handleDeepLink(url); });
 
     const int status = QApplication::exec();
+    lanternfox.setQuitGuard(nullptr);
     PersistenceController::setSaveScheduler(nullptr);
     PersistenceController::saveBeforeQuit(); // what a failed or scheduled save left pending
     // The popover's view belongs to this engine; it goes first.

@@ -290,10 +290,8 @@ void ChatScreenController::confirmDelete()
 {
     const std::optional<QUuid> deleted = m_viewModel ? m_viewModel->activeChatID() : std::nullopt;
     if (deleted && !m_actions->remove(*deleted)) {
-        // The store still holds the chat: it stays open, and the alert says why.
+        // The store still holds the chat: it stays open, and the shared action's alert says why.
         setShowDeleteConfirmation(false);
-        main().showAlert(QStringLiteral("Couldn't Delete Chat"),
-                         QStringLiteral("This chat could not be deleted, so nothing changed."));
         return;
     }
     if (!deleted)

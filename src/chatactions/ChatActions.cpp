@@ -17,6 +17,10 @@
 
 namespace {
 
+const QString deleteFailedTitle = QStringLiteral("Couldn't Delete Chat");
+const QString deleteFailedMessage =
+    QStringLiteral("This chat could not be deleted, so nothing changed.");
+
 // A UUID in any of Qt's text forms; none for anything else.
 std::optional<QUuid> parseID(const QString &text)
 {
@@ -74,9 +78,10 @@ void ChatActions::archive(const QUuid &id)
 
 bool ChatActions::remove(const QUuid &id)
 {
-    // A chat the store still holds keeps its marks and stays open.
+    // A chat the store still holds keeps its marks and stays open; every screen says why.
     if (!ChatDataService::shared().deleteSession(id) || ChatDataService::shared().loadSession(id)) {
         refreshAfterStoreChange();
+        main().showAlert(deleteFailedTitle, deleteFailedMessage);
         return false;
     }
     main().chatLists()->removeChatFlags(id);

@@ -50,7 +50,7 @@ public:
     void archive(const QUuid &id);
     // Deletes the stored chat, then drops its pin and archive marks; when it was the selected
     // chat, the selection is cleared and a new chat begins. A delete the store could not save
-    // changes nothing; false then.
+    // changes nothing and raises the application's alert "Couldn't Delete Chat"; false then.
     bool remove(const QUuid &id);
     void moveToProject(const QUuid &chatId, const QUuid &projectId);
     void removeFromProject(const QUuid &chatId);

@@ -5,6 +5,7 @@
 #include "platform/UtilityQueue.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,7 +148,9 @@ AttachmentResult<QUrl> AttachmentPreparationService::storeAttachmentFileLocally(
     const QString folder = attachmentsFolder();
     if (!QDir().mkpath(folder))
         return AttachmentUploadError::systemError(
-            QStringLiteral("The folder \"%1\" could not be created.").arg(folder));
+            QCoreApplication::translate("AttachmentPreparationService",
+                                        "The folder “%1” could not be created.")
+                .arg(folder));
     const QString sourcePath = source.toLocalFile();
     const QString extension = extensionOf(QFileInfo(sourcePath).fileName());
     QString name = upperUuid();
@@ -156,7 +159,9 @@ AttachmentResult<QUrl> AttachmentPreparationService::storeAttachmentFileLocally(
     const QString target = folder + QLatin1Char('/') + name;
     if (QFileInfo::exists(target) && !QFile::remove(target))
         return AttachmentUploadError::systemError(
-            QStringLiteral("The file \"%1\" could not be replaced.").arg(name));
+            QCoreApplication::translate("AttachmentPreparationService",
+                                        "The file “%1” could not be replaced.")
+                .arg(name));
     QFile file(sourcePath);
     if (!file.copy(target))
         return AttachmentUploadError::systemError(file.errorString());

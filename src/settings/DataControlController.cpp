@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcDataControl, "lanternfox.settings.datacontrol")
 
@@ -266,21 +265,11 @@ void DataControlController::exportAllChats()
 
 void DataControlController::runExport(const QString &path)
 {
-    std::shared_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore();
-    if (!reader) {
-        // Told from the event loop, as a written file is.
-        QTimer::singleShot(0, this,
-                           [this, path] { finishExport(path, false, exportUnreadableMessage); });
-        return;
-    }
-    // The outcome comes back through the application object: it is told even when this
-    // page is gone by then.
+    // The outcome comes back through the application object: it is told, and the loader
+    // goes, even when this page is gone by then.
     QPointer<DataControlController> self(this);
     QPointer<MainViewModel> main(&m_main);
-    std::shared_ptr<FileWriter> writer = m_writer;
-    const ChatExportService::ExportDate date = m_exportDate();
-    (void)QtConcurrent::run([reader, writer, path, date, self, main] {
-        const ExportOutcome outcome = writeExport(*reader, *writer, path, date);
+    const auto report = [path, self, main](const ExportOutcome &outcome) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [outcome, path, self, main] {
@@ -295,6 +284,16 @@ void DataControlController::runExport(const QString &path)
                 }
             },
             Qt::QueuedConnection);
+    };
+    std::shared_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore();
+    if (!reader) { // told from the event loop, as a written file is
+        report({false, exportUnreadableMessage});
+        return;
+    }
+    std::shared_ptr<FileWriter> writer = m_writer;
+    const ChatExportService::ExportDate date = m_exportDate();
+    (void)QtConcurrent::run([reader, writer, path, date, report] {
+        report(writeExport(*reader, *writer, path, date));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ChatFlagsWriter.h"
 
 #include "ChatLists.h"
+#include "LanguageHandler.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
@@ -38,7 +39,7 @@ void ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QU
             return;
         }
         if (!guardedSuite) {
-            done(QStringLiteral("the settings could not be written"));
+            done(LanguageHandler::localized(QStringLiteral("The settings could not be written.")));
             return;
         }
         // The file keeps the old marks: so do the settings, unless the marks were changed
@@ -54,6 +55,7 @@ void ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QU
         }
         if (!restore.isEmpty())
             guardedSuite->setValues(restore);
-        done(QStringLiteral("%1 could not be written").arg(guardedSuite->filePath()));
+        done(LanguageHandler::localized(QStringLiteral("The file “%1” could not be written."))
+                 .arg(guardedSuite->filePath()));
     });
 }

@@ -53,9 +53,10 @@ void showErrorDialog(const QString &message)
 // What the user is told when the store cannot be opened, and why.
 QString cannotOpen(const QString &error)
 {
-    return QStringLiteral(
-               "The chat store could not be opened (%1). Nothing was changed; once the "
-               "cause is mended (free disk space, a readable disk), start the app again.")
+    return QCoreApplication::translate(
+               "PersistenceController",
+               // One literal: the interface-table check reads it whole.
+               "The chat store could not be opened (%1). Nothing was changed; once the cause is mended (free disk space, a readable disk), start the app again.")
         .arg(error);
 }
 
@@ -272,10 +273,20 @@ void PersistenceController::setSaveScheduler(SaveScheduler scheduler)
     saveSchedulerSlot() = std::move(scheduler);
 }
 
-void PersistenceController::saveBeforeQuit()
+bool PersistenceController::saveBeforeQuit(QString *reason)
 {
-    if (sharedSlot<Slot>())
-        sharedSlot<Slot>()->save();
+    PersistenceController *store = sharedSlot<Slot>().get();
+    if (!store || store->save())
+        return true;
+    if (reason)
+        *reason = store->viewContext().lastSaveError();
+    return false;
+}
+
+void PersistenceController::discardBeforeQuit()
+{
+    if (PersistenceController *store = sharedSlot<Slot>().get())
+        store->viewContext().discardChanges();
 }
 
 void PersistenceController::setSaveFailurePresenter(SaveFailurePresenter presenter)
@@ -382,7 +393,9 @@ void PersistenceController::setFatalErrorPresenter(FatalErrorPresenter presenter
 
 void PersistenceController::failUnresolved(const QString &description, const QString &reason)
 {
-    QString message = QStringLiteral("Unresolved Core Data error: ") + description;
+    QString message =
+        QCoreApplication::translate("PersistenceController", "Unresolved Core Data error: %1")
+            .arg(description);
     if (!reason.isEmpty())
         message = reason + QStringLiteral("\n\n") + message;
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

@@ -53,8 +53,10 @@ public:
     using SaveScheduler = std::function<void(std::function<void()> save)>;
     static void setSaveScheduler(SaveScheduler scheduler);
     // The shared instance's pending changes, written as the program ends (nothing when the
-    // store was never opened).
-    static void saveBeforeQuit();
+    // store was never opened). False, with the reason, when changes are still pending.
+    static bool saveBeforeQuit(QString *reason = nullptr);
+    // Drops the shared instance's pending changes: the user chose to quit without them.
+    static void discardBeforeQuit();
     using SaveFailurePresenter = std::function<void(const QString &reason)>;
     static void setSaveFailurePresenter(SaveFailurePresenter presenter);
 

@@ -1,17 +1,22 @@
 import QtQuick
 import Lanternfox
 
-// The one application-wide alert: a modal card with a title, a message and "OK" over the
-// whole window. Texts are shown as given (look them up before). OK, Return and Escape emit
-// dismiss; the rest of the window takes no input meanwhile.
+// The one application-wide alert: a modal card with a title, a message and "OK" (or another
+// dismissing title) over the whole window, and a second choice when one is given. Texts are
+// shown as given (look them up before). OK, Return and Escape emit dismiss; the rest of the
+// window takes no input meanwhile.
 Item {
     id: alert
     objectName: "appAlert"
 
     property string title
     property string message
+    // The button that dismisses; a second one, shown only when given, emits other().
+    property string okTitle: qsTr("OK")
+    property string otherTitle
 
     signal dismiss
+    signal other
 
     anchors.fill: parent
     focus: true
@@ -81,13 +86,34 @@ Item {
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    text: qsTr("OK")
+                    text: alert.okTitle
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
                     color: "white"
                 }
                 MouseArea {
                     anchors.fill: parent
                     onClicked: alert.dismiss()
+                }
+            }
+            Rectangle {
+                objectName: "alertOtherButton"
+                width: parent.width
+                height: 32
+                radius: 8
+                visible: alert.otherTitle.length > 0
+                color: "transparent"
+                border.width: 1
+                border.color: ColorResource.miscBorder
+                Text {
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    text: alert.otherTitle
+                    font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
+                    color: ColorResource.miscError
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: alert.other()
                 }
             }
         }

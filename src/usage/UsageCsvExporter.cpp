@@ -78,6 +78,13 @@ void UsageCsvExporter::exportCSV()
     QTimer::singleShot(0, this, [this, target = *path, text] { write(target, text); });
 }
 
+UsageCsvExporter::~UsageCsvExporter()
+{
+    // The page went before the write ran: nothing is written, and the loader goes with it.
+    if (m_writing && m_state)
+        m_state->setShowAppLoader(false);
+}
+
 void UsageCsvExporter::write(const QString &path, const QByteArray &data)
 {
     const std::shared_ptr<FileWriter> writer = writerSlot() ? writerSlot() : FileWriter::standard();

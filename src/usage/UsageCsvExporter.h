@@ -23,6 +23,7 @@ public:
     static inline const QString suggestedFileName = QStringLiteral("app-usage-report.csv");
 
     UsageCsvExporter(DudavaUsageManager *usage, MainViewModel *state, QObject *parent = nullptr);
+    ~UsageCsvExporter() override;
 
     // The file's text: header lines, then one row per index of the longest list (no line
     // feed after the last line, no quoting).

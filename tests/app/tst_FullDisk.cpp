@@ -11,6 +11,8 @@
 #include "StoredChats.h"
 #include "TestEnvironment.h"
 
+#include "app/QuitGuard.h"
+#include "app/SaveFailureAlerts.h"
 #include "chat/ChatViewModel.h"
 #include "chatactions/ChatActions.h"
 #include "platform/FileWriter.h"
@@ -26,6 +28,8 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QTimer>
+#include <QWidget>
 #include <sqlite3.h>
 
 namespace {
@@ -113,9 +117,11 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("told"); // the start of what the user is told
         QTest::newRow("send") << "send"
-                              << "Couldn't Save: database or disk is full";
+                              << "Couldn't Save: Your changes could not be saved (database or "
+                                 "disk is full)";
         QTest::newRow("rename") << "rename"
-                                << "Couldn't Save: database or disk is full";
+                                << "Couldn't Save: Your changes could not be saved (database or "
+                                   "disk is full)";
         QTest::newRow("Unpin All") << "Unpin All"
                                    << "Couldn't Unpin Chats: Your chats could not be unpinned";
         QTest::newRow("Archive All") << "Archive All"
@@ -125,7 +131,7 @@ private slots:
         QTest::newRow("export of all chats") << "export of all chats"
                                              << "Export Failed: No space left on device";
         QTest::newRow("export of one chat") << "export of one chat"
-                                            << "No space left on device";
+                                            << "Export Failed: No space left on device";
     }
 
     void anActionOnAFullDiskKeepsEveryFile()
@@ -163,21 +169,23 @@ private slots:
         const QStringList chatsBefore = storedChats();
         QCOMPARE(chatsBefore, (QStringList{"Chat 1", "Chat 2", "Chat 3"}));
 
-        // What the user is told: the program's alerts, and the box it shows for a failed save.
+        // What the user is told: the program's alerts, counted as they are raised, and what
+        // the one shown says in the end.
         QStringList shown;
-        PersistenceController::setSaveFailurePresenter([&shown](const QString &reason) {
-            shown << QStringLiteral("Couldn't Save: ") + reason;
-        });
-        const auto restorePresenter =
-            qScopeGuard([] { PersistenceController::setSaveFailurePresenter({}); });
         connect(app.main.get(), &MainViewModel::showAlertChanged, this, [&] {
             if (app.main->showAlert())
-                shown << app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg();
+                shown << app.main->alertTitle();
+        });
+        SaveFailureAlerts::presentStoreFailures(*app.main);
+        SaveFailureAlerts::watchSettingsWrites(UserDefaults::settingsSuite(), *app.main);
+        const auto restorePresenter = qScopeGuard([] {
+            PersistenceController::setSaveFailurePresenter({});
+            PersistenceController::setRecoveryPresenter({});
         });
         ChatActions actions;
         connect(&actions, &ChatActions::exportAlertMessageChanged, this, [&] {
             if (actions.exportAlertMessage())
-                shown << *actions.exportAlertMessage();
+                shown << QStringLiteral("Export Failed: ") + *actions.exportAlertMessage();
         });
         DataControlController bulk;
         QVERIFY(TestSupport::FullDisk::fill(0));
@@ -199,8 +207,16 @@ private slots:
             bulk.confirm();
         }
         QTRY_VERIFY(!shown.isEmpty());
-        QVERIFY2(shown.first().startsWith(told), qPrintable(shown.join('\n')));
+        // Once every write asked for has ended and been told: one alert, the program's own.
         UserDefaults::flushAll();
+        bool settled = false;
+        UserDefaults::settingsSuite().whenWritten(this, [&settled](bool) { settled = true; });
+        QTRY_VERIFY(settled);
+        if (app.main->showAlert())
+            shown.last() = app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg();
+        QVERIFY2(shown.size() == 1 && shown.first().startsWith(told), qPrintable(shown.join('\n')));
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible(), qPrintable(widget->metaObject()->className()));
         const QMap<QString, QByteArray> after = filesOnDisk();
         QVERIFY2(differences(before, after).isEmpty(), qPrintable(differences(before, after)));
         QCOMPARE(storedChats(), chatsBefore);
@@ -208,6 +224,71 @@ private slots:
         QCOMPARE(app.main->pinnedChatIDs(), QSet<QUuid>{chatId(1)});
         QCOMPARE(app.main->archivedChatIDs(), QSet<QUuid>{chatId(2)});
         qInfo("%s: %s", qPrintable(action), qPrintable(shown.join(QStringLiteral(" / "))));
+        TestSupport::FullDisk::makeRoom();
+    }
+
+    void aQuitOnAFullDiskWaitsForTheUsersAnswer_data()
+    {
+        QTest::addColumn<bool>("tryAgain");
+        QTest::newRow("try again once there is room") << true;
+        QTest::newRow("quit without saving") << false;
+    }
+
+    // A change kept in memory after its save failed is written at quit; when that fails too,
+    // the program does not end before its alert has said so, with both ways out: "Try Again"
+    // once there is room writes the change and ends the program, "Quit Without Saving" ends it
+    // without the change.
+    void aQuitOnAFullDiskWaitsForTheUsersAnswer()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(bool, tryAgain);
+        TestSupport::StoredAppState app;
+        app.begin();
+        QVERIFY(ChatDataService::shared().saveSession(
+            chatId(1), QStringLiteral("Before"),
+            {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?"))},
+            QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt));
+        SaveFailureAlerts::presentStoreFailures(*app.main);
+        const auto restorePresenter =
+            qScopeGuard([] { PersistenceController::setSaveFailurePresenter({}); });
+        QVERIFY(TestSupport::FullDisk::fill(0));
+        ChatActions actions;
+        QVERIFY(actions.rename(chatId(1), QStringLiteral("Renamed")));
+        QTRY_VERIFY(app.main->showAlert());
+        QVERIFY(app.main->alertMsg().startsWith("Your changes could not be saved"));
+        app.main->setShowAlert(false);
+
+        int windowShown = 0;
+        QuitGuard guard(*app.main, [&windowShown] { ++windowShown; });
+        guard.install();
+        QStringList told;
+        connect(&guard, &QuitGuard::isHoldingQuitChanged, this, [&] {
+            if (!guard.isHoldingQuit())
+                return;
+            told << app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg();
+            QVERIFY(app.main->showAlert());
+            if (tryAgain) {
+                TestSupport::FullDisk::makeRoom();
+                guard.tryAgain();
+            } else {
+                guard.quitWithoutSaving();
+            }
+        });
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Only a fault here leaves the loop waiting: it ends the test rather than hanging it.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+        watchdog.start(60'000);
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith("Couldn't Save: Your changes could not be saved "
+                                         "(database or disk is full). Try again once there is "
+                                         "room, or quit and lose them."),
+                 qPrintable(told.first()));
+        QCOMPARE(windowShown, 1);
+        QVERIFY(!app.main->showAlert());
+        QCOMPARE(storedChats(), QStringList{tryAgain ? "Renamed" : "Before"});
         TestSupport::FullDisk::makeRoom();
     }
 

@@ -89,6 +89,8 @@ private slots:
                                        std::nullopt));
         ChatActions actions;
         QVERIFY(!actions.remove(id));
+        QVERIFY(app.main->showAlert());
+        QCOMPARE(app.main->alertTitle(), QString("Couldn't Delete Chat"));
         QVERIFY(listed());
         QVERIFY(app.main->pinnedChatIDs().contains(id));
         QVERIFY(app.main->selectedChat());

@@ -14,6 +14,8 @@
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
+#include "store/ObjectContext.h"
+#include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
 #include "ui/ColorResource.h"
 
@@ -700,6 +702,32 @@ private slots:
         QVERIFY(!ChatDataService::shared().loadSession(id));
         QVERIFY(!app.main->pinnedChatIDs().contains(id));
         QCOMPARE(countText(), QString("0 Chats"));
+    }
+
+    // A delete the store cannot save keeps the row and says so, as the chat screen does.
+    void aFailedDeleteKeepsTheRowAndSaysSo()
+    {
+        const QUuid id = storeChat("Kept", QDateTime::currentDateTime());
+        QVERIFY(load());
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint point, StoreEntity) {
+            return point == ObjectContext::FaultPoint::Save;
+        });
+        const auto restore = qScopeGuard([&context] {
+            context.setFaultInjectorForTesting({});
+            context.discardChanges();
+        });
+        QVERIFY(choose("Kept", "deleteEntry"));
+        QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
+        host->click(find("deleteAcknowledgement"));
+        host->click(find("deleteButton"));
+        QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
+        QVERIFY(app.main->showAlert());
+        QCOMPARE(app.main->alertTitle(), QString("Couldn't Delete Chat"));
+        QCOMPARE(app.main->alertMsg(),
+                 QString("This chat could not be deleted, so nothing changed."));
+        QVERIFY(ChatDataService::shared().loadSession(id));
+        QCOMPARE(rowTitles(), QStringList{"Kept"});
     }
 
     // Export: success and failure raise the alert with the matching title, cancel shows

@@ -451,6 +451,13 @@ private slots:
         QCOMPARE(state->archivedChatIDs().contains(uuid(1)), saveFails);
         QCOMPARE(bool(state->selectedChat()), saveFails);
         QCOMPARE(state->newChatTrigger() != trigger, !saveFails);
+        // ... and says so, as the chat screen does.
+        QCOMPARE(state->showAlert(), saveFails);
+        if (saveFails) {
+            QCOMPARE(state->alertTitle(), QStringLiteral("Couldn't Delete Chat"));
+            QCOMPARE(state->alertMsg(),
+                     QStringLiteral("This chat could not be deleted, so nothing changed."));
+        }
     }
 
     void archivedPageAndArchiveAllReadNoConversation()
@@ -769,19 +776,50 @@ private slots:
         QVERIFY(!state->showAppLoader());
     }
 
+    void exportOutlivesItsPage_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("written on a worker") << true;
+        // Changes the store cannot write leave no reader: the failure is told from the loop.
+        QTest::newRow("no store reader") << false;
+    }
+
+    // The page may go before the export ends: the loader goes all the same, and the outcome
+    // is told.
     void exportOutlivesItsPage()
     {
+        QFETCH(bool, readable);
         storeChat(1, "kept", 0, {message(ChatMessage::MessageRole::user, "hi")});
-        const QString path = files.filePath("later.txt");
+        const QString path = files.filePath(readable ? "later.txt" : "never.txt");
         saveDialog->answer = path;
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        const auto restore = qScopeGuard([&context] {
+            context.setFaultInjectorForTesting({});
+            context.discardChanges();
+        });
+        if (!readable) {
+            context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
+                return p == ObjectContext::FaultPoint::Save;
+            });
+            QVERIFY(!ChatDataService::shared().saveSession(uuid(2), "pending", {}, at(1),
+                                                           std::nullopt));
+        }
         {
             DataControlController controller;
             controller.exportAllChats();
             QVERIFY(state->showAppLoader());
         }
         QTRY_VERIFY(!state->showAppLoader());
-        QVERIFY(readFile(path).contains("Title: kept"));
-        QVERIFY(!state->showAlert());
+        if (readable) {
+            QVERIFY(readFile(path).contains("Title: kept"));
+            QVERIFY(!state->showAlert());
+        } else {
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(state->showAlert());
+            QCOMPARE(state->alertTitle(), QStringLiteral("Export Failed"));
+            QCOMPARE(state->alertMsg(), QStringLiteral("Your chats could not be read, so no file "
+                                                       "was written. Please try again."));
+        }
     }
 
     void exportOfAnEmptyStoreAndACancelledDialog()

@@ -62,16 +62,50 @@ QString withoutCommentLines(const QString &source)
     return kept.join(QLatin1Char('\n'));
 }
 
+// The text between the parenthesis at `open` and the one that closes it, string and character
+// literals skipped whole.
+QString argumentsAt(const QString &source, qsizetype open)
+{
+    int depth = 1;
+    qsizetype i = open + 1;
+    for (; i < source.size() && depth > 0; ++i) {
+        const QChar c = source.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            for (++i; i < source.size() && source.at(i) != c; ++i) {
+                if (source.at(i) == QLatin1Char('\\'))
+                    ++i;
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        }
+    }
+    return source.mid(open + 1, i - open - 2);
+}
+
 // Every literal text the views pass to qsTr and the code to LanguageHandler::localized,
 // tr or QCoreApplication::translate (all answered from the tables), and every text the code
-// hands to a view in English for it to look up: marked with QT_TR_NOOP, or kept in a string
-// constant named for a shown text (…Text, …Title, …Message), whatever its type, so that a
-// bare C string is seen too. Adjacent literals count as one text.
+// hands to a view in English for it to look up: marked with QT_TR_NOOP, kept in a string
+// constant or assigned to a name for a shown text (…Text, …Title, …Message, …Notice),
+// whatever its type, so that a bare C string is seen too; every literal with words handed to
+// a path that shows it (the application's alert, an error or message field, a message box,
+// the store's stop message); and every literal a view gives a text property (text, title,
+// subtitle, message, …Title, …Text, …Message, …Label). Adjacent literals count as one text.
 QStringList literalTexts(const QString &root)
 {
     const QString literal = QStringLiteral("\"((?:\\\\.|[^\"\\\\])*)\"");
+    const QString literals = QStringLiteral("((?:") + literal + QStringLiteral("\\s*)+)");
+    const QString wrapper = QStringLiteral(
+        "(?:QStringLiteral\\(\\s*|QLatin1String\\(\\s*|QString::fromUtf8\\(\\s*|u8?)?");
     const QRegularExpression qmlCall(
         QStringLiteral("qsTr\\(\\s*(?:\"((?:\\\\.|[^\"\\\\])*)\"|'((?:\\\\.|[^'\\\\])*)')"));
+    const QRegularExpression qmlProperty(
+        QStringLiteral(
+            "(?:^|[{;\\s])(?:text|title|subtitle|message|placeholderText|\\w*Title|\\w*Text|"
+            "\\w*Message|\\w*Label)\\s*:\\s*(?:\"((?:\\\\.|[^\"\\\\])*)\"|'((?:\\\\.|[^'\\\\])*)')"
+            "\\s*(?:$|[;}])"),
+        QRegularExpression::MultilineOption);
     const QRegularExpression cppCall(
         QStringLiteral("(?:\\blocalized\\(\\s*(?:QStringLiteral\\(\\s*|QString::fromUtf8\\(\\s*|u)?"
                        "|\\btr\\(\\s*|\\bQT_TR_NOOP\\(\\s*"
@@ -81,11 +115,29 @@ QStringList literalTexts(const QString &root)
         QStringLiteral(
             "\\b(?:const\\s+char\\s*\\*\\s*(?:const\\s+)?|(?:const|constexpr)\\s+char\\s+"
             "|QString\\s+|QLatin1String\\s+|QStringView\\s+)"
-            "\\w*(?:Text|Title|Message)\\s*(?:\\[\\s*\\])?\\s*=\\s*"
-            "(?:QStringLiteral\\(\\s*|QLatin1String\\(\\s*|QString::fromUtf8\\(\\s*|u8?)?"
-            "((?:") +
-        literal + QStringLiteral("\\s*)+)"));
+            "\\w*(?:Text|Title|Message)\\s*(?:\\[\\s*\\])?\\s*=\\s*") +
+        wrapper + literals);
+    const QRegularExpression assigned(
+        QStringLiteral("(?:\\.|->|\\b)\\w*(?:Message|message|Title|title|Text|text|Notice|notice)"
+                       "\\s*=\\s*") +
+        wrapper + literals);
+    // Calls whose arguments the user sees: the alert, error and message fields, message boxes.
+    const QRegularExpression sink(QStringLiteral(
+        "(?:\\b(?:showAlert|presentAlert|setAlertTitle|setAlertMsg|showError|failUnresolved|"
+        "systemError|failure|set\\w*Error\\w*|set\\w*Message|set\\w*Notice)|QMessageBox::(?:"
+        "critical|warning|information|question)|\\bnew\\s+QMessageBox|\\bQMessageBox\\s+\\w+)"
+        "\\s*\\("));
+    const QRegularExpression translateContext(QStringLiteral("\\btranslate\\(\\s*") + literal +
+                                              QStringLiteral("\\s*,"));
+    const QRegularExpression run(literals);
     const QRegularExpression piece(literal);
+    const QRegularExpression words(QStringLiteral("[A-Za-z]{2}"));
+    const auto joined = [&](const QString &pieces) {
+        QString text;
+        for (const auto &p : piece.globalMatch(pieces))
+            text += unescape(p.captured(1));
+        return text;
+    };
     QStringList texts;
     const auto scan = [&](const QString &folder, const QStringList &filters,
                           const QRegularExpression &pattern) {
@@ -93,21 +145,32 @@ QStringList literalTexts(const QString &root)
         while (it.hasNext()) {
             const QString source = withoutCommentLines(readText(it.next()));
             for (const auto &m : pattern.globalMatch(source)) {
-                if (&pattern == &constant) {
-                    QString joined;
-                    for (const auto &p : piece.globalMatch(m.captured(1)))
-                        joined += unescape(p.captured(1));
-                    texts.append(joined);
+                if (&pattern == &sink) {
+                    QString arguments = argumentsAt(source, m.capturedEnd() - 1);
+                    arguments.replace(translateContext, QStringLiteral("translate("));
+                    for (const auto &r : run.globalMatch(arguments)) {
+                        const QString text = joined(r.captured(1));
+                        if (text.contains(words))
+                            texts.append(text);
+                    }
+                    continue;
+                }
+                if (&pattern == &constant || &pattern == &assigned) {
+                    texts.append(joined(m.captured(1)));
                     continue;
                 }
                 const QString found = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
-                texts.append(unescape(found));
+                if (&pattern != &qmlProperty || found.contains(words))
+                    texts.append(unescape(found));
             }
         }
     };
     scan(root + "/src", {"*.qml"}, qmlCall);
+    scan(root + "/src", {"*.qml"}, qmlProperty);
     scan(root + "/src", {"*.cpp", "*.h"}, cppCall);
     scan(root + "/src", {"*.cpp", "*.h"}, constant);
+    scan(root + "/src", {"*.cpp", "*.h"}, assigned);
+    scan(root + "/src", {"*.cpp", "*.h"}, sink);
     texts.removeDuplicates();
     return texts;
 }
@@ -377,12 +440,27 @@ private slots:
                   "const char *const stateTitle = \"Title\";\n"
                   "constexpr char noteMessage[] = \"Two \"\n    \"lines\";\n"
                   "inline const QString alertMessage = QStringLiteral(\"Alert.\");\n"
-                  "const char *const uploadPath = \"/prod/upload\";\n");
+                  "const char *const uploadPath = \"/prod/upload\";\n"
+                  "state.showAlert(QStringLiteral(\"Gone\"), \"Not \"\n  \"here.\");\n"
+                  "main->showAlert(kTitle, reason.isEmpty() ? x : QStringLiteral(\"(%1)\"));\n"
+                  "return Error::systemError(QStringLiteral(\"The \\\"%1\\\" folder.\").arg(f));\n"
+                  "setUploadError(QCoreApplication::translate(\"Ctx\", \"Too big.\"));\n"
+                  "QMessageBox::critical(nullptr, name, QStringLiteral(\"Stopped.\"));\n"
+                  "result.errorMessage = QStringLiteral(\"Refused.\");\n"
+                  "m_reason = QStringLiteral(\"a detail for the log\");\n");
         cpp.close();
+        QFile card(root.filePath("src/chat/Card.qml"));
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.write("Dialog { title: \"Move Chat\"; icon: \"pen\"\n"
+                   "    buttonTitle: 'Go'\n    objectName: \"moveDialog\"\n"
+                   "    text: \"A \" + name\n    message: \"\" }\n");
+        card.close();
         QStringList found = literalTexts(root.path());
         found.sort();
-        QCOMPARE(found, (QStringList{"%1 chats", "Alert.", "Done", "It's", "Line\nbreak", "Saved.",
-                                     "Say \"hi\"", "Title", "Two lines", "Unable."}));
+        QCOMPARE(found, (QStringList{"%1 chats", "Alert.", "Done", "Go", "Gone", "It's",
+                                     "Line\nbreak", "Move Chat", "Not here.", "Refused.", "Saved.",
+                                     "Say \"hi\"", "Stopped.", "The \"%1\" folder.", "Title",
+                                     "Too big.", "Two lines", "Unable."}));
     }
 
     void theShippedTablesCoverEveryText()
@@ -416,6 +494,14 @@ private slots:
             "TriggerPendingMessage",            // a notification's identifier
             "Unexpected response from server.", // logged; the chat shows its own failure text
             "Pasted Text", // a pasted card's stored title, kept with the chat as it was made
+            // Shown as written in every language: the product's names and key hints.
+            "Dudava Controls",
+            "Mirelo",
+            "Ctrl+N",
+            "Ctrl+K",
+            // Joined with the count (3), which the table holds whole.
+            "You can attach up to ",
+            " files per message.",
         };
         const QStringList found = literalTexts(root);
         QStringList missing;

@@ -148,6 +148,24 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("2025-03-05 15:00,1,2025-03-05,1,2025-03-02,1"));
     }
 
+    // The page (and its exporter) may go before the write runs: the loader goes with it.
+    void thePageGoingBeforeTheWriteTakesTheLoaderAway()
+    {
+        m_usage->recordQuery();
+        const QString path = m_dir.filePath(QStringLiteral("never.csv"));
+        m_dialog->answer = path;
+        {
+            UsageCsvExporter exporter(m_usage.get(), m_app->main.get());
+            exporter.exportCSV();
+            QVERIFY(m_app->main->showAppLoader());
+        }
+        QVERIFY(!m_app->main->showAppLoader());
+        TestSupport::processPendingEvents();
+        QVERIFY(!m_app->main->showAppLoader());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!m_app->main->showAlert());
+    }
+
     void aFailedWriteRaisesTheAlertAndKeepsTheOldFile()
     {
         m_usage->recordQuery();
