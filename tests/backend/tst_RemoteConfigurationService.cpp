@@ -277,11 +277,11 @@ private slots:
         QVERIFY(answers[0][0].id.startsWith(QLatin1String("library_0_")));
         QVERIFY(answers[0][0].prompt.startsWith(QLatin1String("A neon-lit night market")));
 
-        f.db->put(QStringLiteral("Web/LibraryImages/Images/1"), QJsonValue::Null); // leaves a hole
+        // A list with a hole is no longer a list of objects: it gives no images.
+        f.db->put(QStringLiteral("Web/LibraryImages/Images/1"), QJsonValue::Null);
         s.retrieveLibraryImages(this, collect);
         QTRY_COMPARE(answers.size(), 2);
-        QCOMPARE(answers[1].size(), 5);
-        QVERIFY(answers[1][1].id.startsWith(QLatin1String("library_1_")));
+        QVERIFY(answers[1].isEmpty());
         QCOMPARE(f.db->readRequestCount(QStringLiteral("Web/LibraryImages/Images")), 2);
 
         f.db->failNextReads(500);
