@@ -25,6 +25,11 @@ void configureProcessEnvironment()
     // Named here rather than through the controls' library, which then loads with the first
     // view that uses a control instead of before the first frame.
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    // Views compiled at load time (debug builds) are not cached on disk: on a nearly full
+    // disk the cache files Qt had begun to write crashed its type loader at the next load.
+    // Release builds carry their views compiled ahead, so nothing is lost there.
+    if (!qEnvironmentVariableIsSet("QML_DISABLE_DISK_CACHE"))
+        qputenv("QML_DISABLE_DISK_CACHE", "1");
 }
 
 void configureApplication(BundledFonts fonts)

@@ -32,16 +32,17 @@ int runProgram(const QString &program, const QStringList &arguments,
     *output = QString::fromLocal8Bit(process.readAll());
     if (process.exitStatus() == QProcess::NormalExit)
         return process.exitCode();
+    // How it ended goes first: a failure message is cut to its first kilobyte or so.
     if (killed)
-        *output += QStringLiteral("\n[%1 was still running after %2 s and was killed]\n")
-                       .arg(program)
-                       .arg(clock.elapsed() / 1000);
+        output->prepend(QStringLiteral("[%1 was still running after %2 s and was killed]\n")
+                            .arg(program)
+                            .arg(clock.elapsed() / 1000));
     else
-        *output += QStringLiteral("\n[%1 crashed after %2 s (signal %3): %4]\n")
-                       .arg(program)
-                       .arg(clock.elapsed() / 1000)
-                       .arg(process.exitCode())
-                       .arg(process.errorString());
+        output->prepend(QStringLiteral("[%1 crashed after %2 s (signal %3): %4]\n")
+                            .arg(program)
+                            .arg(clock.elapsed() / 1000)
+                            .arg(process.exitCode())
+                            .arg(process.errorString()));
     return -2;
 }
 
