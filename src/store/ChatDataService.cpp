@@ -63,6 +63,19 @@ RecentChat ChatDataService::chatSummary(const CDChatSession &row)
     return RecentChat{row.id(), row.title(), {}, row.createdAt(), row.projectID()};
 }
 
+std::optional<QList<RecentChat>> ChatDataService::readChatSummaries(ObjectContext &context)
+{
+    const auto rows =
+        context.fetch<CDChatSession>(FetchRequest::all().newestFirst().deferringBinaryValues());
+    if (!rows)
+        return std::nullopt;
+    QList<RecentChat> chats;
+    chats.reserve(rows->size());
+    for (const CDChatSession &row : *rows)
+        chats.append(chatSummary(row));
+    return chats;
+}
+
 RecentChat ChatDataService::recentChat(const CDChatSession &row)
 {
     RecentChat chat = chatSummary(row);

@@ -70,6 +70,8 @@ public:
     static RecentChat recentChat(const CDChatSession &row);
     // A row as a list entry: everything but the conversation, which is not read.
     static RecentChat chatSummary(const CDChatSession &row);
+    // Every chat as a list entry, newest first; none when the rows cannot be read.
+    static std::optional<QList<RecentChat>> readChatSummaries(ObjectContext &context);
 
     // The summaries kept in memory, for every writer of chat rows to tell its changes.
     ChatSummaries &summaries() { return m_summaries; }

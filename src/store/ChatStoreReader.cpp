@@ -43,15 +43,7 @@ std::optional<QList<RecentChat>> ChatStoreReader::chatSummaries()
 {
     if (!ensureOpen())
         return std::nullopt;
-    const auto rows =
-        m_context->fetch<CDChatSession>(FetchRequest::all().newestFirst().deferringBinaryValues());
-    if (!rows)
-        return std::nullopt;
-    QList<RecentChat> chats;
-    chats.reserve(rows->size());
-    for (const CDChatSession &row : *rows)
-        chats.append(ChatDataService::chatSummary(row));
-    return chats;
+    return ChatDataService::readChatSummaries(*m_context);
 }
 
 std::optional<RecentChat> ChatStoreReader::chat(const QUuid &id)

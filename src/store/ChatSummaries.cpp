@@ -35,15 +35,10 @@ std::optional<QList<RecentChat>> ChatSummaries::read(ObjectContext &context)
         return std::nullopt;
     if (isCurrent(context))
         return m_chats;
-    const auto rows =
-        context.fetch<CDChatSession>(FetchRequest::all().newestFirst().deferringBinaryValues());
-    if (!rows)
+    std::optional<QList<RecentChat>> chats = ChatDataService::readChatSummaries(context);
+    if (!chats)
         return std::nullopt;
-    QList<RecentChat> chats;
-    chats.reserve(rows->size());
-    for (const CDChatSession &row : *rows)
-        chats.append(ChatDataService::chatSummary(row));
-    m_chats = std::move(chats);
+    m_chats = std::move(*chats);
     m_serial = context.serial();
     m_changeCount = context.changeCount(StoreEntity::ChatSession);
     return m_chats;
