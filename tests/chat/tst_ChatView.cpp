@@ -1,4 +1,5 @@
 #include "Contrast.h"
+#include "FreshStore.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "ScriptedPathSource.h"
@@ -439,14 +440,7 @@ private slots:
         QVERIFY(load());
         app().openChat(idText);
         QTRY_VERIFY(shown("chatTitleBar"));
-        ObjectContext &context = PersistenceController::shared().viewContext();
-        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint point, StoreEntity) {
-            return point == ObjectContext::FaultPoint::Save;
-        });
-        const auto restore = qScopeGuard([&context] {
-            context.setFaultInjectorForTesting({});
-            context.discardChanges();
-        });
+        const auto restore = TestSupport::failStoreSaves();
 
         QVERIFY(openPopoverRow("deleteAction"));
         QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));

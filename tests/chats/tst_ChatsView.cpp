@@ -1,3 +1,4 @@
+#include "FreshStore.h"
 #include "ManualClock.h"
 #include "MiddayZone.h"
 #include "QmlTestHost.h"
@@ -709,14 +710,7 @@ private slots:
     {
         const QUuid id = storeChat("Kept", QDateTime::currentDateTime());
         QVERIFY(load());
-        ObjectContext &context = PersistenceController::shared().viewContext();
-        context.setFaultInjectorForTesting([](ObjectContext::FaultPoint point, StoreEntity) {
-            return point == ObjectContext::FaultPoint::Save;
-        });
-        const auto restore = qScopeGuard([&context] {
-            context.setFaultInjectorForTesting({});
-            context.discardChanges();
-        });
+        const auto restore = TestSupport::failStoreSaves();
         QVERIFY(choose("Kept", "deleteEntry"));
         QTRY_VERIFY(shown("chatDeleteConfirmationDialog"));
         host->click(find("deleteAcknowledgement"));
