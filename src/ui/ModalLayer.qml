@@ -1,8 +1,11 @@
 import QtQuick
+import Lanternfox
 
-// A layer of the image screen drawn over what lies below it (its content is loaded). While it
-// is enabled it takes every press, wheel turn, hover and key that reaches it, whether or not
-// its content uses them, so nothing behind it reacts; it takes the keyboard when it shows.
+// A layer drawn over a screen or the window: its content is loaded (sourceComponent) or
+// declared inside it. While it is enabled it takes every press, wheel turn, hover and key that
+// reaches it, whether or not its content uses them, so nothing behind it reacts; it takes the
+// keyboard when it shows (a field inside it with focus gets it), and counts as an overlay of
+// its window while shown, so window-wide key rules stand aside.
 Loader {
     id: layer
     property bool shown: false
@@ -20,6 +23,10 @@ Loader {
     // The window's own shortcuts still work; typing reaches nothing behind the layer.
     Keys.onPressed: event => event.accepted = true
     Keys.onReleased: event => event.accepted = true
+
+    OverlayPresence {
+        visible: layer.shown
+    }
 
     // Under the content: whatever the content leaves, this takes.
     MouseArea {
