@@ -26,10 +26,10 @@
 
 using Fault = StandinChatBackend::Fault;
 using ArtifactsTest::Fixture;
+using TestSupport::characterPoint;
 using TestSupport::findAll;
 using TestSupport::findIn;
 using TestSupport::lineTop;
-using TestSupport::pointOfCharacter;
 
 namespace {
 
@@ -301,10 +301,10 @@ private slots:
         // the chip behind it.
         QQuickItem *chip = s.shown("categoryChip_data");
         QVERIFY(chip);
-        const QPoint behind =
-            chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint();
-        QVERIFY(!panel->contains(panel->mapFromScene(behind)));
-        QVERIFY(s.host.clickAt(behind));
+        const QPointF chipCentre(chip->width() / 2, chip->height() / 2);
+        QVERIFY(s.host.waitForPopupPlaced(panel));
+        QVERIFY(!panel->contains(panel->mapFromItem(chip, chipCentre)));
+        QVERIFY(s.host.clickAt(chip, chipCentre));
         QVERIFY(s.f.vm->showingHistory());
         QVERIFY(s.visible("historyPanel"));
         QCOMPARE(s.f.vm->selectedCategory(), ArtifactCategory::All);
@@ -559,10 +559,10 @@ private slots:
         const int from = int(code.indexOf(lines.at(97)));
         const int to = int(code.indexOf(lines.at(102))) + 3;
         const int secondStart = int(firstText.size()) + 1;
-        QVERIFY(s.host.press(pointOfCharacter(first, from)));
-        QVERIFY(s.host.moveTo(pointOfCharacter(second, 1)));
-        QVERIFY(s.host.moveTo(pointOfCharacter(second, to - secondStart)));
-        QVERIFY(s.host.release(pointOfCharacter(second, to - secondStart)));
+        QVERIFY(s.host.press(first, characterPoint(first, from)));
+        QVERIFY(s.host.moveTo(second, characterPoint(second, 1)));
+        QVERIFY(s.host.moveTo(second, characterPoint(second, to - secondStart)));
+        QVERIFY(s.host.release(second, characterPoint(second, to - secondStart)));
         QTRY_COMPARE(second->property("selectedText").toString(),
                      code.mid(secondStart, to - secondStart));
         QCOMPARE(first->property("selectedText").toString(),
@@ -579,9 +579,9 @@ private slots:
         QQuickItem *feed = findIn(first, "codeLineFeedSelection");
         QVERIFY(feed && feed->isVisible());
         const int lastLine = int(firstText.size());
-        QVERIFY(s.host.press(pointOfCharacter(first, lastLine)));
-        QVERIFY(s.host.moveTo(pointOfCharacter(second, 0)));
-        QVERIFY(s.host.release(pointOfCharacter(second, 0)));
+        QVERIFY(s.host.press(first, characterPoint(first, lastLine)));
+        QVERIFY(s.host.moveTo(second, characterPoint(second, 0)));
+        QVERIFY(s.host.release(second, characterPoint(second, 0)));
         QTRY_VERIFY(feed->isVisible());
         QVERIFY(first->property("selectedText").toString().isEmpty());
         QVERIFY(second->property("selectedText").toString().isEmpty());
