@@ -8,6 +8,7 @@
 #include "markdown/MarkdownDocument.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using ArtifactOutputFormatter::markdownDisplayText;
@@ -104,6 +105,49 @@ private slots:
             before = document.text();
         }
         QCOMPARE(shownBlocks(document), freshBlocks(answer));
+    }
+
+    // A line past the bound is shown up to it with the cut mark, the same whether it came
+    // whole or in chunks, and only that line: a line laid out whole on every chunk would
+    // otherwise cost what it holds each time it grows. The answer itself stays whole.
+    void aLongLineIsShownCut_data()
+    {
+        const qsizetype max = ArtifactOutputFeed::maxShownLineLength;
+        const QString mark(ArtifactOutputFeed::lineCutMark);
+        const auto run = [](qsizetype n) { return QString(n, QLatin1Char('a')); };
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("shown"); // the answer whose rewrite the document shows
+        QTest::newRow("prose") << "Intro\n" + run(max + 500) + "\nafter"
+                               << "Intro\n" + run(max) + mark + "\nafter";
+        QTest::newRow("bare code") << "let x = " + run(max + 500) + "\nlet y = 2\n"
+                                   << "let x = " + run(max - 8) + mark + "\nlet y = 2\n";
+        QTest::newRow("fenced") << "```\n" + run(max + 1) + "\n```\n"
+                                << "```\n" + run(max) + mark + "\n```\n";
+        QTest::newRow("line ends in crlf") << "Intro\r\n" + run(max + 9) + "\r\nafter"
+                                           << "Intro\r\n" + run(max) + mark + "\r\nafter";
+        QTest::newRow("at the bound") << run(max) + "\n" + run(max) << run(max) + "\n" + run(max);
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        QTest::newRow("a pair at the cut") << run(max - 1) + pair + "b" << run(max - 1) + mark;
+    }
+    void aLongLineIsShownCut()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        for (const qsizetype chunk : {answer.size(), qsizetype(1000), qsizetype(7)}) {
+            MarkdownDocument document;
+            ArtifactOutputFeed feed;
+            feed.setDocument(&document);
+            // Cut between characters, as answers arrive.
+            for (qsizetype at = chunk; at < answer.size() + chunk; at += chunk)
+                feed.setText(answer.left(
+                    answer.at(std::min(at, answer.size()) - 1).isHighSurrogate() ? at + 1 : at));
+            QCOMPARE(feed.text(), answer);
+            for (const QString &line :
+                 document.text().split(QRegularExpression(QStringLiteral("[\r\n]"))))
+                QVERIFY(line.size() <= ArtifactOutputFeed::maxShownLineLength + 1);
+            QVERIFY2(shownBlocks(document) == freshBlocks(shown),
+                     qPrintable(QStringLiteral("chunks of %1").arg(chunk)));
+        }
     }
 
     // Another answer (a new run, a cleared output, another tool) is fed from its beginning;

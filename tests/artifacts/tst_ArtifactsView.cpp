@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "TextPositions.h"
 
+#include "artifacts/ArtifactOutputFeed.h"
 #include "artifacts/ArtifactSyntaxHighlighter.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QTextBlock>
@@ -601,6 +604,47 @@ private slots:
         copy->findChild<ConfirmationFlag *>("copyConfirmation")->setClock(&clock);
         s.host.click(copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), code);
+    }
+
+    // An answer refused at the output's limit, one line long: what was kept stays whole for
+    // Copy, while the code block lays out a bounded line and the panel settles, rather than
+    // laying out the kept line again on every frame long after the refusal.
+    void aFloodedOutputShowsABoundedLine()
+    {
+        Screen s;
+        s.f.chat->queueRequestFault(Fault::NoReply);
+        s.f.vm->setInputText("a button");
+        QVERIFY(s.click("generateButton"));
+        QTRY_COMPARE(s.f.chat->requests().size(), 1);
+        const int connection = s.f.chat->requests().last().connectionId;
+        const auto frame = [](const QString &content) {
+            return QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"type", "chunk"}, {"content", content}})
+                    .toJson(QJsonDocument::Compact));
+        };
+        QVERIFY(s.f.chat->sendText(connection, frame("let line = ")));
+        QVERIFY(s.f.chat->flood(connection, frame(QString(1024 - 30, 'a')), qint64(100) << 20));
+        QTRY_VERIFY_WITH_TIMEOUT(s.visible("artifactsAlert"), 120000);
+        QCOMPARE(s.f.vm->outputText().size(), ArtifactsViewModel::maxOutputCharacters);
+        QTRY_VERIFY(s.visible("outputCutOffNotice"));
+
+        QObject *document = s.item("outputPanel")
+                                ->property("markdownView")
+                                .value<QQuickItem *>()
+                                ->property("document")
+                                .value<QObject *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!document->property("updatePending").toBool(), 120000);
+        const QList<QQuickItem *> pieces = findAll(s.item("outputPanel"), "codeBlockText");
+        QCOMPARE(pieces.size(), 1);
+        const QString shown = pieces.first()->property("text").toString();
+        QCOMPARE(shown.size(), ArtifactOutputFeed::maxShownLineLength + 1);
+        QVERIFY(shown.startsWith("let line = aaa"));
+        QVERIFY(shown.endsWith(ArtifactOutputFeed::lineCutMark));
+
+        QVERIFY(s.click("alertOkButton"));
+        QGuiApplication::clipboard()->setText("before");
+        QVERIFY(s.click("copyButton"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), s.f.vm->outputText());
     }
 
     void screenshots()
