@@ -65,6 +65,8 @@ Item {
     onEnabledChanged: if (!button.enabled) button.isHovered = false
 
     TapHandler {
+        // Taken alone: a press on it reaches nothing under it.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: button.clicked()
     }
 }

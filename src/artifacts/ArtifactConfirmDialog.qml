@@ -19,6 +19,8 @@ Item {
     onVisibleChanged: if (dialog.visible) dialog.forceActiveFocus()
     Keys.onEscapePressed: dialog.cancelled()
 
+    OverlayPresence {}
+
     Rectangle {
         anchors.fill: parent
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.3)
@@ -83,6 +85,8 @@ Item {
                         color: ColorResource.slateLight
                     }
                     TapHandler {
+                        // Taken alone: a press on it reaches nothing under it.
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
                         onTapped: dialog.cancelled()
                     }
                 }
@@ -99,6 +103,8 @@ Item {
                         color: ColorResource.miscWhite
                     }
                     TapHandler {
+                        // Taken alone: a press on it reaches nothing under it.
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
                         onTapped: dialog.confirmed()
                     }
                 }

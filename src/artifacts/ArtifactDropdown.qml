@@ -63,6 +63,8 @@ Item {
             Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         }
         TapHandler {
+            // Taken alone: a press on it reaches nothing under it.
+            gesturePolicy: TapHandler.ReleaseWithinBounds
             onTapped: dropdown.isExpanded = !dropdown.isExpanded
         }
     }
@@ -88,6 +90,13 @@ Item {
         }
 
         background: Item {
+            // The list's inset takes its clicks too: nothing under the list reacts.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                hoverEnabled: true
+                onWheel: wheel => wheel.accepted = true
+            }
             // Black at 0.35 over a 12-point blur, 4 down.
             CardShadow {
                 anchors.fill: parent
@@ -164,6 +173,8 @@ Item {
                         : (dropdown.hoveredOption === optionRow.modelData ? "" : dropdown.hoveredOption)
                 }
                 TapHandler {
+                    // Taken alone: a press on it reaches nothing under it.
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
                     onTapped: dropdown.choose(optionRow.modelData)
                 }
             }

@@ -24,8 +24,17 @@ Rectangle {
     height: 600
     color: ColorResource.ivoryDark
 
+    // Under the content: its header, divider and empty space take their clicks too.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
     Item {
         id: header
+        objectName: "historyHeader"
         width: panel.width
         height: 56
 
@@ -57,6 +66,8 @@ Rectangle {
                     color: ColorResource.miscError
                 }
                 TapHandler {
+                    // Taken alone: a press on it reaches nothing under it.
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
                     onTapped: panel.showingClearAllConfirm = true
                 }
             }
@@ -74,6 +85,8 @@ Rectangle {
                     color: ColorResource.cloudMedium
                 }
                 TapHandler {
+                    // Taken alone: a press on it reaches nothing under it.
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
                     onTapped: panel.closeRequested()
                 }
             }
@@ -155,6 +168,8 @@ Rectangle {
                 onHoveredChanged: card.isHovered = cardHover.hovered
             }
             TapHandler {
+                // Taken alone: a press on it reaches nothing under it.
+                gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: panel.restoreRequested(card.itemId)
             }
 

@@ -85,6 +85,8 @@ Item {
     onIsDisabledChanged: if (row.isDisabled) row.isHovered = false
 
     TapHandler {
+        // Taken alone: a press on it reaches nothing under it.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         enabled: !row.isDisabled
         onTapped: row.activated()
     }

@@ -118,6 +118,8 @@ Rectangle {
                                     color: chip.selected ? ColorResource.miscWhite : ColorResource.slateLight
                                 }
                                 TapHandler {
+                                    // Taken alone: a press on it reaches nothing under it.
+                                    gesturePolicy: TapHandler.ReleaseWithinBounds
                                     onTapped: screen.engine.selectCategory(chip.modelData.raw)
                                 }
                             }
@@ -220,6 +222,8 @@ Rectangle {
                         }
                     }
                     TapHandler {
+                        // Taken alone: a press on it reaches nothing under it.
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
                         onTapped: screen.engine.showingHistory = true
                     }
                 }
@@ -432,6 +436,8 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape
         onClosed: screen.engine.showingHistory = false
         background: null
+        // Covers the window: its key rules stand aside while it is shown.
+        OverlayPresence {}
         // Qt 6.4's qmllint does not let components use the ids around them.
         // qmllint disable unqualified
         contentItem: Loader {

@@ -52,6 +52,8 @@ Item {
     }
 
     TapHandler {
+        // Taken alone: a press on it reaches nothing under it.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: {
             ArtifactsViewModel.copyText(button.content ? button.content.code : "")
             confirmation.trigger()

@@ -15,6 +15,7 @@
 #include "store/PersistenceController.h"
 #include "ui/ColorResource.h"
 #include "ui/ConfirmationFlag.h"
+#include "ui/OverlayPresence.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -645,6 +646,178 @@ private slots:
         QGuiApplication::clipboard()->setText("before");
         QVERIFY(s.click("copyButton"));
         QCOMPARE(QGuiApplication::clipboard()->text(), s.f.vm->outputText());
+    }
+
+    // A click on an overlay acts there only: the control that lies under the same point (checked
+    // first) does not react, and the overlay does what that click asks of it.
+    void aClickOnAnOverlayActsOnlyThere_data()
+    {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<QString>("clicked"); // the overlay's part under the point
+        QTest::addColumn<QString>("behind");  // the control under it
+        QTest::addColumn<bool>("atBehind");   // the point is the middle of behind, else of clicked
+        QTest::newRow("a drop-down option over Clear") << "dropdown"
+                                                       << "dropdownOption"
+                                                       << "clearButton" << true;
+        QTest::newRow("a drop-down option over the code block's copy button")
+            << "dropdown"
+            << "dropdownOption"
+            << "codeBlockCopyButton" << true;
+        QTest::newRow("the history panel's header over the input editor") << "history"
+                                                                          << "historyHeader"
+                                                                          << "inputEditor" << false;
+        QTest::newRow("the delete dialog's Cancel over a history card") << "confirm"
+                                                                        << "confirmCancel"
+                                                                        << "historyCard" << false;
+        QTest::newRow("the delete dialog's backdrop over a history card") << "confirm"
+                                                                          << "deleteEntryDialog"
+                                                                          << "historyCard" << true;
+        QTest::newRow("the alert's backdrop over Generate") << "alert"
+                                                            << "artifactsAlert"
+                                                            << "generateButton" << true;
+    }
+    void aClickOnAnOverlayActsOnlyThere()
+    {
+        QFETCH(QString, overlay);
+        QFETCH(QString, clicked);
+        QFETCH(QString, behind);
+        QFETCH(bool, atBehind);
+        Screen s;
+        for (const char *input : {"one", "two", "three", "four", "five"})
+            QVERIFY(s.f.run("base64-encoder", input));
+        s.f.vm->selectTool("code-generator");
+        s.f.vm->setInputText("a button");
+        s.f.vm->setOutputText("```swift\nlet x = 1\n```");
+        QVERIFY(s.host.waitForSettledScene());
+        QQuickItem *format = findIn(s.item("optionGrid"), "dropdown_format");
+
+        if (overlay == "dropdown") {
+            QVERIFY(s.host.click(findIn(format, "dropdownControl")));
+            QVERIFY(s.host.waitForPopupPlaced(format->property("popup").value<QObject *>()));
+        } else if (overlay == "history" || overlay == "confirm") {
+            s.f.vm->setShowingHistory(true);
+            QTRY_VERIFY(s.visibleOne("historyPanel"));
+            QVERIFY(s.host.waitForPopupPlaced(s.item("historyPanel")));
+            QTRY_COMPARE(findAll(s.item("historyPanel"), "historyCard").size(), 5);
+            if (overlay == "confirm") {
+                QVERIFY(s.click("historyCardDelete"));
+                QTRY_VERIFY(s.visibleOne("deleteEntryDialog"));
+            }
+        } else {
+            s.f.vm->setInputText("  ");
+            s.f.vm->attemptGenerate();
+            QTRY_VERIFY(s.visibleOne("alertOkButton"));
+            s.f.vm->setInputText("a button");
+        }
+        QVERIFY(s.host.waitForSettledScene());
+
+        const auto rectOf = [](QQuickItem *i) {
+            return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        };
+        const auto lyingAt = [&](const QString &name, QPointF point) -> QQuickItem * {
+            for (QQuickItem *i : findAll(s.host.window()->contentItem(), name))
+                if (i->isVisible() && rectOf(i).contains(point))
+                    return i;
+            return nullptr;
+        };
+        QList<QQuickItem *> candidates =
+            findAll(s.host.window()->contentItem(), atBehind ? behind : clicked);
+        QVERIFY(!candidates.isEmpty());
+        const QPointF point = rectOf(candidates.first()).center();
+        QQuickItem *target = lyingAt(behind, point);
+        QVERIFY2(target, "no control lies behind the point");
+        QVERIFY2(lyingAt(clicked, point), "the overlay's part is not at the point");
+
+        const int historyBefore = int(s.f.vm->historyItems().size());
+        QGuiApplication::clipboard()->setText("before");
+        QVERIFY(s.host.clickAt(target, target->mapFromScene(point)));
+
+        // Nothing behind reacted.
+        QCOMPARE(s.f.vm->outputText(), QString("```swift\nlet x = 1\n```"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        QCOMPARE(s.f.vm->selectedToolId(), QString("code-generator"));
+        QCOMPARE(s.f.vm->inputText(), QString("a button"));
+        QCOMPARE(int(s.f.vm->historyItems().size()), historyBefore);
+        QVERIFY(!s.textArea()->hasActiveFocus());
+        // The overlay did what was asked of it.
+        if (overlay == "dropdown") {
+            QTRY_VERIFY(!format->property("isExpanded").toBool());
+        } else if (overlay == "history") {
+            QVERIFY(s.f.vm->showingHistory());
+        } else if (overlay == "confirm") {
+            QTRY_VERIFY(!s.visible("deleteEntryDialog"));
+            QVERIFY(s.f.vm->showingHistory());
+        } else {
+            QVERIFY(s.f.vm->showAlert());
+        }
+    }
+
+    // While an overlay covering the screen is up, it counts as one for the window's own key
+    // rules, and typing reaches nothing behind it.
+    void anOverlayTakesTheKeys_data()
+    {
+        QTest::addColumn<QString>("overlay");
+        QTest::newRow("history sheet") << "history";
+        QTest::newRow("delete dialog") << "confirm";
+        QTest::newRow("alert") << "alert";
+    }
+    void anOverlayTakesTheKeys()
+    {
+        QFETCH(QString, overlay);
+        Screen s;
+        QVERIFY(s.f.run("base64-encoder", "one"));
+        s.f.vm->setInputText("a button");
+        QVERIFY(s.host.click(s.textArea()));
+        QVERIFY(s.textArea()->hasActiveFocus());
+        QVERIFY(!OverlayPresence::anyShownIn(s.host.window()));
+        if (overlay == "alert") {
+            s.f.vm->setInputText("  ");
+            s.f.vm->attemptGenerate();
+            QTRY_VERIFY(s.visibleOne("alertOkButton"));
+        } else {
+            QVERIFY(s.click("historyButton"));
+            QTRY_VERIFY(s.visibleOne("historyPanel"));
+            QVERIFY(s.host.waitForPopupPlaced(s.item("historyPanel")));
+            if (overlay == "confirm") {
+                QVERIFY(s.click("historyCardDelete"));
+                QTRY_VERIFY(s.visibleOne("deleteEntryDialog"));
+            }
+        }
+        QVERIFY(s.host.waitForSettledScene());
+        QVERIFY(OverlayPresence::anyShownIn(s.host.window()));
+        const QString before = s.f.vm->inputText();
+        QVERIFY(s.host.typeText(" more"));
+        QVERIFY(s.host.pressKey(Qt::Key_Backspace));
+        QCOMPARE(s.f.vm->inputText(), before);
+        QVERIFY(!s.f.vm->isGenerating());
+    }
+
+    // The screen's reusable controls take a click alone: a control under them (here a tap
+    // handler that counts its taps) does not react to a click on them.
+    void aControlTakesItsClickAlone_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("action button") << "ArtifactActionButton { objectName: \"control\";"
+                                          " title: \"Copy\"; icon: \"doc.on.doc\" }";
+        QTest::newRow("drop-down") << "ArtifactDropdown { objectName: \"control\"; width: 200;"
+                                      " title: \"a\"; options: [\"a\", \"b\"] }";
+    }
+    void aControlTakesItsClickAlone()
+    {
+        QFETCH(QString, control);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = host.loadText("import QtQuick\nimport Lanternfox\n"
+                                         "Item {\n"
+                                         "id: root\n"
+                                         "property int tapsBehind: 0\n"
+                                         "TapHandler { onTapped: root.tapsBehind++ }\n" +
+                                             control + "\n}\n",
+                                         QSize(400, 300));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QVERIFY(host.click(host.find("control")));
+        QCOMPARE(root->property("tapsBehind").toInt(), 0);
+        QVERIFY(host.clickAt(root, QPointF(390, 290)));
+        QTRY_COMPARE(root->property("tapsBehind").toInt(), 1);
     }
 
     void screenshots()
