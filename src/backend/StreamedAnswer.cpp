@@ -12,16 +12,56 @@ StreamedAnswer::StreamedAnswer(const Rules &rules, QObject *parent)
 // first, and the connection goes with us as our child.
 StreamedAnswer::~StreamedAnswer()
 {
-    if (m_socket) {
-        m_socket->onConnected = nullptr;
-        m_socket->onEvent = nullptr;
-        m_socket->onDisconnected = nullptr;
+    for (WebSocketService *socket : {m_socket.data(), m_kept.data()}) {
+        if (socket) {
+            socket->onConnected = nullptr;
+            socket->onEvent = nullptr;
+            socket->onDisconnected = nullptr;
+        }
     }
+}
+
+void StreamedAnswer::setRules(const Rules &rules)
+{
+    m_rules = rules;
+    if (m_kept)
+        makeKeptSteps();
 }
 
 void StreamedAnswer::setClock(ClockTimers *clock)
 {
-    m_timeout = (clock ? *clock : ClockTimers::system()).makeTimer([this] { timeoutRanOut(); });
+    m_clock = clock ? clock : &ClockTimers::system();
+    m_timeout = m_clock->makeTimer([this] { timeoutRanOut(); });
+    if (m_kept)
+        makeKeptSteps();
+}
+
+void StreamedAnswer::keepConnection(WebSocketService *connection)
+{
+    m_kept = connection;
+    makeKeptSteps();
+    // Each callback acts only while an answer runs; between answers the connection idles.
+    connection->onConnected = [this] {
+        if (m_running)
+            m_keptSteps->connectionOpened();
+    };
+    connection->onEvent = [this](const WSIncomingEvent &event) {
+        if (m_running)
+            handleEvent(event);
+    };
+    connection->onDisconnected = [this] {
+        if (m_running)
+            m_keptSteps->connectionDropped();
+    };
+}
+
+void StreamedAnswer::makeKeptSteps()
+{
+    m_keptSteps = std::make_unique<ReplyConnectionMachine>(
+        [this](ReplyConnectionMachine::Step step) { takeKeptStep(step); },
+        ReplyConnectionMachine::Rules{m_rules.connectionWait, m_rules.timeout,
+                                      m_rules.resendsBeforeText},
+        *m_clock);
 }
 
 bool StreamedAnswer::start(const QString &address)
@@ -31,6 +71,14 @@ bool StreamedAnswer::start(const QString &address)
     m_running = true;
     m_address = address;
     m_retries = 0;
+    if (m_kept) {
+        m_answer.clear();
+        m_receivedAnyEvent = false;
+        m_giveUpAs.reset();
+        ++m_attempt;
+        m_keptSteps->begin(m_kept->isConnected());
+        return true;
+    }
     startAttempt();
     return true;
 }
@@ -40,13 +88,58 @@ void StreamedAnswer::stop()
     if (!m_running)
         return;
     m_running = false;
+    ++m_attempt;
+    if (m_kept) {
+        m_keptSteps->end();
+        // Events carry no request id: only closing keeps the rest of this answer out of the
+        // next one.
+        m_kept->disconnect();
+        return;
+    }
     dropSocket();
+}
+
+void StreamedAnswer::takeKeptStep(ReplyConnectionMachine::Step step)
+{
+    using Step = ReplyConnectionMachine::Step;
+    switch (step) {
+    case Step::Send:
+        if (m_running && request)
+            m_kept->send(request());
+        break;
+    case Step::Reconnect:
+        m_kept->reconnect();
+        break;
+    case Step::Disconnect:
+        // Only the silence or the limit closes the connection; the limit has said so already.
+        if (!m_giveUpAs)
+            m_giveUpAs = Ending{End::TimedOut, m_answer, std::nullopt, {}, m_receivedAnyEvent};
+        m_kept->disconnect();
+        break;
+    case Step::ResendAfterReconnect:
+        m_answer.clear();
+        m_receivedAnyEvent = false;
+        m_giveUpAs.reset();
+        ++m_attempt;
+        m_kept->reconnect();
+        if (const auto callback = onRetry)
+            callback();
+        break;
+    case Step::GiveUp: {
+        const Ending ending = m_giveUpAs.value_or(
+            Ending{End::Dropped, m_answer, std::nullopt, {}, m_receivedAnyEvent});
+        m_giveUpAs.reset();
+        finish(ending);
+        break;
+    }
+    }
 }
 
 void StreamedAnswer::startAttempt()
 {
     m_answer.clear();
     m_receivedAnyEvent = false;
+    ++m_attempt;
     auto *socket = new WebSocketService(this);
     socket->setOpeningWait(m_rules.connectionWait);
     m_socket = socket;
@@ -61,7 +154,7 @@ void StreamedAnswer::startAttempt()
     };
     socket->onDisconnected = [this, socket] {
         if (m_socket == socket)
-            end({End::Dropped, m_answer, std::nullopt, m_receivedAnyEvent});
+            end({End::Dropped, m_answer, std::nullopt, {}, m_receivedAnyEvent});
     };
     m_timeout->start(m_rules.timeout);
     socket->connect(m_address);
@@ -72,7 +165,7 @@ void StreamedAnswer::startAttempt()
             this,
             [this, socket] {
                 if (m_socket == socket)
-                    end({End::Dropped, m_answer, std::nullopt, false});
+                    end({End::Dropped, m_answer, std::nullopt, {}, false});
             },
             Qt::QueuedConnection);
 }
@@ -95,29 +188,39 @@ void StreamedAnswer::dropSocket()
 void StreamedAnswer::handleEvent(const WSIncomingEvent &event)
 {
     m_receivedAnyEvent = true;
-    if (m_rules.eventsRestartTimeout)
+    const bool isChunk = event.type == QLatin1String("chunk");
+    if (m_kept)
+        m_keptSteps->eventArrived(isChunk && event.content && !event.content->isEmpty());
+    else if (m_rules.eventsRestartTimeout)
         m_timeout->start(m_rules.timeout);
-    if (event.type == QLatin1String("chunk")) {
+    if (isChunk) {
         if (!event.content)
             return;
         const QStringView kept = fitting(m_rules.maxCharacters, m_answer.size(), *event.content);
         m_answer += kept;
-        const WebSocketService *attempt = m_socket;
+        const quint64 attempt = m_attempt;
         if (onText)
             onText(m_answer);
-        // Unless onText stopped this answer, one past the limit ends here.
-        if (m_socket == attempt && kept.size() < event.content->size())
-            end({End::TooLong, m_answer, std::nullopt, true});
+        // Unless onText ended this answer, one past the limit ends here.
+        if (m_attempt == attempt && kept.size() < event.content->size())
+            end({End::TooLong, m_answer, std::nullopt, {}, true});
     } else if (event.type == QLatin1String("complete")) {
-        const QString final =
-            (event.content && !event.content->isEmpty() ? *event.content : m_answer).trimmed();
+        QString final = event.content && !event.content->isEmpty() ? *event.content : m_answer;
+        if (m_rules.trimsFinalAnswer)
+            final = final.trimmed();
         if (final.size() > m_rules.maxCharacters)
-            end({End::TooLong, fitting(m_rules.maxCharacters, 0, final).toString(), std::nullopt,
+            end({End::TooLong,
+                 fitting(m_rules.maxCharacters, 0, final).toString(),
+                 std::nullopt,
+                 {},
                  true});
         else
-            end({End::Completed, final, std::nullopt, true});
+            end({End::Completed, final, std::nullopt, event.citations.value_or(QList<WSCitation>()),
+                 true});
     } else if (event.type == QLatin1String("error")) {
-        end({End::Failed, m_answer, event.error ? event.error : event.message, true});
+        end({End::Failed, m_answer, event.error ? event.error : event.message, {}, true});
+    } else if (onOtherEvent) {
+        onOtherEvent(event);
     }
 }
 
@@ -130,15 +233,32 @@ void StreamedAnswer::timeoutRanOut()
         qCInfo(lcBackend, "No answer in time; asking again (%d)", m_retries);
         dropSocket();
         startAttempt();
+        if (const auto callback = onRetry)
+            callback();
         return;
     }
-    end({End::TimedOut, m_answer, std::nullopt, m_receivedAnyEvent});
+    end({End::TimedOut, m_answer, std::nullopt, {}, m_receivedAnyEvent});
 }
 
 void StreamedAnswer::end(Ending ending)
 {
+    if (!m_kept) {
+        dropSocket();
+        finish(ending);
+    } else if (ending.end == End::TooLong) {
+        // Closed, so nothing more of it comes in; the steps give it up.
+        m_giveUpAs = std::move(ending);
+        m_keptSteps->passedLengthLimit();
+    } else {
+        m_keptSteps->end();
+        finish(ending);
+    }
+}
+
+void StreamedAnswer::finish(const Ending &ending)
+{
     m_running = false;
-    dropSocket();
+    ++m_attempt;
     if (const auto callback = onEnd)
         callback(ending);
 }

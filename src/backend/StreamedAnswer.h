@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/ReplyConnectionMachine.h"
 #include "backend/WebSocketService.h"
 #include "platform/ClockTimers.h"
 
@@ -12,23 +13,27 @@
 #include <memory>
 #include <optional>
 
-// One answer of the chat backend, streamed on a connection of its own: the connection opens,
-// the request goes out when it is open, the "chunk" texts collect under a length limit, and
-// the answer ends with "complete", "error", the connection's end, the time-out or the limit.
-// Every end closes the connection, and nothing it had queued reaches the owner after that.
-// Main thread only.
+// One answer of the chat backend, streamed on a connection: the connection opens, the
+// request goes out when it is open, the "chunk" texts collect under a length limit, and the
+// answer ends with "complete", "error", the connection's end, the time-out or the limit.
+// Nothing the connection had queued for an ended answer reaches the owner. Main thread only.
 //
 // Its users give it their own rules; where they differ, it is here:
 //
-//   user                 time-out                       after a time-out     length limit
-//   code-tool run        30 s, every event restarts it  one fresh attempt    1,000,000
-//   prompt enhancement   60 s from the start            ends                 the chat reply's
+//   user                connection         time-out                  after a drop, a wait or
+//                                                                    a time-out
+//   code-tool run       one per attempt    30 s, restarted by every  one fresh attempt after
+//                                          event                     a time-out, else ends
+//   prompt enhancement  one per attempt    60 s from the start       ends
+//   chat reply          kept across        60 s, restarted by every  re-sent twice while no
+//                       replies            event, not while waiting  text came, else ends
+//                                          for the connection
 //
-// The chat reply takes other steps and keeps its own machine (ReplyConnectionMachine): its
-// connection is the chat session's, opened before a reply and kept after it, a reply waits
-// for it to open, and a reply that drops before any text is sent again; it shares only the
-// cut at the length limit (fitting). The image run is no stream: it posts a job over HTTP and
-// polls it.
+// A connection of its own is opened for each attempt and closed at every end. A kept one
+// (keepConnection) is its owner's, opened before an answer and left open after "complete" and
+// "error": an answer goes out on it at once when it is open, else it is reopened and waited
+// for; ReplyConnectionMachine decides those steps. The image run is no stream: it posts a job
+// over HTTP and polls it.
 class StreamedAnswer : public QObject {
 public:
     struct Rules {
@@ -43,19 +48,27 @@ public:
         int retriesAfterTimeout = 0;
         // How long the connection may take to open.
         std::chrono::milliseconds connectionWait = WebSocketService::defaultOpeningWait;
+        // On a kept connection: drops, waits and time-outs before any text answered by sending
+        // the request again on the reopened connection.
+        int resendsBeforeText = 0;
+        // The final answer loses its leading and trailing white space.
+        bool trimsFinalAnswer = true;
     };
 
     enum class End {
         Completed, // "complete": text is the final answer, trimmed (it may be empty)
         Failed,    // "error": detail is its error text, else its message, if any
         Dropped,   // the connection closed or never opened: text is what had come
-        TimedOut,  // the last time-out ran out: text is what had come
+        TimedOut,  // the last time-out ran out: text is what had come (a kept connection is
+                   // closed)
         TooLong,   // the answer passed the limit: text is the part that fits
     };
     struct Ending {
         End end = End::Completed;
         QString text;
         std::optional<QString> detail;
+        // The sources "complete" named.
+        QList<WSCitation> citations;
         // Any event at all arrived on the attempt that ended.
         bool receivedAnyEvent = false;
     };
@@ -64,30 +77,43 @@ public:
     std::function<WSRequestPayload()> request;
     // The answer so far, after each chunk with a text.
     std::function<void(const QString &answer)> onText;
-    // The answer ended by itself (never after stop()); the connection is closed already.
+    // A fresh attempt replaced the answer so far, which starts again empty.
+    std::function<void()> onRetry;
+    // An event the answer does not read itself (a "status").
+    std::function<void(const WSIncomingEvent &event)> onOtherEvent;
+    // The answer ended by itself (never after stop()); a connection of its own is closed
+    // already.
     std::function<void(const Ending &ending)> onEnd;
 
     explicit StreamedAnswer(const Rules &rules, QObject *parent = nullptr);
     ~StreamedAnswer() override;
 
     // Set while idle.
-    void setRules(const Rules &rules) { m_rules = rules; }
+    void setRules(const Rules &rules);
     const Rules &rules() const { return m_rules; }
     // Where the time-out waits: the system's timers when none (they must outlive this). Set
     // while idle.
     void setClock(ClockTimers *clock);
 
-    // Opens the first attempt's connection. False, and nothing happens, while one runs. An
-    // unusable address ends the answer as Dropped on the next turn of the event loop.
-    bool start(const QString &address);
+    // Every answer from now on goes out on `connection`, which its owner keeps (and must keep
+    // alive for as long as this lives): opened once, reopened when an answer finds it closed.
+    // Set once, while idle.
+    void keepConnection(WebSocketService *connection);
+
+    // Opens the first attempt's connection (a kept one: sends at once when it is open, else
+    // reopens it at its own address). False, and nothing happens, while one runs. An unusable
+    // address ends the answer as Dropped on the next turn of the event loop.
+    bool start(const QString &address = {});
     // Ends the answer without onEnd and closes its connection; nothing while idle.
     void stop();
 
     bool isRunning() const { return m_running; }
-    // Fresh attempts after a time-out so far; zero again when the next answer starts.
-    int retryCount() const { return m_retries; }
-    // The running attempt's connection; none while idle.
-    WebSocketService *socket() const { return m_socket; }
+    // The answer waits for its kept connection to open.
+    bool isWaiting() const { return m_kept && m_keptSteps->isWaiting(); }
+    // Fresh attempts so far; zero again when the next answer starts.
+    int retryCount() const { return m_kept ? m_keptSteps->resendCount() : m_retries; }
+    // The running attempt's connection (none while idle), or the kept one.
+    WebSocketService *socket() const { return m_kept ? m_kept.data() : m_socket.data(); }
 
     // What of `text` an answer already holding `held` characters may take under `limit`: all
     // of it, or the part that fits, never ending in half a surrogate pair.
@@ -99,13 +125,22 @@ private:
     void handleEvent(const WSIncomingEvent &event);
     void timeoutRanOut();
     void end(Ending ending);
+    void finish(const Ending &ending);
+    void makeKeptSteps();
+    void takeKeptStep(ReplyConnectionMachine::Step step);
 
     Rules m_rules;
+    ClockTimers *m_clock = nullptr;
     QString m_address;
     QPointer<WebSocketService> m_socket;
     std::unique_ptr<ClockTimers::Timer> m_timeout;
+    QPointer<WebSocketService> m_kept;
+    std::unique_ptr<ReplyConnectionMachine> m_keptSteps; // with m_kept only
+    // How a kept connection's answer ends once its steps give it up.
+    std::optional<Ending> m_giveUpAs;
     bool m_running = false;
     bool m_receivedAnyEvent = false;
     int m_retries = 0;
-    QString m_answer; // of the current attempt
+    quint64 m_attempt = 0; // grows with every attempt and every end
+    QString m_answer;      // of the current attempt
 };

@@ -46,10 +46,7 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
       m_socketURL(options.socketURL.value_or(WebSocketService::chatEndpointAddress())),
       m_webSocketService(new WebSocketService(this)),
       m_speechService(new SpeechRecognitionService(this)), m_activeChatCreatedAt(m_clock->now()),
-      m_remoteConfiguration(options.remoteConfiguration),
-      m_connection(std::make_unique<ReplyConnectionMachine>(
-          [this](ReplyConnectionMachine::Step step) { takeConnectionStep(step); },
-          options.connectionWait, options.replySilenceLimit, *m_clock)),
+      m_remoteConfiguration(options.remoteConfiguration), m_reply(new StreamedAnswer({}, this)),
       m_composer(new ComposerAttachmentsModel(this)), m_promptEnhancer(new PromptEnhancer(this))
 {
     m_promptEnhancer->setClock(m_clock);
@@ -68,25 +65,38 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
     connect(m_speechService, &SpeechRecognitionService::isRecordingChanged, this,
             &ChatViewModel::isRecordingChanged);
 
-    // The service is our child and calls nothing once it is gone, so `this` is safe here.
-    m_webSocketService->onEvent = [this](const WSIncomingEvent &event) {
-        handleWebSocketEvent(event);
-    };
-    m_webSocketService->onConnected = [this] { m_connection->connectionOpened(); };
-    m_webSocketService->onDisconnected = [this] {
-        if (m_isStreaming)
-            handleStreamingDisconnect();
-    };
+    wireReply(options);
     m_webSocketService->connect(m_socketURL);
 }
 
 ChatViewModel::~ChatViewModel()
 {
-    m_connection->end();
-    m_webSocketService->onEvent = nullptr;
-    m_webSocketService->onConnected = nullptr;
-    m_webSocketService->onDisconnected = nullptr;
+    m_reply->stop();
     m_webSocketService->disconnect();
+}
+
+// The session's connection opens with it and stays open across replies; each reply runs on it.
+void ChatViewModel::wireReply(const Options &options)
+{
+    StreamedAnswer::Rules rules;
+    rules.maxCharacters = maxReplyCharacters;
+    rules.timeout = options.replySilenceLimit;
+    rules.eventsRestartTimeout = true;
+    rules.connectionWait = options.connectionWait;
+    rules.resendsBeforeText = maxResends;
+    rules.trimsFinalAnswer = false;
+    m_reply->setRules(rules);
+    m_reply->setClock(m_clock);
+    m_reply->keepConnection(m_webSocketService);
+    // The reply and the service are our children and call nothing once gone.
+    m_reply->request = [this] { return m_lastStreamPayload.value_or(WSRequestPayload()); };
+    m_reply->onText = [this](const QString &answer) { showReplyText(answer); };
+    m_reply->onRetry = [this] { replacePlaceholder(); };
+    m_reply->onOtherEvent = [this](const WSIncomingEvent &event) {
+        if (streamingRow() >= 0 && event.type == QLatin1String("status"))
+            setIsSearching(event.status == QStringLiteral("searching"));
+    };
+    m_reply->onEnd = [this](const StreamedAnswer::Ending &ending) { endReply(ending); };
 }
 
 RemoteConfigurationService &ChatViewModel::remoteConfiguration() const
@@ -247,7 +257,7 @@ void ChatViewModel::readSelectedModelPreference()
 
 bool ChatViewModel::isWaitingForConnection() const
 {
-    return m_connection->isWaiting();
+    return m_reply->isWaiting();
 }
 
 QVariantList ChatViewModel::attachmentList() const
@@ -287,8 +297,7 @@ void ChatViewModel::abandonReplyInFlight()
 {
     if (!m_isStreaming && !isWaitingForConnection())
         return;
-    m_connection->end();
-    m_webSocketService->disconnect();
+    m_reply->stop();
     const int row = streamingRow();
     if (row >= 0)
         m_messages->setStreaming(row, false);
@@ -626,35 +635,16 @@ void ChatViewModel::streamAssistantResponse(const QList<ChatMessage> &history,
     m_lastStreamPayload = buildRequest(history);
     m_lastStreamInsertIndex = insertIndex;
     insertPlaceholder(insertIndex);
-    m_connection->begin(m_webSocketService->isConnected());
+    m_reply->start();
 }
 
-void ChatViewModel::takeConnectionStep(ReplyConnectionMachine::Step step)
+void ChatViewModel::replacePlaceholder()
 {
-    using Step = ReplyConnectionMachine::Step;
-    switch (step) {
-    case Step::Send:
-        if (m_isStreaming && m_lastStreamPayload)
-            m_webSocketService->send(*m_lastStreamPayload);
-        break;
-    case Step::Reconnect:
-        m_webSocketService->reconnect();
-        break;
-    case Step::Disconnect:
-        m_webSocketService->disconnect();
-        break;
-    case Step::ResendAfterReconnect:
-        // The reply stays in flight: the new placeholder takes over at once, so views never
-        // see it end in between.
-        if (const int row = streamingRow(); row >= 0)
-            m_messages->removeAt(row);
-        m_webSocketService->reconnect();
-        insertPlaceholder(m_lastStreamInsertIndex);
-        break;
-    case Step::GiveUp:
-        giveUpReply();
-        break;
-    }
+    // The reply stays in flight: the new placeholder takes over at once, so views never see it
+    // end in between.
+    if (const int row = streamingRow(); row >= 0)
+        m_messages->removeAt(row);
+    insertPlaceholder(m_lastStreamInsertIndex);
 }
 
 int ChatViewModel::streamingRow() const
@@ -664,78 +654,72 @@ int ChatViewModel::streamingRow() const
     return m_messages->indexOf(*m_streamingMessageID, m_streamingRowHint);
 }
 
-void ChatViewModel::handleWebSocketEvent(const WSIncomingEvent &event)
+void ChatViewModel::showReplyText(const QString &answer)
 {
     const int row = streamingRow();
     if (row < 0)
         return;
     m_streamingRowHint = row;
-    const bool isChunk = event.type == QLatin1String("chunk");
-    m_connection->eventArrived(isChunk && event.content && !event.content->isEmpty());
+    // The placeholder holds the answer so far; only the new part goes in.
+    const qsizetype held = m_messages->at(row).content.size();
+    if (answer.size() > held)
+        m_messages->appendContent(row, answer.sliced(held));
+}
 
-    if (isChunk) {
-        if (event.content) {
-            const QStringView kept =
-                ReplyConnectionMachine::fitting(m_messages->at(row).content.size(), *event.content);
-            m_messages->appendContent(row, kept.toString());
-            if (kept.size() < event.content->size())
-                m_connection->passedLengthLimit();
-        }
-    } else if (event.type == QLatin1String("status")) {
-        setIsSearching(event.status == QStringLiteral("searching"));
-    } else if (event.type == QLatin1String("complete")) {
-        const QString text = event.content && !event.content->isEmpty()
-                                 ? *event.content
-                                 : m_messages->at(row).content;
-        if (text.size() > ReplyConnectionMachine::maxReplyCharacters) {
-            m_messages->setContent(row, ReplyConnectionMachine::fitting(0, text).toString());
-            return m_connection->passedLengthLimit();
-        }
-        m_messages->finish(row, text, event.citations.value_or(QList<WSCitation>()));
+void ChatViewModel::endReply(const StreamedAnswer::Ending &ending)
+{
+    using End = StreamedAnswer::End;
+    const int row = streamingRow();
+    switch (ending.end) {
+    case End::Completed:
+        m_messages->finish(row, ending.text, ending.citations);
         finishStreaming();
         if (const auto callback = onAssistantResponseCompleted)
             callback();
         emit assistantResponseCompleted();
         ReviewRequester::requestOnEvenQuery();
         MilestoneReviewManager::recordAction();
-    } else if (event.type == QLatin1String("error")) {
-        const QString detail = event.error.value_or(event.message.value_or(QString()));
+        break;
+    case End::Failed: {
+        const QString detail = ending.detail.value_or(QString());
         const bool tooLarge = detail.contains(QLatin1String("request_too_large")) ||
                               detail.contains(QLatin1String("413"));
         qCInfo(lcChat, "The reply ended in an error: %s", qUtf8Printable(detail));
-        m_messages->finish(row, tooLarge ? requestTooLargeText : generationFailedText,
-                           m_messages->at(row).citations);
+        if (row >= 0)
+            m_messages->finish(row, tooLarge ? requestTooLargeText : generationFailedText,
+                               m_messages->at(row).citations);
         finishStreaming();
+        break;
+    }
+    case End::TooLong:
+        // A "complete" past the limit brings the whole text at once: the part that fits stays.
+        if (row >= 0 && m_messages->at(row).content.size() != ending.text.size())
+            m_messages->setContent(row, ending.text);
+        giveUpReply(true);
+        break;
+    case End::Dropped:
+    case End::TimedOut:
+        giveUpReply(false);
+        break;
     }
 }
 
 void ChatViewModel::finishStreaming()
 {
-    m_connection->end();
     setReplyState(false, std::nullopt);
     m_lastStreamPayload.reset();
     m_lastStreamInsertIndex.reset();
     persistCurrentSessionIfNeeded();
 }
 
-void ChatViewModel::handleStreamingDisconnect()
-{
-    if (streamingRow() < 0) {
-        m_connection->end();
-        setReplyState(false, std::nullopt);
-        return;
-    }
-    m_connection->connectionDropped();
-}
-
-void ChatViewModel::giveUpReply()
+void ChatViewModel::giveUpReply(bool passedLimit)
 {
     const int row = streamingRow();
     if (row >= 0) {
         if (m_messages->at(row).content.isEmpty())
             m_messages->setContent(row, LanguageHandler::localized(connectionLostText));
         else
-            m_messages->setCutOff(row, true, m_connection->passedLimit()); // what came stays
+            m_messages->setCutOff(row, true, passedLimit); // what came stays
         m_messages->setStreaming(row, false);
     }
     setReplyState(false, std::nullopt);
@@ -750,8 +734,7 @@ void ChatViewModel::stopStreaming()
     if (row < 0)
         return;
     // Closing the connection is what keeps the rest of this answer out of the next reply.
-    m_connection->end();
-    m_webSocketService->disconnect();
+    m_reply->stop();
     m_messages->setStreaming(row, false);
     setReplyState(false, std::nullopt);
     persistCurrentSessionIfNeeded();

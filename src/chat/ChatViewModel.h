@@ -1,7 +1,7 @@
 #pragma once
 
+#include "backend/StreamedAnswer.h"
 #include "chat/ChatMessageListModel.h"
-#include "chat/ReplyConnectionMachine.h"
 #include "composer/ComposerAttachmentsModel.h"
 #include "composer/ComposerHost.h"
 #include "composer/SpeechRecognitionService.h"
@@ -47,7 +47,7 @@ class WebSocketService;
 // Two rules keep one reply's events out of another: stopStreaming() closes the connection
 // (events carry no request id, so nothing else could tell a stopped answer from the next
 // one), and at most one connection wait exists; starting a wait or ending a reply cancels it.
-// The waits, re-sends and the silence limit are ReplyConnectionMachine's.
+// The reply is a StreamedAnswer on the session's kept connection, under the rules below.
 class ChatViewModel : public ComposerHost {
     Q_OBJECT
     QML_ELEMENT
@@ -69,12 +69,14 @@ class ChatViewModel : public ComposerHost {
     Q_PROPERTY(QString currentChatID READ currentChatIDText NOTIFY currentChatIDChanged)
 
 public:
-    static constexpr int maxResends = ReplyConnectionMachine::maxResends;
-    static constexpr std::chrono::milliseconds defaultConnectionWait =
-        ReplyConnectionMachine::defaultConnectionWait;
+    static constexpr int maxResends = 2;
+    static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
     // A reply that hears nothing for this long ends as a dropped connection would.
-    static constexpr std::chrono::milliseconds defaultReplySilenceLimit =
-        ReplyConnectionMachine::defaultSilenceLimit;
+    static constexpr std::chrono::milliseconds defaultReplySilenceLimit{60000};
+    // The most text one reply may hold, in UTF-16 code units: several times the longest
+    // answer a model writes, yet a chat holding it is stored, opened and shown at once. A
+    // backend that streams on past it is cut off there.
+    static constexpr qsizetype maxReplyCharacters = 512 * 1024;
     static constexpr qsizetype fallbackTitleLength = 60;
     static inline const QString untitledChatTitle = QStringLiteral("Untitled Chat");
     static inline const QString defaultModelID = QStringLiteral("dudava-sonnet-4-6");
@@ -152,7 +154,7 @@ public:
     // The request of the reply in flight (also after a stop), for resends.
     const std::optional<WSRequestPayload> &lastStreamPayload() const { return m_lastStreamPayload; }
     std::optional<int> lastStreamInsertIndex() const { return m_lastStreamInsertIndex; }
-    int streamRetryCount() const { return m_connection->resendCount(); }
+    int streamRetryCount() const { return m_reply->retryCount(); }
     // Whether a connection wait is pending.
     bool isWaitingForConnection() const;
 
@@ -276,14 +278,15 @@ private:
     void streamAssistantResponse(const QList<ChatMessage> &history, std::optional<int> insertIndex);
     // Inserts a new placeholder at the index (appended when none or beyond the end); its row.
     int insertPlaceholder(std::optional<int> insertIndex);
-    // Takes a step the connection machine asks for.
-    void takeConnectionStep(ReplyConnectionMachine::Step step);
-    void handleWebSocketEvent(const WSIncomingEvent &event);
-    void handleStreamingDisconnect();
+    void wireReply(const Options &options);
+    // A re-sent reply's fresh empty answer takes the old one's place.
+    void replacePlaceholder();
+    void showReplyText(const QString &answer);
+    void endReply(const StreamedAnswer::Ending &ending);
     // The common end of a completed or failed reply.
     void finishStreaming();
-    // The end of a reply whose connection was lost for good.
-    void giveUpReply();
+    // The end of a reply whose connection was lost for good or that passed the length limit.
+    void giveUpReply(bool passedLimit);
     int streamingRow() const;
 
     QVariantList attachmentList() const override;
@@ -318,8 +321,8 @@ private:
     std::optional<int> m_lastStreamInsertIndex;
 
     QPointer<RemoteConfigurationService> m_remoteConfiguration;
-    // The reply's connection wait, re-sends and silence limit.
-    std::unique_ptr<ReplyConnectionMachine> m_connection;
+    // The reply on m_webSocketService, with its connection wait, re-sends and silence limit.
+    StreamedAnswer *m_reply;
     ComposerAttachmentsModel *m_composer;
     PromptEnhancer *m_promptEnhancer;
 };

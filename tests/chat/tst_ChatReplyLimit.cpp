@@ -26,7 +26,7 @@ using Fault = StandinChatBackend::Fault;
 
 namespace {
 
-constexpr qsizetype maxReply = ReplyConnectionMachine::maxReplyCharacters;
+constexpr qsizetype maxReply = ChatViewModel::maxReplyCharacters;
 // The piece a hostile backend streams in: the limit is a whole number of them.
 constexpr qsizetype piece = 16 * 1024;
 static_assert(maxReply % piece == 0);

@@ -3,7 +3,8 @@
 #include "ManualClock.h"
 #include "TestEnvironment.h"
 
-#include "chat/ReplyConnectionMachine.h"
+#include "backend/ReplyConnectionMachine.h"
+#include "backend/StreamedAnswer.h"
 
 #include <QTest>
 
@@ -12,6 +13,14 @@ using Step = ReplyConnectionMachine::Step;
 using State = ReplyConnectionMachine::State;
 
 namespace {
+
+// The chat reply's limit.
+constexpr qsizetype maxReplyCharacters = 512 * 1024;
+
+ReplyConnectionMachine::Rules rules(std::chrono::milliseconds silence)
+{
+    return {5000ms, silence, 2};
+}
 
 QString stepName(Step step)
 {
@@ -145,8 +154,8 @@ private slots:
 
         ManualClock clock;
         QStringList taken;
-        ReplyConnectionMachine machine([&](Step step) { taken << stepName(step); }, 5000ms,
-                                       std::chrono::milliseconds(silenceMs), clock);
+        ReplyConnectionMachine machine([&](Step step) { taken << stepName(step); },
+                                       rules(std::chrono::milliseconds(silenceMs)), clock);
         for (const QString &input : inputs) {
             if (input == "begin")
                 machine.begin(true);
@@ -180,7 +189,7 @@ private slots:
     // What of a text a reply may still take: all of it up to the limit, never half a pair.
     void fittingStopsAtTheLimit_data()
     {
-        const qsizetype max = ReplyConnectionMachine::maxReplyCharacters;
+        const qsizetype max = maxReplyCharacters;
         const QString pair = QStringLiteral("\U0001F600");
         QTest::addColumn<qsizetype>("held");
         QTest::addColumn<QString>("text");
@@ -198,7 +207,7 @@ private slots:
         QFETCH(qsizetype, held);
         QFETCH(QString, text);
         QFETCH(qsizetype, kept);
-        const QStringView fitting = ReplyConnectionMachine::fitting(held, text);
+        const QStringView fitting = StreamedAnswer::fitting(maxReplyCharacters, held, text);
         QCOMPARE(fitting.size(), kept);
         QCOMPARE(fitting.toString(), text.left(kept));
     }
@@ -238,7 +247,7 @@ private slots:
                 else
                     self->begin(true);
             },
-            5000ms, 60000ms, clock);
+            rules(60000ms), clock);
         self = &machine;
         machine.begin(false);
         for (int i = 0; i < 4 && !acted; ++i)

@@ -1,12 +1,8 @@
 #include "ReplyConnectionMachine.h"
 
-#include "backend/StreamedAnswer.h"
-
-ReplyConnectionMachine::ReplyConnectionMachine(std::function<void(Step)> onStep,
-                                               std::chrono::milliseconds connectionWait,
-                                               std::chrono::milliseconds silenceLimit,
+ReplyConnectionMachine::ReplyConnectionMachine(std::function<void(Step)> onStep, const Rules &rules,
                                                ClockTimers &clock)
-    : m_onStep(std::move(onStep)), m_connectionWait(connectionWait), m_silenceLimit(silenceLimit),
+    : m_onStep(std::move(onStep)), m_rules(rules),
       m_waitTimer(clock.makeTimer([this] { waitRanOut(); })),
       m_silenceTimer(clock.makeTimer([this] { silenceRanOut(); }))
 {}
@@ -17,7 +13,7 @@ void ReplyConnectionMachine::begin(bool connected)
     m_resends = 0;
     m_textShown = false;
     m_passedLimit = false;
-    m_silenceTimer->start(m_silenceLimit);
+    m_silenceTimer->start(m_rules.silenceLimit);
     // The state is in place before the step is taken, so a reply ended from inside a step
     // stays ended.
     if (connected) {
@@ -33,7 +29,7 @@ void ReplyConnectionMachine::waitForConnection()
 {
     // One wait at a time: starting the timer again replaces the earlier deadline.
     m_state = State::Waiting;
-    m_waitTimer->start(m_connectionWait);
+    m_waitTimer->start(m_rules.connectionWait);
 }
 
 void ReplyConnectionMachine::connectionOpened()
@@ -50,7 +46,7 @@ void ReplyConnectionMachine::eventArrived(bool withText)
     if (m_state == State::Idle)
         return;
     m_textShown = m_textShown || withText;
-    m_silenceTimer->start(m_silenceLimit);
+    m_silenceTimer->start(m_rules.silenceLimit);
 }
 
 void ReplyConnectionMachine::connectionDropped()
@@ -63,10 +59,10 @@ void ReplyConnectionMachine::connectionDropped()
 void ReplyConnectionMachine::dropped()
 {
     m_waitTimer->stop();
-    if (!m_textShown && m_resends < maxResends) {
+    if (!m_textShown && m_resends < m_rules.maxResends) {
         ++m_resends;
         // The fresh empty answer waits afresh, for the connection and for the backend.
-        m_silenceTimer->start(m_silenceLimit);
+        m_silenceTimer->start(m_rules.silenceLimit);
         waitForConnection();
         m_onStep(Step::ResendAfterReconnect);
         return;
@@ -91,11 +87,6 @@ void ReplyConnectionMachine::passedLengthLimit()
     m_passedLimit = true;
     m_onStep(Step::Disconnect);
     m_onStep(Step::GiveUp);
-}
-
-QStringView ReplyConnectionMachine::fitting(qsizetype held, QStringView text)
-{
-    return StreamedAnswer::fitting(maxReplyCharacters, held, text);
 }
 
 void ReplyConnectionMachine::waitRanOut()

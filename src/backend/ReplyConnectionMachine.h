@@ -2,21 +2,24 @@
 
 #include "platform/ClockTimers.h"
 
-#include <QStringView>
 #include <chrono>
 #include <functional>
 #include <memory>
 
-// How one reply's request reaches the backend, and when the reply is given up. The chat
-// session tells it what happens (a reply starts, the connection opens or drops, the backend
-// speaks, the reply ends); it answers with the steps the session takes. Main thread only.
+// How one reply's request reaches the backend on a connection its owner keeps across replies,
+// and when the reply is given up: StreamedAnswer's steps on a kept connection. It is told what
+// happens (a reply starts, the connection opens or drops, the backend speaks, the reply ends)
+// and answers with the steps to take. Main thread only.
 //
-//   Idle      begin(connected)  -> Send, Sending          begin(not connected) -> Reconnect,
-//   Waiting Waiting   connection opens  -> Send, Sending          wait runs out / drop -> see
-//   "drop" Sending   backend speaks    -> silence starts over    silence runs out     ->
-//   Disconnect, drop drop      nothing shown yet and fewer than maxResends re-sends so far
-//                               -> ResendAfterReconnect, Waiting (another wait, a fresh silence)
-//             otherwise         -> GiveUp, Idle
+//   Idle      begin(connected)     -> Send, Sending
+//             begin(not connected) -> Reconnect, Waiting
+//   Waiting   connection opens     -> Send, Sending
+//             wait runs out, drop  -> see "drop"
+//   Sending   backend speaks       -> silence starts over
+//             silence runs out     -> Disconnect, then "drop"
+//   drop      nothing shown yet and fewer than maxResends re-sends so far
+//                                  -> ResendAfterReconnect, Waiting (a new wait, a fresh silence)
+//             otherwise            -> GiveUp, Idle
 //   any       end()             -> Idle, nothing pending
 //   active    passedLengthLimit() -> Disconnect, GiveUp, Idle (what fits stays, cut off)
 //
@@ -43,18 +46,17 @@ public:
         GiveUp,
     };
 
-    static constexpr int maxResends = 2;
-    // The most text one reply may hold, in UTF-16 code units: several times the longest
-    // answer a model writes, yet a chat holding it is stored, opened and shown at once. A
-    // backend that streams on past it is cut off there.
-    static constexpr qsizetype maxReplyCharacters = 512 * 1024;
-    static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
-    static constexpr std::chrono::milliseconds defaultSilenceLimit{60000};
+    struct Rules {
+        // How long a reply waits for the connection to open.
+        std::chrono::milliseconds connectionWait{0};
+        // How long the backend may stay silent once the request is out.
+        std::chrono::milliseconds silenceLimit{0};
+        // Re-sends of a reply that drops before any text.
+        int maxResends = 0;
+    };
 
     // Steps are handed to onStep in the order they are to be taken.
-    ReplyConnectionMachine(std::function<void(Step)> onStep,
-                           std::chrono::milliseconds connectionWait = defaultConnectionWait,
-                           std::chrono::milliseconds silenceLimit = defaultSilenceLimit,
+    ReplyConnectionMachine(std::function<void(Step)> onStep, const Rules &rules,
                            ClockTimers &clock = ClockTimers::system());
 
     State state() const { return m_state; }
@@ -63,12 +65,8 @@ public:
     // Re-sends of the current (or last) reply; zero again when the next one begins.
     int resendCount() const { return m_resends; }
     bool textShown() const { return m_textShown; }
-    // The reply was given up because it passed maxReplyCharacters.
+    // The reply was given up because it passed its length limit.
     bool passedLimit() const { return m_passedLimit; }
-
-    // What of `text` a reply already holding `held` characters may take: all of it, or the
-    // part that fits, never ending in half a surrogate pair.
-    static QStringView fitting(qsizetype held, QStringView text);
 
     // A new reply, its empty answer already in place.
     void begin(bool connected);
@@ -80,7 +78,7 @@ public:
     void connectionDropped();
     // The reply completed, failed, was stopped or left: nothing is pending any more.
     void end();
-    // Text of the reply went past maxReplyCharacters (the part that fits is kept): the
+    // Text of the reply went past its length limit (the part that fits is kept): the
     // connection is closed, so nothing more of it comes in, and the reply is given up.
     void passedLengthLimit();
 
@@ -91,8 +89,7 @@ private:
     void silenceRanOut();
 
     std::function<void(Step)> m_onStep;
-    std::chrono::milliseconds m_connectionWait;
-    std::chrono::milliseconds m_silenceLimit;
+    Rules m_rules;
     State m_state = State::Idle;
     int m_resends = 0;
     bool m_textShown = false;
