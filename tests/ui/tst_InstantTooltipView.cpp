@@ -151,17 +151,17 @@ private slots:
         host->hover(item);
         QTRY_COMPARE(bubble->opacity(), 1.0);
 
-        const QPoint centre = item->mapToScene(item->boundingRect().center()).toPoint();
-        host->press(centre);
+        const QPointF centre = item->boundingRect().center();
+        QVERIFY(host->press(item, centre));
         // Gone at once, before the menu a press may open is drawn.
         QVERIFY(!tipFlag(tipName, "showTooltip"));
         QCOMPARE(bubble->opacity(), 0.0);
-        host->release(centre);
+        QVERIFY(host->release(item, centre));
         // The control still has its click.
         QCOMPARE(item->property("clicks").toInt(), 1);
 
         // Moving within the control brings nothing back, nor does waiting.
-        moveTo(centre + QPoint(10, 2));
+        QVERIFY(host->moveTo(item, centre + QPointF(10, 2)));
         QVERIFY(tipFlag(tipName, "hovered"));
         QVERIFY(!tipWaiting(tipName));
         TestSupport::processPendingEvents();
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(button->property("clicks").toInt(), 1);
 
         // Moving within the button brings nothing back, nor does waiting.
-        moveTo(button->mapToScene(button->boundingRect().center()).toPoint() + QPoint(10, 2));
+        QVERIFY(host->moveTo(button, button->boundingRect().center() + QPointF(10, 2)));
         QVERIFY(tipFlag("buttonTip", "hovered"));
         QVERIFY(!tipWaiting("buttonTip"));
         TestSupport::processPendingEvents();
