@@ -7,7 +7,7 @@ import Lanternfox
 // indicator, Back and Next, and a close control. The steps live in HowToUseController;
 // every showing builds a new view and so starts at the first step. The backdrop takes
 // clicks and does nothing.
-Item {
+ModalLayer {
     id: walkthrough
     objectName: "howToUseView"
 
@@ -17,7 +17,7 @@ Item {
 
     signal close
 
-    anchors.fill: parent
+    shown: true
 
     function finish() {
         player.stop();
@@ -58,12 +58,6 @@ Item {
         objectName: "howToUseBackdrop"
         anchors.fill: parent
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.65)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: wheel => wheel.accepted = true
-        }
     }
 
     ModalCardShadow {

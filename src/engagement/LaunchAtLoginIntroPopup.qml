@@ -3,24 +3,18 @@ import Lanternfox
 
 // The one-time notice that the program starts at login, with the same switch as the
 // settings page. Only "Got it" closes it; the backdrop takes clicks and does nothing.
-Item {
+ModalLayer {
     id: popup
     objectName: "launchAtLoginIntroPopup"
 
     signal dismiss
 
-    anchors.fill: parent
+    shown: true
 
     Rectangle {
         objectName: "launchAtLoginBackdrop"
         anchors.fill: parent
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.68)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: wheel => wheel.accepted = true
-        }
     }
 
     ModalCardShadow {

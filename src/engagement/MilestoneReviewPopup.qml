@@ -3,7 +3,7 @@ import Lanternfox
 
 // The congratulation card for a reached milestone. Every button ends in dismiss, the only
 // way out: the backdrop takes clicks and does nothing.
-Item {
+ModalLayer {
     id: popup
     objectName: "milestoneReviewPopup"
 
@@ -11,7 +11,7 @@ Item {
 
     signal dismiss
 
-    anchors.fill: parent
+    shown: true
 
     MilestoneCardController {
         id: controller
@@ -22,12 +22,6 @@ Item {
         objectName: "milestoneBackdrop"
         anchors.fill: parent
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.76)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: wheel => wheel.accepted = true
-        }
     }
 
     Rectangle {

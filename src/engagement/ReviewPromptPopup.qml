@@ -2,21 +2,15 @@ import QtQuick
 import Lanternfox
 
 // The review request card, shown when ReviewPrompt decides to ask.
-Item {
+ModalLayer {
     id: popup
     objectName: "reviewPromptPopup"
 
-    anchors.fill: parent
+    shown: true
 
     Rectangle {
         anchors.fill: parent
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.68)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: wheel => wheel.accepted = true
-        }
     }
 
     Rectangle {

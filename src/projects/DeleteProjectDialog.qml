@@ -3,15 +3,16 @@ import Lanternfox
 
 // Stands between a project's Delete and the loss of the project with all its chats: its own
 // backdrop and card, and a Delete button enabled only once the acknowledgement is ticked.
-// Created afresh for each showing, so it always starts unticked.
-Item {
+// Created afresh for each showing, so it always starts unticked. It takes every click and key
+// its controls leave.
+ModalLayer {
     id: dialog
     objectName: "deleteProjectDialog"
 
     readonly property ProjectViewModel projects: ProjectViewModel
     property bool confirmChecked: false
 
-    anchors.fill: parent
+    shown: true
 
     function dismiss() {
         dialog.projects.dismissDeleteDialog();

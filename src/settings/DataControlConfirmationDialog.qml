@@ -5,8 +5,9 @@ import Lanternfox
 // confirm button that stays disabled until "I understand this action cannot be undone." is
 // ticked, whatever the action. The accent is the error colour for destructive actions. The
 // close cross and the backdrop emit cancel(); every showing starts unticked. Its card is its
-// own, not the naming dialogs' frame: the header stands 16 above the title.
-Item {
+// own, not the naming dialogs' frame: the header stands 16 above the title. While shown it
+// takes every click and key its controls leave.
+ModalLayer {
     id: dialog
     objectName: "dataControlConfirmationDialog"
 
@@ -23,7 +24,7 @@ Item {
     signal cancel
     signal confirm
 
-    anchors.fill: parent
+    shown: dialog.visible
     onVisibleChanged: tick.checked = false
 
     QtObject {

@@ -13,6 +13,9 @@ Loader {
     function takeKeyboard() {
         if (layer.shown && layer.enabled && layer.visible)
             layer.forceActiveFocus();
+        else if (layer.activeFocus)
+            // A layer that went keeps nothing: what is typed next reaches no hidden field.
+            layer.focus = false;
     }
 
     anchors.fill: parent

@@ -6,10 +6,10 @@ import Lanternfox
 // dialog's own controls (the children declared inside it, laid out top to bottom in the
 // card's 328-point inner width). A click on the backdrop or the close button emits
 // cancel(); the frame never closes itself and has no keyboard shortcut. A dialog may name a
-// field as initialFocusItem: each showing then gives it the keyboard; without one, the
-// keyboard stays where it was until the user clicks into a field.
+// field as initialFocusItem: each showing then gives it the keyboard; without one, no field
+// has it until the user clicks into one, and what is typed meanwhile reaches nothing behind.
 //     ProjectDialogFrame { icon: "pen"; title: "Rename Chat"; subtitle: "..."; onCancel: ... }
-Item {
+ModalLayer {
     id: frame
 
     // Image name; "trash-can" is drawn in the error colour.
@@ -19,12 +19,12 @@ Item {
     property string subtitle
     readonly property real innerWidth: 328
     default property alias content: contentColumn.data
-    // Takes the keyboard whenever the dialog shows; none: the focus stays where it was.
+    // Takes the keyboard whenever the dialog shows; none: the dialog holds it, and keeps it.
     property Item initialFocusItem: null
 
     signal cancel
 
-    anchors.fill: parent
+    shown: frame.visible
 
     function focusInitialItem() {
         if (!frame.initialFocusItem)
@@ -38,8 +38,6 @@ Item {
     // Dialogs made for one showing are visible when complete; kept ones turn visible.
     Component.onCompleted: frame.focusInitialItem()
     onVisibleChanged: frame.focusInitialItem()
-
-    OverlayPresence {}
 
     Rectangle {
         objectName: "dialogBackdrop"

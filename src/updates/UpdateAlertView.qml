@@ -5,14 +5,14 @@ import Lanternfox
 // for the manager's state comes from UpdateDialogPresenter; the view only lays it out. It has
 // no close of its own: the root view removes it when the state returns to idle outside
 // required mode.
-Item {
+ModalLayer {
     id: dialog
     objectName: "updateAlertView"
 
     required property AppUpdateManager manager
     required property bool isRequired
 
-    anchors.fill: parent
+    shown: true
 
     UpdateDialogPresenter {
         id: presenter
@@ -24,12 +24,6 @@ Item {
         objectName: "updateBackdrop"
         anchors.fill: parent
         color: ColorResource.withOpacity(ColorResource.miscBlack, 0.68)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: wheel => wheel.accepted = true
-        }
     }
 
     ModalCardShadow {

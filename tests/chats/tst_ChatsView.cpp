@@ -19,6 +19,7 @@
 #include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
 #include "ui/ColorResource.h"
+#include "ui/OverlayPresence.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -767,6 +768,51 @@ private slots:
     }
 
     // A click in a row's empty middle opens the chat, conversation included.
+    // A dialog over the list takes every click and key its controls leave: a click on its
+    // backdrop over a row only closes it, and typing reaches the search field behind it never.
+    void aDialogTakesWhatItsControlsLeave_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("rename") << "renameEntry"
+                                << "chatRenameDialog";
+        QTest::newRow("move") << "moveEntry"
+                              << "chatMoveProjectDialog";
+        QTest::newRow("delete") << "deleteEntry"
+                                << "chatDeleteConfirmationDialog";
+    }
+    void aDialogTakesWhatItsControlsLeave()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, dialog);
+        const QDateTime now = QDateTime::currentDateTime();
+        storeChat("First", now.addSecs(-60));
+        storeChat("Second", now.addSecs(-120));
+        QVERIFY(load());
+        QQuickItem *search = find("searchField");
+        QVERIFY(host->click(search));
+        QVERIFY(search->hasActiveFocus());
+        QVERIFY(choose("First", entry));
+        QTRY_VERIFY(shown(dialog));
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
+
+        host->typeText("zz");
+        QCOMPARE(search->property("text").toString(), QString());
+        QCOMPARE(rowTitles(), (QStringList{"First", "Second"}));
+
+        // A point on a row that the dialog's own card leaves to its backdrop.
+        QQuickItem *behind = row("Second");
+        const QPointF local(12, behind->height() / 2);
+        QQuickItem *own = TestSupport::findIn(find(dialog), "dialogCard");
+        QVERIFY(own);
+        QVERIFY(!own->mapRectToScene(own->boundingRect()).contains(behind->mapToScene(local)));
+        QVERIFY(host->clickAt(behind, local));
+        QTRY_VERIFY(!shown(dialog));
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(!app.main->selectedChat());
+    }
+
     void rowClickOpensChat()
     {
         const QUuid id = storeChat("Open me", QDateTime::currentDateTime());

@@ -15,6 +15,7 @@
 #include "reviews/MilestoneReviewManager.h"
 #include "shell/LaunchAtLoginManager.h"
 #include "ui/ColorResource.h"
+#include "ui/OverlayPresence.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -288,6 +289,56 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         if (card == "launchAtLoginCard")
             QCOMPARE(item("launchAtLoginSymbol")->size(), QSizeF(24, 24));
+    }
+
+    // A card over the window takes every click and key its controls leave: typing reaches no
+    // field behind it, and a click on its backdrop reaches nothing under it.
+    void aCardTakesWhatItsControlsLeave_data()
+    {
+        QTest::addColumn<QString>("qml");
+        QTest::newRow("launch notice") << "LaunchAtLoginIntroPopup {}";
+        QTest::newRow("walkthrough") << "HowToUseView {}";
+        QTest::newRow("milestone") << "MilestoneReviewPopup { milestoneCount: 10000 }";
+        QTest::newRow("review request") << "ReviewPromptPopup {}";
+    }
+    void aCardTakesWhatItsControlsLeave()
+    {
+        QFETCH(QString, qml);
+        TestSupport::AppStateFixture::wipeSettings();
+        LaunchAtLoginManager login(std::make_shared<SwitchableWriter>(),
+                                   "/opt/lanternfox/bin/lanternfox");
+        MainViewModel main(noticeServices(login));
+        MainViewModel::setShared(&main);
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        const auto restore = qScopeGuard([this] {
+            host.reset();
+            MainViewModel::setShared(nullptr);
+            HowToUseVideoCache::resetForTesting();
+        });
+        QVERIFY(load("Item { id: behind; property int clicks: 0; property bool showCard: false\n"
+                     "  TextInput { objectName: 'behindField'; width: 300; height: 40 }\n"
+                     "  MouseArea { anchors.fill: parent; onClicked: behind.clicks++ }\n"
+                     "  Loader { objectName: 'cardLoader'; anchors.fill: parent\n"
+                     "    active: behind.showCard; sourceComponent: Component { " +
+                     qml + " } } }"));
+        QQuickItem *field = item("behindField");
+        field->forceActiveFocus();
+        QVERIFY(host->typeText("a"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("a"));
+        QVERIFY(host->clickAt(QPoint(10, 10)));
+        QCOMPARE(host->root()->property("clicks").toInt(), 1);
+
+        host->root()->setProperty("showCard", true);
+        QTRY_VERIFY(item("cardLoader")->property("item").value<QQuickItem *>());
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
+        QVERIFY(host->typeText("zz"));
+        QVERIFY(host->pressKey(Qt::Key_Return));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("a"));
+        QVERIFY(host->clickAt(QPoint(10, 10)));
+        QCOMPARE(host->root()->property("clicks").toInt(), 1);
+        QVERIFY(host->root()->property("showCard").toBool());
     }
 
     void walkthroughStepsThroughOffline()

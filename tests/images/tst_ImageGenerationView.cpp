@@ -21,6 +21,7 @@
 #include "shell/MainViewModel.h"
 #include "store/ImageGenerationDataService.h"
 #include "ui/ColorResource.h"
+#include "ui/OverlayPresence.h"
 #include "ui/RemoteImageSource.h"
 
 #include <QApplication>
@@ -1246,6 +1247,8 @@ private slots:
             m_state->setImageGenerationIsDownloading(true);
         }
         QVERIFY(m_host->waitForSettledScene());
+        // It counts as an overlay, so the window's own key rules stand aside too.
+        QVERIFY(OverlayPresence::anyShownIn(m_host->window()));
         QVERIFY(m_host->typeText(" in a hat"));
         QVERIFY(m_host->pressKey(Qt::Key_Backspace));
         QVERIFY(m_host->pressKey(Qt::Key_Return));

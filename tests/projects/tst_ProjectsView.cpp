@@ -19,6 +19,7 @@
 #include "store/ChatDataService.h"
 #include "store/ProjectDataService.h"
 #include "ui/ColorResource.h"
+#include "ui/OverlayPresence.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -811,6 +812,59 @@ private slots:
         host->pressKey(Qt::Key_End);
         host->typeText("X");
         QCOMPARE(text(field), before + "X");
+    }
+
+    // A dialog over the grid takes every click and key its controls leave: a click on its
+    // backdrop over a card only closes it, and typing reaches no field behind it.
+    void aDialogTakesWhatItsControlsLeave_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("card"); // the dialog's own card
+        QTest::newRow("delete project") << "deleteProjectDialog"
+                                        << "deleteProjectCard";
+        QTest::newRow("rename project") << "projectRenameDialog"
+                                        << "dialogCard";
+        QTest::newRow("new project") << "projectCreateDialog"
+                                     << "dialogCard";
+    }
+    void aDialogTakesWhatItsControlsLeave()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, card);
+        const QUuid alpha = ProjectDataService::shared().createProject("Alpha");
+        QVERIFY(load());
+        QTRY_VERIFY(this->card("Alpha"));
+        QQuickItem *search = find("searchField");
+        QVERIFY(host->click(search));
+        QVERIFY(search->hasActiveFocus());
+
+        if (dialog == "deleteProjectDialog")
+            screen()->requestDelete(alpha.toString());
+        else if (dialog == "projectRenameDialog")
+            screen()->requestRename(alpha.toString());
+        else
+            screen()->newProject();
+        QTRY_VERIFY(shown(dialog));
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
+
+        host->typeText("zz");
+        QCOMPARE(text("searchField"), QString());
+        QCOMPARE(vm()->searchText(), QString());
+
+        // A point on the project's card that the dialog's own card leaves to its backdrop.
+        QQuickItem *behind = this->card("Alpha");
+        const QPointF local(12, 12);
+        const QPointF inScene = behind->mapToScene(local);
+        QQuickItem *own = TestSupport::findIn(find(dialog), card);
+        QVERIFY(own);
+        QVERIFY(!own->mapRectToScene(own->boundingRect()).contains(inScene));
+        QVERIFY(host->clickAt(behind, local));
+        QTRY_VERIFY(!find(dialog));
+        QVERIFY(host->waitForSettledScene());
+        QCOMPARE(vm()->property("selectedProjectID").toString(), QString());
+        QVERIFY(shown("projectGridPage"));
+        QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
     }
 
     // The name field of the naming dialogs: typing and pasting past the limit.

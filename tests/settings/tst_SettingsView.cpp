@@ -10,6 +10,7 @@
 #include "platform/SaveDialogService.h"
 #include "settings/SettingsActions.h"
 #include "ui/ColorResource.h"
+#include "ui/OverlayPresence.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -609,6 +610,50 @@ private slots:
         host->click(find("confirmButton"));
         QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
         QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 1);
+    }
+
+    // A dialog over a page holds the keyboard and takes every click its controls leave: a click
+    // on its backdrop over one of the page's buttons only closes it.
+    void aDialogTakesWhatItsControlsLeave_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("behind"); // whose click would show the confirmation
+        QTest::newRow("confirmation") << "archiveAllButton"
+                                      << "dataControlConfirmationDialog"
+                                      << "unpinAllButton";
+        QTest::newRow("export complete") << "exportAllButton"
+                                         << "fileExportSuccessDialog"
+                                         << "archiveAllButton";
+    }
+    void aDialogTakesWhatItsControlsLeave()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, behind);
+        auto saveDialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
+        saveDialog->answer = files.filePath("chats.txt");
+        SaveDialogService::setShared(saveDialog);
+        storeChat(1, "a", 0);
+        load();
+        selectRow(2);
+        QVERIFY(host->click(find(opener)));
+        QTRY_VERIFY(shown(dialog));
+        QVERIFY(host->waitForSettledScene());
+        QQuickItem *shownDialog = find(dialog);
+        QQuickItem *focused = host->window()->activeFocusItem();
+        QVERIFY(focused && (focused == shownDialog || shownDialog->isAncestorOf(focused)));
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
+
+        QQuickItem *control = find(behind);
+        const QPointF local(8, control->height() / 2);
+        QQuickItem *card = TestSupport::findIn(shownDialog, "dialogCard");
+        QVERIFY(card);
+        QVERIFY(!card->mapRectToScene(card->boundingRect()).contains(control->mapToScene(local)));
+        QVERIFY(host->clickAt(control, local));
+        QTRY_VERIFY(!shown(dialog));
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(!shown("dataControlConfirmationDialog"));
     }
 
     void exportEndsInTheCompleteDialog()

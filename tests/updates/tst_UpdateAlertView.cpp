@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "ui/ColorResource.h"
+#include "ui/OverlayPresence.h"
 #include "updates/AppUpdateManager.h"
 #include "updates/UpdateLogger.h"
 
@@ -67,6 +68,23 @@ private slots:
     {
         host.reset();
         manager.reset();
+    }
+
+    // The dialog counts as an overlay and holds the keyboard: typing reaches nothing behind it,
+    // and Return is no answer.
+    void theDialogHoldsTheKeyboard()
+    {
+        QVERIFY(load(false));
+        manager->showUpdateFound({"2.0", "200", false}, UpdateStage::NotDownloaded,
+                                 [this](UpdateChoice c) { replies << c; });
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
+        const QQuickItem *focused = host->window()->activeFocusItem();
+        QVERIFY(focused && (focused == host->root() || host->root()->isAncestorOf(focused)));
+        QVERIFY(host->typeText("x"));
+        QVERIFY(host->pressKey(Qt::Key_Return));
+        QVERIFY(replies.isEmpty());
+        QCOMPARE(manager->state().kind, UpdateUIState::Kind::UpdateFound);
     }
 
     void buttonsRunTheManagerActions()
