@@ -772,34 +772,35 @@ private slots:
     // backdrop over a row only closes it, and typing reaches the search field behind it never.
     void aDialogTakesWhatItsControlsLeave_data()
     {
-        QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("rename") << "renameEntry"
-                                << "chatRenameDialog";
-        QTest::newRow("move") << "moveEntry"
-                              << "chatMoveProjectDialog";
-        QTest::newRow("delete") << "deleteEntry"
-                                << "chatDeleteConfirmationDialog";
+        QTest::newRow("rename") << "chatRenameDialog";
+        QTest::newRow("move") << "chatMoveProjectDialog";
+        QTest::newRow("delete") << "chatDeleteConfirmationDialog";
     }
     void aDialogTakesWhatItsControlsLeave()
     {
-        QFETCH(QString, entry);
         QFETCH(QString, dialog);
         const QDateTime now = QDateTime::currentDateTime();
-        storeChat("First", now.addSecs(-60));
+        const QString first = idText(storeChat("First", now.addSecs(-60)));
         storeChat("Second", now.addSecs(-120));
         QVERIFY(load());
+        // The search field holds the keyboard when the dialog comes up.
         QQuickItem *search = find("searchField");
         QVERIFY(host->click(search));
         QVERIFY(search->hasActiveFocus());
-        QVERIFY(choose("First", entry));
+        if (dialog == "chatRenameDialog")
+            model()->requestRename(first);
+        else if (dialog == "chatMoveProjectDialog")
+            model()->requestMove(first);
+        else
+            model()->requestDelete(first);
         QTRY_VERIFY(shown(dialog));
         QVERIFY(host->waitForSettledScene());
-        QVERIFY(OverlayPresence::anyShownIn(host->window()));
 
         host->typeText("zz");
         QCOMPARE(search->property("text").toString(), QString());
         QCOMPARE(rowTitles(), (QStringList{"First", "Second"}));
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
 
         // A point on a row that the dialog's own card leaves to its backdrop.
         QQuickItem *behind = row("Second");

@@ -332,13 +332,14 @@ private slots:
         host->root()->setProperty("showCard", true);
         QTRY_VERIFY(item("cardLoader")->property("item").value<QQuickItem *>());
         QVERIFY(host->waitForSettledScene());
-        QVERIFY(OverlayPresence::anyShownIn(host->window()));
         QVERIFY(host->typeText("zz"));
         QVERIFY(host->pressKey(Qt::Key_Return));
         QCOMPARE(field->property("text").toString(), QStringLiteral("a"));
         QVERIFY(host->clickAt(QPoint(10, 10)));
         QCOMPARE(host->root()->property("clicks").toInt(), 1);
         QVERIFY(host->root()->property("showCard").toBool());
+        // It counts as an overlay wherever it is drawn, so the window's key rules stand aside.
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
     }
 
     void walkthroughStepsThroughOffline()

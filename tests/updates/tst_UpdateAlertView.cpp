@@ -78,9 +78,9 @@ private slots:
         manager->showUpdateFound({"2.0", "200", false}, UpdateStage::NotDownloaded,
                                  [this](UpdateChoice c) { replies << c; });
         QVERIFY(host->waitForSettledScene());
-        QVERIFY(OverlayPresence::anyShownIn(host->window()));
         const QQuickItem *focused = host->window()->activeFocusItem();
         QVERIFY(focused && (focused == host->root() || host->root()->isAncestorOf(focused)));
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
         QVERIFY(host->typeText("x"));
         QVERIFY(host->pressKey(Qt::Key_Return));
         QVERIFY(replies.isEmpty());
