@@ -17,8 +17,9 @@ public:
     BenchEnvironment()
     {
         HeapMemory::keepLargeBlocksMapped(); // as the program does first
-        for (const char *var :
-             {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        // The runtime folder too: the temporary folder is its owner's alone, as Qt wants it.
+        for (const char *var : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
             qputenv(var, QFile::encodeName(m_xdg.path()));
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

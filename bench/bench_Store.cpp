@@ -124,12 +124,14 @@ int main(int argc, char **argv)
     }
 
     // The lists' reads: every chat's summary, and the summaries of every chat by id (the
-    // archived page over a fully archived store).
+    // archived page over a fully archived store). The summaries are read from the store once and
+    // then kept until the store changes, so only the first round reads.
     for (int round = 0; round < rounds; ++round) {
         t.restart();
         const QList<RecentChat> summaries = service.loadChatSummaries();
-        line("loadChatSummaries (every chat, no conversations)", ms(t),
-             QStringLiteral("%1 chats").arg(summaries.size()));
+        line(round == 0 ? "loadChatSummaries (every chat, no conversations)"
+                        : "loadChatSummaries again (kept from the first)",
+             ms(t), QStringLiteral("%1 chats").arg(summaries.size()));
     }
     for (int round = 0; round < rounds; ++round) {
         t.restart();
