@@ -814,8 +814,9 @@ private slots:
         QCOMPARE(text(field), before + "X");
     }
 
-    // A dialog over the grid takes every click and key its controls leave: a click on its
-    // backdrop over a card only closes it, and typing reaches no field behind it.
+    // A dialog over the grid or a project's page takes every click and key its controls
+    // leave: a click on its backdrop over the card or the header's back button only closes it,
+    // and typing reaches no search field behind it.
     void aDialogTakesWhatItsControlsLeave_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -826,15 +827,29 @@ private slots:
                                         << "dialogCard";
         QTest::newRow("new project") << "projectCreateDialog"
                                      << "dialogCard";
+        QTest::newRow("page: rename chat") << "projectChatRenameDialog"
+                                           << "dialogCard";
+        QTest::newRow("page: move chat") << "projectChatMoveDialog"
+                                         << "dialogCard";
+        QTest::newRow("page: delete chat") << "projectChatDeleteDialog"
+                                           << "dialogCard";
     }
     void aDialogTakesWhatItsControlsLeave()
     {
         QFETCH(QString, dialog);
         QFETCH(QString, card);
         const QUuid alpha = ProjectDataService::shared().createProject("Alpha");
+        const QUuid chat = storeChat("Talk", alpha, 1);
         QVERIFY(load());
         QTRY_VERIFY(this->card("Alpha"));
-        QQuickItem *search = find("searchField");
+        const bool onPage = dialog.startsWith("projectChat");
+        if (onPage) {
+            QVERIFY(host->click(this->card("Alpha")));
+            QTRY_VERIFY(row(chat));
+        }
+        // The search field of what is shown holds the keyboard when the dialog comes up.
+        QQuickItem *search =
+            TestSupport::findIn(find(onPage ? "chatSearch" : "projectSearch"), "searchField");
         QVERIFY(host->click(search));
         QVERIFY(search->hasActiveFocus());
 
@@ -842,18 +857,24 @@ private slots:
             screen()->requestDelete(alpha.toString());
         else if (dialog == "projectRenameDialog")
             screen()->requestRename(alpha.toString());
-        else
+        else if (dialog == "projectCreateDialog")
             screen()->newProject();
+        else if (dialog == "projectChatRenameDialog")
+            page()->requestChatRename(idText(chat));
+        else if (dialog == "projectChatMoveDialog")
+            page()->requestChatMove(idText(chat));
+        else
+            page()->requestChatDelete(idText(chat));
         QTRY_VERIFY(shown(dialog));
         QVERIFY(host->waitForSettledScene());
-        QVERIFY(OverlayPresence::anyShownIn(host->window()));
 
         host->typeText("zz");
-        QCOMPARE(text("searchField"), QString());
-        QCOMPARE(vm()->searchText(), QString());
+        QCOMPARE(search->property("text").toString(), QString());
+        QVERIFY(OverlayPresence::anyShownIn(host->window()));
 
-        // A point on the project's card that the dialog's own card leaves to its backdrop.
-        QQuickItem *behind = this->card("Alpha");
+        // A point on the project's card, or the page's back button, that the dialog's own card
+        // leaves to its backdrop.
+        QQuickItem *behind = onPage ? find("projectBackButton") : this->card("Alpha");
         const QPointF local(12, 12);
         const QPointF inScene = behind->mapToScene(local);
         QQuickItem *own = TestSupport::findIn(find(dialog), card);
@@ -862,9 +883,9 @@ private slots:
         QVERIFY(host->clickAt(behind, local));
         QTRY_VERIFY(!find(dialog));
         QVERIFY(host->waitForSettledScene());
-        QCOMPARE(vm()->property("selectedProjectID").toString(), QString());
-        QVERIFY(shown("projectGridPage"));
+        QCOMPARE(vm()->property("selectedProjectID").toString().isEmpty(), !onPage);
         QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
+        QVERIFY(ChatDataService::shared().loadSession(chat));
     }
 
     // The name field of the naming dialogs: typing and pasting past the limit.
