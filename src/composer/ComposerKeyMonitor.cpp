@@ -22,6 +22,60 @@ bool ComposerKeyMonitor::focusIsInOverlay() const
     return false;
 }
 
+bool ComposerKeyMonitor::focusIsNowhere() const
+{
+    // Where the keyboard falls when the item holding it goes: the window, or a scope (the
+    // loader that made the alert, a screen) with nothing focused inside it.
+    const QQuickItem *focus = watchedWindow() ? watchedWindow()->activeFocusItem() : nullptr;
+    return !focus || (focus != m_field && focus->isFocusScope() && !focus->scopedFocusItem());
+}
+
+void ComposerKeyMonitor::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    WindowEventWatcher::itemChange(change, value);
+    if (change != ItemSceneChange)
+        return;
+    disconnect(m_focusWatch);
+    m_fieldHadFocus = m_overlayTookFieldFocus = false;
+    if (value.window)
+        m_focusWatch = connect(value.window, &QQuickWindow::activeFocusItemChanged, this,
+                               &ComposerKeyMonitor::followFocus);
+}
+
+void ComposerKeyMonitor::followFocus()
+{
+    QQuickWindow *window = watchedWindow();
+    if (!window || !m_field)
+        return;
+    if (window->activeFocusItem() == m_field) {
+        m_fieldHadFocus = true;
+        m_overlayTookFieldFocus = false;
+    } else if (focusIsInOverlay()) {
+        m_overlayTookFieldFocus = m_overlayTookFieldFocus || m_fieldHadFocus;
+        m_fieldHadFocus = false;
+    } else if (focusIsNowhere()) {
+        m_fieldHadFocus = false;
+        // Once the overlay is gone: it may still be on its way out.
+        if (m_overlayTookFieldFocus)
+            QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,
+                                      Qt::QueuedConnection);
+    } else {
+        // Another control took the keyboard: it stays there.
+        m_fieldHadFocus = m_overlayTookFieldFocus = false;
+    }
+}
+
+void ComposerKeyMonitor::giveTheFieldItsFocusBack()
+{
+    if (!m_overlayTookFieldFocus || !m_field || !focusIsNowhere())
+        return;
+    if (OverlayPresence::anyShownIn(watchedWindow()))
+        return; // another overlay is still up: the draft stays out of reach under it
+    m_overlayTookFieldFocus = false;
+    if (isVisible() && m_field->isVisible() && m_field->isEnabled())
+        m_field->forceActiveFocus();
+}
+
 bool ComposerKeyMonitor::eventFilter(QObject *watched, QEvent *event)
 {
     // The window's own delivery only: the same press reaches the focused item afterwards.

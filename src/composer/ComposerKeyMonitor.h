@@ -13,7 +13,8 @@ class ComposerController;
 // composer, it acts only while the composer is shown (effectively visible) and stands aside
 // while any alert, dialog, sheet or card is shown over the window (OverlayPresence), whatever
 // layer draws it, or while the popup layer holds the focus; the application state's overlays
-// are the controller's to check.
+// are the controller's to check. An overlay that took the keyboard from the field gives it back
+// when it goes and leaves it nowhere, so what is typed next lands in the draft again.
 class ComposerKeyMonitor : public WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +25,8 @@ class ComposerKeyMonitor : public WindowEventWatcher {
     Q_PROPERTY(bool composing MEMBER m_composing NOTIFY composingChanged)
     // The window's popup layer (Overlay.overlay): focus inside it belongs to an overlay.
     Q_PROPERTY(QQuickItem *overlayLayer MEMBER m_overlayLayer NOTIFY overlayLayerChanged)
+    // The composer's text field, which gets the keyboard back after an overlay.
+    Q_PROPERTY(QQuickItem *field MEMBER m_field NOTIFY fieldChanged)
 
 public:
     explicit ComposerKeyMonitor(QQuickItem *parent = nullptr);
@@ -33,15 +36,25 @@ signals:
     void fieldEnabledChanged();
     void composingChanged();
     void overlayLayerChanged();
+    void fieldChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     bool focusIsInOverlay() const;
+    bool focusIsNowhere() const;
+    void followFocus();
+    void giveTheFieldItsFocusBack();
 
     QPointer<ComposerController> m_controller;
     QPointer<QQuickItem> m_overlayLayer;
+    QPointer<QQuickItem> m_field;
+    QMetaObject::Connection m_focusWatch;
+    // The field had the keyboard last, and an overlay has it now.
+    bool m_fieldHadFocus = false;
+    bool m_overlayTookFieldFocus = false;
     bool m_fieldEnabled = true;
     bool m_composing = false;
 };

@@ -62,6 +62,7 @@ Item {
         fieldEnabled: field.enabled
         composing: field.preeditText.length > 0
         overlayLayer: Overlay.overlay
+        field: field
     }
 
     Rectangle {

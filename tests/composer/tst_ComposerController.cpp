@@ -594,6 +594,62 @@ private slots:
         QCOMPARE(otherText(), QString("\n\n"));
     }
 
+    // An alert that takes the keyboard from the field gives it back when it goes, so the next
+    // letters land in the draft. The keyboard is not pulled into the field when the field did
+    // not have it before, nor away from where the alert's action put it.
+    void theFieldGetsTheKeyboardBackAfterAnAlert_data()
+    {
+        QTest::addColumn<bool>("fieldFirst");    // the field had the keyboard before the alert
+        QTest::addColumn<bool>("actionMovesIt"); // dismissing gives the other text the keyboard
+        QTest::addColumn<QString>("typedInto");  // field, elsewhere or nothing
+        QTest::newRow("from the field") << true << false << "field";
+        QTest::newRow("from another text") << false << false << "nothing";
+        QTest::newRow("moved by the alert's action") << true << true << "elsewhere";
+    }
+    void theFieldGetsTheKeyboardBackAfterAnAlert()
+    {
+        QFETCH(bool, fieldFirst);
+        QFETCH(bool, actionMovesIt);
+        QFETCH(QString, typedInto);
+        TestSupport::ComposerPanelHost host;
+        QVERIFY2(host.loadPanel(
+                     m_vm.get(), m_network.get(), m_main.get(), "y: 290; width: 640",
+                     QSize(720, 620),
+                     "TextEdit { id: elsewhere; objectName: 'elsewhere'; width: 300 }\n"
+                     "Loader { id: alertLoader; objectName: 'alertLoader'; anchors.fill: parent;"
+                     " active: false; property bool moveFocus: false;"
+                     " sourceComponent: AppAlertView { title: 'Export Complete';"
+                     " onDismiss: { if (alertLoader.moveFocus) elsewhere.forceActiveFocus();"
+                     " alertLoader.active = false } } }"),
+                 qPrintable(host.lastError()));
+        auto *field = host.find<QQuickItem>("composerField");
+        auto *elsewhere = host.find<QQuickItem>("elsewhere");
+        auto *loader = host.find<QQuickItem>("alertLoader");
+        QVERIFY(field && elsewhere && loader);
+        field->forceActiveFocus();
+        QVERIFY(host.typeText("Draft"));
+        QCOMPARE(input(), QString("Draft"));
+        if (!fieldFirst)
+            elsewhere->forceActiveFocus();
+
+        loader->setProperty("moveFocus", actionMovesIt);
+        loader->setProperty("active", true);
+        QTRY_VERIFY(!field->hasActiveFocus() && !elsewhere->hasActiveFocus()); // the alert's
+        QVERIFY(host.pressKey(Qt::Key_Return));                                // OK
+        QVERIFY(!loader->property("active").toBool());
+        if (typedInto == "field")
+            QTRY_VERIFY(field->hasActiveFocus());
+        TestSupport::processPendingEvents(); // a hand-back, had it been due, has run
+        QCOMPARE(field->hasActiveFocus(), typedInto == "field");
+        QCOMPARE(elsewhere->hasActiveFocus(), typedInto == "elsewhere");
+
+        QVERIFY(host.typeText(" more"));
+        QCOMPARE(input(), typedInto == "field" ? QString("Draft more") : QString("Draft"));
+        QCOMPARE(elsewhere->property("text").toString(),
+                 typedInto == "elsewhere" ? QString(" more") : QString());
+        QVERIFY(chat()->requests().isEmpty());
+    }
+
     // The field is a line high: a press anywhere else in the box puts the caret at the end
     // of its text, so what is typed next goes there; a control in the box keeps its click.
     void aClickAnywhereInTheBoxTypesIntoTheField_data()
