@@ -177,6 +177,8 @@ int ChatListModel::sourceCount() const
 
 void ChatListModel::setChats(const QList<RecentChat> &chats)
 {
+    if (reuseLastBuild(chats))
+        return;
     m_chats = chats;
     // The titles' search keys wait for the first search: most openings search nothing.
     m_chatKeys.clear();
@@ -187,6 +189,85 @@ void ChatListModel::setChats(const QList<RecentChat> &chats)
         m_chatInstants.append(ChatListRules::instantOf(chat.createdAt));
     applyMarks();
     rebuild();
+    if (m_searchText.isEmpty())
+        keepAsLastBuild();
+}
+
+ChatListModel::Build &ChatListModel::lastBuild()
+{
+    static Build build;
+    return build;
+}
+
+QStringList ChatListModel::sectionNames()
+{
+    return {LanguageHandler::localized(QStringLiteral("Today")),
+            LanguageHandler::localized(QStringLiteral("Yesterday")),
+            LanguageHandler::localized(QStringLiteral("This Week"))};
+}
+
+bool ChatListModel::reuseLastBuild(const QList<RecentChat> &chats)
+{
+    const Build &last = lastBuild();
+    if (!m_searchText.isEmpty() || chats.isEmpty() || !chats.isSharedWith(last.chats))
+        return false;
+    const ChatListRules::Calendar calendar = this->calendar();
+    if (calendar.timeZone != last.zone || calendar.monthLocale != last.monthLocale)
+        return false;
+    const ChatListRules::Calendar::Boundaries bounds = calendar.boundaries();
+    if (bounds.startOfTomorrow != last.bounds.startOfTomorrow ||
+        bounds.startOfToday != last.bounds.startOfToday ||
+        bounds.startOfYesterday != last.bounds.startOfYesterday ||
+        bounds.weekAgo.isValid() != last.bounds.weekAgo.isValid())
+        return false;
+    if (bounds.weekAgo.isValid() && bounds.weekAgo != last.bounds.weekAgo) {
+        // The week moved on: a chat it passed leaves "This Week".
+        const qint64 from = last.bounds.weekAgo.toMSecsSinceEpoch();
+        const qint64 to = bounds.weekAgo.toMSecsSinceEpoch();
+        for (const qint64 instant : last.instants) {
+            if (instant > from && instant <= to)
+                return false;
+        }
+    }
+    if (main().pinnedChatIDs() != last.pinned || main().archivedChatIDs() != last.archived ||
+        sectionNames() != last.sectionNames)
+        return false;
+
+    m_chats = chats;
+    m_chatKeys.clear();
+    m_keyLocale = QLocale();
+    m_chatInstants = last.instants;
+    m_pinned = last.pinned;
+    m_archived = last.archived;
+    m_visible = last.visible;
+    beginResetModel();
+    m_shownAges.clear();
+    m_filtered = last.filtered;
+    m_rows = last.rows;
+    m_zone = last.zone;
+    m_monthLocale = last.monthLocale;
+    endResetModel();
+    m_filteredIsCurrent = true;
+    m_filteredAll = true;
+    m_filteredKey.clear();
+    emit listChanged();
+    return true;
+}
+
+void ChatListModel::keepAsLastBuild()
+{
+    Build &last = lastBuild();
+    last.chats = m_chats;
+    last.pinned = m_pinned;
+    last.archived = m_archived;
+    last.zone = m_zone;
+    last.monthLocale = m_monthLocale;
+    last.bounds = m_bounds;
+    last.sectionNames = sectionNames();
+    last.instants = m_chatInstants;
+    last.visible = m_visible;
+    last.filtered = m_filtered;
+    last.rows = m_rows;
 }
 
 void ChatListModel::makeSearchKeys()
@@ -343,8 +424,9 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed, b
     }
     // The visible chats are already pinned first and newest first, and the search keeps their
     // order, so no second sort is needed.
+    const ChatListRules::Calendar::Boundaries bounds = calendar.boundaries();
     const QList<ChatListRules::PositionSection> sections =
-        ChatListRules::groupedPositions(instants, calendar);
+        ChatListRules::groupedPositions(instants, calendar, bounds);
     QList<Row> &rows = m_spareRows;
     rows.clear();
     rows.reserve(filtered.size() + sections.size());
@@ -356,6 +438,7 @@ void ChatListModel::rebuild(bool sameChats, const QList<qsizetype> &refreshed, b
 
     m_zone = calendar.timeZone;
     m_monthLocale = calendar.monthLocale;
+    m_bounds = bounds;
     if (sameChats && newSearch && firstRowChanges(rows, filtered)) {
         // The results read from the top. A list view keeps the rows that stay where they
         // stood, so rows left below others that leave would stand below the top: it would

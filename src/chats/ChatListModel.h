@@ -97,6 +97,27 @@ private:
 
     static constexpr std::chrono::minutes ageRefreshInterval{1};
 
+    // What a whole build of the unsearched list worked out, and from what. The chats screen
+    // and the palette are made afresh at each opening over the same kept summaries, and
+    // most openings find nothing changed since the last build.
+    struct Build {
+        QList<RecentChat> chats; // shares the list it was built from
+        QSet<QUuid> pinned, archived;
+        QTimeZone zone;
+        QLocale monthLocale;
+        ChatListRules::Calendar::Boundaries bounds;
+        QStringList sectionNames; // "Today", "Yesterday", "This Week" as shown
+        QList<qint64> instants;
+        QList<qsizetype> visible;
+        QList<qsizetype> filtered;
+        QList<Row> rows;
+    };
+    static Build &lastBuild();
+    static QStringList sectionNames();
+    // Takes the last build when it was made from these chats, marks and calendar.
+    bool reuseLastBuild(const QList<RecentChat> &chats);
+    void keepAsLastBuild();
+
     void makeAgeTimer();
     // The search keys of every chat's title, made on first need.
     void makeSearchKeys();
@@ -137,6 +158,7 @@ private:
     QList<qsizetype> m_filtered; // the visible chats that pass the search: into m_chats
     QTimeZone m_zone;            // of the sections, as of the last build
     QLocale m_monthLocale;
+    ChatListRules::Calendar::Boundaries m_bounds; // of the last build's sections
     QList<Row> m_rows;
     // Whether m_filtered is the search of m_filteredKey over the current visible chats, so a
     // longer search can look only through it.

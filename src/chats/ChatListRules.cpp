@@ -105,7 +105,13 @@ QList<ChatSection> groupedChats(const QList<RecentChat> &chats, const QList<qint
 
 QList<PositionSection> groupedPositions(const QList<qint64> &instants, const Calendar &calendar)
 {
-    const Instants bounds(calendar.boundaries());
+    return groupedPositions(instants, calendar, calendar.boundaries());
+}
+
+QList<PositionSection> groupedPositions(const QList<qint64> &instants, const Calendar &calendar,
+                                        const Calendar::Boundaries &boundaries)
+{
+    const Instants bounds(boundaries);
     const QString today = LanguageHandler::localized(QStringLiteral("Today"));
     const QString yesterday = LanguageHandler::localized(QStringLiteral("Yesterday"));
     const QString thisWeek = LanguageHandler::localized(QStringLiteral("This Week"));

@@ -72,6 +72,9 @@ struct PositionSection {
     QList<qsizetype> positions;
 };
 QList<PositionSection> groupedPositions(const QList<qint64> &instants, const Calendar &calendar);
+// The same against boundaries already taken from the calendar.
+QList<PositionSection> groupedPositions(const QList<qint64> &instants, const Calendar &calendar,
+                                        const Calendar::Boundaries &boundaries);
 
 // "Last message just now", else whole minutes, hours or days since from (in the interface
 // language); a time in the future reads "just now".

@@ -530,6 +530,68 @@ private slots:
     }
 
     // A longer search after the marks changed looks through the chats they brought back.
+    // A list made again over the same kept chats shows what a list made from scratch shows,
+    // whatever changed since the last one: the marks, the day, the week, the language, the
+    // zone, or nothing.
+    void aListMadeAgainFollowsWhatChangedSince_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change :
+             {"nothing", "pin", "archive", "next day", "week passed", "language", "zone"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aListMadeAgainFollowsWhatChangedSince()
+    {
+        QFETCH(QString, change);
+        MainViewModel main(MainViewModel::Services{});
+        MainViewModel::setShared(&main);
+        {
+            ManualClock clock;
+            setBerlinNoon(clock);
+            const QList<RecentChat> chats{chatAt("today", berlinTime(2025, 6, 18, 9, 0)),
+                                          chatAt("yesterday", berlinTime(2025, 6, 17, 9, 0)),
+                                          chatAt("almost a week", berlinTime(2025, 6, 11, 13, 0)),
+                                          chatAt("march", berlinTime(2025, 3, 2, 9, 0))};
+            {
+                ChatListModel first(true);
+                first.setClock(&clock);
+                first.setChats(chats);
+            }
+            if (change == "pin")
+                main.setPinnedChatIDs({chats.at(3).id});
+            else if (change == "archive")
+                main.setArchivedChatIDs({chats.at(0).id});
+            else if (change == "next day")
+                clock.setNow(berlinTime(2025, 6, 19, 0, 30));
+            else if (change == "week passed")
+                clock.setNow(berlinTime(2025, 6, 18, 14, 0));
+            else if (change == "language")
+                LanguageHandler::shared().setLanguage(QStringLiteral("de"));
+            else if (change == "zone")
+                clock.setTimeZone(QTimeZone("America/New_York"));
+
+            ChatListModel again(true);
+            QAbstractItemModelTester tester(&again);
+            again.setClock(&clock);
+            again.setChats(chats);
+            QList<RecentChat> copy = chats;
+            copy.detach(); // not the kept list: worked out from scratch
+            ChatListModel fresh(true);
+            fresh.setClock(&clock);
+            fresh.setChats(copy);
+            QCOMPARE(rowsOf(again), rowsOf(fresh));
+            QCOMPARE(again.chatCount(), fresh.chatCount());
+            for (int i = 0; i < fresh.rowCount(); ++i)
+                QCOMPARE(again.data(again.index(i), ChatListModel::DateTextRole),
+                         fresh.data(fresh.index(i), ChatListModel::DateTextRole));
+            // And it searches as the fresh one does.
+            again.setSearchText(QStringLiteral("a"));
+            fresh.setSearchText(QStringLiteral("a"));
+            QCOMPARE(rowsOf(again), rowsOf(fresh));
+        }
+        MainViewModel::setShared(nullptr);
+    }
+
     void aLongerSearchSeesChatsTheMarksBroughtBack()
     {
         MainViewModel main(MainViewModel::Services{});
