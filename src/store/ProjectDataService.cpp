@@ -44,7 +44,8 @@ QList<Project> ProjectDataService::loadAllProjects() const
     const auto rows = PersistenceController::shared().viewContext().fetch<CDProject>(
         FetchRequest::all().newestFirst());
     QList<Project> projects;
-    if (!rows)
+    // The marks are read only for projects to count: a long list of them costs each reading.
+    if (!rows || rows->isEmpty())
         return projects;
     const QSet<QUuid> archived = archivedChatIDs();
     projects.reserve(rows->size());
