@@ -221,12 +221,16 @@ int main(int argc, char **argv)
                               .arg(i);
         messages.append(message);
     }
-    const QList<QUuid> ids = fillBenchStore(main, 10000, messages);
-    if (ids.isEmpty()) {
+    // BENCH_CHATS=0 measures the screens' floor: the same openings over an empty store.
+    const int chatCount = qEnvironmentVariableIsSet("BENCH_CHATS")
+                              ? qEnvironmentVariableIntValue("BENCH_CHATS")
+                              : 10000;
+    const QList<QUuid> ids = fillBenchStore(main, chatCount, messages);
+    if (ids.size() != chatCount) {
         std::fprintf(stderr, "the store could not be saved\n");
         return 1;
     }
-    std::printf("Store: 10,000 chats of 20 turns, %lld pinned, %lld archived\n",
+    std::printf("Store: %d chats of 20 turns, %lld pinned, %lld archived\n", chatCount,
                 (long long)main.pinnedChatIDs().size(), (long long)main.archivedChatIDs().size());
 
     {
@@ -320,11 +324,13 @@ int main(int argc, char **argv)
             open(screen, figures[1], chatsScreen);
             typeAndErase(screen, figures[1]);
             auto *model = screen.root->property("viewModel").value<ChatsViewModel *>();
-            const QString id = ids.at(5).toString(QUuid::WithoutBraces);
-            const BenchFigures::Load load = BenchFigures::machineLoad();
-            // Pinned and unpinned again, so each run starts from the same marks.
-            pin.add(untilNextFrame(screen.window, [&] { model->togglePin(id); }).cpuMs, load);
-            untilNextFrame(screen.window, [&] { model->togglePin(id); });
+            if (ids.size() > 5) {
+                const QString id = ids.at(5).toString(QUuid::WithoutBraces);
+                const BenchFigures::Load load = BenchFigures::machineLoad();
+                // Pinned and unpinned again, so each run starts from the same marks.
+                pin.add(untilNextFrame(screen.window, [&] { model->togglePin(id); }).cpuMs, load);
+                untilNextFrame(screen.window, [&] { model->togglePin(id); });
+            }
         }
         {
             Screen screen;
@@ -335,7 +341,8 @@ int main(int argc, char **argv)
     std::printf("%d runs of each view, taking turns:\n", BenchFigures::minimumRuns);
     print(figures[0], nullptr);
     print(figures[1], &figures[0]);
-    std::printf("  one pin from a row, CPU: %s\n", pin.text("ms", 1).c_str());
+    if (ids.size() > 5)
+        std::printf("  one pin from a row, CPU: %s\n", pin.text("ms", 1).c_str());
     print(figures[2], &figures[0]);
     MainViewModel::setShared(nullptr);
     return 0;
