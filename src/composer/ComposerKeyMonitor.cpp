@@ -53,6 +53,9 @@ void ComposerKeyMonitor::followFocus()
     } else if (focusIsInOverlay()) {
         m_overlayTookFieldFocus = m_overlayTookFieldFocus || m_fieldHadFocus;
         m_fieldHadFocus = false;
+    } else if (!window->activeFocusItem()) {
+        // Another window (a save dialog) has the keyboard for a while: this window keeps where
+        // its focus lies and gives it back on return, so nothing moved here.
     } else if (focusIsNowhere()) {
         m_fieldHadFocus = false;
         // Once the overlay is gone: it may still be on its way out.
@@ -72,8 +75,11 @@ void ComposerKeyMonitor::giveTheFieldItsFocusBack()
     if (OverlayPresence::anyShownIn(watchedWindow()))
         return; // another overlay is still up: the draft stays out of reach under it
     m_overlayTookFieldFocus = false;
-    if (isVisible() && m_field->isVisible() && m_field->isEnabled())
+    if (isVisible() && m_field->isVisible() && m_field->isEnabled()) {
         m_field->forceActiveFocus();
+        // Also while another window has the keyboard, when the window tells no change.
+        m_fieldHadFocus = true;
+    }
 }
 
 bool ComposerKeyMonitor::eventFilter(QObject *watched, QEvent *event)
