@@ -602,15 +602,18 @@ private slots:
         QTest::addColumn<bool>("fieldFirst");    // the field had the keyboard before the alert
         QTest::addColumn<bool>("actionMovesIt"); // dismissing gives the other text the keyboard
         QTest::addColumn<QString>("typedInto");  // field, elsewhere or nothing
-        QTest::newRow("from the field") << true << false << "field";
-        QTest::newRow("from another text") << false << false << "nothing";
-        QTest::newRow("moved by the alert's action") << true << true << "elsewhere";
+        QTest::addColumn<bool>("behindADialog"); // another window has the keyboard meanwhile
+        QTest::newRow("from the field") << true << false << "field" << false;
+        QTest::newRow("from the field, behind a save dialog") << true << false << "field" << true;
+        QTest::newRow("from another text") << false << false << "nothing" << false;
+        QTest::newRow("moved by the alert's action") << true << true << "elsewhere" << false;
     }
     void theFieldGetsTheKeyboardBackAfterAnAlert()
     {
         QFETCH(bool, fieldFirst);
         QFETCH(bool, actionMovesIt);
         QFETCH(QString, typedInto);
+        QFETCH(bool, behindADialog);
         TestSupport::ComposerPanelHost host;
         QVERIFY2(host.loadPanel(
                      m_vm.get(), m_network.get(), m_main.get(), "y: 290; width: 640",
@@ -632,8 +635,21 @@ private slots:
         if (!fieldFirst)
             elsewhere->forceActiveFocus();
 
+        // An export's alert comes up while its save dialog still has the keyboard.
+        QWindow dialog;
+        if (behindADialog) {
+            dialog.resize(100, 100);
+            dialog.show();
+            dialog.requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), &dialog);
+        }
         loader->setProperty("moveFocus", actionMovesIt);
         loader->setProperty("active", true);
+        if (behindADialog) {
+            dialog.hide();
+            host.window()->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), host.window());
+        }
         QTRY_VERIFY(!field->hasActiveFocus() && !elsewhere->hasActiveFocus()); // the alert's
         QVERIFY(host.pressKey(Qt::Key_Return));                                // OK
         QVERIFY(!loader->property("active").toBool());
