@@ -331,15 +331,26 @@ private slots:
         };
         QString output;
         QVERIFY2(runProgram(&output) == 0, qPrintable(output));
+        // The marked chats are in the store, as a start drops the marks of chats it does not
+        // hold; it is closed again before the program opens it, leaving no log beside it.
+        const QUuid archived = chatId(4000);
+        QSet<QUuid> marked{archived};
+        QStringList pinned;
+        for (int n = 1; n <= pins; ++n) {
+            marked.insert(chatId(n));
+            pinned << chatId(n).toString(QUuid::WithoutBraces).toUpper();
+        }
+        for (const QUuid &id : std::as_const(marked))
+            QVERIFY(ChatDataService::shared().saveSession(id, QStringLiteral("Marked"), {},
+                                                          QDateTime::fromSecsSinceEpoch(1700000000),
+                                                          std::nullopt));
+        PersistenceController::resetSharedForTesting();
         // Marks and settings of before.
         UserDefaults::resetForTesting();
         UserDefaults &settings = UserDefaults::settingsSuite();
-        QStringList pinned;
-        for (int n = 1; n <= pins; ++n)
-            pinned << chatId(n).toString(QUuid::WithoutBraces).toUpper();
         QVERIFY(settings.setValue(MainViewModel::pinnedChatIDsKey, pinned));
         QVERIFY(settings.setValue(MainViewModel::archivedChatIDsKey,
-                                  QStringList{chatId(4000).toString(QUuid::WithoutBraces)}));
+                                  QStringList{archived.toString(QUuid::WithoutBraces)}));
         QVERIFY(settings.lastWriteSucceeded());
         const qint64 launches = settings.integer(Preferences::appLaunchCounterKey);
         const QMap<QString, QByteArray> before = filesOnDisk();
