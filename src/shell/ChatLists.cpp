@@ -122,8 +122,31 @@ void ChatLists::setRecent(const QList<RecentChat> &chats)
     emit changed();
 }
 
+void ChatLists::dropMarksOfChatsGone()
+{
+    const QSet<QUuid> marked = m_pinned | m_archived;
+    if (marked.isEmpty()) {
+        m_marksChecked = true;
+        return;
+    }
+    // A store that cannot be read tells nothing of what it holds: every mark stays, and it is
+    // asked again at the next read.
+    const std::optional<QSet<QUuid>> stored = m_services.storedChatIDs(marked);
+    if (!stored)
+        return;
+    m_marksChecked = true;
+    const QSet<QUuid> gone = marked - *stored;
+    if (gone.isEmpty())
+        return; // the file is left as it is
+    setPinnedChatIDs(m_pinned - gone);
+    setArchivedChatIDs(m_archived - gone);
+    saveChatFlags();
+}
+
 void ChatLists::loadRecentChats()
 {
+    if (!m_marksChecked && m_services.storedChatIDs)
+        dropMarksOfChatsGone();
     if (m_services.loadRecentChats)
         setRecent(m_services.loadRecentChats(m_pinned, m_archived, recentChatsLimit));
     else

@@ -45,6 +45,9 @@ public:
         std::function<QList<RecentChat>(const QSet<QUuid> &pinned, const QSet<QUuid> &archived,
                                         int limit)>
             loadRecentChats;
+        // Which of these chats the store holds; none when it cannot tell. Without it, marks
+        // are kept as read.
+        std::function<std::optional<QSet<QUuid>>(const QSet<QUuid> &ids)> storedChatIDs;
     };
 
     static inline const QString pinnedChatIDsKey = QStringLiteral("pinnedChatIDs");
@@ -104,6 +107,10 @@ signals:
     void archivedChatIDsChanged();
 
 private:
+    // Once, at the first read of the store: the marks of chats it no longer holds (a delete
+    // whose marks never reached the file) are dropped and the marks written again.
+    void dropMarksOfChatsGone();
+
     void loadChatFlags();
     void setRecent(const QList<RecentChat> &chats);
 
@@ -111,4 +118,5 @@ private:
     RecentChatsModel *m_recent;
     QSet<QUuid> m_pinned;
     QSet<QUuid> m_archived;
+    bool m_marksChecked = false; // the marks of chats gone from the store were dropped
 };

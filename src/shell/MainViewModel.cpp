@@ -61,6 +61,9 @@ MainViewModel::Services MainViewModel::Services::standard()
                                   int limit) {
         return ChatDataService::shared().loadRecentChats(pinned, archived, limit);
     };
+    services.storedChatIDs = [](const QSet<QUuid> &ids) {
+        return ChatDataService::shared().storedChatIDs(ids);
+    };
     services.loadSession = [](const QUuid &id) {
         return ChatDataService::shared().loadSession(id);
     };
@@ -104,8 +107,9 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
 
     m_preferences = new Preferences(
         m_services.settingsSuite ? *m_services.settingsSuite : *m_services.standardDomain, this);
-    m_chatLists = new ChatLists(
-        {m_services.settingsSuite, m_services.loadAllSessions, m_services.loadRecentChats}, this);
+    m_chatLists = new ChatLists({m_services.settingsSuite, m_services.loadAllSessions,
+                                 m_services.loadRecentChats, m_services.storedChatIDs},
+                                this);
     connect(m_chatLists, &ChatLists::recentChatsChanged, this, &MainViewModel::recentChatsChanged);
     connect(m_chatLists, &ChatLists::pinnedChatIDsChanged, this,
             &MainViewModel::pinnedChatIDsChanged);

@@ -110,6 +110,8 @@ public:
         std::function<std::optional<RecentChat>(const QUuid &)> loadSession;
         // The recent chats as the store lists them; none: picked from loadAllSessions.
         decltype(ChatLists::Services::loadRecentChats) loadRecentChats;
+        // Which of some chats the store holds; none: marks of deleted chats are kept.
+        decltype(ChatLists::Services::storedChatIDs) storedChatIDs;
         // None: no required-update observer.
         RemoteConfigurationService *configuration = nullptr;
         NotificationCenter *notifications = nullptr;

@@ -254,6 +254,20 @@ QList<RecentChat> ChatDataService::queryRecentChats(const QSet<QUuid> &pinned,
     return chats;
 }
 
+std::optional<QSet<QUuid>> ChatDataService::storedChatIDs(const QSet<QUuid> &ids) const
+{
+    QSet<QUuid> stored;
+    if (ids.isEmpty())
+        return stored;
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest::idIn(ids.values()).deferringBinaryValues());
+    if (!rows)
+        return std::nullopt;
+    for (const CDChatSession &row : *rows)
+        stored.insert(row.id());
+    return stored;
+}
+
 bool ChatDataService::deleteAllSessions(QString *saveError)
 {
     PersistenceController &store = PersistenceController::shared();

@@ -55,6 +55,9 @@ public:
     // rows are read from the store and the summaries are read ahead on a worker.
     QList<RecentChat> loadRecentChats(const QSet<QUuid> &pinned, const QSet<QUuid> &archived,
                                       int limit) const;
+    // Which of these chats the store holds, read by id without their conversations; none
+    // when the chats cannot be read.
+    std::optional<QSet<QUuid>> storedChatIDs(const QSet<QUuid> &ids) const;
     // Deletes every chat and saves; projects stay. False when the chats could not be read or
     // the deletion could not be written (saveError says why): then nothing is deleted, and
     // nothing of it stays pending.

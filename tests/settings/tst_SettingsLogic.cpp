@@ -1052,6 +1052,75 @@ private slots:
         QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(), 1);
     }
 
+    // A kill between Delete All's commit and the write of its marks leaves the marks of chats
+    // the store no longer holds: the next start drops them and keeps those of stored chats.
+    // The settings are written only when a mark was dropped, and never after a failed read.
+    void marksOfChatsGoneAreDroppedAtTheNextStart_data()
+    {
+        QTest::addColumn<int>("gone"); // marked chats the store lacks
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("chats gone") << 40 << true;
+        QTest::newRow("every chat stored") << 0 << true;
+        QTest::newRow("store unreadable") << 40 << false;
+    }
+
+    void marksOfChatsGoneAreDroppedAtTheNextStart()
+    {
+        QFETCH(int, gone);
+        QFETCH(bool, readable);
+        storeChat(1, "pinned", 0);
+        storeChat(2, "archived", 10);
+        QSet<QUuid> pinned = ids({1});
+        QSet<QUuid> archived = ids({2});
+        for (int n = 100; n < 100 + gone / 2; ++n) {
+            pinned.insert(uuid(n));
+            archived.insert(uuid(n + 100));
+        }
+        state->setPinnedChatIDs(pinned);
+        state->setArchivedChatIDs(archived);
+        state->chatLists()->saveChatFlags();
+        UserDefaults::flushAll();
+        MainViewModel::setShared(nullptr);
+        state.reset();
+        if (!readable)
+            PersistenceController::shared().viewContext().setFaultInjectorForTesting(
+                [](ObjectContext::FaultPoint point, StoreEntity entity) {
+                    return point == ObjectContext::FaultPoint::Fetch &&
+                           entity == StoreEntity::ChatSession;
+                });
+        UserDefaults *settings = UserDefaults::settingsSuiteIfAvailable();
+        QVERIFY(settings);
+        QSignalSpy writes(settings, &UserDefaults::valueChanged);
+
+        MainViewModel::Services services = MainViewModel::Services::standard();
+        services.standardDomain = &UserDefaults::standard();
+        state = std::make_unique<MainViewModel>(services);
+        MainViewModel::setShared(state.get());
+        const bool dropped = readable && gone > 0;
+        QCOMPARE(state->pinnedChatIDs(), dropped ? ids({1}) : pinned);
+        QCOMPARE(state->archivedChatIDs(), dropped ? ids({2}) : archived);
+        QCOMPARE(state->recentChats().size(), readable ? 1 : 0);
+        const bool marksWritten = std::any_of(writes.cbegin(), writes.cend(), [](const auto &w) {
+            return w.at(0) == MainViewModel::pinnedChatIDsKey ||
+                   w.at(0) == MainViewModel::archivedChatIDsKey;
+        });
+        QCOMPARE(marksWritten, dropped);
+        UserDefaults::flushAll();
+        UserDefaults::resetForTesting();
+        settings = UserDefaults::settingsSuiteIfAvailable();
+        QVERIFY(settings);
+        QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(),
+                 dropped ? 1 : pinned.size());
+        QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(),
+                 dropped ? 1 : archived.size());
+        if (dropped) {
+            QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList(),
+                     QStringList{idText(1)});
+            QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList(),
+                     QStringList{idText(2)});
+        }
+    }
+
     void bulkMarksAreWrittenWithoutWaitingForTheFile_data()
     {
         QTest::addColumn<int>("action");

@@ -13,6 +13,14 @@ namespace {
 
 using namespace NumberedChats;
 
+QSet<QUuid> idSet(const QList<int> &numbers)
+{
+    QSet<QUuid> set;
+    for (int n : numbers)
+        set.insert(uuid(n));
+    return set;
+}
+
 QList<int> modelNumbers(const RecentChatsModel &model)
 {
     QList<int> out;
@@ -193,6 +201,84 @@ private slots:
         QCOMPARE(askedLimit, ChatLists::recentChatsLimit);
         QCOMPARE(numbers(lists.recentChats()), QList<int>{7});
         QCOMPARE(listChanged.size(), 1);
+    }
+
+    // The first read of the store drops the marks of chats it no longer holds, asking it only
+    // about the marked ones, and writes the marks only when it dropped one. A store that
+    // cannot tell keeps every mark and is asked again at the next read.
+    void marksOfChatsGoneAreDroppedOnce_data()
+    {
+        QTest::addColumn<QList<int>>("pinnedBefore");
+        QTest::addColumn<QList<int>>("archivedBefore");
+        QTest::addColumn<std::optional<QList<int>>>("stored"); // none: the store cannot tell
+        QTest::addColumn<QList<int>>("pinnedAfter");
+        QTest::addColumn<QList<int>>("archivedAfter");
+        QTest::addColumn<int>("asked"); // in two reads of the store
+        QTest::addColumn<bool>("written");
+        using Numbers = QList<int>;
+        QTest::newRow("some chats gone")
+            << Numbers{1, 3} << Numbers{2, 4} << std::optional<Numbers>(Numbers{1, 2}) << Numbers{1}
+            << Numbers{2} << 1 << true;
+        QTest::newRow("every chat stored")
+            << Numbers{1, 3} << Numbers{2, 4} << std::optional<Numbers>(Numbers{1, 2, 3, 4})
+            << Numbers{1, 3} << Numbers{2, 4} << 1 << false;
+        QTest::newRow("every chat gone")
+            << Numbers{1, 3} << Numbers{2, 4} << std::optional<Numbers>(Numbers{}) << Numbers{}
+            << Numbers{} << 1 << true;
+        QTest::newRow("store unreadable")
+            << Numbers{1, 3} << Numbers{2, 4} << std::optional<Numbers>() << Numbers{1, 3}
+            << Numbers{2, 4} << 2 << false;
+        QTest::newRow("nothing marked") << Numbers{} << Numbers{} << std::optional<Numbers>()
+                                        << Numbers{} << Numbers{} << 0 << false;
+    }
+
+    void marksOfChatsGoneAreDroppedOnce()
+    {
+        QFETCH(QList<int>, pinnedBefore);
+        QFETCH(QList<int>, archivedBefore);
+        QFETCH(std::optional<QList<int>>, stored);
+        QFETCH(QList<int>, pinnedAfter);
+        QFETCH(QList<int>, archivedAfter);
+        QFETCH(int, asked);
+        QFETCH(bool, written);
+        ChatLists::Services s = services();
+        QList<QSet<QUuid>> questions;
+        s.storedChatIDs = [&](const QSet<QUuid> &ids) -> std::optional<QSet<QUuid>> {
+            questions.append(ids);
+            if (!stored)
+                return std::nullopt;
+            return ids & idSet(*stored);
+        };
+        {
+            ChatLists before(services());
+            before.setPinnedChatIDs(idSet(pinnedBefore));
+            before.setArchivedChatIDs(idSet(archivedBefore));
+            before.saveChatFlags();
+        }
+        UserDefaults *suite = s.settingsSuite;
+        QVERIFY(suite);
+        QSignalSpy writes(suite, &UserDefaults::valueChanged);
+
+        ChatLists lists(s);
+        lists.loadRecentChats();
+        lists.loadRecentChats();
+        QCOMPARE(questions.size(), asked);
+        for (const QSet<QUuid> &question : std::as_const(questions))
+            QCOMPARE(question, idSet(pinnedBefore) | idSet(archivedBefore));
+        QCOMPARE(lists.pinnedChatIDs(), idSet(pinnedAfter));
+        QCOMPARE(lists.archivedChatIDs(), idSet(archivedAfter));
+        QCOMPARE(!writes.isEmpty(), written);
+        ChatLists reread(services());
+        QCOMPARE(reread.pinnedChatIDs(), idSet(pinnedAfter));
+        QCOMPARE(reread.archivedChatIDs(), idSet(archivedAfter));
+
+        // Once the store has answered, marks set later are the user's own: no read asks again.
+        if (stored) {
+            lists.setPinnedChatIDs(idSet({1, 9}));
+            lists.loadRecentChats();
+            QCOMPARE(questions.size(), asked);
+            QCOMPARE(lists.pinnedChatIDs(), idSet({1, 9}));
+        }
     }
 
     // Archiving, deleting and unarchiving change the listed rows by id. The store is read
