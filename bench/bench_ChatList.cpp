@@ -272,7 +272,7 @@ int main(int argc, char **argv)
         // Part of each reload, outside this screen: the sidebar's recent chats, read from the
         // store's summaries without their conversations.
         const qint64 cpu = threadCpuNs();
-        main.loadRecentChats();
+        main.chatLists()->loadRecentChats();
         std::printf("Of which the sidebar's recent chats: %.0f ms "
                     "main-thread CPU\n",
                     double(threadCpuNs() - cpu) / 1e6);

@@ -233,7 +233,7 @@ int main(int argc, char *argv[])
     bool recentChatsRead = false;
     const auto readRecentChats = [&state, &recentChatsRead] {
         if (!std::exchange(recentChatsRead, true))
-            state.loadRecentChats();
+            state.chatLists()->loadRecentChats();
     };
     QObject::connect(&lanternfox, &LanternfoxApp::isShowingSplashChanged, &state, readRecentChats);
     // After what its end reaches: it is stopped and its thread ended before they go.

@@ -157,7 +157,7 @@ void ChatScreenController::appear()
     QPointer<ChatScreenController> self(this);
     m_viewModel->onChatSaved = [self](const RecentChat &chat) {
         if (self)
-            self->main().addRecentChat(chat);
+            self->main().chatLists()->addRecentChat(chat);
     };
     const auto count = [self] {
         if (self)
@@ -274,7 +274,7 @@ void ChatScreenController::confirmRename()
         id = m_viewModel->activeChatID();
     }
     if (!id || !m_actions->rename(*id, m_viewModel->chatTitle())) {
-        main().loadRecentChats();
+        main().chatLists()->loadRecentChats();
         ProjectViewModel::shared().loadChatsForSelectedProject();
     }
     setShowRenameDialog(false);
@@ -295,7 +295,7 @@ void ChatScreenController::confirmDelete()
         return;
     }
     if (!deleted)
-        main().loadRecentChats();
+        main().chatLists()->loadRecentChats();
     if (m_viewModel)
         m_viewModel->startNewChat(std::nullopt);
     main().newChat();
@@ -355,7 +355,7 @@ void ChatScreenController::removeCurrentChatFromProject()
         m_actions->removeFromProject(*id);
     } else {
         reloadProjectLists();
-        main().loadRecentChats();
+        main().chatLists()->loadRecentChats();
     }
     setShowActionsPopover(false);
 }
@@ -395,7 +395,7 @@ void ChatScreenController::createProjectFromDialog()
     m_viewModel->assignCurrentChat(ProjectDataService::shared().createProject(name));
     m_createProjectDialog->close();
     reloadProjectLists();
-    main().loadRecentChats();
+    main().chatLists()->loadRecentChats();
 }
 
 // --- share -----------------------------------------------------------------------------------

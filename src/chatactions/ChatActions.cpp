@@ -42,7 +42,7 @@ void ChatActions::refreshAfterStoreChange()
     ProjectViewModel *projects = &ProjectViewModel::shared();
     projects->setProjects(ProjectDataService::shared().loadAllProjects());
     projects->loadChatsForSelectedProject();
-    main().loadRecentChats();
+    main().chatLists()->loadRecentChats();
     emit chatsChanged();
 }
 

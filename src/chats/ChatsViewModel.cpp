@@ -97,7 +97,7 @@ void ChatsViewModel::reloadLists(bool withRecentChats)
     m_chats->setChats(m_allChats);
     emit projectsChanged();
     if (withRecentChats)
-        main().loadRecentChats();
+        main().chatLists()->loadRecentChats();
 }
 
 void ChatsViewModel::newChat()

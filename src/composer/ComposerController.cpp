@@ -570,7 +570,7 @@ void ComposerController::assignCurrentChatToProject(const QUuid &projectID)
     MainViewModel *main = mainViewModel();
     ProjectViewModel::shared().loadProjects();
     ProjectViewModel::shared().loadChatsForSelectedProject();
-    main->loadRecentChats();
+    main->chatLists()->loadRecentChats();
 }
 
 void ComposerController::createProjectClicked()

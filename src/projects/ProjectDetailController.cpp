@@ -202,7 +202,7 @@ void ProjectDetailController::removeChatFromProject(const QString &chatID)
     ProjectDataService::shared().removeChatFromProject(id);
     projects().loadChatsForSelectedProject();
     projects().loadProjects();
-    main().loadRecentChats();
+    main().chatLists()->loadRecentChats();
 }
 
 void ProjectDetailController::requestChatDelete(const QString &chatID)
@@ -221,7 +221,7 @@ void ProjectDetailController::confirmChatRename()
     if (!m_chatForRename)
         return;
     projects().renameChat(m_chatForRename->id, m_chatRenameText);
-    main().loadRecentChats();
+    main().chatLists()->loadRecentChats();
     setChatForRename(std::nullopt);
 }
 
@@ -236,7 +236,7 @@ void ProjectDetailController::confirmChatMove()
     if (!m_chatForMove || !m_selectedMoveProjectID)
         return;
     projects().assignChat(m_chatForMove->id, *m_selectedMoveProjectID);
-    main().loadRecentChats();
+    main().chatLists()->loadRecentChats();
     setChatForMove(std::nullopt);
     setSelectedMoveProjectID(std::nullopt);
 }

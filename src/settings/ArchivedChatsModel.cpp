@@ -293,7 +293,7 @@ void ArchivedChatsModel::unarchive(const QString &id)
     if (summary)
         m_main.chatLists()->restoreRecentChat(*summary);
     else
-        m_main.loadRecentChats(); // not read here: the store's summaries tell
+        m_main.chatLists()->loadRecentChats(); // not read here: the store's summaries tell
 }
 
 void ArchivedChatsModel::deleteChat(const QString &id)

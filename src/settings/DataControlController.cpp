@@ -210,7 +210,7 @@ void DataControlController::unpinAllChats()
         *m_main.chatLists(), UserDefaults::settingsSuiteIfAvailable(), {}, m_main.archivedChatIDs(),
         &m_main, [main = &m_main](const QString &failure) {
             if (failure.isEmpty()) {
-                main->loadRecentChats();
+                main->chatLists()->loadRecentChats();
                 return;
             }
             qCInfo(lcDataControl) << "the marks could not be written; nothing unpinned:" << failure;
@@ -245,7 +245,7 @@ bool DataControlController::deleteAllChats()
     m_main.chatLists()->saveChatFlags();
     m_main.setSelectedChat(std::nullopt);
     m_main.setNewChatTrigger(QUuid::createUuid());
-    m_main.loadRecentChats();
+    m_main.chatLists()->loadRecentChats();
     return true;
 }
 

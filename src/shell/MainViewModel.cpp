@@ -130,7 +130,7 @@ MainViewModel::MainViewModel(Services services, QObject *parent)
     m_pendingLaunchAtLoginIntro = m_preferences->applyFirstLaunchDefaults(
         m_services.settingsSuite, m_services.languageHandler, m_services.launchAtLogin);
     if (m_services.readChatsAtCreation)
-        loadRecentChats();
+        m_chatLists->loadRecentChats();
     applyInitialLaunchState();
     observeMilestones();
     observeConfiguration();

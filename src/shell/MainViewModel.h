@@ -118,8 +118,8 @@ public:
         // The running short version, compared with the configured minimum.
         QString runningVersion;
         // Whether the recent chats are read as the object is made; if not, they are read by
-        // the first loadRecentChats() (the program's start leaves the store to after its
-        // first frame).
+        // the first chatLists()->loadRecentChats() (the program's start leaves the store to
+        // after its first frame).
         bool readChatsAtCreation = true;
 
         static Services standard();
@@ -250,8 +250,6 @@ public:
     void setPinnedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setPinnedChatIDs(ids); }
     const QSet<QUuid> &archivedChatIDs() const { return m_chatLists->archivedChatIDs(); }
     void setArchivedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setArchivedChatIDs(ids); }
-    void loadRecentChats() { m_chatLists->loadRecentChats(); }
-    void addRecentChat(const RecentChat &chat) { m_chatLists->addRecentChat(chat); }
     // Do nothing while the chat-interaction lock is on.
     void openChat(const RecentChat &chat);
     Q_INVOKABLE void newChat();

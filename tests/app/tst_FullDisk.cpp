@@ -153,7 +153,7 @@ private slots:
         app.main->setPinnedChatIDs({chatId(1)});
         app.main->setArchivedChatIDs({chatId(2)});
         app.main->chatLists()->saveChatFlags();
-        app.main->loadRecentChats();
+        app.main->chatLists()->loadRecentChats();
         auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
         dialog->answer = TestSupport::FullDisk::root() + QStringLiteral("/Exports/chats.txt");
         SaveDialogService::setShared(dialog);

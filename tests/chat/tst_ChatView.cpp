@@ -550,7 +550,7 @@ Item {
         // A restart: the screens and the application state made afresh over the same store.
         host.reset();
         fixture.restart();
-        app().loadRecentChats();
+        app().chatLists()->loadRecentChats();
         QVERIFY(!ChatDataService::shared().loadSession(doomed));
         QStringList titles;
         for (const RecentChat &recent : app().recentChats()) {

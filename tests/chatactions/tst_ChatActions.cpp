@@ -69,7 +69,7 @@ private slots:
         const QDateTime created = QDateTime::fromSecsSinceEpoch(1700000000);
         QVERIFY(chats.saveSession(id, "Kept", StoredChats::exchange(), created, std::nullopt));
         app.main->chatLists()->togglePin(id);
-        app.main->loadRecentChats();
+        app.main->chatLists()->loadRecentChats();
         app.main->setSelectedChat(chats.loadSession(id));
         const auto listed = [this, id] {
             const QList<RecentChat> &recent = app.main->chatLists()->recentChats();
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(PersistenceController::shared().save());
         QVERIFY(chats.loadSession(id));
         QCOMPARE(chats.loadSession(other).has_value(), otherChangePending);
-        app.main->loadRecentChats();
+        app.main->chatLists()->loadRecentChats();
         QVERIFY(listed());
     }
 

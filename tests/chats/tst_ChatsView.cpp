@@ -622,7 +622,7 @@ private slots:
         storeChat(markup, QDateTime::currentDateTime().addSecs(-60), project);
         app.main->archiveChat(
             storeChat(markup, QDateTime::currentDateTime().addSecs(-120), project));
-        app.main->loadRecentChats();
+        app.main->chatLists()->loadRecentChats();
         host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\nItem {\n" + scene + "\n}",
                                 QSize(900, 700)),

@@ -285,7 +285,7 @@ private slots:
         vm()->setProjectToDelete(vm()->project(a));
         vm()->setShowDeleteDialog(true);
         vm()->confirmDeleteProject(true);
-        app.main->loadRecentChats();
+        app.main->chatLists()->loadRecentChats();
         QVERIFY(!app.main->selectedChat());
         QVERIFY(app.main->newChatTrigger() != trigger);
         QCOMPARE(titles(app.main->recentChats()), QStringList{"elsewhere"});

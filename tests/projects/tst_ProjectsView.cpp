@@ -250,7 +250,7 @@ private slots:
         QVERIFY(shown("projectGridPage"));
 
         // Delete a card whose project has two chats: all three go, the recents follow.
-        app.main->loadRecentChats();
+        app.main->chatLists()->loadRecentChats();
         QCOMPARE(app.main->recentChats().size(), 2);
         QQuickItem *betaCard = card("Beta");
         host->hover(betaCard);
@@ -924,7 +924,7 @@ private slots:
         const QUuid b = ProjectDataService::shared().createProject("B");
         const QUuid inA = storeChat("in A", a, 1);
         vm()->loadProjects();
-        app.main->loadRecentChats();
+        app.main->chatLists()->loadRecentChats();
 
         host = std::make_unique<TestSupport::QmlTestHost>();
         auto open = [&](const std::optional<RecentChat> &chat) {

@@ -281,7 +281,7 @@ private slots:
         state->setArchivedChatIDs(ids({1, 2, 3, 77}));
         state->setPinnedChatIDs(ids({3}));
         state->chatLists()->saveChatFlags();
-        state->loadRecentChats();
+        state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(3)));
 
         ManualClock clock;
@@ -484,7 +484,7 @@ private slots:
         QCOMPARE(titles(model.rows()), QStringList{"first"});
         QVERIFY(UnreadableChatArchive::keptFiles(uuid(1)).isEmpty());
         // From here on the recent chats change by id: nothing reads a conversation.
-        state->loadRecentChats();
+        state->chatLists()->loadRecentChats();
         QCOMPARE(recentTitles(), (QStringList{"third", "second"}));
         UnreadableChatArchive::discardAll();
         wholeStoreReads() = 0;
@@ -873,7 +873,7 @@ private slots:
         storeChat(2, "b", 10);
         state->setArchivedChatIDs(ids({1}));
         state->setPinnedChatIDs(ids({2}));
-        state->loadRecentChats();
+        state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(2)));
         const QUuid trigger = state->newChatTrigger();
         controller.setPendingAction(DataControlController::ArchiveAll);
@@ -935,7 +935,7 @@ private slots:
         storeChat(2, "b", 10);
         state->setPinnedChatIDs(ids({1}));
         state->setArchivedChatIDs(ids({2}));
-        state->loadRecentChats();
+        state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
         controller.setPendingAction(DataControlController::DeleteAll);
@@ -956,7 +956,7 @@ private slots:
         storeChat(2, "b", 10);
         state->setPinnedChatIDs(ids({1}));
         state->setArchivedChatIDs(ids({2}));
-        state->loadRecentChats();
+        state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
         PersistenceController::shared().viewContext().setFaultInjectorForTesting(
@@ -1013,7 +1013,7 @@ private slots:
         state->setPinnedChatIDs(ids({1}));
         state->setArchivedChatIDs(ids({2}));
         state->chatLists()->saveChatFlags();
-        state->loadRecentChats();
+        state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
         const QList<RecentChat> listed = state->recentChats();
@@ -1141,7 +1141,7 @@ private slots:
         storeChat(2, "b", 10);
         state->setPinnedChatIDs(ids({1}));
         state->chatLists()->saveChatFlags();
-        state->loadRecentChats();
+        state->chatLists()->loadRecentChats();
         UserDefaults::flushAll();
 
         // The settings file's write hangs on the writing thread: the action still returns,

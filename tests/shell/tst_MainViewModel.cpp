@@ -504,7 +504,7 @@ private slots:
         QCOMPARE(reads, 0);
         QVERIFY(vm.recentChats().isEmpty());
         QSignalSpy changed(&vm, &MainViewModel::recentChatsChanged);
-        vm.loadRecentChats();
+        vm.chatLists()->loadRecentChats();
         QCOMPARE(reads, 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(numbers(vm.recentChats()), (QList<int>{3, 2, 1}));
@@ -543,7 +543,7 @@ private slots:
         if (archived)
             vm->archiveChat(uuid(added));
         QSignalSpy listChanged(vm.get(), &MainViewModel::recentChatsChanged);
-        vm->addRecentChat(chat(added, createdSecs, QStringLiteral("Renamed")));
+        vm->chatLists()->addRecentChat(chat(added, createdSecs, QStringLiteral("Renamed")));
         QCOMPARE(numbers(vm->recentChats()).mid(0, 3), expectedHead);
         QCOMPARE(vm->recentChats().size(), expectedSize);
         QCOMPARE(listChanged.size(), archived ? 0 : 1);
@@ -740,7 +740,7 @@ private slots:
         vm->openChat(idText(3)); // gone from the store, but still listed
         vm->prepareStateForMenuBarOpen();
         QVERIFY(!vm->selectedChat());
-        vm->loadRecentChats();
+        vm->chatLists()->loadRecentChats();
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{2, 1}));
         delete vm;
         PersistenceController::resetSharedForTesting();

@@ -256,7 +256,7 @@ private slots:
         fresh.title = QStringLiteral("Fresh");
         fresh.createdAt = QDateTime::currentDateTime();
         const qsizetype before = rows.size();
-        main->addRecentChat(fresh);
+        main->chatLists()->addRecentChat(fresh);
         QVERIFY(rows.size() > before);
         QCOMPARE(root->recentRows().at(1).toMap().value("title").toString(),
                  QStringLiteral("Fresh"));
