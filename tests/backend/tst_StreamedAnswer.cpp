@@ -1,8 +1,7 @@
 // A streamed answer on a connection its owner keeps, over real sockets against the in-process
 // stand-in backend: the connection outlives the answers, and each answer ends by its rules.
+#include "BurstingStandin.h"
 #include "ManualClock.h"
-#include "StandinChatBackend.h"
-#include "StandinServer.h"
 #include "TestEnvironment.h"
 
 #include "backend/StreamedAnswer.h"
@@ -29,20 +28,6 @@ StreamedAnswer::Rules replyRules()
     return rules;
 }
 
-// A running stand-in with bursts instead of paced streams, so tests do not wait.
-struct Backend {
-    StandinServer server;
-    StandinChatBackend *chat = nullptr;
-    Backend()
-    {
-        if (server.listen())
-            chat = server.module<StandinChatBackend>();
-        if (chat)
-            chat->setChunkInterval(0);
-    }
-    QString address() const { return server.webSocketBase().toString() + "/prod/"; }
-};
-
 // An owner with its kept connection and everything the answer tells it.
 struct Owner {
     ManualClock clock;
@@ -67,7 +52,7 @@ struct Owner {
         };
         answer.onEnd = [this](const StreamedAnswer::Ending &ending) { endings << ending; };
     }
-    bool open(const Backend &backend)
+    bool open(const BurstingStandin &backend)
     {
         connection.connect(backend.address());
         return QTest::qWaitFor([&] { return connection.isConnected(); });
@@ -89,7 +74,7 @@ private slots:
     // finds it closed reopens it, waits for it and goes out once it is open.
     void aKeptConnectionOutlivesItsAnswers()
     {
-        Backend backend;
+        BurstingStandin backend;
         QVERIFY(backend.chat);
         Owner owner(replyRules());
         QVERIFY(owner.open(backend));
@@ -156,7 +141,7 @@ private slots:
         QFETCH(int, requests);
         QFETCH(bool, keptOpen);
 
-        Backend backend;
+        BurstingStandin backend;
         QVERIFY(backend.chat);
         for (Fault fault : std::as_const(faults))
             backend.chat->queueRequestFault(fault);
@@ -203,7 +188,7 @@ private slots:
         QFETCH(End, end);
         QFETCH(int, requests);
 
-        Backend backend;
+        BurstingStandin backend;
         QVERIFY(backend.chat);
         backend.chat->queueRequestFault(Fault::NoReply);
         StreamedAnswer::Rules rules = replyRules();
@@ -228,7 +213,7 @@ private slots:
     // answer reports no end.
     void stoppingClosesTheKeptConnection()
     {
-        Backend backend;
+        BurstingStandin backend;
         QVERIFY(backend.chat);
         backend.chat->queueRequestFault(Fault::SlowStream);
         Owner owner(replyRules());

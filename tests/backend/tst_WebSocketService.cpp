@@ -1,4 +1,5 @@
 // WebSocketService over real sockets against the in-process stand-in backend.
+#include "BurstingStandin.h"
 #include "HostileHttpServer.h"
 #include "StandinChatBackend.h"
 #include "StandinEnvironment.h"
@@ -72,11 +73,6 @@ struct Owner {
     }
 };
 
-QString chatAddress(const StandinServer &server)
-{
-    return server.webSocketBase().toString() + "/prod/";
-}
-
 WSRequestPayload samplePayload(const QString &prompt, bool webSearch = false)
 {
     WSRequestMessage withFile;
@@ -90,26 +86,9 @@ WSRequestPayload samplePayload(const QString &prompt, bool webSearch = false)
                                   "dudava-opus-4-7", webSearch, "8C1D-USER");
 }
 
-// A running stand-in with bursts instead of paced streams, so tests do not wait.
-struct Backend {
-    StandinServer server;
-    StandinChatBackend *chat = nullptr;
-    Backend()
-    {
-        if (server.listen())
-            chat = server.module<StandinChatBackend>();
-        if (chat)
-            chat->setChunkInterval(0);
-    }
-    int lastConnectionId() const
-    {
-        return chat->connections().isEmpty() ? 0 : chat->connections().last().id;
-    }
-};
-
-bool openOwner(Owner &owner, const Backend &backend)
+bool openOwner(Owner &owner, const BurstingStandin &backend)
 {
-    owner.service.connect(chatAddress(backend.server));
+    owner.service.connect(backend.address());
     return QTest::qWaitFor([&] { return owner.connected > 0; }, 5000);
 }
 
@@ -130,7 +109,7 @@ private slots:
     void sendsTheSerializedPayloadAndDeliversTheStreamInOrder()
     {
         QFETCH(bool, webSearch);
-        Backend backend;
+        BurstingStandin backend;
         QVERIFY(backend.chat);
         Owner owner;
         const WSRequestPayload payload =
@@ -144,10 +123,10 @@ private slots:
             owner.service.send(payload);
             previous();
         };
-        owner.service.connect(chatAddress(backend.server));
+        owner.service.connect(backend.address());
         QCOMPARE(owner.service.state(), WebSocketService::State::Opening);
         QVERIFY(!owner.service.isConnected());
-        QCOMPARE(owner.service.webSocketURL(), chatAddress(backend.server));
+        QCOMPARE(owner.service.webSocketURL(), backend.address());
         QTRY_VERIFY(owner.ended());
 
         QCOMPARE(backend.chat->requests().size(), 1);
@@ -203,7 +182,7 @@ private slots:
     {
         QFETCH(Fault, fault);
         QFETCH(QStringList, expected);
-        Backend backend;
+        BurstingStandin backend;
         backend.chat->queueRequestFault(fault);
         Owner owner;
         QVERIFY(openOwner(owner, backend));
@@ -223,7 +202,7 @@ private slots:
     void framesPushedOneByOne()
     {
         // The same rules for single frames, without any answer around them.
-        Backend backend;
+        BurstingStandin backend;
         Owner owner;
         QVERIFY(openOwner(owner, backend));
         const int id = backend.lastConnectionId();
@@ -253,7 +232,7 @@ private slots:
     void replacedOrClosedConnectionsSayNothingMore()
     {
         QFETCH(bool, viaReconnect);
-        Backend backend;
+        BurstingStandin backend;
         Owner owner;
         QVERIFY(openOwner(owner, backend));
         const int oldId = backend.lastConnectionId();
@@ -302,7 +281,7 @@ private slots:
     void serverSideLossIsReportedOnce()
     {
         QFETCH(Fault, fault);
-        Backend backend;
+        BurstingStandin backend;
         Owner owner;
         QVERIFY(openOwner(owner, backend));
         if (fault == Fault::None) {
@@ -336,8 +315,8 @@ private slots:
     void connectionsThatNeverOpen()
     {
         QFETCH(QString, kind);
-        Backend backend;
-        QString address = chatAddress(backend.server);
+        BurstingStandin backend;
+        QString address = backend.address();
         if (kind == "refuse") {
             backend.chat->queueConnectionFault(Fault::RefuseHandshake);
         } else {
@@ -360,13 +339,13 @@ private slots:
 
     void unfinishedHandshakeWaitsForTheOwner()
     {
-        auto backend = std::make_unique<Backend>();
+        auto backend = std::make_unique<BurstingStandin>();
         backend->chat->queueConnectionFault(Fault::StallHandshake);
         backend->chat->queueConnectionFault(Fault::StallHandshake);
         Owner owner;
         // Longer than the test: the owner gives up first.
         owner.service.setOpeningWait(std::chrono::minutes(10));
-        owner.service.connect(chatAddress(backend->server));
+        owner.service.connect(backend->address());
         QTRY_COMPARE(backend->chat->stalledHandshakes(), 1);
         TestSupport::processPendingEvents();
         QCOMPARE(owner.service.state(), WebSocketService::State::Opening);
@@ -393,11 +372,11 @@ private slots:
     // passed; the socket is dropped and the next connection opens normally.
     void stalledHandshakeFailsAfterTheOpeningWait()
     {
-        Backend backend;
+        BurstingStandin backend;
         backend.chat->queueConnectionFault(Fault::StallHandshake);
         Owner owner;
         owner.service.setOpeningWait(std::chrono::milliseconds(200));
-        owner.service.connect(chatAddress(backend.server));
+        owner.service.connect(backend.address());
         QCOMPARE(owner.service.state(), WebSocketService::State::Opening);
         QTRY_COMPARE(owner.disconnected, 1);
         QCOMPARE(owner.connected, 0);
@@ -427,7 +406,7 @@ private slots:
     void malformedAddressesLeaveTheServiceClosed()
     {
         QFETCH(QString, address);
-        Backend backend;
+        BurstingStandin backend;
         Owner owner;
         QVERIFY(openOwner(owner, backend));
         const int openId = backend.lastConnectionId();
@@ -450,13 +429,13 @@ private slots:
 
     void chatEndpointFollowsTheDeploymentSetting()
     {
-        Backend backend;
+        BurstingStandin backend;
         const QString address = [&] {
             const TestSupport::StandinEnvironment environment(
                 backend.server, TestSupport::StandinEnvironment::ChatSocket);
             return WebSocketService::chatEndpointAddress();
         }();
-        QCOMPARE(address, chatAddress(backend.server));
+        QCOMPARE(address, backend.address());
         Owner owner;
         owner.service.connect(address);
         QTRY_COMPARE(owner.connected, 1);
@@ -471,7 +450,7 @@ private slots:
         owner.service.reconnect(); // no address yet
         QCOMPARE(owner.service.state(), WebSocketService::State::Closed);
 
-        Backend backend;
+        BurstingStandin backend;
         QVERIFY(openOwner(owner, backend));
         owner.service.disconnect();
         owner.service.send(samplePayload("after disconnect"));
@@ -483,7 +462,7 @@ private slots:
 
     void ownerMayDropTheServiceFromACallback()
     {
-        Backend backend;
+        BurstingStandin backend;
         backend.chat->queueRequestFault(Fault::CloseBeforeFirstChunk);
         QPointer<WebSocketService> service = new WebSocketService;
         bool lost = false;
@@ -492,7 +471,7 @@ private slots:
             lost = true;
             service->deleteLater();
         };
-        service->connect(chatAddress(backend.server));
+        service->connect(backend.address());
         QTRY_VERIFY(lost);
         QTRY_VERIFY(service.isNull());
     }

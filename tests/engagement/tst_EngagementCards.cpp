@@ -60,6 +60,27 @@ MainViewModel::Services noticeServices(LaunchAtLoginManager &login)
     return services;
 }
 
+// Fresh settings and the state object the cards read, shared while it lives; the walkthrough's
+// videos point nowhere.
+struct CardState {
+    const bool wiped = (TestSupport::AppStateFixture::wipeSettings(), true);
+    LaunchAtLoginManager login{std::make_shared<SwitchableWriter>(),
+                               "/opt/lanternfox/bin/lanternfox"};
+    MainViewModel main{noticeServices(login)};
+
+    CardState()
+    {
+        MainViewModel::setShared(&main);
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+    }
+    ~CardState()
+    {
+        MainViewModel::setShared(nullptr);
+        HowToUseVideoCache::resetForTesting();
+    }
+};
+
 } // namespace
 
 class TestEngagementCards : public QObject {
@@ -262,17 +283,9 @@ private slots:
     {
         QFETCH(QString, qml);
         QFETCH(QString, card);
-        TestSupport::AppStateFixture::wipeSettings();
-        LaunchAtLoginManager login(std::make_shared<SwitchableWriter>(),
-                                   "/opt/lanternfox/bin/lanternfox");
-        MainViewModel main(noticeServices(login));
-        MainViewModel::setShared(&main);
-        HowToUseVideoCache::resetForTesting(
-            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        const CardState state;
         const auto restore = qScopeGuard([this] {
             host.reset();
-            MainViewModel::setShared(nullptr);
-            HowToUseVideoCache::resetForTesting();
             ColorResource::instance()->resetForTesting();
         });
         ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
@@ -304,18 +317,8 @@ private slots:
     void aCardTakesWhatItsControlsLeave()
     {
         QFETCH(QString, qml);
-        TestSupport::AppStateFixture::wipeSettings();
-        LaunchAtLoginManager login(std::make_shared<SwitchableWriter>(),
-                                   "/opt/lanternfox/bin/lanternfox");
-        MainViewModel main(noticeServices(login));
-        MainViewModel::setShared(&main);
-        HowToUseVideoCache::resetForTesting(
-            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
-        const auto restore = qScopeGuard([this] {
-            host.reset();
-            MainViewModel::setShared(nullptr);
-            HowToUseVideoCache::resetForTesting();
-        });
+        const CardState state;
+        const auto restore = qScopeGuard([this] { host.reset(); });
         QVERIFY(load("Item { id: behind; property int clicks: 0; property bool showCard: false\n"
                      "  TextInput { objectName: 'behindField'; width: 300; height: 40 }\n"
                      "  MouseArea { anchors.fill: parent; onClicked: behind.clicks++ }\n"
