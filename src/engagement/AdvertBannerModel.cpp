@@ -20,6 +20,9 @@ AdvertBannerModel::AdvertBannerModel(QObject *parent)
 {
     connect(m_config.data(), &RemoteConfigurationService::advertConfigChanged, this,
             &AdvertBannerModel::changed);
+    // A strip closed or switched off keeps its picture loaded but out of sight: its frames
+    // would still make the window draw.
+    connect(this, &AdvertBannerModel::changed, this, &AdvertBannerModel::updatePlaysAnimation);
 }
 
 void AdvertBannerModel::setWindow(QWindow *window)
@@ -42,7 +45,7 @@ void AdvertBannerModel::setWindow(QWindow *window)
 
 void AdvertBannerModel::updatePlaysAnimation()
 {
-    const bool plays = m_window && m_window->isVisible() &&
+    const bool plays = shouldShow() && m_window && m_window->isVisible() &&
                        m_window->visibility() != QWindow::Minimized &&
                        !(m_window->windowStates() & Qt::WindowMinimized);
     if (plays == m_playsAnimation)

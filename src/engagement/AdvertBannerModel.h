@@ -50,7 +50,8 @@ public:
 
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
-    // False while the window is hidden or minimised (or there is none): nothing is drawn then.
+    // False while the strip does not show, or its window is hidden or minimised (or there is
+    // none): nothing is drawn then.
     bool playsAnimation() const { return m_playsAnimation; }
 
     // A tap on the strip: opens the advert's link when it is http, https or mailto.

@@ -144,6 +144,9 @@ private slots:
     // An animated picture costs nothing while its window is off screen.
     void animationPlaysOnlyWhileTheWindowShows()
     {
+        QVERIFY(startStandin(QColor("#3a6ea5")));
+        putAdvert(
+            QJsonObject{{"showAdvert", true}, {"adverts", QJsonArray{advert("Notes", {"US"})}}});
         AdvertBannerModel model;
         QSignalSpy plays(&model, &AdvertBannerModel::playsAnimationChanged);
         QVERIFY(!model.playsAnimation()); // no window
@@ -164,6 +167,35 @@ private slots:
         window.reset();
         QVERIFY(!model.playsAnimation());
         QCOMPARE(plays.size(), 6);
+        stopStandin();
+    }
+
+    // A strip closed or switched off stops its picture: its frames would keep the window
+    // drawing at rest.
+    void animationStopsWithTheStrip()
+    {
+        QVERIFY(startStandin(QColor("#3a6ea5")));
+        QJsonObject node{{"showAdvert", true}, {"adverts", QJsonArray{advert("Notes", {"US"})}}};
+        putAdvert(node);
+        auto window = std::make_unique<QWindow>();
+        window->resize(200, 100);
+        window->show();
+        {
+            AdvertBannerModel model;
+            model.setWindow(window.get());
+            QTRY_VERIFY(model.playsAnimation());
+            node["showAdvert"] = false;
+            putAdvert(node);
+            QVERIFY(!model.shouldShow());
+            QVERIFY(!model.playsAnimation());
+            node["showAdvert"] = true;
+            putAdvert(node);
+            QVERIFY(model.playsAnimation());
+            model.close();
+            QVERIFY(!model.playsAnimation());
+        }
+        window.reset();
+        stopStandin();
     }
 
     void contentAndVisibility_data()
