@@ -11,8 +11,11 @@
 // bare window its first frame; the settled memory (PSS and RSS from /proc). The program's
 // figures are printed as ratios to the floor's and to the bare window's. Every figure is the
 // median of the runs with its minimum, maximum and the runs taken on a busy machine. Then the
-// idle check: frames drawn and CPU used in 3 s of rest after the start. The program runs
-// against the stand-in backend, as `make run` starts it.
+// idle check: frames drawn and CPU used in 3 s of rest after the start, for the program twice:
+// with the advert's animated picture playing (its frames are the picture's own, by design), then
+// with the advert switched off in the stand-in's configuration, which is the rest the floor and
+// the bare window are compared with. The program runs against the stand-in backend, as
+// `make run` starts it.
 //
 //   bench_Startup                 the whole run
 //   bench_Startup --program PATH  measures another build of the program in its place, for a
@@ -29,8 +32,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -116,7 +123,8 @@ int fill(int argc, char **argv, int count)
 struct Program {
     const char *name;
     QString path;
-    bool settles; // reports when it has settled
+    bool settles;     // reports when it has settled
+    bool showsAdvert; // shows the stand-in's advert, whose picture is animated
 };
 
 struct Sample {
@@ -129,6 +137,8 @@ struct Sample {
     double rssMiB = 0;
     std::optional<int> idleFrames;
     double idleCpuSeconds = 0;
+    std::optional<int> idleFramesWithoutAdvert;
+    double idleCpuSecondsWithoutAdvert = 0;
 };
 
 struct Memory {
@@ -252,6 +262,24 @@ void stop(QProcess &process)
     }
 }
 
+// Switches the advert on or off in the stand-in's configuration, which the program follows
+// live. Whether the stand-in took it.
+bool setAdvertShown(const QString &backend, bool shown)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(backend + QStringLiteral("/configdb/Web/AdvertConfiguration/showAdvert.json")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(5000);
+    QNetworkReply *reply = network.put(request, shown ? QByteArray("true") : QByteArray("false"));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    delete reply;
+    return ok;
+}
+
 QString tail(const QString &path)
 {
     QFile file(path);
@@ -261,7 +289,8 @@ QString tail(const QString &path)
 }
 
 std::optional<Sample> startOnce(const Program &program, const QProcessEnvironment &base,
-                                const QString &prepared, const QString &scratch, bool idle)
+                                const QString &prepared, const QString &scratch, bool idle,
+                                const QString &backend)
 {
     Sample sample;
     sample.load = BenchFigures::machineLoad();
@@ -350,13 +379,37 @@ std::optional<Sample> startOnce(const Program &program, const QProcessEnvironmen
         sample.idleFrames = int(reader.frames - frames);
         sample.idleCpuSeconds = cpuSecondsOf(pid) - cpu;
     }
+    if (idle && program.showsAdvert) {
+        if (!setAdvertShown(backend, false))
+            return fail("the advert could not be switched off");
+        // The strip goes out with a short animation: rest starts once a second passed without
+        // a frame (or after 10 s, when something keeps drawing: then that is measured).
+        const qint64 quietEnd = monotonicNs() + qint64(10000) * 1000000;
+        for (;;) {
+            const qint64 before = reader.frames;
+            reader.until(1000, [&] { return reader.frames != before; });
+            if (reader.frames == before || monotonicNs() > quietEnd)
+                break;
+        }
+        const qint64 frames = reader.frames;
+        const double cpu = cpuSecondsOf(pid);
+        reader.until(idleMs, [] { return false; });
+        const bool running = process.state() == QProcess::Running;
+        sample.idleFramesWithoutAdvert = int(reader.frames - frames);
+        sample.idleCpuSecondsWithoutAdvert = cpuSecondsOf(pid) - cpu;
+        // The next start finds the advert as the stand-in serves it.
+        if (!setAdvertShown(backend, true))
+            return fail("the advert could not be switched on again");
+        if (!running)
+            return fail("ended while resting");
+    }
     stop(process);
     return sample;
 }
 
 struct Series {
     BenchFigures::Series firstFrameMs, settledMs, workMs, pssMiB, rssMiB, idleFramesPerSecond,
-        idleCpuPerSecond;
+        idleCpuPerSecond, idleFramesPerSecondWithoutAdvert, idleCpuPerSecondWithoutAdvert;
     QByteArray renderer;
 
     void add(const Sample &s)
@@ -369,6 +422,12 @@ struct Series {
         if (s.idleFrames) {
             idleFramesPerSecond.add(*s.idleFrames * 1000.0 / idleMs, s.load);
             idleCpuPerSecond.add(s.idleCpuSeconds * 1000.0 / idleMs, s.load);
+        }
+        if (s.idleFramesWithoutAdvert) {
+            idleFramesPerSecondWithoutAdvert.add(*s.idleFramesWithoutAdvert * 1000.0 / idleMs,
+                                                 s.load);
+            idleCpuPerSecondWithoutAdvert.add(s.idleCpuSecondsWithoutAdvert * 1000.0 / idleMs,
+                                              s.load);
         }
         if (renderer.isEmpty())
             renderer = s.renderer;
@@ -571,9 +630,9 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("LANTERNFOX_VIDEO_HOST_URL"), http);
 
     const Program programs[programCount] = {
-        {"bare window", QStringLiteral(BARE_WINDOW_PROGRAM), false},
-        {"floor", QStringLiteral(FLOOR_PROGRAM), true},
-        {"program", measuredProgram, true}};
+        {"bare window", QStringLiteral(BARE_WINDOW_PROGRAM), false, false},
+        {"floor", QStringLiteral(FLOOR_PROGRAM), true, false},
+        {"program", measuredProgram, true, true}};
     const QString preparingProgram = QStringLiteral(LANTERNFOX_PROGRAM);
     std::printf("bench_Startup: display %s (Xvfb), %d of %d cores usable, %d starts of each "
                 "program per store, in turn; %s at the start\n",
@@ -584,7 +643,8 @@ int main(int argc, char **argv)
 
     struct Summary {
         int chats;
-        double firstFrameRatio, settledRatio, pssRatio, rssRatio, idleFrames, idleCpu;
+        double firstFrameRatio, settledRatio, pssRatio, rssRatio, idleFrames, idleCpu,
+            idleFramesWithoutAdvert, idleCpuWithoutAdvert;
         double floorFirstFrameRatio, floorSettledRatio, floorPssRatio, floorRssRatio;
         std::string load;
     };
@@ -634,7 +694,7 @@ int main(int argc, char **argv)
             for (int place = 0; place < programCount; ++place) {
                 const int p = (run + place) % programCount;
                 const auto sample =
-                    startOnce(programs[p], env, prepared, scratch.path(), run < idleRuns);
+                    startOnce(programs[p], env, prepared, scratch.path(), run < idleRuns, http);
                 if (!sample)
                     return 1;
                 series[p].add(*sample);
@@ -651,6 +711,8 @@ int main(int argc, char **argv)
                   app.rssMiB.median() / bare.rssMiB.median(),
                   app.idleFramesPerSecond.median(),
                   app.idleCpuPerSecond.median(),
+                  app.idleFramesPerSecondWithoutAdvert.median(),
+                  app.idleCpuPerSecondWithoutAdvert.median(),
                   app.firstFrameMs.median() / floor.firstFrameMs.median(),
                   app.workMs.median() / floor.workMs.median(),
                   app.pssMiB.median() / floor.pssMiB.median(),
@@ -682,11 +744,12 @@ int main(int argc, char **argv)
                     app.rssMiB.text("MiB").c_str(), floor.rssMiB.text("MiB").c_str(),
                     bare.rssMiB.text("MiB").c_str(), s.floorRssRatio, s.rssRatio);
         std::printf("  idle, 3 s of rest after the start: program %.1f frames/s and %.3f "
-                    "CPU-s/s, floor %.1f frames/s and %.3f CPU-s/s, bare window %.1f frames/s "
-                    "and %.3f CPU-s/s\n",
-                    s.idleFrames, s.idleCpu, floor.idleFramesPerSecond.median(),
-                    floor.idleCpuPerSecond.median(), bare.idleFramesPerSecond.median(),
-                    bare.idleCpuPerSecond.median());
+                    "CPU-s/s with the advert switched off (%.1f frames/s and %.3f CPU-s/s with "
+                    "its animated picture playing), floor %.1f frames/s and %.3f CPU-s/s, bare "
+                    "window %.1f frames/s and %.3f CPU-s/s\n",
+                    s.idleFramesWithoutAdvert, s.idleCpuWithoutAdvert, s.idleFrames, s.idleCpu,
+                    floor.idleFramesPerSecond.median(), floor.idleCpuPerSecond.median(),
+                    bare.idleFramesPerSecond.median(), bare.idleCpuPerSecond.median());
         if (app.renderer != bare.renderer || app.renderer != floor.renderer)
             std::printf("  NOT like with like: they drew with different renderers\n");
     }
@@ -711,8 +774,13 @@ int main(int argc, char **argv)
         ratio("settled less own waits:", s.settledRatio, settledAim);
         ratio("memory PSS:", s.pssRatio, memoryAim);
         ratio("memory RSS:", s.rssRatio, memoryAim);
-        std::printf("    idle: %.1f frames/s, %.3f CPU-s/s (aim 0 frames) %s\n", s.idleFrames,
-                    s.idleCpu, s.idleFrames == 0 ? "within aim" : "OVER aim");
+        std::printf("    idle, advert switched off: %.1f frames/s, %.3f CPU-s/s (aim 0 frames) "
+                    "%s\n",
+                    s.idleFramesWithoutAdvert, s.idleCpuWithoutAdvert,
+                    s.idleFramesWithoutAdvert == 0 ? "within aim" : "OVER aim");
+        std::printf("    idle, advert's animated picture playing: %.1f frames/s, %.3f CPU-s/s "
+                    "(its own frames)\n",
+                    s.idleFrames, s.idleCpu);
     }
     return 0;
 }
