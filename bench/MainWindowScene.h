@@ -1,9 +1,13 @@
 #pragma once
 
 #include "BenchFigures.h"
+#include "chats/ChatsViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "shell/MainViewModel.h"
 #include "shell/RootViewModel.h"
+#include "store/ChatDataService.h"
+#include "store/ObjectContext.h"
+#include "store/PersistenceController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,6 +83,19 @@ public:
         m_item->setParentItem(m_window.contentItem());
         m_item->setSize(QSizeF(1320, 749));
         untilNextFrame(m_window, [] {});
+        // As the program's start does once its window shows: the sidebar's chats are read,
+        // every chat's summary is read ahead on a worker and the chats screen's list worked
+        // out; a user's first click comes after.
+        main.chatLists()->loadRecentChats();
+        ChatsViewModel::prepareAhead();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        QElapsedTimer waited;
+        waited.start();
+        while (!ChatDataService::shared().summaries().isCurrent(context) &&
+               waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!ChatDataService::shared().summaries().isCurrent(context))
+            std::fprintf(stderr, "the chats were not read ahead: openings read the store\n");
     }
     ~MainWindowScene()
     {

@@ -11,6 +11,7 @@
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
+#include "chats/ChatsViewModel.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/HeapMemory.h"
@@ -232,8 +233,10 @@ int main(int argc, char *argv[])
     // whichever comes first.
     bool recentChatsRead = false;
     const auto readRecentChats = [&state, &recentChatsRead] {
-        if (!std::exchange(recentChatsRead, true))
-            state.chatLists()->loadRecentChats();
+        if (std::exchange(recentChatsRead, true))
+            return;
+        state.chatLists()->loadRecentChats();
+        ChatsViewModel::prepareAhead();
     };
     QObject::connect(&lanternfox, &LanternfoxApp::isShowingSplashChanged, &state, readRecentChats);
     // After what its end reaches: it is stopped and its thread ended before they go.

@@ -193,6 +193,11 @@ void ChatListModel::setChats(const QList<RecentChat> &chats)
         keepAsLastBuild();
 }
 
+void ChatListModel::prepare(const QList<RecentChat> &chats)
+{
+    ChatListModel(false).setChats(chats);
+}
+
 ChatListModel::Build &ChatListModel::lastBuild()
 {
     static Build build;

@@ -67,6 +67,9 @@ public:
 
     // Every stored chat (archived ones included), newest first; messages are not needed.
     void setChats(const QList<RecentChat> &chats);
+    // Works these chats out as a list shows them now, without a view: the next list given
+    // the same chats, marks, day and language takes it as it is.
+    static void prepare(const QList<RecentChat> &chats);
     void setProjectNames(const QHash<QUuid, QString> &names);
     // The chats that pass the search, in list order.
     QList<RecentChat> filteredChats() const;

@@ -4,6 +4,7 @@
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
+#include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
 
 #include <QHash>
@@ -82,6 +83,13 @@ std::optional<QUuid> ChatsViewModel::firstSelectableProjectID(const RecentChat &
             return project.id;
     }
     return std::nullopt;
+}
+
+void ChatsViewModel::prepareAhead()
+{
+    ChatDataService::shared().summaries().whenReadAhead(
+        PersistenceController::shared().viewContext(),
+        [] { ChatListModel::prepare(ChatDataService::shared().loadChatSummaries()); });
 }
 
 void ChatsViewModel::reloadLists(bool withRecentChats)

@@ -63,6 +63,9 @@ public:
     // Chats, then projects, then the sidebar's recent chats.
     Q_INVOKABLE void reload() { reloadLists(true); }
     Q_INVOKABLE void appear() { reload(); }
+    // Once every chat's summary has been read ahead, works out the list this screen shows, so
+    // that its first opening takes it ready (a start calls it after the sidebar's read).
+    static void prepareAhead();
     Q_INVOKABLE void newChat();
     // Opens the stored chat, conversation included; nothing while chat interaction is locked.
     Q_INVOKABLE void openChat(const QString &id);

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -62,10 +63,25 @@ void ChatSummaries::readAhead(ObjectContext &context, const QString &storeFile)
         std::optional<QList<RecentChat>> chats = reader.chatSummaries();
         QMetaObject::invokeMethod(app, [this, serial, changeCount, chats = std::move(chats)] {
             m_readingAhead = false;
-            if (chats)
-                adopt(PersistenceController::shared().viewContext(), serial, changeCount, *chats);
+            const QList<std::function<void()>> waiting = std::exchange(m_whenReadAhead, {});
+            if (!chats)
+                return;
+            ObjectContext &view = PersistenceController::shared().viewContext();
+            adopt(view, serial, changeCount, *chats);
+            if (isCurrent(view)) {
+                for (const std::function<void()> &then : waiting)
+                    then();
+            }
         });
     });
+}
+
+void ChatSummaries::whenReadAhead(const ObjectContext &context, std::function<void()> then)
+{
+    if (m_readingAhead)
+        m_whenReadAhead.append(std::move(then));
+    else if (isCurrent(context))
+        then();
 }
 
 void ChatSummaries::adopt(const ObjectContext &context, quint64 serial, quint64 changeCount,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class CDChatSession;
@@ -27,6 +28,10 @@ public:
     // are in, unless the chats changed meanwhile. Nothing for a store kept in memory, or
     // while a read ahead is under way.
     void readAhead(ObjectContext &context, const QString &storeFile);
+    // Runs `then` once the read ahead under way has brought the summaries in; at once when
+    // they are current already; never when neither (nothing is read ahead, or the read fails
+    // or comes too late).
+    void whenReadAhead(const ObjectContext &context, std::function<void()> then);
 
     // One change of chat rows, begun before the rows change and told each of them; when it
     // ends, the list is current again if it was when the change began.
@@ -61,4 +66,5 @@ private:
     quint64 m_serial = 0; // of the context the list is current for; 0: none
     quint64 m_changeCount = 0;
     bool m_readingAhead = false;
+    QList<std::function<void()>> m_whenReadAhead;
 };

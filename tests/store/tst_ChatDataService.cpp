@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
 
 using namespace StoreTest;
 
@@ -684,6 +685,53 @@ private slots:
         const QStringList expected = listed(summariesReadNow());
         QCOMPARE(listed(service.loadChatSummaries()), expected);
         QCOMPARE(listed(service.loadChatSummaries()), expected);
+    }
+
+    // Every chat's summary is read ahead from the file on a worker. What waits for it runs once
+    // it is in, or at once when it is in already; not when a chat was saved meanwhile, whose
+    // summaries then come from the store at the next read, nor when nothing is read ahead.
+    void whatWaitsForTheReadAheadRunsOnceItIsIn_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("current");
+        QTest::newRow("while reading ahead") << "while reading ahead" << 1 << true;
+        QTest::newRow("after the read ahead") << "after the read ahead" << 1 << true;
+        QTest::newRow("chat saved meanwhile") << "chat saved meanwhile" << 0 << false;
+        QTest::newRow("nothing read ahead") << "nothing read ahead" << 0 << false;
+    }
+
+    void whatWaitsForTheReadAheadRunsOnceItIsIn()
+    {
+        QFETCH(QString, when);
+        QFETCH(int, runs);
+        QFETCH(bool, current);
+        wipeDataFolder();
+        const auto inMemoryAgain = qScopeGuard([] { useInMemoryStore(); });
+        ChatDataService &service = ChatDataService::shared();
+        ObjectContext &context = PersistenceController::shared().viewContext();
+        for (int n = 1; n <= 30; ++n)
+            QVERIFY(service.saveSession(uuid(n), QStringLiteral("c%1").arg(n), {}, at(n % 7),
+                                        std::nullopt));
+        QVERIFY(!service.summaries().isCurrent(context));
+        // The worker's end, then its answer on this thread.
+        const auto readAheadEnds = [] {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+        };
+
+        int ran = 0;
+        if (when != "nothing read ahead")
+            QCOMPARE(service.loadRecentChats({}, {}, 5).size(), 5); // starts the read ahead
+        if (when == "after the read ahead")
+            readAheadEnds();
+        service.summaries().whenReadAhead(context, [&] { ++ran; });
+        if (when == "chat saved meanwhile")
+            QVERIFY(service.saveSession(uuid(40), QStringLiteral("new"), {}, at(6), std::nullopt));
+        readAheadEnds();
+        QCOMPARE(ran, runs);
+        QCOMPARE(service.summaries().isCurrent(context), current);
+        QCOMPARE(listed(service.loadChatSummaries()), listed(summariesReadNow()));
     }
 
     void recentChatsOfAStoreThatCannotBeReadAreNone()
