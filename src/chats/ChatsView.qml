@@ -242,34 +242,19 @@ Item {
         }
     }
 
-    // Each dialog shows while its chat is set; what it edits lives in the view model, and the
-    // delete dialog's tick starts unticked each time.
-    ChatRenameDialog {
-        visible: screen.viewModel.chatForRename !== null
-        text: screen.viewModel.renameText
-        onTextEdited: text => screen.viewModel.renameText = text
-        onCancel: screen.viewModel.cancelRename()
-        onConfirm: screen.viewModel.confirmRename()
-    }
-
-    ChatMoveProjectDialog {
-        readonly property var chat: screen.viewModel.chatForMove
-        visible: chat !== null
-        projects: screen.viewModel.projects
-        currentProjectID: chat ? chat.projectId : ""
-        currentProjectName: chat ? screen.viewModel.projectNameOf(chat.projectId) : null
-        selectedProjectID: screen.viewModel.selectedMoveProjectID
-        onSelect: projectId => screen.viewModel.selectedMoveProjectID = projectId
-        onCancel: screen.viewModel.cancelMove()
-        onConfirm: screen.viewModel.confirmMove()
-    }
-
-    ChatDeleteConfirmationDialog {
-        id: deleteDialog
-        visible: screen.viewModel.chatForDelete !== null
-        chatTitle: screen.viewModel.chatForDelete ? screen.viewModel.chatForDelete.title : ""
-        onCancel: screen.viewModel.cancelDelete()
-        onConfirm: screen.viewModel.confirmDelete()
+    // The dialogs are made the first time one is asked for: most openings show none.
+    Loader {
+        id: dialogs
+        objectName: "chatsScreenDialogs"
+        anchors.fill: parent
+        readonly property bool asked: screen.viewModel.chatForRename !== null
+                                      || screen.viewModel.chatForMove !== null
+                                      || screen.viewModel.chatForDelete !== null
+        onAskedChanged: {
+            if (dialogs.asked && !dialogs.item)
+                dialogs.setSource(Qt.resolvedUrl("ChatsScreenDialogs.qml"),
+                                  { viewModel: screen.viewModel });
+        }
     }
 
     AppAlertView {

@@ -332,10 +332,11 @@ private slots:
         storeChat("First", now.addSecs(-60));
         storeChat("Second", now.addSecs(-120));
         QVERIFY(load());
-        QQuickItem *field = find("chatNameField");
         for (const QString title : {"First", "Second"}) {
             QVERIFY(choose(title, "renameEntry"));
             QTRY_VERIFY(shown("chatRenameDialog"));
+            // The dialogs are made when first asked for.
+            QQuickItem *field = find("chatNameField");
             QTRY_VERIFY(field->hasActiveFocus());
             host->typeText("!");
             QCOMPARE(model()->renameText(), title + "!");
