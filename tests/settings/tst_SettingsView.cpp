@@ -101,6 +101,15 @@ class TestSettingsView : public QObject {
         QVERIFY2(host->loadText(screenQml, QSize(1000, 680)), qPrintable(host->lastError()));
     }
     void selectRow(int index) { host->click(findAll("settingsSidebarRow").at(index)); }
+    // The archived page's row that shows this title, if one is made.
+    QQuickItem *rowTitled(const QString &title) const
+    {
+        for (QQuickItem *row : findAll("archivedChatRow")) {
+            if (TestSupport::findIn(row, "archivedChatTitle")->property("text").toString() == title)
+                return row;
+        }
+        return nullptr;
+    }
     // Light and dark side by side, and each alone.
     void saveBoth(const QString &name)
     {
@@ -513,6 +522,67 @@ private slots:
             QTRY_COMPARE(colorOf(background), expected.hover);
         }
         saveBoth("settings_archived_actions");
+    }
+
+    // A row's menu is made on its first opening and kept with the row: opened again, after
+    // another row's, or once its row was scrolled away and made anew, it acts on its own chat.
+    void archivedRowMenusActOnTheirOwnChat()
+    {
+        QSet<QUuid> ids;
+        for (int n = 1; n <= 40; ++n) {
+            storeChat(n, QStringLiteral("Chat %1").arg(n), -60 * n);
+            ids.insert(uuid(n));
+        }
+        state->setArchivedChatIDs(ids);
+        load();
+        selectRow(1);
+        QTRY_VERIFY(rowTitled("Chat 2"));
+        const auto shownOne = [this](const QString &name) -> QQuickItem * {
+            QList<QQuickItem *> items = findAll(name);
+            items.removeIf([](QQuickItem *item) { return !item->isVisible(); });
+            return items.size() == 1 ? items.first() : nullptr;
+        };
+        const auto openMenu = [&](const QString &title) {
+            QQuickItem *row = rowTitled(title);
+            QVERIFY2(row, qPrintable(title));
+            QVERIFY(host->click(TestSupport::findIn(row, "archivedChatMenuButton")));
+            QTRY_VERIFY(shownOne("archivedChatActions"));
+            QVERIFY(host->waitForPopupPlaced(shownOne("archivedChatActions")));
+        };
+        const auto deleteAsks = [&](const QString &title) {
+            openMenu(title);
+            QVERIFY(host->click(shownOne("deleteAction")));
+            QTRY_VERIFY(shown("dataControlConfirmationDialog"));
+            QVERIFY(!shownOne("archivedChatActions"));
+            QCOMPARE(find("dialogSubtitle")->property("text").toString(),
+                     QStringLiteral("This will permanently delete \"%1\".").arg(title));
+            QVERIFY(host->click(find("dialogCloseButton")));
+            QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
+        };
+        const auto unarchive = [&](const QString &title, int n) {
+            openMenu(title);
+            QVERIFY(host->click(shownOne("unarchiveAction")));
+            QTRY_VERIFY(!rowTitled(title));
+            ids.remove(uuid(n));
+            QCOMPARE(state->archivedChatIDs(), ids);
+        };
+
+        deleteAsks("Chat 2");
+        deleteAsks("Chat 3");
+        deleteAsks("Chat 2"); // its menu again
+        unarchive("Chat 2", 2);
+
+        // Chat 3's row, its menu made, scrolled away and back: a new row with a menu of its own
+        // (the list keeps the first row, its current one, whatever it shows).
+        QQuickItem *list = find("archivedList");
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(!rowTitled("Chat 3"));
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(rowTitled("Chat 3"));
+        deleteAsks("Chat 3");
+        unarchive("Chat 3", 3);
+        QVERIFY(ChatDataService::shared().loadSession(uuid(2)));
+        QVERIFY(ChatDataService::shared().loadSession(uuid(3)));
     }
 
     void aSearchLeavesNoRowHalfBuilt_data()
