@@ -82,7 +82,7 @@ QVariant ArchivedChatsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const RecentChat &chat = m_entries.at(m_rows.at(index.row())).chat;
+    const RecentChat &chat = chatOf(m_entries.at(m_rows.at(index.row())));
     switch (role) {
     case ChatIdRole:
         return chat.id.toString(QUuid::WithoutBraces).toUpper();
@@ -111,7 +111,7 @@ QList<RecentChat> ArchivedChatsModel::rows() const
     QList<RecentChat> chats;
     chats.reserve(m_rows.size());
     for (qsizetype row = 0; row < m_rows.size(); ++row)
-        chats.append(m_entries.at(m_rows.at(row)).chat);
+        chats.append(chatOf(m_entries.at(m_rows.at(row))));
     return chats;
 }
 
@@ -132,15 +132,23 @@ void ArchivedChatsModel::reload()
             m_projectNames.insert(project.id, project.name);
     }
     const QSet<QUuid> archived = m_main.archivedChatIDs();
-    const QList<RecentChat> read = ChatDataService::shared().loadChatSummaries(archived.values());
+    // Every summary, newest first, and entries for the archived ones: nothing is copied.
+    QList<RecentChat> chats;
+    if (!archived.isEmpty())
+        chats = ChatDataService::shared().loadChatSummaries();
     QList<Entry> entries;
-    entries.reserve(read.size());
-    for (const RecentChat &chat : read)
-        entries.append({chat, true, false, false, {}});
+    entries.reserve(std::min(chats.size(), archived.size()));
+    for (qsizetype i = 0; i < chats.size(); ++i) {
+        const QUuid &id = chats.at(i).id;
+        if (!id.isNull() && archived.contains(id))
+            entries.append({i, true, false, false, {}});
+    }
     const bool hadRows = count() > 0;
     if (hadRows)
         beginResetModel();
     m_read = archived;
+    m_kept = std::move(chats);
+    m_readSince.clear();
     m_entries = std::move(entries);
     m_rows.assign({});
     if (hadRows) {
@@ -173,18 +181,20 @@ void ArchivedChatsModel::readMissingChats(const QSet<QUuid> &archived)
     if (read.isEmpty())
         return;
     // Both newest first: merged, the chats read before go first among equal times.
+    const qsizetype first = m_kept.size() + m_readSince.size();
+    m_readSince.append(read);
     QList<Entry> merged;
     merged.reserve(m_entries.size() + read.size());
     qsizetype next = 0;
     for (const Entry &entry : std::as_const(m_entries)) {
-        while (next < read.size() && newerFirst(read.at(next), entry.chat)) {
-            merged.append({read.at(next), false, false, false, {}});
+        while (next < read.size() && newerFirst(read.at(next), chatOf(entry))) {
+            merged.append({first + next, false, false, false, {}});
             ++next;
         }
         merged.append(entry);
     }
     for (; next < read.size(); ++next)
-        merged.append({read.at(next), false, false, false, {}});
+        merged.append({first + next, false, false, false, {}});
     setEntries(std::move(merged));
 }
 
@@ -193,7 +203,7 @@ void ArchivedChatsModel::followArchive()
     const QSet<QUuid> archived = m_main.archivedChatIDs();
     readMissingChats(archived);
     for (Entry &entry : m_entries)
-        entry.archived = archived.contains(entry.chat.id);
+        entry.archived = archived.contains(chatOf(entry).id);
     updateRows();
 }
 
@@ -205,7 +215,7 @@ void ArchivedChatsModel::updateRows()
         const QLocale locale;
         for (Entry &entry : m_entries) {
             if (!entry.hasKey) {
-                entry.key = TitleMatch::searchKey(entry.chat.title, locale);
+                entry.key = TitleMatch::searchKey(chatOf(entry).title, locale);
                 entry.hasKey = true;
             }
         }
@@ -283,9 +293,9 @@ void ArchivedChatsModel::unarchive(const QString &id)
         return;
     // Its summary, read when it was listed, puts it back among the recent chats.
     const auto listed = std::find_if(m_entries.cbegin(), m_entries.cend(),
-                                     [&](const Entry &entry) { return entry.chat.id == *uuid; });
+                                     [&](const Entry &entry) { return chatOf(entry).id == *uuid; });
     const std::optional<RecentChat> summary =
-        listed != m_entries.cend() ? std::optional(listed->chat) : std::nullopt;
+        listed != m_entries.cend() ? std::optional(chatOf(*listed)) : std::nullopt;
     QSet<QUuid> archived = m_main.archivedChatIDs();
     archived.remove(*uuid);
     m_main.setArchivedChatIDs(archived);
@@ -307,12 +317,12 @@ void ArchivedChatsModel::deleteChat(const QString &id)
         return;
     // Its marks are gone, so is its row; its entry goes too.
     for (Entry &entry : m_entries) {
-        if (entry.chat.id == *uuid)
+        if (chatOf(entry).id == *uuid)
             entry.archived = false;
     }
     updateRows();
     QList<Entry> entries = m_entries;
-    entries.removeIf([&](const Entry &entry) { return entry.chat.id == *uuid; });
+    entries.removeIf([&](const Entry &entry) { return chatOf(entry).id == *uuid; });
     setEntries(std::move(entries));
 }
 

@@ -17,10 +17,10 @@
 class MainViewModel;
 
 // The archived chats of the settings page: every stored chat whose id is in the state
-// object's archived set, newest first, filtered by its stored title. Only the archived
-// chats' summaries are read, never a conversation: reload() takes them and the projects
-// afresh, a chat archived later is read when it joins the set, and the archived set and the
-// search are followed at once. Main thread only.
+// object's archived set, newest first, filtered by its stored title. Only the store's kept
+// summaries are read, never a conversation: reload() takes them and the projects afresh, a chat
+// archived later is read when it joins the set, and the archived set and the search are followed at
+// once. Main thread only.
 class ArchivedChatsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -78,7 +78,7 @@ signals:
 
 private:
     struct Entry {
-        RecentChat chat; // its summary
+        qsizetype chat = 0; // its summary: in m_kept, then on in m_readSince
         bool archived = false;
         bool shown = false;
         bool hasKey = false; // the key is made when a search first needs it
@@ -115,10 +115,19 @@ private:
     void readMissingChats(const QSet<QUuid> &archived);
     void setEntries(QList<Entry> entries);
     QString projectName(const std::optional<QUuid> &id) const;
+    const RecentChat &chatOf(const Entry &entry) const
+    {
+        return entry.chat < m_kept.size() ? m_kept.at(entry.chat)
+                                          : m_readSince.at(entry.chat - m_kept.size());
+    }
 
     MainViewModel &m_main;
     const Clock *m_clock = &Clock::system();
     QString m_searchText;
+    // The summaries entries point into: the store's kept ones as the last reload found them
+    // (shared, never changed here, so never copied), then those of chats archived since.
+    QList<RecentChat> m_kept;
+    QList<RecentChat> m_readSince;
     QList<Entry> m_entries; // chats read since the last reload that exist, newest first
     QSet<QUuid> m_read;     // ids asked of the store since the last reload
     QHash<QUuid, QString> m_projectNames;
