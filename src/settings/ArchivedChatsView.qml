@@ -14,6 +14,12 @@ Item {
     property string chatForDeleteId
     property string chatForDeleteTitle
 
+    // Deletes the chat whose deletion was confirmed.
+    function deleteChosenChat() {
+        archived.deleteChat(page.chatForDeleteId);
+        page.chatForDeleteId = "";
+    }
+
     ArchivedChatsModel {
         id: archived
         objectName: "archivedChatsModel"
@@ -262,20 +268,15 @@ Item {
         }
     }
 
-    // Always built: a loaded component of this file cannot be made by a Loader in Qt 6.4. It
-    // starts unticked on every showing, as a new dialog would.
-    DataControlConfirmationDialog {
+    // The deletion's confirmation, made when first asked for.
+    Loader {
         id: deleteDialog
-        visible: page.chatForDeleteId.length > 0
-        title: qsTr("Delete Chat")
-        subtitle: qsTr("This will permanently delete") + " \"" + page.chatForDeleteTitle + "\"."
-        icon: "trash-can"
-        confirmTitle: qsTr("Delete")
-        destructive: true
-        onCancel: page.chatForDeleteId = ""
-        onConfirm: {
-            archived.deleteChat(page.chatForDeleteId);
-            page.chatForDeleteId = "";
+        anchors.fill: parent
+        readonly property bool asked: page.chatForDeleteId.length > 0
+        onAskedChanged: {
+            if (deleteDialog.asked && !deleteDialog.item)
+                deleteDialog.setSource(Qt.resolvedUrl("ArchivedChatDeleteDialog.qml"),
+                                       { page: page });
         }
     }
 }
