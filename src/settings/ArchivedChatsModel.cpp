@@ -100,10 +100,12 @@ QVariant ArchivedChatsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ArchivedChatsModel::roleNames() const
 {
-    return {{ChatIdRole, "chatId"},
-            {TitleRole, "title"},
-            {RelativeTimeRole, "relativeTime"},
-            {ProjectNameRole, "projectName"}};
+    // Asked for by every row a view makes.
+    static const QHash<int, QByteArray> names{{ChatIdRole, "chatId"},
+                                              {TitleRole, "title"},
+                                              {RelativeTimeRole, "relativeTime"},
+                                              {ProjectNameRole, "projectName"}};
+    return names;
 }
 
 QList<RecentChat> ArchivedChatsModel::rows() const
