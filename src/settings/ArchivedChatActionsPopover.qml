@@ -17,6 +17,8 @@ AppPopover {
 
     arrowEdge: PopoverPlacement.Top
     width: 180 + actions.leftPadding + actions.rightPadding
+    // Focused while open, so that Escape reaches it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
     contentItem: Column {

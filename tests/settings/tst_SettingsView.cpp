@@ -568,6 +568,10 @@ private slots:
         };
 
         deleteAsks("Chat 2");
+        // Escape closes a menu.
+        openMenu("Chat 4");
+        QVERIFY(host->pressKey(Qt::Key_Escape));
+        QTRY_VERIFY(!shownOne("archivedChatActions"));
         deleteAsks("Chat 3");
         deleteAsks("Chat 2"); // its menu again
         unarchive("Chat 2", 2);
