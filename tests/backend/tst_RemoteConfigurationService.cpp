@@ -326,6 +326,7 @@ private slots:
 
     void shareLinkGoesToClipboardOrMail()
     {
+        const TestSupport::BuiltInDeployment builtIn; // the link names the built-in store
         Fixture f;
         RemoteConfigurationService &s = f.start();
         ShareService share(nullptr);

@@ -429,6 +429,7 @@ private slots:
 
     void chatEndpointFollowsTheDeploymentSetting()
     {
+        const TestSupport::BuiltInDeployment builtIn;
         BurstingStandin backend;
         const QString address = [&] {
             const TestSupport::StandinEnvironment environment(

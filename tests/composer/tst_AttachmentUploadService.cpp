@@ -74,6 +74,7 @@ private slots:
 
     void endpointComesFromTheDeployment()
     {
+        const TestSupport::BuiltInDeployment builtIn;
         qputenv("LANTERNFOX_BACKEND_URL", "https://backend.example.org/base/");
         const AttachmentUploadService service;
         qunsetenv("LANTERNFOX_BACKEND_URL");

@@ -157,6 +157,7 @@ private slots:
 
     void deploymentDefaultsPointAtTheLocalStandIn()
     {
+        const TestSupport::BuiltInDeployment builtIn;
         const DeploymentSettings d = DeploymentSettings::load("/nonexistent/deployment.json");
         QCOMPARE(d.chatWebSocketBase.host(), QStringLiteral("127.0.0.1"));
         QCOMPARE(d.chatWebSocketBase.scheme(), QStringLiteral("ws"));
@@ -175,6 +176,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("{\"backend\":\"https://files.example:8443\",\"analytics\":\"not a url\"}");
         f.close();
+        const TestSupport::BuiltInDeployment builtIn;
         qputenv("LANTERNFOX_CHAT_WS_URL", "wss://chat.example");
         const DeploymentSettings d = DeploymentSettings::load(path);
         qunsetenv("LANTERNFOX_CHAT_WS_URL");

@@ -8,7 +8,8 @@
 namespace TestSupport {
 
 // Gives a test process fresh XDG data, config, cache and runtime folders, the headless
-// platform, and counts Qt warnings raised outside test functions (those fail the run).
+// platform, deployment addresses that nothing answers (unless already set), and counts Qt warnings
+// raised outside test functions (those fail the run).
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -20,6 +21,20 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    int m_refusingSocket = -1;
+};
+
+// Removes the deployment addresses from the environment while it lives, so that what the
+// program has built in shows; then puts back what was there.
+class BuiltInDeployment {
+public:
+    BuiltInDeployment();
+    ~BuiltInDeployment();
+    BuiltInDeployment(const BuiltInDeployment &) = delete;
+    BuiltInDeployment &operator=(const BuiltInDeployment &) = delete;
+
+private:
+    QList<std::pair<QByteArray, QByteArray>> m_previous;
 };
 
 // A file kept beside the tests' sources, by its path under tests/.
