@@ -15,10 +15,9 @@
 // else changed (the cut, the language, a fence arriving, a new answer) gives the document the
 // whole rewrite again.
 //
-// A line longer than maxShownLineLength is shown up to there, with lineCutMark at the cut:
-// a line is laid out whole on every change while it grows, so an unbounded one (a flood,
-// a minified file) would keep the window busy long after its answer ended. The text itself
-// stays whole (the workspace's Copy and Export give all of it).
+// Every line is given whole, however long: a minified file or a long Base64 is an ordinary
+// answer, and what the panel shows is what the code block's copy button copies. Floods are
+// bounded where they arrive (the run's output limit), not here.
 class ArtifactOutputFeed : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,12 +42,6 @@ public:
     // unclosed HTML block or tilde fence would take the fence lines in).
     static bool opensLastBlock(const QString &opening, const QString &language);
 
-    static constexpr qsizetype maxShownLineLength = 10000;
-    static constexpr QChar lineCutMark = QChar(0x2026);
-    // What of `more` is shown after a shown text whose last line holds `lineLength` characters
-    // of the answer; `lineLength` then counts `more` in.
-    static QString boundLines(QStringView more, qsizetype &lineLength);
-
 signals:
     void textChanged();
     void emptyChanged();
@@ -56,7 +49,6 @@ signals:
 
 private:
     void feed(bool continued);
-    void showWhole(QStringView text);
 
     ArtifactOutputRewriter m_rewriter;
     QPointer<MarkdownDocument> m_document;
@@ -65,5 +57,4 @@ private:
     QString m_language;
     bool m_openEnded = false;   // fed without its closing fence
     qsizetype m_bodyLength = 0; // of the body fed so far
-    qsizetype m_lineLength = 0; // of the answer's line the document ends in
 };

@@ -1,6 +1,7 @@
 // What the output panel's document shows while an answer streams in: after every chunk, the
 // same blocks as the whole-text rewrite of the answer so far, though it is given only what
 // each chunk added.
+#include "ArtifactOutputs.h"
 #include "TestEnvironment.h"
 
 #include "artifacts/ArtifactOutputFeed.h"
@@ -8,7 +9,6 @@
 #include "markdown/MarkdownDocument.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QSignalSpy>
 
 using ArtifactOutputFormatter::markdownDisplayText;
@@ -107,32 +107,29 @@ private slots:
         QCOMPARE(shownBlocks(document), freshBlocks(answer));
     }
 
-    // A line past the bound is shown up to it with the cut mark, the same whether it came
-    // whole or in chunks, and only that line: a line laid out whole on every chunk would
-    // otherwise cost what it holds each time it grows. The answer itself stays whole.
-    void aLongLineIsShownCut_data()
+    // Long lines are ordinary answers (a Base64 of 10 KB, a minified JSON of a hundred rows):
+    // each is shown whole, the same whether it came whole or in chunks.
+    void aLongLineIsShownWhole_data()
     {
-        const qsizetype max = ArtifactOutputFeed::maxShownLineLength;
-        const QString mark(ArtifactOutputFeed::lineCutMark);
-        const auto run = [](qsizetype n) { return QString(n, QLatin1Char('a')); };
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("shown"); // the answer whose rewrite the document shows
-        QTest::newRow("prose") << "Intro\n" + run(max + 500) + "\nafter"
-                               << "Intro\n" + run(max) + mark + "\nafter";
-        QTest::newRow("bare code") << "let x = " + run(max + 500) + "\nlet y = 2\n"
-                                   << "let x = " + run(max - 8) + mark + "\nlet y = 2\n";
-        QTest::newRow("fenced") << "```\n" + run(max + 1) + "\n```\n"
-                                << "```\n" + run(max) + mark + "\n```\n";
-        QTest::newRow("line ends in crlf") << "Intro\r\n" + run(max + 9) + "\r\nafter"
-                                           << "Intro\r\n" + run(max) + mark + "\r\nafter";
-        QTest::newRow("at the bound") << run(max) + "\n" + run(max) << run(max) + "\n" + run(max);
+        QTest::addColumn<QString>("line"); // the longest line, which one block holds whole
+        const QString base64 = ArtifactsTest::base64Of10KB();
+        const QString json = ArtifactsTest::minifiedCsvJson(100);
+        const QString run(30000, QLatin1Char('a'));
+        QTest::newRow("bare base64") << base64 << base64;
+        QTest::newRow("fenced base64") << "```\n" + base64 + "\n```\n" << base64;
+        QTest::newRow("minified json") << json << json;
+        QTest::newRow("prose then code") << "Intro\nlet x = \"" + run + "\"\nlet y = 2\n"
+                                         << "let x = \"" + run + "\"";
+        QTest::newRow("line ends in crlf") << "Intro\r\n" + run + "\r\nafter" << run;
         const QString pair = QString::fromUtf16(u"\U0001F600");
-        QTest::newRow("a pair at the cut") << run(max - 1) + pair + "b" << run(max - 1) + mark;
+        QTest::newRow("pairs") << pair.repeated(8000) << pair.repeated(8000);
     }
-    void aLongLineIsShownCut()
+    void aLongLineIsShownWhole()
     {
         QFETCH(QString, answer);
-        QFETCH(QString, shown);
+        QFETCH(QString, line);
+        QVERIFY(line.size() > 10000);
         for (const qsizetype chunk : {answer.size(), qsizetype(1000), qsizetype(7)}) {
             MarkdownDocument document;
             ArtifactOutputFeed feed;
@@ -141,12 +138,12 @@ private slots:
             for (qsizetype at = chunk; at < answer.size() + chunk; at += chunk)
                 feed.setText(answer.left(
                     answer.at(std::min(at, answer.size()) - 1).isHighSurrogate() ? at + 1 : at));
-            QCOMPARE(feed.text(), answer);
-            for (const QString &line :
-                 document.text().split(QRegularExpression(QStringLiteral("[\r\n]"))))
-                QVERIFY(line.size() <= ArtifactOutputFeed::maxShownLineLength + 1);
-            QVERIFY2(shownBlocks(document) == freshBlocks(shown),
+            const QList<MarkdownBlock> shown = shownBlocks(document);
+            QVERIFY2(shown == freshBlocks(answer),
                      qPrintable(QStringLiteral("chunks of %1").arg(chunk)));
+            QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const MarkdownBlock &b) {
+                return b.plainText.contains(line);
+            }));
         }
     }
 
