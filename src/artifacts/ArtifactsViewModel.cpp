@@ -7,6 +7,7 @@
 #include "core/SharedSlot.h"
 #include "platform/FileWriter.h"
 #include "platform/SaveDialogService.h"
+#include "platform/ShareService.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
@@ -397,8 +398,8 @@ void ArtifactsViewModel::recordHistory(const QString &output, const RunSnapshot 
 
 void ArtifactsViewModel::cacheCurrentWork()
 {
-    m_toolStateCache.insert(m_selectedTool.id,
-                            {m_inputText, m_instructionText, m_outputText, m_selectedOptions});
+    m_toolStateCache.insert(m_selectedTool.id, {m_inputText, m_instructionText, m_outputText,
+                                                m_outputCutOff, m_selectedOptions});
 }
 
 void ArtifactsViewModel::selectTool(const ArtifactTool &tool)
@@ -412,6 +413,8 @@ void ArtifactsViewModel::selectTool(const ArtifactTool &tool)
         setInputText(cached->inputText);
         setInstructionText(cached->instructionText);
         setOutputText(cached->outputText);
+        // A cut answer keeps its notice when its tool is chosen again.
+        setOutputCutOff(cached->outputCutOff);
         setSelectedOptions(cached->selectedOptions);
     } else {
         setInputText(tool.sampleInput);
@@ -518,12 +521,9 @@ void ArtifactsViewModel::pasteInput()
         setInputText(text);
 }
 
-void ArtifactsViewModel::copyText(const QString &text) const
+bool ArtifactsViewModel::copyText(const QString &text) const
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        clipboard->clear();
-        clipboard->setText(text);
-    }
+    return ShareService::shared().replaceClipboardText(text);
 }
 
 void ArtifactsViewModel::copyOutput()

@@ -145,8 +145,8 @@ public:
     Q_INVOKABLE void pasteInput();
     Q_INVOKABLE void copyOutput();
     Q_INVOKABLE void exportOutput();
-    // The copy button of a code block.
-    Q_INVOKABLE void copyText(const QString &text) const;
+    // The copy button of a code block: true only when the clipboard took the whole text.
+    Q_INVOKABLE bool copyText(const QString &text) const;
     // The header label of a code block: the language capitalised word by word, "Code" when
     // there is none.
     Q_INVOKABLE static QString codeBlockLabel(const QString &language);
@@ -198,6 +198,7 @@ private:
         QString inputText;
         QString instructionText;
         QString outputText;
+        bool outputCutOff = false;
         QMap<QString, QString> selectedOptions;
     };
 

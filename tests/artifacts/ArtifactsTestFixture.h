@@ -10,11 +10,19 @@
 #include "backend/RemoteConfigurationService.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <memory>
 
 namespace ArtifactsTest {
+
+// One event of the chat socket's answer ("chunk", "complete") as the backend frames it.
+inline QString eventFrame(const QString &type, const QString &content)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"type", type}, {"content", content}})
+                                 .toJson(QJsonDocument::Compact));
+}
 
 // The stand-in (chat socket and configuration tree), a configuration service on its tree and
 // the application state with its one artifact engine aimed at the stand-in. Its history
@@ -63,6 +71,24 @@ struct Fixture {
         vm->setInstructionText(instructions);
         vm->generate();
         return waitIdle();
+    }
+    // A run of the tool that the backend answers with `answer`, streamed in chunks of
+    // `chunk` characters and then complete.
+    bool runAnswered(const QString &toolId, const QString &input, const QString &answer,
+                     qsizetype chunk = 1000)
+    {
+        chat->queueRequestFault(StandinChatBackend::Fault::NoReply);
+        const qsizetype before = chat->requests().size();
+        vm->selectTool(toolId);
+        vm->setInputText(input);
+        vm->generate();
+        if (!QTest::qWaitFor([&] { return chat->requests().size() > before; }))
+            return false;
+        const int connection = chat->requests().last().connectionId;
+        for (qsizetype at = 0; at < answer.size(); at += chunk)
+            if (!chat->sendText(connection, eventFrame("chunk", answer.mid(at, chunk))))
+                return false;
+        return chat->sendText(connection, eventFrame("complete", answer)) && waitIdle();
     }
     QString answerTo(int request) const
     {

@@ -35,15 +35,10 @@
 #include <QTemporaryDir>
 
 using Fault = StandinChatBackend::Fault;
+using ArtifactsTest::eventFrame;
 using ArtifactsTest::Fixture;
 
 namespace {
-
-QString eventFrame(const QString &type, const QString &content)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"type", type}, {"content", content}})
-                                 .toJson(QJsonDocument::Compact));
-}
 
 QString promptOf(const QJsonObject &payload)
 {
@@ -127,6 +122,13 @@ private slots:
         QTRY_VERIFY(f.chat->connection(connection)->closeCode.has_value());
         QCOMPARE(*f.chat->connection(connection)->closeCode, 1000);
         QVERIFY(!f.chat->connection(connection)->closedByServer);
+        // Another tool and back: the cut answer comes back with its mark.
+        const QString cut = f.vm->outputText();
+        f.vm->selectTool("json-validator");
+        QVERIFY(!f.vm->outputCutOff());
+        f.vm->selectTool("code-generator");
+        QCOMPARE(f.vm->outputText(), cut);
+        QVERIFY(f.vm->outputCutOff());
         // The mark goes with the text it belongs to.
         f.vm->setOutputText("something else");
         QVERIFY(!f.vm->outputCutOff());
