@@ -1,9 +1,9 @@
 import QtQuick
 import Lanternfox
 
-// The copy button of an artifact code block: puts the block's code on the clipboard and shows
-// "Copied!" with a check for 1.5 s after each click. An earlier click's reset is not put off
-// by a later click.
+// The copy button of an artifact code block: puts the block's whole code on the clipboard and
+// shows "Copied!" with a check for 1.5 s after each click that did. An earlier click's reset is
+// not put off by a later click.
 Item {
     id: button
 
@@ -55,8 +55,8 @@ Item {
         // Taken alone: a press on it reaches nothing under it.
         gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: {
-            ArtifactsViewModel.copyText(button.content ? button.content.code : "")
-            confirmation.trigger()
+            if (button.content && ArtifactsViewModel.copyText(button.content.code))
+                confirmation.trigger()
         }
     }
 }

@@ -13,6 +13,19 @@ bool openWithDesktop(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+bool writeSystemClipboard(const QString &text)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->clear();
+    clipboard->setText(text);
+    // Read back: a clipboard the system did not let us own keeps what it held.
+    return clipboard->text() == text;
+}
+
 } // namespace
 
 ShareService &ShareService::shared()
@@ -28,11 +41,18 @@ ShareService *ShareService::create(QQmlEngine *, QJSEngine *)
     return instance;
 }
 
-ShareService::ShareService(QObject *parent) : QObject(parent), m_opener(&openWithDesktop) {}
+ShareService::ShareService(QObject *parent)
+    : QObject(parent), m_opener(&openWithDesktop), m_clipboardWriter(&writeSystemClipboard)
+{}
 
 void ShareService::setUrlOpener(UrlOpener opener)
 {
     m_opener = opener ? std::move(opener) : UrlOpener(&openWithDesktop);
+}
+
+void ShareService::setClipboardWriter(ClipboardWriter writer)
+{
+    m_clipboardWriter = writer ? std::move(writer) : ClipboardWriter(&writeSystemClipboard);
 }
 
 bool ShareService::copyText(const QString &text)
@@ -51,14 +71,7 @@ bool ShareService::copyText(const QString &text)
 
 bool ShareService::replaceClipboardText(const QString &text)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return false;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    clipboard->clear();
-    clipboard->setText(text);
-    return true;
+    return m_clipboardWriter(text);
 }
 
 QUrl ShareService::mailUrl(const QString &recipient, const QString &subject, const QString &body)

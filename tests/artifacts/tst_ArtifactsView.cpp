@@ -1,4 +1,5 @@
 // The artifacts screen, headless, over the real engine against the in-process stand-in.
+#include "ArtifactOutputs.h"
 #include "ArtifactsTestFixture.h"
 #include "FreshStore.h"
 #include "ManualClock.h"
@@ -7,8 +8,8 @@
 #include "TestEnvironment.h"
 #include "TextPositions.h"
 
-#include "artifacts/ArtifactOutputFeed.h"
 #include "artifacts/ArtifactSyntaxHighlighter.h"
+#include "platform/ShareService.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
 #include "store/ArtifactHistoryDataService.h"
@@ -20,15 +21,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickTextDocument>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 using Fault = StandinChatBackend::Fault;
+using ArtifactsTest::eventFrame;
 using ArtifactsTest::Fixture;
 using TestSupport::characterPoint;
 using TestSupport::findAll;
@@ -36,6 +37,28 @@ using TestSupport::findIn;
 using TestSupport::lineTop;
 
 namespace {
+
+// Where the output comes from.
+enum class Source {
+    Run,          // the run that made it
+    History,      // the history, read back from the store
+    ToolsKeptWork // its tool chosen again
+};
+
+// The lines of text the output panel shows, in its paragraphs and code pieces.
+QStringList shownLines(QQuickItem *panel)
+{
+    QStringList lines;
+    for (QQuickItem *paragraph : findAll(panel, "markdownParagraph"))
+        lines << paragraph->property("textDocument")
+                     .value<QQuickTextDocument *>()
+                     ->textDocument()
+                     ->toPlainText()
+                     .split('\n');
+    for (QQuickItem *piece : findAll(panel, "codeBlockText"))
+        lines << piece->property("text").toString().split('\n');
+    return lines;
+}
 
 // The screen in a window, on the fixture's engine.
 struct Screen {
@@ -607,26 +630,116 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), code);
     }
 
-    // An answer refused at the output's limit, one line long: what was kept stays whole for
-    // Copy, while the code block lays out a bounded line and the panel settles, rather than
-    // laying out the kept line again on every frame long after the refusal.
-    void aFloodedOutputShowsABoundedLine()
+    // Ordinary answers with a line of more than 10,000 characters, however they reach the
+    // panel (a run, the history, the tool's kept work), are shown whole; a code block's copy
+    // button puts its whole code on the clipboard and says "Copied!", and only when the
+    // clipboard took it.
+    void aLongLineIsShownAndCopiedWhole_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("answer"); // the backend's, none for a tool run here
+        QTest::addColumn<QString>("line");   // shown as one whole line
+        QTest::addColumn<QString>("code");   // of the code block, if any
+        QTest::addColumn<Source>("source");
+        const QString text = ArtifactsTest::tenKilobytesOfText();
+        const QString base64 = ArtifactsTest::base64Of10KB();
+        const QString fenced = "Here it is:\n\n```\n" + base64 + "\n```";
+        const QString json = ArtifactsTest::minifiedCsvJson(100);
+        QTest::newRow("Base64 Encoder of 10 KB")
+            << "base64-encoder" << text << QString() << base64 << QString() << Source::Run;
+        QTest::newRow("Base64 Encoder of 10 KB, kept for its tool")
+            << "base64-encoder" << text << QString() << base64 << QString()
+            << Source::ToolsKeptWork;
+        QTest::newRow("Base64 in a code block, streamed")
+            << "code-generator"
+            << "input" << fenced << base64 << base64 << Source::Run;
+        QTest::newRow("Base64 in a code block, kept for its tool")
+            << "code-generator"
+            << "input" << fenced << base64 << base64 << Source::ToolsKeptWork;
+        QTest::newRow("minified CSV to JSON, streamed")
+            << "csv-to-json"
+            << "input" << json << json << json << Source::Run;
+        QTest::newRow("minified CSV to JSON, restored from the history")
+            << "csv-to-json"
+            << "input" << json << json << json << Source::History;
+    }
+    void aLongLineIsShownAndCopiedWhole()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, input);
+        QFETCH(QString, answer);
+        QFETCH(QString, line);
+        QFETCH(QString, code);
+        QFETCH(Source, source);
+        ManualClock clock; // outlives the screen's copy buttons
+        Screen s;
+        QVERIFY(line.size() > 10000);
+        QVERIFY(answer.isEmpty() ? s.f.run(tool, input) : s.f.runAnswered(tool, input, answer));
+        const QString output = s.f.vm->outputText();
+        QVERIFY(output.contains(line));
+        if (source == Source::History) {
+            s.f.vm->selectTool("json-validator");
+            s.f.vm->reloadHistory(); // read back from the store
+            QCOMPARE(s.f.vm->historyItems().size(), 1);
+            s.f.vm->restore(PersistedArtifactHistoryItem(s.f.vm->historyItems().first()));
+        } else if (source == Source::ToolsKeptWork) {
+            s.f.vm->selectTool("json-maker");
+            QTRY_VERIFY(s.visible("outputPlaceholder"));
+            s.f.vm->selectTool(tool);
+        }
+        QTRY_COMPARE(s.f.vm->outputText(), output);
+
+        QObject *document = s.item("outputPanel")
+                                ->property("markdownView")
+                                .value<QQuickItem *>()
+                                ->property("document")
+                                .value<QObject *>();
+        QTRY_VERIFY(!document->property("updatePending").toBool());
+        QTRY_VERIFY2(shownLines(s.item("outputPanel")).contains(line),
+                     qPrintable(QString::number(shownLines(s.item("outputPanel")).size())));
+        if (code.isEmpty())
+            return;
+
+        QQuickItem *copy = s.visibleOne("codeBlockCopyButton");
+        QVERIFY(copy);
+        copy->findChild<ConfirmationFlag *>("copyConfirmation")->setClock(&clock);
+        const auto label = [copy] {
+            return findIn(copy, "copyButtonLabel")->property("text").toString();
+        };
+        QGuiApplication::clipboard()->setText("before");
+        QVERIFY(s.host.click(copy));
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+        QCOMPARE(label(), QString("Copied!"));
+        clock.advance(1500ms);
+        QCOMPARE(label(), QString("Copy"));
+
+        // A clipboard that does not take the text: no confirmation.
+        ShareService::shared().setClipboardWriter([](const QString &) { return false; });
+        const auto restore = qScopeGuard([] { ShareService::shared().setClipboardWriter({}); });
+        QVERIFY(s.host.click(copy));
+        QCOMPARE(label(), QString("Copy"));
+        QVERIFY(!copy->property("copied").toBool());
+    }
+
+    // An answer refused at the output's limit, one line long: the panel shows all that was
+    // kept, as do the code block's copy and the workspace's Copy, and its notice stays with it
+    // when another tool is chosen and then this one again.
+    void aFloodedOutputIsShownWholeWithItsNotice()
     {
         Screen s;
         s.f.chat->queueRequestFault(Fault::NoReply);
+        s.f.vm->selectTool("code-generator");
         s.f.vm->setInputText("a button");
         QVERIFY(s.click("generateButton"));
         QTRY_COMPARE(s.f.chat->requests().size(), 1);
         const int connection = s.f.chat->requests().last().connectionId;
-        const auto frame = [](const QString &content) {
-            return QString::fromUtf8(
-                QJsonDocument(QJsonObject{{"type", "chunk"}, {"content", content}})
-                    .toJson(QJsonDocument::Compact));
-        };
-        QVERIFY(s.f.chat->sendText(connection, frame("let line = ")));
-        QVERIFY(s.f.chat->flood(connection, frame(QString(1024 - 30, 'a')), qint64(100) << 20));
+        QVERIFY(s.f.chat->sendText(connection, eventFrame("chunk", "let line = ")));
+        QVERIFY(s.f.chat->flood(connection, eventFrame("chunk", QString(1024 - 30, 'a')),
+                                qint64(100) << 20));
         QTRY_VERIFY_WITH_TIMEOUT(s.visible("artifactsAlert"), 120000);
-        QCOMPARE(s.f.vm->outputText().size(), ArtifactsViewModel::maxOutputCharacters);
+        const QString kept = s.f.vm->outputText();
+        QCOMPARE(kept.size(), ArtifactsViewModel::maxOutputCharacters);
         QTRY_VERIFY(s.visible("outputCutOffNotice"));
 
         QObject *document = s.item("outputPanel")
@@ -635,17 +748,21 @@ private slots:
                                 ->property("document")
                                 .value<QObject *>();
         QTRY_VERIFY_WITH_TIMEOUT(!document->property("updatePending").toBool(), 120000);
-        const QList<QQuickItem *> pieces = findAll(s.item("outputPanel"), "codeBlockText");
-        QCOMPARE(pieces.size(), 1);
-        const QString shown = pieces.first()->property("text").toString();
-        QCOMPARE(shown.size(), ArtifactOutputFeed::maxShownLineLength + 1);
-        QVERIFY(shown.startsWith("let line = aaa"));
-        QVERIFY(shown.endsWith(ArtifactOutputFeed::lineCutMark));
+        QCOMPARE(shownLines(s.item("outputPanel")), QStringList{kept});
 
         QVERIFY(s.click("alertOkButton"));
         QGuiApplication::clipboard()->setText("before");
         QVERIFY(s.click("copyButton"));
-        QCOMPARE(QGuiApplication::clipboard()->text(), s.f.vm->outputText());
+        QCOMPARE(QGuiApplication::clipboard()->text(), kept);
+        QGuiApplication::clipboard()->setText("before");
+        QVERIFY(s.click("codeBlockCopyButton"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), kept);
+
+        s.f.vm->selectTool("json-maker");
+        QTRY_VERIFY(!s.visible("outputCutOffNotice"));
+        s.f.vm->selectTool("code-generator");
+        QTRY_COMPARE(s.f.vm->outputText(), kept);
+        QTRY_VERIFY(s.visible("outputCutOffNotice"));
     }
 
     // A click on an overlay acts there only: the control that lies under the same point (checked
