@@ -149,6 +149,17 @@ struct Screen {
                        .toString();
         return ids;
     }
+    // The output's document has parsed all it was given and its blocks are all in the panel.
+    bool outputSettled() const
+    {
+        return !item("outputPanel")
+                    ->property("markdownView")
+                    .value<QQuickItem *>()
+                    ->property("document")
+                    .value<QObject *>()
+                    ->property("updatePending")
+                    .toBool();
+    }
     QQuickItem *textArea() const
     {
         return item("inputEditor")->property("textArea").value<QQuickItem *>();
@@ -690,12 +701,7 @@ private slots:
         }
         QTRY_COMPARE(s.f.vm->outputText(), output);
 
-        QObject *document = s.item("outputPanel")
-                                ->property("markdownView")
-                                .value<QQuickItem *>()
-                                ->property("document")
-                                .value<QObject *>();
-        QTRY_VERIFY(!document->property("updatePending").toBool());
+        QTRY_VERIFY(s.outputSettled());
         QTRY_VERIFY2(shownLines(s.item("outputPanel")).contains(line),
                      qPrintable(QString::number(shownLines(s.item("outputPanel")).size())));
         if (code.isEmpty())
@@ -722,9 +728,9 @@ private slots:
         QVERIFY(!copy->property("copied").toBool());
     }
 
-    // An answer refused at the output's limit, one line long: the panel shows all that was
-    // kept, as do the code block's copy and the workspace's Copy, and its notice stays with it
-    // when another tool is chosen and then this one again.
+    // An answer refused at the output's limit (a flood of 1 KiB lines): the panel shows all
+    // that was kept, the code block's copy and the workspace's Copy give all of it, and its
+    // notice stays with it when another tool is chosen and then this one again.
     void aFloodedOutputIsShownWholeWithItsNotice()
     {
         Screen s;
@@ -735,20 +741,20 @@ private slots:
         QTRY_COMPARE(s.f.chat->requests().size(), 1);
         const int connection = s.f.chat->requests().last().connectionId;
         QVERIFY(s.f.chat->sendText(connection, eventFrame("chunk", "let line = ")));
-        QVERIFY(s.f.chat->flood(connection, eventFrame("chunk", QString(1024 - 30, 'a')),
+        QVERIFY(s.f.chat->flood(connection, eventFrame("chunk", QString(1024 - 31, 'a') + '\n'),
                                 qint64(100) << 20));
         QTRY_VERIFY_WITH_TIMEOUT(s.visible("artifactsAlert"), 120000);
         const QString kept = s.f.vm->outputText();
         QCOMPARE(kept.size(), ArtifactsViewModel::maxOutputCharacters);
         QTRY_VERIFY(s.visible("outputCutOffNotice"));
 
-        QObject *document = s.item("outputPanel")
-                                ->property("markdownView")
-                                .value<QQuickItem *>()
-                                ->property("document")
-                                .value<QObject *>();
-        QTRY_VERIFY_WITH_TIMEOUT(!document->property("updatePending").toBool(), 120000);
-        QCOMPARE(shownLines(s.item("outputPanel")), QStringList{kept});
+        QTRY_VERIFY_WITH_TIMEOUT(s.outputSettled(), 120000);
+        const QString code = kept.trimmed();
+        QCOMPARE(
+            s.shown("codeBlockPieces")->property("pieces").value<QObject *>()->property("code"),
+            code);
+        QVERIFY(
+            shownLines(s.item("outputPanel")).contains("let line = " + QString(1024 - 31, 'a')));
 
         QVERIFY(s.click("alertOkButton"));
         QGuiApplication::clipboard()->setText("before");
@@ -756,7 +762,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), kept);
         QGuiApplication::clipboard()->setText("before");
         QVERIFY(s.click("codeBlockCopyButton"));
-        QCOMPARE(QGuiApplication::clipboard()->text(), kept);
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
 
         s.f.vm->selectTool("json-maker");
         QTRY_VERIFY(!s.visible("outputCutOffNotice"));
