@@ -2,6 +2,7 @@
 
 #include "backend/RemoteConfigurationService.h"
 #include "reviews/EngagementLinks.h"
+#include "ui/ShownWatch.h"
 
 #include <QLocale>
 
@@ -45,9 +46,7 @@ void AdvertBannerModel::setWindow(QWindow *window)
 
 void AdvertBannerModel::updatePlaysAnimation()
 {
-    const bool plays = shouldShow() && m_window && m_window->isVisible() &&
-                       m_window->visibility() != QWindow::Minimized &&
-                       !(m_window->windowStates() & Qt::WindowMinimized);
+    const bool plays = shouldShow() && ShownWatch::isWindowShown(m_window);
     if (plays == m_playsAnimation)
         return;
     m_playsAnimation = plays;

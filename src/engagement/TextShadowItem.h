@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/BlurredPictureItem.h"
+#include "ui/BlurredPictureItem.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
 #include "DiagonalGradientItem.h"
 
-#include "PictureNode.h"
+#include "ui/PictureNode.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -9,8 +9,7 @@ Item {
 
     readonly property bool isAnimating: turn.running
     // Whether it is seen: visible along its parents, in a window shown and not minimized.
-    readonly property bool isShown: visible && Window.visibility !== Window.Hidden
-                                    && Window.visibility !== Window.Minimized
+    readonly property bool isShown: watch.shown
     readonly property real angle: arc.rotation
 
     width: 28
@@ -20,6 +19,11 @@ Item {
 
     // The circle's outline from 0.15 to 0.85 of a turn from three o'clock; its stroke reaches
     // past the circle by half its width, so the picture is larger by that on every side.
+    ShownWatch {
+        id: watch
+        item: spinner
+    }
+
     AppIcon {
         id: arc
         x: -2

@@ -32,6 +32,18 @@ void InstantTooltipModifier::setText(const QString &text)
 {
     if (!publish(m_text, text, this, &InstantTooltipModifier::textChanged))
         return;
+    if (m_look == InstantTooltipLook::Floating) {
+        // The floating card is one for the whole screen: a control losing its text takes it
+        // down, whoever put it up; one gaining a text under the pointer puts it up at once.
+        if (text.isEmpty()) {
+            TooltipController::instance()->hideFloating();
+            return;
+        }
+        if (!m_showTooltip && m_hovering && !m_timer->isActive()) {
+            setShowTooltip(true, true);
+            return;
+        }
+    }
     if (m_showTooltip)
         TooltipController::instance()->publish(this);
 }
@@ -111,7 +123,7 @@ void InstantTooltipModifier::setHovering(bool hovering)
 
 void InstantTooltipModifier::pressed()
 {
-    if (!m_hovering)
+    if (!m_hovering || m_look == InstantTooltipLook::Floating)
         return;
     m_pressed = true;
     stopWaiting();
@@ -198,6 +210,11 @@ void InstantTooltipModifier::setShowTooltip(bool show, bool animated)
         TooltipController::instance()->withdraw(this, animated);
     }
     publish(m_showTooltip, show, this, &InstantTooltipModifier::showTooltipChanged);
+}
+
+void InstantTooltipModifier::hideBubble()
+{
+    setShowTooltip(false, false);
 }
 
 void InstantTooltipModifier::disappear()

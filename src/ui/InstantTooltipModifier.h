@@ -18,9 +18,11 @@ class QKeyEvent;
 // seconds; if the pointer is still over the control when it ends, the control asks the
 // window's tooltip layer (TooltipController) to show its text. Leaving cancels the wait and
 // hides the bubble; the control leaving the window hides it at once, without a fade.
-// Pressing the control, with the pointer or with a key that presses it while it has the focus,
-// hides the bubble at once and keeps it away until the pointer has left and entered again, so
-// it never lingers beside the menu or page the press opens.
+// Pressing a control with the dark bubble, with the pointer or with a key that presses it while
+// it has the focus, hides the bubble at once and keeps it away until the pointer has left and
+// entered again, so it never lingers beside the menu or page the press opens. The floating card
+// stays through presses: it goes only on leaving, on an empty text (whichever control showed
+// it) or when its control leaves the window.
 // QML uses it through the InstantTooltip component, which feeds `hovering`.
 class InstantTooltipModifier : public QObject {
     Q_OBJECT
@@ -60,8 +62,12 @@ public:
     bool isWaiting() const { return m_timer->isActive(); }
     QString id() const { return m_id; }
 
+    // Hides this control's bubble without a fade, leaving the pointer's state alone: a new
+    // text while the pointer stays shows it again.
+    void hideBubble();
+
 public slots:
-    // A press on the control while the pointer is over it.
+    // A press on the control while the pointer is over it (ignored by the floating card).
     void pressed();
 
 signals:
@@ -93,7 +99,7 @@ private:
     QPointer<QQuickItem> m_anchor;
     bool m_hovering = false;
     bool m_showTooltip = false;
-    bool m_pressed = false; // pressed since the pointer entered
+    bool m_pressed = false; // a dark bubble pressed since the pointer entered
     // Presses and keys are seen on the window before any item takes them, so the control's own
     // handling of its clicks is untouched.
     QPointer<QQuickWindow> m_watchedWindow;

@@ -5,7 +5,8 @@ import Lanternfox
 // An image from an http(s) address, downloaded once and then taken from the memory and disk
 // caches. While it loads it shows the placeholder with an activity indicator; when it cannot
 // be loaded (a failed request, not an image, or an address that is not http(s)) it keeps the
-// placeholder, which by default then shows a broken-image mark. Animated GIFs play.
+// placeholder, which by default then shows a broken-image mark. Animated pictures play while
+// they can be seen and hold their frame while hidden.
 Item {
     id: root
 
@@ -35,6 +36,11 @@ Item {
 
     implicitWidth: root.naturalWidth
     implicitHeight: root.naturalHeight
+
+    ShownWatch {
+        id: shownWatch
+        item: root
+    }
 
     RemoteImageSource {
         id: imageSource
@@ -107,6 +113,7 @@ Item {
             source: imageSource.localUrl
             fillMode: root.fillMode
             smooth: true
+            paused: !shownWatch.shown
         }
     }
 

@@ -34,7 +34,7 @@ QRectF TooltipController::bubbleRect(QSizeF bubbleSize, QSizeF windowSize,
                                      qreal verticalOffset) const
 {
     return placeBubble(bubbleSize, m_anchorRect, windowSize, m_placement,
-                       centreOffset(m_look, bubbleSize.height(), verticalOffset));
+                       centreOffset(m_look, bubbleSize.height(), verticalOffset), m_look);
 }
 
 qreal TooltipController::centreOffset(InstantTooltipLook::Value look, qreal bubbleHeight,
@@ -45,7 +45,7 @@ qreal TooltipController::centreOffset(InstantTooltipLook::Value look, qreal bubb
 
 QRectF TooltipController::placeBubble(QSizeF bubbleSize, QRectF anchorRect, QSizeF windowSize,
                                       InstantTooltipPlacement::Value placement,
-                                      qreal verticalOffset)
+                                      qreal verticalOffset, InstantTooltipLook::Value look)
 {
     const qreal w = bubbleSize.width();
     const qreal h = bubbleSize.height();
@@ -54,7 +54,9 @@ QRectF TooltipController::placeBubble(QSizeF bubbleSize, QRectF anchorRect, QSiz
     const bool roomAbove = aboveTop >= bubbleMargin;
     const bool roomBelow = belowTop + h <= windowSize.height() - bubbleMargin;
     bool above = placement == InstantTooltipPlacement::Top;
-    if (above && !roomAbove && roomBelow)
+    if (look == InstantTooltipLook::Floating)
+        above = above && aboveTop >= 0;
+    else if (above && !roomAbove && roomBelow)
         above = false;
     else if (!above && !roomBelow && roomAbove)
         above = true;
@@ -106,6 +108,15 @@ void TooltipController::withdraw(InstantTooltipModifier *modifier, bool animated
     m_published.removeIf([modifier](const auto &p) { return p.isNull() || p == modifier; });
     if (m_published.size() != before || m_current == modifier)
         refresh(animated);
+}
+
+void TooltipController::hideFloating()
+{
+    const auto published = m_published;
+    for (const auto &modifier : published) {
+        if (modifier && modifier->look() == InstantTooltipLook::Floating)
+            modifier->hideBubble();
+    }
 }
 
 void TooltipController::refresh(bool animated)

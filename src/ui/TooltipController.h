@@ -63,11 +63,13 @@ public:
     static constexpr qreal floatingGap = 6;
 
     // The bubble centred over the anchor, its centre verticalOffset off the asked edge. When
-    // it would cross the window's edge on that side it turns to the other side if that has
-    // room, and then it is shifted to stay bubbleMargin inside every window edge; when it
-    // cannot fit, the left and the bottom margin win.
+    // the dark bubble would cross the window's edge on that side it turns to the other side if
+    // that has room; the floating card turns below whenever the window's top would cut it.
+    // Then it is shifted to stay bubbleMargin inside every window edge; when it cannot fit,
+    // the left and the bottom margin win.
     static QRectF placeBubble(QSizeF bubbleSize, QRectF anchorRect, QSizeF windowSize,
-                              InstantTooltipPlacement::Value placement, qreal verticalOffset);
+                              InstantTooltipPlacement::Value placement, qreal verticalOffset,
+                              InstantTooltipLook::Value look = InstantTooltipLook::Dark);
     static constexpr qreal bubbleMargin = 6;
 
     // Whether a comes before b in item-tree order (an ancestor before its descendants,
@@ -77,6 +79,8 @@ public:
     // A modifier whose bubble is requested, or whose text or placement changed while shown.
     void publish(InstantTooltipModifier *modifier);
     void withdraw(InstantTooltipModifier *modifier, bool animated);
+    // Takes down the floating card, whichever control put it up.
+    void hideFloating();
 
     // Where the controls' delays wait: the system's timers unless a test set its own, which
     // must outlive the controls made while it is set.

@@ -295,6 +295,40 @@ private slots:
         QTRY_VERIFY(!bubble->isVisible());
     }
 
+    // A click on a control keeps its floating tooltip up: it goes only when the pointer leaves.
+    void aClickKeepsTheFloatingTooltip_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("style tile") << "styleTile_Wood"
+                                    << "Wood";
+        QTest::newRow("clear prompt") << "clearPromptButton"
+                                      << "Clear prompt";
+    }
+    void aClickKeepsTheFloatingTooltip()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QVERIFY(load());
+        m_state->setImageGenerationPrompt("A quiet harbour");
+        m_host->moveTo(QPoint(2, 2));
+        QQuickItem *target = item(control);
+        QVERIFY(target);
+        m_host->hover(target);
+        QQuickItem *bubble = findIn(m_host->window()->contentItem(), "tooltipBubble");
+        QTRY_VERIFY(bubble->isVisible());
+        QCOMPARE(findIn(bubble, "tooltipText")->property("text").toString(), text);
+        m_host->click(target);
+        QVERIFY(m_state->imageGenerationSelectedStyle() ||
+                m_state->imageGenerationPrompt().isEmpty());
+        QVERIFY(m_host->moveTo(target, target->boundingRect().center() + QPointF(2, 1)));
+        TestSupport::processPendingEvents();
+        QVERIFY(bubble->isVisible());
+        QCOMPARE(findIn(bubble, "tooltipText")->property("text").toString(), text);
+        m_host->moveTo(QPoint(2, 2));
+        QTRY_VERIFY(!bubble->isVisible());
+    }
+
     void libraryFillsOnceAndFillsTheForm()
     {
         const QString picture =

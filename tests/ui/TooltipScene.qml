@@ -86,6 +86,32 @@ Item {
         }
         InstantTooltip { objectName: "areaTip"; text: "Open the menu"; delay: 0.05 }
     }
+    // The same two with the floating card, as on the image screen.
+    Button {
+        objectName: "floatingButton"
+        property int clicks: 0
+        x: 100
+        y: 500
+        width: 80
+        height: 30
+        text: "Wood"
+        onClicked: clicks++
+        InstantTooltip { objectName: "floatingButtonTip"; text: "Wood"; look: InstantTooltipLook.Floating }
+    }
+    Rectangle {
+        objectName: "floatingArea"
+        property int clicks: 0
+        x: 300
+        y: 500
+        width: 80
+        height: 30
+        color: "grey"
+        MouseArea {
+            anchors.fill: parent
+            onClicked: parent.clicks++
+        }
+        InstantTooltip { objectName: "floatingAreaTip"; text: "Clear prompt"; look: InstantTooltipLook.Floating }
+    }
     // In the window's top right corner, as a title bar's last button.
     Rectangle {
         objectName: "cornerControl"

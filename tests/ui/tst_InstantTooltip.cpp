@@ -376,6 +376,13 @@ private slots:
             << QRectF(100, 100, 40, 20) << QSizeF(500, 20) << QPointF(6, 74);
         QTest::newRow("too tall: bottom wins")
             << QRectF(100, 10, 40, 20) << QSizeF(60, 400) << QPointF(90, -106);
+        // Short of its margin below too, it still turns rather than covering the control.
+        QTest::newRow("cut above, cramped below")
+            << QRectF(100, 10, 40, 20) << QSizeF(60, 262) << QPointF(90, 32);
+        QTest::newRow("just fits above")
+            << QRectF(100, 30, 40, 20) << QSizeF(60, 24) << QPointF(90, 6);
+        QTest::newRow("one point short above")
+            << QRectF(100, 29, 40, 20) << QSizeF(60, 24) << QPointF(90, 55);
     }
     void aFloatingCardStandsAGapOffItsControl()
     {
@@ -385,7 +392,8 @@ private slots:
         const qreal offset =
             TooltipController::centreOffset(InstantTooltipLook::Floating, size.height(), 19);
         QCOMPARE(TooltipController::placeBubble(size, anchor, QSizeF(400, 300),
-                                                InstantTooltipPlacement::Top, offset)
+                                                InstantTooltipPlacement::Top, offset,
+                                                InstantTooltipLook::Floating)
                      .topLeft(),
                  expected);
     }
@@ -424,33 +432,84 @@ private slots:
         QVERIFY(!controller()->isVisible());
     }
 
-    void aPressOnTheControlSilencesItUntilThePointerLeaves()
+    // An empty text on a floating card's control takes the card down whichever control put it
+    // up; the dark bubble answers only to its own control's text.
+    void anEmptyTextTakesDownTheFloatingCard_data()
     {
+        QTest::addColumn<int>("shownLook");
+        QTest::addColumn<int>("emptiedLook");
+        QTest::addColumn<bool>("hides");
+        const int dark = InstantTooltipLook::Dark;
+        const int floating = InstantTooltipLook::Floating;
+        QTest::newRow("floating card, another floating control") << floating << floating << true;
+        QTest::newRow("floating card, a dark control") << floating << dark << false;
+        QTest::newRow("dark bubble, a floating control") << dark << floating << false;
+    }
+    void anEmptyTextTakesDownTheFloatingCard()
+    {
+        QFETCH(int, shownLook);
+        QFETCH(int, emptiedLook);
+        QFETCH(bool, hides);
+        Scene scene;
+        QVERIFY(scene.exposed);
+        auto *shown = scene.addTooltip(scene.addItem(nullptr, {100, 200, 40, 20}), "Wood", 0.0);
+        shown->setLook(InstantTooltipLook::Value(shownLook));
+        auto *other = scene.addTooltip(scene.addItem(nullptr, {300, 200, 40, 20}), "Clay", 0.0);
+        other->setLook(InstantTooltipLook::Value(emptiedLook));
+        shown->setHovering(true);
+        QTRY_VERIFY(controller()->isVisible());
+
+        other->setText("");
+        QCOMPARE(controller()->isVisible(), !hides);
+        QCOMPARE(shown->showTooltip(), !hides);
+        QCOMPARE(controller()->currentId(), hides ? QString() : shown->id());
+        if (hides)
+            QVERIFY(!controller()->isAnimated());
+
+        // A new text under the still pointer puts the card up again at once.
+        shown->setText("Stone");
+        QVERIFY(controller()->isVisible());
+        QCOMPARE(controller()->text(), QStringLiteral("Stone"));
+    }
+
+    // The dark bubble is silenced by a press until the pointer leaves; the floating card stays.
+    void aPressOnTheControlSilencesTheDarkBubble_data()
+    {
+        QTest::addColumn<int>("look");
+        QTest::addColumn<bool>("silences");
+        QTest::newRow("dark") << int(InstantTooltipLook::Dark) << true;
+        QTest::newRow("floating") << int(InstantTooltipLook::Floating) << false;
+    }
+    void aPressOnTheControlSilencesTheDarkBubble()
+    {
+        QFETCH(int, look);
+        QFETCH(bool, silences);
         PinnedClock pinned;
         Scene scene;
         QVERIFY(scene.exposed);
         QQuickItem *button = scene.addItem(nullptr, {100, 200, 40, 20});
         auto *tip = scene.addTooltip(button, QStringLiteral("Add"), 0.1);
+        tip->setLook(InstantTooltipLook::Value(look));
         auto press = [&scene](QPointF at) {
             QMouseEvent event(QEvent::MouseButtonPress, at, at, scene.window.mapToGlobal(at),
                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&scene.window, &event);
         };
 
-        // While waiting: the wait ends and nothing shows.
+        // While waiting: the wait ends and nothing shows, or it goes on to show.
         tip->setHovering(true);
         QVERIFY(tip->isWaiting());
         press({110, 205});
-        QVERIFY(!tip->isWaiting());
+        QCOMPARE(tip->isWaiting(), !silences);
         pinned.clock.advance(200ms);
-        QVERIFY(!tip->showTooltip());
+        QCOMPARE(tip->showTooltip(), !silences);
 
-        // Hovering again without having left changes nothing.
+        // Hovering again without having left starts no wait while silenced.
         tip->setHovering(true);
-        QVERIFY(!tip->isWaiting());
+        QCOMPARE(tip->isWaiting(), !silences);
 
         // After leaving, the next entry shows again; a press outside the control does not
-        // count, one inside hides at once.
+        // count, one inside hides the dark bubble at once.
         tip->setHovering(false);
         tip->setHovering(true);
         pinned.clock.advance(100ms);
@@ -458,9 +517,10 @@ private slots:
         press({10, 10});
         QVERIFY(tip->showTooltip());
         press({139, 219});
-        QVERIFY(!tip->showTooltip());
-        QVERIFY(!controller()->isVisible());
-        QVERIFY(!controller()->isAnimated());
+        QCOMPARE(tip->showTooltip(), !silences);
+        QCOMPARE(controller()->isVisible(), !silences);
+        if (silences)
+            QVERIFY(!controller()->isAnimated());
 
         // A press while the pointer is away does not silence the next entry.
         tip->setHovering(false);
@@ -475,20 +535,29 @@ private slots:
         QTRY_VERIFY(tip->showTooltip());
     }
 
-    void aKeyThatPressesTheFocusedControlSilencesIt_data()
+    void aKeyThatPressesTheFocusedControlSilencesTheDarkBubble_data()
     {
+        QTest::addColumn<int>("look");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<bool>("silences");
-        QTest::newRow("space on the control") << int(Qt::Key_Space) << "control" << true;
-        QTest::newRow("return on the control") << int(Qt::Key_Return) << "control" << true;
-        QTest::newRow("keypad enter inside the control") << int(Qt::Key_Enter) << "inner" << true;
-        QTest::newRow("space on another control") << int(Qt::Key_Space) << "other" << false;
-        QTest::newRow("a letter on the control") << int(Qt::Key_A) << "control" << false;
-        QTest::newRow("tab on the control") << int(Qt::Key_Tab) << "control" << false;
+        const int dark = InstantTooltipLook::Dark;
+        const int floating = InstantTooltipLook::Floating;
+        QTest::newRow("space on the control") << dark << int(Qt::Key_Space) << "control" << true;
+        QTest::newRow("return on the control") << dark << int(Qt::Key_Return) << "control" << true;
+        QTest::newRow("keypad enter inside the control")
+            << dark << int(Qt::Key_Enter) << "inner" << true;
+        QTest::newRow("space on another control") << dark << int(Qt::Key_Space) << "other" << false;
+        QTest::newRow("a letter on the control") << dark << int(Qt::Key_A) << "control" << false;
+        QTest::newRow("tab on the control") << dark << int(Qt::Key_Tab) << "control" << false;
+        QTest::newRow("space on a floating card's control")
+            << floating << int(Qt::Key_Space) << "control" << false;
+        QTest::newRow("return on a floating card's control")
+            << floating << int(Qt::Key_Return) << "control" << false;
     }
-    void aKeyThatPressesTheFocusedControlSilencesIt()
+    void aKeyThatPressesTheFocusedControlSilencesTheDarkBubble()
     {
+        QFETCH(int, look);
         QFETCH(int, key);
         QFETCH(QString, focus);
         QFETCH(bool, silences);
@@ -506,6 +575,7 @@ private slots:
         items.value(focus)->forceActiveFocus();
         QCOMPARE(scene.window.activeFocusItem(), items.value(focus));
         auto *tip = scene.addTooltip(control, QStringLiteral("Add"), 0.1);
+        tip->setLook(InstantTooltipLook::Value(look));
         auto type = [&scene](int k) {
             QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
             QCoreApplication::sendEvent(&scene.window, &event);

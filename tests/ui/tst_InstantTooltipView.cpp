@@ -40,6 +40,26 @@ class TestInstantTooltipView : public QObject {
         return modifier && modifier->property("waiting").toBool();
     }
 
+    // After a press on a control under the still pointer: moving within the control brings
+    // back no hidden bubble, nor does waiting; leaving hides either bubble, and entering again
+    // shows it.
+    void afterThePress(QQuickItem *control, const QByteArray &tipName, bool hides)
+    {
+        QVERIFY(host->moveTo(control, control->boundingRect().center() + QPointF(10, 2)));
+        QVERIFY(tipFlag(tipName, "hovered"));
+        QVERIFY(!tipWaiting(tipName));
+        TestSupport::processPendingEvents();
+        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
+        QCOMPARE(bubble->isVisible(), !hides);
+
+        moveAway();
+        QTRY_VERIFY(!tipFlag(tipName, "hovered"));
+        QTRY_VERIFY(!bubble->isVisible());
+        host->hover(control);
+        QTRY_COMPARE(bubble->opacity(), 1.0);
+        QVERIFY(tipFlag(tipName, "showTooltip"));
+    }
+
 private slots:
     void init()
     {
@@ -132,19 +152,26 @@ private slots:
         QCOMPARE(under->property("clicks").toInt(), 1);
     }
 
-    void pressingHidesUntilThePointerLeaves_data()
+    // A press hides the dark bubble until the pointer leaves; the floating card stays up.
+    void aPressHidesOnlyTheDarkBubble_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("tip");
+        QTest::addColumn<bool>("hides");
         QTest::newRow("button") << "button"
-                                << "buttonTip";
+                                << "buttonTip" << true;
         QTest::newRow("mouse area") << "areaControl"
-                                    << "areaTip";
+                                    << "areaTip" << true;
+        QTest::newRow("floating button") << "floatingButton"
+                                         << "floatingButtonTip" << false;
+        QTest::newRow("floating mouse area") << "floatingArea"
+                                             << "floatingAreaTip" << false;
     }
-    void pressingHidesUntilThePointerLeaves()
+    void aPressHidesOnlyTheDarkBubble()
     {
         QFETCH(QString, control);
         QFETCH(QString, tip);
+        QFETCH(bool, hides);
         const QByteArray tipName = tip.toLatin1();
         QQuickItem *item = host->find(control);
         QVERIFY(item);
@@ -153,32 +180,34 @@ private slots:
 
         const QPointF centre = item->boundingRect().center();
         QVERIFY(host->press(item, centre));
-        // Gone at once, before the menu a press may open is drawn.
-        QVERIFY(!tipFlag(tipName, "showTooltip"));
-        QCOMPARE(bubble->opacity(), 0.0);
+        // The dark bubble is gone at once, before the menu a press may open is drawn.
+        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
+        QCOMPARE(bubble->opacity(), hides ? 0.0 : 1.0);
         QVERIFY(host->release(item, centre));
         // The control still has its click.
         QCOMPARE(item->property("clicks").toInt(), 1);
 
-        // Moving within the control brings nothing back, nor does waiting.
-        QVERIFY(host->moveTo(item, centre + QPointF(10, 2)));
-        QVERIFY(tipFlag(tipName, "hovered"));
-        QVERIFY(!tipWaiting(tipName));
-        TestSupport::processPendingEvents();
-        QVERIFY(!tipFlag(tipName, "showTooltip"));
-        QVERIFY(!bubble->isVisible());
-
-        // Leaving and entering again does.
-        moveAway();
-        QTRY_VERIFY(!tipFlag(tipName, "hovered"));
-        host->hover(item);
-        QTRY_COMPARE(bubble->opacity(), 1.0);
-        QVERIFY(tipFlag(tipName, "showTooltip"));
+        afterThePress(item, tipName, hides);
     }
 
-    void aKeyPressOnTheFocusedControlHidesUntilThePointerLeaves()
+    void aKeyPressOnTheFocusedControlHidesOnlyTheDarkBubble_data()
     {
-        QQuickItem *button = find("button");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("dark") << "button"
+                              << "buttonTip" << true;
+        QTest::newRow("floating") << "floatingButton"
+                                  << "floatingButtonTip" << false;
+    }
+    void aKeyPressOnTheFocusedControlHidesOnlyTheDarkBubble()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, tip);
+        QFETCH(bool, hides);
+        const QByteArray tipName = tip.toLatin1();
+        QQuickItem *button = host->find(control);
+        QVERIFY(button);
         host->window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(host->window()));
         button->forceActiveFocus();
@@ -186,29 +215,20 @@ private slots:
         host->hover(button);
         QTRY_COMPARE(bubble->opacity(), 1.0);
 
-        // Typing elsewhere keeps it; the key that presses the button hides it at once.
+        // Typing elsewhere keeps it; the key that presses the button hides the dark bubble at
+        // once.
         QTest::keyClick(host->window(), Qt::Key_A);
-        QVERIFY(tipFlag("buttonTip", "showTooltip"));
+        QVERIFY(tipFlag(tipName, "showTooltip"));
         QTest::keyPress(host->window(), Qt::Key_Space);
-        QVERIFY(!tipFlag("buttonTip", "showTooltip"));
-        QCOMPARE(bubble->opacity(), 0.0);
+        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
+        QCOMPARE(bubble->opacity(), hides ? 0.0 : 1.0);
         QTest::keyRelease(host->window(), Qt::Key_Space);
         // The button still has its click.
         QCOMPARE(button->property("clicks").toInt(), 1);
+        QTest::keyClick(host->window(), Qt::Key_Return);
+        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
 
-        // Moving within the button brings nothing back, nor does waiting.
-        QVERIFY(host->moveTo(button, button->boundingRect().center() + QPointF(10, 2)));
-        QVERIFY(tipFlag("buttonTip", "hovered"));
-        QVERIFY(!tipWaiting("buttonTip"));
-        TestSupport::processPendingEvents();
-        QVERIFY(!bubble->isVisible());
-
-        // Leaving and entering again does.
-        moveAway();
-        QTRY_VERIFY(!tipFlag("buttonTip", "hovered"));
-        host->hover(button);
-        QTRY_COMPARE(bubble->opacity(), 1.0);
-        QVERIFY(tipFlag("buttonTip", "showTooltip"));
+        afterThePress(button, tipName, hides);
     }
 
     void aBubbleAtTheWindowsCornerStaysInside()

@@ -151,8 +151,11 @@ private slots:
         const QString fault = TestSupport::cardShadowFault(
             host->window()->grabWindow(), card->mapRectToScene(card->boundingRect()), {5, 5});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(QRectF(shadow->position(), shadow->size()),
-                 QRectF(card->position(), card->size()));
+        // The picture reaches past the card by its margin on every side, for the blur.
+        const qreal margin = shadow->property("margin").toReal();
+        QCOMPARE(
+            QRectF(shadow->position(), shadow->size()).adjusted(margin, margin, -margin, -margin),
+            QRectF(card->position(), card->size()));
         QCOMPARE(host->find("updateIcon")->size(), QSizeF(24, 24));
         TestSupport::saveLightAndDark(host->window(), "update_found_card", [](bool dark) {
             ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "shell/SoftShadowItem.h"
+#include "ui/SoftShadowItem.h"
 
 #include <QApplication>
 #include <QQuickWindow>
