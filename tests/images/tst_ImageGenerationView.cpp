@@ -881,6 +881,49 @@ private slots:
                                       });
     }
 
+    // A stored reference known only by a public address spins over its plain fill while it
+    // loads, tinted as every other placeholder of the screen, and shows its picture after.
+    void aReferenceOnItsWaySpinsInTheScreensTint()
+    {
+        StandinMediaHost *media = m_server->module<StandinMediaHost>();
+        media->put(QStringLiteral("held-reference.png"), pngBytes(Qt::darkGreen), "image/png");
+        GalleryImage stored;
+        stored.originalPrompt = stored.prompt = QStringLiteral("A public reference on its way");
+        stored.outputURL =
+            QUrl(m_server->httpBase().toString() + StandinMediaHost::path("sample.png"));
+        stored.createdAt = QDateTime::currentDateTimeUtc();
+        stored.referenceImages.append(
+            {QUuid::createUuid(), std::nullopt,
+             m_server->httpBase().toString() + StandinMediaHost::path("held-reference.png"),
+             QImage()});
+        stored.hasReferences = true;
+        ImageGenerationDataService().save(stored.persistedRecord());
+        media->setHolding(true);
+        QVERIFY(load());
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
+        QTRY_VERIFY(shown("referencePlaceholder"));
+        QQuickItem *thumb = item("referencePlaceholder")->parentItem()->parentItem();
+        QTRY_COMPARE(media->requestCount(QStringLiteral("held-reference.png")), 1);
+        QQuickItem *spinner = findIn(thumb, "referenceSpinner");
+        QVERIFY(spinner && spinner->isVisible() && spinner->property("running").toBool());
+        QCOMPARE(spinner->property("palette").value<QObject *>()->property("dark").value<QColor>(),
+                 ColorResource::instance()->cloudMedium());
+        QQuickItem *untinted = findIn(thumb, "remoteImageSpinner");
+        QVERIFY(!untinted || !untinted->isVisible());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window(), {spinner}));
+        TestSupport::saveLightAndDark(m_host->window(), "images-viewer-reference-loading",
+                                      [](bool dark) {
+                                          ColorResource::instance()->setAppearanceMode(
+                                              dark ? AppearanceMode::Dark : AppearanceMode::Light);
+                                      });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+
+        media->setHolding(false);
+        media->release();
+        QTRY_COMPARE(thumb->property("status").toInt(), int(RemoteImageSource::Ready));
+        QTRY_VERIFY(!findIn(thumb, "referenceSpinner"));
+    }
+
     // Four references (the most allowed), a style and a six-line prompt: everything stays
     // inside its card and the sheet, the references scroll sideways and the prompt yields
     // room so no card runs into the actions.
