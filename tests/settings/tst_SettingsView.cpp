@@ -289,7 +289,9 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
+        // As a launch with the language stored.
         state->preferences()->setUserLanguageCode(code);
+        LanguageHandler::shared().setLanguage(code);
         load();
         QQuickItem *button = find("languageButton");
         QQuickItem *label = find("currentLanguageName");
