@@ -105,6 +105,17 @@ class TestAdvertBanner : public QObject {
         return strip() ? TestSupport::findIn(strip(), name) : nullptr;
     }
 
+    // The strip on its own in a small window.
+    bool showBannerAlone()
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        if (host->loadText("import QtQuick\nimport Lanternfox\nItem { AdvertBanner { y: 40 } }",
+                           QSize(600, 140)))
+            return true;
+        qWarning() << host->lastError();
+        return false;
+    }
+
     // The stand-in serves the configuration and a picture of one colour as "advert.png"; the
     // strip resolves its advert for the United States and its taps land in `opened`.
     bool startStandin(const QColor &pictureColour)
@@ -435,11 +446,7 @@ private slots:
         ad["advertImageURL"] = server->httpBase().toString() + StandinMediaHost::path(picture) +
                                "?held=" + QString::fromLatin1(QTest::currentDataTag());
         putAdvert(QJsonObject{{"showAdvert", true}, {"adverts", QJsonArray{ad}}});
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\n"
-                                "Item { AdvertBanner { y: 40 } }",
-                                QSize(600, 140)),
-                 qPrintable(host->lastError()));
+        QVERIFY(showBannerAlone());
         const auto part = [&](const char *name) { return TestSupport::findIn(host->root(), name); };
         QQuickItem *spinner = part("advertImageSpinner");
         QVERIFY(spinner);
@@ -478,11 +485,7 @@ private slots:
         ad["advertImageURL"] = server->httpBase().toString() + "/media/advert.png";
         putAdvert(
             QJsonObject{{"showAdvert", true}, {"showHeadings", true}, {"adverts", QJsonArray{ad}}});
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\n"
-                                "Item { AdvertBanner { y: 40 } }",
-                                QSize(600, 140)),
-                 qPrintable(host->lastError()));
+        QVERIFY(showBannerAlone());
         const auto part = [&](const char *name) { return TestSupport::findIn(host->root(), name); };
         QTRY_COMPARE(part("advertImage")->opacity(), 1.0);
         const TestSupport::LightAndDark pictures =

@@ -117,6 +117,22 @@ class TestImageGenerationView : public QObject {
                 ++reads;
         return reads;
     }
+    // A stored item whose one reference is known only by the stand-in's public address of a
+    // file of that name.
+    GalleryImage storedWithPublicReference(const QString &prompt, const QString &referenceName)
+    {
+        GalleryImage stored;
+        stored.originalPrompt = stored.prompt = prompt;
+        stored.outputURL =
+            QUrl(m_server->httpBase().toString() + StandinMediaHost::path("sample.png"));
+        stored.createdAt = QDateTime::currentDateTimeUtc();
+        stored.referenceImages.append(
+            {QUuid::createUuid(), std::nullopt,
+             m_server->httpBase().toString() + StandinMediaHost::path(referenceName), QImage()});
+        stored.hasReferences = true;
+        ImageGenerationDataService().save(stored.persistedRecord());
+        return stored;
+    }
     GalleryImage storedItem(const QString &prompt, std::optional<ImageStyle::Value> style,
                             const QList<QString> &referenceFiles, const QString &output = {})
     {
@@ -851,17 +867,8 @@ private slots:
     // fill, with no broken-image mark.
     void aReferenceThatDoesNotLoadShowsThePlainFill()
     {
-        GalleryImage stored;
-        stored.originalPrompt = stored.prompt = QStringLiteral("Only a public reference");
-        stored.outputURL =
-            QUrl(m_server->httpBase().toString() + StandinMediaHost::path("sample.png"));
-        stored.createdAt = QDateTime::currentDateTimeUtc();
-        stored.referenceImages.append(
-            {QUuid::createUuid(), std::nullopt,
-             m_server->httpBase().toString() + StandinMediaHost::path("missing-reference.png"),
-             QImage()});
-        stored.hasReferences = true;
-        ImageGenerationDataService().save(stored.persistedRecord());
+        const GalleryImage stored = storedWithPublicReference(
+            QStringLiteral("Only a public reference"), QStringLiteral("missing-reference.png"));
         QVERIFY(load());
         m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
         QTRY_VERIFY(shown("referenceCard"));
@@ -887,17 +894,8 @@ private slots:
     {
         StandinMediaHost *media = m_server->module<StandinMediaHost>();
         media->put(QStringLiteral("held-reference.png"), pngBytes(Qt::darkGreen), "image/png");
-        GalleryImage stored;
-        stored.originalPrompt = stored.prompt = QStringLiteral("A public reference on its way");
-        stored.outputURL =
-            QUrl(m_server->httpBase().toString() + StandinMediaHost::path("sample.png"));
-        stored.createdAt = QDateTime::currentDateTimeUtc();
-        stored.referenceImages.append(
-            {QUuid::createUuid(), std::nullopt,
-             m_server->httpBase().toString() + StandinMediaHost::path("held-reference.png"),
-             QImage()});
-        stored.hasReferences = true;
-        ImageGenerationDataService().save(stored.persistedRecord());
+        const GalleryImage stored = storedWithPublicReference(
+            QStringLiteral("A public reference on its way"), QStringLiteral("held-reference.png"));
         media->setHolding(true);
         QVERIFY(load());
         m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
