@@ -681,6 +681,7 @@ private slots:
         QTest::newRow("on the plus button") << "plusButton" << QPointF(0.5, 0.5);
         QTest::newRow("the file strip, right of its file")
             << "attachmentStrip" << QPointF(0.9, 0.5);
+        QTest::newRow("on a file's remove button") << "removeAttachment" << QPointF(0.5, 0.5);
         // Just under the first of two cards, between them.
         QTest::newRow("between two cards") << "cardBody" << QPointF(0.5, 1.05);
     }
@@ -693,7 +694,7 @@ private slots:
                                 QSize(720, 500),
                                 "TextEdit { objectName: 'elsewhere'; y: 450; width: 300 }"),
                  qPrintable(host.lastError()));
-        if (target == "attachmentStrip")
+        if (target == "attachmentStrip" || target == "removeAttachment")
             QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
         if (target == "cardBody") {
             m_vm->handlePastedText("first paste\n" + QString(300, 'a'));
@@ -712,6 +713,11 @@ private slots:
         QVERIFY(host.clickAt(item, local));
         if (target == "plusButton") {
             QTRY_VERIFY(host.controller()->showPlusMenu());
+            QVERIFY(!field->hasActiveFocus());
+            return;
+        }
+        if (target == "removeAttachment") {
+            QTRY_VERIFY(m_vm->composerAttachments()->attachments().isEmpty());
             QVERIFY(!field->hasActiveFocus());
             return;
         }
