@@ -6,7 +6,9 @@ import Lanternfox
 
 // The composer's control row: plus menu, web search, context, style and model chips, then
 // enhance, voice and send or stop. None of them takes the keyboard focus. A menu's rows are
-// made while it is open, so closed menus cost the screen nothing.
+// made while it is open, so closed menus cost the screen nothing. Each keeps the arrow over
+// it, not the box's I-beam: its area gives it, or a hover handler where the area may be
+// disabled or covers only a part.
 Item {
     id: row
 
@@ -210,6 +212,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             radius: 8
             color: ColorResource.opacityBase10
+            HoverHandler { cursorShape: Qt.ArrowCursor }
             Row {
                 id: styleContent
                 anchors.centerIn: parent
@@ -358,6 +361,7 @@ Item {
                 enabled: parent.enabled_
                 onClicked: row.controller.enhance()
             }
+            HoverHandler { cursorShape: Qt.ArrowCursor }
             InstantTooltip { text: qsTr("Enhance Prompt"); delay: 0.1 }
         }
 
@@ -385,6 +389,7 @@ Item {
                 enabled: parent.enabled_
                 onClicked: row.controller.microphonePressed()
             }
+            HoverHandler { cursorShape: Qt.ArrowCursor }
             InstantTooltip { text: qsTr("Start Voice Input"); delay: 0.1 }
         }
 
@@ -437,6 +442,7 @@ Item {
                 enabled: parent.enabled_
                 onClicked: row.controller.sendOrStop()
             }
+            HoverHandler { cursorShape: Qt.ArrowCursor }
             InstantTooltip { text: row.viewModel.isStreaming ? qsTr("Stop Response") : qsTr("Send"); delay: 0.1 }
         }
     }

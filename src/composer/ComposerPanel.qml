@@ -39,6 +39,12 @@ Item {
         onCaretToEndRequested: field.cursorPosition = field.length
     }
 
+    // Where a press in the box that is not on a control puts the caret.
+    function typeAtTheEnd() {
+        field.forceActiveFocus();
+        field.cursorPosition = field.length;
+    }
+
     function loadFieldFromSession() {
         panel.syncingField = true
         field.text = panel.viewModel.inputText
@@ -77,16 +83,14 @@ Item {
         border.width: 1
 
         // The field is only as tall as its text: a press anywhere else in the box puts the
-        // caret at its end. The field, the cards and the controls take their own presses.
+        // caret at its end. The field, the cards and the controls take their own presses, and
+        // keep the arrow over them.
         MouseArea {
             objectName: "composerBoxArea"
             anchors.fill: parent
             enabled: field.enabled
             cursorShape: Qt.IBeamCursor
-            onPressed: {
-                field.forceActiveFocus();
-                field.cursorPosition = field.length;
-            }
+            onPressed: panel.typeAtTheEnd()
         }
 
         Column {
@@ -115,6 +119,14 @@ Item {
                     attachment: modelData
                     uploading: panel.viewModel.composerAttachments.isUploadingAttachment && modelData.publicURL === ""
                     onRemove: panel.viewModel.removeAttachment(modelData.id)
+                    // The arrow over the whole tile, not only its remove button.
+                    HoverHandler { cursorShape: Qt.ArrowCursor }
+                }
+                // The list takes a press beside its files as the start of a drag; the press
+                // puts the caret in the field all the same.
+                TapHandler {
+                    enabled: field.enabled
+                    onPressedChanged: if (pressed) panel.typeAtTheEnd()
                 }
             }
 
@@ -140,6 +152,11 @@ Item {
                         removable: true
                         onTap: composer.selectedPastedAttachment = modelData
                         onRemove: composer.removePastedText(modelData.id)
+                    }
+                    // Between and beside the cards, as beside the files.
+                    TapHandler {
+                        enabled: field.enabled
+                        onPressedChanged: if (pressed) panel.typeAtTheEnd()
                     }
                 }
             }
@@ -176,6 +193,8 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         acceptedButtons: Qt.MiddleButton
+                        // Over the field its own I-beam, not this area's arrow.
+                        cursorShape: Qt.IBeamCursor
                         onPressed: (mouse) => { mouse.accepted = composer.pasteSelection(field.enabled) }
                     }
                 }

@@ -75,8 +75,14 @@ Item {
                     active: imageSource.status === RemoteImageSource.Ready
                     sourceComponent: imageSource.animated ? animatedImage : stillImage
                     property bool loaded: false
+                    property bool decoding: true
                     // A picture that goes (a new address, one that fails) leaves nothing loaded.
-                    onActiveChanged: if (!active) loaded = false
+                    onActiveChanged: {
+                        if (!active) {
+                            loaded = false;
+                            decoding = true;
+                        }
+                    }
                     opacity: loaded ? 1 : 0
                     Behavior on opacity {
                         NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }
@@ -92,7 +98,10 @@ Item {
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         smooth: true
-                        onStatusChanged: imageContent.loaded = status === Image.Ready
+                        onStatusChanged: {
+                            imageContent.loaded = status === Image.Ready;
+                            imageContent.decoding = status === Image.Loading;
+                        }
                     }
                 }
                 Component {
@@ -102,7 +111,10 @@ Item {
                         fillMode: Image.PreserveAspectCrop
                         smooth: true
                         playing: model.playsAnimation
-                        onStatusChanged: imageContent.loaded = status === Image.Ready
+                        onStatusChanged: {
+                            imageContent.loaded = status === Image.Ready;
+                            imageContent.decoding = status === Image.Loading;
+                        }
                     }
                 }
                 // qmllint enable unqualified
@@ -139,6 +151,17 @@ Item {
                 anchors.fill: parent
                 radius: height / 2
                 color: ColorResource.ivoryDark
+            }
+
+            // Over the placeholder, under the headings, while the picture downloads or decodes.
+            SmallSpinner {
+                objectName: "advertImageSpinner"
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                visible: imageSource.status === RemoteImageSource.Loading
+                         || (imageContent.active && imageContent.decoding)
+                running: visible
             }
 
             // The headings' shadow over the picture: black at 35 %, radius 4, 1 down.

@@ -130,6 +130,7 @@ Rectangle {
                                         source: thumb.modelData.fileURL
                                     }
                                     RemoteImage {
+                                        id: remoteReference
                                         // Sized by its frame: its picture's own size must not feed back into the layout.
                                         implicitWidth: 0
                                         implicitHeight: 0
@@ -139,10 +140,22 @@ Rectangle {
                                         visible: thumb.modelData.fileURL.length === 0 && thumb.modelData.publicURL.length > 0
                                         source: visible ? thumb.modelData.publicURL : ""
                                         fillMode: Image.PreserveAspectCrop
+                                        // The placeholder's spinner, tinted as the screen's others are,
+                                        // stands for the view's own.
+                                        showsActivityIndicator: false
                                         // A picture that cannot be loaded leaves the plain fill, no mark.
                                         placeholder: Rectangle {
                                             objectName: "referencePlaceholder"
                                             color: ColorResource.ivoryDark
+                                            SmallSpinner {
+                                                objectName: "referenceSpinner"
+                                                anchors.centerIn: parent
+                                                width: 24
+                                                height: 24
+                                                tint: ColorResource.cloudMedium
+                                                visible: remoteReference.status === RemoteImageSource.Loading
+                                                running: visible
+                                            }
                                         }
                                     }
                                     RoundedCorners {

@@ -86,39 +86,51 @@ Item {
             }
 
             SettingsRow {
+                id: languageRow
                 objectName: "languageRow"
                 title: "Langauge"
                 subtitle: "Select your preferred language"
 
+                // As wide as the row leaves it, at most 220: the name, a flexible space, the
+                // chevron at the trailing end.
                 Rectangle {
                     id: languageButton
                     objectName: "languageButton"
-                    width: 200
+                    width: Math.max(0, Math.min(220, languageRow.controlRoom))
                     height: 22 + 16
                     radius: 8
                     color: ColorResource.ivoryMedium
                     border.width: 1
                     border.color: ColorResource.miscBorder
 
-                    Text {
-                        objectName: "currentLanguageName"
+                    Row {
                         x: 12
+                        width: parent.width - 24
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 12 - 12 - 20 - 8
-                        elide: Text.ElideRight
-                        text: languageModel.currentName
-                        font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
-                        color: ColorResource.slateLight
-                    }
-
-                    AppIcon {
-                        anchors.right: parent.right
-                        anchors.rightMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 20
-                        height: 20
-                        name: ImageResource.chevronDown
-                        color: ColorResource.slateLight
+                        Text {
+                            id: languageName
+                            objectName: "currentLanguageName"
+                            anchors.verticalCenter: parent.verticalCenter
+                            // The space is at least 8 wide.
+                            width: Math.min(implicitWidth, parent.width - chevron.width - 8)
+                            elide: Text.ElideRight
+                            text: languageModel.currentName
+                            font: AppFonts.font("GoogleSansFlex120pt-Medium", 14)
+                            color: ColorResource.slateLight
+                        }
+                        Item {
+                            objectName: "languageButtonSpace"
+                            width: parent.width - languageName.width - chevron.width
+                            height: 1
+                        }
+                        AppIcon {
+                            id: chevron
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20
+                            height: 20
+                            name: ImageResource.chevronDown
+                            color: ColorResource.slateLight
+                        }
                     }
 
                     MouseArea {

@@ -13,6 +13,9 @@ Item {
     property string shownTitle: qsTr(row.title)
     property color background: "transparent"
     default property alias control: controlSlot.data
+    // What the row leaves its control beside the title and subtitle at their full width.
+    readonly property real controlRoom: row.width - 16 - 16 - 16
+                                        - Math.max(rowTitle.implicitWidth, rowSubtitle.implicitWidth)
 
     width: parent ? parent.width : 0
     height: 40 + 48 + 1
@@ -29,6 +32,7 @@ Item {
         anchors.verticalCenterOffset: -0.5
         width: row.width - 32 - controlSlot.width - 16
         Text {
+            id: rowTitle
             objectName: "settingsRowTitle"
             width: parent.width
             text: row.shownTitle
@@ -37,6 +41,7 @@ Item {
             color: ColorResource.slateLight
         }
         Text {
+            id: rowSubtitle
             objectName: "settingsRowSubtitle"
             width: parent.width
             text: qsTr(row.subtitle)

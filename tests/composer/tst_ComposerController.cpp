@@ -668,6 +668,7 @@ private slots:
 
     // The field is a line high: a press anywhere else in the box puts the caret at the end
     // of its text, so what is typed next goes there; a control in the box keeps its click.
+    // The lists of waiting files and cards take a drag as a scroll, not a press.
     void aClickAnywhereInTheBoxTypesIntoTheField_data()
     {
         QTest::addColumn<QString>("target"); // an item of the panel, or empty for the box
@@ -678,6 +679,11 @@ private slots:
         QTest::newRow("below the line, in the field") << "composerField" << QPointF(0.9, 0.9);
         QTest::newRow("right edge of the field") << "composerField" << QPointF(0.995, 0.5);
         QTest::newRow("on the plus button") << "plusButton" << QPointF(0.5, 0.5);
+        QTest::newRow("the file strip, right of its file")
+            << "attachmentStrip" << QPointF(0.9, 0.5);
+        QTest::newRow("on a file's remove button") << "removeAttachment" << QPointF(0.5, 0.5);
+        // Just under the first of two cards, between them.
+        QTest::newRow("between two cards") << "cardBody" << QPointF(0.5, 1.05);
     }
     void aClickAnywhereInTheBoxTypesIntoTheField()
     {
@@ -685,16 +691,23 @@ private slots:
         QFETCH(QPointF, at);
         TestSupport::ComposerPanelHost host;
         QVERIFY2(host.loadPanel(m_vm.get(), m_network.get(), m_main.get(), "y: 40; width: 640",
-                                QSize(720, 300),
-                                "TextEdit { objectName: 'elsewhere'; y: 250; width: 300 }"),
+                                QSize(720, 500),
+                                "TextEdit { objectName: 'elsewhere'; y: 450; width: 300 }"),
                  qPrintable(host.lastError()));
+        if (target == "attachmentStrip" || target == "removeAttachment")
+            QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
+        if (target == "cardBody") {
+            m_vm->handlePastedText("first paste\n" + QString(300, 'a'));
+            m_vm->handlePastedText("second paste\n" + QString(300, 'b'));
+        }
         m_vm->setInputText("A fox");
         auto *field = host.find<QQuickItem>("composerField");
         auto *elsewhere = host.find<QQuickItem>("elsewhere");
         QTRY_COMPARE(field->property("text").toString(), QString("A fox"));
         elsewhere->forceActiveFocus();
         QVERIFY(host.waitForSettledScene());
-        QQuickItem *item = target.isEmpty() ? host.panel() : host.find<QQuickItem>(target);
+        QQuickItem *item =
+            target.isEmpty() ? host.panel() : TestSupport::findIn(host.panel(), target);
         QVERIFY(item);
         const QPointF local(item->width() * at.x(), item->height() * at.y());
         QVERIFY(host.clickAt(item, local));
@@ -703,10 +716,79 @@ private slots:
             QVERIFY(!field->hasActiveFocus());
             return;
         }
+        if (target == "removeAttachment") {
+            QTRY_VERIFY(m_vm->composerAttachments()->attachments().isEmpty());
+            QVERIFY(!field->hasActiveFocus());
+            return;
+        }
         QVERIFY(field->hasActiveFocus());
         QVERIFY(host.typeText(" in a hat"));
         QCOMPARE(input(), QString("A fox in a hat"));
         QCOMPARE(elsewhere->property("text").toString(), QString());
+    }
+
+    // The I-beam shows where a press puts the caret in the field: over the field and the
+    // empty part of the box. Every control in the box keeps the arrow, a disabled one too.
+    void theBoxShowsTheIBeamOnlyWhereTypingGoes()
+    {
+        TestSupport::ComposerPanelHost host;
+        QVERIFY2(host.loadPanel(m_vm.get(), m_network.get(), m_main.get(), "y: 40; width: 640",
+                                QSize(720, 500)),
+                 qPrintable(host.lastError()));
+        QVERIFY(uploadFile(png("red.png", QColor(200, 60, 60))));
+        m_vm->handlePastedText("first paste\n" + QString(300, 'a'));
+        m_vm->setSelectedResponseStyles(QStringLiteral("Formal"));
+        m_vm->setInputText("A fox");
+        QTRY_COMPARE(host.find<QQuickItem>("composerField")->property("text").toString(),
+                     QString("A fox"));
+        struct Case {
+            const char *target; // an item of the panel, or empty for the box
+            QPointF at;         // in it, as parts of its size
+            Qt::CursorShape shape;
+        };
+        const auto pointTo = [&](const Case &c) {
+            QQuickItem *item =
+                *c.target ? TestSupport::findIn(host.panel(), c.target) : host.panel();
+            if (!item)
+                return QStringLiteral("no %1").arg(c.target);
+            if (!host.moveTo(item, QPointF(item->width() * c.at.x(), item->height() * c.at.y())))
+                return QStringLiteral("cannot reach %1").arg(c.target);
+            const Qt::CursorShape shown = host.window()->cursor().shape();
+            return shown == c.shape ? QString()
+                                    : QStringLiteral("%1 at %2,%3: cursor %4, not %5")
+                                          .arg(c.target)
+                                          .arg(c.at.x())
+                                          .arg(c.at.y())
+                                          .arg(shown)
+                                          .arg(c.shape);
+        };
+        const QList<Case> cases = {
+            {"", {0.5, 0.97}, Qt::IBeamCursor},
+            {"enhanceButton", {-1, 0.5}, Qt::IBeamCursor}, // between the chips and the buttons
+            {"composerField", {0.5, 0.5}, Qt::IBeamCursor},
+            {"attachmentStrip", {0.9, 0.5}, Qt::IBeamCursor},
+            {"plusButton", {0.5, 0.5}, Qt::ArrowCursor},
+            {"webSearchChip", {0.5, 0.5}, Qt::ArrowCursor},
+            {"styleChip", {0.3, 0.5}, Qt::ArrowCursor},
+            {"clearStyle", {0.5, 0.5}, Qt::ArrowCursor},
+            {"modelChip", {0.5, 0.5}, Qt::ArrowCursor},
+            {"enhanceButton", {0.5, 0.5}, Qt::ArrowCursor},
+            {"voiceButton", {0.5, 0.5}, Qt::ArrowCursor},
+            {"sendButton", {0.5, 0.5}, Qt::ArrowCursor},
+            {"attachmentPreview", {0.5, 0.5}, Qt::ArrowCursor},
+            {"removeAttachment", {0.5, 0.5}, Qt::ArrowCursor},
+            {"cardBody", {0.5, 0.5}, Qt::ArrowCursor},
+            {"removeButton", {0.5, 0.5}, Qt::ArrowCursor},
+        };
+        // The window sets its cursor from the second move on: the first only brings the
+        // pointer in.
+        QVERIFY(host.moveTo(QPoint(1, 1)));
+        for (const Case &c : cases)
+            QCOMPARE(pointTo(c), QString());
+        // Without text the wand takes no click; it is still a button.
+        m_vm->setInputText(QString());
+        QTRY_VERIFY(!host.find<QQuickItem>("enhanceButton")->property("enabled_").toBool());
+        QCOMPARE(pointTo({"enhanceButton", {0.5, 0.5}, Qt::ArrowCursor}), QString());
     }
 
     // The panel grows with its text up to six lines and then scrolls, takes waiting files,

@@ -15,6 +15,7 @@
 #include "ui/ColorResource.h"
 #include "ui/RemoteImageSource.h"
 #include <QAnimationDriver>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -102,6 +103,17 @@ class TestAdvertBanner : public QObject {
     {
         host->window()->grabWindow();
         return strip() ? TestSupport::findIn(strip(), name) : nullptr;
+    }
+
+    // The strip on its own in a small window.
+    bool showBannerAlone()
+    {
+        host = std::make_unique<TestSupport::QmlTestHost>();
+        if (host->loadText("import QtQuick\nimport Lanternfox\nItem { AdvertBanner { y: 40 } }",
+                           QSize(600, 140)))
+            return true;
+        qWarning() << host->lastError();
+        return false;
     }
 
     // The stand-in serves the configuration and a picture of one colour as "advert.png"; the
@@ -414,6 +426,54 @@ private slots:
         stopStandin();
     }
 
+    // While the picture is on its way an indicator turns over the placeholder; it goes once
+    // the picture is there, and when it cannot be loaded.
+    void anIndicatorTurnsWhileThePictureLoads_data()
+    {
+        QTest::addColumn<QString>("picture"); // served by the stand-in, or not
+        QTest::newRow("loads") << "advert.png";
+        QTest::newRow("missing") << "held-missing.png";
+    }
+    void anIndicatorTurnsWhileThePictureLoads()
+    {
+        QFETCH(QString, picture);
+        QVERIFY(startStandin(QColor("#3a6ea5")));
+        const auto stop = qScopeGuard([this] { stopStandin(); });
+        StandinMediaHost *media = server->module<StandinMediaHost>();
+        media->setHolding(true);
+        QJsonObject ad = advert("Held", {"US"});
+        // An address of its own: no cache of an earlier test has it.
+        ad["advertImageURL"] = server->httpBase().toString() + StandinMediaHost::path(picture) +
+                               "?held=" + QString::fromLatin1(QTest::currentDataTag());
+        putAdvert(QJsonObject{{"showAdvert", true}, {"adverts", QJsonArray{ad}}});
+        QVERIFY(showBannerAlone());
+        const auto part = [&](const char *name) { return TestSupport::findIn(host->root(), name); };
+        QQuickItem *spinner = part("advertImageSpinner");
+        QVERIFY(spinner);
+        QTRY_COMPARE(media->requestCount(), 1);
+        QVERIFY(spinner->isVisible());
+        QVERIFY(spinner->property("running").toBool());
+        QCOMPARE(part("advertImage")->opacity(), 0.0);
+        // Centred on the capsule, under its headings.
+        QQuickItem *capsule = part("advertCapsule");
+        QCOMPARE(spinner->mapToItem(capsule, spinner->boundingRect().center()),
+                 capsule->boundingRect().center());
+        const QList<QQuickItem *> layers = capsule->childItems();
+        QVERIFY(layers.indexOf(spinner) < layers.indexOf(part("advertHeadings")));
+        QVERIFY(TestSupport::waitForStillPicture(host->window(), {spinner}));
+        TestSupport::saveScreenshot(
+            host->window(), "advert_loading_" + QString::fromLatin1(QTest::currentDataTag()));
+
+        media->release();
+        if (picture == "advert.png")
+            QTRY_COMPARE(part("advertImage")->opacity(), 1.0);
+        else
+            QTRY_COMPARE(
+                host->root()->findChild<QObject *>("advertImageSource")->property("status").toInt(),
+                int(RemoteImageSource::Error));
+        QTRY_VERIFY(!spinner->isVisible());
+    }
+
     // Over the picture the headings cast a soft shadow (black at 35 %, radius 4, 1 down) that
     // reaches past the letters above and beside them, not a hard copy a pixel under them; the
     // capsule's transparent corners take neither a tap nor the hover.
@@ -425,11 +485,7 @@ private slots:
         ad["advertImageURL"] = server->httpBase().toString() + "/media/advert.png";
         putAdvert(
             QJsonObject{{"showAdvert", true}, {"showHeadings", true}, {"adverts", QJsonArray{ad}}});
-        host = std::make_unique<TestSupport::QmlTestHost>();
-        QVERIFY2(host->loadText("import QtQuick\nimport Lanternfox\n"
-                                "Item { AdvertBanner { y: 40 } }",
-                                QSize(600, 140)),
-                 qPrintable(host->lastError()));
+        QVERIFY(showBannerAlone());
         const auto part = [&](const char *name) { return TestSupport::findIn(host->root(), name); };
         QTRY_COMPARE(part("advertImage")->opacity(), 1.0);
         const TestSupport::LightAndDark pictures =

@@ -117,6 +117,22 @@ class TestImageGenerationView : public QObject {
                 ++reads;
         return reads;
     }
+    // A stored item whose one reference is known only by the stand-in's public address of a
+    // file of that name.
+    GalleryImage storedWithPublicReference(const QString &prompt, const QString &referenceName)
+    {
+        GalleryImage stored;
+        stored.originalPrompt = stored.prompt = prompt;
+        stored.outputURL =
+            QUrl(m_server->httpBase().toString() + StandinMediaHost::path("sample.png"));
+        stored.createdAt = QDateTime::currentDateTimeUtc();
+        stored.referenceImages.append(
+            {QUuid::createUuid(), std::nullopt,
+             m_server->httpBase().toString() + StandinMediaHost::path(referenceName), QImage()});
+        stored.hasReferences = true;
+        ImageGenerationDataService().save(stored.persistedRecord());
+        return stored;
+    }
     GalleryImage storedItem(const QString &prompt, std::optional<ImageStyle::Value> style,
                             const QList<QString> &referenceFiles, const QString &output = {})
     {
@@ -885,17 +901,8 @@ private slots:
     // fill, with no broken-image mark.
     void aReferenceThatDoesNotLoadShowsThePlainFill()
     {
-        GalleryImage stored;
-        stored.originalPrompt = stored.prompt = QStringLiteral("Only a public reference");
-        stored.outputURL =
-            QUrl(m_server->httpBase().toString() + StandinMediaHost::path("sample.png"));
-        stored.createdAt = QDateTime::currentDateTimeUtc();
-        stored.referenceImages.append(
-            {QUuid::createUuid(), std::nullopt,
-             m_server->httpBase().toString() + StandinMediaHost::path("missing-reference.png"),
-             QImage()});
-        stored.hasReferences = true;
-        ImageGenerationDataService().save(stored.persistedRecord());
+        const GalleryImage stored = storedWithPublicReference(
+            QStringLiteral("Only a public reference"), QStringLiteral("missing-reference.png"));
         QVERIFY(load());
         m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
         QTRY_VERIFY(shown("referenceCard"));
@@ -913,6 +920,40 @@ private slots:
                                           ColorResource::instance()->setAppearanceMode(
                                               dark ? AppearanceMode::Dark : AppearanceMode::Light);
                                       });
+    }
+
+    // A stored reference known only by a public address spins over its plain fill while it
+    // loads, tinted as every other placeholder of the screen, and shows its picture after.
+    void aReferenceOnItsWaySpinsInTheScreensTint()
+    {
+        StandinMediaHost *media = m_server->module<StandinMediaHost>();
+        media->put(QStringLiteral("held-reference.png"), pngBytes(Qt::darkGreen), "image/png");
+        const GalleryImage stored = storedWithPublicReference(
+            QStringLiteral("A public reference on its way"), QStringLiteral("held-reference.png"));
+        media->setHolding(true);
+        QVERIFY(load());
+        m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
+        QTRY_VERIFY(shown("referencePlaceholder"));
+        QQuickItem *thumb = item("referencePlaceholder")->parentItem()->parentItem();
+        QTRY_COMPARE(media->requestCount(QStringLiteral("held-reference.png")), 1);
+        QQuickItem *spinner = findIn(thumb, "referenceSpinner");
+        QVERIFY(spinner && spinner->isVisible() && spinner->property("running").toBool());
+        QCOMPARE(spinner->property("palette").value<QObject *>()->property("dark").value<QColor>(),
+                 ColorResource::instance()->cloudMedium());
+        QQuickItem *untinted = findIn(thumb, "remoteImageSpinner");
+        QVERIFY(!untinted || !untinted->isVisible());
+        QVERIFY(TestSupport::waitForStillPicture(m_host->window(), {spinner}));
+        TestSupport::saveLightAndDark(m_host->window(), "images-viewer-reference-loading",
+                                      [](bool dark) {
+                                          ColorResource::instance()->setAppearanceMode(
+                                              dark ? AppearanceMode::Dark : AppearanceMode::Light);
+                                      });
+        ColorResource::instance()->setAppearanceMode(AppearanceMode::Light);
+
+        media->setHolding(false);
+        media->release();
+        QTRY_COMPARE(thumb->property("status").toInt(), int(RemoteImageSource::Ready));
+        QTRY_VERIFY(!findIn(thumb, "referenceSpinner"));
     }
 
     // Four references (the most allowed), a style and a six-line prompt: everything stays

@@ -272,6 +272,49 @@ private slots:
                  QStringLiteral("Sprache"));
     }
 
+    // The language button takes the room the row gives it up to 220: the name shown whole,
+    // however long, then a flexible space and the chevron at the trailing end.
+    void languageButtonFitsTheNameWithinItsWidth_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the longest name") << "pt-PT"
+                                          << "Portuguese (Portugal)";
+        QTest::newRow("the shortest name") << "cs"
+                                           << "Czech";
+        QTest::newRow("in German") << "de"
+                                   << "German";
+    }
+    void languageButtonFitsTheNameWithinItsWidth()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        // As a launch with the language stored.
+        state->preferences()->setUserLanguageCode(code);
+        LanguageHandler::shared().setLanguage(code);
+        load();
+        QQuickItem *button = find("languageButton");
+        QQuickItem *label = find("currentLanguageName");
+        QQuickItem *row = find("languageRow");
+        QVERIFY(button && label && row);
+        QVERIFY(host->waitForSettledScene());
+        QCOMPARE(label->property("text").toString(), name);
+        QVERIFY(!label->property("truncated").toBool());
+        QCOMPARE(button->width(), 220.0);
+        const QRectF inButton = label->mapRectToItem(button, label->boundingRect());
+        QCOMPARE(inButton.left(), 12.0);
+        QQuickItem *chevron = label->parentItem()->childItems().last();
+        const QRectF chevronBox = chevron->mapRectToItem(button, chevron->boundingRect());
+        QCOMPARE(chevronBox.right(), button->width() - 12);
+        QVERIFY(chevronBox.left() >= inButton.right() + 8);
+        // Beside the row's texts, not over them.
+        for (QQuickItem *text : TestSupport::findAll(row, "settingsRowSubtitle") +
+                                    TestSupport::findAll(row, "settingsRowTitle"))
+            QVERIFY(!text->property("truncated").toBool());
+        QVERIFY(button->mapToItem(row, QPointF()).x() + button->width() <= row->width() - 16);
+        saveBoth("settings_language_button_" + code);
+    }
+
     void languagePickerSearchesAndMarksTheCurrentLanguage()
     {
         load();
