@@ -70,12 +70,12 @@ void SaveFailureAlerts::watchSettingsWrites(UserDefaults &defaults, MainViewMode
             domain->whenWritten(main, [main, file](bool) {
                 if (main->showAlert() && main->alertMsg().contains(file))
                     return;
+                // The same words for every settings file, so that two failing files are told
+                // once; the file is named in the log.
                 tellSaveFailure(
                     *main,
-                    LanguageHandler::localized(
-                        QStringLiteral(
-                            "Your settings could not be saved (%1). They apply until you quit and are saved again with the next change."))
-                        .arg(file));
+                    LanguageHandler::localized(QStringLiteral(
+                        "Your settings could not be saved. They apply until you quit and are saved again with the next change.")));
             });
         });
 }

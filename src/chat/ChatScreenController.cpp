@@ -214,12 +214,15 @@ void ChatScreenController::handleMoveDialogChanged()
     if (!id)
         return;
     if (const std::optional<RecentChat> stored = ChatDataService::shared().loadSession(*id))
-        loadChat(*stored);
+        loadChat(*stored, true);
 }
 
-void ChatScreenController::loadChat(const RecentChat &chat)
+void ChatScreenController::loadChat(const RecentChat &chat, bool reload)
 {
-    m_viewModel->loadChat(chat);
+    if (reload)
+        m_viewModel->reloadChat(chat);
+    else
+        m_viewModel->loadChat(chat);
     const QStringList kept =
         chat.messages.isEmpty() ? UnreadableChatArchive::keptFiles(chat.id) : QStringList();
     setUnreadableNotice(

@@ -164,7 +164,8 @@ private:
     std::optional<QUuid> selectedProjectID() const;
     void updateLock();
     // Loads a stored chat into the session and says so when its messages were unreadable.
-    void loadChat(const RecentChat &chat);
+    // A reload of the open chat keeps what its composer holds.
+    void loadChat(const RecentChat &chat, bool reload = false);
     void updateLocalDialogFlag();
     void countCompletedActivity();
     void handleSelectionChanged();

@@ -320,22 +320,36 @@ void ChatViewModel::loadChat(const RecentChat &chat)
                  chat.projectID, chat.messages, chat.title);
 }
 
+void ChatViewModel::reloadChat(const RecentChat &chat)
+{
+    if (m_activeChatID != chat.id) {
+        loadChat(chat);
+        return;
+    }
+    resetSession(chat.id, chat.createdAt.isValid() ? chat.createdAt : m_clock->now(),
+                 chat.projectID, chat.messages, chat.title, Composer::Keep);
+}
+
 void ChatViewModel::resetSession(const std::optional<QUuid> &chatID, const QDateTime &createdAt,
                                  const std::optional<QUuid> &projectID,
-                                 const QList<ChatMessage> &messages, const QString &title)
+                                 const QList<ChatMessage> &messages, const QString &title,
+                                 Composer composer)
 {
     abandonReplyInFlight();
     setActiveChatID(chatID);
     m_activeChatCreatedAt = createdAt;
     setActiveProjectID(projectID);
     m_messages->setMessages(messages);
-    setInputTextAndBump(QString());
-    m_composer->reset();
+    // The draft with its cards, files, style and the edit it is for.
+    if (composer == Composer::Reset) {
+        setInputTextAndBump(QString());
+        m_composer->reset();
+        setSelectedResponseStyles(QString());
+        setEditingUserMessageID(std::nullopt);
+    }
     setChatTitle(title);
     setReplyState(false, std::nullopt);
     setIsIncognito(false);
-    setSelectedResponseStyles(QString());
-    setEditingUserMessageID(std::nullopt);
     m_promptEnhancer->close();
     setIsEnhancingPrompt(false);
 }

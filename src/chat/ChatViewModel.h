@@ -172,6 +172,10 @@ public:
     Q_INVOKABLE void startNewChat(const QString &projectID);
     // Puts a stored chat into the session.
     void loadChat(const RecentChat &chat);
+    // The open chat as the store now holds it (its project, title and turns), with what the
+    // composer holds kept: a dialog closed over the chat must not take what the user wrote.
+    // Another chat is loaded afresh.
+    void reloadChat(const RecentChat &chat);
     // QML: a QVariant holding a RecentChat (as chatSaved carries it); anything else is ignored.
     Q_INVOKABLE void loadChat(const QVariant &chat);
 
@@ -265,10 +269,14 @@ private:
     // A reply still in flight when the chat is replaced: its events must not reach the new one.
     void abandonReplyInFlight();
     // The one way a new or a stored chat replaces the session: everything but the switches,
-    // the chosen model and the connection starts afresh.
+    // the chosen model and the connection starts afresh, and the composer too unless kept.
+    enum class Composer {
+        Reset,
+        Keep
+    };
     void resetSession(const std::optional<QUuid> &chatID, const QDateTime &createdAt,
                       const std::optional<QUuid> &projectID, const QList<ChatMessage> &messages,
-                      const QString &title);
+                      const QString &title, Composer composer = Composer::Reset);
 
     // What the composer holds for the next send, taken by it.
     QList<ChatAttachment> takeComposerAttachments();

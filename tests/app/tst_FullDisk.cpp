@@ -177,7 +177,9 @@ private slots:
                 shown << app.main->alertTitle();
         });
         SaveFailureAlerts::presentStoreFailures(*app.main);
+        // Both settings files, as the program watches them.
         SaveFailureAlerts::watchSettingsWrites(UserDefaults::settingsSuite(), *app.main);
+        SaveFailureAlerts::watchSettingsWrites(UserDefaults::standard(), *app.main);
         const auto restorePresenter = qScopeGuard([] {
             PersistenceController::setSaveFailurePresenter({});
             PersistenceController::setRecoveryPresenter({});
@@ -215,6 +217,13 @@ private slots:
         if (app.main->showAlert())
             shown.last() = app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg();
         QVERIFY2(shown.size() == 1 && shown.first().startsWith(told), qPrintable(shown.join('\n')));
+        // Each cause said once, in the user's words: the files are named in the log.
+        if (shown.first().startsWith(QStringLiteral("Couldn't Save"))) {
+            const QStringList causes = shown.first().split(QStringLiteral("\n\n"));
+            QVERIFY2(QSet<QString>(causes.cbegin(), causes.cend()).size() == causes.size() &&
+                         !shown.first().contains(TestSupport::FullDisk::root()),
+                     qPrintable(shown.first()));
+        }
         for (QWidget *widget : QApplication::topLevelWidgets())
             QVERIFY2(!widget->isVisible(), qPrintable(widget->metaObject()->className()));
         const QMap<QString, QByteArray> after = filesOnDisk();

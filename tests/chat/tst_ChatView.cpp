@@ -16,6 +16,7 @@
 #include "chat/ChatViewModel.h"
 #include "chatactions/ChatActions.h"
 #include "chatexport/ExportResult.h"
+#include "composer/ComposerAttachmentsModel.h"
 #include "core/Graphemes.h"
 #include "core/InputLimits.h"
 #include "platform/SaveDialogService.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QQmlProperty>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -101,9 +103,7 @@ class TestChatView : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(fixture.start(TestSupport::StandinEnvironment::ChatSocket |
-                              TestSupport::StandinEnvironment::ConfigDatabase |
-                              TestSupport::StandinEnvironment::Analytics));
+        QVERIFY(fixture.start(TestSupport::StandinEnvironment::All));
         chat = fixture.chat;
     }
 
@@ -430,6 +430,84 @@ private slots:
         QVERIFY(!app().chatLists()->isArchived(idText));
         QTRY_VERIFY(shown("emptyStateView"));
         QVERIFY(app().selectedChatID().isEmpty());
+    }
+
+    void closingTheMoveDialogKeepsTheDraft_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("closed with the close button") << false;
+        QTest::newRow("chat moved") << true;
+    }
+
+    // The move dialog reloads the open chat as it closes, moved or not: the draft, its pasted
+    // card and its file stay in the composer.
+    void closingTheMoveDialogKeepsTheDraft()
+    {
+        QFETCH(bool, move);
+        const QUuid id = storeChat("Lanterns");
+        const QUuid projectID = ProjectDataService::shared().createProject("Garden");
+        QVERIFY(load());
+        app().openChat(id.toString(QUuid::WithoutBraces));
+        QTRY_VERIFY(shown("chatTitleBar"));
+        const auto visible = [this](const char *name) {
+            QList<QQuickItem *> items = TestSupport::findAll(host->root(), name);
+            items.removeIf([](QQuickItem *item) { return !item->isVisible(); });
+            return items;
+        };
+        // The conversation's composer; the empty state's is hidden.
+        QTRY_COMPARE(visible("composerField").size(), 1);
+        QQuickItem *field = visible("composerField").first();
+        host->click(field);
+        host->typeText("A draft");
+        QCOMPARE(session()->inputText(), QString("A draft"));
+        session()->handlePastedText(QString("pasted line\n").repeated(40));
+        QTemporaryDir dir;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath("lamp.png")));
+        ComposerAttachmentsModel *composer = session()->composerAttachments();
+        composer->uploadAttachmentFile(QUrl::fromLocalFile(dir.filePath("lamp.png")));
+        QTRY_VERIFY(!composer->attachments().isEmpty() &&
+                    !composer->attachments().first().publicURL.isEmpty());
+        QTRY_COMPARE(visible("cardBody").size(), 1);
+        QTRY_COMPARE(visible("attachmentPreview").size(), 1);
+
+        QVERIFY(openPopoverRow("moveAction"));
+        ProjectViewModel *projects = &ProjectViewModel::shared();
+        QVERIFY(projects->showMoveChatDialog());
+        {
+            TestSupport::QmlTestHost dialogHost;
+            QVERIFY(dialogHost.loadModuleFile("projects/MoveChatDialog.qml", QSize(800, 600)));
+            if (move) {
+                dialogHost.click(dialogHost.find("projectPicker"));
+                QTRY_VERIFY(dialogHost.find("moveTargets")->isVisible());
+                QVERIFY(dialogHost.waitForPopupPlaced(dialogHost.find("moveTargets")));
+                dialogHost.click(dialogHost.find("moveTargets")->childItems().first());
+                dialogHost.click(dialogHost.find("moveChatButton"));
+            } else {
+                dialogHost.click(dialogHost.find("dialogCloseButton"));
+            }
+            QVERIFY(!projects->showMoveChatDialog());
+        }
+        // The chat was reloaded: it shows the project it is in now.
+        QCOMPARE(session()->activeChatID(), std::optional<QUuid>(id));
+        QCOMPARE(session()->activeProjectID(),
+                 move ? std::optional<QUuid>(projectID) : std::optional<QUuid>());
+        QCOMPARE(session()->messages().size(), 2);
+        QCOMPARE(session()->inputText(), QString("A draft"));
+        QCOMPARE(composer->pastedTextAttachments().size(), 1);
+        QCOMPARE(composer->attachments().size(), 1);
+        TestSupport::processPendingEvents();
+        QCOMPARE(field->property("text").toString(), QString("A draft"));
+        QCOMPARE(visible("cardBody").size(), 1);
+        QCOMPARE(visible("attachmentPreview").size(), 1);
+        // And it sends as it was written.
+        QVERIFY(session()->sendMessage());
+        const ChatMessage sent = session()->messages().at(2);
+        QCOMPARE(sent.content, QString("A draft"));
+        QCOMPARE(sent.pastedTexts.size(), 1);
+        QCOMPARE(sent.attachments.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
     }
 
     // A delete the store cannot save keeps the chat open and says so.
