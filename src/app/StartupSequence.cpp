@@ -63,7 +63,19 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
 
 StartupSequence::StartupSequence(MainViewModel *state, Steps steps, Delays delays, QObject *parent)
     : QObject(parent), m_state(state), m_steps(std::move(steps)), m_delays(delays)
-{}
+{
+    setClock(nullptr);
+}
+
+void StartupSequence::setClock(ClockTimers *clock)
+{
+    m_clock = clock ? clock : &ClockTimers::system();
+    m_wait = m_clock->makeTimer([this] {
+        if (const auto next = std::exchange(m_next, nullptr))
+            (this->*next)();
+    });
+    m_configurationLimit = m_clock->makeTimer([this] { m_configurationLimitPassed = true; });
+}
 
 void StartupSequence::run()
 {
@@ -85,7 +97,8 @@ void StartupSequence::run()
         m_steps.preloadVideos();
 
     setSplashStatus(loadingConfigurationStatus);
-    m_configurationClock.start();
+    m_configurationLimitPassed = false;
+    m_configurationLimit->start(m_delays.configurationLimit);
     waitForConfiguration();
 }
 
@@ -93,7 +106,8 @@ void StartupSequence::waitForConfiguration()
 {
     // The check comes before the first sleep, so a loaded configuration costs no wait.
     const bool loaded = m_steps.isConfigurationLoaded && m_steps.isConfigurationLoaded();
-    if (loaded || m_configurationClock.elapsed() >= m_delays.configurationLimit.count()) {
+    if (loaded || m_configurationLimitPassed || m_delays.configurationLimit <= ms::zero()) {
+        m_configurationLimit->stop();
         continueAfterConfiguration();
         return;
     }
@@ -172,6 +186,7 @@ void StartupSequence::setSplashStatus(const QString &status)
 
 void StartupSequence::after(ms delay, void (StartupSequence::*next)())
 {
-    // Precise: a coarse timer may end the routine's waits up to a twentieth late.
-    QTimer::singleShot(delay, Qt::PreciseTimer, this, next);
+    // The system's timers are precise: a coarse one may end the waits up to a twentieth late.
+    m_next = next;
+    m_wait->start(delay);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "core/LibraryImage.h"
+#include "platform/ClockTimers.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class MainViewModel;
 
@@ -27,8 +28,8 @@ struct StartupDelays {
 // The start-up routine that runs behind the splash: language, tray item, launch count,
 // video preload, the wait for the remote configuration, analytics, usage statistics, library
 // images, the fade, the background update check and the launch-at-login notice. Every step
-// that reaches outside the state object goes through Steps, and every wait through Delays,
-// so tests run it with recorded calls and without waiting.
+// that reaches outside the state object goes through Steps, and every wait through Delays on
+// its clock, so tests run it with recorded calls and on a clock of their own.
 class StartupSequence : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +67,10 @@ public:
 
     StartupSequence(MainViewModel *state, Steps steps, Delays delays = {},
                     QObject *parent = nullptr);
+
+    // Where the waits run: the system's timers when none (they must outlive this). Set before
+    // run().
+    void setClock(ClockTimers *clock);
 
     bool isShowingSplash() const { return m_isShowingSplash; }
     QString splashStatus() const { return m_splashStatus; }
@@ -107,6 +112,12 @@ private:
     QString m_splashStatus = loadingConfigurationStatus;
     bool m_running = false;
     bool m_finished = false;
-    QElapsedTimer m_configurationClock;
+    ClockTimers *m_clock = nullptr;
+    // The routine's next step after its current wait.
+    std::unique_ptr<ClockTimers::Timer> m_wait;
+    void (StartupSequence::*m_next)() = nullptr;
+    // Runs out at the configuration's limit; the poll after that goes on without it.
+    std::unique_ptr<ClockTimers::Timer> m_configurationLimit;
+    bool m_configurationLimitPassed = false;
     Waits m_waits;
 };

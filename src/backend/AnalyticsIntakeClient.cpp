@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int requestTimeoutMs = 30000;
+// The whole request, however slowly its answer trickles in.
+constexpr std::chrono::milliseconds requestDeadline{std::chrono::minutes(2)};
 
 QJsonValue toJson(const QVariant &value)
 {
@@ -170,6 +172,9 @@ void AnalyticsIntakeClient::sendNext()
         m_network->post(request, QJsonDocument(batch).toJson(QJsonDocument::Compact));
     // The answer is never looked at, yet it is taken in until the reply goes.
     ReplyLimits::limitBody(reply, maxAnswerBytes);
+    ReplyLimits::limitDuration(
+        reply, requestDeadline,
+        ReplyLimits::schedulerOn(m_options.clock ? *m_options.clock : ClockTimers::system()));
     reply->setProperty("endpoint", endpoint);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });

@@ -199,8 +199,6 @@ void RealtimeDatabaseClient::onStreamData(Handle handle, const QByteArray &bytes
         return;
     if (observer->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return; // an error body; the end of the reply decides what follows
-    if (m_idleTimeout > 0)
-        observer->idleTimer->start(std::chrono::milliseconds(m_idleTimeout));
     QByteArray chunk = bytes;
     chunk.replace('\r', QByteArray());
     observer->buffer += chunk;
@@ -209,6 +207,10 @@ void RealtimeDatabaseClient::onStreamData(Handle handle, const QByteArray &bytes
     while (observer && (end = observer->buffer.indexOf("\n\n")) >= 0) {
         const QByteArray block = observer->buffer.left(end);
         observer->buffer.remove(0, end + 2);
+        // Only a whole event shows the stream alive: one trickled in a byte at a time has as
+        // long as a silence to end.
+        if (m_idleTimeout > 0)
+            observer->idleTimer->start(std::chrono::milliseconds(m_idleTimeout));
         QByteArray event;
         QByteArray data;
         bool hasData = false;
@@ -320,41 +322,32 @@ void RealtimeDatabaseClient::read(const QString &path, QObject *context, ReadHan
                          QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network->get(request);
     ReplyLimits::limitBody(reply, maxAnswerBytes);
-
-    auto timedOut = std::make_shared<bool>(false);
-    // Held by the reply's connection below, so it goes with the reply.
-    std::shared_ptr<ClockTimers::Timer> timer = m_clock.makeTimer([reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
-    timer->start(std::chrono::milliseconds(m_readTimeout));
+    // The whole read, however slowly its answer trickles in.
+    ReplyLimits::limitDuration(reply, std::chrono::milliseconds(m_readTimeout),
+                               ReplyLimits::schedulerOn(m_clock));
 
     const QPointer<QObject> guard(context);
     const bool hasContext = context != nullptr;
-    connect(reply, &QNetworkReply::finished, this,
-            [reply, timer, timedOut, guard, hasContext, handler] {
-                timer->stop();
-                reply->deleteLater();
-                ReadResult result;
-                const int status =
-                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                if (*timedOut) {
-                    result.error = QStringLiteral("timed out");
-                } else if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply);
-                           !tooLarge.isEmpty()) {
-                    result.error = tooLarge;
-                } else if (reply->error() != QNetworkReply::NoError && status == 0) {
-                    result.error = reply->errorString();
-                } else if (status != 200) {
-                    result.error = QStringLiteral("HTTP %1").arg(status);
-                } else if (const auto value = parseAnyJson(ReplyLimits::body(reply))) {
-                    result.ok = true;
-                    result.value = *value;
-                } else {
-                    result.error = QStringLiteral("unreadable answer");
-                }
-                if (hasContext && !guard)
-                    return;
-                handler(result);
-            });
+    connect(reply, &QNetworkReply::finished, this, [reply, guard, hasContext, handler] {
+        reply->deleteLater();
+        ReadResult result;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (ReplyLimits::timedOut(reply)) {
+            result.error = QStringLiteral("timed out");
+        } else if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty()) {
+            result.error = tooLarge;
+        } else if (reply->error() != QNetworkReply::NoError && status == 0) {
+            result.error = reply->errorString();
+        } else if (status != 200) {
+            result.error = QStringLiteral("HTTP %1").arg(status);
+        } else if (const auto value = parseAnyJson(ReplyLimits::body(reply))) {
+            result.ok = true;
+            result.value = *value;
+        } else {
+            result.error = QStringLiteral("unreadable answer");
+        }
+        if (hasContext && !guard)
+            return;
+        handler(result);
+    });
 }

@@ -25,8 +25,9 @@ class QNetworkReply;
 // is cancelled, whose credential is revoked or that the server refuses (a 4xx answer)
 // stays stopped, and its handler keeps the last value it was given.
 //
-// A one-shot read is a plain GET with a time-out; its handler always runs exactly once
-// (unless its context object is gone), with a failure when the answer does not come.
+// A one-shot read is a plain GET with a time-out on the whole request; its handler always runs
+// exactly once (unless its context object is gone), with a failure when the answer does not
+// come, or trickles in too slowly.
 //
 // The base URL may carry a query (such as an auth parameter); every request keeps it.
 // Everything runs on the thread that owns the client; handlers are never called from
@@ -73,8 +74,8 @@ public:
 
     void read(const QString &path, QObject *context, ReadHandler handler);
 
-    // Defaults: 1 s doubling up to 60 s; 90 s without any byte (keep-alives come every
-    // 30 s) counts as a dead stream; a one-shot read gives up after 15 s.
+    // Defaults: 1 s doubling up to 60 s; 90 s without a whole event (keep-alives come every
+    // 30 s) counts as a dead stream; a one-shot read gives up 15 s after it started.
     void setBackoff(Backoff backoff);
     void setStreamIdleTimeout(int milliseconds); // 0: never
     void setReadTimeout(int milliseconds);

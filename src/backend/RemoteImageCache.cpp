@@ -103,6 +103,7 @@ RemoteImageJob *RemoteImageCache::fetch(const QString &url)
     request.setTransferTimeout(30000);
     QNetworkReply *reply = m_network->get(request);
     ReplyLimits::limitBody(reply, m_maxDownloadBytes);
+    ReplyLimits::limitDuration(reply, downloadDeadline, m_deadlines);
     ++m_requests;
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finish(key, reply); });
     return job;
@@ -123,6 +124,10 @@ void RemoteImageCache::finish(const QString &key, QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!ReplyLimits::bodyTooLarge(reply).isEmpty()) {
         fail(key, QStringLiteral("The image is too large"));
+        return;
+    }
+    if (ReplyLimits::timedOut(reply)) {
+        fail(key, QStringLiteral("The image took too long"));
         return;
     }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/RemoteImageJob.h"
+#include "backend/ReplyLimits.h"
 
 #include <QCache>
 #include <QHash>
@@ -48,6 +49,13 @@ public:
     int networkRequestCount() const { return m_requests; }
     void setMaxDiskBytes(qint64 bytes) { m_maxDiskBytes = bytes; }
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+    // Where the whole-download limit waits (the system's timers by default).
+    void setDeadlineScheduler(ReplyLimits::Scheduler scheduler)
+    {
+        m_deadlines = std::move(scheduler);
+    }
+    // How long a whole download may take, however slowly it trickles in.
+    static constexpr std::chrono::milliseconds downloadDeadline{std::chrono::minutes(2)};
 
 private:
     QString pathFor(const QString &key, bool animated) const;
@@ -64,4 +72,5 @@ private:
     qint64 m_maxDiskBytes = 256LL * 1024 * 1024;
     qint64 m_maxDownloadBytes = 32LL * 1024 * 1024;
     qint64 m_diskBytes = -1; // unknown until the folder is first measured
+    ReplyLimits::Scheduler m_deadlines = ReplyLimits::systemScheduler();
 };

@@ -1,5 +1,7 @@
 #include "ReplyLimits.h"
 
+#include "platform/ClockTimers.h"
+
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -93,6 +95,17 @@ ReplyLimits::Scheduler ReplyLimits::systemScheduler()
 {
     return [](QObject *context, std::chrono::milliseconds delay, std::function<void()> fire) {
         QTimer::singleShot(delay, context, std::move(fire));
+    };
+}
+
+ReplyLimits::Scheduler ReplyLimits::schedulerOn(ClockTimers &clock)
+{
+    return [&clock](QObject *context, std::chrono::milliseconds delay, std::function<void()> fire) {
+        // The wait goes with its context, as a QTimer's would.
+        auto *holder = new QObject(context);
+        std::shared_ptr<ClockTimers::Timer> timer = clock.makeTimer(std::move(fire));
+        timer->start(delay);
+        QObject::connect(holder, &QObject::destroyed, [timer] { timer->stop(); });
     };
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+class ClockTimers;
 class QNetworkReply;
 class QObject;
 
@@ -29,6 +30,8 @@ public:
                                          std::function<void()> fire)>;
     // QTimer-backed.
     static Scheduler systemScheduler();
+    // On the clock's timers (which must outlive the waits).
+    static Scheduler schedulerOn(ClockTimers &clock);
 
     // Reads the reply's body as it arrives (under a read buffer of readBufferBytes), into
     // sink when there is one, else kept for body(); aborts the reply once it announces or

@@ -74,6 +74,7 @@ bool StreamedAnswer::start(const QString &address)
     if (m_kept) {
         m_answer.clear();
         m_receivedAnyEvent = false;
+        m_connected = false;
         m_giveUpAs.reset();
         ++m_attempt;
         m_keptSteps->begin(m_kept->isConnected());
@@ -104,6 +105,7 @@ void StreamedAnswer::takeKeptStep(ReplyConnectionMachine::Step step)
     using Step = ReplyConnectionMachine::Step;
     switch (step) {
     case Step::Send:
+        m_connected = true;
         if (m_running && request)
             m_kept->send(request());
         break;
@@ -113,12 +115,13 @@ void StreamedAnswer::takeKeptStep(ReplyConnectionMachine::Step step)
     case Step::Disconnect:
         // Only the silence or the limit closes the connection; the limit has said so already.
         if (!m_giveUpAs)
-            m_giveUpAs = Ending{End::TimedOut, m_answer, std::nullopt, {}, m_receivedAnyEvent};
+            m_giveUpAs = ending(End::TimedOut, m_answer);
         m_kept->disconnect();
         break;
     case Step::ResendAfterReconnect:
         m_answer.clear();
         m_receivedAnyEvent = false;
+        m_connected = false;
         m_giveUpAs.reset();
         ++m_attempt;
         m_kept->reconnect();
@@ -126,10 +129,9 @@ void StreamedAnswer::takeKeptStep(ReplyConnectionMachine::Step step)
             callback();
         break;
     case Step::GiveUp: {
-        const Ending ending = m_giveUpAs.value_or(
-            Ending{End::Dropped, m_answer, std::nullopt, {}, m_receivedAnyEvent});
+        const Ending given = m_giveUpAs.value_or(ending(End::Dropped, m_answer));
         m_giveUpAs.reset();
-        finish(ending);
+        finish(given);
         break;
     }
     }
@@ -139,13 +141,17 @@ void StreamedAnswer::startAttempt()
 {
     m_answer.clear();
     m_receivedAnyEvent = false;
+    m_connected = false;
     ++m_attempt;
     auto *socket = new WebSocketService(this);
     socket->setOpeningWait(m_rules.connectionWait);
     m_socket = socket;
     // Each callback acts only for the running attempt's connection.
     socket->onConnected = [this, socket] {
-        if (m_socket == socket && request)
+        if (m_socket != socket)
+            return;
+        m_connected = true;
+        if (request)
             socket->send(request());
     };
     socket->onEvent = [this, socket](const WSIncomingEvent &event) {
@@ -154,9 +160,9 @@ void StreamedAnswer::startAttempt()
     };
     socket->onDisconnected = [this, socket] {
         if (m_socket == socket)
-            end({End::Dropped, m_answer, std::nullopt, {}, m_receivedAnyEvent});
+            end(ending(End::Dropped, m_answer));
     };
-    m_timeout->start(m_rules.timeout);
+    startTimeout();
     socket->connect(m_address);
     // An unusable address opens nothing and reports nothing: end on the next turn rather
     // than wait out the time-out.
@@ -165,9 +171,25 @@ void StreamedAnswer::startAttempt()
             this,
             [this, socket] {
                 if (m_socket == socket)
-                    end({End::Dropped, m_answer, std::nullopt, {}, false});
+                    end(ending(End::Dropped, m_answer));
             },
             Qt::QueuedConnection);
+}
+
+void StreamedAnswer::startTimeout()
+{
+    if (m_rules.timeout > std::chrono::milliseconds::zero())
+        m_timeout->start(m_rules.timeout);
+}
+
+StreamedAnswer::Ending StreamedAnswer::ending(End end, const QString &text) const
+{
+    Ending ending;
+    ending.end = end;
+    ending.text = text;
+    ending.receivedAnyEvent = m_receivedAnyEvent;
+    ending.connected = m_connected;
+    return ending;
 }
 
 void StreamedAnswer::dropSocket()
@@ -192,7 +214,7 @@ void StreamedAnswer::handleEvent(const WSIncomingEvent &event)
     if (m_kept)
         m_keptSteps->eventArrived(isChunk && event.content && !event.content->isEmpty());
     else if (m_rules.eventsRestartTimeout)
-        m_timeout->start(m_rules.timeout);
+        startTimeout();
     if (isChunk) {
         if (!event.content)
             return;
@@ -203,22 +225,21 @@ void StreamedAnswer::handleEvent(const WSIncomingEvent &event)
             onText(m_answer);
         // Unless onText ended this answer, one past the limit ends here.
         if (m_attempt == attempt && kept.size() < event.content->size())
-            end({End::TooLong, m_answer, std::nullopt, {}, true});
+            end(ending(End::TooLong, m_answer));
     } else if (event.type == QLatin1String("complete")) {
         QString final = event.content && !event.content->isEmpty() ? *event.content : m_answer;
         if (m_rules.trimsFinalAnswer)
             final = final.trimmed();
         if (final.size() > m_rules.maxCharacters)
-            end({End::TooLong,
-                 fitting(m_rules.maxCharacters, 0, final).toString(),
-                 std::nullopt,
-                 {},
-                 true});
-        else
-            end({End::Completed, final, std::nullopt, event.citations.value_or(QList<WSCitation>()),
-                 true});
+            return end(ending(End::TooLong, fitting(m_rules.maxCharacters, 0, final).toString()));
+        Ending completed = ending(End::Completed, final);
+        completed.citations = event.citations.value_or(QList<WSCitation>());
+        end(completed);
     } else if (event.type == QLatin1String("error")) {
-        end({End::Failed, m_answer, event.error ? event.error : event.message, {}, true});
+        Ending failed = ending(End::Failed, m_answer);
+        failed.detail = event.error ? event.error : event.message;
+        failed.errorContent = event.content;
+        end(failed);
     } else if (onOtherEvent) {
         onOtherEvent(event);
     }
@@ -237,7 +258,7 @@ void StreamedAnswer::timeoutRanOut()
             callback();
         return;
     }
-    end({End::TimedOut, m_answer, std::nullopt, {}, m_receivedAnyEvent});
+    end(ending(End::TimedOut, m_answer));
 }
 
 void StreamedAnswer::end(Ending ending)

@@ -28,6 +28,8 @@
 //   chat reply          kept across        60 s, restarted by every  re-sent twice while no
 //                       replies            event, not while waiting  text came, else ends
 //                                          for the connection
+//   image prompt        one per attempt    none: it lasts as long    ends
+//   enhancement                            as its connection
 //
 // A connection of its own is opened for each attempt and closed at every end. A kept one
 // (keepConnection) is its owner's, opened before an answer and left open after "complete" and
@@ -36,10 +38,15 @@
 // over HTTP and polls it.
 class StreamedAnswer : public QObject {
 public:
+    // The longest answer its users take, in UTF-16 code units: several times the longest
+    // answer a model writes, yet a chat holding it is stored, opened and shown at once.
+    static constexpr qsizetype longestAnswer = 512 * 1024;
+
     struct Rules {
         // The most text the answer may hold, in UTF-16 code units; past it the answer is cut.
         qsizetype maxCharacters = 0;
-        // How long an attempt may last without ending.
+        // How long an attempt may last without ending; zero: an attempt on a connection of
+        // its own lasts as long as the connection does.
         std::chrono::milliseconds timeout{0};
         // Every event of the attempt starts the time-out again (a wait for the next event)
         // rather than it counting from the attempt's start.
@@ -57,7 +64,8 @@ public:
 
     enum class End {
         Completed, // "complete": text is the final answer, trimmed (it may be empty)
-        Failed,    // "error": detail is its error text, else its message, if any
+        Failed,    // "error": detail is its error text, else its message, if any, and
+                   // errorContent its content
         Dropped,   // the connection closed or never opened: text is what had come
         TimedOut,  // the last time-out ran out: text is what had come (a kept connection is
                    // closed)
@@ -71,6 +79,10 @@ public:
         QList<WSCitation> citations;
         // Any event at all arrived on the attempt that ended.
         bool receivedAnyEvent = false;
+        // The "error" event's own content, if it had one.
+        std::optional<QString> errorContent;
+        // The attempt's connection had opened (a refused or unreachable one had not).
+        bool connected = false;
     };
 
     // The request, built when each attempt's connection opens.
@@ -121,7 +133,9 @@ public:
 
 private:
     void startAttempt();
+    void startTimeout();
     void dropSocket();
+    Ending ending(End end, const QString &text) const;
     void handleEvent(const WSIncomingEvent &event);
     void timeoutRanOut();
     void end(Ending ending);
@@ -140,6 +154,7 @@ private:
     std::optional<Ending> m_giveUpAs;
     bool m_running = false;
     bool m_receivedAnyEvent = false;
+    bool m_connected = false; // of the current attempt
     int m_retries = 0;
     quint64 m_attempt = 0; // grows with every attempt and every end
     QString m_answer;      // of the current attempt

@@ -73,10 +73,9 @@ public:
     static constexpr std::chrono::milliseconds defaultConnectionWait{5000};
     // A reply that hears nothing for this long ends as a dropped connection would.
     static constexpr std::chrono::milliseconds defaultReplySilenceLimit{60000};
-    // The most text one reply may hold, in UTF-16 code units: several times the longest
-    // answer a model writes, yet a chat holding it is stored, opened and shown at once. A
-    // backend that streams on past it is cut off there.
-    static constexpr qsizetype maxReplyCharacters = 512 * 1024;
+    // The most text one reply may hold, in UTF-16 code units. A backend that streams on past
+    // it is cut off there.
+    static constexpr qsizetype maxReplyCharacters = StreamedAnswer::longestAnswer;
     static constexpr qsizetype fallbackTitleLength = 60;
     static inline const QString untitledChatTitle = QStringLiteral("Untitled Chat");
     static inline const QString defaultModelID = QStringLiteral("dudava-sonnet-4-6");

@@ -28,7 +28,7 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
     // The longest answer taken, in UTF-16 code units, as long as a chat reply may be: an
     // answer that grows past it ends the enhancement without a result.
-    static constexpr qsizetype maxAnswerCharacters = 512 * 1024;
+    static constexpr qsizetype maxAnswerCharacters = StreamedAnswer::longestAnswer;
 
     // Connects to the chat endpoint of the deployment.
     explicit PromptEnhancer(QObject *parent = nullptr);

@@ -98,6 +98,7 @@ void download(int index, const QUrl &url, std::function<void()> finished)
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(120000);
     QNetworkReply *reply = network().get(request);
+    ReplyLimits::limitDuration(reply, wholeDownloadLimit, ReplyLimits::systemScheduler());
     auto failed = std::make_shared<bool>(false);
     // Written to the temporary file as it arrives; a larger video aborts the reply.
     ReplyLimits::limitBody(reply, videoByteLimit(), [reply, temp, failed](const QByteArray &data) {

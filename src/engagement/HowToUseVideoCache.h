@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -17,6 +18,9 @@ namespace HowToUseVideoCache {
 inline constexpr int videoCount = 10;
 // The largest walkthrough video taken; anything bigger is not what the host should send.
 inline constexpr qint64 maxVideoBytes = qint64(200) * 1024 * 1024;
+// How long one whole download may take, however slowly it trickles in: the largest video on a
+// slow line.
+inline constexpr std::chrono::minutes wholeDownloadLimit{15};
 
 // "<video host>/dudava/howToUseNew/1.mp4" … "10.mp4", in step order.
 QList<QUrl> allUrls();

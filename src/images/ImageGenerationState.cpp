@@ -30,11 +30,7 @@ ImageGenerationState *ImageGenerationState::create(QQmlEngine *, QJSEngine *)
 
 ImageGenerationState::ImageGenerationState(QObject *parent) : QObject(parent) {}
 
-ImageGenerationState::~ImageGenerationState()
-{
-    if (m_socket)
-        m_socket->disconnect();
-}
+ImageGenerationState::~ImageGenerationState() = default;
 
 QString ImageGenerationState::uuidText(const QUuid &id)
 {
@@ -185,12 +181,7 @@ void ImageGenerationState::setImageGenerationPromptEnhanceSocket(WebSocketServic
 {
     if (m_socket == socket)
         return;
-    WebSocketService *previous = m_socket;
     m_socket = socket;
-    if (socket)
-        socket->setParent(this);
-    if (previous)
-        previous->deleteLater();
     emit imageGenerationPromptEnhanceSocketChanged();
 }
 

@@ -118,7 +118,7 @@ public:
     // The latest run; owned here, replaced by each start and never cleared.
     QObject *imageGenerationTask() const { return m_task; }
     void setImageGenerationTask(QObject *task);
-    // The running enhancement's connection; owned here while held.
+    // The running enhancement's connection, which the enhancement owns and closes.
     WebSocketService *imageGenerationPromptEnhanceSocket() const { return m_socket; }
     void setImageGenerationPromptEnhanceSocket(WebSocketService *socket);
     std::optional<QString> imageGenerationDownloadSuccessMessage() const

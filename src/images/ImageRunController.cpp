@@ -39,8 +39,10 @@ ImageRunController::ImageRunController(ImageGenerationState *state, MainViewMode
     : QObject(parent), m_state(state), m_main(main), m_client(client),
       m_clock(clock ? clock : &Clock::system()),
       m_enhanceSocketURL(enhanceSocketURL.isEmpty() ? WebSocketService::chatEndpointAddress()
-                                                    : enhanceSocketURL)
+                                                    : enhanceSocketURL),
+      m_enhancement(new StreamedAnswer({}, this))
 {
+    wireEnhancement();
     for (const auto signal : {&ImageGenerationState::imageGenerationPromptChanged,
                               &ImageGenerationState::imageGenerationIsEnhancingPromptChanged,
                               &ImageGenerationState::imageGenerationIsGeneratingChanged})
@@ -173,73 +175,61 @@ void ImageRunController::enhancePrompt()
     if (m_state->imageGenerationIsEnhancingPrompt() || m_state->imageGenerationIsGenerating())
         return;
     m_state->setImageGenerationIsEnhancingPrompt(true);
-    const quint64 token = ++m_enhanceToken;
-    auto *socket = new WebSocketService;
-    m_state->setImageGenerationPromptEnhanceSocket(socket);
-    auto collected = std::make_shared<QString>();
-    auto opened = std::make_shared<bool>(false);
-    const QString text = QString::fromLatin1(enhanceInstruction) + prompt;
+    // Edits made in the field after the press are not sent.
+    m_enhancedText = QString::fromLatin1(enhanceInstruction) + prompt;
+    // The connection would drop what it cannot encrypt without a word, and the enhancement has
+    // no time-out: say so now rather than wait for ever.
+    if (!AESEncryption::shared().encrypt(m_enhancedText))
+        return failPromptEnhancement(localized(enhancementFailedText));
+    m_enhancement->start(m_enhanceSocketURL);
+    m_state->setImageGenerationPromptEnhanceSocket(m_enhancement->socket());
+}
 
-    const auto failNow = [this, token] {
-        if (token != m_enhanceToken)
-            return;
-        m_state->setImageGenerationError(localized("Prompt enhancement failed. Please try again."));
-        finishPromptEnhancement();
+void ImageRunController::wireEnhancement()
+{
+    StreamedAnswer::Rules rules;
+    rules.maxCharacters = StreamedAnswer::longestAnswer;
+    // It is never retried and has no time-out: it lasts as long as its connection.
+    rules.timeout = std::chrono::milliseconds::zero();
+    m_enhancement->setRules(rules);
+    m_enhancement->request = [this] {
+        return WSRequestPayload::make({WSRequestMessage::userText(m_enhancedText)},
+                                      QString::fromLatin1(enhanceModel), false,
+                                      AnalyticsManager::shared().stableDistinctID());
     };
-    socket->onConnected = [this, token, text, opened, failNow,
-                           weak = QPointer<WebSocketService>(socket)] {
-        if (!weak || token != m_enhanceToken)
-            return;
-        *opened = true;
-        // The service drops what it cannot encrypt without a word; do not wait for ever.
-        if (!AESEncryption::shared().encrypt(text))
-            return failNow();
-        weak->send(WSRequestPayload::make({WSRequestMessage::userText(text)},
-                                          QString::fromLatin1(enhanceModel), false,
-                                          AnalyticsManager::shared().stableDistinctID()));
-    };
-    socket->onEvent = [this, token, collected](const WSIncomingEvent &event) {
-        if (token != m_enhanceToken)
-            return;
-        if (event.type == QLatin1String("chunk")) {
-            *collected += event.content.value_or(QString());
-        } else if (event.type == QLatin1String("complete")) {
-            const QString answer =
-                (event.content && !event.content->isEmpty() ? *event.content : *collected)
-                    .trimmed();
-            if (!answer.isEmpty())
-                m_state->setImageGenerationPrompt(answer);
-            finishPromptEnhancement();
-        } else if (event.type == QLatin1String("error")) {
-            m_state->setImageGenerationError(
-                event.content ? *event.content
-                              : localized("Prompt enhancement failed. Please try again."));
-            finishPromptEnhancement();
+    m_enhancement->onEnd = [this](const StreamedAnswer::Ending &ending) {
+        using End = StreamedAnswer::End;
+        switch (ending.end) {
+        case End::Completed:
+            if (!ending.text.isEmpty())
+                m_state->setImageGenerationPrompt(ending.text);
+            return finishPromptEnhancement();
+        case End::Failed:
+            return failPromptEnhancement(
+                ending.errorContent.value_or(localized(enhancementFailedText)));
+        case End::TooLong:
+            qCInfo(lcImages) << "prompt enhancement refused: the answer is too long";
+            return failPromptEnhancement(localized(enhancementFailedText));
+        case End::Dropped:
+        case End::TimedOut:
+            // Never opened (refused, unreachable): say so; a drop after opening stays silent.
+            if (!ending.connected)
+                return failPromptEnhancement(localized(enhancementFailedText));
+            return finishPromptEnhancement();
         }
     };
-    socket->onDisconnected = [this, token, opened, failNow] {
-        if (token != m_enhanceToken)
-            return;
-        // Never opened (refused, unreachable): say so; a drop after opening stays silent.
-        if (!*opened)
-            return failNow();
-        finishPromptEnhancement();
-    };
-    socket->connect(m_enhanceSocketURL);
-    if (socket->state() == WebSocketService::State::Closed)
-        QMetaObject::invokeMethod(this, failNow, Qt::QueuedConnection);
+}
+
+void ImageRunController::failPromptEnhancement(const QString &error)
+{
+    m_state->setImageGenerationError(error);
+    finishPromptEnhancement();
 }
 
 void ImageRunController::finishPromptEnhancement()
 {
-    ++m_enhanceToken;
+    m_enhancement->stop();
     m_state->setImageGenerationIsEnhancingPrompt(false);
-    if (WebSocketService *socket = m_state->imageGenerationPromptEnhanceSocket()) {
-        socket->onConnected = nullptr;
-        socket->onEvent = nullptr;
-        socket->onDisconnected = nullptr;
-        socket->disconnect();
-    }
     m_state->setImageGenerationPromptEnhanceSocket(nullptr);
 }
 

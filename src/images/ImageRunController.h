@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageGenerationError.h"
+#include "backend/StreamedAnswer.h"
 
 #include <QObject>
 #include <QUuid>
@@ -38,6 +39,9 @@ public:
     void generateImage();
     Q_INVOKABLE void stopGeneration();
 
+    // Rewrites the prompt once through the chat backend, on a connection of its own; the
+    // answer replaces the prompt. It ends with the answer, an error, the connection's end or
+    // an answer past the limit, and has no time-out.
     Q_INVOKABLE void enhancePrompt();
     void finishPromptEnhancement();
 
@@ -50,8 +54,13 @@ signals:
     void formChanged();
 
 private:
+    static constexpr const char *enhancementFailedText =
+        "Prompt enhancement failed. Please try again.";
+
     bool askForConsent();
     void onRunFailed(quint64 token, const ImageGenerationError &error);
+    void wireEnhancement();
+    void failPromptEnhancement(const QString &error);
 
     ImageGenerationState *m_state;
     MainViewModel *m_main;
@@ -61,5 +70,6 @@ private:
 
     // Only the current run writes shared state; a stopped run's late return is dropped.
     quint64 m_runToken = 0;
-    quint64 m_enhanceToken = 0;
+    StreamedAnswer *m_enhancement;
+    QString m_enhancedText; // the instruction and the prompt being rewritten
 };

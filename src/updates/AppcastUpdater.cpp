@@ -201,6 +201,8 @@ void AppcastUpdater::get(const QUrl &url, Transfer transfer, int redirectsLeft)
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
     ReplyLimits::limitBody(reply, transfer.maxBytes, transfer.sink);
+    if (transfer.deadline)
+        ReplyLimits::limitDuration(reply, *transfer.deadline, m_options.deadlines);
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply, headers = transfer.headers] {
         if (reply->isFinished())
             return;
@@ -245,6 +247,8 @@ QString AppcastUpdater::failureDetail(const QNetworkReply *reply)
 {
     if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty())
         return tooLarge;
+    if (ReplyLimits::timedOut(reply))
+        return QStringLiteral("the answer took too long");
     if (const QString refused = reply->property(refusedRedirectProperty).toString();
         !refused.isEmpty())
         return refused;
@@ -290,6 +294,7 @@ void AppcastUpdater::check(bool userInitiated)
     const quint64 generation = m_generation;
     Transfer transfer;
     transfer.maxBytes = AppcastFeed::maxFeedBytes;
+    transfer.deadline = m_options.feedDeadline;
     transfer.finished = [this, userInitiated, generation](QNetworkReply *reply) {
         if (generation == m_generation)
             feedFinished(reply, userInitiated);

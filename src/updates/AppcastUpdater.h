@@ -46,6 +46,10 @@ public:
         qint64 archiveByteLimit = maxArchiveBytes;
         std::chrono::milliseconds checkInterval{std::chrono::hours(24)};
         std::chrono::milliseconds transferTimeout{std::chrono::seconds(60)};
+        // The whole feed request, however slowly its answer trickles in, and where that wait
+        // runs. The archive has none: the user watches it come and may cancel it.
+        std::chrono::milliseconds feedDeadline{std::chrono::minutes(2)};
+        ReplyLimits::Scheduler deadlines = ReplyLimits::systemScheduler();
         // Where the skipped version and the permission answer are kept.
         std::function<QString(const QString &key)> readSetting;
         std::function<void(const QString &key, const QString &value)> writeSetting;
@@ -122,6 +126,8 @@ private:
     // once it has ended. The redirects on the way reach none of them.
     struct Transfer {
         qint64 maxBytes = 0;
+        // How long each request of the transfer may take in all; none when unset.
+        std::optional<std::chrono::milliseconds> deadline;
         ReplyLimits::Sink sink;
         std::function<void(QNetworkReply *reply)> headers;
         std::function<void(QNetworkReply *reply)> finished;

@@ -1,12 +1,13 @@
 #include "AppTestSupport.h"
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 
 #include "app/StartupSequence.h"
 #include "images/ImageGenerationState.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <optional>
 
 namespace {
 
@@ -121,51 +122,64 @@ private slots:
         QVERIFY(sequence.isFinished());
     }
 
-    void theConfigurationWaitEndsEarlyOrAtItsLimit_data()
+    // The routine's own waits, on a clock the test moves: the splash goes a quarter second
+    // after the configuration has arrived, and about 4.3 s after the start when it never does
+    // (the 4 s limit, at most one more poll and the pause); the launch-at-login notice comes
+    // 0.4 s after the splash went. The reported waits are what passed on the clock.
+    void theSplashStaysUntilTheConfigurationOrItsLimit_data()
     {
-        QTest::addColumn<int>("loadedAtCheck");
-        QTest::addColumn<int>("pollMs");
-        QTest::addColumn<int>("limitMs");
-        QTest::addColumn<int>("expectedChecks"); // -1: at least two
+        QTest::addColumn<int>("loadedAtMs"); // -1: never
+        QTest::addColumn<int>("stillUpAtMs");
+        QTest::addColumn<int>("goneByMs");
+        QTest::addColumn<int>("mostChecks");
 
-        QTest::newRow("already loaded: no wait") << 1 << 60000 << 60000 << 1;
-        QTest::newRow("arrives at the third check") << 3 << 1 << 60000 << 3;
-        QTest::newRow("never arrives: goes on at the limit") << 0 << 5 << 60 << -1;
+        QTest::newRow("already loaded: no wait") << 0 << 259 << 260 << 1;
+        QTest::newRow("arrives after a second") << 1000 << 1259 << 1380 << 10;
+        QTest::newRow("never arrives: goes on at the limit") << -1 << 4259 << 4380 << 35;
     }
-
-    void theConfigurationWaitEndsEarlyOrAtItsLimit()
+    void theSplashStaysUntilTheConfigurationOrItsLimit()
     {
-        QFETCH(int, loadedAtCheck);
-        QFETCH(int, pollMs);
-        QFETCH(int, limitMs);
-        QFETCH(int, expectedChecks);
-        m_loadedAtCheck = loadedAtCheck;
+        QFETCH(int, loadedAtMs);
+        QFETCH(int, stillUpAtMs);
+        QFETCH(int, goneByMs);
+        QFETCH(int, mostChecks);
+        using std::chrono::milliseconds;
         auto state = m_fixture.make();
-        StartupSequence::Delays delays = StartupSequence::Delays::none();
-        delays.configurationPoll = std::chrono::milliseconds(pollMs);
-        delays.configurationLimit = std::chrono::milliseconds(limitMs);
-        delays.beforeFade = std::chrono::milliseconds(2);
-        delays.fade = std::chrono::milliseconds(3);
-        StartupSequence sequence(state.get(), recordingSteps(state.get()), delays);
-        QCOMPARE(sequence.waits().pause.count(), 0);
+        QVERIFY(state->pendingLaunchAtLoginIntro()); // first launch
+        ManualClock clock;
+        StartupSequence::Steps steps = recordingSteps(state.get());
+        steps.isConfigurationLoaded = [&] {
+            ++m_configurationChecks;
+            return loadedAtMs >= 0 && clock.elapsed() >= milliseconds(loadedAtMs);
+        };
+        std::optional<milliseconds> noticeAt;
+        steps.showLaunchAtLoginIntro = [&] { noticeAt = clock.elapsed(); };
+        StartupSequence sequence(state.get(), steps);
+        sequence.setClock(&clock);
+        std::optional<milliseconds> splashGoneAt;
+        connect(&sequence, &StartupSequence::isShowingSplashChanged, this,
+                [&] { splashGoneAt = clock.elapsed(); });
 
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(runLaunch(sequence));
-        if (expectedChecks > 0) {
-            QCOMPARE(m_configurationChecks, expectedChecks);
-        } else {
-            QVERIFY(m_configurationChecks >= 2);
-            QVERIFY(clock.elapsed() >= limitMs * 9 / 10); // coarse timers may fire 5% early
-        }
-        // Either way the routine carries on with the configuration it has.
-        QVERIFY(m_calls.contains("analytics"));
+        sequence.run();
+        clock.advance(milliseconds(stillUpAtMs));
+        QVERIFY(sequence.isShowingSplash());
+        QVERIFY(!m_calls.contains("backgroundCheck"));
+        clock.advance(milliseconds(goneByMs - stillUpAtMs));
         QVERIFY(!sequence.isShowingSplash());
-        // It reports what it waited: one poll between checks, the pause and the fade.
+        QVERIFY(splashGoneAt);
+        QVERIFY(m_calls.contains("analytics"));
+        QVERIFY(m_calls.contains("backgroundCheck"));
+        QVERIFY(m_configurationChecks <= mostChecks);
         const StartupSequence::Waits waits = sequence.waits();
-        QCOMPARE(waits.configuration.count(), qint64(pollMs) * (m_configurationChecks - 1));
-        QCOMPARE(waits.pause.count(), 2);
-        QCOMPARE(waits.fade.count(), 3);
+        QCOMPARE(waits.configuration + waits.pause, *splashGoneAt);
+
+        clock.advance(milliseconds(399) - (clock.elapsed() - *splashGoneAt));
+        QVERIFY(!noticeAt);
+        QVERIFY(!sequence.isFinished());
+        clock.advance(milliseconds(1));
+        QVERIFY(noticeAt);
+        QCOMPARE((*noticeAt - *splashGoneAt).count(), 400);
+        QVERIFY(sequence.isFinished());
     }
 
     void theReviewIsRequestedOnTheSecondLaunchOnly()

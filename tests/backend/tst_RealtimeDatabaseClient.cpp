@@ -248,6 +248,38 @@ private slots:
         QTRY_COMPARE(values.seen.size(), 2);
     }
 
+    // An event trickled in a byte at a time is no sign of life: with no whole event within the
+    // idle wait the stream is dropped, as a silent one is, however many bytes came.
+    void aTricklingEventDoesNotHoldTheStream()
+    {
+        TestSupport::HostileHttpServer server;
+        QVERIFY(server.listenLocally());
+        server.contentType = "text/event-stream";
+        server.trickleOnly = true;
+        server.bodyBytes = RealtimeDatabaseClient::maxAnswerBytes;
+        ManualClock clock;
+        RealtimeDatabaseClient client(server.url(QStringLiteral("/configdb")), nullptr, clock);
+        client.setStreamIdleTimeout(400);
+        client.setBackoff([](int) { return 3'600'000; });
+        QSignalSpy connected(&client, &RealtimeDatabaseClient::streamConnected);
+        QSignalSpy dropped(&client, &RealtimeDatabaseClient::streamDropped);
+        Values values;
+        client.observeValue(QStringLiteral("Web"), values.handler());
+        QTRY_COMPARE(connected.size(), 1);
+        for (int i = 0; i < 3; ++i) {
+            server.trickle();
+            TestSupport::processPendingEvents();
+            clock.advance(100ms);
+        }
+        QCOMPARE(dropped.size(), 0);
+        server.trickle();
+        TestSupport::processPendingEvents();
+        clock.advance(100ms);
+        QCOMPARE(dropped.size(), 1);
+        QTRY_COMPARE(server.closedByClient(), 1);
+        QVERIFY(values.seen.isEmpty());
+    }
+
     void theBaseQueryIsKept()
     {
         Fixture f(QStringLiteral("auth=secret-token"));

@@ -1,5 +1,6 @@
 #include "EncodedImage.h"
 #include "HostileHttpServer.h"
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "TestEnvironment.h"
@@ -279,6 +280,37 @@ private slots:
         QCOMPARE(finished.first().at(1).toString(), QStringLiteral("The image is too large"));
         QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
         QCOMPARE(hostile.bodyBytesSent(), body);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A picture that trickles in keeps its transfer alive; the whole download still ends at
+    // its limit.
+    void aTricklingDownloadEndsAtTheWholeRequestLimit()
+    {
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        hostile.contentType = "image/png";
+        hostile.trickleOnly = true;
+        hostile.bodyBytes = 64 * 1024;
+        QTemporaryDir dir;
+        RemoteImageCache cache(dir.path());
+        ManualClock clock;
+        cache.setDeadlineScheduler(ReplyLimits::schedulerOn(clock));
+        RemoteImageJob *job = cache.fetch(hostile.url("/slow.png").toString());
+        QVERIFY(job);
+        QSignalSpy finished(job, &RemoteImageJob::finished);
+        QTRY_COMPARE(hostile.requestCount(), 1);
+        for (int i = 0; i < 4; ++i) {
+            hostile.trickle();
+            TestSupport::processPendingEvents();
+            clock.advance(std::chrono::milliseconds(29'999));
+        }
+        QCOMPARE(finished.size(), 0);
+        clock.advance(std::chrono::milliseconds(4));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toString(), QStringLiteral("The image took too long"));
+        QTRY_COMPARE(hostile.closedByClient(), 1);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 

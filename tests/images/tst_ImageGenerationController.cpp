@@ -632,6 +632,10 @@ private slots:
         QTest::newRow("drop mid-stream is silent")
             << int(StandinChatBackend::Fault::CloseBeforeFirstChunk) << "a fox"
             << "";
+        // As long as the composer's rewrite may be: a longer answer replaces nothing.
+        QTest::newRow("answer past the limit")
+            << int(StandinChatBackend::Fault::None) << "a fox #long-answer=600"
+            << "Prompt enhancement failed. Please try again.";
     }
     void enhancementEvents()
     {
@@ -642,6 +646,7 @@ private slots:
             m_chat->queueConnectionFault(StandinChatBackend::Fault(fault));
         else
             m_chat->queueRequestFault(StandinChatBackend::Fault(fault));
+        m_chat->setChunkSize(16 * 1024);
         m_state->setImageGenerationPrompt(prompt);
         m_controller->run()->enhancePrompt();
         QTRY_VERIFY(!m_state->imageGenerationIsEnhancingPrompt());

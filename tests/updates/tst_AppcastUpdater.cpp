@@ -2,8 +2,10 @@
 #include "TestEnvironment.h"
 
 #include "HostileHttpServer.h"
+#include "ManualClock.h"
 #include "StandinServer.h"
 #include "StandinUpdateFeed.h"
+#include "backend/ReplyLimits.h"
 #include "updates/AppcastFeed.h"
 #include "updates/AppcastUpdater.h"
 #include "updates/BuildUpdateKey.h"
@@ -448,6 +450,38 @@ private slots:
         QCOMPARE(driver.error.description, QStringLiteral("The update feed is too large."));
         QTRY_COMPARE_WITH_TIMEOUT(hostile.closedByClient(), 1, 20000);
         QCOMPARE(hostile.bodyBytesSent(), body);
+    }
+
+    // A feed that trickles in keeps its transfer alive; the whole request still ends at its
+    // limit.
+    void aTricklingFeedEndsAtTheWholeRequestLimit()
+    {
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        hostile.trickleOnly = true;
+        hostile.bodyBytes = AppcastFeed::maxFeedBytes;
+        hostile.filler = ' ';
+        ManualClock clock;
+        RecordingDriver driver;
+        auto o = options();
+        o.feedUrl = hostile.url("/appcast.xml");
+        o.transferTimeout = std::chrono::hours(1);
+        o.feedDeadline = std::chrono::minutes(2);
+        o.deadlines = ReplyLimits::schedulerOn(clock);
+        AppcastUpdater updater(o, driver);
+        updater.start(nullptr);
+        updater.checkForUpdates();
+        QTRY_COMPARE(hostile.requestCount(), 1);
+        for (int i = 0; i < 4; ++i) {
+            hostile.trickle();
+            TestSupport::processPendingEvents();
+            clock.advance(std::chrono::milliseconds(29'999));
+        }
+        QVERIFY(!driver.calls.contains(QStringLiteral("error")));
+        clock.advance(std::chrono::milliseconds(4));
+        QTRY_VERIFY(driver.calls.contains(QStringLiteral("error")));
+        QCOMPARE(driver.error.description, QStringLiteral("The update feed could not be loaded."));
+        QTRY_COMPARE(hostile.closedByClient(), 1);
     }
 
     void downloadsVerifiesInstallsAndRelaunches()
