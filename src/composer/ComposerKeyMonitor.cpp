@@ -1,12 +1,21 @@
 #include "ComposerKeyMonitor.h"
 
 #include "ComposerController.h"
+#include "ui/OverlayChanges.h"
 #include "ui/OverlayPresence.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(parent) {}
+ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(parent)
+{
+    // An overlay that never held the keyboard may be the last to go: the field's turn then.
+    connect(OverlayChanges::instance(), &OverlayChanges::changed, this, [this] {
+        if (m_overlayTookFieldFocus)
+            QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,
+                                      Qt::QueuedConnection);
+    });
+}
 
 bool ComposerKeyMonitor::focusIsInOverlay() const
 {
@@ -25,9 +34,14 @@ bool ComposerKeyMonitor::focusIsInOverlay() const
 bool ComposerKeyMonitor::focusIsNowhere() const
 {
     // Where the keyboard falls when the item holding it goes: the window, or a scope (the
-    // loader that made the alert, a screen) with nothing focused inside it.
+    // loader that made the alert, a screen) with nothing focused inside it, or only a layer
+    // on its way out (disabled or hidden).
     const QQuickItem *focus = watchedWindow() ? watchedWindow()->activeFocusItem() : nullptr;
-    return !focus || (focus != m_field && focus->isFocusScope() && !focus->scopedFocusItem());
+    if (!focus)
+        return true;
+    const QQuickItem *scoped = focus->scopedFocusItem();
+    return focus != m_field && focus->isFocusScope() &&
+           (!scoped || !scoped->isVisible() || !scoped->isEnabled());
 }
 
 void ComposerKeyMonitor::itemChange(ItemChange change, const ItemChangeData &value)
@@ -57,7 +71,8 @@ void ComposerKeyMonitor::followFocus()
         // Another window (a save dialog) has the keyboard for a while: this window keeps where
         // its focus lies and gives it back on return, so nothing moved here.
     } else if (focusIsNowhere()) {
-        m_fieldHadFocus = false;
+        // The field keeps its claim: the keyboard passes through its scope on its way into an
+        // overlay (an alert forcing it to itself).
         // Once the overlay is gone: it may still be on its way out.
         if (m_overlayTookFieldFocus)
             QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,

@@ -1,0 +1,139 @@
+#include "KeyboardHold.h"
+
+#include <QQuickWindow>
+
+namespace {
+
+QList<const KeyboardHold *> &holdsTaken()
+{
+    static QList<const KeyboardHold *> all;
+    return all;
+}
+
+// The item that has the window's keyboard, or gets it when the window is active again.
+QQuickItem *focusedIn(const QQuickWindow *window)
+{
+    if (QQuickItem *item = window->activeFocusItem())
+        return item;
+    QQuickItem *item = window->contentItem();
+    while (item && item->scopedFocusItem())
+        item = item->scopedFocusItem();
+    return item == window->contentItem() ? nullptr : item;
+}
+
+bool within(const QQuickItem *outer, const QQuickItem *item)
+{
+    return outer && item && (outer == item || outer->isAncestorOf(item));
+}
+
+} // namespace
+
+KeyboardHold::KeyboardHold(QQuickItem *parent) : QQuickItem(parent)
+{
+    setWidth(0);
+    setHeight(0);
+}
+
+KeyboardHold::~KeyboardHold()
+{
+    release();
+}
+
+void KeyboardHold::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    emit activeChanged();
+    update();
+}
+
+void KeyboardHold::componentComplete()
+{
+    QQuickItem::componentComplete();
+    update();
+}
+
+void KeyboardHold::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    // Visible and enabled follow the layer's, and its parents'.
+    if (change == ItemVisibleHasChanged || change == ItemEnabledHasChanged ||
+        change == ItemSceneChange || change == ItemParentHasChanged)
+        update();
+}
+
+bool KeyboardHold::wanted() const
+{
+    return m_active && isComponentComplete() && window() && parentItem() && isVisible() &&
+           isEnabled();
+}
+
+void KeyboardHold::update()
+{
+    if (wanted())
+        take();
+    else
+        release();
+}
+
+bool KeyboardHold::holds(const QQuickItem *item) const
+{
+    return m_holding && within(m_layer, item);
+}
+
+void KeyboardHold::take()
+{
+    if (m_holding && m_layer != parentItem())
+        release();
+    QQuickWindow *window = this->window();
+    QQuickItem *layer = parentItem();
+    if (!m_holding) {
+        m_window = window;
+        m_layer = layer;
+        m_before.clear();
+        QQuickItem *before = focusedIn(window);
+        if (before && !within(layer, before)) {
+            m_before.append(before);
+            // Taken from another layer: where that one goes back to comes next.
+            for (const KeyboardHold *under : std::as_const(holdsTaken())) {
+                if (under->holds(before))
+                    m_before.append(under->m_before);
+            }
+        }
+        m_holding = true;
+        holdsTaken().append(this);
+    }
+    if (!layer->hasActiveFocus())
+        layer->forceActiveFocus();
+}
+
+void KeyboardHold::release()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    holdsTaken().removeOne(this);
+    const QList<QPointer<QQuickItem>> before = std::exchange(m_before, {});
+    QQuickWindow *window = m_window;
+    QQuickItem *layer = m_layer;
+    if (!window)
+        return;
+    QQuickItem *focus = focusedIn(window);
+    if (within(layer, focus) && layer->window() == window) {
+        // A layer that went keeps nothing: what is typed next reaches no hidden field.
+        layer->setFocus(false);
+        focus = focusedIn(window);
+    }
+    // Somewhere the user or the layer's action put it: it stays there. A focus scope with
+    // nothing focused inside it (the loader that made the layer) holds nothing.
+    if (focus && !focus->isFocusScope() && !within(layer, focus))
+        return;
+    for (const QPointer<QQuickItem> &item : before) {
+        if (item && item->window() == window && !within(layer, item) && item->isVisible() &&
+            item->isEnabled()) {
+            item->forceActiveFocus();
+            return;
+        }
+    }
+}
