@@ -7,6 +7,18 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
+namespace {
+
+// The composer field of any composer that had the keyboard last: the chat screen puts the
+// conversation's composer in place of its empty state's as the first message goes out.
+QPointer<QQuickItem> &lastFieldWithTheKeyboard()
+{
+    static QPointer<QQuickItem> field;
+    return field;
+}
+
+} // namespace
+
 ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(parent)
 {
     // An overlay that never held the keyboard may be the last to go: the field's turn then.
@@ -47,6 +59,9 @@ bool ComposerKeyMonitor::focusIsNowhere() const
 void ComposerKeyMonitor::itemChange(ItemChange change, const ItemChangeData &value)
 {
     WindowEventWatcher::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemEnabledHasChanged)
+        QMetaObject::invokeMethod(this, &ComposerKeyMonitor::takeOverFromAnotherComposer,
+                                  Qt::QueuedConnection);
     if (change != ItemSceneChange)
         return;
     disconnect(m_focusWatch);
@@ -62,6 +77,7 @@ void ComposerKeyMonitor::followFocus()
     if (!window || !m_field)
         return;
     if (window->activeFocusItem() == m_field) {
+        lastFieldWithTheKeyboard() = m_field;
         m_fieldHadFocus = true;
         m_overlayTookFieldFocus = false;
     } else if (focusIsInOverlay()) {
@@ -77,6 +93,8 @@ void ComposerKeyMonitor::followFocus()
         if (m_overlayTookFieldFocus)
             QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,
                                       Qt::QueuedConnection);
+        else
+            takeOverFromAnotherComposer();
     } else {
         // Another control took the keyboard: it stays there.
         m_fieldHadFocus = m_overlayTookFieldFocus = false;
@@ -95,6 +113,18 @@ void ComposerKeyMonitor::giveTheFieldItsFocusBack()
         // Also while another window has the keyboard, when the window tells no change.
         m_fieldHadFocus = true;
     }
+}
+
+void ComposerKeyMonitor::takeOverFromAnotherComposer()
+{
+    const QQuickItem *last = lastFieldWithTheKeyboard();
+    if (!m_field || !last || last == m_field || last->window() != watchedWindow())
+        return;
+    // The other field still shows and keeps its claim; or the keyboard went elsewhere.
+    if ((last->isVisible() && last->isEnabled()) || !focusIsNowhere())
+        return;
+    if (isVisible() && isEnabled() && m_field->isVisible() && m_field->isEnabled())
+        m_field->forceActiveFocus();
 }
 
 bool ComposerKeyMonitor::eventFilter(QObject *watched, QEvent *event)

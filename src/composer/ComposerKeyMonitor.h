@@ -15,7 +15,7 @@ class ComposerController;
 // layer draws it, or while the popup layer holds the focus; the application state's overlays
 // are the controller's to check. An overlay that took the keyboard from the field and left it
 // nowhere gives it back once the last overlay has gone, so what is typed next lands in the
-// draft again.
+// draft again; so does a composer shown in place of another whose field had it.
 class ComposerKeyMonitor : public WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +48,8 @@ private:
     bool focusIsNowhere() const;
     void followFocus();
     void giveTheFieldItsFocusBack();
+    // Another composer's field had the keyboard and went (hidden, disabled): this one takes it.
+    void takeOverFromAnotherComposer();
 
     QPointer<ComposerController> m_controller;
     QPointer<QQuickItem> m_overlayLayer;

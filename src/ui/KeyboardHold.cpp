@@ -119,12 +119,15 @@ void KeyboardHold::release()
     QQuickItem *layer = m_layer;
     if (!window)
         return;
-    QQuickItem *focus = focusedIn(window);
-    if (within(layer, focus) && layer->window() == window) {
-        // A layer that went keeps nothing: what is typed next reaches no hidden field.
-        layer->setFocus(false);
-        focus = focusedIn(window);
+    if (layer && layer->window() == window) {
+        // A layer that went keeps nothing: what is typed next reaches no hidden field, and a
+        // layer shown again starts with none of its fields focused.
+        if (QQuickItem *inner = layer->scopedFocusItem())
+            inner->setFocus(false);
+        if (layer->hasFocus())
+            layer->setFocus(false);
     }
+    QQuickItem *focus = focusedIn(window);
     // Somewhere the user or the layer's action put it: it stays there. A focus scope with
     // nothing focused inside it (the loader that made the layer) holds nothing.
     if (focus && !focus->isFocusScope() && !within(layer, focus))
