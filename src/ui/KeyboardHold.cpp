@@ -2,6 +2,8 @@
 
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace {
 
 QList<const KeyboardHold *> &holdsTaken()
@@ -128,13 +130,21 @@ void KeyboardHold::release()
             layer->setFocus(false);
     }
     QQuickItem *focus = focusedIn(window);
-    // Somewhere the user or the layer's action put it: it stays there. A focus scope with
-    // nothing focused inside it (the loader that made the layer) holds nothing.
-    if (focus && !focus->isFocusScope() && !within(layer, focus))
+    // Somewhere the user or the layer's action put it, or another layer holds it: it stays
+    // there. A focus scope with nothing focused inside it (the loader that made the layer)
+    // holds nothing.
+    const auto heldElsewhere = [focus] {
+        return std::any_of(holdsTaken().cbegin(), holdsTaken().cend(),
+                           [focus](const KeyboardHold *other) { return other->holds(focus); });
+    };
+    if (focus && !within(layer, focus) && (!focus->isFocusScope() || heldElsewhere()))
         return;
     for (const QPointer<QQuickItem> &item : before) {
+        // A layer beneath that has gone too (no longer shown) holds nothing any more.
+        const auto *itsHold =
+            item ? item->findChild<KeyboardHold *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (item && item->window() == window && !within(layer, item) && item->isVisible() &&
-            item->isEnabled()) {
+            item->isEnabled() && (!itsHold || itsHold->m_holding)) {
             item->forceActiveFocus();
             return;
         }
