@@ -119,9 +119,12 @@ void KeyboardHold::release()
     const QList<QPointer<QQuickItem>> before = std::exchange(m_before, {});
     QQuickWindow *window = m_window;
     QQuickItem *layer = m_layer;
-    if (!window)
+    // Taken out of its window with its parent (the window closing, the screen holding it
+    // unloaded): nothing is left to type into. Taken out alone (a loader unloading it), it
+    // gives the keyboard back.
+    if (!window || !layer || (layer->window() != window && layer->parentItem()))
         return;
-    if (layer && layer->window() == window) {
+    if (layer->window() == window) {
         // A layer that went keeps nothing: what is typed next reaches no hidden field, and a
         // layer shown again starts with none of its fields focused.
         if (QQuickItem *inner = layer->scopedFocusItem())
