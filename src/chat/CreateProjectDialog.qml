@@ -3,10 +3,10 @@ import Lanternfox
 
 // The chat screen's create-project dialog: names a new project and puts the open chat into
 // it. Edits the dialog state's name, which keeps itself within 50 characters; the screen's
-// controller turns it into a project.
+// controller turns it into a project. The field waits for a click before it takes the
+// keyboard.
 ProjectDialogFrame {
     id: dialog
-    initialFocusItem: field
     objectName: "createProjectDialog"
 
     property CreateProjectDialogState dialogState

@@ -3,10 +3,10 @@ import Lanternfox
 
 // Names a chat. The caller owns the text: it binds `text` and takes each edit, already cut to
 // 50 characters, from textEdited(); "Rename" stays disabled while the text is blank. The
-// dialog never sets `text` itself, so each showing starts from what the caller gives.
+// dialog never sets `text` itself, so each showing starts from what the caller gives. The
+// field waits for a click before it takes the keyboard.
 ProjectDialogFrame {
     id: dialog
-    initialFocusItem: field
     objectName: "chatRenameDialog"
 
     property string text

@@ -1,12 +1,33 @@
 #include "ComposerKeyMonitor.h"
 
 #include "ComposerController.h"
+#include "ui/OverlayChanges.h"
 #include "ui/OverlayPresence.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(parent) {}
+namespace {
+
+// The composer field of any composer that had the keyboard last: the chat screen puts the
+// conversation's composer in place of its empty state's as the first message goes out.
+QPointer<QQuickItem> &lastFieldWithTheKeyboard()
+{
+    static QPointer<QQuickItem> field;
+    return field;
+}
+
+} // namespace
+
+ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(parent)
+{
+    // An overlay that never held the keyboard may be the last to go: the field's turn then.
+    connect(OverlayChanges::instance(), &OverlayChanges::changed, this, [this] {
+        if (m_overlayTookFieldFocus)
+            QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,
+                                      Qt::QueuedConnection);
+    });
+}
 
 bool ComposerKeyMonitor::focusIsInOverlay() const
 {
@@ -25,14 +46,22 @@ bool ComposerKeyMonitor::focusIsInOverlay() const
 bool ComposerKeyMonitor::focusIsNowhere() const
 {
     // Where the keyboard falls when the item holding it goes: the window, or a scope (the
-    // loader that made the alert, a screen) with nothing focused inside it.
+    // loader that made the alert, a screen) with nothing focused inside it, or only a layer
+    // on its way out (disabled or hidden).
     const QQuickItem *focus = watchedWindow() ? watchedWindow()->activeFocusItem() : nullptr;
-    return !focus || (focus != m_field && focus->isFocusScope() && !focus->scopedFocusItem());
+    if (!focus)
+        return true;
+    const QQuickItem *scoped = focus->scopedFocusItem();
+    return focus != m_field && focus->isFocusScope() &&
+           (!scoped || !scoped->isVisible() || !scoped->isEnabled());
 }
 
 void ComposerKeyMonitor::itemChange(ItemChange change, const ItemChangeData &value)
 {
     WindowEventWatcher::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemEnabledHasChanged)
+        QMetaObject::invokeMethod(this, &ComposerKeyMonitor::takeOverFromAnotherComposer,
+                                  Qt::QueuedConnection);
     if (change != ItemSceneChange)
         return;
     disconnect(m_focusWatch);
@@ -48,6 +77,7 @@ void ComposerKeyMonitor::followFocus()
     if (!window || !m_field)
         return;
     if (window->activeFocusItem() == m_field) {
+        lastFieldWithTheKeyboard() = m_field;
         m_fieldHadFocus = true;
         m_overlayTookFieldFocus = false;
     } else if (focusIsInOverlay()) {
@@ -57,11 +87,14 @@ void ComposerKeyMonitor::followFocus()
         // Another window (a save dialog) has the keyboard for a while: this window keeps where
         // its focus lies and gives it back on return, so nothing moved here.
     } else if (focusIsNowhere()) {
-        m_fieldHadFocus = false;
+        // The field keeps its claim: the keyboard passes through its scope on its way into an
+        // overlay (an alert forcing it to itself).
         // Once the overlay is gone: it may still be on its way out.
         if (m_overlayTookFieldFocus)
             QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,
                                       Qt::QueuedConnection);
+        else
+            takeOverFromAnotherComposer();
     } else {
         // Another control took the keyboard: it stays there.
         m_fieldHadFocus = m_overlayTookFieldFocus = false;
@@ -80,6 +113,18 @@ void ComposerKeyMonitor::giveTheFieldItsFocusBack()
         // Also while another window has the keyboard, when the window tells no change.
         m_fieldHadFocus = true;
     }
+}
+
+void ComposerKeyMonitor::takeOverFromAnotherComposer()
+{
+    const QQuickItem *last = lastFieldWithTheKeyboard();
+    if (!m_field || !last || last == m_field || last->window() != watchedWindow())
+        return;
+    // The other field still shows and keeps its claim; or the keyboard went elsewhere.
+    if ((last->isVisible() && last->isEnabled()) || !focusIsNowhere())
+        return;
+    if (isVisible() && isEnabled() && m_field->isVisible() && m_field->isEnabled())
+        m_field->forceActiveFocus();
 }
 
 bool ComposerKeyMonitor::eventFilter(QObject *watched, QEvent *event)

@@ -13,8 +13,9 @@ class ComposerController;
 // composer, it acts only while the composer is shown (effectively visible) and stands aside
 // while any alert, dialog, sheet or card is shown over the window (OverlayPresence), whatever
 // layer draws it, or while the popup layer holds the focus; the application state's overlays
-// are the controller's to check. An overlay that took the keyboard from the field gives it back
-// when it goes and leaves it nowhere, so what is typed next lands in the draft again.
+// are the controller's to check. An overlay that took the keyboard from the field and left it
+// nowhere gives it back once the last overlay has gone, so what is typed next lands in the
+// draft again; so does a composer shown in place of another whose field had it.
 class ComposerKeyMonitor : public WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +48,8 @@ private:
     bool focusIsNowhere() const;
     void followFocus();
     void giveTheFieldItsFocusBack();
+    // Another composer's field had the keyboard and went (hidden, disabled): this one takes it.
+    void takeOverFromAnotherComposer();
 
     QPointer<ComposerController> m_controller;
     QPointer<QQuickItem> m_overlayLayer;

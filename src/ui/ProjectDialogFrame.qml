@@ -5,9 +5,9 @@ import Lanternfox
 // it is given and a centred 360-point card with icon, title, subtitle, close button and the
 // dialog's own controls (the children declared inside it, laid out top to bottom in the
 // card's 328-point inner width). A click on the backdrop or the close button emits
-// cancel(); the frame never closes itself and has no keyboard shortcut. A dialog may name a
-// field as initialFocusItem: each showing then gives it the keyboard; without one, no field
-// has it until the user clicks into one, and what is typed meanwhile reaches nothing behind.
+// cancel(); the frame never closes itself and has no keyboard shortcut. No field has the
+// keyboard until the user clicks into one; what is typed meanwhile reaches nothing behind,
+// and when the dialog goes the keyboard is back where it was before (ModalLayer).
 //     ProjectDialogFrame { icon: "pen"; title: "Rename Chat"; subtitle: "..."; onCancel: ... }
 ModalLayer {
     id: frame
@@ -19,25 +19,10 @@ ModalLayer {
     property string subtitle
     readonly property real innerWidth: 328
     default property alias content: contentColumn.data
-    // Takes the keyboard whenever the dialog shows; none: the dialog holds it, and keeps it.
-    property Item initialFocusItem: null
 
     signal cancel
 
     shown: frame.visible
-
-    function focusInitialItem() {
-        if (!frame.initialFocusItem)
-            return;
-        if (frame.visible)
-            frame.initialFocusItem.forceActiveFocus();
-        else if (frame.initialFocusItem.activeFocus)
-            // A hidden field keeps the keyboard otherwise, and would take what is typed next.
-            frame.initialFocusItem.focus = false;
-    }
-    // Dialogs made for one showing are visible when complete; kept ones turn visible.
-    Component.onCompleted: frame.focusInitialItem()
-    onVisibleChanged: frame.focusInitialItem()
 
     Rectangle {
         objectName: "dialogBackdrop"

@@ -565,6 +565,106 @@ private slots:
         QTRY_VERIFY(!layerItem(layer));
     }
 
+    // The chat screen's own composer field, clicked into and typed into as a user does.
+    QQuickItem *typingInTheComposer()
+    {
+        QQuickItem *composer = TestSupport::findIn(currentScreenView(), "emptyStateComposer");
+        QQuickItem *field = composer ? TestSupport::findIn(composer, "composerField") : nullptr;
+        if (!field || !host->click(field) || !host->typeText(QStringLiteral("Hi")))
+            return nullptr;
+        return field;
+    }
+
+    // Each card takes the keyboard from the composer and gives it back as it goes: what is
+    // typed while it fades out and after lands in the draft. So it does when another overlay
+    // closes before the card (an alert that held the keyboard) or after it (the window's
+    // loader, which never held it).
+    void theComposerHasTheKeyboardBackAfterEachCard_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("closer"); // the card's own control
+        QTest::addColumn<QString>("other");  // an overlay raised before the card
+        QTest::newRow("how to use") << "howToUseLayer"
+                                    << "howToUseCloseButton"
+                                    << "";
+        QTest::newRow("launch at login") << "launchAtLoginLayer"
+                                         << "launchAtLoginGotItButton"
+                                         << "";
+        QTest::newRow("milestone") << "milestoneLayer"
+                                   << "milestoneCloseButton"
+                                   << "";
+        QTest::newRow("review") << "reviewPromptLayer"
+                                << "reviewPromptNotNowButton"
+                                << "";
+        QTest::newRow("up to date") << "updateLayer"
+                                    << "updatePrimaryButton"
+                                    << "";
+        QTest::newRow("an alert, then the review card") << "reviewPromptLayer"
+                                                        << "reviewPromptNotNowButton"
+                                                        << "alertLayer";
+        QTest::newRow("the window's loader under a card") << "milestoneLayer"
+                                                          << "milestoneCloseButton"
+                                                          << "loaderLayer";
+    }
+    void theComposerHasTheKeyboardBackAfterEachCard()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, closer);
+        QFETCH(QString, other);
+        QVERIFY(load(0));
+        QQuickItem *field = typingInTheComposer();
+        QVERIFY(field);
+        const auto draft = [field] { return field->property("text").toString(); };
+        QCOMPARE(draft(), QString("Hi"));
+
+        if (other == "alertLayer")
+            main->presentAlert(QStringLiteral("Couldn't Save"), QStringLiteral("No room."));
+        else if (other == "loaderLayer")
+            main->setShowAppLoader(true);
+        if (!other.isEmpty())
+            QTRY_VERIFY(layerItem(other));
+        if (card == "howToUseLayer") {
+            host->click(entry(QStringLiteral("entryHowToUse")));
+        } else if (card == "launchAtLoginLayer") {
+            main->setShowLaunchAtLoginIntro(true);
+        } else if (card == "milestoneLayer") {
+            main->setMilestoneToShow(100);
+        } else if (card == "reviewPromptLayer") {
+            QVERIFY(ReviewPrompt::shared().requestReview());
+        } else {
+            UpdateUIState upToDate;
+            upToDate.kind = UpdateUIState::Kind::NotFound;
+            AppUpdateManager::shared().setState(upToDate);
+        }
+        QTRY_VERIFY(layerItem(card));
+        QTRY_COMPARE(find(card)->opacity(), 1.0);
+        QVERIFY(!field->hasActiveFocus());
+        QVERIFY(host->typeText(QStringLiteral("x"))); // reaches nothing under the card
+        QCOMPARE(draft(), QString("Hi"));
+
+        if (other == "alertLayer") {
+            host->click(layerItem(other)->findChild<QQuickItem *>("alertOkButton"));
+            QTRY_VERIFY(!layerItem(other));
+        }
+        QVERIFY(host->click(TestSupport::findIn(layerItem(card), closer)));
+        QString typed = QStringLiteral("Hi");
+        if (other != "loaderLayer") {
+            // Mostly while the card fades out; on a slow machine perhaps after.
+            QVERIFY(host->typeText(QStringLiteral(" there")));
+            typed += QStringLiteral(" there");
+            QCOMPARE(draft(), typed);
+        }
+        QTRY_VERIFY(!layerItem(card));
+        if (other == "loaderLayer") {
+            main->setShowAppLoader(false);
+            QTRY_VERIFY(!layerItem(other));
+        }
+        TestSupport::processPendingEvents();
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(host->typeText(QStringLiteral("!")));
+        QCOMPARE(draft(), typed + "!");
+    }
+
     void welcomeContinueRecordsTheAcknowledgement()
     {
         QVERIFY(load(0, false));

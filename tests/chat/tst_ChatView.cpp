@@ -232,6 +232,53 @@ private slots:
         QVERIFY(find("messageList")->property("count").toInt() == 2);
     }
 
+    // The keyboard stays in the composer from the first message on: the conversation's field
+    // takes it from the empty state's as the message goes, and a click on a control of the
+    // composer (Stop while the reply streams, a chip, send) leaves it there.
+    void theComposerKeepsTheKeyboardThroughItsControls()
+    {
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        chat->setChunkInterval(60000); // the reply holds on until stopped
+        host->click(find("composerField"));
+        host->typeText("Tell me more");
+        host->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(session()->isStreaming());
+        QTRY_VERIFY(shown("chatComposer"));
+        QQuickItem *composer = find("chatComposer");
+        QQuickItem *field = TestSupport::findIn(composer, "composerField");
+        QVERIFY(field);
+        const auto draft = [field] { return field->property("text").toString(); };
+        // The conversation's composer took over from the empty state's.
+        QVERIFY(host->typeText("Next"));
+        QCOMPARE(draft(), QString("Next"));
+
+        QVERIFY(host->click(TestSupport::findIn(composer, "sendButton"))); // Stop
+        QTRY_VERIFY(!session()->isStreaming());
+        QVERIFY(host->typeText(" one"));
+        QCOMPARE(draft(), QString("Next one"));
+
+        QVERIFY(host->click(TestSupport::findIn(composer, "webSearchChip")));
+        QVERIFY(host->typeText(","));
+        QCOMPARE(draft(), QString("Next one,"));
+        QVERIFY(host->click(TestSupport::findIn(composer, "plusButton")));
+        QTRY_VERIFY(
+            composer->property("controller").value<QObject *>()->property("showPlusMenu").toBool());
+        QVERIFY(host->click(TestSupport::findIn(composer, "plusButton")));
+        QTRY_VERIFY(!composer->property("controller")
+                         .value<QObject *>()
+                         ->property("showPlusMenu")
+                         .toBool());
+        QVERIFY(host->typeText(" so"));
+        QCOMPARE(draft(), QString("Next one, so"));
+
+        chat->setChunkInterval(40);
+        QVERIFY(host->click(TestSupport::findIn(composer, "sendButton")));
+        QTRY_COMPARE(draft(), QString());
+        QVERIFY(host->typeText("Then"));
+        QCOMPARE(draft(), QString("Then"));
+    }
+
     // A chat whose stored messages cannot be read says so, and where their bytes were kept,
     // instead of opening empty without a word.
     void unreadableChatSaysWhereItsMessagesAre()
@@ -374,8 +421,14 @@ private slots:
         QTRY_VERIFY(shown("chatRenameDialog"));
         QVERIFY(app().isLocalDialogPresented());
         QCOMPARE(screen()->renameText(), QString("Old name"));
-        // The field has the keyboard as the dialog opens: no click into it first.
-        QTRY_VERIFY(find("chatNameField")->hasActiveFocus());
+        // The dialog sets no keyboard focus of its own: what is typed before a click into the
+        // field reaches nothing.
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(!find("chatNameField")->hasActiveFocus());
+        host->typeText("?");
+        QCOMPARE(screen()->renameText(), QString("Old name"));
+        host->click(find("chatNameField"));
+        QVERIFY(find("chatNameField")->hasActiveFocus());
         host->pressKey(Qt::Key_End);
         host->typeText(" and new");
         host->click(find("renameButton"));
@@ -913,8 +966,15 @@ Item {
         QTRY_VERIFY(shown("createProjectDialog"));
         QVERIFY(app().isLocalDialogPresented());
         QCOMPARE(find("createProjectButton")->opacity(), 0.6);
-        // The field has the keyboard as the dialog opens: no click into it first.
-        QTRY_VERIFY(find("projectNameField")->hasActiveFocus());
+        // The dialog sets no keyboard focus of its own: typed before a click into the field,
+        // nothing lands, neither there nor in the composer behind it.
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(!find("projectNameField")->hasActiveFocus());
+        host->typeText("xy");
+        QCOMPARE(dialog->name(), QString());
+        QCOMPARE(session()->inputText(), QString());
+        host->click(find("projectNameField"));
+        QVERIFY(find("projectNameField")->hasActiveFocus());
         host->typeText("  Travel ");
         QCOMPARE(find("projectNameCounter")->property("text").toString(), QString("9/50"));
         dialog->setName(QString(80, QLatin1Char('x')));

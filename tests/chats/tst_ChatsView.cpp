@@ -324,9 +324,9 @@ private slots:
         QVERIFY(rowTitles().contains("Gone soon")); // until the next reload
     }
 
-    // The rename dialog, opened by clicks, gives its field the keyboard each time it shows:
-    // typing goes in without a click into the field.
-    void renameFieldTakesTheKeyboard()
+    // The rename dialog, opened by clicks, sets no keyboard focus of its own: what is typed
+    // before a click into its field reaches nothing, and after the click it lands there.
+    void renameFieldWaitsForAClick()
     {
         const QDateTime now = QDateTime::currentDateTime();
         storeChat("First", now.addSecs(-60));
@@ -335,9 +335,15 @@ private slots:
         for (const QString title : {"First", "Second"}) {
             QVERIFY(choose(title, "renameEntry"));
             QTRY_VERIFY(shown("chatRenameDialog"));
+            QVERIFY(host->waitForSettledScene());
             // The dialogs are made when first asked for.
             QQuickItem *field = find("chatNameField");
-            QTRY_VERIFY(field->hasActiveFocus());
+            QVERIFY(!field->hasActiveFocus());
+            host->typeText("?");
+            QCOMPARE(model()->renameText(), title);
+            host->click(field);
+            QVERIFY(field->hasActiveFocus());
+            host->pressKey(Qt::Key_End);
             host->typeText("!");
             QCOMPARE(model()->renameText(), title + "!");
             host->click(TestSupport::findIn(find("chatRenameDialog"), "dialogCloseButton"));
@@ -770,7 +776,8 @@ private slots:
 
     // A click in a row's empty middle opens the chat, conversation included.
     // A dialog over the list takes every click and key its controls leave: a click on its
-    // backdrop over a row only closes it, and typing reaches the search field behind it never.
+    // backdrop over a row only closes it, and typing reaches the search field behind it only
+    // once the dialog has gone.
     void aDialogTakesWhatItsControlsLeave_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -813,6 +820,9 @@ private slots:
         QTRY_VERIFY(!shown(dialog));
         QVERIFY(host->waitForSettledScene());
         QVERIFY(!app.main->selectedChat());
+        // The search field has the keyboard back.
+        host->typeText("Fi");
+        QCOMPARE(search->property("text").toString(), QString("Fi"));
     }
 
     void rowClickOpensChat()

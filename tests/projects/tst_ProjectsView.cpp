@@ -816,7 +816,8 @@ private slots:
 
     // A dialog over the grid or a project's page takes every click and key its controls
     // leave: a click on its backdrop over the card or the header's back button only closes it,
-    // and typing reaches no search field behind it.
+    // and typing reaches no search field behind it; once it has gone, the search field that
+    // had the keyboard has it again.
     void aDialogTakesWhatItsControlsLeave_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -886,6 +887,9 @@ private slots:
         QCOMPARE(vm()->property("selectedProjectID").toString().isEmpty(), !onPage);
         QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
         QVERIFY(ChatDataService::shared().loadSession(chat));
+        // The search field has the keyboard back.
+        host->typeText("Al");
+        QCOMPARE(search->property("text").toString(), QString("Al"));
     }
 
     // The name field of the naming dialogs: typing and pasting past the limit.

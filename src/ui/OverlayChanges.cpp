@@ -1,0 +1,7 @@
+#include "OverlayChanges.h"
+
+OverlayChanges *OverlayChanges::instance()
+{
+    static OverlayChanges changes;
+    return &changes;
+}
