@@ -30,9 +30,12 @@ Item {
             return RemoteImageSource.Loading
         return item.status === Image.Ready ? RemoteImageSource.Ready : RemoteImageSource.Error
     }
-    // The image's own size once it is loaded, else 0.
-    readonly property real naturalWidth: root.status === RemoteImageSource.Ready ? content.implicitWidth : 0
-    readonly property real naturalHeight: root.status === RemoteImageSource.Ready ? content.implicitHeight : 0
+    // The image's own size once it is loaded, else 0. Read from the picture, not the loader:
+    // the loader takes its implicit size anew whenever it is resized, so a user that sizes
+    // this view by these would resize it while they are being set, a binding loop (an
+    // animated picture is ready the moment it is made).
+    readonly property real naturalWidth: root.status === RemoteImageSource.Ready ? (content.item as Item).implicitWidth : 0
+    readonly property real naturalHeight: root.status === RemoteImageSource.Ready ? (content.item as Item).implicitHeight : 0
 
     implicitWidth: root.naturalWidth
     implicitHeight: root.naturalHeight

@@ -85,6 +85,60 @@ private slots:
         const int shownAgain = content->property("currentFrame").toInt();
         QTRY_VERIFY(content->property("currentFrame").toInt() != shownAgain);
     }
+
+    // An animated picture is ready the moment it is made, so a view sized by its picture
+    // takes that size while its loader is being resized: shown once downloaded and again
+    // from the cache (ready before the view is complete), laid out as its users lay it out,
+    // it gets its size without a binding loop (a warning fails the test).
+    void anAnimatedPictureSizesItsViewDownloadedAndCached_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("at its own size") << QString() << QSizeF(96, 64);
+        QTest::newRow("filling its frame")
+            << QStringLiteral("implicitWidth: 0; implicitHeight: 0; width: 90; height: 60")
+            << QSizeF(90, 60);
+        QTest::newRow("fitted to a narrower width, as in text")
+            << QStringLiteral(
+                   "readonly property bool sized: naturalWidth > 0 && naturalHeight > 0\n"
+                   "width: sized ? Math.min(48, naturalWidth) : 240\n"
+                   "height: sized ? width * naturalHeight / naturalWidth : 135")
+            << QSizeF(48, 32);
+    }
+    void anAnimatedPictureSizesItsViewDownloadedAndCached()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QSizeF, size);
+        // An address of its own per row, each shown twice.
+        const QString url = server.httpBase().toString() +
+                            QStringLiteral("/media/sample.gif?again") +
+                            QString::number(qHash(layout));
+        const QString qml = QStringLiteral("import QtQuick\nimport Lanternfox\n"
+                                           "Item {\n"
+                                           "    RemoteImage {\n"
+                                           "        objectName: \"picture\"\n"
+                                           "        source: \"%1\"\n"
+                                           "        %2\n"
+                                           "    }\n"
+                                           "}\n")
+                                .arg(url, layout);
+        for (const bool again : {false, true}) {
+            TestSupport::QmlTestHost host;
+            QVERIFY2(host.loadText(qml, QSize(200, 200)), qPrintable(host.lastError()));
+            QQuickItem *picture = host.find(QStringLiteral("picture"));
+            QVERIFY(picture);
+            auto *source = picture->findChild<QObject *>(QStringLiteral("remoteImageSource"));
+            QVERIFY(source);
+            // RemoteImageSource.Ready at once from the cache, else Loading.
+            QCOMPARE(source->property("status").toInt(), again ? 2 : 1);
+            QTRY_COMPARE(picture->property("status").toInt(), 2);
+            QVERIFY(host.waitForSettledScene());
+            QCOMPARE(picture->size(), size);
+            QQuickItem *content = findIn(picture, "remoteImageContent");
+            QVERIFY(content);
+            QVERIFY(content->property("frameCount").toInt() > 1);
+        }
+    }
 };
 
 LANTERNFOX_TEST_MAIN(TestRemoteImageView)
