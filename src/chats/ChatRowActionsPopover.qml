@@ -15,8 +15,7 @@ AppPopover {
     // place the card off its button.
     width: 200 + popover.leftPadding + popover.rightPadding
     visible: popover.row.showActionsPopover
-    // Focused while open, so that Escape reaches it.
-    focus: true
+    holdsKeyboard: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     onClosed: popover.row.showActionsPopover = false
 

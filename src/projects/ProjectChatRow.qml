@@ -113,6 +113,7 @@ Item {
             id: actions
             arrowEdge: PopoverPlacement.Top
             visible: rowController.showActionsPopover
+            holdsKeyboard: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
             onClosed: rowController.showActionsPopover = false
 

@@ -77,6 +77,7 @@ Item {
                 arrowEdge: PopoverPlacement.Top
                 width: 180
                 visible: pageController.showActionsPopover
+                holdsKeyboard: true
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                 onClosed: pageController.showActionsPopover = false
                 contentItem: Column {

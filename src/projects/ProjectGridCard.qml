@@ -109,6 +109,7 @@ Item {
                     arrowEdge: PopoverPlacement.Top
                     width: 180
                     visible: card.showActionsPopover
+                    holdsKeyboard: true
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     onClosed: card.showActionsPopover = false
                     contentItem: Column {

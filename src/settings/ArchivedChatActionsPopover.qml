@@ -17,8 +17,7 @@ AppPopover {
 
     arrowEdge: PopoverPlacement.Top
     width: 180 + actions.leftPadding + actions.rightPadding
-    // Focused while open, so that Escape reaches it.
-    focus: true
+    holdsKeyboard: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
     contentItem: Column {

@@ -5,7 +5,10 @@ import Lanternfox
 // A popover hung on its parent (the anchor): a rounded card with an arrow on the anchor's
 // asked-for edge, turned to the other side when the window has no room there (see
 // PopoverPlacement), and a soft shadow. Its user binds `visible` to its own state and clears
-// that state in onClosed.
+// that state in onClosed. A menu sets holdsKeyboard: while open it holds the keyboard, so
+// Escape reaches it and typing reaches nothing behind it, and gives it back when it goes, to
+// where it was before or, when one of its entries opened a dialog, once that dialog goes
+// (KeyboardHold, as a layer does).
 Popup {
     id: popover
 
@@ -16,6 +19,14 @@ Popup {
     readonly property int shownEdge: placement.edge
     // The window's overlay, which spans the whole window.
     readonly property Item overlayItem: Overlay.overlay
+    property bool holdsKeyboard: false
+
+    // In the popup's own item, which background and content share; it goes before the popup
+    // leaves the window, while the keyboard can still be handed back.
+    KeyboardHold {
+        parent: popover.background ? popover.background.parent : null
+        active: popover.holdsKeyboard && popover.opened
+    }
 
     PopoverPlacement {
         id: placement

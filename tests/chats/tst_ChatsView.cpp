@@ -825,6 +825,63 @@ private slots:
         QCOMPARE(search->property("text").toString(), QString("Fi"));
     }
 
+    // A row's menu holds the keyboard while it is open, so Escape reaches it; once it has gone
+    // (Escape, a click beside it, or the dialog one of its entries opened, cancelled), the
+    // search field that had the keyboard has it again.
+    void aRowMenuGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("entry");   // the one chosen, if any
+        QTest::addColumn<QString>("leaving"); // Escape, a click beside, or the entry's dialog
+        QTest::newRow("escape") << QString() << "escape";
+        QTest::newRow("click beside") << QString() << "click";
+        QTest::newRow("rename, cancelled") << "renameEntry"
+                                           << "chatRenameDialog";
+        QTest::newRow("move, cancelled") << "moveEntry"
+                                         << "chatMoveProjectDialog";
+        QTest::newRow("delete, cancelled") << "deleteEntry"
+                                           << "chatDeleteConfirmationDialog";
+    }
+    void aRowMenuGivesTheKeyboardBack()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, leaving);
+        storeChat("First", QDateTime::currentDateTime());
+        QVERIFY(load());
+        QQuickItem *search = find("searchField");
+        QVERIFY(host->click(search));
+        host->typeText("Fi");
+        QCOMPARE(search->property("text").toString(), QString("Fi"));
+
+        QQuickItem *target = row("First");
+        QVERIFY(target);
+        QVERIFY(host->click(TestSupport::findIn(target, "rowMenuButton")));
+        QQuickItem *actions = nullptr;
+        QTRY_VERIFY((actions = target->findChild<QQuickItem *>("rowActions")) &&
+                    actions->isVisible());
+        QVERIFY(host->waitForPopupPlaced(actions));
+        QVERIFY(!search->hasActiveFocus());
+        host->typeText("z");
+        QCOMPARE(search->property("text").toString(), QString("Fi"));
+        if (entry.isEmpty()) {
+            if (leaving == "escape")
+                QVERIFY(host->pressKey(Qt::Key_Escape));
+            else
+                QVERIFY(host->click(find("chatCount")));
+            QTRY_VERIFY(!actions->isVisible());
+        } else {
+            QVERIFY(host->click(TestSupport::findIn(actions, entry)));
+            QTRY_VERIFY(shown(leaving));
+            QVERIFY(host->waitForSettledScene());
+            QVERIFY(!actions->isVisible());
+            QVERIFY(host->click(TestSupport::findIn(find(leaving), "dialogCloseButton")));
+            QTRY_VERIFY(!shown(leaving));
+        }
+        QVERIFY(host->waitForSettledScene());
+        host->typeText("rst");
+        QCOMPARE(search->property("text").toString(), QString("First"));
+        QCOMPARE(rowTitles(), QStringList{"First"});
+    }
+
     void rowClickOpensChat()
     {
         const QUuid id = storeChat("Open me", QDateTime::currentDateTime());

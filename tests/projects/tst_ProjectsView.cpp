@@ -892,6 +892,101 @@ private slots:
         QCOMPARE(search->property("text").toString(), QString("Al"));
     }
 
+    // A menu of the grid or a project's page holds the keyboard while it is open; once it has
+    // gone (Escape, a click beside it, or the dialog one of its entries opened, cancelled),
+    // the search field that had the keyboard has it again.
+    void aMenuGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("button");  // the menu's
+        QTest::addColumn<QString>("entry");   // the one chosen, or looked for
+        QTest::addColumn<QString>("leaving"); // Escape, a click beside, or the entry's dialog
+        QTest::addColumn<QString>("close");   // the dialog's close button
+        QTest::newRow("card: escape") << "projectCardActionsButton"
+                                      << "cardRenameAction"
+                                      << "escape" << QString();
+        QTest::newRow("card: rename") << "projectCardActionsButton"
+                                      << "cardRenameAction"
+                                      << "projectRenameDialog"
+                                      << "dialogCloseButton";
+        QTest::newRow("card: delete") << "projectCardActionsButton"
+                                      << "cardDeleteAction"
+                                      << "deleteProjectDialog"
+                                      << "deleteProjectCloseButton";
+        QTest::newRow("page: click beside") << "projectPageActionsButton"
+                                            << "pageRenameAction"
+                                            << "click" << QString();
+        QTest::newRow("page: rename") << "projectPageActionsButton"
+                                      << "pageRenameAction"
+                                      << "projectRenameDialog"
+                                      << "dialogCloseButton";
+        QTest::newRow("chat: escape") << "chatRowMoreButton"
+                                      << "rowRenameAction"
+                                      << "escape" << QString();
+        QTest::newRow("chat: click beside") << "chatRowMoreButton"
+                                            << "rowRenameAction"
+                                            << "click" << QString();
+        QTest::newRow("chat: rename") << "chatRowMoreButton"
+                                      << "rowRenameAction"
+                                      << "projectChatRenameDialog"
+                                      << "dialogCloseButton";
+        QTest::newRow("chat: move") << "chatRowMoreButton"
+                                    << "rowChangeProjectAction"
+                                    << "projectChatMoveDialog"
+                                    << "dialogCloseButton";
+        QTest::newRow("chat: delete") << "chatRowMoreButton"
+                                      << "rowDeleteAction"
+                                      << "projectChatDeleteDialog"
+                                      << "dialogCloseButton";
+    }
+    void aMenuGivesTheKeyboardBack()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, entry);
+        QFETCH(QString, leaving);
+        QFETCH(QString, close);
+        const QUuid alpha = ProjectDataService::shared().createProject("Alpha");
+        const QUuid chat = storeChat("Talk", alpha, 1);
+        QVERIFY(load());
+        QTRY_VERIFY(card("Alpha"));
+        const bool onPage = button != "projectCardActionsButton";
+        if (onPage) {
+            QVERIFY(host->click(card("Alpha")));
+            QTRY_VERIFY(row(chat));
+        }
+        QQuickItem *search =
+            TestSupport::findIn(find(onPage ? "chatSearch" : "projectSearch"), "searchField");
+        QVERIFY(host->click(search));
+        host->typeText("A");
+
+        // The page's menu is found from the page; a card's or a row's from its owner.
+        QQuickItem *owner = button == "projectCardActionsButton" ? card("Alpha")
+                            : button == "chatRowMoreButton"      ? row(chat)
+                                                                 : nullptr;
+        QVERIFY(host->click(owner ? TestSupport::findIn(owner, button) : find(button)));
+        QQuickItem *chosen = nullptr;
+        QTRY_VERIFY((chosen = owner ? owner->findChild<QQuickItem *>(entry) : find(entry)) &&
+                    chosen->isVisible() && chosen->width() > 0);
+        QVERIFY(host->waitForPopupPlaced(chosen));
+        QVERIFY(!search->hasActiveFocus());
+        host->typeText("z");
+        QCOMPARE(search->property("text").toString(), QString("A"));
+        if (leaving == "escape") {
+            QVERIFY(host->pressKey(Qt::Key_Escape));
+        } else if (leaving == "click") {
+            QVERIFY(host->click(find("chatCount")));
+        } else {
+            QVERIFY(host->click(chosen));
+            QTRY_VERIFY(shown(leaving));
+            QVERIFY(host->waitForSettledScene());
+            QVERIFY(host->click(TestSupport::findIn(find(leaving), close)));
+            QTRY_VERIFY(!shown(leaving));
+        }
+        QTRY_VERIFY(!chosen->isVisible());
+        QVERIFY(host->waitForSettledScene());
+        host->typeText("l");
+        QCOMPARE(search->property("text").toString(), QString("Al"));
+    }
+
     // The name field of the naming dialogs: typing and pasting past the limit.
     void nameFieldCutsAtTheLimit_data()
     {

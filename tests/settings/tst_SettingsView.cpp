@@ -632,6 +632,52 @@ private slots:
         QVERIFY(ChatDataService::shared().loadSession(uuid(3)));
     }
 
+    // An archived chat's menu holds the keyboard while it is open; once it has gone (Escape, a
+    // click beside it, or the confirmation its Delete opened, cancelled), the search field
+    // that had the keyboard has it again.
+    void archivedMenuGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("click beside") << "click";
+        QTest::newRow("delete, cancelled") << "delete";
+    }
+    void archivedMenuGivesTheKeyboardBack()
+    {
+        QFETCH(QString, leaving);
+        storeChat(1, "Lamp wiring", -120);
+        state->setArchivedChatIDs({uuid(1)});
+        load();
+        selectRow(1);
+        QTRY_VERIFY(rowTitled("Lamp wiring"));
+        QQuickItem *search = find("archivedSearchField");
+        QVERIFY(host->click(search));
+        host->typeText("La");
+
+        QVERIFY(host->click(find("archivedChatMenuButton")));
+        QTRY_VERIFY(shown("archivedChatActions"));
+        QVERIFY(host->waitForPopupPlaced(find("archivedChatActions")));
+        QVERIFY(!search->hasActiveFocus());
+        host->typeText("z");
+        QCOMPARE(search->property("text").toString(), QString("La"));
+        if (leaving == "escape") {
+            QVERIFY(host->pressKey(Qt::Key_Escape));
+        } else if (leaving == "click") {
+            QVERIFY(host->click(find("archivedCount")));
+        } else {
+            QVERIFY(host->click(find("deleteAction")));
+            QTRY_VERIFY(shown("dataControlConfirmationDialog"));
+            QVERIFY(host->waitForSettledScene());
+            QVERIFY(host->click(find("dialogCloseButton")));
+            QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
+        }
+        QTRY_VERIFY(!shown("archivedChatActions"));
+        QVERIFY(host->waitForSettledScene());
+        host->typeText("mp");
+        QCOMPARE(search->property("text").toString(), QString("Lamp"));
+        QVERIFY(ChatDataService::shared().loadSession(uuid(1)));
+    }
+
     void aSearchLeavesNoRowHalfBuilt_data()
     {
         QTest::addColumn<bool>("archived"); // else the language picker
