@@ -50,6 +50,8 @@ struct MarkdownBlock {
     QString imageUrl;                         // Image: an allowed http(s) address
     QString linkUrl;                          // Image inside an allowed link
     QList<MarkdownBlock> children;
+    // A piece of a long paragraph that the next block goes on with: no space between them.
+    bool continued = false;
 
     bool isContainer() const
     {
@@ -71,7 +73,7 @@ struct MarkdownBlock {
                language == o.language && ordered == o.ordered && tight == o.tight &&
                marker == o.marker && task == o.task && alignment == o.alignment &&
                header == o.header && columns == o.columns && lineCount == o.lineCount &&
-               imageUrl == o.imageUrl && linkUrl == o.linkUrl;
+               imageUrl == o.imageUrl && linkUrl == o.linkUrl && continued == o.continued;
     }
     bool operator==(const MarkdownBlock &o) const
     {

@@ -42,6 +42,8 @@ QVariant MarkdownBlockModel::data(const QModelIndex &index, int role) const
         return b.imageUrl;
     case LinkUrlRole:
         return b.linkUrl;
+    case ContinuedRole:
+        return b.continued;
     case BlocksRole:
         return QVariant::fromValue<QObject *>(m_children.at(index.row()));
     default:
@@ -55,7 +57,8 @@ QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
             {LevelRole, "level"},         {LanguageRole, "language"}, {OrderedRole, "ordered"},
             {TightRole, "tight"},         {MarkerRole, "marker"},     {TaskRole, "task"},
             {AlignmentRole, "alignment"}, {HeaderRole, "header"},     {ColumnsRole, "columns"},
-            {ImageUrlRole, "imageUrl"},   {LinkUrlRole, "linkUrl"},   {BlocksRole, "blocks"}};
+            {ImageUrlRole, "imageUrl"},   {LinkUrlRole, "linkUrl"},   {BlocksRole, "blocks"},
+            {ContinuedRole, "continued"}};
 }
 
 MarkdownBlockModel *MarkdownBlockModel::makeChild(const MarkdownBlock &block)
@@ -108,6 +111,8 @@ bool MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype un
             roles << ImageUrlRole;
         if (old.linkUrl != now.linkUrl)
             roles << LinkUrlRole;
+        if (old.continued != now.continued)
+            roles << ContinuedRole;
         old = now;
         if (MarkdownBlockModel *child = m_children.at(row))
             child->update(now.children);

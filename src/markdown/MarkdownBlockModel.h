@@ -63,7 +63,8 @@ public:
         ColumnsRole,
         ImageUrlRole,
         LinkUrlRole,
-        BlocksRole, // the child model of a container, else null
+        BlocksRole,    // the child model of a container, else null
+        ContinuedRole, // the next row goes on with this one's paragraph
     };
 
     explicit MarkdownBlockModel(QObject *parent = nullptr);

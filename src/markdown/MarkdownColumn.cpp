@@ -189,7 +189,8 @@ void MarkdownColumn::setBlocks(MarkdownBlockModel *blocks)
                         else if (!r.made)
                             r.estimatedWidth = -1; // its text changed
                     }
-                    if (m_viewport)
+                    // A piece of a paragraph that goes on in the next row sits right above it.
+                    if (m_viewport || roles.contains(MarkdownBlockModel::ContinuedRole))
                         polish();
                 }),
             connect(m_blocks, &QAbstractItemModel::modelReset, this, &MarkdownColumn::rebuildRows),
@@ -453,8 +454,10 @@ void MarkdownColumn::setRowValues(QQuickItem *item, int row, const QList<int> &r
         write(item, s.imageUrl, b.imageUrl);
     if (changed(R::LinkUrlRole))
         write(item, s.linkUrl, b.linkUrl);
-    if (changed(R::HtmlRole))
+    if (changed(R::HtmlRole) && s.markup >= 0) {
         write(item, s.markup, b.html);
+        m_handedOver += b.html.size();
+    }
     if (changed(R::PlainTextRole)) {
         write(item, s.code, b.plainText);
         write(item, s.plainText, b.plainText);
@@ -743,6 +746,11 @@ void MarkdownColumn::layoutRows()
     bool anchored = !onScreen;
     qreal shift = 0;
     bool moreToMake = false;
+    // The space above the next row: none after a piece of a paragraph that it goes on with.
+    const auto gapAfter = [this](int row) {
+        return row >= 0 && m_blocks->blocks().at(row).continued ? 0 : m_spacing;
+    };
+    qreal gap = gapAfter(start - 1);
     for (int i = start; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
         const qreal above = y;
@@ -759,7 +767,7 @@ void MarkdownColumn::layoutRows()
                 row.estimate = m_estimator->height(block, rowWidth);
                 row.estimatedWidth = rowWidth;
             }
-            const qreal top = y + (first ? 0 : m_spacing);
+            const qreal top = y + (first ? 0 : gap);
             const bool nearSight = top + row.estimate >= m_visibleTop && top <= m_visibleBottom;
             const bool inSight = top + row.estimate >= m_viewTop && top <= viewBottom;
             // A frame makes what it has time for; the next frames make the rest, rows ahead
@@ -774,6 +782,7 @@ void MarkdownColumn::layoutRows()
                 if (row.estimate > 0) {
                     y = top + row.estimate;
                     first = false;
+                    gap = gapAfter(i);
                 }
                 passed(i, true);
                 continue;
@@ -796,8 +805,9 @@ void MarkdownColumn::layoutRows()
                    unmakeRow(i, rowWidth, margin)) {
             // Far below sight (the reader went back up): it stands in at its height.
             if (row.estimate > 0) {
-                y += (first ? 0 : m_spacing) + row.estimate;
+                y += (first ? 0 : gap) + row.estimate;
                 first = false;
+                gap = gapAfter(i);
             }
             passed(i, true);
             continue;
@@ -808,7 +818,7 @@ void MarkdownColumn::layoutRows()
             continue;
         }
         if (!first)
-            y += m_spacing;
+            y += gap;
         y += margin;
         if (!anchored && row.placed && child->y() < viewBottom &&
             child->y() + child->height() > m_viewTop) {
@@ -820,6 +830,7 @@ void MarkdownColumn::layoutRows()
         showRow(i, y + child->height() >= m_visibleTop && y <= m_visibleBottom);
         y += child->height() + margin;
         first = false;
+        gap = gapAfter(i);
         passed(i, true);
     }
     m_settled = settled;

@@ -94,6 +94,9 @@ public:
 
     // The item of a row (null while it is not made, or for a kind with no view).
     Q_INVOKABLE QQuickItem *itemAt(int row) const;
+    // Characters of rich text given to the rows' items so far: an item lays its text out
+    // whole again for each.
+    qsizetype handedOverLength() const { return m_handedOver; }
 
 signals:
     void spacingChanged();
@@ -217,4 +220,5 @@ private:
     // Rows leave and join the scene during the layout: not a change of children to react to.
     bool m_moving = false;
     QList<QMetaObject::Connection> m_modelConnections;
+    mutable qsizetype m_handedOver = 0;
 };

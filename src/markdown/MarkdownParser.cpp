@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -543,6 +544,96 @@ std::unique_ptr<cmark_node, NodeDeleter> parseDocument(const char *data, qsizety
     return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
 }
 
+// Whether text parsed from `at` on starts a paragraph there: a piece of a long paragraph may
+// begin at `at` only if it reads the same alone (a line such as "2. two" or four spaces
+// continues a paragraph, but would start a list or code on its own).
+bool startsParagraph(const char *data, qsizetype at, qsizetype size)
+{
+    constexpr qsizetype probe = 256;
+    if (at >= size || data[at] == ' ' || data[at] == '\t' || data[at] == '\n' || data[at] == '\r')
+        return false;
+    qsizetype end = at;
+    while (end < size && end - at < probe && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    while (end > at && (uchar(data[end]) & 0xC0) == 0x80 && end < size)
+        --end; // not inside a character
+    const auto doc = parseDocument(data + at, end - at);
+    cmark_node *first = cmark_node_first_child(doc.get());
+    return first && !cmark_node_next(first) && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH;
+}
+
+// Where a piece of a long paragraph that begins at `from` ends: at the start of its last line
+// that may begin a piece, within (from + limit / 2, from + limit]; else after a space in that
+// range; else at the limit (never inside a character). -1 when no place reads the same alone.
+qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype size)
+{
+    const qsizetype low = from + limit / 2;
+    const qsizetype high = std::min(size, from + limit);
+    int tries = 0;
+    for (qsizetype i = high; i > low && tries < 16; --i) {
+        if (data[i - 1] == '\n' || data[i - 1] == '\r') {
+            ++tries;
+            if (startsParagraph(data, i, size))
+                return i;
+        }
+    }
+    tries = 0;
+    for (qsizetype i = high; i > low && tries < 8; --i) {
+        if (data[i - 1] == ' ' && data[i] != ' ') {
+            ++tries;
+            if (startsParagraph(data, i, size))
+                return i;
+        }
+    }
+    qsizetype i = high;
+    for (tries = 0; i > low && tries < 8; --i) {
+        if ((uchar(data[i]) & 0xC0) == 0x80)
+            continue;
+        ++tries;
+        if (startsParagraph(data, i, size))
+            return i;
+    }
+    return -1;
+}
+
+// Where the last piece of a paragraph written in pieces begins: in the text (bytes) and
+// among the blocks.
+struct LastPiece {
+    qsizetype start = 0;
+    qsizetype block = 0;
+};
+
+// Writes the paragraph that `text` holds from `from` to `to` (bytes) in pieces, each parsed
+// alone, adding the bytes parsed to `fed`; nothing when it has no place to cut.
+std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text, qsizetype from,
+                                     qsizetype to, QList<Block> &out, qsizetype &fed)
+{
+    const char *d = text.constData();
+    QList<qsizetype> cuts{from};
+    while (to - cuts.last() > MarkdownParser::settleLength) {
+        const qsizetype end = pieceEnd(d, cuts.last(), MarkdownParser::settleLength, to);
+        if (end < 0)
+            break;
+        cuts.append(end);
+    }
+    if (cuts.size() == 1)
+        return std::nullopt;
+    cuts.append(to);
+    LastPiece last;
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        const qsizetype before = out.size();
+        last = {cuts.at(i), before};
+        const auto piece = parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
+        fed += cuts.at(i + 1) - cuts.at(i);
+        for (cmark_node *node = cmark_node_first_child(piece.get()); node;
+             node = cmark_node_next(node))
+            writer.block(node, out, 0);
+        if (out.size() > before && i + 2 < cuts.size())
+            out.last().continued = true;
+    }
+    return last;
+}
+
 } // namespace
 
 MarkdownParser::MarkdownParser(const MarkdownInlineStyle &style) : m_style(style) {}
@@ -613,6 +704,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     }
 
     auto doc = parseDocument(utf8.constData() + start, utf8.size() - start);
+    m_fedBytes += utf8.size() - start;
     BlockWriter writer(m_style);
     qsizetype newTailOffset = start;
     qsizetype newPrefixBlocks = prefixBlocks;
@@ -642,17 +734,45 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         if (previousStart > 0)
             tailLine = qMin(tailLine, previousStart);
     }
+    // A reused parse found no definition in its tail; a full one looks at the whole text.
+    const bool definitions = !reuse && mayHoldDefinition(utf8.constData(), utf8.size());
+    // Where lines start, found walking forward once through the text as the blocks come.
+    qsizetype lineAt = start;
+    int lineNumber = 1;
+    const auto lineStart = [&](int line) {
+        lineAt = offsetOfLine(utf8, lineAt, line - lineNumber + 1);
+        lineNumber = line;
+        return lineAt;
+    };
     for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
         if (node == tail) {
             newTailOffset = offsetOfLine(utf8, start, tailLine);
             newPrefixBlocks = blocks.size();
         }
+        // A paragraph longer than settleLength (a flood of lines, one endless line) is cut into
+        // pieces, each parsed alone, so that at the end of a growing text only its last piece
+        // is parsed again. A soft break at a cut shows as a line break.
+        const int firstLine = cmark_node_get_start_line(node);
+        if (cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH && !definitions && firstLine > 0 &&
+            firstLine >= lineNumber) {
+            const qsizetype from = lineStart(firstLine);
+            const qsizetype to = lineStart(cmark_node_get_end_line(node) + 1);
+            if (to - from > settleLength) {
+                if (const auto piece = writePieces(writer, utf8, from, to, blocks, m_fedBytes)) {
+                    if (node == tail) {
+                        newTailOffset = piece->start;
+                        newPrefixBlocks = piece->block;
+                    }
+                    continue;
+                }
+            }
+        }
         writer.block(node, blocks, 0);
     }
+    cmark_node *last = cmark_node_last_child(doc.get());
 
-    // A reused parse found no definition in its tail; a full one looks at the whole text.
     if (!reuse)
-        m_prefixHasDefinitions = mayHoldDefinition(utf8.constData(), utf8.size());
+        m_prefixHasDefinitions = definitions;
     m_reused = reuse ? prefixBlocks : 0;
     m_tailOffset = newTailOffset;
     m_prefixBlockCount = newPrefixBlocks;
@@ -661,7 +781,6 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     int fenceLength = 0;
     int fenceOffset = 0;
     char fenceChar = 0;
-    cmark_node *last = cmark_node_last_child(doc.get());
     if (last && last == tail && cmark_node_get_type(last) == CMARK_NODE_CODE_BLOCK &&
         cmark_node_get_fenced(last, &fenceLength, &fenceOffset, &fenceChar) && fenceOffset == 0 &&
         blocks.size() == newPrefixBlocks + 1) {

@@ -18,11 +18,16 @@
 // what follows it are parsed again. Appended text cannot change the blocks before it,
 // except through link reference definitions, whose presence forces a full parse.
 //
+// A paragraph at the end longer than settleLength bytes is cut at line starts (else after a
+// space, else anywhere) into pieces parsed alone, each but the last marked `continued`, so that
+// what a growing text costs to parse does not grow with its longest paragraph.
+//
 // Structure nested deeper than maxNestingDepth (quotes, lists, emphasis, links) is shown as
 // its plain text, so that nothing walking the blocks or drawing them goes deeper than that.
 class MarkdownParser {
 public:
     static constexpr int maxNestingDepth = 32;
+    static constexpr qsizetype settleLength = 16 * 1024;
 
     explicit MarkdownParser(const MarkdownInlineStyle &style = {});
 
@@ -37,6 +42,8 @@ public:
     qsizetype reusedBlockCount() const { return m_reused; }
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }
     void reset();
+    // Bytes handed to the Markdown parser since this parser was made.
+    qsizetype fedBytes() const { return m_fedBytes; }
 
     static QList<MarkdownBlock> parseAll(const QString &text,
                                          const MarkdownInlineStyle &style = {});
@@ -83,4 +90,5 @@ private:
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;
     CodeTail m_codeTail;
+    qsizetype m_fedBytes = 0;
 };

@@ -475,6 +475,79 @@ private slots:
         QCOMPARE(doc->blocks()->count(), 9);
     }
 
+    // A flood streamed in chunks costs what its length does: every character is parsed and
+    // handed to a text item a bounded number of times, whatever the flood's shape, and the
+    // blocks end as those of a parse of the whole text, showing all of it.
+    void aFloodCostsWhatItsLengthDoes_data()
+    {
+        QTest::addColumn<QString>("flood");
+        QTest::addColumn<bool>("cut");
+        constexpr qsizetype length = 160 * 1024;
+        QString kibLines;
+        while (kibLines.size() < length)
+            kibLines += QString(1023, QLatin1Char('x')) + QLatin1Char('\n');
+        QString oneLine;
+        for (int i = 0; oneLine.size() < length; ++i)
+            oneLine += QStringLiteral("word%1 ").arg(i);
+        QString prose;
+        for (int i = 0; prose.size() < length; ++i)
+            prose += QStringLiteral("Paragraph %1 says a few things, with **bold** words and a "
+                                    "`code` span, then goes on for a while.\n\n")
+                         .arg(i)
+                         .repeated(1 + i % 5);
+        QTest::newRow("1 KiB lines") << kibLines << true;
+        QTest::newRow("one long line") << oneLine << true;
+        QTest::newRow("prose paragraphs") << prose << false;
+    }
+
+    void aFloodCostsWhatItsLengthDoes()
+    {
+        QFETCH(QString, flood);
+        QFETCH(bool, cut);
+        TestSupport::QmlTestHost host;
+        QQuickItem *view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"),
+            QSize(600, 900));
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *doc = view->property("document").value<MarkdownDocument *>();
+        auto *column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
+        QVERIFY(doc && column);
+        ManualFrameSource frames;
+        doc->setFrameSource(&frames);
+
+        constexpr qsizetype chunk = 4096; // a frame's worth of a fast stream
+        for (qsizetype at = 0; at < flood.size(); at += chunk) {
+            doc->appendText(QStringView(flood).sliced(at, qMin(chunk, flood.size() - at)));
+            frames.tick();
+        }
+        while (doc->updatePending())
+            frames.tick();
+        const qsizetype bytes = flood.toUtf8().size();
+        QVERIFY2(doc->parsedBytes() <= 8 * bytes,
+                 qPrintable(QStringLiteral("%1 bytes parsed").arg(doc->parsedBytes())));
+        // The rich text is about as long as the text.
+        QVERIFY2(column->handedOverLength() <= 8 * flood.size(),
+                 qPrintable(
+                     QStringLiteral("%1 characters handed over").arg(column->handedOverLength())));
+
+        // What a parse of the whole text shows: a long paragraph in pieces, each but the last
+        // going on in the next, together all its text.
+        const MarkdownInlineStyle style = MarkdownThemes::instance()->defaultTheme()->inlineStyle();
+        const QList<MarkdownBlock> &shown = doc->blocks()->blocks();
+        QCOMPARE(shown, MarkdownParser::parseAll(flood, style));
+        const auto continued = std::count_if(shown.cbegin(), shown.cend(),
+                                             [](const MarkdownBlock &b) { return b.continued; });
+        QCOMPARE(continued > 0, cut);
+        if (!cut)
+            return;
+        QVERIFY(!shown.last().continued);
+        QString text;
+        for (const MarkdownBlock &block : shown)
+            text += block.plainText;
+        const auto letters = [](QString t) { return t.remove(QLatin1Char(' ')).remove(u'\n'); };
+        QCOMPARE(letters(text), letters(flood));
+    }
+
     // A growing list keeps the items of its earlier entries: children are diffed too.
     void nestedBlocksAreUpdatedInPlace()
     {
