@@ -612,11 +612,15 @@ void MarkdownColumn::setPacedDocument(MarkdownDocument *document)
 
 void MarkdownColumn::PolishFrames::scheduleFrame()
 {
-    if (m_column->window()) {
+    // A text streaming into a column not shown (hidden, or out of its window on its way out)
+    // asks for no frame: it waits until the column is shown again.
+    if (m_column->isShown())
         m_column->requestDeliveryFrame();
-    } else {
-        FrameSource::shared()->requestFrame(m_column, [this] { deliverFrame(); });
-    }
+}
+
+bool MarkdownColumn::isShown() const
+{
+    return window() && isVisible();
 }
 
 void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
@@ -635,8 +639,11 @@ void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
         }
     } else if (change == ItemSceneChange) {
         watchWindow(value.window);
-        if (value.window && m_frames.hasPendingRequests())
+        if (value.window && isVisible() && m_frames.hasPendingRequests())
             requestDeliveryFrame(); // requests made outside a window
+    } else if (change == ItemVisibleHasChanged) {
+        if (value.boolValue && window() && m_frames.hasPendingRequests())
+            requestDeliveryFrame(); // requests made while hidden
     }
     QQuickItem::itemChange(change, value);
 }
@@ -660,7 +667,7 @@ void MarkdownColumn::watchWindow(QQuickWindow *window)
     m_frameEnd = connect(window, &QQuickWindow::afterAnimating, this, [this] {
         m_deliveredThisFrame = false;
         s_makingThisFrameNs = 0;
-        if (m_frames.hasPendingRequests())
+        if (m_frames.hasPendingRequests() && isVisible())
             requestDeliveryFrame();
     });
 }
@@ -670,7 +677,7 @@ void MarkdownColumn::setClock(ClockTimers *clock)
     m_clock = clock ? clock : &ClockTimers::system();
     m_paceTimer.reset();
     m_lastDelivery.reset(); // a reading of the other clock
-    if (window() && m_frames.hasPendingRequests())
+    if (isShown() && m_frames.hasPendingRequests())
         requestDeliveryFrame();
 }
 
@@ -706,7 +713,7 @@ qint64 MarkdownColumn::deliveryWaitMs() const
 void MarkdownColumn::updatePolish()
 {
     // The document first: the blocks it changes are laid out in this same frame.
-    if (m_frames.hasPendingRequests() && !m_deliveredThisFrame) {
+    if (m_frames.hasPendingRequests() && !m_deliveredThisFrame && isShown()) {
         if (deliveryWaitMs() <= 0) {
             m_deliveredThisFrame = true;
             m_lastDelivery = m_clock->nowMSecs();

@@ -36,8 +36,8 @@
 // parsed in this item's polish, which Qt Quick runs for each frame it draws, just before the
 // layout of that frame (once per frame, however often polish runs in it, and at most about
 // sixty times a second: a window drawn faster shows no more of a streamed text, and each
-// parse builds the items of the blocks it adds). Outside a window
-// the shared animation-driven source serves.
+// parse builds the items of the blocks it adds). While the column is not shown (hidden, or
+// out of a window) the document waits: nothing asks for frames for a text no one sees.
 class MarkdownColumn : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -181,6 +181,8 @@ private:
     // delivery has passed.
     void requestDeliveryFrame();
     qint64 deliveryWaitMs() const;
+    // In a window and visible there (its parents too): only then are frames asked for.
+    bool isShown() const;
 
     qreal m_spacing = 0;
     // Polish runs again within a frame when rows are added; the document gets one turn a frame.

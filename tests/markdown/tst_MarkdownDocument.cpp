@@ -250,6 +250,41 @@ private slots:
         QCOMPARE(adding, (100 + MarkdownDocument::rowBudget - 1) / MarkdownDocument::rowBudget);
     }
 
+    // A text streaming into a view that is not shown asks for no frames: hidden, it waits
+    // through the frames the window draws for others and shows once the view is shown; taken
+    // out of its window (a screen on its way out), nothing ticks for it.
+    void aViewNotShownAsksForNoFrames()
+    {
+        TestSupport::QmlTestHost host;
+        QQuickItem *view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"),
+            QSize(600, 900));
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *doc = view->property("document").value<MarkdownDocument *>();
+        QCOMPARE(doc->parseCount(), 1);
+        FrameCounter frames(host.window());
+
+        view->setVisible(false);
+        doc->appendText(QStringLiteral("\n\nMore while hidden."));
+        QVERIFY(frames.next());
+        QVERIFY(frames.next());
+        QCOMPARE(doc->parseCount(), 1);
+        QVERIFY(doc->updatePending());
+        view->setVisible(true);
+        QTRY_VERIFY(!doc->updatePending());
+        QCOMPARE(doc->blocks()->count(), 2);
+
+        const int parses = doc->parseCount();
+        view->setParentItem(nullptr);
+        doc->appendText(QStringLiteral("\n\nMore out of the window."));
+        QVERIFY(!FrameSource::shared()->hasPendingRequests());
+        QCoreApplication::processEvents();
+        QCOMPARE(doc->parseCount(), parses);
+        view->setParentItem(host.window()->contentItem());
+        QTRY_VERIFY(!doc->updatePending());
+        QCOMPARE(doc->blocks()->count(), 3);
+    }
+
     // A burst of text is added over several frames, parsed only once.
     void burstOfBlocksIsSpreadOverFrames()
     {
