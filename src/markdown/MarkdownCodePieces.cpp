@@ -8,28 +8,44 @@
 
 namespace {
 
-// The pieces from `start`, which is where a piece starts, to the end of the code.
+// The pieces from `start`, which is where a piece starts, to the end of the code. A line longer
+// than maxLineLength goes on in the next piece every maxLineLength characters.
 QList<MarkdownCodePieces::Piece> splitFrom(const QString &code, qsizetype start, int maxLines,
-                                           int maxCharacters)
+                                           int maxCharacters, int maxLineLength)
 {
     QList<MarkdownCodePieces::Piece> pieces;
     qsizetype from = start;
+    qsizetype feed = -2; // the next line feed at or after where it was looked for; -1: none
+    const auto feedFrom = [&](qsizetype at) {
+        if (feed == -2 || (feed >= 0 && feed < at))
+            feed = code.indexOf(QLatin1Char('\n'), at);
+        return feed;
+    };
     for (;;) {
         qsizetype at = from;
         int lines = 0;
         for (;;) {
-            const qsizetype feed = code.indexOf(QLatin1Char('\n'), at);
-            if (feed < 0) {
+            const qsizetype lineFeed = feedFrom(at);
+            const qsizetype lineEnd = lineFeed < 0 ? code.size() : lineFeed;
+            if (lineEnd - at > maxLineLength) {
+                qsizetype cut = at + maxLineLength;
+                if (code.at(cut - 1).isHighSurrogate())
+                    --cut; // a pair stays whole
+                pieces.append({from, cut - from, true});
+                from = cut;
+                break;
+            }
+            if (lineFeed < 0) {
                 pieces.append({from, code.size() - from});
                 return pieces;
             }
             ++lines;
-            if (lines >= maxLines || feed - from >= maxCharacters) {
-                pieces.append({from, feed - from});
-                from = feed + 1;
+            if (lines >= maxLines || lineFeed - from >= maxCharacters) {
+                pieces.append({from, lineFeed - from});
+                from = lineFeed + 1;
                 break;
             }
-            at = feed + 1;
+            at = lineFeed + 1;
         }
     }
 }
@@ -43,14 +59,15 @@ bool isWordCharacter(QChar c)
 
 MarkdownCodePieces::MarkdownCodePieces(QObject *parent) : QAbstractListModel(parent)
 {
-    m_pieces = split(m_code, m_maxLines, m_maxCharacters);
+    m_pieces = split(m_code, m_maxLines, m_maxCharacters, m_maxLineLength);
     resizePerPiece(m_pieces.size());
 }
 
 QList<MarkdownCodePieces::Piece> MarkdownCodePieces::split(const QString &code, int maxLines,
-                                                           int maxCharacters)
+                                                           int maxCharacters, int maxLineLength)
 {
-    return splitFrom(code, 0, std::max(1, maxLines), std::max(1, maxCharacters));
+    return splitFrom(code, 0, std::max(1, maxLines), std::max(1, maxCharacters),
+                     std::max(2, maxLineLength));
 }
 
 int MarkdownCodePieces::rowCount(const QModelIndex &parent) const
@@ -109,7 +126,7 @@ void MarkdownCodePieces::setCode(const QString &code)
     const int first = int(std::partition_point(m_pieces.cbegin(), m_pieces.cend() - 1, finished) -
                           m_pieces.cbegin());
     const QList<Piece> tail =
-        splitFrom(m_code, m_pieces.at(first).start, m_maxLines, m_maxCharacters);
+        splitFrom(m_code, m_pieces.at(first).start, m_maxLines, m_maxCharacters, m_maxLineLength);
     const int oldCount = int(m_pieces.size());
     const int newCount = first + int(tail.size());
     int changedFrom = -1, changedTo = -1;
@@ -162,10 +179,20 @@ void MarkdownCodePieces::setMaxCharacters(int characters)
     emit limitsChanged();
 }
 
+void MarkdownCodePieces::setMaxLineLength(int characters)
+{
+    characters = std::max(2, characters);
+    if (characters == m_maxLineLength)
+        return;
+    m_maxLineLength = characters;
+    splitAgain();
+    emit limitsChanged();
+}
+
 void MarkdownCodePieces::splitAgain()
 {
     beginResetModel();
-    m_pieces = split(m_code, m_maxLines, m_maxCharacters);
+    m_pieces = split(m_code, m_maxLines, m_maxCharacters, m_maxLineLength);
     m_widths.clear();
     m_items.clear();
     m_heights.clear();
@@ -358,8 +385,8 @@ QPair<int, int> MarkdownCodePieces::shownSelection(const Piece &piece, qsizetype
 
 bool MarkdownCodePieces::selectsLineFeed(int row, qsizetype from, qsizetype to) const
 {
-    if (row + 1 >= m_pieces.size())
-        return false; // the last piece has none after it
+    if (row + 1 >= m_pieces.size() || m_pieces.at(row).goesOn)
+        return false; // the last piece has none after it, nor has a line cut across pieces
     const qsizetype feed = m_pieces.at(row).start + m_pieces.at(row).length;
     return from <= feed && feed < to;
 }

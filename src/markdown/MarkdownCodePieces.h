@@ -16,7 +16,10 @@ class QQuickItem;
 // its own text item. A text item's drawing costs what it holds, so a block that grows while an
 // answer streams changes only its last piece; earlier pieces are finished and not touched
 // again. Where a piece ends depends only on the text up to its end, so growth never moves an
-// earlier cut. The pieces joined by line feeds are always the whole code.
+// earlier cut. A line longer than maxLineLength (minified code, an endless line) is cut across
+// pieces every maxLineLength characters, so that no text item lays out more than that while it
+// grows. The pieces joined by line feeds, but for those whose line goes on in the next, are
+// always the whole code.
 //
 // It also places the pieces' items one under the other, and keeps out of the scene those
 // far from the visible part of the view they scroll in: whatever is in the scene is walked
@@ -32,6 +35,7 @@ class MarkdownCodePieces : public QAbstractListModel {
     // A piece ends after the line that makes it this many lines or characters long.
     Q_PROPERTY(int maxLines READ maxLines WRITE setMaxLines NOTIFY limitsChanged)
     Q_PROPERTY(int maxCharacters READ maxCharacters WRITE setMaxCharacters NOTIFY limitsChanged)
+    Q_PROPERTY(int maxLineLength READ maxLineLength WRITE setMaxLineLength NOTIFY limitsChanged)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
@@ -57,13 +61,16 @@ public:
     struct Piece {
         qsizetype start = 0;
         qsizetype length = 0; // without the line feed that ends it
+        bool goesOn = false;  // its last line goes on in the next piece: no line feed between
         bool operator==(const Piece &other) const = default;
     };
+    static constexpr int defaultMaxLineLength = 4000;
 
     explicit MarkdownCodePieces(QObject *parent = nullptr);
 
     // The pieces of `code`, from its first character.
-    static QList<Piece> split(const QString &code, int maxLines, int maxCharacters);
+    static QList<Piece> split(const QString &code, int maxLines, int maxCharacters,
+                              int maxLineLength = defaultMaxLineLength);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -75,6 +82,8 @@ public:
     void setMaxLines(int lines);
     int maxCharacters() const { return m_maxCharacters; }
     void setMaxCharacters(int characters);
+    int maxLineLength() const { return m_maxLineLength; }
+    void setMaxLineLength(int characters);
     const QList<Piece> &pieces() const { return m_pieces; }
 
     int selectionStart() const { return int(std::min(m_anchor, m_active)); }
@@ -133,6 +142,7 @@ private:
     QList<qreal> m_widths; // per piece
     int m_maxLines = 100;
     int m_maxCharacters = 4000;
+    int m_maxLineLength = defaultMaxLineLength;
     qsizetype m_anchor = 0;
     qsizetype m_active = 0;
     qreal m_contentWidth = 0;

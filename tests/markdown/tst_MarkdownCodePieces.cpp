@@ -124,6 +124,66 @@ private slots:
         QCOMPARE(rowsOf(model), pieces);
     }
 
+    // A line longer than the line limit goes on in the next piece every that many characters
+    // (never between the halves of a pair); the pieces together are still the code, with a
+    // line feed only after the pieces whose line ends there, and a selection across such a
+    // cut takes no line feed.
+    void cutsLongLinesAcrossPieces_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("maxLineLength");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QList<bool>>("goOn");
+
+        QTest::newRow("one long line")
+            << QString(25, 'x') << 10 << QStringList{QString(10, 'x'), QString(10, 'x'), "xxxxx"}
+            << QList<bool>{true, true, false};
+        QTest::newRow("a long line among short ones")
+            << "ab\n" + QString(12, 'y') + "\ncd" << 10
+            << QStringList{"ab\n" + QString(10, 'y'), "yy\ncd"} << QList<bool>{true, false};
+        QTest::newRow("exactly the limit stays whole")
+            << QString(10, 'z') + "\nz" << 10 << QStringList{QString(10, 'z') + "\nz"}
+            << QList<bool>{false};
+        const QString fox = QStringLiteral("🦊");
+        QTest::newRow("a pair at the cut")
+            << "abcd" + fox + "ef" << 5 << QStringList{"abcd", fox + "ef"}
+            << QList<bool>{true, false};
+    }
+    void cutsLongLinesAcrossPieces()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, maxLineLength);
+        QFETCH(QStringList, pieces);
+        QFETCH(QList<bool>, goOn);
+        const Pieces cut = MarkdownCodePieces::split(code, 100, 1000, maxLineLength);
+        QCOMPARE(textsOf(code, cut), pieces);
+        QString joined;
+        for (qsizetype i = 0; i < cut.size(); ++i) {
+            QCOMPARE(cut.at(i).goesOn, goOn.at(i));
+            joined += pieces.at(i);
+            if (i + 1 < cut.size() && !cut.at(i).goesOn)
+                joined += QLatin1Char('\n');
+        }
+        QCOMPARE(joined, code);
+
+        // Streamed a character at a time, the rows are the fresh cut each time.
+        MarkdownCodePieces model;
+        model.setMaxLineLength(maxLineLength);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (qsizetype sent = 1; sent <= code.size(); ++sent) {
+            model.setCode(code.left(sent));
+            QCOMPARE(rowsOf(model),
+                     textsOf(code.left(sent),
+                             MarkdownCodePieces::split(code.left(sent), 100, 1000, maxLineLength)));
+        }
+        model.selectAll();
+        QCOMPARE(model.selectedText(), code);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.data(model.index(row), MarkdownCodePieces::SelectsLineFeedRole).toBool(),
+                     row + 1 < model.rowCount() && !goOn.at(row));
+    }
+
     // A block streamed in chunks: after every chunk the rows are the fresh cut of the code so
     // far, and only the last row changes or rows are added after it; earlier rows are never
     // touched again.
