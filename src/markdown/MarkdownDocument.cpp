@@ -136,10 +136,10 @@ void MarkdownDocument::parseNow(bool whole)
 {
     // A frame takes a share of what grew, cut after a line; the next frames take the rest.
     qsizetype end = m_text.size();
-    if (!whole && m_grownFrom >= 0 && end - m_grownFrom > parseShare) {
-        const qsizetype lineEnd =
-            m_text.lastIndexOf(QLatin1Char('\n'), m_grownFrom + parseShare - 1);
-        end = lineEnd >= m_grownFrom ? lineEnd + 1 : m_grownFrom + parseShare;
+    const qsizetype share = shareOf(end - m_grownFrom, parseShare);
+    if (!whole && m_grownFrom >= 0 && end - m_grownFrom > share) {
+        const qsizetype lineEnd = m_text.lastIndexOf(QLatin1Char('\n'), m_grownFrom + share - 1);
+        end = lineEnd >= m_grownFrom ? lineEnd + 1 : m_grownFrom + share;
         if (m_text.at(end - 1).isHighSurrogate())
             --end; // a pair stays whole
     }
@@ -150,7 +150,7 @@ void MarkdownDocument::parseNow(bool whole)
     m_grownFrom = end;
     m_parsedLength = end;
     ++m_parseCount;
-    m_rowsPending = !m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowBudget);
+    m_rowsPending = !m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowShare());
     if (updatePending() != was)
         emit updatePendingChanged();
 }
@@ -158,7 +158,20 @@ void MarkdownDocument::parseNow(bool whole)
 void MarkdownDocument::addRows(bool whole)
 {
     // The rows so far are the beginning of the last parse: only more are added.
-    setRowsPending(!m_model->update(m_parser.blocks(), m_model->count(), whole ? -1 : rowBudget));
+    setRowsPending(!m_model->update(m_parser.blocks(), m_model->count(), whole ? -1 : rowShare()));
+}
+
+qsizetype MarkdownDocument::shareOf(qsizetype backlog, qsizetype least)
+{
+    // A backlog of many shares (a flood that came faster than frames) is taken in larger steps,
+    // so that it is shown in a bounded number of frames: fewer frames that each draw, and
+    // fewer rows made only to be passed by the next frame's.
+    return qBound(least, backlog / 8, 16 * least);
+}
+
+int MarkdownDocument::rowShare() const
+{
+    return int(shareOf(m_parser.blocks().size() - m_model->count(), rowBudget));
 }
 
 void MarkdownDocument::flush()

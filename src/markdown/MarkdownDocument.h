@@ -22,6 +22,8 @@ class FrameSource;
 // rebuilt. While text comes in, a frame parses at most about parseShare characters more of it
 // (up to a line end) and adds at most rowBudget blocks (children counted) to the model,
 // leaving the rest to the next frames, so that a burst of text does not make one long frame.
+// A backlog of more than eight times that (a flood) is taken an eighth at a time, up to
+// sixteen times as much a frame.
 class MarkdownDocument : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -87,6 +89,9 @@ private:
     void onFrame();
     void parseNow(bool whole);
     void addRows(bool whole);
+    // What a frame takes of a backlog, at least `least`.
+    static qsizetype shareOf(qsizetype backlog, qsizetype least);
+    int rowShare() const;
     void setPending(bool pending);
     void setRowsPending(bool pending);
     void themeValuesChanged();

@@ -583,6 +583,30 @@ private slots:
         QCOMPARE(letters(text), letters(flood));
     }
 
+    // A flood that came faster than the frames (the backlog at a cut) is shown in a few dozen
+    // frames, not in one frame per share: a large backlog is taken in larger steps, each
+    // frame still taking a bounded part of it.
+    void aBacklogIsShownInFewFrames()
+    {
+        PacedDocument paced;
+        MarkdownDocument &doc = paced.doc;
+        doc.setText(QStringLiteral("start"));
+        QString flood;
+        for (int i = 0; flood.size() < 512 * 1024; ++i)
+            flood += QStringLiteral("\n\nParagraph %1 with a few words in it.").arg(i);
+        doc.appendText(flood);
+        int frames = 0;
+        qsizetype parsed = doc.parsedLength();
+        while (doc.updatePending() && frames < 1000) {
+            paced.frames.tick();
+            ++frames;
+            QVERIFY(doc.parsedLength() - parsed <= 16 * MarkdownDocument::parseShare);
+            parsed = doc.parsedLength();
+        }
+        QVERIFY2(frames <= 64, qPrintable(QStringLiteral("%1 frames").arg(frames)));
+        QCOMPARE(doc.blocks()->count(), MarkdownParser::parseAll(doc.text()).size());
+    }
+
     // A growing list keeps the items of its earlier entries: children are diffed too.
     void nestedBlocksAreUpdatedInPlace()
     {
