@@ -82,15 +82,19 @@ QVariant MarkdownCodePieces::data(const QModelIndex &index, int role) const
     const Piece &piece = m_pieces.at(index.row());
     switch (role) {
     case TextRole:
-        return m_code.sliced(piece.start, piece.length);
+        return isFilled(index.row()) ? m_code.sliced(piece.start, piece.length) : QString();
     case StartRole:
         return int(piece.start);
     case SelectionStartRole:
-        return shownSelection(piece, selectionStart(), selectionEnd()).first;
+        return isFilled(index.row()) ? shownSelection(piece, selectionStart(), selectionEnd()).first
+                                     : 0;
     case SelectionEndRole:
-        return shownSelection(piece, selectionStart(), selectionEnd()).second;
+        return isFilled(index.row())
+                   ? shownSelection(piece, selectionStart(), selectionEnd()).second
+                   : 0;
     case SelectsLineFeedRole:
-        return selectsLineFeed(index.row(), selectionStart(), selectionEnd());
+        return isFilled(index.row()) &&
+               selectsLineFeed(index.row(), selectionStart(), selectionEnd());
     default:
         return {};
     }
@@ -193,6 +197,7 @@ void MarkdownCodePieces::splitAgain()
 {
     beginResetModel();
     m_pieces = split(m_code, m_maxLines, m_maxCharacters, m_maxLineLength);
+    m_filled.clear();
     m_widths.clear();
     m_items.clear();
     m_heights.clear();
@@ -291,6 +296,7 @@ void MarkdownCodePieces::updateContentWidth()
 
 void MarkdownCodePieces::resizePerPiece(qsizetype count)
 {
+    m_filled.resize(count);
     m_widths.resize(count);
     m_items.resize(count);
     m_heights.resize(count);
@@ -302,15 +308,56 @@ void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
     if (piece < 0 || piece >= m_items.size() || !item)
         return;
     m_items[piece] = item;
+    if (m_viewHeight < 0)
+        m_filled[piece] = true; // it got its text
     const QPointer<QQuickItem> placed(item);
     connect(item, &QQuickItem::heightChanged, this, [this, piece, placed] {
         if (piece >= m_items.size() || m_items.at(piece) != placed || !placed)
             return; // no longer that piece's item
-        m_heights[piece] = placed->height();
+        const qreal height = heightOf(piece);
+        if (height == m_heights.at(piece))
+            return;
+        m_heights[piece] = height;
         placeFrom(piece);
     });
-    m_heights[piece] = item->height();
+    m_heights[piece] = heightOf(piece);
     placeFrom(piece);
+}
+
+bool MarkdownCodePieces::isFilled(int piece) const
+{
+    return m_viewHeight < 0 || (piece < m_filled.size() && m_filled.at(piece));
+}
+
+qreal MarkdownCodePieces::heightOf(int piece) const
+{
+    const QQuickItem *item = m_items.at(piece);
+    if (!item)
+        return 0;
+    if (isFilled(piece))
+        return item->height();
+    // Empty, its item is a line high: it stands in for as many lines as it will show.
+    const Piece &p = m_pieces.at(piece);
+    return item->implicitHeight() *
+           qreal(QStringView(m_code).sliced(p.start, p.length).count(u'\n') + 1);
+}
+
+void MarkdownCodePieces::fillNearSight()
+{
+    if (m_filling || m_viewHeight < 0)
+        return;
+    m_filling = true;
+    // Filled one at a time: a filled piece's new height moves those after it.
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (!m_items.at(row) || isFilled(row) || !nearSight(m_tops.at(row), m_heights.at(row)))
+            continue;
+        m_filled[row] = true;
+        emit dataChanged(index(row), index(row),
+                         {TextRole, SelectionStartRole, SelectionEndRole, SelectsLineFeedRole});
+        if (QQuickItem *item = m_items.at(row))
+            item->resetHeight(); // its text's own again
+    }
+    m_filling = false;
 }
 
 void MarkdownCodePieces::placeFrom(int piece)
@@ -321,14 +368,17 @@ void MarkdownCodePieces::placeFrom(int piece)
         m_tops[row] = top;
         if (QQuickItem *item = m_items.at(row)) {
             item->setY(top);
+            if (!isFilled(row))
+                item->setHeight(m_heights.at(row)); // the place its lines will take
             item->setVisible(nearSight(top, m_heights.at(row)));
         }
         top += m_heights.at(row);
     }
-    if (top == m_contentHeight)
-        return;
-    m_contentHeight = top;
-    emit contentHeightChanged();
+    if (top != m_contentHeight) {
+        m_contentHeight = top;
+        emit contentHeightChanged();
+    }
+    fillNearSight();
 }
 
 bool MarkdownCodePieces::isShown(int piece) const
@@ -354,6 +404,10 @@ void MarkdownCodePieces::setViewHeight(qreal height)
 {
     if (height == m_viewHeight)
         return;
+    if (m_viewHeight < 0) {
+        for (int row = 0; row < m_items.size(); ++row)
+            m_filled[row] = m_filled.at(row) || m_items.at(row); // they got their text
+    }
     m_viewHeight = height;
     updateBand();
     emit viewChanged();
@@ -371,6 +425,7 @@ void MarkdownCodePieces::updateBand()
         if (QQuickItem *item = m_items.at(row))
             item->setVisible(nearSight(m_tops.at(row), m_heights.at(row)));
     }
+    fillNearSight();
 }
 
 QPair<int, int> MarkdownCodePieces::shownSelection(const Piece &piece, qsizetype from,

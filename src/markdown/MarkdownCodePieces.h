@@ -25,6 +25,10 @@ class QQuickItem;
 // far from the visible part of the view they scroll in: whatever is in the scene is walked
 // by the renderer every frame, so a long block would otherwise cost more each frame it grows.
 //
+// In a view, a piece's item gets its text only once it comes near the visible part: until
+// then it is empty and stands in at the height of its lines, so a long block (a whole
+// minified file) lays out only what is seen.
+//
 // It also keeps the block's selection, in characters of the whole code, so that a selection
 // dragged across pieces is one selection: each piece shows its share of it, and copying gives
 // the selected text exactly.
@@ -134,12 +138,19 @@ private:
     // Places the items from `piece` on, shows those near sight; sets the content height.
     void placeFrom(int piece);
     void resizePerPiece(qsizetype count);
+    // Whether the piece's item has its text (always without a view).
+    bool isFilled(int piece) const;
+    qreal heightOf(int piece) const;
+    // Gives their text to the placed pieces near sight that lack it.
+    void fillNearSight();
     void updateBand();
     bool nearSight(qreal top, qreal height) const;
 
     QString m_code;
     QList<Piece> m_pieces;
     QList<qreal> m_widths; // per piece
+    QList<bool> m_filled;  // per piece: its item has been given its text
+    bool m_filling = false;
     int m_maxLines = 100;
     int m_maxCharacters = 4000;
     int m_maxLineLength = defaultMaxLineLength;

@@ -561,6 +561,19 @@ private slots:
                   [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         QQuickItem *first = pieces.at(0);
         QQuickItem *second = pieces.at(1);
+        // A piece is given its text once it comes near sight: the output scrolled so that the
+        // cut is in the middle of its panel.
+        QQuickItem *panel = s.item("outputScroller");
+        const qreal middle = panel->mapToScene({0, panel->height() / 2}).y();
+        auto *output = panel->property("contentItem").value<QQuickItem *>();
+        const auto cutToTheMiddle = [&] {
+            output->setProperty("contentY", output->property("contentY").toReal() +
+                                                lineTop(second, 0) - middle);
+        };
+        cutToTheMiddle();
+        QTRY_VERIFY(!second->property("text").toString().isEmpty());
+        cutToTheMiddle();
+        QTRY_VERIFY(qAbs(lineTop(second, 0) - middle) < 1);
         const QString firstText = first->property("text").toString();
         QCOMPARE(firstText + '\n' + second->property("text").toString(), code);
 
@@ -579,13 +592,6 @@ private slots:
         QTRY_COMPARE(colourAtStart(second), ArtifactSyntaxHighlighter::keywordColor());
         QCOMPARE(colourAtStart(first), ArtifactSyntaxHighlighter::keywordColor());
 
-        // The output scrolled so that the cut is in the middle of its panel.
-        QQuickItem *panel = s.item("outputScroller");
-        const qreal middle = panel->mapToScene({0, panel->height() / 2}).y();
-        auto *output = panel->property("contentItem").value<QQuickItem *>();
-        output->setProperty("contentY",
-                            output->property("contentY").toReal() + lineTop(second, 0) - middle);
-        QTRY_VERIFY(qAbs(lineTop(second, 0) - middle) < 1);
         QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
         TestSupport::saveLightAndDark(s.host.window(), "artifacts-long-code-cut", [](bool dark) {
             ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark

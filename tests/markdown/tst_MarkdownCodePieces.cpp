@@ -469,8 +469,9 @@ private slots:
         QCOMPARE(model.contentHeight(), 850.0);
     }
 
-    // In a scrolling view, a long block keeps the pieces far from sight out of the scene, and
-    // scrolling brings them in; the pieces stack as one text, whichever are shown.
+    // In a scrolling view, a long block keeps the pieces far from sight out of the scene and
+    // without their text, and scrolling brings them in; the pieces stack as one text,
+    // whichever are shown.
     void aLongBlockShowsOnlyPiecesNearSight()
     {
         TestSupport::QmlTestHost host;
@@ -506,14 +507,24 @@ private slots:
             return rows;
         };
         QTRY_COMPARE(shownRows(), QList<int>{0});
+        // Only the pieces near sight have their text laid out; the others stand in at the
+        // height of their lines.
+        const auto textOf = [&](int row) { return items.at(row)->property("text").toString(); };
+        QCOMPARE(textOf(0), pieces->data(pieces->index(0), MarkdownCodePieces::TextRole));
+        QVERIFY(textOf(0).startsWith(QStringLiteral("line 0 = value(0);")));
+        QCOMPARE(textOf(19), QString());
         for (int row = 1; row < items.size(); ++row)
             QCOMPARE(items.at(row)->y(), items.at(row - 1)->y() + items.at(row - 1)->height());
         QCOMPARE(view->height(), items.last()->y() + items.last()->height());
 
         root->setProperty("contentY", items.at(12)->y() + 10);
         QTRY_COMPARE(shownRows(), (QList<int>{11, 12}));
+        QVERIFY(textOf(12).startsWith(QStringLiteral("line 1200 = value(1200);")));
         root->setProperty("contentY", view->height() - root->height());
         QTRY_COMPARE(shownRows(), QList<int>{19});
+        QVERIFY(textOf(19).endsWith(QStringLiteral("line 1999 = value(1999);")));
+        for (int row = 1; row < items.size(); ++row)
+            QCOMPARE(items.at(row)->y(), items.at(row - 1)->y() + items.at(row - 1)->height());
     }
 };
 
