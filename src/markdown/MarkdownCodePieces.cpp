@@ -311,7 +311,7 @@ void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
     if (m_viewHeight < 0)
         m_filled[piece] = true; // it got its text
     const QPointer<QQuickItem> placed(item);
-    connect(item, &QQuickItem::heightChanged, this, [this, piece, placed] {
+    const auto follow = [this, piece, placed] {
         if (piece >= m_items.size() || m_items.at(piece) != placed || !placed)
             return; // no longer that piece's item
         const qreal height = heightOf(piece);
@@ -319,7 +319,10 @@ void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
             return;
         m_heights[piece] = height;
         placeFrom(piece);
-    });
+    };
+    connect(item, &QQuickItem::heightChanged, this, follow);
+    // An empty piece's line height is known once its item has laid out its font.
+    connect(item, &QQuickItem::implicitHeightChanged, this, follow);
     m_heights[piece] = heightOf(piece);
     placeFrom(piece);
 }
@@ -349,7 +352,9 @@ void MarkdownCodePieces::fillNearSight()
     m_filling = true;
     // Filled one at a time: a filled piece's new height moves those after it.
     for (int row = 0; row < m_items.size(); ++row) {
-        if (!m_items.at(row) || isFilled(row) || !nearSight(m_tops.at(row), m_heights.at(row)))
+        // One whose line height is not known yet has no place to judge by.
+        if (!m_items.at(row) || isFilled(row) || m_heights.at(row) <= 0 ||
+            !nearSight(m_tops.at(row), m_heights.at(row)))
             continue;
         m_filled[row] = true;
         emit dataChanged(index(row), index(row),

@@ -138,8 +138,10 @@ void MarkdownDocument::parseNow(bool whole)
     qsizetype end = m_text.size();
     const qsizetype share = shareOf(end - m_grownFrom, parseShare);
     if (!whole && m_grownFrom >= 0 && end - m_grownFrom > share) {
-        const qsizetype lineEnd = m_text.lastIndexOf(QLatin1Char('\n'), m_grownFrom + share - 1);
-        end = lineEnd >= m_grownFrom ? lineEnd + 1 : m_grownFrom + share;
+        // Looked for within the share only: a long line is not searched back over each frame.
+        const qsizetype lineEnd =
+            QStringView(m_text).sliced(m_grownFrom, share).lastIndexOf(QLatin1Char('\n'));
+        end = m_grownFrom + (lineEnd >= 0 ? lineEnd + 1 : share);
         if (m_text.at(end - 1).isHighSurrogate())
             --end; // a pair stays whole
     }
