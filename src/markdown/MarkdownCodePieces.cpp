@@ -1,5 +1,7 @@
 #include "MarkdownCodePieces.h"
 
+#include "markdown/FrameSource.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -347,22 +349,45 @@ qreal MarkdownCodePieces::heightOf(int piece) const
 
 void MarkdownCodePieces::fillNearSight()
 {
-    if (m_filling || m_viewHeight < 0)
+    // While a frame's share is spent, the rest waits for the next frame.
+    if (m_filling || m_fillSpent >= fillShare || m_viewHeight < 0)
         return;
     m_filling = true;
-    // Filled one at a time: a filled piece's new height moves those after it.
-    for (int row = 0; row < m_items.size(); ++row) {
-        // One whose line height is not known yet has no place to judge by.
-        if (!m_items.at(row) || isFilled(row) || m_heights.at(row) <= 0 ||
-            !nearSight(m_tops.at(row), m_heights.at(row)))
-            continue;
-        m_filled[row] = true;
-        emit dataChanged(index(row), index(row),
-                         {TextRole, SelectionStartRole, SelectionEndRole, SelectsLineFeedRole});
-        if (QQuickItem *item = m_items.at(row))
-            item->resetHeight(); // its text's own again
+    // One whose line height is not known yet has no place to judge by.
+    const auto due = [this](int row) {
+        return m_items.at(row) && !isFilled(row) && m_heights.at(row) > 0 &&
+               nearSight(m_tops.at(row), m_heights.at(row));
+    };
+    const auto inView = [this](int row) {
+        return m_tops.at(row) + m_heights.at(row) > m_viewTop &&
+               m_tops.at(row) < m_viewTop + m_viewHeight;
+    };
+    // Those in view first, then those near it; a frame lays out a bounded share of text (a
+    // screen of long lines would make one long frame), the next frames the rest. Filled one
+    // at a time: a filled piece's new height moves those after it.
+    const qsizetype spentBefore = m_fillSpent;
+    for (const bool viewFirst : {true, false}) {
+        for (int row = 0; row < m_items.size() && m_fillSpent < fillShare; ++row) {
+            if (!due(row) || (viewFirst && !inView(row)))
+                continue;
+            m_fillSpent += std::max<qsizetype>(1, m_pieces.at(row).length);
+            m_filled[row] = true;
+            emit dataChanged(index(row), index(row),
+                             {TextRole, SelectionStartRole, SelectionEndRole, SelectsLineFeedRole});
+            if (QQuickItem *item = m_items.at(row))
+                item->resetHeight(); // its text's own again
+        }
     }
     m_filling = false;
+    // The share is counted from the first piece filled to the next frame.
+    if (m_fillSpent > spentBefore && !m_fillRequested) {
+        m_fillRequested = true;
+        FrameSource::shared()->requestFrame(this, [this] {
+            m_fillRequested = false;
+            m_fillSpent = 0;
+            fillNearSight();
+        });
+    }
 }
 
 void MarkdownCodePieces::placeFrom(int piece)

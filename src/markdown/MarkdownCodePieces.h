@@ -25,9 +25,9 @@ class QQuickItem;
 // far from the visible part of the view they scroll in: whatever is in the scene is walked
 // by the renderer every frame, so a long block would otherwise cost more each frame it grows.
 //
-// In a view, a piece's item gets its text only once it comes near the visible part: until
-// then it is empty and stands in at the height of its lines, so a long block (a whole
-// minified file) lays out only what is seen.
+// In a view, a piece's item gets its text only once it comes near the visible part (those in
+// view first, about fillShare characters a frame): until then it is empty and stands in at the
+// height of its lines, so a long block (a whole minified file) lays out only what is seen.
 //
 // It also keeps the block's selection, in characters of the whole code, so that a selection
 // dragged across pieces is one selection: each piece shows its share of it, and copying gives
@@ -69,6 +69,8 @@ public:
         bool operator==(const Piece &other) const = default;
     };
     static constexpr int defaultMaxLineLength = 4000;
+    // Characters of text given to the pieces near sight in one frame, at least one piece.
+    static constexpr qsizetype fillShare = 8000;
 
     explicit MarkdownCodePieces(QObject *parent = nullptr);
 
@@ -151,6 +153,8 @@ private:
     QList<qreal> m_widths; // per piece
     QList<bool> m_filled;  // per piece: its item has been given its text
     bool m_filling = false;
+    bool m_fillRequested = false;
+    qsizetype m_fillSpent = 0; // since the last frame
     int m_maxLines = 100;
     int m_maxCharacters = 4000;
     int m_maxLineLength = defaultMaxLineLength;
