@@ -112,7 +112,8 @@ private slots:
     void aLongLineIsShownWhole_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("line"); // the longest line, which one block holds whole
+        QTest::addColumn<QString>(
+            "line"); // the longest line, which one block (or its pieces) holds
         const QString base64 = ArtifactsTest::base64Of10KB();
         const QString json = ArtifactsTest::minifiedCsvJson(100);
         const QString run(30000, QLatin1Char('a'));
@@ -141,9 +142,11 @@ private slots:
             const QList<MarkdownBlock> shown = shownBlocks(document);
             QVERIFY2(shown == freshBlocks(answer),
                      qPrintable(QStringLiteral("chunks of %1").arg(chunk)));
-            QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const MarkdownBlock &b) {
-                return b.plainText.contains(line);
-            }));
+            // A paragraph longer than the parser settles at is in pieces that go on in the next.
+            QString blocks;
+            for (const MarkdownBlock &b : shown)
+                blocks += b.plainText + (b.continued ? QString() : QStringLiteral("\n"));
+            QVERIFY(blocks.contains(line));
         }
     }
 

@@ -9,6 +9,7 @@
 #include "TextPositions.h"
 
 #include "artifacts/ArtifactSyntaxHighlighter.h"
+#include "markdown/MarkdownCodePieces.h"
 #include "platform/ShareService.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
@@ -45,7 +46,8 @@ enum class Source {
     ToolsKeptWork // its tool chosen again
 };
 
-// The lines of text the output panel shows, in its paragraphs and code pieces.
+// The lines of text the output panel shows, in its paragraphs and code pieces (the text the
+// pieces were given).
 QStringList shownLines(QQuickItem *panel)
 {
     QStringList lines;
@@ -55,8 +57,23 @@ QStringList shownLines(QQuickItem *panel)
                      ->textDocument()
                      ->toPlainText()
                      .split('\n');
-    for (QQuickItem *piece : findAll(panel, "codeBlockText"))
-        lines << piece->property("text").toString().split('\n');
+    for (QQuickItem *view : findAll(panel, "codeBlockPieces")) {
+        const auto *model =
+            qobject_cast<MarkdownCodePieces *>(view->property("pieces").value<QObject *>());
+        QList<QQuickItem *> pieces = findAll(view, "codeBlockText");
+        std::sort(pieces.begin(), pieces.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->property("index").toInt() < b->property("index").toInt();
+        });
+        // A long line cut across pieces reads as one.
+        QString text;
+        for (QQuickItem *piece : std::as_const(pieces)) {
+            const int index = piece->property("index").toInt();
+            text += piece->property("text").toString();
+            if (index + 1 < model->rowCount() && !model->pieces().at(index).goesOn)
+                text += '\n';
+        }
+        lines << text.split('\n');
+    }
     return lines;
 }
 
