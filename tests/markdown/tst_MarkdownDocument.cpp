@@ -36,6 +36,30 @@ struct PacedDocument {
     PacedDocument() { doc.setFrameSource(&frames); }
 };
 
+// An empty MarkdownView in a window whose document parses only on the test's frames.
+struct SteppedView {
+    TestSupport::QmlTestHost host;
+    QQuickItem *view = nullptr;
+    MarkdownDocument *doc = nullptr;
+    MarkdownColumn *column = nullptr;
+    ManualFrameSource frames;
+
+    bool load()
+    {
+        view = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"),
+            QSize(600, 900));
+        if (!view)
+            return false;
+        doc = view->property("document").value<MarkdownDocument *>();
+        column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
+        if (!doc || !column)
+            return false;
+        doc->setFrameSource(&frames);
+        return true;
+    }
+};
+
 // The frames a window prepares, counted right after their polish (where the paced parse
 // happens), on this thread: a swap may be reported later, from the render thread.
 class FrameCounter {
@@ -462,17 +486,12 @@ private slots:
     {
         QFETCH(int, chunk);
         QFETCH(int, chunksPerFrame);
-        TestSupport::QmlTestHost host;
-        QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"),
-            QSize(600, 900));
-        QVERIFY2(view, qPrintable(host.lastError()));
-        auto *doc = view->property("document").value<MarkdownDocument *>();
-        QVERIFY(doc);
-        ManualFrameSource frames;
-        doc->setFrameSource(&frames);
-        QObject *repeater = view->findChild<QObject *>(QStringLiteral("markdownBlockList"));
-        QVERIFY(repeater);
+        SteppedView stepped;
+        QVERIFY2(stepped.load(), qPrintable(stepped.host.lastError()));
+        QQuickItem *view = stepped.view;
+        MarkdownDocument *doc = stepped.doc;
+        ManualFrameSource &frames = stepped.frames;
+        QObject *repeater = stepped.column;
 
         const QString reply = streamedReply();
         QList<MarkdownBlock> before;
@@ -539,16 +558,11 @@ private slots:
     {
         QFETCH(QString, flood);
         QFETCH(bool, cut);
-        TestSupport::QmlTestHost host;
-        QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"),
-            QSize(600, 900));
-        QVERIFY2(view, qPrintable(host.lastError()));
-        auto *doc = view->property("document").value<MarkdownDocument *>();
-        auto *column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
-        QVERIFY(doc && column);
-        ManualFrameSource frames;
-        doc->setFrameSource(&frames);
+        SteppedView stepped;
+        QVERIFY2(stepped.load(), qPrintable(stepped.host.lastError()));
+        MarkdownDocument *doc = stepped.doc;
+        MarkdownColumn *column = stepped.column;
+        ManualFrameSource &frames = stepped.frames;
 
         constexpr qsizetype chunk = 4096; // a frame's worth of a fast stream
         for (qsizetype at = 0; at < flood.size(); at += chunk) {
