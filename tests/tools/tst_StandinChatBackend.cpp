@@ -256,6 +256,38 @@ private slots:
         QCOMPARE(chat->openConnectionCount(), 1);
     }
 
+    // A person tries a flood by hand with a marker: the asked megabytes arrive as chunks of
+    // the asked shape, and no complete event ends them.
+    void aFloodMarkerFloodsTheAskedShapeAndNeverCompletes_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("1 KiB lines") << "#flood-lines=1" << QString(1023, 'x') + '\n';
+        QTest::newRow("one endless line") << "#FLOOD-LINE=1" << QString(1024, 'x');
+    }
+    void aFloodMarkerFloodsTheAskedShapeAndNeverCompletes()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QString, piece);
+        StandinServer server;
+        QVERIFY(server.listen());
+        auto *chat = server.module<StandinChatBackend>();
+        Client client;
+        QVERIFY(client.open(server));
+        client.socket.sendTextMessage(envelope(payloadJson("offer " + marker)));
+        const int frameBytes =
+            int(QJsonDocument(QJsonObject{{"type", "chunk"}, {"content", piece}, {"done", false}})
+                    .toJson(QJsonDocument::Compact)
+                    .size());
+        const int frames = 1024 * 1024 / frameBytes;
+        QTRY_COMPARE(client.tokens.size(), frames);
+        QCOMPARE(chat->connection(1)->floodedBytes, qint64(frames) * frameBytes);
+        QCOMPARE(client.folded(), QStringList{"chunk*"});
+        QCOMPARE(client.events.last().value("content").toString(), piece);
+        TestSupport::processPendingEvents();
+        QCOMPARE(client.tokens.size(), frames);
+    }
+
     void connectionFaultsHoldForEveryRequestOfThatConnection()
     {
         StandinServer server;

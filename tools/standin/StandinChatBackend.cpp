@@ -61,6 +61,25 @@ std::optional<qsizetype> longAnswerSize(const QString &prompt)
     return qMax<qsizetype>(1, kilobytes) * 1024;
 }
 
+// "#flood-lines=<MB>" or "#flood-line=<MB>" in the last user message floods that many megabytes of
+// chunks, as 1 KiB lines or as one endless line, as fast as the connection takes them, and
+// never completes: a hostile backend the client must cut.
+struct FloodAsked {
+    qint64 bytes = 0;
+    bool lines = false;
+};
+
+std::optional<FloodAsked> floodAsked(const QString &prompt)
+{
+    static const QRegularExpression marker(QStringLiteral("#flood-(lines?)=(\\d{1,4})"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = marker.match(prompt);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return FloodAsked{qMax<qint64>(1, match.captured(2).toLongLong()) * 1024 * 1024,
+                      match.captured(1).compare(QLatin1String("lines"), Qt::CaseInsensitive) == 0};
+}
+
 QString longAnswerSection(int i)
 {
     const QString n = QString::number(i + 1);
@@ -517,6 +536,16 @@ void StandinChatBackend::onFrame(int connectionId, const QByteArray &frame, bool
 void StandinChatBackend::answer(int connectionId, const Request &request, Fault fault)
 {
     using Frames = QList<QPair<QByteArray, bool>>;
+    if (const std::optional<FloodAsked> asked = floodAsked(request.lastUserText)) {
+        const QString piece = asked->lines ? QString(1023, QLatin1Char('x')) + QLatin1Char('\n')
+                                           : QString(1024, QLatin1Char('x'));
+        flood(connectionId,
+              QString::fromUtf8(
+                  eventFrame(QStringLiteral("chunk"), {{QStringLiteral("content"), piece},
+                                                       {QStringLiteral("done"), false}})),
+              asked->bytes);
+        return;
+    }
     const bool webSearch = request.payload.value(QStringLiteral("web_search")).toBool();
     const QString full = answerFor(request.payload);
 

@@ -16,7 +16,8 @@ class QWebSocket;
 // code, records the request and streams a Markdown answer that quotes the last user message.
 // Faults are scripted per connection or per request, by the control calls below or by a
 // marker word ("#fault-…") in the last user message, so a person can try them by hand.
-// "#long-answer" (or "#long-answer=<KB>") asks for a long Markdown answer with sources.
+// "#long-answer" (or "#long-answer=<KB>") asks for a long Markdown answer with sources;
+// "#flood-lines=<MB>" and "#flood-line=<MB>" flood 1 KiB lines or one endless line.
 // A prompt of the artifact tools is answered as a tool would answer (StandinArtifactAnswers).
 class StandinChatBackend : public StandinModule {
     Q_OBJECT
