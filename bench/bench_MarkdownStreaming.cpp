@@ -51,79 +51,6 @@ Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 
 namespace {
 
-// Where the main thread's time goes while a window streams: in the frames' polish (where the
-// text is parsed and rows are made), their scene sync and their drawing (the software renderer
-// draws on this thread), and between frames (chunks, timers, deferred deletes).
-class FramePhases : public QObject {
-public:
-    explicit FramePhases(QQuickWindow &window) : m_window(window)
-    {
-        window.installEventFilter(this);
-        const auto mark = [this](Phase next) { return [this, next] { switchTo(next); }; };
-        connect(&window, &QQuickWindow::afterAnimating, this, mark(Between), Qt::DirectConnection);
-        connect(&window, &QQuickWindow::beforeSynchronizing, this, mark(Sync),
-                Qt::DirectConnection);
-        connect(&window, &QQuickWindow::afterSynchronizing, this, mark(Between),
-                Qt::DirectConnection);
-        connect(&window, &QQuickWindow::beforeRendering, this, mark(Render), Qt::DirectConnection);
-        connect(&window, &QQuickWindow::afterRendering, this, mark(Between), Qt::DirectConnection);
-    }
-    void start()
-    {
-        m_ns = {};
-        m_phase = Between;
-        m_since = threadCpuNow();
-        m_running = true;
-    }
-    void stop()
-    {
-        switchTo(Between);
-        m_running = false;
-    }
-    double polishMs() const { return double(m_ns[Polish]) / 1e6; }
-    double syncMs() const { return double(m_ns[Sync]) / 1e6; }
-    double renderMs() const { return double(m_ns[Render]) / 1e6; }
-    double betweenMs() const { return double(m_ns[Between]) / 1e6; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // A frame starts with its update request: polish comes first in it.
-        if (watched == &m_window && event->type() == QEvent::UpdateRequest)
-            switchTo(Polish);
-        return false;
-    }
-
-private:
-    enum Phase {
-        Between,
-        Polish,
-        Sync,
-        Render
-    };
-    static qint64 threadCpuNow()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    }
-    void switchTo(Phase next)
-    {
-        if (!m_running)
-            return;
-        const qint64 now = threadCpuNow();
-        m_ns[m_phase] += now - m_since;
-        m_since = now;
-        m_phase = next;
-    }
-
-    QQuickWindow &m_window;
-    std::array<qint64, 4> m_ns{};
-    Phase m_phase = Between;
-    qint64 m_since = 0;
-    bool m_running = false;
-};
-
 QString section(int i)
 {
     const QString n = QString::number(i);
@@ -199,6 +126,73 @@ qint64 threadCpuNs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+// Where the main thread's time goes while a window streams: in the frames' polish (where the
+// text is parsed and rows are made), their scene sync and their drawing (the software renderer
+// draws on this thread), and between frames (chunks, timers, deferred deletes).
+class FramePhases : public QObject {
+public:
+    explicit FramePhases(QQuickWindow &window) : m_window(window)
+    {
+        window.installEventFilter(this);
+        const auto mark = [this](Phase next) { return [this, next] { switchTo(next); }; };
+        connect(&window, &QQuickWindow::afterAnimating, this, mark(Between), Qt::DirectConnection);
+        connect(&window, &QQuickWindow::beforeSynchronizing, this, mark(Sync),
+                Qt::DirectConnection);
+        connect(&window, &QQuickWindow::afterSynchronizing, this, mark(Between),
+                Qt::DirectConnection);
+        connect(&window, &QQuickWindow::beforeRendering, this, mark(Render), Qt::DirectConnection);
+        connect(&window, &QQuickWindow::afterRendering, this, mark(Between), Qt::DirectConnection);
+    }
+    void start()
+    {
+        m_ns = {};
+        m_phase = Between;
+        m_since = threadCpuNs();
+        m_running = true;
+    }
+    void stop()
+    {
+        switchTo(Between);
+        m_running = false;
+    }
+    double polishMs() const { return double(m_ns[Polish]) / 1e6; }
+    double syncMs() const { return double(m_ns[Sync]) / 1e6; }
+    double renderMs() const { return double(m_ns[Render]) / 1e6; }
+    double betweenMs() const { return double(m_ns[Between]) / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A frame starts with its update request: polish comes first in it.
+        if (watched == &m_window && event->type() == QEvent::UpdateRequest)
+            switchTo(Polish);
+        return false;
+    }
+
+private:
+    enum Phase {
+        Between,
+        Polish,
+        Sync,
+        Render
+    };
+    void switchTo(Phase next)
+    {
+        if (!m_running)
+            return;
+        const qint64 now = threadCpuNs();
+        m_ns[m_phase] += now - m_since;
+        m_since = now;
+        m_phase = next;
+    }
+
+    QQuickWindow &m_window;
+    std::array<qint64, 4> m_ns{};
+    Phase m_phase = Between;
+    qint64 m_since = 0;
+    bool m_running = false;
+};
 
 struct Host {
     QQmlEngine engine;
