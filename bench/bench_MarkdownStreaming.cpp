@@ -17,7 +17,10 @@
 // gets new text and none starts on a backlog appended before it. Where the view falls behind
 // all the same (it adds a bounded number of rows a frame), the frames it takes after the last
 // chunk are printed apart. 1 delivers one chunk per millisecond (20 KB/s), whatever the
-// frames do. Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
+// frames do. The busy time is split into the frames' polish (parsing, making rows), their
+// sync, their drawing (the software renderer draws on the main thread) and what runs between
+// frames; frames that parsed nothing are counted. Build with CMAKE_BUILD_TYPE=Release for
+// figures worth comparing.
 
 #include "BenchEnvironment.h"
 #include "markdown/MarkdownDocument.h"
@@ -39,6 +42,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -123,6 +127,73 @@ qint64 threadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// Where the main thread's time goes while a window streams: in the frames' polish (where the
+// text is parsed and rows are made), their scene sync and their drawing (the software renderer
+// draws on this thread), and between frames (chunks, timers, deferred deletes).
+class FramePhases : public QObject {
+public:
+    explicit FramePhases(QQuickWindow &window) : m_window(window)
+    {
+        window.installEventFilter(this);
+        const auto mark = [this](Phase next) { return [this, next] { switchTo(next); }; };
+        connect(&window, &QQuickWindow::afterAnimating, this, mark(Between), Qt::DirectConnection);
+        connect(&window, &QQuickWindow::beforeSynchronizing, this, mark(Sync),
+                Qt::DirectConnection);
+        connect(&window, &QQuickWindow::afterSynchronizing, this, mark(Between),
+                Qt::DirectConnection);
+        connect(&window, &QQuickWindow::beforeRendering, this, mark(Render), Qt::DirectConnection);
+        connect(&window, &QQuickWindow::afterRendering, this, mark(Between), Qt::DirectConnection);
+    }
+    void start()
+    {
+        m_ns = {};
+        m_phase = Between;
+        m_since = threadCpuNs();
+        m_running = true;
+    }
+    void stop()
+    {
+        switchTo(Between);
+        m_running = false;
+    }
+    double polishMs() const { return double(m_ns[Polish]) / 1e6; }
+    double syncMs() const { return double(m_ns[Sync]) / 1e6; }
+    double renderMs() const { return double(m_ns[Render]) / 1e6; }
+    double betweenMs() const { return double(m_ns[Between]) / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A frame starts with its update request: polish comes first in it.
+        if (watched == &m_window && event->type() == QEvent::UpdateRequest)
+            switchTo(Polish);
+        return false;
+    }
+
+private:
+    enum Phase {
+        Between,
+        Polish,
+        Sync,
+        Render
+    };
+    void switchTo(Phase next)
+    {
+        if (!m_running)
+            return;
+        const qint64 now = threadCpuNs();
+        m_ns[m_phase] += now - m_since;
+        m_since = now;
+        m_phase = next;
+    }
+
+    QQuickWindow &m_window;
+    std::array<qint64, 4> m_ns{};
+    Phase m_phase = Between;
+    qint64 m_since = 0;
+    bool m_running = false;
+};
+
 struct Host {
     QQmlEngine engine;
     QQuickWindow window;
@@ -205,10 +276,15 @@ void streamBench(int intervalMs, bool code = false)
             feeder.stop();
     });
     QElapsedTimer wall;
+    FramePhases phases(host.window);
     const int parsesBefore = document->parseCount();
+    // Frames in which no new text was parsed: drawn for something else.
+    int parsesAtFrame = parsesBefore;
+    int framesWithoutParse = 0;
     qint64 busyBefore = 0;
     const auto start = [&] {
         streaming = true;
+        phases.start();
         lastBusy = busyBefore = threadCpuNs();
         wall.start();
         if (paced)
@@ -230,6 +306,9 @@ void streamBench(int intervalMs, bool code = false)
             frameMs.push_back(ms(busy - lastBusy));
             frameAt.push_back(sent);
             lastBusy = busy;
+            if (document->parseCount() == parsesAtFrame)
+                ++framesWithoutParse;
+            parsesAtFrame = document->parseCount();
             // Done with the frame that shows the whole reply.
             if (sent == text.size() && !document->updatePending()) {
                 done = true;
@@ -243,6 +322,7 @@ void streamBench(int intervalMs, bool code = false)
     const QString loadBefore = load();
     loop.exec();
     const double wallMs = wall.nsecsElapsed() / 1e6;
+    phases.stop();
     // Work per chunk that grew with the reply shows as late frames costing more than early.
     std::vector<double> early, late;
     for (size_t i = 0; i < frameMs.size(); ++i) {
@@ -271,9 +351,10 @@ void streamBench(int intervalMs, bool code = false)
                 qPrintable(pace),
                 wholeText ? "the whole text set each chunk" : "each chunk appended",
                 qPrintable(loadBefore), qPrintable(load()));
-    std::printf("  chunks %lld, frames %zu, parses %d, blocks %d\n",
+    std::printf("  chunks %lld, frames %zu (%d of them parsed nothing), parses %d, blocks %d\n",
                 (long long)((text.size() + chunkSize - 1) / chunkSize), frameMs.size(),
-                document->parseCount() - parsesBefore, document->blocks()->count());
+                framesWithoutParse, document->parseCount() - parsesBefore,
+                document->blocks()->count());
     std::printf(
         "  main thread CPU time per frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms, "
         "%lld frames over 16.7 ms\n",
@@ -305,7 +386,10 @@ void streamBench(int intervalMs, bool code = false)
     std::printf("  after the frame that followed the last chunk: %d frames more, %.0f ms CPU, to "
                 "show the whole reply\n",
                 tailFrames, tailMs);
-    std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time\n", busyMs, wallMs);
+    std::printf("  main thread busy (CPU) %.0f ms in %.0f ms wall time: frames' polish %.0f ms, "
+                "sync %.0f ms, drawing %.0f ms; between frames %.0f ms\n",
+                busyMs, wallMs, phases.polishMs(), phases.syncMs(), phases.renderMs(),
+                phases.betweenMs());
     std::printf("SUMMARY markdown streaming%s, %s: worst frame %.1f ms CPU (aim <= 16 ms), busy "
                 "%.0f %%; %d frames; %d cores, load %s\n",
                 code ? " (code block)" : "",
