@@ -492,7 +492,7 @@ void MarkdownColumn::showRow(int row, bool shown)
 
 qreal MarkdownColumn::keptDistance() const
 {
-    return m_viewport ? qMax<qreal>(8 * m_viewport->height(), 4000) : qInf();
+    return m_viewport ? qMax<qreal>(2 * m_viewport->height(), 1500) : qInf();
 }
 
 namespace {

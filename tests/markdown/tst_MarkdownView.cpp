@@ -558,6 +558,13 @@ private slots:
         QVERIFY(!item(79));
         view->setParentItem(content);
 
+        // A screen further down, the first row is out of sight: hidden in place, out of the
+        // scene too, and kept by its column.
+        root->setProperty("contentY", 700);
+        QTRY_VERIFY(!item(0)->isVisible());
+        QVERIFY(!item(0)->window());
+        QCOMPARE(item(0)->parent(), column);
+
         // Made a budget per frame: a loaded machine draws few frames a second. Rows made one a
         // frame may each outgrow their estimate and push the end further down, out of the band
         // where rows are made: follow the end, as a reader scrolling to it does.
@@ -566,11 +573,7 @@ private slots:
             return item(79) && item(79)->isVisible();
         };
         QTRY_VERIFY_WITH_TIMEOUT(showingTheEnd(), 30000);
-        QVERIFY(!item(0)->isVisible());
         QVERIFY(!item(40));
-        // Out of sight a made row is out of the scene too, kept by its column.
-        QVERIFY(!item(0)->window());
-        QCOMPARE(item(0)->parent(), column);
         QTRY_VERIFY_WITH_TIMEOUT(!column->property("rowsPending").toBool(), 30000);
         QVERIFY(TestSupport::waitForStillPicture(host.window()));
 
