@@ -68,7 +68,7 @@ public:
         bool goesOn = false;  // its last line goes on in the next piece: no line feed between
         bool operator==(const Piece &other) const = default;
     };
-    static constexpr int defaultMaxLineLength = 4000;
+    static constexpr int defaultMaxLineLength = 1000;
     // Characters of text given to the pieces near sight in one frame, at least one piece.
     static constexpr qsizetype fillShare = 8000;
 
