@@ -579,7 +579,10 @@ private slots:
 
         // Up a screen at a time: what was on screen moves down by exactly the scroll.
         for (int step = 0; step < 20 && !item(30); ++step) {
+            // The lowest row still made (rows far below let go of theirs), then up to the top.
             int anchor = 79;
+            while (anchor > 0 && !item(anchor))
+                --anchor;
             while (anchor > 0 && item(anchor - 1) &&
                    item(anchor - 1)->mapToItem(root, QPointF()).y() > 0)
                 --anchor;
