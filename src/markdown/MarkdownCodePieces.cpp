@@ -63,6 +63,7 @@ MarkdownCodePieces::MarkdownCodePieces(QObject *parent) : QAbstractListModel(par
 {
     m_pieces = split(m_code, m_maxLines, m_maxCharacters, m_maxLineLength);
     resizePerPiece(m_pieces.size());
+    m_rows = int(m_pieces.size());
 }
 
 QList<MarkdownCodePieces::Piece> MarkdownCodePieces::split(const QString &code, int maxLines,
@@ -74,7 +75,19 @@ QList<MarkdownCodePieces::Piece> MarkdownCodePieces::split(const QString &code, 
 
 int MarkdownCodePieces::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_pieces.size());
+    return parent.isValid() ? 0 : m_rows;
+}
+
+void MarkdownCodePieces::classBegin()
+{
+    // The view it is shown in is known once its bindings are: rows are added then.
+    m_complete = false;
+}
+
+void MarkdownCodePieces::componentComplete()
+{
+    m_complete = true;
+    addRowsNearSight();
 }
 
 QVariant MarkdownCodePieces::data(const QModelIndex &index, int role) const
@@ -145,20 +158,26 @@ void MarkdownCodePieces::setCode(const QString &code)
         }
         m_pieces[row] = piece;
     }
-    if (changedFrom >= 0)
-        emit dataChanged(index(changedFrom), index(changedTo));
-    if (newCount < oldCount) {
-        beginRemoveRows({}, newCount, oldCount - 1);
+    const bool removing = newCount < m_rows;
+    if (removing)
+        beginRemoveRows({}, newCount, m_rows - 1);
+    if (newCount < oldCount)
         m_pieces.resize(newCount);
-        resizePerPiece(newCount);
-        endRemoveRows();
-        updateContentWidth();
-        placeFrom(newCount);
-    } else if (newCount > oldCount) {
-        beginInsertRows({}, oldCount, newCount - 1);
+    else if (newCount > oldCount)
         m_pieces.append(tail.sliced(oldCount - first));
-        resizePerPiece(newCount);
-        endInsertRows();
+    resizePerPiece(newCount);
+    std::fill(m_lines.begin() + first, m_lines.end(), 0); // counted again when asked
+    if (removing) {
+        m_rows = newCount;
+        endRemoveRows();
+    }
+    // Pieces that are no rows yet are read whole when they become rows.
+    changedTo = std::min(changedTo, m_rows - 1);
+    if (changedFrom >= 0 && changedFrom <= changedTo)
+        emit dataChanged(index(changedFrom), index(changedTo));
+    if (newCount != oldCount) {
+        updateContentWidth();
+        placeFrom(std::min(oldCount, newCount));
     }
     // Text changed inside the selection changes what it holds.
     setSelection(m_anchor, m_active, common < selectionEnd());
@@ -200,11 +219,13 @@ void MarkdownCodePieces::splitAgain()
     beginResetModel();
     m_pieces = split(m_code, m_maxLines, m_maxCharacters, m_maxLineLength);
     m_filled.clear();
+    m_lines.clear();
     m_widths.clear();
     m_items.clear();
     m_heights.clear();
     m_tops.clear();
     resizePerPiece(m_pieces.size());
+    m_rows = 0; // added again below, as far as sight has come
     endResetModel();
     updateContentWidth();
     placeFrom(0);
@@ -299,6 +320,7 @@ void MarkdownCodePieces::updateContentWidth()
 void MarkdownCodePieces::resizePerPiece(qsizetype count)
 {
     m_filled.resize(count);
+    m_lines.resize(count);
     m_widths.resize(count);
     m_items.resize(count);
     m_heights.resize(count);
@@ -316,8 +338,13 @@ void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
     const auto follow = [this, piece, placed] {
         if (piece >= m_items.size() || m_items.at(piece) != placed || !placed)
             return; // no longer that piece's item
+        // An empty piece's item is a line high: the pieces without items stand in by it.
+        const bool newLineHeight = !isFilled(piece) && placed->implicitHeight() > 0 &&
+                                   placed->implicitHeight() != m_lineHeight;
+        if (newLineHeight)
+            m_lineHeight = placed->implicitHeight();
         const qreal height = heightOf(piece);
-        if (height == m_heights.at(piece))
+        if (height == m_heights.at(piece) && !newLineHeight)
             return;
         m_heights[piece] = height;
         placeFrom(piece);
@@ -325,6 +352,8 @@ void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
     connect(item, &QQuickItem::heightChanged, this, follow);
     // An empty piece's line height is known once its item has laid out its font.
     connect(item, &QQuickItem::implicitHeightChanged, this, follow);
+    if (!isFilled(piece) && item->implicitHeight() > 0)
+        m_lineHeight = item->implicitHeight();
     m_heights[piece] = heightOf(piece);
     placeFrom(piece);
 }
@@ -337,14 +366,54 @@ bool MarkdownCodePieces::isFilled(int piece) const
 qreal MarkdownCodePieces::heightOf(int piece) const
 {
     const QQuickItem *item = m_items.at(piece);
-    if (!item)
-        return 0;
-    if (isFilled(piece))
+    if (item && isFilled(piece))
         return item->height();
-    // Empty, its item is a line high: it stands in for as many lines as it will show.
-    const Piece &p = m_pieces.at(piece);
-    return item->implicitHeight() *
-           qreal(QStringView(m_code).sliced(p.start, p.length).count(u'\n') + 1);
+    // Empty, its item is a line high: it stands in for as many lines as it will show. So does
+    // a piece with no item yet, once a line's height is known.
+    return (item ? item->implicitHeight() : m_lineHeight) * qreal(linesOf(piece));
+}
+
+int MarkdownCodePieces::linesOf(int piece) const
+{
+    int &lines = m_lines[piece];
+    if (lines == 0) {
+        const Piece &p = m_pieces.at(piece);
+        lines = int(QStringView(m_code).sliced(p.start, p.length).count(u'\n')) + 1;
+    }
+    return lines;
+}
+
+void MarkdownCodePieces::addRowsNearSight()
+{
+    const int count = int(m_pieces.size());
+    if (!m_complete || m_adding || m_rows >= count)
+        return;
+    const bool inView = m_viewHeight >= 0;
+    int wanted = count;
+    if (inView) {
+        // Until the first item tells a line's height, the pieces after it have no place.
+        wanted = std::max(1, m_rows);
+        if (m_lineHeight > 0) {
+            while (wanted < count && m_tops.at(wanted) < m_band.bottom)
+                ++wanted;
+        }
+    }
+    const int target = inView ? std::min(wanted, m_rows + rowShare) : wanted;
+    if (target > m_rows) {
+        m_adding = true;
+        beginInsertRows({}, m_rows, target - 1);
+        m_rows = target;
+        endInsertRows();
+        m_adding = false;
+    }
+    // More than a frame's share: the next frame adds more.
+    if (wanted > target && !m_addRequested) {
+        m_addRequested = true;
+        FrameSource::shared()->requestFrame(this, [this] {
+            m_addRequested = false;
+            addRowsNearSight();
+        });
+    }
 }
 
 void MarkdownCodePieces::fillNearSight()
@@ -396,6 +465,8 @@ void MarkdownCodePieces::placeFrom(int piece)
     qreal top = piece > 0 ? m_tops.at(piece - 1) + m_heights.at(piece - 1) : 0;
     for (int row = piece; row < m_tops.size(); ++row) {
         m_tops[row] = top;
+        if (!m_items.at(row))
+            m_heights[row] = heightOf(row);
         if (QQuickItem *item = m_items.at(row)) {
             item->setY(top);
             if (!isFilled(row))
@@ -409,6 +480,7 @@ void MarkdownCodePieces::placeFrom(int piece)
         emit contentHeightChanged();
     }
     fillNearSight();
+    addRowsNearSight();
 }
 
 bool MarkdownCodePieces::isShown(int piece) const
@@ -456,6 +528,7 @@ void MarkdownCodePieces::updateBand()
             item->setVisible(nearSight(m_tops.at(row), m_heights.at(row)));
     }
     fillNearSight();
+    addRowsNearSight();
 }
 
 QPair<int, int> MarkdownCodePieces::shownSelection(const Piece &piece, qsizetype from,
@@ -505,7 +578,8 @@ void MarkdownCodePieces::setSelection(qsizetype anchor, qsizetype active, bool t
             changedTo = row;
         }
     }
-    if (changedFrom >= 0)
+    changedTo = std::min(changedTo, m_rows - 1);
+    if (changedFrom >= 0 && changedFrom <= changedTo)
         emit dataChanged(index(changedFrom), index(changedTo),
                          {SelectionStartRole, SelectionEndRole, SelectsLineFeedRole});
     emit selectionChanged();

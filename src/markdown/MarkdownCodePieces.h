@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,12 +29,16 @@ class QQuickItem;
 // In a view, a piece's item gets its text only once it comes near the visible part (those in
 // view first, about fillShare characters a frame): until then it is empty and stands in at the
 // height of its lines, so a long block (a whole minified file) lays out only what is seen.
+// Items are made only as far down as the view has come near (rowShare a frame): the model's
+// rows are the pieces from the first to there, the pieces after them stand in at the height
+// of their lines, so a long block opened at its top makes a few items, not one per piece.
 //
 // It also keeps the block's selection, in characters of the whole code, so that a selection
 // dragged across pieces is one selection: each piece shows its share of it, and copying gives
 // the selected text exactly.
-class MarkdownCodePieces : public QAbstractListModel {
+class MarkdownCodePieces : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     // A piece ends after the line that makes it this many lines or characters long.
@@ -71,6 +76,8 @@ public:
     static constexpr int defaultMaxLineLength = 1000;
     // Characters of text given to the pieces near sight in one frame, at least one piece.
     static constexpr qsizetype fillShare = 8000;
+    // Pieces given an item in one frame, as a view comes near them.
+    static constexpr int rowShare = 64;
 
     explicit MarkdownCodePieces(QObject *parent = nullptr);
 
@@ -81,6 +88,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    void classBegin() override;
+    void componentComplete() override;
 
     QString code() const { return m_code; }
     void setCode(const QString &code);
@@ -145,13 +154,23 @@ private:
     qreal heightOf(int piece) const;
     // Gives their text to the placed pieces near sight that lack it.
     void fillNearSight();
+    // Adds rows (pieces with items) as far down as sight has come: every piece without a view.
+    void addRowsNearSight();
+    int linesOf(int piece) const;
     void updateBand();
     bool nearSight(qreal top, qreal height) const;
 
     QString m_code;
     QList<Piece> m_pieces;
-    QList<qreal> m_widths; // per piece
-    QList<bool> m_filled;  // per piece: its item has been given its text
+    QList<qreal> m_widths;      // per piece
+    QList<bool> m_filled;       // per piece: its item has been given its text
+    mutable QList<int> m_lines; // per piece: its line count, 0 until counted
+    int m_rows = 0;             // the pieces from the first that are rows of the model
+    bool m_complete = true;     // made in QML: rows wait until the view is known
+    bool m_adding = false;
+    bool m_addRequested = false;
+    // The height of an empty piece's item: one line.
+    qreal m_lineHeight = 0;
     bool m_filling = false;
     bool m_fillRequested = false;
     qsizetype m_fillSpent = 0; // since the last frame

@@ -69,7 +69,7 @@ QStringList shownLines(QQuickItem *panel)
         for (QQuickItem *piece : std::as_const(pieces)) {
             const int index = piece->property("index").toInt();
             text += piece->property("text").toString();
-            if (index + 1 < model->rowCount() && !model->pieces().at(index).goesOn)
+            if (index + 1 < model->pieces().size() && !model->pieces().at(index).goesOn)
                 text += '\n';
         }
         lines << text.split('\n');
@@ -572,7 +572,16 @@ private slots:
             lines << QString("let value%1 = compute(%1) // step").arg(i);
         const QString code = lines.join('\n');
         s.f.vm->setOutputText("```swift\n" + code + "\n```");
-        QTRY_COMPARE(findAll(s.item("outputPanel"), "codeBlockText").size(), 2);
+        // A piece gets its item once sight comes near it: the output scrolled to its end.
+        QQuickItem *panel = s.item("outputScroller");
+        auto *output = panel->property("contentItem").value<QQuickItem *>();
+        const auto bothPiecesMade = [&] {
+            output->setProperty(
+                "contentY",
+                qMax<qreal>(0, output->property("contentHeight").toReal() - output->height()));
+            return findAll(s.item("outputPanel"), "codeBlockText").size() == 2;
+        };
+        QTRY_VERIFY(bothPiecesMade());
         QList<QQuickItem *> pieces = findAll(s.item("outputPanel"), "codeBlockText");
         std::sort(pieces.begin(), pieces.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
@@ -580,9 +589,7 @@ private slots:
         QQuickItem *second = pieces.at(1);
         // A piece is given its text once it comes near sight: the output scrolled so that the
         // cut is in the middle of its panel.
-        QQuickItem *panel = s.item("outputScroller");
         const qreal middle = panel->mapToScene({0, panel->height() / 2}).y();
-        auto *output = panel->property("contentItem").value<QQuickItem *>();
         const auto cutToTheMiddle = [&] {
             output->setProperty("contentY", output->property("contentY").toReal() +
                                                 lineTop(second, 0) - middle);

@@ -469,9 +469,9 @@ private slots:
         QCOMPARE(model.contentHeight(), 850.0);
     }
 
-    // In a scrolling view, a long block keeps the pieces far from sight out of the scene and
-    // without their text, and scrolling brings them in; the pieces stack as one text,
-    // whichever are shown.
+    // In a scrolling view, a long block makes items only as far down as sight has come, keeps
+    // the pieces far from sight out of the scene and without their text, and scrolling brings
+    // them in; the pieces stack as one text, whichever are shown.
     void aLongBlockShowsOnlyPiecesNearSight()
     {
         TestSupport::QmlTestHost host;
@@ -492,39 +492,48 @@ private slots:
         auto *view = root->findChild<QQuickItem *>(QStringLiteral("view"));
         auto *pieces =
             qobject_cast<MarkdownCodePieces *>(view->property("pieces").value<QObject *>());
-        QCOMPARE(pieces->rowCount(), 20);
+        QCOMPARE(pieces->pieces().size(), 20);
         QList<QQuickItem *> items;
-        QTRY_COMPARE((items = TestSupport::findAll(root, QStringLiteral("piece"))).size(), 20);
-        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
-            return a->property("index").toInt() < b->property("index").toInt();
-        });
+        const auto itemsNow = [&] {
+            items = TestSupport::findAll(root, QStringLiteral("piece"));
+            std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->property("index").toInt() < b->property("index").toInt();
+            });
+            return items.size();
+        };
         const auto shownRows = [&] {
             QList<int> rows;
-            for (int row = 0; row < items.size(); ++row) {
+            for (int row = 0; row < itemsNow(); ++row) {
                 if (items.at(row)->isVisible())
                     rows << row;
             }
             return rows;
         };
+        // Only the first piece is near sight: it alone has an item, and only it has its text
+        // laid out. The others stand in at the height of their lines.
         QTRY_COMPARE(shownRows(), QList<int>{0});
-        // Only the pieces near sight have their text laid out; the others stand in at the
-        // height of their lines.
+        QCOMPARE(itemsNow(), 1);
+        QCOMPARE(pieces->rowCount(), 1);
         const auto textOf = [&](int row) { return items.at(row)->property("text").toString(); };
         QCOMPARE(textOf(0), pieces->data(pieces->index(0), MarkdownCodePieces::TextRole));
         QVERIFY(textOf(0).startsWith(QStringLiteral("line 0 = value(0);")));
-        QCOMPARE(textOf(19), QString());
-        for (int row = 1; row < items.size(); ++row)
-            QCOMPARE(items.at(row)->y(), items.at(row - 1)->y() + items.at(row - 1)->height());
-        QCOMPARE(view->height(), items.last()->y() + items.last()->height());
+        const qreal pieceHeight = items.at(0)->height();
+        QVERIFY(pieceHeight > 0);
+        QVERIFY(qAbs(view->height() - 20 * pieceHeight) < 20);
 
-        root->setProperty("contentY", items.at(12)->y() + 10);
+        // Further down, the pieces down to there get items; those passed stand in, empty.
+        root->setProperty("contentY", 12 * pieceHeight + 10);
         QTRY_COMPARE(shownRows(), (QList<int>{11, 12}));
+        QCOMPARE(itemsNow(), 13);
         QVERIFY(textOf(12).startsWith(QStringLiteral("line 1200 = value(1200);")));
+        QCOMPARE(textOf(5), QString());
         root->setProperty("contentY", view->height() - root->height());
         QTRY_COMPARE(shownRows(), QList<int>{19});
+        QCOMPARE(itemsNow(), 20);
         QVERIFY(textOf(19).endsWith(QStringLiteral("line 1999 = value(1999);")));
         for (int row = 1; row < items.size(); ++row)
             QCOMPARE(items.at(row)->y(), items.at(row - 1)->y() + items.at(row - 1)->height());
+        QCOMPARE(view->height(), items.last()->y() + items.last()->height());
     }
 };
 
