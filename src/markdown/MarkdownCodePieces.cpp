@@ -338,24 +338,40 @@ void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
     const auto follow = [this, piece, placed] {
         if (piece >= m_items.size() || m_items.at(piece) != placed || !placed)
             return; // no longer that piece's item
-        // An empty piece's item is a line high: the pieces without items stand in by it.
-        const bool newLineHeight = !isFilled(piece) && placed->implicitHeight() > 0 &&
-                                   placed->implicitHeight() != m_lineHeight;
-        if (newLineHeight)
-            m_lineHeight = placed->implicitHeight();
+        const bool newLineHeight = learnLineHeight(piece);
         const qreal height = heightOf(piece);
         if (height == m_heights.at(piece) && !newLineHeight)
             return;
         m_heights[piece] = height;
-        placeFrom(piece);
+        // Every piece without its text stands in by the line height, those above too.
+        placeFrom(newLineHeight ? 0 : piece);
     };
     connect(item, &QQuickItem::heightChanged, this, follow);
     // An empty piece's line height is known once its item has laid out its font.
     connect(item, &QQuickItem::implicitHeightChanged, this, follow);
-    if (!isFilled(piece) && item->implicitHeight() > 0)
-        m_lineHeight = item->implicitHeight();
+    const bool newLineHeight = learnLineHeight(piece);
     m_heights[piece] = heightOf(piece);
-    placeFrom(piece);
+    placeFrom(newLineHeight ? 0 : piece);
+}
+
+bool MarkdownCodePieces::learnLineHeight(int piece)
+{
+    const QQuickItem *item = m_items.at(piece);
+    qreal line = 0;
+    if (isFilled(piece)) {
+        // Lines laid out tell the spacing of many lines, which an empty line rounds.
+        if (linesOf(piece) < 2 || item->height() <= 0)
+            return false;
+        line = item->height() / linesOf(piece);
+        m_lineFromText = true;
+    } else if (!m_lineFromText) {
+        line = item->implicitHeight(); // an empty piece's item is a line high
+    }
+    // A measure within rounding of the one held changes nothing (a growing piece re-measures).
+    if (line <= 0 || qAbs(line - m_lineHeight) < 0.01)
+        return false;
+    m_lineHeight = line;
+    return true;
 }
 
 bool MarkdownCodePieces::isFilled(int piece) const
@@ -368,9 +384,9 @@ qreal MarkdownCodePieces::heightOf(int piece) const
     const QQuickItem *item = m_items.at(piece);
     if (item && isFilled(piece))
         return item->height();
-    // Empty, its item is a line high: it stands in for as many lines as it will show. So does
-    // a piece with no item yet, once a line's height is known.
-    return (item ? item->implicitHeight() : m_lineHeight) * qreal(linesOf(piece));
+    // Empty, or with no item yet, it stands in for as many lines as it will show.
+    const qreal line = m_lineHeight > 0 ? m_lineHeight : (item ? item->implicitHeight() : 0);
+    return line * qreal(linesOf(piece));
 }
 
 int MarkdownCodePieces::linesOf(int piece) const
@@ -465,7 +481,7 @@ void MarkdownCodePieces::placeFrom(int piece)
     qreal top = piece > 0 ? m_tops.at(piece - 1) + m_heights.at(piece - 1) : 0;
     for (int row = piece; row < m_tops.size(); ++row) {
         m_tops[row] = top;
-        if (!m_items.at(row))
+        if (!m_items.at(row) || !isFilled(row))
             m_heights[row] = heightOf(row);
         if (QQuickItem *item = m_items.at(row)) {
             item->setY(top);

@@ -157,6 +157,8 @@ private:
     // Adds rows (pieces with items) as far down as sight has come: every piece without a view.
     void addRowsNearSight();
     int linesOf(int piece) const;
+    // Takes the piece's item as the measure of a line; whether the measure changed.
+    bool learnLineHeight(int piece);
     void updateBand();
     bool nearSight(qreal top, qreal height) const;
 
@@ -169,8 +171,10 @@ private:
     bool m_complete = true;     // made in QML: rows wait until the view is known
     bool m_adding = false;
     bool m_addRequested = false;
-    // The height of an empty piece's item: one line.
+    // What a line of a piece without its text stands in at: an empty item's height until a
+    // piece of several lines has been laid out, then that piece's height per line.
     qreal m_lineHeight = 0;
+    bool m_lineFromText = false;
     bool m_filling = false;
     bool m_fillRequested = false;
     qsizetype m_fillSpent = 0; // since the last frame

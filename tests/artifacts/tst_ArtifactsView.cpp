@@ -562,6 +562,44 @@ private slots:
     // stack as one text would (their line spacing included), a line after the cut is coloured
     // as any other, a selection dragged over the cut copies as one text, and the copy button
     // copies the whole block.
+    // The pieces of a long block not laid out yet stand in at the height their lines will take,
+    // measured on a piece that was: one jump to the end the output first tells shows the last
+    // line, and the output is as tall as it said.
+    void aJumpToTheEndOfALongBlockShowsItsLastLine()
+    {
+        ManualClock clock; // outlives the screen's copy buttons
+        Screen s;
+        s.f.vm->selectTool("json-validator");
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QString("let value%1 = compute(%1) // step").arg(i);
+        s.f.vm->setOutputText("```swift\n" + lines.join('\n') + "\n```");
+        QQuickItem *panel = s.item("outputPanel");
+        const auto pieceText = [&](bool last) {
+            QList<QQuickItem *> pieces = findAll(panel, "codeBlockText");
+            const auto byIndex = [](QQuickItem *a, QQuickItem *b) {
+                return a->property("index").toInt() < b->property("index").toInt();
+            };
+            return pieces.isEmpty()
+                       ? QString()
+                       : (last ? *std::max_element(pieces.begin(), pieces.end(), byIndex)
+                               : *std::min_element(pieces.begin(), pieces.end(), byIndex))
+                             ->property("text")
+                             .toString();
+        };
+        QTRY_VERIFY(pieceText(false).startsWith("let value0 ="));
+        auto *output = s.item("outputScroller")->property("contentItem").value<QQuickItem *>();
+        const qreal told = output->property("contentHeight").toReal();
+        QVERIFY(told > 10000);
+        output->setProperty("contentY", told - output->height());
+        QTRY_VERIFY(pieceText(true).endsWith("let value2999 = compute(2999) // step"));
+        QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
+        QVERIFY2(qAbs(output->property("contentHeight").toReal() - told) < 20,
+                 qPrintable(QString("told %1, is %2")
+                                .arg(told)
+                                .arg(output->property("contentHeight").toReal())));
+    }
+
     void aLongBlockIsOneBlockAcrossItsPieces()
     {
         ManualClock clock; // outlives the screen's copy buttons
