@@ -174,9 +174,13 @@ private slots:
     {
         Fixture f;
         RemoteConfigurationService &s = f.start();
+        // Every node's first arrival in: the built-in models already number three, so their
+        // count does not tell that theirs came.
+        QSignalSpy models(&s, &RemoteConfigurationService::modelConfigChanged);
+        QSignalSpy adverts(&s, &RemoteConfigurationService::advertConfigChanged);
         QTRY_VERIFY(s.isDataLoaded());
-        QTRY_VERIFY(s.advertConfig().showAdvert);
-        QTRY_COMPARE(s.modelConfig().models.size(), 3);
+        QTRY_COMPARE(models.size(), 1);
+        QTRY_COMPARE(adverts.size(), 1);
         const ApplicationConfiguration before = s.applicationConfig();
         const QDateTime syncedBefore = s.lastSyncTime();
         QSignalSpy app(&s, &RemoteConfigurationService::applicationConfigChanged);
