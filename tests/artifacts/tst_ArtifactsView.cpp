@@ -183,6 +183,18 @@ struct Screen {
     }
 };
 
+// A Swift block of numbered lines in the output panel of a tool that shows code; its code.
+QString showNumberedBlock(Screen &s, int lineCount)
+{
+    s.f.vm->selectTool("json-validator");
+    QStringList lines;
+    for (int i = 0; i < lineCount; ++i)
+        lines << QString("let value%1 = compute(%1) // step").arg(i);
+    const QString code = lines.join('\n');
+    s.f.vm->setOutputText("```swift\n" + code + "\n```");
+    return code;
+}
+
 } // namespace
 
 using namespace std::chrono_literals;
@@ -558,10 +570,6 @@ private slots:
         QCOMPARE(confirmation->pendingWaits(), 0);
     }
 
-    // A long block is drawn as pieces and still reads and works as one block: the pieces
-    // stack as one text would (their line spacing included), a line after the cut is coloured
-    // as any other, a selection dragged over the cut copies as one text, and the copy button
-    // copies the whole block.
     // The pieces of a long block not laid out yet stand in at the height their lines will take,
     // measured on a piece that was: one jump to the end the output first tells shows the last
     // line, and the output is as tall as it said.
@@ -569,11 +577,7 @@ private slots:
     {
         ManualClock clock; // outlives the screen's copy buttons
         Screen s;
-        s.f.vm->selectTool("json-validator");
-        QStringList lines;
-        for (int i = 0; i < 3000; ++i)
-            lines << QString("let value%1 = compute(%1) // step").arg(i);
-        s.f.vm->setOutputText("```swift\n" + lines.join('\n') + "\n```");
+        showNumberedBlock(s, 3000);
         QQuickItem *panel = s.item("outputPanel");
         const auto pieceText = [&](bool last) {
             QList<QQuickItem *> pieces = findAll(panel, "codeBlockText");
@@ -600,16 +604,16 @@ private slots:
                                 .arg(output->property("contentHeight").toReal())));
     }
 
+    // A long block is drawn as pieces and still reads and works as one block: the pieces
+    // stack as one text would (their line spacing included), a line after the cut is coloured
+    // as any other, a selection dragged over the cut copies as one text, and the copy button
+    // copies the whole block.
     void aLongBlockIsOneBlockAcrossItsPieces()
     {
         ManualClock clock; // outlives the screen's copy buttons
         Screen s;
-        s.f.vm->selectTool("json-validator");
-        QStringList lines;
-        for (int i = 0; i < 130; ++i)
-            lines << QString("let value%1 = compute(%1) // step").arg(i);
-        const QString code = lines.join('\n');
-        s.f.vm->setOutputText("```swift\n" + code + "\n```");
+        const QString code = showNumberedBlock(s, 130);
+        const QStringList lines = code.split('\n');
         // A piece gets its item once sight comes near it: the output scrolled to its end.
         QQuickItem *panel = s.item("outputScroller");
         auto *output = panel->property("contentItem").value<QQuickItem *>();
