@@ -59,6 +59,10 @@ void WalCheckpointer::copy()
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
+    // Off the main thread it may wait: a read that meets the main connection's commit under
+    // way would otherwise fail and leave the copy to the next commit.
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(db, busyWaitMs);
     // A new connection finds the log once it has read the file.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);

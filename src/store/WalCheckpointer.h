@@ -25,6 +25,8 @@ public:
     // What a log that starts over keeps of its file, so that it does not hold disk space that
     // the longest run once took.
     static constexpr qint64 logBytesKept = 4 * 1024 * 1024;
+    // How long the copying connection waits for a lock the main connection holds.
+    static constexpr int busyWaitMs = 2000;
 
     explicit WalCheckpointer(const QString &path);
     ~WalCheckpointer(); // waits for a copy under way
