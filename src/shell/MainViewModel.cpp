@@ -337,19 +337,15 @@ void MainViewModel::prepareStateForMenuBarOpen()
     setNewChatTrigger(QUuid::createUuid());
 }
 
-// The list holds no conversations: the chat is read from the store.
+// The list holds no conversations: the chat is read from the store. When the store cannot
+// answer, nothing opens: the list's entry has no messages, and a chat opened from it would
+// show none and save over the stored ones at the next send.
 std::optional<RecentChat> MainViewModel::findChat(const QString &idText) const
 {
     const auto id = ChatLists::parseId(idText);
     if (!id)
         return std::nullopt;
-    if (auto stored = m_services.loadSession(*id))
-        return stored;
-    for (const RecentChat &chat : recentChats()) {
-        if (chat.id == *id)
-            return chat;
-    }
-    return std::nullopt;
+    return m_services.loadSession(*id);
 }
 
 void MainViewModel::openChat(const QString &id)

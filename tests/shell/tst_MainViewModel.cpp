@@ -61,6 +61,7 @@ class TestMainViewModel : public QObject {
     Q_OBJECT
 
     QList<RecentChat> m_store; // what the chat store holds, newest first
+    bool m_storeReadFails = false; // the store answers no single chat (a fetch error)
     std::shared_ptr<CountingWriter> m_loginWriter;
     std::unique_ptr<LaunchAtLoginManager> m_loginItem;
     QString m_runningVersion = QStringLiteral("2.1");
@@ -81,6 +82,8 @@ class TestMainViewModel : public QObject {
             return sorted;
         };
         s.loadSession = [this](const QUuid &id) -> std::optional<RecentChat> {
+            if (m_storeReadFails)
+                return std::nullopt;
             for (const RecentChat &c : m_store) {
                 if (c.id == id)
                     return c;
@@ -115,6 +118,7 @@ private slots:
             {{"en", {}}, {"de", {{"Archived", "Archiviert"}}}});
         LanguageHandler::setSystemLanguagesForTesting(QStringList{"C"});
         m_store.clear();
+        m_storeReadFails = false;
         m_loginWriter = std::make_shared<CountingWriter>();
         m_loginItem = std::make_unique<LaunchAtLoginManager>(m_loginWriter, "/usr/bin/lanternfox");
         m_runningVersion = QStringLiteral("2.1");
@@ -690,17 +694,31 @@ private slots:
         QCOMPARE(vm->preferences()->lastOpenedChatID(), QString());
     }
 
-    void openingByIdFindsListedOrStoredChats()
+    // A chat opened by id is the stored one, messages and all. A listed chat the store does
+    // not give (a failed read) does not open: its list entry has no messages, so the screen
+    // would show none and the next send would save over the stored ones.
+    void openingByIdReadsTheStoredChat()
     {
-        for (int n = 1; n <= 22; ++n)
+        for (int n = 1; n <= 22; ++n) {
             m_store.append(chat(n, n));
+            m_store.last().messages = {ChatMessage{}};
+        }
         auto vm = make();
         vm->openChat(idText(1)); // not among the 20 recent chats, but stored
         QCOMPARE(vm->selectedChat()->id, uuid(1));
+        QCOMPARE(vm->selectedChat()->messages.size(), 1);
         vm->openChat(idText(77)); // unknown
         vm->openChat(QStringLiteral("garbage"));
         QCOMPARE(vm->selectedChat()->id, uuid(1));
         QCOMPARE(vm->property("selectedChatID").toString(), idText(1));
+
+        m_storeReadFails = true;
+        vm->setCurrentScreen(AppScreen::Settings);
+        QSignalSpy selected(vm.get(), &MainViewModel::selectedChatChanged);
+        vm->openChat(idText(22)); // listed
+        QCOMPARE(selected.size(), 0);
+        QCOMPARE(vm->selectedChat()->id, uuid(1));
+        QCOMPARE(vm->currentScreen(), AppScreen::Settings);
     }
 
     void menuBarOpeningDropsAVanishedSelection()
@@ -737,9 +755,9 @@ private slots:
         QCOMPARE(&MainViewModel::shared(), vm);
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{3, 2, 1}));
         store.deleteSession(uuid(3));
-        vm->openChat(idText(3)); // gone from the store, but still listed
-        vm->prepareStateForMenuBarOpen();
-        QVERIFY(!vm->selectedChat());
+        vm->openChat(idText(2));
+        vm->openChat(idText(3)); // gone from the store, but still listed: nothing opens
+        QCOMPARE(vm->selectedChat()->id, uuid(2));
         vm->chatLists()->loadRecentChats();
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{2, 1}));
         delete vm;
