@@ -174,6 +174,9 @@ void ChatScreenController::disappear()
     if (!m_appeared)
         return;
     m_appeared = false;
+    // The session ends with the screen.
+    if (m_viewModel)
+        m_viewModel->keepReplySoFar();
     if (!m_main)
         return;
     m_main->setChatInteractionLocked(false);

@@ -19,6 +19,7 @@
 #include "store/ChatDataService.h"
 #include "usagecount/DudavaUsageManager.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 
@@ -67,6 +68,9 @@ ChatViewModel::ChatViewModel(const Options &options, QObject *parent)
 
     wireReply(options);
     m_webSocketService->connect(m_socketURL);
+    // Before the program's last save, which writes what this adds.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ChatViewModel::keepReplySoFar);
 }
 
 ChatViewModel::~ChatViewModel()
@@ -740,6 +744,13 @@ void ChatViewModel::giveUpReply(bool passedLimit)
     m_lastStreamPayload.reset();
     m_lastStreamInsertIndex.reset();
     persistCurrentSessionIfNeeded();
+}
+
+void ChatViewModel::keepReplySoFar()
+{
+    const int row = streamingRow();
+    if (row >= 0 && !m_messages->at(row).content.isEmpty())
+        stopStreaming();
 }
 
 void ChatViewModel::stopStreaming()

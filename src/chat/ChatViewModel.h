@@ -191,6 +191,9 @@ public:
     // Ends the reply in flight where it stands and closes the connection; the next request
     // opens a new one.
     void stopStreaming() override;
+    // The screen goes or the program quits while a reply comes: what came was on screen and
+    // stays, as after Stop. Nothing is kept while nothing has come (no empty answer is saved).
+    void keepReplySoFar();
 
     // --- title, project, model -------------------------------------------------------------
     // The selected model when the live list has it enabled, else the list's default model,

@@ -39,6 +39,7 @@
 #include <QQmlProperty>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -561,6 +562,46 @@ private slots:
         QCOMPARE(sent.pastedTexts.size(), 1);
         QCOMPARE(sent.attachments.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
+    }
+
+    // A reply still coming when the screen goes (a link to the usage history) or the program
+    // quits keeps what came, as Stop does: it was on screen, and the stored chat would
+    // otherwise end in a question without its answer.
+    void aReplyCutShortKeepsWhatCame_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("the screen goes") << false;
+        QTest::newRow("the program quits") << true;
+    }
+
+    void aReplyCutShortKeepsWhatCame()
+    {
+        QFETCH(bool, quit);
+        QVERIFY(load());
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        chat->setChunkInterval(50);
+        host->click(find("composerField"));
+        host->typeText("Tell me everything #long-answer=8");
+        host->pressKey(Qt::Key_Return);
+        QTRY_VERIFY(session()->isStreaming() && !session()->messages().last().content.isEmpty());
+        const QUuid id = *session()->activeChatID();
+
+        if (quit) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCOMPARE(QApplication::exec(), 0);
+            QVERIFY(!session()->isStreaming());
+        } else {
+            host.reset();
+        }
+        QVERIFY(PersistenceController::saveBeforeQuit()); // as the program's end does
+        const std::optional<RecentChat> stored = ChatDataService::shared().loadSession(id);
+        QVERIFY(stored);
+        QCOMPARE(stored->messages.size(), 2);
+        const ChatMessage &answer = stored->messages.last();
+        QCOMPARE(answer.role, ChatMessage::MessageRole::assistant);
+        QVERIFY(!answer.isStreaming);
+        QVERIFY(answer.content.size() > 0);
+        QVERIFY(answer.content.size() < 8 * 1024); // what came, not the whole answer
     }
 
     // A delete the store cannot save keeps the chat open and says so.
