@@ -82,6 +82,17 @@ void QuitGuard::quitWithoutSaving()
                               Qt::QueuedConnection);
 }
 
+void QuitGuard::writeWhatIsLeft()
+{
+    if (m_releasing) {
+        if (m_discard)
+            m_discard();
+        return;
+    }
+    if (m_save)
+        m_save();
+}
+
 void QuitGuard::setHolding(bool holding)
 {
     publish(m_holding, holding, this, &QuitGuard::isHoldingQuitChanged);

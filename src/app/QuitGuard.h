@@ -38,6 +38,9 @@ public:
     // or drop the changes and quit.
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void quitWithoutSaving();
+    // Once the loop has ended: writes what is still pending (a failed or scheduled save, or
+    // what was kept as the loop ended), or drops it when the user chose to quit without it.
+    void writeWhatIsLeft();
 
     static inline const QString alertTitle = QStringLiteral("Couldn't Save");
 

@@ -276,7 +276,7 @@ int main(int argc, char *argv[])
     const int status = QApplication::exec();
     lanternfox.setQuitGuard(nullptr);
     PersistenceController::setSaveScheduler(nullptr);
-    PersistenceController::saveBeforeQuit(); // what a failed or scheduled save left pending
+    quitGuard.writeWhatIsLeft();
     // The popover's view belongs to this engine; it goes first.
     MenuBarManager::destroyShared();
     return status;

@@ -283,6 +283,14 @@ private slots:
                 guard.quitWithoutSaving();
             }
         });
+        // What the chat screen keeps as the loop ends (a reply cut short), left to the last save.
+        PersistenceController::setSaveScheduler([](const std::function<void()> &) {});
+        const auto restoreScheduler = qScopeGuard([] { PersistenceController::setSaveScheduler({}); });
+        connect(qApp, &QCoreApplication::aboutToQuit, &guard, [] {
+            ChatDataService::shared().saveSessionAfterFrame(
+                chatId(2), QStringLiteral("Kept as it ended"), {},
+                QDateTime::fromSecsSinceEpoch(1700000100), std::nullopt);
+        });
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         // Only a fault here leaves the loop waiting: it ends the test rather than hanging it.
         QTimer watchdog;
@@ -298,6 +306,15 @@ private slots:
         QCOMPARE(windowShown, 1);
         QVERIFY(!app.main->showAlert());
         QCOMPARE(storedChats(), QStringList{tryAgain ? "Renamed" : "Before"});
+        // The program's last save writes that too, but not after "Quit Without Saving", even
+        // with room by then.
+        const QStringList atTheEnd =
+            tryAgain ? QStringList{"Kept as it ended", "Renamed"} : QStringList{"Before"};
+        TestSupport::FullDisk::makeRoom();
+        guard.writeWhatIsLeft();
+        QCOMPARE(storedChats(), atTheEnd);
+        PersistenceController::saveBeforeQuit();
+        QCOMPARE(storedChats(), atTheEnd);
         TestSupport::FullDisk::makeRoom();
     }
 
