@@ -19,15 +19,17 @@ public:
     static MenuBarActions &shared();
     static MenuBarActions *create(QQmlEngine *, QJSEngine *);
 
-    // The main window: it can take the focus, has a title, is shown or minimised and is no
-    // tray window. None while it is closed.
+    // The main window: it can take the focus, has a title and is no tray window, whether shown,
+    // minimised or closed (a closed window only hides, with its screen as it was). None while
+    // there is no such window.
     static QWindow *mainAppWindow();
     // Brings the main window forward, or has the app's own link handler ("lanternfox://openApp")
     // bring one up, in-process.
     static void showMainWindow();
 
-    // "Open App": with the window closed, it comes back on a new chat with the search closed
-    // and the settings on their first page; an open window keeps its state.
+    // "Open App": the main window comes forward as it was, closed or not, with what it showed
+    // (a chat, its draft); only a new window comes up on a new chat, with the search closed
+    // and the settings on their first page.
     Q_INVOKABLE void openApp();
     // "Usage History": the settings' usage page, in the window shown or brought back.
     Q_INVOKABLE void openUsageHistory();

@@ -84,24 +84,31 @@ private slots:
         QCOMPARE(text(QStringLiteral("weeklyUsageCount")), QStringLiteral("12345"));
     }
 
-    void openAppKeepsTheStateWhileTheWindowIsThere_data()
+    // The window comes forward as it was: shown, minimised, or closed to the tray, where it
+    // only hid with the chat it showed (a reply, a draft, a message a full disk kept unsaved).
+    void openAppKeepsTheStateOfTheWindow_data()
     {
-        QTest::addColumn<bool>("minimised");
-        QTest::newRow("shown") << false;
-        QTest::newRow("minimised") << true;
+        QTest::addColumn<QString>("window");
+        QTest::newRow("shown") << "shown";
+        QTest::newRow("minimised") << "minimised";
+        QTest::newRow("closed") << "closed";
     }
 
-    void openAppKeepsTheStateWhileTheWindowIsThere()
+    void openAppKeepsTheStateOfTheWindow()
     {
-        QFETCH(bool, minimised);
-        if (minimised)
+        QFETCH(QString, window);
+        if (window == "minimised") {
             m_main->showMinimized();
-        else
+        } else {
             m_main->show();
+            if (window == "closed")
+                m_main->close();
+        }
         MainViewModel &state = *m_app->main;
         state.setShowSearchOverlay(true);
         state.setCurrentScreen(AppScreen::Chats);
         state.setSettingsSidebarOption(SettingsOptions::DataControl);
+        const QUuid trigger = state.newChatTrigger();
         QCOMPARE(MenuBarActions::mainAppWindow(), m_main.get());
         click(QStringLiteral("openAppRow"));
         QVERIFY(m_main->isVisible());
@@ -109,12 +116,14 @@ private slots:
         QVERIFY(state.showSearchOverlay());
         QCOMPARE(state.currentScreen(), AppScreen::Chats);
         QCOMPARE(state.settingsSidebarOption(), SettingsOptions::DataControl);
+        QCOMPARE(state.newChatTrigger(), trigger);
     }
 
-    void openAppWithTheWindowClosedStartsOverAndBringsItBack()
+    // Without a main window, a new one is to come up: on a new chat, the search closed and the
+    // settings on their first page.
+    void openAppWithoutAWindowStartsOver()
     {
-        m_main->show();
-        m_main->close();
+        m_main.reset();
         QVERIFY(!MenuBarActions::mainAppWindow());
         MainViewModel &state = *m_app->main;
         state.setShowSearchOverlay(true);
@@ -126,7 +135,6 @@ private slots:
         QCOMPARE(state.settingsSidebarOption(), SettingsOptions::Personalization);
         QCOMPARE(state.currentScreen(), AppScreen::NewChat);
         QVERIFY(state.newChatTrigger() != trigger);
-        QVERIFY(m_main->isVisible()); // through "lanternfox://openApp", in-process
     }
 
     void usageHistoryOpensTheSettingsPage()
