@@ -285,7 +285,8 @@ private slots:
         });
         // What the chat screen keeps as the loop ends (a reply cut short), left to the last save.
         PersistenceController::setSaveScheduler([](const std::function<void()> &) {});
-        const auto restoreScheduler = qScopeGuard([] { PersistenceController::setSaveScheduler({}); });
+        const auto restoreScheduler =
+            qScopeGuard([] { PersistenceController::setSaveScheduler({}); });
         connect(qApp, &QCoreApplication::aboutToQuit, &guard, [] {
             ChatDataService::shared().saveSessionAfterFrame(
                 chatId(2), QStringLiteral("Kept as it ended"), {},

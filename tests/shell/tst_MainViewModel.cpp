@@ -60,7 +60,7 @@ QString autostartFolder()
 class TestMainViewModel : public QObject {
     Q_OBJECT
 
-    QList<RecentChat> m_store; // what the chat store holds, newest first
+    QList<RecentChat> m_store;     // what the chat store holds, newest first
     bool m_storeReadFails = false; // the store answers no single chat (a fetch error)
     std::shared_ptr<CountingWriter> m_loginWriter;
     std::unique_ptr<LaunchAtLoginManager> m_loginItem;
