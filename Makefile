@@ -1,5 +1,6 @@
 # Two commands for a fresh Debian 12 machine:
 #   make run   installs what is missing, builds the program and the stand-in backend, runs both
+#              (PORT=18500 moves the stand-in and the program's addresses to another port)
 #   make test  installs what is missing, builds everything and runs every test headless
 #   make bench builds the benchmarks (Release) and prints their figures
 #   make repeat-tests  runs the whole suite round after round at rest, beside busy loops (one
@@ -13,6 +14,8 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# make run PORT=18500 puts the stand-in on another port and points the program at it.
+PORT ?= 18400
 # ccache, where installed, makes rebuilds of unchanged files free.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
@@ -43,7 +46,7 @@ build-all: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@./scripts/run-app.sh $(BUILD_DIR)
+	@PORT=$(PORT) ./scripts/run-app.sh $(BUILD_DIR)
 
 # REPEAT=N runs every test up to N times, stopping at its first failure (CI runs three).
 test: format-check build-all
