@@ -107,6 +107,8 @@ Item {
                     y: 14
                     width: Math.max(0, scroller.width - 32)
                     height: codeView.implicitHeight
+                    viewLeft: Math.min(scroller.contentX, scroller.maxContentX) - 16
+                    viewWidth: scroller.width
                     // qmllint disable unqualified
                     pieceDelegate: TextEdit {
                         id: codeText
@@ -159,6 +161,8 @@ Item {
                         ArtifactCodeHighlighter {
                             document: codeText.textDocument
                             language: codeBlock.language
+                            pieces: codeView.pieces
+                            pieceStart: codeText.pieceStart
                         }
                         TextLineSpacing {
                             document: codeText.textDocument
@@ -184,7 +188,13 @@ Item {
                     policy: ScrollBar.AsNeeded
                     size: scroller.width / scroller.contentWidth
                     position: Math.min(scroller.contentX, scroller.maxContentX) / scroller.contentWidth
-                    onPositionChanged: scroller.contentX = position * scroller.contentWidth
+                    // Only the user's moves scroll: the position follows the content, whose width
+                    // changes as pieces far along are laid out.
+                    onPositionChanged: {
+                        const x = position * scroller.contentWidth
+                        if (pressed && Math.abs(x - scroller.contentX) > 0.5)
+                            scroller.contentX = x
+                    }
                 }
             }
             // qmllint enable unqualified

@@ -20,10 +20,12 @@ const QString &delimiters()
 }
 
 // Walks user-perceived characters. Most code is ASCII: a character below U+0300 followed by
-// another such character ends its cluster, so the boundary finder runs only where it matters.
+// another such character ends its cluster, so the boundary finder runs only where it matters,
+// and then over a stretch of the text from where it is needed, so that a walk over part of a
+// long line costs what it walks.
 class Clusters {
 public:
-    explicit Clusters(const QString &text) : m_text(text) {}
+    explicit Clusters(QStringView text) : m_text(text) {}
     qsizetype next(qsizetype pos)
     {
         if (pos + 1 >= m_text.size())
@@ -32,22 +34,29 @@ public:
         const char16_t n = m_text.at(pos + 1).unicode();
         if (c < 0x300 && c != u'\r' && n < 0x300)
             return pos + 1;
-        if (!m_finder)
-            m_finder.emplace(QTextBoundaryFinder::Grapheme, m_text);
-        m_finder->setPosition(pos);
+        constexpr qsizetype stretch = 4096;
+        constexpr qsizetype margin = 64; // a cluster is never longer, but in hostile text
+        if (!m_finder || pos < m_from || (pos + margin > m_to && m_to < m_text.size())) {
+            m_from = pos; // always where a cluster starts
+            m_to = std::min(m_text.size(), pos + stretch);
+            m_finder.emplace(QTextBoundaryFinder::Grapheme, m_text.sliced(m_from, m_to - m_from));
+        }
+        m_finder->setPosition(pos - m_from);
         const qsizetype end = m_finder->toNextBoundary();
-        return end < 0 ? m_text.size() : end;
+        return end < 0 ? m_to : m_from + end;
     }
 
 private:
-    const QString &m_text;
+    QStringView m_text;
     std::optional<QTextBoundaryFinder> m_finder;
+    qsizetype m_from = 0;
+    qsizetype m_to = 0;
 };
 
 QList<QStringView> graphemes(const QString &text)
 {
     QList<QStringView> out;
-    Clusters clusters(text);
+    Clusters clusters{QStringView(text)};
     for (qsizetype pos = 0; pos < text.size();) {
         const qsizetype end = clusters.next(pos);
         out.append(QStringView(text).mid(pos, end - pos));
@@ -112,19 +121,10 @@ bool isPythonTag(const QString &tag)
     return tag == QLatin1String("python") || tag == QLatin1String("py");
 }
 
-// Leading and trailing space separators and tabs; line breaks stay.
-QString trimSpacesAndTabs(const QString &line)
+// What a line may start with before a comment that takes it whole.
+bool isLeadingBlank(QChar c)
 {
-    const auto blank = [](QChar c) {
-        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-    };
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && blank(line.at(start)))
-        ++start;
-    while (end > start && blank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -279,69 +279,146 @@ Run classifyToken(const QString &token, const QSet<QString> &keywordSet,
     return {token, defaultColor()};
 }
 
-QList<Run> highlightLine(const QString &line, const QSet<QString> &keywordSet,
-                         const QSet<QString> &typeSet, const QString &language)
+LineState scanLine(QStringView line, LineState state, qsizetype stop, const QString &language,
+                   const std::function<bool(qsizetype, qsizetype, RunKind)> &closed, bool whole)
 {
     const bool hashComments = language == QLatin1String("python");
-    const QString trimmed = trimSpacesAndTabs(line);
-    if (trimmed.startsWith(QLatin1String("//")) || trimmed.startsWith(QLatin1String("/*")) ||
-        (hashComments && trimmed.startsWith(QLatin1Char('#'))))
-        return {{line, commentColor()}};
-
-    // The pending token or string is always the slice [start, pos) of the line.
-    QList<Run> runs;
-    qsizetype start = 0;
-    bool inString = false;
-    QStringView quote;
-    const QStringView view(line);
-    const auto flush = [&](qsizetype pos) {
-        if (pos > start)
-            runs.append(classifyToken(line.mid(start, pos - start), keywordSet, typeSet));
-    };
+    stop = std::min(stop, line.size());
     Clusters clusters(line);
-    qsizetype pos = 0;
-    while (pos < line.size()) {
+    qsizetype &pos = state.at;
+    const auto close = [&](qsizetype from, qsizetype to, RunKind kind) {
+        return to <= from || closed(from, to, kind);
+    };
+    // The blanks a line starts with, once it is known not to be a comment.
+    const auto closeLeading = [&](qsizetype to) {
+        for (qsizetype at = state.runStart; at < to; ++at) {
+            if (!closed(at, at + 1, RunKind::Blank))
+                return false;
+        }
+        return true;
+    };
+    const auto opensComment = [&](qsizetype at) {
+        const QChar c = line.at(at);
+        const QChar n = at + 1 < line.size() ? line.at(at + 1) : QChar();
+        return (c == QLatin1Char('/') && (n == QLatin1Char('/') || n == QLatin1Char('*'))) ||
+               (hashComments && c == QLatin1Char('#'));
+    };
+    while (pos < stop) {
         const qsizetype end = clusters.next(pos);
-        const QStringView g = view.mid(pos, end - pos);
-        if (inString) {
+        const QStringView g = line.sliced(pos, end - pos);
+        switch (state.mode) {
+        case LineState::Comment:
+            pos = stop; // to the line's end
+            continue;
+        case LineState::String:
             if (g == u"\\" && end < line.size()) {
                 pos = clusters.next(end);
                 continue;
             }
             pos = end;
-            if (g == quote) {
-                runs.append({line.mid(start, pos - start), stringColor()});
-                start = pos;
-                inString = false;
+            if (g == QStringView(&state.quote, 1)) {
+                state.mode = LineState::Plain;
+                if (!close(state.runStart, pos, RunKind::String))
+                    return state;
             }
             continue;
+        case LineState::Leading:
+            if (g.size() == 1 && isLeadingBlank(g.at(0))) {
+                pos = end;
+                continue;
+            }
+            if (opensComment(pos)) {
+                state.mode = LineState::Comment; // the whole line, its blanks too
+                continue;
+            }
+            state.mode = LineState::Plain;
+            if (!closeLeading(pos))
+                return state;
+            break;
+        case LineState::Plain:
+        case LineState::Token:
+            break;
         }
-        if (g == u"\"" || g == u"'") {
-            flush(pos);
-            quote = g;
-            start = pos;
-            inString = true;
-            pos = end;
-        } else if ((g == u"/" && end < line.size() && line.at(end) == QLatin1Char('/')) ||
-                   (hashComments && g == u"#")) {
-            flush(pos);
-            runs.append({line.mid(pos), commentColor()});
-            return runs;
-        } else if (isWhiteSpace(g) || isDelimiter(g)) {
-            flush(pos);
-            runs.append({g.toString(), defaultColor()});
-            pos = end;
-            start = pos;
+        // Between runs, or in a word.
+        const bool quote = g == u"\"" || g == u"'";
+        const bool comment = (g == u"/" && end < line.size() && line.at(end) == QLatin1Char('/')) ||
+                             (hashComments && g == u"#");
+        if (quote || comment || isWhiteSpace(g) || isDelimiter(g)) {
+            if (state.mode == LineState::Token) {
+                state.mode = LineState::Plain;
+                if (!close(state.runStart, pos, RunKind::Token))
+                    return state;
+            }
+            state.runStart = pos;
+            if (quote) {
+                state.mode = LineState::String;
+                state.quote = g.at(0);
+                pos = end;
+            } else if (comment) {
+                state.mode = LineState::Comment;
+            } else {
+                pos = end;
+                if (!close(state.runStart, pos, RunKind::Blank))
+                    return state;
+            }
         } else {
+            if (state.mode != LineState::Token) {
+                state.mode = LineState::Token;
+                state.runStart = pos;
+            }
             pos = end;
         }
     }
-    if (inString) {
-        if (pos > start)
-            runs.append({line.mid(start, pos - start), stringColor()});
-    } else {
-        flush(pos);
+    if (pos < line.size() || !whole)
+        return state;
+    // The line's end closes what is open.
+    switch (state.mode) {
+    case LineState::Leading:
+        closeLeading(pos);
+        break;
+    case LineState::Token:
+        close(state.runStart, pos, RunKind::Token);
+        break;
+    case LineState::String:
+        close(state.runStart, pos, RunKind::String);
+        break;
+    case LineState::Comment:
+        close(state.runStart, pos, RunKind::Comment);
+        break;
+    case LineState::Plain:
+        break;
     }
+    state.mode = LineState::Plain;
+    state.runStart = pos;
+    return state;
+}
+
+QColor colorOf(QStringView line, qsizetype from, qsizetype to, RunKind kind,
+               const QSet<QString> &keywordSet, const QSet<QString> &typeSet)
+{
+    switch (kind) {
+    case RunKind::Token:
+        return classifyToken(line.sliced(from, to - from).toString(), keywordSet, typeSet).color;
+    case RunKind::String:
+        return stringColor();
+    case RunKind::Comment:
+        return commentColor();
+    case RunKind::Blank:
+        break;
+    }
+    return defaultColor();
+}
+
+QList<Run> highlightLine(const QString &line, const QSet<QString> &keywordSet,
+                         const QSet<QString> &typeSet, const QString &language)
+{
+    QList<Run> runs;
+    scanLine(line, LineState{}, line.size(), language,
+             [&](qsizetype from, qsizetype to, RunKind kind) {
+                 runs.append({line.mid(from, to - from),
+                              colorOf(line, from, to, kind, keywordSet, typeSet)});
+                 return true;
+             });
     return runs;
 }
 

@@ -42,6 +42,7 @@ Rectangle {
         // offset does what a Flickable would, at a fraction of its cost per block.
         Item {
             id: scroller
+            objectName: "markdownCodeScroller"
             property real contentX: 0
             readonly property real contentWidth: codeView.pieces.contentWidth
             readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
@@ -54,6 +55,8 @@ Rectangle {
                 x: -scroller.contentX
                 width: scroller.width
                 height: codeView.implicitHeight
+                viewLeft: scroller.contentX
+                viewWidth: scroller.width
                 selectable: codeBlock.selectable
                 // qmllint disable unqualified
                 pieceDelegate: TextEdit {
@@ -129,7 +132,13 @@ Rectangle {
                 policy: ScrollBar.AlwaysOn
                 size: scroller.width / scroller.contentWidth
                 position: scroller.contentX / scroller.contentWidth
-                onPositionChanged: scroller.contentX = position * scroller.contentWidth
+                // Only the user's moves scroll: the position follows the content, whose width
+                // changes as pieces far along are laid out.
+                onPositionChanged: {
+                    const x = position * scroller.contentWidth
+                    if (pressed && Math.abs(x - scroller.contentX) > 0.5)
+                        scroller.contentX = x
+                }
             }
             WheelHandler {
                 parent: scroller

@@ -1,11 +1,12 @@
 import QtQuick
 import Lanternfox
 
-// A code block's code as a column of pieces (MarkdownCodePieces), each drawn by one text item
-// made from `pieceDelegate`, with one selection across them: press and drag selects, a double
-// click takes a word, Shift extends, and the copy and select-all keys work on the whole code.
-// A long block that grows while an answer streams changes only its last piece, and pieces
-// far from the visible part of the view it scrolls in are kept out of the scene.
+// A code block's code as pieces (MarkdownCodePieces), each drawn by one text item made from
+// `pieceDelegate`, with one selection across them: press and drag selects, a double click
+// takes a word, Shift extends, and the copy and select-all keys work on the whole code. A long
+// block that grows while an answer streams changes only its last piece, a long line's pieces
+// stand side by side on its row, and pieces far from the visible part of the view it scrolls
+// in are kept out of the scene.
 //
 // The delegate is a text item that takes the required properties `index`, `pieceText`,
 // `pieceStart`, `pieceSelectionStart`, `pieceSelectionEnd` and `pieceSelectsLineFeed`, shows
@@ -22,6 +23,10 @@ Item {
     readonly property alias pieceColumn: column
     // The scrolling view the block is shown in (the nearest Flickable by default).
     property Flickable viewport: view.findViewport()
+    // What the block shows of the pieces across, when it scrolls them sideways itself: from
+    // viewLeft, viewWidth wide (negative: all of it).
+    property real viewLeft: 0
+    property real viewWidth: -1
 
     implicitWidth: pieces.contentWidth
     implicitHeight: pieces.contentHeight
@@ -41,9 +46,11 @@ Item {
                                   view.viewport.originY, view.y,
                                   view.mapFromItem(view.viewport, 0, 0).y) : 0
         viewHeight: view.viewport ? view.viewport.height : -1
+        viewLeft: view.viewLeft
+        viewWidth: view.viewWidth
     }
 
-    // The pieces place their items one under the other.
+    // The pieces place their items: rows one under the other, a long line's side by side.
     Item {
         id: column
         width: view.width
@@ -66,14 +73,14 @@ Item {
         cursorShape: Qt.IBeamCursor
         onPressed: mouse => {
             view.forceActiveFocus(Qt.MouseFocusReason)
-            const at = pieces.positionAt(column, mouse.x, mouse.y)
+            const at = pieces.positionAt(mouse.x, mouse.y)
             if (mouse.modifiers & Qt.ShiftModifier)
                 pieces.extendTo(at)
             else
                 pieces.select(at, at)
         }
-        onPositionChanged: mouse => pieces.extendTo(pieces.positionAt(column, mouse.x, mouse.y))
-        onDoubleClicked: mouse => pieces.selectWordAt(pieces.positionAt(column, mouse.x, mouse.y))
+        onPositionChanged: mouse => pieces.extendTo(pieces.positionAt(mouse.x, mouse.y))
+        onDoubleClicked: mouse => pieces.selectWordAt(pieces.positionAt(mouse.x, mouse.y))
     }
 
     Keys.onPressed: event => {

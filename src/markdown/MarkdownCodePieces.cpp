@@ -1,7 +1,5 @@
 #include "MarkdownCodePieces.h"
 
-#include "markdown/FrameSource.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -11,7 +9,7 @@
 namespace {
 
 // The pieces from `start`, which is where a piece starts, to the end of the code. A line longer
-// than maxLineLength goes on in the next piece every maxLineLength characters.
+// than maxLineLength has pieces of its own, every maxLineLength characters.
 QList<MarkdownCodePieces::Piece> splitFrom(const QString &code, qsizetype start, int maxLines,
                                            int maxCharacters, int maxLineLength)
 {
@@ -24,12 +22,19 @@ QList<MarkdownCodePieces::Piece> splitFrom(const QString &code, qsizetype start,
         return feed;
     };
     for (;;) {
+        // A piece that starts inside a line goes on with that long line's pieces.
+        const bool withinLine = from > 0 && code.at(from - 1) != QLatin1Char('\n');
         qsizetype at = from;
         int lines = 0;
         for (;;) {
             const qsizetype lineFeed = feedFrom(at);
             const qsizetype lineEnd = lineFeed < 0 ? code.size() : lineFeed;
             if (lineEnd - at > maxLineLength) {
+                if (at > from) { // the lines before it are a piece
+                    pieces.append({from, at - 1 - from});
+                    from = at;
+                    break;
+                }
                 qsizetype cut = at + maxLineLength;
                 if (code.at(cut - 1).isHighSurrogate())
                     --cut; // a pair stays whole
@@ -42,7 +47,7 @@ QList<MarkdownCodePieces::Piece> splitFrom(const QString &code, qsizetype start,
                 return pieces;
             }
             ++lines;
-            if (lines >= maxLines || lineFeed - from >= maxCharacters) {
+            if (withinLine || lines >= maxLines || lineFeed - from >= maxCharacters) {
                 pieces.append({from, lineFeed - from});
                 from = lineFeed + 1;
                 break;
@@ -62,8 +67,17 @@ bool isWordCharacter(QChar c)
 MarkdownCodePieces::MarkdownCodePieces(QObject *parent) : QAbstractListModel(parent)
 {
     m_pieces = split(m_code, m_maxLines, m_maxCharacters, m_maxLineLength);
-    resizePerPiece(m_pieces.size());
     m_rows = int(m_pieces.size());
+    m_placement.clear(m_rows);
+    connect(&m_placement, &MarkdownCodePlacement::filled, this, [this](int piece) {
+        emit dataChanged(index(piece), index(piece),
+                         {TextRole, SelectionStartRole, SelectionEndRole, SelectsLineFeedRole});
+    });
+    connect(&m_placement, &MarkdownCodePlacement::rowsWanted, this, &MarkdownCodePieces::addRows);
+    connect(&m_placement, &MarkdownCodePlacement::contentWidthChanged, this,
+            &MarkdownCodePieces::contentWidthChanged);
+    connect(&m_placement, &MarkdownCodePlacement::contentHeightChanged, this,
+            &MarkdownCodePieces::contentHeightChanged);
 }
 
 QList<MarkdownCodePieces::Piece> MarkdownCodePieces::split(const QString &code, int maxLines,
@@ -81,13 +95,22 @@ int MarkdownCodePieces::rowCount(const QModelIndex &parent) const
 void MarkdownCodePieces::classBegin()
 {
     // The view it is shown in is known once its bindings are: rows are added then.
-    m_complete = false;
+    m_placement.setComplete(false);
 }
 
 void MarkdownCodePieces::componentComplete()
 {
-    m_complete = true;
-    addRowsNearSight();
+    m_placement.setComplete(true);
+}
+
+void MarkdownCodePieces::addRows(int rows)
+{
+    rows = std::min(rows, int(m_pieces.size()));
+    if (rows <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
 }
 
 QVariant MarkdownCodePieces::data(const QModelIndex &index, int role) const
@@ -97,18 +120,20 @@ QVariant MarkdownCodePieces::data(const QModelIndex &index, int role) const
     const Piece &piece = m_pieces.at(index.row());
     switch (role) {
     case TextRole:
-        return isFilled(index.row()) ? m_code.sliced(piece.start, piece.length) : QString();
+        return m_placement.isFilled(index.row()) ? m_code.sliced(piece.start, piece.length)
+                                                 : QString();
     case StartRole:
         return int(piece.start);
     case SelectionStartRole:
-        return isFilled(index.row()) ? shownSelection(piece, selectionStart(), selectionEnd()).first
-                                     : 0;
+        return m_placement.isFilled(index.row())
+                   ? shownSelection(piece, selectionStart(), selectionEnd()).first
+                   : 0;
     case SelectionEndRole:
-        return isFilled(index.row())
+        return m_placement.isFilled(index.row())
                    ? shownSelection(piece, selectionStart(), selectionEnd()).second
                    : 0;
     case SelectsLineFeedRole:
-        return isFilled(index.row()) &&
+        return m_placement.isFilled(index.row()) &&
                selectsLineFeed(index.row(), selectionStart(), selectionEnd());
     default:
         return {};
@@ -136,6 +161,7 @@ void MarkdownCodePieces::setCode(const QString &code)
                  m_code.cbegin();
     }
     m_code = code;
+    m_changedFrom = common;
 
     // A piece whose closing line feed lies before the first change keeps its text and its
     // cut; the rest is cut again from the first piece that may differ.
@@ -165,8 +191,8 @@ void MarkdownCodePieces::setCode(const QString &code)
         m_pieces.resize(newCount);
     else if (newCount > oldCount)
         m_pieces.append(tail.sliced(oldCount - first));
-    resizePerPiece(newCount);
-    std::fill(m_lines.begin() + first, m_lines.end(), 0); // counted again when asked
+    // Placed before the rows are told, whose items follow the pieces' sizes.
+    m_placement.piecesChanged(first, newCount);
     if (removing) {
         m_rows = newCount;
         endRemoveRows();
@@ -175,10 +201,6 @@ void MarkdownCodePieces::setCode(const QString &code)
     changedTo = std::min(changedTo, m_rows - 1);
     if (changedFrom >= 0 && changedFrom <= changedTo)
         emit dataChanged(index(changedFrom), index(changedTo));
-    if (newCount != oldCount) {
-        updateContentWidth();
-        placeFrom(std::min(oldCount, newCount));
-    }
     // Text changed inside the selection changes what it holds.
     setSelection(m_anchor, m_active, common < selectionEnd());
     emit codeChanged();
@@ -218,17 +240,9 @@ void MarkdownCodePieces::splitAgain()
 {
     beginResetModel();
     m_pieces = split(m_code, m_maxLines, m_maxCharacters, m_maxLineLength);
-    m_filled.clear();
-    m_lines.clear();
-    m_widths.clear();
-    m_items.clear();
-    m_heights.clear();
-    m_tops.clear();
-    resizePerPiece(m_pieces.size());
-    m_rows = 0; // added again below, as far as sight has come
+    m_rows = 0; // added again, as far as sight has come
     endResetModel();
-    updateContentWidth();
-    placeFrom(0);
+    m_placement.clear(int(m_pieces.size()));
 }
 
 QString MarkdownCodePieces::selectedText() const
@@ -278,273 +292,53 @@ void MarkdownCodePieces::extendTo(int active)
     setSelection(m_anchor, active);
 }
 
-int MarkdownCodePieces::positionAt(QQuickItem *column, qreal x, qreal y) const
+int MarkdownCodePieces::positionAt(qreal x, qreal y) const
 {
-    if (!column)
+    const MarkdownCodePlacement::Hit hit = m_placement.hitAt(x, y);
+    if (hit.piece < 0)
         return 0;
-    QQuickItem *nearest = nullptr;
-    const QList<QQuickItem *> children = column->childItems();
-    for (QQuickItem *child : children) {
-        if (!child->property("pieceStart").isValid())
-            continue; // the repeater
-        nearest = child;
-        if (y < child->y() + child->height())
-            break;
+    const Piece &piece = m_pieces.at(hit.piece);
+    if (!hit.item) {
+        // Not laid out yet: by its stand-in, a character's width each.
+        const qreal across = hit.characterWidth > 0 ? (x - hit.x) / hit.characterWidth : 0;
+        return int(piece.start + std::clamp<qsizetype>(qsizetype(across), 0, piece.length));
     }
-    if (!nearest)
-        return 0;
     int within = 0;
-    QMetaObject::invokeMethod(nearest, "positionAt", Q_RETURN_ARG(int, within),
-                              Q_ARG(qreal, x - nearest->x()), Q_ARG(qreal, y - nearest->y()));
-    return nearest->property("pieceStart").toInt() + within;
-}
-
-void MarkdownCodePieces::setPieceWidth(int piece, qreal width)
-{
-    if (piece < 0 || piece >= m_widths.size() || m_widths.at(piece) == width)
-        return;
-    m_widths[piece] = width;
-    updateContentWidth();
-}
-
-void MarkdownCodePieces::updateContentWidth()
-{
-    const qreal widest =
-        m_widths.isEmpty() ? 0 : *std::max_element(m_widths.cbegin(), m_widths.cend());
-    if (widest == m_contentWidth)
-        return;
-    m_contentWidth = widest;
-    emit contentWidthChanged();
-}
-
-void MarkdownCodePieces::resizePerPiece(qsizetype count)
-{
-    m_filled.resize(count);
-    m_lines.resize(count);
-    m_widths.resize(count);
-    m_items.resize(count);
-    m_heights.resize(count);
-    m_tops.resize(count);
-}
-
-void MarkdownCodePieces::placeItem(int piece, QQuickItem *item)
-{
-    if (piece < 0 || piece >= m_items.size() || !item)
-        return;
-    m_items[piece] = item;
-    if (m_viewHeight < 0)
-        m_filled[piece] = true; // it got its text
-    const QPointer<QQuickItem> placed(item);
-    const auto follow = [this, piece, placed] {
-        if (piece >= m_items.size() || m_items.at(piece) != placed || !placed)
-            return; // no longer that piece's item
-        const bool newLineHeight = learnLineHeight(piece);
-        const qreal height = heightOf(piece);
-        if (height == m_heights.at(piece) && !newLineHeight)
-            return;
-        m_heights[piece] = height;
-        // Every piece without its text stands in by the line height, those above too.
-        placeFrom(newLineHeight ? 0 : piece);
-    };
-    connect(item, &QQuickItem::heightChanged, this, follow);
-    // An empty piece's line height is known once its item has laid out its font.
-    connect(item, &QQuickItem::implicitHeightChanged, this, follow);
-    const bool newLineHeight = learnLineHeight(piece);
-    m_heights[piece] = heightOf(piece);
-    placeFrom(newLineHeight ? 0 : piece);
-}
-
-bool MarkdownCodePieces::learnLineHeight(int piece)
-{
-    const QQuickItem *item = m_items.at(piece);
-    qreal line = 0;
-    if (isFilled(piece)) {
-        // Lines laid out tell the spacing of many lines, which an empty line rounds.
-        if (linesOf(piece) < 2 || item->height() <= 0)
-            return false;
-        line = item->height() / linesOf(piece);
-        m_lineFromText = true;
-    } else if (!m_lineFromText) {
-        line = item->implicitHeight(); // an empty piece's item is a line high
-    }
-    // A measure within rounding of the one held changes nothing (a growing piece re-measures).
-    if (line <= 0 || qAbs(line - m_lineHeight) < 0.01)
-        return false;
-    m_lineHeight = line;
-    return true;
-}
-
-bool MarkdownCodePieces::isFilled(int piece) const
-{
-    return m_viewHeight < 0 || (piece < m_filled.size() && m_filled.at(piece));
-}
-
-qreal MarkdownCodePieces::heightOf(int piece) const
-{
-    const QQuickItem *item = m_items.at(piece);
-    if (item && isFilled(piece))
-        return item->height();
-    // Empty, or with no item yet, it stands in for as many lines as it will show.
-    const qreal line = m_lineHeight > 0 ? m_lineHeight : (item ? item->implicitHeight() : 0);
-    return line * qreal(linesOf(piece));
-}
-
-int MarkdownCodePieces::linesOf(int piece) const
-{
-    int &lines = m_lines[piece];
-    if (lines == 0) {
-        const Piece &p = m_pieces.at(piece);
-        lines = int(QStringView(m_code).sliced(p.start, p.length).count(u'\n')) + 1;
-    }
-    return lines;
-}
-
-void MarkdownCodePieces::addRowsNearSight()
-{
-    const int count = int(m_pieces.size());
-    if (!m_complete || m_adding || m_rows >= count)
-        return;
-    const bool inView = m_viewHeight >= 0;
-    int wanted = count;
-    if (inView) {
-        // Until the first item tells a line's height, the pieces after it have no place.
-        wanted = std::max(1, m_rows);
-        if (m_lineHeight > 0) {
-            while (wanted < count && m_tops.at(wanted) < m_band.bottom)
-                ++wanted;
-        }
-    }
-    const int target = inView ? std::min(wanted, m_rows + rowShare) : wanted;
-    if (target > m_rows) {
-        m_adding = true;
-        beginInsertRows({}, m_rows, target - 1);
-        m_rows = target;
-        endInsertRows();
-        m_adding = false;
-    }
-    // More than a frame's share: the next frame adds more.
-    if (wanted > target && !m_addRequested) {
-        m_addRequested = true;
-        FrameSource::shared()->requestFrame(this, [this] {
-            m_addRequested = false;
-            addRowsNearSight();
-        });
-    }
-}
-
-void MarkdownCodePieces::fillNearSight()
-{
-    // While a frame's share is spent, the rest waits for the next frame.
-    if (m_filling || m_fillSpent >= fillShare || m_viewHeight < 0)
-        return;
-    m_filling = true;
-    // One whose line height is not known yet has no place to judge by.
-    const auto due = [this](int row) {
-        return m_items.at(row) && !isFilled(row) && m_heights.at(row) > 0 &&
-               nearSight(m_tops.at(row), m_heights.at(row));
-    };
-    const auto inView = [this](int row) {
-        return m_tops.at(row) + m_heights.at(row) > m_viewTop &&
-               m_tops.at(row) < m_viewTop + m_viewHeight;
-    };
-    // Those in view first, then those near it; a frame lays out a bounded share of text (a
-    // screen of long lines would make one long frame), the next frames the rest. Filled one
-    // at a time: a filled piece's new height moves those after it.
-    const qsizetype spentBefore = m_fillSpent;
-    for (const bool viewFirst : {true, false}) {
-        for (int row = 0; row < m_items.size() && m_fillSpent < fillShare; ++row) {
-            if (!due(row) || (viewFirst && !inView(row)))
-                continue;
-            m_fillSpent += std::max<qsizetype>(1, m_pieces.at(row).length);
-            m_filled[row] = true;
-            emit dataChanged(index(row), index(row),
-                             {TextRole, SelectionStartRole, SelectionEndRole, SelectsLineFeedRole});
-            if (QQuickItem *item = m_items.at(row))
-                item->resetHeight(); // its text's own again
-        }
-    }
-    m_filling = false;
-    // The share is counted from the first piece filled to the next frame.
-    if (m_fillSpent > spentBefore && !m_fillRequested) {
-        m_fillRequested = true;
-        FrameSource::shared()->requestFrame(this, [this] {
-            m_fillRequested = false;
-            m_fillSpent = 0;
-            fillNearSight();
-        });
-    }
-}
-
-void MarkdownCodePieces::placeFrom(int piece)
-{
-    piece = std::clamp(piece, 0, int(m_tops.size()));
-    qreal top = piece > 0 ? m_tops.at(piece - 1) + m_heights.at(piece - 1) : 0;
-    for (int row = piece; row < m_tops.size(); ++row) {
-        m_tops[row] = top;
-        if (!m_items.at(row) || !isFilled(row))
-            m_heights[row] = heightOf(row);
-        if (QQuickItem *item = m_items.at(row)) {
-            item->setY(top);
-            if (!isFilled(row))
-                item->setHeight(m_heights.at(row)); // the place its lines will take
-            item->setVisible(nearSight(top, m_heights.at(row)));
-        }
-        top += m_heights.at(row);
-    }
-    if (top != m_contentHeight) {
-        m_contentHeight = top;
-        emit contentHeightChanged();
-    }
-    fillNearSight();
-    addRowsNearSight();
-}
-
-bool MarkdownCodePieces::isShown(int piece) const
-{
-    return piece >= 0 && piece < m_tops.size() && nearSight(m_tops.at(piece), m_heights.at(piece));
-}
-
-bool MarkdownCodePieces::nearSight(qreal top, qreal height) const
-{
-    return m_band.holds(top, height);
+    QMetaObject::invokeMethod(hit.item, "positionAt", Q_RETURN_ARG(int, within),
+                              Q_ARG(qreal, x - hit.x), Q_ARG(qreal, y - hit.top));
+    return int(piece.start) + within;
 }
 
 void MarkdownCodePieces::setViewTop(qreal top)
 {
-    if (top == m_viewTop)
+    if (top == viewTop())
         return;
-    m_viewTop = top;
-    updateBand();
+    m_placement.setViewTop(top);
     emit viewChanged();
 }
 
 void MarkdownCodePieces::setViewHeight(qreal height)
 {
-    if (height == m_viewHeight)
+    if (height == viewHeight())
         return;
-    if (m_viewHeight < 0) {
-        for (int row = 0; row < m_items.size(); ++row)
-            m_filled[row] = m_filled.at(row) || m_items.at(row); // they got their text
-    }
-    m_viewHeight = height;
-    updateBand();
+    m_placement.setViewHeight(height);
     emit viewChanged();
 }
 
-void MarkdownCodePieces::updateBand()
+void MarkdownCodePieces::setViewLeft(qreal left)
 {
-    const SightBand band = m_viewHeight >= 0 && qIsFinite(m_viewTop)
-                               ? SightBand::around(m_viewTop, m_viewHeight)
-                               : SightBand{};
-    if (band == m_band)
+    if (left == viewLeft())
         return;
-    m_band = band;
-    for (int row = 0; row < m_items.size(); ++row) {
-        if (QQuickItem *item = m_items.at(row))
-            item->setVisible(nearSight(m_tops.at(row), m_heights.at(row)));
-    }
-    fillNearSight();
-    addRowsNearSight();
+    m_placement.setViewLeft(left);
+    emit viewChanged();
+}
+
+void MarkdownCodePieces::setViewWidth(qreal width)
+{
+    if (width == viewWidth())
+        return;
+    m_placement.setViewWidth(width);
+    emit viewChanged();
 }
 
 QPair<int, int> MarkdownCodePieces::shownSelection(const Piece &piece, qsizetype from,

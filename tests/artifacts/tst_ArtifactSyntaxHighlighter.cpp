@@ -1,7 +1,9 @@
 // The code colouring of the artifact output, as runs of (text, colour).
 #include "TestEnvironment.h"
 
+#include "artifacts/ArtifactCodeCuts.h"
 #include "artifacts/ArtifactSyntaxHighlighter.h"
+#include "markdown/MarkdownCodePieces.h"
 
 #include <QApplication>
 
@@ -31,6 +33,42 @@ QString describe(const QList<Run> &runs)
         out << run.text + ':' + kind;
     }
     return out.join('|');
+}
+
+// Each character's colour as a letter of describe()'s, the line feeds as '\n'.
+QString coloursOf(const QList<Run> &runs)
+{
+    QString out;
+    for (const Run &run : runs) {
+        const QString kind = describe({{QStringLiteral("x"), run.color}}).right(1);
+        for (const QChar c : run.text)
+            out += c == QLatin1Char('\n') ? QChar('\n') : kind.at(0);
+    }
+    return out;
+}
+
+// The same, each piece's lines coloured on their own through the block's cuts.
+QString coloursByPieces(MarkdownCodePieces &pieces, ArtifactCodeCuts &cuts)
+{
+    const QString &code = pieces.code();
+    QString out(code.size(), QLatin1Char('?'));
+    for (const auto &piece : pieces.pieces()) {
+        qsizetype from = piece.start;
+        const qsizetype end = piece.start + piece.length;
+        while (from <= end) {
+            qsizetype to = code.indexOf(QLatin1Char('\n'), from);
+            to = to < 0 || to > end ? end : to;
+            cuts.colour(from, to, [&](qsizetype a, qsizetype b, const QColor &colour) {
+                const QChar kind = describe({{QStringLiteral("x"), colour}}).back();
+                for (qsizetype at = a; at < b; ++at)
+                    out[at] = kind;
+            });
+            if (to < code.size() && code.at(to) == QLatin1Char('\n'))
+                out[to] = QLatin1Char('\n');
+            from = to + 1;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -216,6 +254,70 @@ private slots:
         for (const Run &run : result)
             joined += run.text;
         QCOMPARE(joined, code);
+    }
+
+    // A line cut across pieces, wherever the cuts fall, is coloured as the whole line is:
+    // a string, a word, a comment's two slashes, an escape or a line's leading blanks cut in
+    // two. The same while it streams in, a few characters at a time.
+    void aLineCutAcrossPiecesIsColouredWhole_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("maxLineLength");
+        QString json;
+        for (int i = 0; i < 40; ++i)
+            json +=
+                QStringLiteral("{\"name\":\"Ada Lovelace %1\",\"active\":true,\"n\":%1},").arg(i);
+        json = '[' + json.chopped(1) + ']';
+        QTest::newRow("minified JSON") << json << "json" << 7;
+        QTest::newRow("minified JSON, 1,000 a piece")
+            << QString(json).repeated(3) << "json" << 1000;
+        QTest::newRow("a string cut, escapes") << "x = \"ab\\\"cd\\\\\" + Name"
+                                               << "js" << 7;
+        QTest::newRow("a word across three pieces")
+            << "let ThisIsAVeryLongTypeName = 12_345.5 + return_value"
+            << "swift" << 4;
+        QTest::newRow("two slashes cut apart") << "value / 2 // half of it, \"quoted\""
+                                               << "js" << 11;
+        QTest::newRow("blanks then a comment") << "\t         # a comment\nx = 'y'"
+                                               << "python" << 5;
+        QTest::newRow("blanks then code") << "             a = b\n  // c"
+                                          << "js" << 6;
+        QTest::newRow("a pair and a mark at a cut")
+            << QStringLiteral("s = \"🦊🦊\" + e\u0301t\u0301\u00e9") << "js" << 5;
+    }
+    void aLineCutAcrossPiecesIsColouredWhole()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, language);
+        QFETCH(int, maxLineLength);
+        const QString whole = coloursOf(highlight(code, language));
+        for (const int chunk : {int(code.size()), 5}) {
+            MarkdownCodePieces pieces;
+            pieces.setMaxLineLength(maxLineLength);
+            ArtifactCodeCuts *cuts = ArtifactCodeCuts::of(&pieces, language);
+            for (qsizetype sent = chunk; sent < code.size() + chunk; sent += chunk) {
+                pieces.setCode(code.left(sent));
+                if (sent >= code.size() || sent % 100 < chunk)
+                    QCOMPARE(coloursByPieces(pieces, *cuts),
+                             coloursOf(highlight(code.left(sent), language)));
+            }
+            QVERIFY(pieces.pieces().size() > 2);
+            QCOMPARE(coloursByPieces(pieces, *cuts), whole);
+        }
+    }
+
+    // Cut inside a string, a JSON line shows the string's colour up to its closing quote and
+    // plain delimiters after it, then the next key as a string again.
+    void aJsonStringCutInsideKeepsItsColour()
+    {
+        const QString code = QStringLiteral("{\"key\":\"a long value\",\"next\":1}");
+        MarkdownCodePieces pieces;
+        pieces.setMaxLineLength(12); // cuts after `{"key":"a lo`
+        pieces.setCode(code);
+        QCOMPARE(pieces.pieces().size(), 3);
+        const QString colours = coloursByPieces(pieces, *ArtifactCodeCuts::of(&pieces, "json"));
+        QCOMPARE(colours, QStringLiteral("DSSSSSDSSSSSSSSSSSSSSDSSSSSSDND"));
     }
 };
 

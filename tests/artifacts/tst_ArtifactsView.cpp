@@ -58,23 +58,63 @@ QStringList shownLines(QQuickItem *panel)
                      ->toPlainText()
                      .split('\n');
     for (QQuickItem *view : findAll(panel, "codeBlockPieces")) {
-        const auto *model =
-            qobject_cast<MarkdownCodePieces *>(view->property("pieces").value<QObject *>());
+        // As placed: pieces side by side on a row read as one line, pieces under one another
+        // as lines under one another.
         QList<QQuickItem *> pieces = findAll(view, "codeBlockText");
         std::sort(pieces.begin(), pieces.end(), [](QQuickItem *a, QQuickItem *b) {
-            return a->property("index").toInt() < b->property("index").toInt();
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
         });
-        // A long line cut across pieces reads as one.
-        QString text;
-        for (QQuickItem *piece : std::as_const(pieces)) {
-            const int index = piece->property("index").toInt();
-            text += piece->property("text").toString();
-            if (index + 1 < model->pieces().size() && !model->pieces().at(index).goesOn)
-                text += '\n';
+        QStringList shown;
+        for (int i = 0; i < pieces.size(); ++i) {
+            const QStringList pieceLines = pieces.at(i)->property("text").toString().split('\n');
+            if (i > 0 && pieces.at(i)->y() == pieces.at(i - 1)->y()) {
+                shown.last() += pieceLines.first();
+                shown << pieceLines.mid(1);
+            } else {
+                shown << pieceLines;
+            }
         }
-        lines << text.split('\n');
+        lines << shown;
     }
     return lines;
+}
+
+// The colour of each character of a one-line piece, as its highlighter set it.
+QList<QColor> coloursOf(QQuickItem *piece)
+{
+    const QTextBlock line =
+        piece->property("textDocument").value<QQuickTextDocument *>()->textDocument()->firstBlock();
+    QList<QColor> colours(line.length() - 1);
+    for (const QTextLayout::FormatRange &range : line.layout()->formats()) {
+        for (int at = range.start; at < range.start + range.length && at < colours.size(); ++at)
+            colours[at] = range.format.foreground().color();
+    }
+    return colours;
+}
+
+// Scrolls each code block of the panel that is wider than its place across to its end, a
+// width at a time, waiting at each step for the pieces near sight to be laid out.
+bool readAcross(QQuickItem *panel)
+{
+    for (QQuickItem *scroller : findAll(panel, "codeBlockScroller")) {
+        const qreal step = scroller->width();
+        for (qreal x = 0;; x += step) {
+            scroller->setProperty("contentX", x);
+            const bool laidOut = QTest::qWaitFor([&] {
+                for (QQuickItem *piece : findAll(scroller, "codeBlockText")) {
+                    if (piece->isVisible() && piece->property("text").toString().isEmpty())
+                        return false;
+                }
+                return true;
+            });
+            if (!laidOut)
+                return false;
+            if (x >= scroller->property("maxContentX").toReal())
+                break;
+        }
+        scroller->setProperty("contentX", 0);
+    }
+    return true;
 }
 
 // The screen in a window, on the fixture's engine.
@@ -604,6 +644,89 @@ private slots:
                                 .arg(output->property("contentHeight").toReal())));
     }
 
+    // A code line longer than a piece's share is one row of the block, as high as a line,
+    // and scrolls sideways over all of it: a jump to the end shows its last character, with
+    // the block's width and height what they were told before.
+    void aLongCodeLineIsOneRowThatScrollsToItsEnd_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("13,656 characters") << 13656;
+        QTest::newRow("2,500 characters") << 2500;
+    }
+    void aLongCodeLineIsOneRowThatScrollsToItsEnd()
+    {
+        QFETCH(int, length);
+        ManualClock clock; // outlives the screen's copy buttons
+        Screen s;
+        s.f.vm->selectTool("json-validator");
+        const QString line = ArtifactsTest::minifiedCsvJson(200).left(length);
+        QCOMPARE(line.size(), length);
+        s.f.vm->setOutputText("```json\n" + line + "\n```");
+        QTRY_VERIFY(s.outputSettled());
+        QQuickItem *scroller = s.item("codeBlockScroller");
+        QQuickItem *view = s.item("codeBlockPieces");
+        const auto byIndex = [&](bool last) {
+            QList<QQuickItem *> pieces = findAll(view, "codeBlockText");
+            const auto less = [](QQuickItem *a, QQuickItem *b) {
+                return a->property("index").toInt() < b->property("index").toInt();
+            };
+            return pieces.isEmpty() ? nullptr
+                   : last           ? *std::max_element(pieces.begin(), pieces.end(), less)
+                                    : *std::min_element(pieces.begin(), pieces.end(), less);
+        };
+        QTRY_VERIFY(byIndex(false) && !byIndex(false)->property("text").toString().isEmpty());
+        QQuickItem *first = byIndex(false);
+        const QString firstText = first->property("text").toString();
+        QVERIFY(line.startsWith(firstText) && firstText.size() < length);
+        const qreal character = first->property("contentWidth").toReal() / firstText.size();
+        QTRY_VERIFY(qAbs(view->height() - first->height()) < 0.5);
+        const qreal told = scroller->property("contentWidth").toReal();
+        QVERIFY2(qAbs(told - 32 - length * character) < 1,
+                 qPrintable(QString("told %1 for %2 characters").arg(told).arg(length)));
+
+        scroller->setProperty("contentX", scroller->property("maxContentX"));
+        const auto lastShown = [&] {
+            QQuickItem *last = byIndex(true);
+            return last && last->isVisible() && last->property("text").toString().size() > 0 &&
+                   line.endsWith(last->property("text").toString());
+        };
+        QTRY_VERIFY(lastShown());
+        QQuickItem *last = byIndex(true);
+        QCOMPARE(last->y(), first->y());
+        const QRectF end = last->mapRectToScene(
+            TestSupport::caretRectangle(last, int(last->property("text").toString().size())));
+        const QRectF place =
+            scroller->mapRectToScene({0, 0, scroller->width(), scroller->height()});
+        QVERIFY2(place.contains(end.center()),
+                 qPrintable(QString("the end at %1, the block from %2 to %3")
+                                .arg(end.center().x())
+                                .arg(place.left())
+                                .arg(place.right())));
+        QVERIFY(qAbs(view->height() - first->height()) < 0.5);
+        QCOMPARE(scroller->property("contentWidth").toReal(), told);
+        QVERIFY(TestSupport::waitForStillPicture(s.host.window()));
+        TestSupport::saveScreenshot(s.host.window(), "artifacts-long-code-line-end");
+
+        // The whole line reads as one, scrolled across, and copies whole from a selection.
+        QVERIFY(readAcross(s.item("outputPanel")));
+        QVERIFY(shownLines(s.item("outputPanel")).contains(line));
+        // Each piece coloured as the whole line: strings cut at a piece's end stay strings to
+        // their closing quote, and what follows is coloured as it is.
+        QList<QColor> whole;
+        for (const auto &run : ArtifactSyntaxHighlighter::highlight(line, QString("json")))
+            whole << QList<QColor>(run.text.size(), run.color);
+        for (QQuickItem *piece : findAll(view, "codeBlockText")) {
+            const int start = piece->property("pieceStart").toInt();
+            QTRY_COMPARE(coloursOf(piece),
+                         whole.mid(start, piece->property("text").toString().size()));
+        }
+        view->forceActiveFocus();
+        s.host.pressKey(Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText("before");
+        s.host.pressKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), line);
+    }
+
     // A long block is drawn as pieces and still reads and works as one block: the pieces
     // stack as one text would (their line spacing included), a line after the cut is coloured
     // as any other, a selection dragged over the cut copies as one text, and the copy button
@@ -774,7 +897,8 @@ private slots:
         QTRY_COMPARE(s.f.vm->outputText(), output);
 
         QTRY_VERIFY(s.outputSettled());
-        QTRY_VERIFY2(shownLines(s.item("outputPanel")).contains(line),
+        QTRY_VERIFY2(readAcross(s.item("outputPanel")) &&
+                         shownLines(s.item("outputPanel")).contains(line),
                      qPrintable(QString::number(shownLines(s.item("outputPanel")).size())));
         if (code.isEmpty())
             return;
@@ -825,6 +949,7 @@ private slots:
         QCOMPARE(
             s.shown("codeBlockPieces")->property("pieces").value<QObject *>()->property("code"),
             code);
+        QVERIFY(readAcross(s.item("outputPanel")));
         QVERIFY(
             shownLines(s.item("outputPanel")).contains("let line = " + QString(1024 - 31, 'a')));
 

@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(rowsOf(model), pieces);
     }
 
-    // A line longer than the line limit goes on in the next piece every that many characters
+    // A line longer than the line limit has pieces of its own, every that many characters
     // (never between the halves of a pair); the pieces together are still the code, with a
     // line feed only after the pieces whose line ends there, and a selection across such a
     // cut takes no line feed.
@@ -138,9 +138,10 @@ private slots:
         QTest::newRow("one long line")
             << QString(25, 'x') << 10 << QStringList{QString(10, 'x'), QString(10, 'x'), "xxxxx"}
             << QList<bool>{true, true, false};
-        QTest::newRow("a long line among short ones")
+        QTest::newRow("a long line among short ones, in pieces of its own")
             << "ab\n" + QString(12, 'y') + "\ncd" << 10
-            << QStringList{"ab\n" + QString(10, 'y'), "yy\ncd"} << QList<bool>{true, false};
+            << QStringList{"ab", QString(10, 'y'), "yy", "cd"}
+            << QList<bool>{false, true, false, false};
         QTest::newRow("exactly the limit stays whole")
             << QString(10, 'z') + "\nz" << 10 << QStringList{QString(10, 'z') + "\nz"}
             << QList<bool>{false};
@@ -467,6 +468,39 @@ private slots:
         // The last pieces go; the height is what is left.
         model.setCode(QStringList(8, QStringLiteral("x")).join(QLatin1Char('\n')));
         QCOMPARE(model.contentHeight(), 850.0);
+    }
+
+    // A long line's pieces stand side by side on one row, each where the one before ends, a
+    // piece not laid out yet at its characters' width; the rows before and after it stack as
+    // usual.
+    void aLongLinesPiecesStandSideBySide()
+    {
+        MarkdownCodePieces model;
+        model.setMaxLineLength(10);
+        model.setCode("ab\n" + QString(25, 'y') + "\ncd");
+        QCOMPARE(model.pieces().size(), 5);
+        std::vector<std::unique_ptr<QQuickItem>> items;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            items.push_back(std::make_unique<QQuickItem>());
+            items.back()->setHeight(20);
+            model.placeItem(row, items.back().get());
+        }
+        // Laid out in 3 pixels a character, but for the last piece of the line.
+        for (int row : {0, 1, 2, 4})
+            model.setPieceWidth(row, 3.0 * model.pieces().at(row).length);
+        const auto position = [&](int row) { return items.at(row)->position(); };
+        QCOMPARE(position(0), QPointF(0, 0));
+        QCOMPARE(position(1), QPointF(0, 20));
+        QCOMPARE(position(2), QPointF(30, 20));
+        QCOMPARE(position(3), QPointF(60, 20));
+        QCOMPARE(position(4), QPointF(0, 40));
+        QCOMPARE(model.contentHeight(), 60.0);
+        QCOMPARE(model.contentWidth(), 75.0); // the last piece stands in at 5 characters
+        model.setPieceWidth(3, 16);
+        QCOMPARE(model.contentWidth(), 76.0);
+        items.at(2)->setHeight(24); // the row is as high as its highest piece
+        QCOMPARE(position(4), QPointF(0, 44));
+        QCOMPARE(model.contentHeight(), 64.0);
     }
 
     // In a scrolling view, a long block makes items only as far down as sight has come, keeps

@@ -467,6 +467,73 @@ private slots:
         QTRY_VERIFY(paragraph->height() > 2 * oneLine);
     }
 
+    // A code line longer than a piece's share is one row of its block, its pieces side by
+    // side: the next line follows a line's height under it, the block scrolls sideways to
+    // its last character, and a selection dragged across a cut copies as one text.
+    void aLongCodeLineIsOneRowThatScrollsSideways()
+    {
+        QString line;
+        for (int i = 0; line.size() < 2500; ++i)
+            line += QStringLiteral("{\"id\":%1,\"name\":\"Customer %1\"},").arg(i);
+        line.truncate(2500);
+        const QString code = QStringLiteral("[\n") + line + QStringLiteral("\n]");
+        TestSupport::QmlTestHost host;
+        QQuickItem *root =
+            loadView(host, QStringLiteral("```json\n") + code + QStringLiteral("\n```\n"));
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *scroller = nullptr;
+        QTRY_VERIFY((scroller = findIn(root, QStringLiteral("markdownCodeScroller"))));
+        const auto pieceHolding = [&](int at) -> QQuickItem * {
+            for (QQuickItem *piece : findAll(root, QStringLiteral("markdownCode"))) {
+                const int start = piece->property("pieceStart").toInt();
+                const int length = int(piece->property("text").toString().size());
+                if (piece->isVisible() && length > 0 && start <= at && at < start + length)
+                    return piece;
+            }
+            return nullptr;
+        };
+        const int lineStart = 2;
+        QTRY_VERIFY(pieceHolding(lineStart) && pieceHolding(0));
+        QQuickItem *first = pieceHolding(lineStart);
+        const qreal lineHeight = first->height();
+        QCOMPARE(pieceHolding(0)->y() + pieceHolding(0)->height(), first->y());
+        const QString firstText = first->property("text").toString();
+        QVERIFY(line.startsWith(firstText) && firstText.size() < line.size());
+        const qreal character = first->property("contentWidth").toReal() / firstText.size();
+        QVERIFY(qAbs(scroller->property("contentWidth").toReal() - line.size() * character) < 1);
+
+        // The cut in the middle of the block, then a drag across it.
+        const int cut = lineStart + int(firstText.size());
+        scroller->setProperty("contentX", (cut - lineStart) * character - scroller->width() / 2);
+        QTRY_VERIFY(pieceHolding(cut));
+        QQuickItem *second = pieceHolding(cut);
+        QCOMPARE(second->y(), first->y());
+        QCOMPARE(second->x(), first->x() + first->property("contentWidth").toReal());
+        QVERIFY(host.press(first, characterPoint(first, int(firstText.size()) - 12)));
+        QVERIFY(host.moveTo(second, characterPoint(second, 3)));
+        QVERIFY(host.release(second, characterPoint(second, 8)));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        host.pressKey(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), code.mid(cut - 12, 20));
+
+        // At the end: the last character in sight, the closing line a line under the row.
+        scroller->setProperty("contentX",
+                              scroller->property("contentWidth").toReal() - scroller->width());
+        const int lineEnd = lineStart + int(line.size()) - 1;
+        QTRY_VERIFY(pieceHolding(lineEnd));
+        QQuickItem *last = pieceHolding(lineEnd);
+        QCOMPARE(last->y(), first->y());
+        const QRectF end = last->mapRectToScene(
+            TestSupport::caretRectangle(last, int(last->property("text").toString().size()) - 1));
+        const QRectF place =
+            scroller->mapRectToScene({0, 0, scroller->width(), scroller->height()});
+        QVERIFY(place.contains(end.center()));
+        QTRY_VERIFY(pieceHolding(lineEnd + 2));
+        QCOMPARE(pieceHolding(lineEnd + 2)->y(), first->y() + lineHeight);
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
+        TestSupport::saveScreenshot(host.window(), QStringLiteral("markdown-long-code-line-end"));
+    }
+
     // A long code block is drawn as pieces, stacked as one text would be (from a piece's last
     // line to the next piece's first is one line's step), and a selection dragged from one
     // piece into the next is one selection: Ctrl+C copies it whole, Ctrl+A takes the block.
