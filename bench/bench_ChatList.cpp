@@ -11,6 +11,7 @@
 #include "BenchFigures.h"
 #include "BenchStore.h"
 #include "MainWindowScene.h"
+#include "chats/ChatTitleKeys.h"
 #include "chats/ChatsViewModel.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -108,6 +109,8 @@ Item {
 struct Figures {
     const char *name;
     BenchFigures::Series openCpu, openWall, typing, erasing;
+    // The first keystroke after each opening: the one that used to make every title's key.
+    BenchFigures::Series firstKey;
 };
 
 struct Screen {
@@ -155,10 +158,12 @@ void typeAndErase(Screen &screen, Figures &figures)
     const QString query = QStringLiteral("chat 12");
     for (const QChar c : query) {
         const BenchFigures::Load load = BenchFigures::machineLoad();
-        figures.typing.add(
-            untilNextFrame(screen.window, [&] { QTest::keyClick(&screen.window, c.toLatin1()); })
-                .cpuMs,
-            load);
+        const double cpuMs = untilNextFrame(screen.window, [&] {
+                                 QTest::keyClick(&screen.window, c.toLatin1());
+                             }).cpuMs;
+        figures.typing.add(cpuMs, load);
+        if (c == query.front())
+            figures.firstKey.add(cpuMs, load);
     }
     for (qsizetype i = 0; i < query.size(); ++i) {
         const BenchFigures::Load load = BenchFigures::machineLoad();
@@ -185,6 +190,8 @@ void print(const Figures &f, const Figures *reference)
     std::printf("  to its first frame, wall:            %s\n", f.openWall.text("ms", 0).c_str());
     std::printf("  a keystroke of \"chat 12\" to the next frame, CPU: %s, worst %.2f ms\n",
                 f.typing.text("ms", 2).c_str(), f.typing.max());
+    std::printf("    of which the first after opening, CPU: %s, worst %.2f ms\n",
+                f.firstKey.text("ms", 2).c_str(), f.firstKey.max());
     std::printf("  its backspaces, CPU: %s, worst %.2f ms\n", f.erasing.text("ms", 2).c_str(),
                 f.erasing.max());
     if (!reference)
@@ -277,6 +284,17 @@ int main(int argc, char **argv)
                     "main-thread CPU\n",
                     double(threadCpuNs() - cpu) / 1e6);
     }
+    {
+        // What the first key typed used to make on the main thread, now made on a worker as
+        // the list is given: every title's search key (a copy of the list, so none is kept).
+        QList<RecentChat> copy = ChatDataService::shared().loadChatSummaries();
+        copy.detach();
+        const qint64 cpu = threadCpuNs();
+        const qsizetype made = ChatTitleKeys::keys(copy, QLocale()).size();
+        std::printf("Every title's search key (%lld), made on the main thread for comparison: "
+                    "%.0f ms CPU; the screens have them made on a worker\n",
+                    (long long)made, double(threadCpuNs() - cpu) / 1e6);
+    }
     const auto fromText = [](const QByteArray &qml, const QVariantMap &properties = {}) {
         return [qml, properties](QQmlEngine &engine) -> QObject * {
             QQmlComponent component(&engine);
@@ -309,9 +327,9 @@ int main(int argc, char **argv)
         fromText("import QtQuick\nimport Lanternfox\nSearchOverlay { isPresented: true }\n");
 
     Figures figures[3] = {
-        {"Reference: ListView with day sections over a filter proxy", {}, {}, {}, {}},
-        {"Chats screen", {}, {}, {}, {}},
-        {"Search palette", {}, {}, {}, {}}};
+        {"Reference: ListView with day sections over a filter proxy", {}, {}, {}, {}, {}},
+        {"Chats screen", {}, {}, {}, {}, {}},
+        {"Search palette", {}, {}, {}, {}, {}}};
     BenchFigures::Series pin;
     for (int run = 0; run < BenchFigures::minimumRuns; ++run) {
         {

@@ -1,6 +1,7 @@
 #include "SaveFailureAlerts.h"
 
 #include "platform/UserDefaults.h"
+#include "shell/ChatFlagsWriter.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/PersistenceController.h"
@@ -61,14 +62,15 @@ void SaveFailureAlerts::watchSettingsWrites(UserDefaults &defaults, MainViewMode
 {
     QPointer<UserDefaults> domain(&defaults);
     QObject::connect(
-        &defaults, &UserDefaults::writeFailed, &state,
-        [domain, main = &state](const QString &file) {
+        &defaults, &UserDefaults::writeFailed, &state, [domain, main = &state](const QString &) {
             if (!domain)
                 return;
-            // Once the writes asked for so far have ended: an action that wrote them tells its
-            // own failure by then, naming the file, and that alert is not covered by this one.
-            domain->whenWritten(main, [main, file](bool) {
-                if (main->showAlert() && main->alertMsg().contains(file))
+            // Once the writes asked for so far have ended: an action that wrote them (the
+            // bulk marks) tells its own failure by then, and that alert is not covered by
+            // this one.
+            domain->whenWritten(main, [main](bool) {
+                if (main->showAlert() && main->alertMsg().contains(LanguageHandler::localized(
+                                             ChatFlagsWriter::failureText)))
                     return;
                 // The same words for every settings file, so that two failing files are told
                 // once; the file is named in the log.

@@ -24,12 +24,12 @@
 //                                                                    a time-out
 //   code-tool run       one per attempt    30 s, restarted by every  one fresh attempt after
 //                                          event                     a time-out, else ends
-//   prompt enhancement  one per attempt    60 s from the start       ends
+//   prompt enhancement  one per attempt    60 s, restarted by every  ends
+//   (composer, image                       event
+//   screen)
 //   chat reply          kept across        60 s, restarted by every  re-sent twice while no
 //                       replies            event, not while waiting  text came, else ends
 //                                          for the connection
-//   image prompt        one per attempt    none: it lasts as long    ends
-//   enhancement                            as its connection
 //
 // A connection of its own is opened for each attempt and closed at every end. A kept one
 // (keepConnection) is its owner's, opened before an answer and left open after "complete" and

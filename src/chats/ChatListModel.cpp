@@ -1,5 +1,6 @@
 #include "ChatListModel.h"
 
+#include "ChatTitleKeys.h"
 #include "core/Publish.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
@@ -177,10 +178,12 @@ int ChatListModel::sourceCount() const
 
 void ChatListModel::setChats(const QList<RecentChat> &chats)
 {
+    // The titles' search keys are made on a worker meanwhile: most openings search nothing,
+    // and the first key typed in one that does finds them made.
+    ChatTitleKeys::makeAhead(chats, QLocale());
     if (reuseLastBuild(chats))
         return;
     m_chats = chats;
-    // The titles' search keys wait for the first search: most openings search nothing.
     m_chatKeys.clear();
     m_keyLocale = QLocale();
     m_chatInstants.clear();
@@ -279,10 +282,7 @@ void ChatListModel::makeSearchKeys()
 {
     if (m_chatKeys.size() == m_chats.size())
         return;
-    m_chatKeys.clear();
-    m_chatKeys.reserve(m_chats.size());
-    for (const RecentChat &chat : std::as_const(m_chats))
-        m_chatKeys.append(ChatListRules::searchKey(chat.title, m_keyLocale));
+    m_chatKeys = ChatTitleKeys::keys(m_chats, m_keyLocale);
 }
 
 QList<RecentChat> ChatListModel::filteredChats() const

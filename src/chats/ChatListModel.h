@@ -122,7 +122,7 @@ private:
     void keepAsLastBuild();
 
     void makeAgeTimer();
-    // The search keys of every chat's title, made on first need.
+    // The search keys of every chat's title, taken on first need from those made ahead.
     void makeSearchKeys();
     // Works out the visible chats afresh from the marks.
     void applyMarks();

@@ -8,13 +8,14 @@
 
 namespace {
 
-// One attempt, 60 s from its start whatever arrives, no retry.
+// One attempt, no retry, ended by a minute without any event: an answer still coming is never
+// cut, and a silent connection does not hold the composer for good.
 StreamedAnswer::Rules enhancementRules()
 {
     StreamedAnswer::Rules rules;
     rules.maxCharacters = PromptEnhancer::maxAnswerCharacters;
     rules.timeout = PromptEnhancer::defaultTimeout;
-    rules.eventsRestartTimeout = false;
+    rules.eventsRestartTimeout = true;
     rules.retriesAfterTimeout = 0;
     return rules;
 }

@@ -14,7 +14,8 @@
 // lives only while one rewrite runs (a StreamedAnswer). Nothing of it enters the
 // conversation. An enhancement ends with the first answer, an error event, the connection's
 // end (a handshake that has not finished within the connection wait ends it too), close(),
-// an answer past the limit, or 60 s after it started; only a non-empty answer is reported.
+// an answer past the limit, or 60 s without any event (each event starts the wait again); only
+// a non-empty answer is reported.
 // Main thread only.
 class PromptEnhancer : public QObject {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
 
     QString socketURL() const { return m_socketURL; }
     void setSocketURL(const QString &url) { m_socketURL = url; }
+    // The silence that ends an enhancement.
     void setTimeout(std::chrono::milliseconds timeout);
     // Where the time-out waits: the system's timers when none (they must outlive this). Set
     // while idle.

@@ -14,7 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class Clock;
+class ClockTimers;
 class ImageGenerationClient;
 class ImageGenerationPanels;
 class MainViewModel;
@@ -48,8 +48,9 @@ public:
         RemoteConfigurationService *configuration = nullptr; // none: the shared one
         // Tests: the library's read in place of the configuration's.
         ImageReferenceController::LibraryFetch fetchLibrary;
-        // When a generation is stored; none: the system's. Must outlive the controller.
-        const Clock *clock = nullptr;
+        // When a generation is stored, and the prompt enhancement's wait; none: the system's.
+        // Must outlive the controller.
+        ClockTimers *clock = nullptr;
     };
 
     static ImageGenerationController &shared();

@@ -7,9 +7,9 @@
 #include "backend/AESEncryption.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/WebSocketService.h"
-#include "core/Clock.h"
 #include "core/WSRequestMessage.h"
 #include "core/WSRequestPayload.h"
+#include "platform/ClockTimers.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
@@ -34,10 +34,10 @@ public:
 
 ImageRunController::ImageRunController(ImageGenerationState *state, MainViewModel *main,
                                        ImageGenerationClient *client,
-                                       const QString &enhanceSocketURL, const Clock *clock,
+                                       const QString &enhanceSocketURL, ClockTimers *clock,
                                        QObject *parent)
     : QObject(parent), m_state(state), m_main(main), m_client(client),
-      m_clock(clock ? clock : &Clock::system()),
+      m_clock(clock ? clock : &ClockTimers::system()),
       m_enhanceSocketURL(enhanceSocketURL.isEmpty() ? WebSocketService::chatEndpointAddress()
                                                     : enhanceSocketURL),
       m_enhancement(new StreamedAnswer({}, this))
@@ -177,8 +177,8 @@ void ImageRunController::enhancePrompt()
     m_state->setImageGenerationIsEnhancingPrompt(true);
     // Edits made in the field after the press are not sent.
     m_enhancedText = QString::fromLatin1(enhanceInstruction) + prompt;
-    // The connection would drop what it cannot encrypt without a word, and the enhancement has
-    // no time-out: say so now rather than wait for ever.
+    // The connection would drop what it cannot encrypt without a word: say so now rather than
+    // wait out the silence.
     if (!AESEncryption::shared().encrypt(m_enhancedText))
         return failPromptEnhancement(localized(enhancementFailedText));
     m_enhancement->start(m_enhanceSocketURL);
@@ -189,9 +189,11 @@ void ImageRunController::wireEnhancement()
 {
     StreamedAnswer::Rules rules;
     rules.maxCharacters = StreamedAnswer::longestAnswer;
-    // It is never retried and has no time-out: it lasts as long as its connection.
-    rules.timeout = std::chrono::milliseconds::zero();
+    // Never retried; a silent connection does not hold the form for good.
+    rules.timeout = enhancementSilence;
+    rules.eventsRestartTimeout = true;
     m_enhancement->setRules(rules);
+    m_enhancement->setClock(m_clock);
     m_enhancement->request = [this] {
         return WSRequestPayload::make({WSRequestMessage::userText(m_enhancedText)},
                                       QString::fromLatin1(enhanceModel), false,
@@ -210,8 +212,9 @@ void ImageRunController::wireEnhancement()
         case End::TooLong:
             qCInfo(lcImages) << "prompt enhancement refused: the answer is too long";
             return failPromptEnhancement(localized(enhancementFailedText));
-        case End::Dropped:
         case End::TimedOut:
+            return failPromptEnhancement(localized(enhancementFailedText));
+        case End::Dropped:
             // Never opened (refused, unreachable): say so; a drop after opening stays silent.
             if (!ending.connected)
                 return failPromptEnhancement(localized(enhancementFailedText));

@@ -7,7 +7,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
-class Clock;
+class ClockTimers;
 class ImageGenerationClient;
 class ImageGenerationState;
 class MainViewModel;
@@ -33,15 +33,16 @@ public:
     // outlive this).
     ImageRunController(ImageGenerationState *state, MainViewModel *main,
                        ImageGenerationClient *client, const QString &enhanceSocketURL,
-                       const Clock *clock = nullptr, QObject *parent = nullptr);
+                       ClockTimers *clock = nullptr, QObject *parent = nullptr);
 
     Q_INVOKABLE void attemptGenerateImage();
     void generateImage();
     Q_INVOKABLE void stopGeneration();
 
     // Rewrites the prompt once through the chat backend, on a connection of its own; the
-    // answer replaces the prompt. It ends with the answer, an error, the connection's end or
-    // an answer past the limit, and has no time-out.
+    // answer replaces the prompt. It ends with the answer, an error, the connection's end, an
+    // answer past the limit, or a minute without any event (each event starts the minute
+    // again, so an answer still coming is never cut).
     Q_INVOKABLE void enhancePrompt();
     void finishPromptEnhancement();
 
@@ -54,6 +55,7 @@ signals:
     void formChanged();
 
 private:
+    static constexpr std::chrono::milliseconds enhancementSilence{60'000};
     static constexpr const char *enhancementFailedText =
         "Prompt enhancement failed. Please try again.";
 
@@ -65,7 +67,7 @@ private:
     ImageGenerationState *m_state;
     MainViewModel *m_main;
     ImageGenerationClient *m_client;
-    const Clock *m_clock;
+    ClockTimers *m_clock;
     QString m_enhanceSocketURL;
 
     // Only the current run writes shared state; a stopped run's late return is dropped.

@@ -2,6 +2,7 @@
 
 #include "ChatLists.h"
 #include "LanguageHandler.h"
+#include "ShellLogging.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
@@ -39,9 +40,11 @@ void ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QU
             return;
         }
         if (!guardedSuite) {
-            done(LanguageHandler::localized(QStringLiteral("The settings could not be written.")));
+            done(LanguageHandler::localized(failureText));
             return;
         }
+        qCInfo(lcShell, "The chat marks could not be written to %s; nothing changed",
+               qPrintable(guardedSuite->filePath()));
         // The file keeps the old marks: so do the settings, unless the marks were changed
         // again meanwhile, and the lists, which never took these.
         QVariantMap restore;
@@ -55,7 +58,6 @@ void ChatFlagsWriter::write(ChatLists &lists, UserDefaults *suite, const QSet<QU
         }
         if (!restore.isEmpty())
             guardedSuite->setValues(restore);
-        done(LanguageHandler::localized(QStringLiteral("The file “%1” could not be written."))
-                 .arg(guardedSuite->filePath()));
+        done(LanguageHandler::localized(failureText));
     });
 }

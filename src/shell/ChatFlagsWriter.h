@@ -19,6 +19,11 @@ public:
     // why nothing changed; never when context is gone by then.
     using Done = std::function<void(const QString &failure)>;
 
+    // Why nothing changed, in the user's words (English; shown localized): the file is named in
+    // the log only.
+    static inline const QString failureText =
+        QStringLiteral("The settings could not be saved: the disk may be full or read-only.");
+
     // Without a settings suite the marks change for this run only, as all marks do then.
     static void write(ChatLists &lists, UserDefaults *suite, const QSet<QUuid> &pinned,
                       const QSet<QUuid> &archived, QObject *context, Done done);

@@ -40,7 +40,7 @@ MenuBarActions *MenuBarActions::create(QQmlEngine *, QJSEngine *)
 
 QWindow *MenuBarActions::mainAppWindow()
 {
-    return WindowSystem::findMainWindow(WindowSystem::HiddenWindows::Count);
+    return WindowSystem::findMainWindow(WindowSystem::HiddenWindows::Skip);
 }
 
 void MenuBarActions::showMainWindow()

@@ -19,17 +19,16 @@ public:
     static MenuBarActions &shared();
     static MenuBarActions *create(QQmlEngine *, QJSEngine *);
 
-    // The main window: it can take the focus, has a title and is no tray window, whether shown,
-    // minimised or closed (a closed window only hides, with its screen as it was). None while
-    // there is no such window.
+    // The main window: it can take the focus, has a title, is shown or minimised and is no
+    // tray window. None while it is closed (hidden), or there is none.
     static QWindow *mainAppWindow();
     // Brings the main window forward, or has the app's own link handler ("lanternfox://openApp")
-    // bring one up, in-process.
+    // bring a closed one back, or a new one up, in-process.
     static void showMainWindow();
 
-    // "Open App": the main window comes forward as it was, closed or not, with what it showed
-    // (a chat, its draft); only a new window comes up on a new chat, with the search closed
-    // and the settings on their first page.
+    // "Open App": a shown or minimised window comes forward as it was; a closed one comes back
+    // on a new chat (unless the chat-interaction lock is on), with the search closed and the
+    // settings on their first page. A chat it showed stays in the lists.
     Q_INVOKABLE void openApp();
     // "Usage History": the settings' usage page, in the window shown or brought back.
     Q_INVOKABLE void openUsageHistory();

@@ -3,8 +3,6 @@
 #include "TooltipController.h"
 #include "core/Publish.h"
 
-#include <QKeyEvent>
-#include <QPointerEvent>
 #include <QUuid>
 #include <chrono>
 #include <cmath>
@@ -24,7 +22,6 @@ InstantTooltipModifier::InstantTooltipModifier(QObject *parent)
 
 InstantTooltipModifier::~InstantTooltipModifier()
 {
-    watchWindow(nullptr);
     TooltipController::instance()->withdraw(this, false);
 }
 
@@ -78,7 +75,6 @@ void InstantTooltipModifier::setAnchor(QQuickItem *anchor)
         disconnect(c);
     m_anchorConnections.clear();
     disappear();
-    watchWindow(nullptr);
     m_anchor = anchor;
     if (anchor) {
         // Hidden, moved out of its window or destroyed: the control has disappeared.
@@ -90,7 +86,6 @@ void InstantTooltipModifier::setAnchor(QQuickItem *anchor)
                                        [this](QQuickWindow *w) {
                                            if (!w)
                                                disappear();
-                                           watchWindow(m_hovering ? w : nullptr);
                                        });
         m_anchorConnections << connect(anchor, &QObject::destroyed, this,
                                        &InstantTooltipModifier::disappear);
@@ -102,89 +97,19 @@ void InstantTooltipModifier::setHovering(bool hovering)
 {
     publish(m_hovering, hovering, this, &InstantTooltipModifier::hoveringChanged);
     stopWaiting();
-    watchWindow(hovering && m_anchor ? m_anchor->window() : nullptr);
     if (hovering) {
         if (m_leave.isActive()) {
             m_leave.stop();
             leave();
         }
-        if (m_pressed)
-            return;
         // Seconds to whole milliseconds, cut rather than rounded.
         const double ms = std::floor(m_delay * 1000.0);
         const double capped = std::min(ms, double(std::numeric_limits<int>::max()));
         m_timer->start(std::chrono::milliseconds(static_cast<qint64>(capped)));
         emit waitingChanged();
     } else {
-        m_pressed = false;
         m_leave.start();
     }
-}
-
-void InstantTooltipModifier::pressed()
-{
-    if (!m_hovering || m_look == InstantTooltipLook::Floating)
-        return;
-    m_pressed = true;
-    stopWaiting();
-    m_leave.stop();
-    setShowTooltip(false, false);
-}
-
-bool InstantTooltipModifier::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress: {
-        // The window's own events carry window coordinates, which are the scene's.
-        const auto *pointerEvent = static_cast<const QPointerEvent *>(event);
-        for (const QEventPoint &point : pointerEvent->points()) {
-            if (m_anchor && m_anchor->contains(m_anchor->mapFromScene(point.position()))) {
-                pressed();
-                break;
-            }
-        }
-        break;
-    }
-    case QEvent::KeyPress:
-        // A key that presses the focused control counts as a press on it.
-        if (pressesFocusedControl(static_cast<const QKeyEvent *>(event)))
-            pressed();
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-bool InstantTooltipModifier::pressesFocusedControl(const QKeyEvent *event) const
-{
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
-        break;
-    default:
-        return false;
-    }
-    if (!m_anchor || !m_watchedWindow)
-        return false;
-    QQuickItem *focus = m_watchedWindow->activeFocusItem();
-    return focus && (focus == m_anchor || m_anchor->isAncestorOf(focus));
-}
-
-void InstantTooltipModifier::watchWindow(QQuickWindow *window)
-{
-    if (window == m_watchedWindow)
-        return;
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-    m_watchedWindow = window;
-    if (window)
-        window->installEventFilter(this);
 }
 
 void InstantTooltipModifier::leave()

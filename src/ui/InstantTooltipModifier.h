@@ -12,17 +12,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class QKeyEvent;
-
 // The hover state of one control that has a tooltip. Entering starts a wait of `delay`
 // seconds; if the pointer is still over the control when it ends, the control asks the
 // window's tooltip layer (TooltipController) to show its text. Leaving cancels the wait and
-// hides the bubble; the control leaving the window hides it at once, without a fade.
-// Pressing a control with the dark bubble, with the pointer or with a key that presses it while
-// it has the focus, hides the bubble at once and keeps it away until the pointer has left and
-// entered again, so it never lingers beside the menu or page the press opens. The floating card
-// stays through presses: it goes only on leaving, on an empty text (whichever control showed
-// it) or when its control leaves the window.
+// hides the bubble; the control leaving the window hides it at once, without a fade. Presses
+// and keys change neither the bubble nor its wait: menus and popovers a press opens are drawn
+// above the tooltip layer. The floating card also goes on an empty text, whichever control
+// showed it.
 // QML uses it through the InstantTooltip component, which feeds `hovering`.
 class InstantTooltipModifier : public QObject {
     Q_OBJECT
@@ -66,10 +62,6 @@ public:
     // text while the pointer stays shows it again.
     void hideBubble();
 
-public slots:
-    // A press on the control while the pointer is over it (ignored by the floating card).
-    void pressed();
-
 signals:
     void textChanged();
     void delayChanged();
@@ -80,12 +72,7 @@ signals:
     void showTooltipChanged();
     void waitingChanged();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void watchWindow(QQuickWindow *window);
-    bool pressesFocusedControl(const QKeyEvent *event) const;
     void delayElapsed();
     void leave();
     void setShowTooltip(bool show, bool animated);
@@ -99,10 +86,6 @@ private:
     QPointer<QQuickItem> m_anchor;
     bool m_hovering = false;
     bool m_showTooltip = false;
-    bool m_pressed = false; // a dark bubble pressed since the pointer entered
-    // Presses and keys are seen on the window before any item takes them, so the control's own
-    // handling of its clicks is untouched.
-    QPointer<QQuickWindow> m_watchedWindow;
     std::unique_ptr<ClockTimers::Timer> m_timer; // on the tooltip layer's clock
     QTimer m_leave;
     QString m_id;

@@ -218,12 +218,10 @@ private slots:
             shown.last() = app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg();
         QVERIFY2(shown.size() == 1 && shown.first().startsWith(told), qPrintable(shown.join('\n')));
         // Each cause said once, in the user's words: the files are named in the log.
-        if (shown.first().startsWith(QStringLiteral("Couldn't Save"))) {
-            const QStringList causes = shown.first().split(QStringLiteral("\n\n"));
-            QVERIFY2(QSet<QString>(causes.cbegin(), causes.cend()).size() == causes.size() &&
-                         !shown.first().contains(TestSupport::FullDisk::root()),
-                     qPrintable(shown.first()));
-        }
+        const QStringList causes = shown.first().split(QStringLiteral("\n\n"));
+        QVERIFY2(QSet<QString>(causes.cbegin(), causes.cend()).size() == causes.size() &&
+                     !shown.first().contains(TestSupport::FullDisk::root()),
+                 qPrintable(shown.first()));
         for (QWidget *widget : QApplication::topLevelWidgets())
             QVERIFY2(!widget->isVisible(), qPrintable(widget->metaObject()->className()));
         const QMap<QString, QByteArray> after = filesOnDisk();

@@ -211,21 +211,19 @@ private slots:
         QCOMPARE(owner.connection.isConnected(), end == End::Completed);
     }
 
-    // Each user's time-out on connections of its own, against a backend that takes every
-    // request and says nothing: the answer is asked again or ends when its rules say, or it
-    // waits for as long as its connection lasts.
-    void aSilentBackendIsWaitedOnByItsUsersRules_data()
+    // Time-outs on connections of their own, against a backend that takes every request and
+    // says nothing: the answer is asked again or ends as its rules say. (Each user's own rules
+    // are tested on that user.)
+    void aSilentBackendIsWaitedOnAsTheRulesSay_data()
     {
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("retries");
-        QTest::addColumn<int>("endsAfterMs"); // 0: only when the connection ends
+        QTest::addColumn<int>("endsAfterMs");
         QTest::addColumn<int>("requests");
-        QTest::newRow("code-tool run: asked again once, then timed out")
-            << 30'000 << 1 << 60'000 << 2;
-        QTest::newRow("prompt enhancement: 60 s from the start") << 60'000 << 0 << 60'000 << 1;
-        QTest::newRow("image prompt enhancement: no time-out") << 0 << 0 << 0 << 1;
+        QTest::newRow("asked again once, then timed out") << 30'000 << 1 << 60'000 << 2;
+        QTest::newRow("no retry: timed out") << 60'000 << 0 << 60'000 << 1;
     }
-    void aSilentBackendIsWaitedOnByItsUsersRules()
+    void aSilentBackendIsWaitedOnAsTheRulesSay()
     {
         QFETCH(int, timeoutMs);
         QFETCH(int, retries);
@@ -238,29 +236,17 @@ private slots:
         StreamedAnswer::Rules rules;
         rules.maxCharacters = StreamedAnswer::longestAnswer;
         rules.timeout = std::chrono::milliseconds(timeoutMs);
-        rules.eventsRestartTimeout = retries > 0;
+        rules.eventsRestartTimeout = true;
         rules.retriesAfterTimeout = retries;
         Owner owner(rules, false);
         QVERIFY(owner.answer.start(backend.address()));
         QTRY_COMPARE(backend.chat->requests().size(), 1);
 
-        const std::chrono::milliseconds waited = endsAfterMs > 0 ? 1ms * endsAfterMs : 24h;
-        owner.clock.advance(waited - 1ms);
+        owner.clock.advance(1ms * endsAfterMs - 1ms);
         QTRY_COMPARE(backend.chat->requests().size(), requests);
         owner.clock.advance(1ms);
-        if (endsAfterMs > 0) {
-            QVERIFY(owner.ended());
-            QCOMPARE(owner.endings.first().end, End::TimedOut);
-        } else {
-            TestSupport::processPendingEvents();
-            QVERIFY(owner.endings.isEmpty());
-            QVERIFY(owner.answer.isRunning());
-            // Only the connection's end ends it, as a drop after it had opened.
-            QVERIFY(backend.chat->closeConnection(backend.chat->requests().last().connectionId));
-            QVERIFY(owner.ended());
-            QCOMPARE(owner.endings.first().end, End::Dropped);
-            QVERIFY(owner.endings.first().connected);
-        }
+        QVERIFY(owner.ended());
+        QCOMPARE(owner.endings.first().end, End::TimedOut);
         QCOMPARE(backend.chat->requests().size(), requests);
         QCOMPARE(owner.retries, requests - 1);
         QTRY_COMPARE(backend.chat->openConnectionCount(), 0);

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "chats/ChatListModel.h"
 #include "chats/ChatListRules.h"
+#include "chats/ChatTitleKeys.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -588,6 +589,65 @@ private slots:
             again.setSearchText(QStringLiteral("a"));
             fresh.setSearchText(QStringLiteral("a"));
             QCOMPARE(rowsOf(again), rowsOf(fresh));
+        }
+        MainViewModel::setShared(nullptr);
+    }
+
+    // The titles' search keys are made on a worker when the list is given, so a search finds
+    // them made; a search before they are finds what they will say.
+    void searchKeysAreMadeAhead_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("any case") << "CHAT" << QStringList{"Alpha chat", "Chatty"};
+        QTest::newRow("composed or not")
+            << QString::fromUtf8("\xc3\xa4rger")
+            << QStringList{QString::fromUtf8("\xc3\x84rger"), QString::fromUtf8("A\xcc\x88rger")};
+        QTest::newRow("none") << "zzz" << QStringList{};
+    }
+    void searchKeysAreMadeAhead()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, found);
+        MainViewModel main(MainViewModel::Services{});
+        MainViewModel::setShared(&main);
+        {
+            ManualClock clock;
+            setBerlinNoon(clock);
+            QList<RecentChat> chats;
+            for (const QString &title :
+                 {QStringLiteral("Alpha chat"), QStringLiteral("Chatty"),
+                  QString::fromUtf8("\xc3\x84rger"), QString::fromUtf8("A\xcc\x88rger"),
+                  QStringLiteral("Beta")})
+                chats.append(chatAt(title, berlinTime(2025, 6, 18, 9, 0)));
+            const auto titlesFound = [](const ChatListModel &model) {
+                QStringList titles;
+                for (const RecentChat &chat : model.filteredChats())
+                    titles.append(chat.title);
+                return titles;
+            };
+            const int madeHere = ChatTitleKeys::madeOnTheMainThread();
+            ChatListModel screen(true);
+            screen.setClock(&clock);
+            screen.setChats(chats);
+            QTRY_VERIFY(ChatTitleKeys::isMade(chats, QLocale()));
+            screen.setSearchText(search);
+            QCOMPARE(titlesFound(screen), found);
+            // The palette over the same kept list takes the same keys.
+            ChatListModel palette(false);
+            palette.setClock(&clock);
+            palette.setChats(chats);
+            palette.setSearchText(search);
+            QCOMPARE(titlesFound(palette), found);
+            QCOMPARE(ChatTitleKeys::madeOnTheMainThread(), madeHere);
+
+            // A new list under the search: its own keys, searched at once.
+            QList<RecentChat> renamed = chats;
+            for (RecentChat &chat : renamed)
+                chat.title = QStringLiteral("Gamma");
+            screen.setChats(renamed);
+            QVERIFY(titlesFound(screen).isEmpty());
+            QCOMPARE(ChatTitleKeys::madeOnTheMainThread(), madeHere);
         }
         MainViewModel::setShared(nullptr);
     }

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 using Fault = StandinChatBackend::Fault;
@@ -70,16 +72,72 @@ private slots:
     void defaultsToTheChatEndpoint()
     {
         QCOMPARE(PromptEnhancer().socketURL(), WebSocketService::chatEndpointAddress());
-        // Unanswered, an enhancement ends a minute after it began.
-        m_backend->queueRequestFault(Fault::NoReply);
+    }
+
+    // An enhancement ends after a minute without any event: each event starts the minute
+    // again, so an answer still coming is never cut, and a silent connection ends it.
+    void endsAfterAMinuteOfSilence()
+    {
         m_enhancer->setClock(&m_clock);
+        m_backend->queueRequestFault(Fault::NoReply);
         QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
-        QVERIFY(awaitRequest() != 0);
+        const int live = awaitRequest();
+        QVERIFY(live != 0);
+        m_clock.advance(59'999ms);
+        TestSupport::processPendingEvents();
+        QVERIFY(m_enhancer->isEnhancingPrompt());
+        QVERIFY(push(live, "{\"type\":\"status\",\"status\":\"thinking\"}"));
+        QTRY_COMPARE(m_clock.nextDueIn(), std::optional(60'000ms));
+        m_clock.advance(59'999ms);
+        QVERIFY(push(live, "{\"type\":\"chunk\",\"content\":\"Better \"}"));
+        QTRY_COMPARE(m_clock.nextDueIn(), std::optional(60'000ms));
+        m_clock.advance(59'999ms);
+        QVERIFY(m_enhancer->isEnhancingPrompt());
+        QVERIFY(push(live, "{\"type\":\"complete\",\"content\":\"Better prompt\"}"));
+        QVERIFY(waitUntilEnded());
+        QCOMPARE(m_results, QStringList{QStringLiteral("Better prompt")});
+
+        m_backend->queueRequestFault(Fault::NoReply);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("again")));
+        QTRY_COMPARE(m_backend->requests().size(), 2);
         m_clock.advance(59'999ms);
         TestSupport::processPendingEvents();
         QVERIFY(m_enhancer->isEnhancingPrompt());
         m_clock.advance(1ms);
         QVERIFY(!m_enhancer->isEnhancingPrompt());
+        QCOMPARE(m_results.size(), 1);
+        QTRY_COMPARE(m_backend->openConnectionCount(), 0);
+    }
+
+    // An answer that grows past the cap ends the enhancement without a result; one of just
+    // the cap is taken whole.
+    void answersUpToTheCap_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("at the cap") << PromptEnhancer::maxAnswerCharacters << true;
+        QTest::newRow("one past it") << PromptEnhancer::maxAnswerCharacters + 1 << false;
+    }
+    void answersUpToTheCap()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, taken);
+        m_backend->queueRequestFault(Fault::NoReply);
+        QVERIFY(m_enhancer->enhance(QStringLiteral("prompt")));
+        const int live = awaitRequest();
+        QVERIFY(live != 0);
+        // In chunks of 64 Ki, as a stream brings a long answer.
+        const QString answer = QString(length, QLatin1Char('x'));
+        for (qsizetype at = 0; at < length; at += 64 * 1024) {
+            const QJsonObject chunk{{"type", "chunk"}, {"content", answer.mid(at, 64 * 1024)}};
+            QVERIFY(
+                push(live, QString::fromUtf8(QJsonDocument(chunk).toJson(QJsonDocument::Compact))));
+        }
+        if (taken)
+            QVERIFY(push(live, "{\"type\":\"complete\",\"done\":true}"));
+        QVERIFY(waitUntilEnded());
+        QCOMPARE(m_results, taken ? QStringList{answer} : QStringList{});
+        QTRY_COMPARE(m_backend->openConnectionCount(), 0);
     }
 
     void rewritesThePromptOnItsOwnConnection()

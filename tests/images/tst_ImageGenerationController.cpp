@@ -654,6 +654,42 @@ private slots:
         QCOMPARE(m_state->imageGenerationPrompt(), prompt);
     }
 
+    // The enhancement ends after a minute without any event: each event starts the minute
+    // again, so an answer still coming is never cut, and a silent connection frees the form.
+    void enhancementEndsAfterAMinuteOfSilence()
+    {
+        using namespace std::chrono_literals;
+        m_chat->queueRequestFault(StandinChatBackend::Fault::NoReply);
+        m_state->setImageGenerationPrompt("a fox");
+        m_controller->run()->enhancePrompt();
+        QTRY_COMPARE(m_chat->requests().size(), 1);
+        const int live = m_chat->requests().first().connectionId;
+        m_clock.advance(59'999ms);
+        TestSupport::processPendingEvents();
+        QVERIFY(m_state->imageGenerationIsEnhancingPrompt());
+        QVERIFY(m_chat->sendText(live, R"({"type":"chunk","content":"A fox in "})"));
+        QTRY_COMPARE(m_clock.nextDueIn(), std::optional(60'000ms));
+        m_clock.advance(59'999ms);
+        QVERIFY(m_state->imageGenerationIsEnhancingPrompt());
+        QVERIFY(m_chat->sendText(live, R"({"type":"complete","content":"A fox in snow"})"));
+        QTRY_VERIFY(!m_state->imageGenerationIsEnhancingPrompt());
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A fox in snow"));
+        QCOMPARE(error(), QString());
+
+        m_chat->queueRequestFault(StandinChatBackend::Fault::NoReply);
+        m_controller->run()->enhancePrompt();
+        QTRY_COMPARE(m_chat->requests().size(), 2);
+        m_clock.advance(59'999ms);
+        TestSupport::processPendingEvents();
+        QVERIFY(m_state->imageGenerationIsEnhancingPrompt());
+        m_clock.advance(1ms);
+        QVERIFY(!m_state->imageGenerationIsEnhancingPrompt());
+        QCOMPARE(error(), QStringLiteral("Prompt enhancement failed. Please try again."));
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A fox in snow"));
+        QVERIFY(!m_state->imageGenerationPromptEnhanceSocket());
+        QTRY_COMPARE(m_chat->openConnectionCount(), 0);
+    }
+
     void savingNamesFilesAndStopsAtTheFirstFailure()
     {
         QVERIFY(generate("Harbour at dusk"));

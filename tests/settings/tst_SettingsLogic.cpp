@@ -19,6 +19,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -986,9 +987,9 @@ private slots:
             << "The save was made to fail.";
         QTest::newRow("Archive All")
             << int(DataControlController::ArchiveAll) << "Couldn't Archive Chats"
-            << "could not be written";
+            << "the disk may be full or read-only";
         QTest::newRow("Unpin All") << int(DataControlController::UnpinAll) << "Couldn't Unpin Chats"
-                                   << "could not be written";
+                                   << "the disk may be full or read-only";
     }
 
     void bulkActionsOnAFullDiskChangeNothing()
@@ -1030,6 +1031,10 @@ private slots:
         QTRY_VERIFY(state->showAlert());
         QCOMPARE(state->alertTitle(), title);
         QVERIFY2(state->alertMsg().contains(reason), qPrintable(state->alertMsg()));
+        // In the user's words: the settings file is named in the log only.
+        QVERIFY2(!state->alertMsg().contains(
+                     QFileInfo(UserDefaults::settingsSuite().filePath()).fileName()),
+                 qPrintable(state->alertMsg()));
         QCOMPARE(state->pinnedChatIDs(), ids({1}));
         QCOMPARE(state->archivedChatIDs(), ids({2}));
         QCOMPARE(state->selectedChat()->id, uuid(1));
@@ -1161,7 +1166,7 @@ private slots:
 
         if (fails) {
             QTRY_VERIFY(state->showAlert());
-            QVERIFY2(state->alertMsg().contains("could not be written"),
+            QVERIFY2(state->alertMsg().contains("the disk may be full or read-only"),
                      qPrintable(state->alertMsg()));
             QCOMPARE(state->pinnedChatIDs(), ids({1}));
             QVERIFY(state->archivedChatIDs().isEmpty());

@@ -84,19 +84,28 @@ private slots:
         QCOMPARE(text(QStringLiteral("weeklyUsageCount")), QStringLiteral("12345"));
     }
 
-    // The window comes forward as it was: shown, minimised, or closed to the tray, where it
-    // only hid with the chat it showed (a reply, a draft, a message a full disk kept unsaved).
-    void openAppKeepsTheStateOfTheWindow_data()
+    // A shown or minimised window comes forward as it was. A closed one only hid (the
+    // program's close): it comes back on a new chat with the search closed and the settings on
+    // their first page, the chat kept while the chat-interaction lock is on.
+    void openAppKeepsOrStartsOver_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("shown") << "shown";
-        QTest::newRow("minimised") << "minimised";
-        QTest::newRow("closed") << "closed";
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("startsOver");
+        QTest::addColumn<bool>("newChat");
+        QTest::newRow("shown") << "shown" << false << false << false;
+        QTest::newRow("minimised") << "minimised" << false << false << false;
+        QTest::newRow("shown, locked") << "shown" << true << false << false;
+        QTest::newRow("closed") << "closed" << false << true << true;
+        QTest::newRow("closed, locked") << "closed" << true << true << false;
     }
 
-    void openAppKeepsTheStateOfTheWindow()
+    void openAppKeepsOrStartsOver()
     {
         QFETCH(QString, window);
+        QFETCH(bool, locked);
+        QFETCH(bool, startsOver);
+        QFETCH(bool, newChat);
         if (window == "minimised") {
             m_main->showMinimized();
         } else {
@@ -104,39 +113,25 @@ private slots:
             if (window == "closed")
                 m_main->close();
         }
+        QCOMPARE(MenuBarActions::mainAppWindow(), window == "closed" ? nullptr : m_main.get());
         MainViewModel &state = *m_app->main;
         state.setShowSearchOverlay(true);
         state.setCurrentScreen(AppScreen::Chats);
         state.setSettingsSidebarOption(SettingsOptions::DataControl);
+        state.setChatInteractionLocked(locked);
         const QUuid trigger = state.newChatTrigger();
-        QCOMPARE(MenuBarActions::mainAppWindow(), m_main.get());
         click(QStringLiteral("openAppRow"));
-        QVERIFY(m_main->isVisible());
+        QVERIFY(m_main->isVisible()); // a closed one through "lanternfox://openApp", in-process
         QVERIFY(!m_main->windowStates().testFlag(Qt::WindowMinimized));
-        QVERIFY(state.showSearchOverlay());
-        QCOMPARE(state.currentScreen(), AppScreen::Chats);
-        QCOMPARE(state.settingsSidebarOption(), SettingsOptions::DataControl);
-        QCOMPARE(state.newChatTrigger(), trigger);
+        QCOMPARE(MenuBarActions::mainAppWindow(), m_main.get());
+        QCOMPARE(state.showSearchOverlay(), !startsOver);
+        QCOMPARE(state.settingsSidebarOption(),
+                 startsOver ? SettingsOptions::Personalization : SettingsOptions::DataControl);
+        QCOMPARE(state.currentScreen(), newChat ? AppScreen::NewChat : AppScreen::Chats);
+        QCOMPARE(state.newChatTrigger() != trigger, newChat);
     }
 
-    // Without a main window, a new one is to come up: on a new chat, the search closed and the
-    // settings on their first page.
-    void openAppWithoutAWindowStartsOver()
-    {
-        m_main.reset();
-        QVERIFY(!MenuBarActions::mainAppWindow());
-        MainViewModel &state = *m_app->main;
-        state.setShowSearchOverlay(true);
-        state.setCurrentScreen(AppScreen::Chats);
-        state.setSettingsSidebarOption(SettingsOptions::DataControl);
-        const QUuid trigger = state.newChatTrigger();
-        click(QStringLiteral("openAppRow"));
-        QVERIFY(!state.showSearchOverlay());
-        QCOMPARE(state.settingsSidebarOption(), SettingsOptions::Personalization);
-        QCOMPARE(state.currentScreen(), AppScreen::NewChat);
-        QVERIFY(state.newChatTrigger() != trigger);
-    }
-
+    // With the window closed too: the page is set before the window comes back.
     void usageHistoryOpensTheSettingsPage()
     {
         m_main->show();

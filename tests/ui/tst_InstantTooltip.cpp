@@ -472,141 +472,68 @@ private slots:
         QCOMPARE(controller()->text(), QStringLiteral("Stone"));
     }
 
-    // The dark bubble is silenced by a press until the pointer leaves; the floating card stays.
-    void aPressOnTheControlSilencesTheDarkBubble_data()
+    // A press on the control, with the pointer or with a key that presses it while it has the
+    // focus, changes neither the bubble nor its wait, in either look.
+    void aPressChangesNeitherTheBubbleNorItsWait_data()
     {
         QTest::addColumn<int>("look");
-        QTest::addColumn<bool>("silences");
-        QTest::newRow("dark") << int(InstantTooltipLook::Dark) << true;
-        QTest::newRow("floating") << int(InstantTooltipLook::Floating) << false;
-    }
-    void aPressOnTheControlSilencesTheDarkBubble()
-    {
-        QFETCH(int, look);
-        QFETCH(bool, silences);
-        PinnedClock pinned;
-        Scene scene;
-        QVERIFY(scene.exposed);
-        QQuickItem *button = scene.addItem(nullptr, {100, 200, 40, 20});
-        auto *tip = scene.addTooltip(button, QStringLiteral("Add"), 0.1);
-        tip->setLook(InstantTooltipLook::Value(look));
-        auto press = [&scene](QPointF at) {
-            QMouseEvent event(QEvent::MouseButtonPress, at, at, scene.window.mapToGlobal(at),
-                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&scene.window, &event);
-        };
-
-        // While waiting: the wait ends and nothing shows, or it goes on to show.
-        tip->setHovering(true);
-        QVERIFY(tip->isWaiting());
-        press({110, 205});
-        QCOMPARE(tip->isWaiting(), !silences);
-        pinned.clock.advance(200ms);
-        QCOMPARE(tip->showTooltip(), !silences);
-
-        // Hovering again without having left starts no wait while silenced.
-        tip->setHovering(true);
-        QCOMPARE(tip->isWaiting(), !silences);
-
-        // After leaving, the next entry shows again; a press outside the control does not
-        // count, one inside hides the dark bubble at once.
-        tip->setHovering(false);
-        tip->setHovering(true);
-        pinned.clock.advance(100ms);
-        QTRY_VERIFY(controller()->isVisible());
-        press({10, 10});
-        QVERIFY(tip->showTooltip());
-        press({139, 219});
-        QCOMPARE(tip->showTooltip(), !silences);
-        QCOMPARE(controller()->isVisible(), !silences);
-        if (silences)
-            QVERIFY(!controller()->isAnimated());
-
-        // A press while the pointer is away does not silence the next entry.
-        tip->setHovering(false);
-        TestSupport::processPendingEvents();
-        tip->setHovering(true);
-        pinned.clock.advance(100ms);
-        QTRY_VERIFY(tip->showTooltip());
-        tip->setHovering(false);
-        press({110, 205});
-        tip->setHovering(true);
-        pinned.clock.advance(100ms);
-        QTRY_VERIFY(tip->showTooltip());
-    }
-
-    void aKeyThatPressesTheFocusedControlSilencesTheDarkBubble_data()
-    {
-        QTest::addColumn<int>("look");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("focus");
-        QTest::addColumn<bool>("silences");
+        QTest::addColumn<int>("key"); // 0: the pointer's press on the control
         const int dark = InstantTooltipLook::Dark;
         const int floating = InstantTooltipLook::Floating;
-        QTest::newRow("space on the control") << dark << int(Qt::Key_Space) << "control" << true;
-        QTest::newRow("return on the control") << dark << int(Qt::Key_Return) << "control" << true;
-        QTest::newRow("keypad enter inside the control")
-            << dark << int(Qt::Key_Enter) << "inner" << true;
-        QTest::newRow("space on another control") << dark << int(Qt::Key_Space) << "other" << false;
-        QTest::newRow("a letter on the control") << dark << int(Qt::Key_A) << "control" << false;
-        QTest::newRow("tab on the control") << dark << int(Qt::Key_Tab) << "control" << false;
-        QTest::newRow("space on a floating card's control")
-            << floating << int(Qt::Key_Space) << "control" << false;
-        QTest::newRow("return on a floating card's control")
-            << floating << int(Qt::Key_Return) << "control" << false;
+        QTest::newRow("dark, pointer") << dark << 0;
+        QTest::newRow("dark, space") << dark << int(Qt::Key_Space);
+        QTest::newRow("dark, return") << dark << int(Qt::Key_Return);
+        QTest::newRow("dark, keypad enter") << dark << int(Qt::Key_Enter);
+        QTest::newRow("floating, pointer") << floating << 0;
+        QTest::newRow("floating, space") << floating << int(Qt::Key_Space);
     }
-    void aKeyThatPressesTheFocusedControlSilencesTheDarkBubble()
+    void aPressChangesNeitherTheBubbleNorItsWait()
     {
         QFETCH(int, look);
         QFETCH(int, key);
-        QFETCH(QString, focus);
-        QFETCH(bool, silences);
         PinnedClock pinned;
         Scene scene;
         QVERIFY(scene.exposed);
         scene.window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&scene.window));
         QQuickItem *control = scene.addItem(nullptr, {100, 200, 40, 20});
-        QQuickItem *inner = scene.addItem(control, {2, 2, 10, 10});
-        QQuickItem *other = scene.addItem(nullptr, {300, 200, 40, 20});
-        const QHash<QString, QQuickItem *> items{{QStringLiteral("control"), control},
-                                                 {QStringLiteral("inner"), inner},
-                                                 {QStringLiteral("other"), other}};
-        items.value(focus)->forceActiveFocus();
-        QCOMPARE(scene.window.activeFocusItem(), items.value(focus));
+        control->forceActiveFocus();
+        QCOMPARE(scene.window.activeFocusItem(), control);
         auto *tip = scene.addTooltip(control, QStringLiteral("Add"), 0.1);
         tip->setLook(InstantTooltipLook::Value(look));
-        auto type = [&scene](int k) {
-            QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        const auto press = [&scene, key] {
+            if (key != 0) {
+                QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(&scene.window, &event);
+                return;
+            }
+            const QPointF at(110, 205);
+            QMouseEvent event(QEvent::MouseButtonPress, at, at, scene.window.mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&scene.window, &event);
         };
 
-        // While waiting: the wait ends, or goes on to show.
+        // While waiting: the wait goes on and ends in the bubble.
         tip->setHovering(true);
-        type(key);
-        QCOMPARE(tip->isWaiting(), !silences);
-        pinned.clock.advance(100ms);
-        QCOMPARE(tip->showTooltip(), !silences);
-
-        // While shown: hidden at once, and for as long as the pointer stays.
-        tip->setHovering(false);
-        tip->setHovering(true);
-        pinned.clock.advance(100ms);
-        QTRY_VERIFY(controller()->isVisible());
-        type(key);
-        QCOMPARE(tip->showTooltip(), !silences);
-        QCOMPARE(controller()->isVisible(), !silences);
-        tip->setHovering(true);
-        pinned.clock.advance(100ms);
-        QCOMPARE(tip->showTooltip(), !silences);
-
-        // Leaving and entering again brings it back.
-        tip->setHovering(false);
-        TestSupport::processPendingEvents();
-        tip->setHovering(true);
-        pinned.clock.advance(100ms);
-        QTRY_VERIFY(tip->showTooltip());
+        pinned.clock.advance(50ms);
+        press();
+        QVERIFY(tip->isWaiting());
+        pinned.clock.advance(49ms);
+        QVERIFY(!tip->showTooltip());
+        pinned.clock.advance(1ms);
+        QVERIFY(tip->showTooltip());
         QVERIFY(controller()->isVisible());
+
+        // While shown: it stays, for as long as the pointer does.
+        press();
+        TestSupport::processPendingEvents();
+        QVERIFY(tip->showTooltip());
+        QVERIFY(controller()->isVisible());
+        QCOMPARE(controller()->currentId(), tip->id());
+
+        // Leaving is what takes it.
+        tip->setHovering(false);
+        QTRY_VERIFY(!tip->showTooltip());
     }
 };
 

@@ -40,17 +40,15 @@ class TestInstantTooltipView : public QObject {
         return modifier && modifier->property("waiting").toBool();
     }
 
-    // After a press on a control under the still pointer: moving within the control brings
-    // back no hidden bubble, nor does waiting; leaving hides either bubble, and entering again
-    // shows it.
-    void afterThePress(QQuickItem *control, const QByteArray &tipName, bool hides)
+    // After a press on a control under the still pointer: moving within the control keeps the
+    // bubble; leaving hides it, and entering again shows it.
+    void afterThePress(QQuickItem *control, const QByteArray &tipName)
     {
         QVERIFY(host->moveTo(control, control->boundingRect().center() + QPointF(10, 2)));
         QVERIFY(tipFlag(tipName, "hovered"));
-        QVERIFY(!tipWaiting(tipName));
         TestSupport::processPendingEvents();
-        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
-        QCOMPARE(bubble->isVisible(), !hides);
+        QVERIFY(tipFlag(tipName, "showTooltip"));
+        QCOMPARE(bubble->opacity(), 1.0);
 
         moveAway();
         QTRY_VERIFY(!tipFlag(tipName, "hovered"));
@@ -152,26 +150,24 @@ private slots:
         QCOMPARE(under->property("clicks").toInt(), 1);
     }
 
-    // A press hides the dark bubble until the pointer leaves; the floating card stays up.
-    void aPressHidesOnlyTheDarkBubble_data()
+    // A press keeps either bubble up, and the control still has its click.
+    void aPressKeepsTheBubble_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("tip");
-        QTest::addColumn<bool>("hides");
         QTest::newRow("button") << "button"
-                                << "buttonTip" << true;
+                                << "buttonTip";
         QTest::newRow("mouse area") << "areaControl"
-                                    << "areaTip" << true;
+                                    << "areaTip";
         QTest::newRow("floating button") << "floatingButton"
-                                         << "floatingButtonTip" << false;
+                                         << "floatingButtonTip";
         QTest::newRow("floating mouse area") << "floatingArea"
-                                             << "floatingAreaTip" << false;
+                                             << "floatingAreaTip";
     }
-    void aPressHidesOnlyTheDarkBubble()
+    void aPressKeepsTheBubble()
     {
         QFETCH(QString, control);
         QFETCH(QString, tip);
-        QFETCH(bool, hides);
         const QByteArray tipName = tip.toLatin1();
         QQuickItem *item = host->find(control);
         QVERIFY(item);
@@ -180,31 +176,28 @@ private slots:
 
         const QPointF centre = item->boundingRect().center();
         QVERIFY(host->press(item, centre));
-        // The dark bubble is gone at once, before the menu a press may open is drawn.
-        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
-        QCOMPARE(bubble->opacity(), hides ? 0.0 : 1.0);
+        QVERIFY(tipFlag(tipName, "showTooltip"));
         QVERIFY(host->release(item, centre));
-        // The control still has its click.
         QCOMPARE(item->property("clicks").toInt(), 1);
+        QVERIFY(tipFlag(tipName, "showTooltip"));
 
-        afterThePress(item, tipName, hides);
+        afterThePress(item, tipName);
     }
 
-    void aKeyPressOnTheFocusedControlHidesOnlyTheDarkBubble_data()
+    // Space and Return on the focused control: the same.
+    void aKeyPressOnTheFocusedControlKeepsTheBubble_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("tip");
-        QTest::addColumn<bool>("hides");
         QTest::newRow("dark") << "button"
-                              << "buttonTip" << true;
+                              << "buttonTip";
         QTest::newRow("floating") << "floatingButton"
-                                  << "floatingButtonTip" << false;
+                                  << "floatingButtonTip";
     }
-    void aKeyPressOnTheFocusedControlHidesOnlyTheDarkBubble()
+    void aKeyPressOnTheFocusedControlKeepsTheBubble()
     {
         QFETCH(QString, control);
         QFETCH(QString, tip);
-        QFETCH(bool, hides);
         const QByteArray tipName = tip.toLatin1();
         QQuickItem *button = host->find(control);
         QVERIFY(button);
@@ -215,20 +208,14 @@ private slots:
         host->hover(button);
         QTRY_COMPARE(bubble->opacity(), 1.0);
 
-        // Typing elsewhere keeps it; the key that presses the button hides the dark bubble at
-        // once.
-        QTest::keyClick(host->window(), Qt::Key_A);
-        QVERIFY(tipFlag(tipName, "showTooltip"));
-        QTest::keyPress(host->window(), Qt::Key_Space);
-        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
-        QCOMPARE(bubble->opacity(), hides ? 0.0 : 1.0);
-        QTest::keyRelease(host->window(), Qt::Key_Space);
-        // The button still has its click.
+        QTest::keyClick(host->window(), Qt::Key_Space);
         QCOMPARE(button->property("clicks").toInt(), 1);
+        QVERIFY(tipFlag(tipName, "showTooltip"));
         QTest::keyClick(host->window(), Qt::Key_Return);
-        QCOMPARE(tipFlag(tipName, "showTooltip"), !hides);
+        QVERIFY(tipFlag(tipName, "showTooltip"));
+        QCOMPARE(bubble->opacity(), 1.0);
 
-        afterThePress(button, tipName, hides);
+        afterThePress(button, tipName);
     }
 
     void aBubbleAtTheWindowsCornerStaysInside()
