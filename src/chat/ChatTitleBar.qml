@@ -212,60 +212,60 @@ Item {
                         width: 220
 
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "renameAction"
                             title: "Rename"
                             icon: "pen"
                             onAction: bar.screen.openRenameDialog()
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "pinAction"
                             title: bar.screen && bar.screen.isCurrentChatPinned ? "Unpin chat" : "Pin chat"
                             icon: "pin"
                             onAction: bar.screen.togglePinCurrentChat()
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "archiveAction"
                             title: "Archive"
                             icon: "archive"
                             onAction: bar.screen.archiveCurrentChat()
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "exportActionMarkdown"
                             title: "Export as Markdown"
                             icon: "upload"
                             onAction: bar.screen.exportCurrentChat("Markdown")
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "exportActionPDF"
                             title: "Export as PDF"
                             icon: "upload"
                             onAction: bar.screen.exportCurrentChat("PDF")
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "exportActionPlainText"
                             title: "Export as Plain Text"
                             icon: "upload"
                             onAction: bar.screen.exportCurrentChat("Plain Text")
                         }
                         ActionsPopoverDivider {
-                            width: parent.width
+                            width: 220
                             lineColor: ColorResource.miscBorder
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "moveAction"
                             title: bar.inProject ? "Change Project" : "Add to Project"
                             icon: "folder-parent"
                             onAction: bar.screen.openMoveChatDialogForCurrentChat()
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "removeFromProjectAction"
                             visible: bar.inProject
                             height: visible ? 38 : 0
@@ -274,11 +274,11 @@ Item {
                             onAction: bar.screen.removeCurrentChatFromProject()
                         }
                         ActionsPopoverDivider {
-                            width: parent.width
+                            width: 220
                             lineColor: ColorResource.miscBorder
                         }
                         ProjectPopoverActionRow {
-                            width: parent.width
+                            width: 220
                             objectName: "deleteAction"
                             title: "Delete"
                             icon: "trash-can"

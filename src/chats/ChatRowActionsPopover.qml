@@ -24,7 +24,7 @@ AppPopover {
         width: 200
 
         ProjectPopoverActionRow {
-            width: parent.width
+            width: 200
             objectName: "renameEntry"
             title: "Rename"
             icon: "pen"
@@ -34,7 +34,7 @@ AppPopover {
             }
         }
         ProjectPopoverActionRow {
-            width: parent.width
+            width: 200
             objectName: "pinEntry"
             title: popover.row.isPinned ? "Unpin chat" : "Pin chat"
             icon: "pin"
@@ -44,7 +44,7 @@ AppPopover {
             }
         }
         ProjectPopoverActionRow {
-            width: parent.width
+            width: 200
             objectName: "archiveEntry"
             title: "Archive"
             icon: "archive"
@@ -69,9 +69,9 @@ AppPopover {
                 }
             }
         }
-        ActionsPopoverDivider { width: parent.width }
+        ActionsPopoverDivider { width: 200 }
         ProjectPopoverActionRow {
-            width: parent.width
+            width: 200
             objectName: "moveEntry"
             title: popover.row.projectName !== "" ? "Change Project" : "Add to Project"
             icon: "folder-parent"
@@ -80,9 +80,9 @@ AppPopover {
                 popover.row.showActionsPopover = false;
             }
         }
-        ActionsPopoverDivider { width: parent.width }
+        ActionsPopoverDivider { width: 200 }
         ProjectPopoverActionRow {
-            width: parent.width
+            width: 200
             objectName: "deleteEntry"
             title: "Delete"
             icon: "trash-can"

@@ -26,7 +26,7 @@ AppPopover {
 
         ArchivedChatActionRow {
             objectName: "unarchiveAction"
-            width: parent.width
+            width: 180
             title: "Unarchive"
             icon: "archive"
             onAction: {
@@ -35,11 +35,11 @@ AppPopover {
             }
         }
 
-        ActionsPopoverDivider { width: parent.width }
+        ActionsPopoverDivider { width: 180 }
 
         ArchivedChatActionRow {
             objectName: "deleteAction"
-            width: parent.width
+            width: 180
             title: "Delete"
             icon: "trash-can"
             destructive: true
