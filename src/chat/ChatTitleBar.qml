@@ -19,21 +19,6 @@ Item {
     // "Exit Incognito Mode": the screen starts the new chat and fades to the empty state.
     signal exitIncognito
 
-    // The rows of the chat actions menu.
-    component ActionRow: ProjectPopoverActionRow {
-        width: 220
-    }
-    component Separator: Item {
-        width: 220
-        height: 13
-        Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width
-            height: 1
-            color: ColorResource.miscBorder
-        }
-    }
-
     height: 52
 
     Row {
@@ -226,50 +211,61 @@ Item {
                         objectName: "chatActionsPopover"
                         width: 220
 
-                        ActionRow {
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "renameAction"
                             title: "Rename"
                             icon: "pen"
                             onAction: bar.screen.openRenameDialog()
                         }
-                        ActionRow {
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "pinAction"
                             title: bar.screen && bar.screen.isCurrentChatPinned ? "Unpin chat" : "Pin chat"
                             icon: "pin"
                             onAction: bar.screen.togglePinCurrentChat()
                         }
-                        ActionRow {
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "archiveAction"
                             title: "Archive"
                             icon: "archive"
                             onAction: bar.screen.archiveCurrentChat()
                         }
-                        ActionRow {
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "exportActionMarkdown"
                             title: "Export as Markdown"
                             icon: "upload"
                             onAction: bar.screen.exportCurrentChat("Markdown")
                         }
-                        ActionRow {
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "exportActionPDF"
                             title: "Export as PDF"
                             icon: "upload"
                             onAction: bar.screen.exportCurrentChat("PDF")
                         }
-                        ActionRow {
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "exportActionPlainText"
                             title: "Export as Plain Text"
                             icon: "upload"
                             onAction: bar.screen.exportCurrentChat("Plain Text")
                         }
-                        Separator {}
-                        ActionRow {
+                        ActionsPopoverDivider {
+                            width: 220
+                            lineColor: ColorResource.miscBorder
+                        }
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "moveAction"
                             title: bar.inProject ? "Change Project" : "Add to Project"
                             icon: "folder-parent"
                             onAction: bar.screen.openMoveChatDialogForCurrentChat()
                         }
-                        ActionRow {
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "removeFromProjectAction"
                             visible: bar.inProject
                             height: visible ? 38 : 0
@@ -277,8 +273,12 @@ Item {
                             icon: "folder-remove"
                             onAction: bar.screen.removeCurrentChatFromProject()
                         }
-                        Separator {}
-                        ActionRow {
+                        ActionsPopoverDivider {
+                            width: 220
+                            lineColor: ColorResource.miscBorder
+                        }
+                        ProjectPopoverActionRow {
+                            width: 220
                             objectName: "deleteAction"
                             title: "Delete"
                             icon: "trash-can"

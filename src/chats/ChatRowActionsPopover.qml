@@ -23,21 +23,8 @@ AppPopover {
         objectName: "rowActions"
         width: 200
 
-        component Entry: ProjectPopoverActionRow {
+        ProjectPopoverActionRow {
             width: 200
-        }
-        component Divider: Item {
-            width: 200
-            height: 13
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
-                height: 1
-                color: ColorResource.withOpacity(ColorResource.miscBorder, 0.35)
-            }
-        }
-
-        Entry {
             objectName: "renameEntry"
             title: "Rename"
             icon: "pen"
@@ -46,7 +33,8 @@ AppPopover {
                 popover.row.showActionsPopover = false;
             }
         }
-        Entry {
+        ProjectPopoverActionRow {
+            width: 200
             objectName: "pinEntry"
             title: popover.row.isPinned ? "Unpin chat" : "Pin chat"
             icon: "pin"
@@ -55,7 +43,8 @@ AppPopover {
                 popover.row.showActionsPopover = false;
             }
         }
-        Entry {
+        ProjectPopoverActionRow {
+            width: 200
             objectName: "archiveEntry"
             title: "Archive"
             icon: "archive"
@@ -80,8 +69,9 @@ AppPopover {
                 }
             }
         }
-        Divider {}
-        Entry {
+        ActionsPopoverDivider { width: 200 }
+        ProjectPopoverActionRow {
+            width: 200
             objectName: "moveEntry"
             title: popover.row.projectName !== "" ? "Change Project" : "Add to Project"
             icon: "folder-parent"
@@ -90,8 +80,9 @@ AppPopover {
                 popover.row.showActionsPopover = false;
             }
         }
-        Divider {}
-        Entry {
+        ActionsPopoverDivider { width: 200 }
+        ProjectPopoverActionRow {
+            width: 200
             objectName: "deleteEntry"
             title: "Delete"
             icon: "trash-can"

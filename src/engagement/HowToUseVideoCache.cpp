@@ -3,6 +3,7 @@
 #include "backend/ReplyLimits.h"
 #include "platform/ApplicationTeardown.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/DownloadFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <memory>
 #include <optional>
 
@@ -67,10 +67,7 @@ QString setUpFolder()
     }
     QDir().mkpath(folder);
     // Downloads a killed run left half-written; this run starts its own.
-    const QFileInfoList leftovers = QDir(folder).entryInfoList(
-        {QStringLiteral(".download-*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &leftover : leftovers)
-        QFile::remove(leftover.absoluteFilePath());
+    DownloadFile::removeLeftovers(folder);
     return folder;
 }
 
@@ -87,9 +84,8 @@ void download(int index, const QUrl &url, std::function<void()> finished)
         finished();
         return;
     }
-    auto temp =
-        std::make_shared<QTemporaryFile>(cacheDirectory() + QStringLiteral("/.download-XXXXXX"));
-    if (!temp->open()) {
+    auto file = std::make_shared<DownloadFile>(target);
+    if (!file->open()) {
         finished();
         return;
     }
@@ -100,33 +96,27 @@ void download(int index, const QUrl &url, std::function<void()> finished)
     QNetworkReply *reply = network().get(request);
     ReplyLimits::limitDuration(reply, wholeDownloadLimit, ReplyLimits::systemScheduler());
     auto failed = std::make_shared<bool>(false);
-    // Written to the temporary file as it arrives; a larger video aborts the reply.
-    ReplyLimits::limitBody(reply, videoByteLimit(), [reply, temp, failed](const QByteArray &data) {
-        if (!*failed && temp->write(data) != data.size()) {
+    // Written to the download's file as it arrives; a larger video aborts the reply.
+    ReplyLimits::limitBody(reply, videoByteLimit(), [reply, file, failed](const QByteArray &data) {
+        if (!*failed && !file->write(data)) {
             *failed = true;
             reply->abort();
         }
     });
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, temp, failed, target, finished] {
-            reply->deleteLater();
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            const bool complete = !announced.isValid() || announced.toLongLong() == temp->size();
-            const bool ok = !*failed && reply->error() == QNetworkReply::NoError && status >= 200 &&
-                            status < 300 && temp->size() > 0 && complete && temp->flush();
-            if (ok) {
-                temp->close();
-                // Renamed, the file is no longer the temporary one to remove.
-                if (temp->rename(target))
-                    temp->setAutoRemove(false);
-            } else {
-                qCInfo(lcVideoCache, "Not cached: %s (%d)", qPrintable(reply->url().toString()),
-                       status);
-            }
-            // The temporary file goes with the last reference on any failure.
-            finished();
-        });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, file, failed, finished] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool complete = !announced.isValid() || announced.toLongLong() == file->size();
+        const bool ok = !*failed && reply->error() == QNetworkReply::NoError && status >= 200 &&
+                        status < 300 && file->size() > 0 && complete && file->putInPlace();
+        if (!ok) {
+            qCInfo(lcVideoCache, "Not cached: %s (%d)", qPrintable(reply->url().toString()),
+                   status);
+            file->discard();
+        }
+        finished();
+    });
 }
 
 } // namespace

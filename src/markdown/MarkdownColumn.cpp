@@ -152,7 +152,15 @@ QQmlComponent *viewComponent(QQmlEngine *engine, const char *file)
 
 } // namespace
 
-MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent) {}
+MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent)
+{
+    m_shown.setItem(this);
+    // Requests made while not shown are asked for once it is.
+    connect(&m_shown, &ShownWatch::shownChanged, this, [this] {
+        if (isShown() && m_frames.hasPendingRequests())
+            requestDeliveryFrame();
+    });
+}
 
 MarkdownColumn::~MarkdownColumn()
 {
@@ -618,11 +626,6 @@ void MarkdownColumn::PolishFrames::scheduleFrame()
         m_column->requestDeliveryFrame();
 }
 
-bool MarkdownColumn::isShown() const
-{
-    return window() && isVisible();
-}
-
 void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemChildAddedChange) {
@@ -639,11 +642,6 @@ void MarkdownColumn::itemChange(ItemChange change, const ItemChangeData &value)
         }
     } else if (change == ItemSceneChange) {
         watchWindow(value.window);
-        if (value.window && isVisible() && m_frames.hasPendingRequests())
-            requestDeliveryFrame(); // requests made outside a window
-    } else if (change == ItemVisibleHasChanged) {
-        if (value.boolValue && window() && m_frames.hasPendingRequests())
-            requestDeliveryFrame(); // requests made while hidden
     }
     QQuickItem::itemChange(change, value);
 }
@@ -667,7 +665,7 @@ void MarkdownColumn::watchWindow(QQuickWindow *window)
     m_frameEnd = connect(window, &QQuickWindow::afterAnimating, this, [this] {
         m_deliveredThisFrame = false;
         s_makingThisFrameNs = 0;
-        if (m_frames.hasPendingRequests() && isVisible())
+        if (m_frames.hasPendingRequests() && isShown())
             requestDeliveryFrame();
     });
 }

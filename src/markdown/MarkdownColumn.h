@@ -6,6 +6,7 @@
 #include "markdown/MarkdownHeightEstimator.h"
 #include "markdown/MarkdownTheme.h"
 #include "platform/ClockTimers.h"
+#include "ui/ShownWatch.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -37,7 +38,8 @@
 // layout of that frame (once per frame, however often polish runs in it, and at most about
 // sixty times a second: a window drawn faster shows no more of a streamed text, and each
 // parse builds the items of the blocks it adds). While the column is not shown (hidden, or
-// out of a window) the document waits: nothing asks for frames for a text no one sees.
+// out of a window, or in a window minimized or not shown) the document waits: nothing asks for
+// frames for a text no one sees.
 class MarkdownColumn : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -181,8 +183,8 @@ private:
     // delivery has passed.
     void requestDeliveryFrame();
     qint64 deliveryWaitMs() const;
-    // In a window and visible there (its parents too): only then are frames asked for.
-    bool isShown() const;
+    // Shown as ShownWatch tells it: only then are frames asked for.
+    bool isShown() const { return m_shown.isShown(); }
 
     qreal m_spacing = 0;
     // Polish runs again within a frame when rows are added; the document gets one turn a frame.
@@ -223,4 +225,5 @@ private:
     bool m_moving = false;
     QList<QMetaObject::Connection> m_modelConnections;
     mutable qsizetype m_handedOver = 0;
+    ShownWatch m_shown;
 };

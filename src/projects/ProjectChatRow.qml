@@ -128,72 +128,66 @@ Item {
                     return widest;
                 }
 
-                component Entry: ProjectPopoverActionRow {
+                ProjectPopoverActionRow {
                     width: entries.width
-                }
-                component Separator: Item {
-                    implicitWidth: 0
-                    width: entries.width
-                    height: 13
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: ColorResource.withOpacity(ColorResource.miscBorder, 0.35)
-                    }
-                }
-
-                Entry {
                     objectName: "rowRenameAction"
                     title: "Rename"
                     icon: "pen"
                     onAction: { row.renameRequest(); rowController.showActionsPopover = false; }
                 }
-                Entry {
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowPinAction"
                     title: row.isPinned ? "Unpin chat" : "Pin chat"
                     icon: "pin"
                     onAction: { row.pinToggle(); rowController.showActionsPopover = false; }
                 }
-                Entry {
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowArchiveAction"
                     title: "Archive"
                     icon: "archive"
                     onAction: { row.archiveRequest(); rowController.showActionsPopover = false; }
                 }
-                Entry {
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowExportMarkdown"
                     title: "Export as Markdown"
                     icon: "upload"
                     onAction: rowController.exportChat("Markdown")
                 }
-                Entry {
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowExportPDF"
                     title: "Export as PDF"
                     icon: "upload"
                     onAction: rowController.exportChat("PDF")
                 }
-                Entry {
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowExportPlainText"
                     title: "Export as Plain Text"
                     icon: "upload"
                     onAction: rowController.exportChat("Plain Text")
                 }
-                Separator {}
-                Entry {
+                ActionsPopoverDivider { width: entries.width }
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowChangeProjectAction"
                     title: "Change Project"
                     icon: "folder-parent"
                     onAction: { row.changeProjectRequest(); rowController.showActionsPopover = false; }
                 }
-                Entry {
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowRemoveFromProjectAction"
                     title: "Remove from Project"
                     icon: "folder-remove"
                     onAction: { row.removeFromProjectRequest(); rowController.showActionsPopover = false; }
                 }
-                Separator {}
-                Entry {
+                ActionsPopoverDivider { width: entries.width }
+                ProjectPopoverActionRow {
+                    width: entries.width
                     objectName: "rowDeleteAction"
                     title: "Delete"
                     icon: "trash-can"

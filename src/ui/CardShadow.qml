@@ -1,8 +1,13 @@
 import QtQuick
 
-// A soft shadow behind a rounded card, drawn as a few stacked translucent layers that grow
-// outward (Qt 6.4 has no shadow item of its own): `color` at `strength`, spread over `blur`,
-// moved down by `offsetY`. Place it as a sibling below the card, filling the card's rectangle.
+// A soft shadow behind a rounded card, drawn as four stacked translucent rings that grow
+// outward: `color` at `strength`, spread over `blur`, moved down by `offsetY`. Place it as a
+// sibling below the card, filling the card's rectangle.
+// Which shadow: this one follows the card's size at no cost, so it is for what opens, moves or
+// changes size while shown (popovers, menus, tooltips, a panel that grows) and casts a short
+// shadow, where its steps do not show. A card of settled size casting a wide shadow (a modal
+// card, the splash) takes SoftShadowItem, a true blur whose picture is made again at every
+// change of size.
 Item {
     id: shadow
     property real radius: 8

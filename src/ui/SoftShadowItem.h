@@ -5,6 +5,11 @@
 // The soft shadow a rounded card casts, drawn without the card: the card's shape with corners
 // of `radius` fills the item less `margin` on every side, and falls and blurs as any blurred
 // picture does.
+// Which shadow: this one fades smoothly over any blur, but its picture is made again on the
+// processor at every change of size, so it is for cards of settled size casting a wide shadow
+// (ModalCardShadow under a modal card, the splash, a round button). What opens, moves or changes
+// size while shown (popovers, menus, tooltips) takes CardShadow, whose rings follow any size at
+// no cost.
 class SoftShadowItem : public BlurredPictureItem {
     Q_OBJECT
     QML_ELEMENT

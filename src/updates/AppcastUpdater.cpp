@@ -5,6 +5,7 @@
 #include "UpdateSignature.h"
 #include "platform/AppConstants.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/DownloadFile.h"
 #include "platform/FileWriter.h"
 #include "platform/UserDefaults.h"
 #include "shell/LanguageHandler.h"
@@ -450,7 +451,6 @@ void AppcastUpdater::download(const AppcastItem &item)
         return;
     }
     m_phase = Phase::Downloading;
-    m_cancelled = false;
     m_received = 0;
     m_downloadProblem.clear();
     m_downloadFailure = QStringLiteral("The update is too large.");
@@ -461,22 +461,22 @@ void AppcastUpdater::download(const AppcastItem &item)
     });
     if (m_phase != Phase::Downloading || generation != m_generation)
         return;
-    QDir().mkpath(m_options.cacheFolder);
     QFile::remove(archivePath(item.version));
-    auto part = std::make_unique<QFile>(archivePath(item.version) + QStringLiteral(".part"));
-    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(QStringLiteral("The update could not be saved."), part->errorString());
+    DownloadFile::removeLeftovers(m_options.cacheFolder);
+    auto file = std::make_unique<DownloadFile>(archivePath(item.version));
+    if (!file->open()) {
+        fail(QStringLiteral("The update could not be saved."), file->errorString());
         return;
     }
-    m_download = part.release();
-    // Written to the .part file as it arrives, never past what the update may have.
+    m_download = std::move(file);
+    // Written to the download's file as it arrives, never past what the update may have.
     const quint64 limit = item.length > 0 ? item.length : quint64(m_options.archiveByteLimit);
     Transfer transfer;
     transfer.maxBytes = qint64(limit);
     transfer.sink = [this, generation](const QByteArray &data) {
         if (generation != m_generation || !m_download)
             return;
-        if (m_download->write(data) != data.size()) {
+        if (!m_download->write(data)) {
             m_downloadProblem = m_download->errorString();
             m_downloadFailure = QStringLiteral("The update could not be saved.");
             m_reply->abort();
@@ -506,9 +506,7 @@ void AppcastUpdater::download(const AppcastItem &item)
             return;
         if (reply->error() != QNetworkReply::NoError ||
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 != 2) {
-            m_download->remove();
-            delete m_download;
-            m_download = nullptr;
+            m_download.reset();
             if (const QString tooLarge = ReplyLimits::bodyTooLarge(reply); !tooLarge.isEmpty())
                 fail(QStringLiteral("The update is too large."), tooLarge);
             else if (m_downloadProblem.isEmpty())
@@ -527,24 +525,18 @@ void AppcastUpdater::cancelDownload()
     ++m_generation;
     if (m_reply)
         m_reply->abort();
-    if (m_download) {
-        m_download->remove();
-        delete m_download;
-        m_download = nullptr;
-    }
+    m_download.reset();
     reset();
 }
 
 void AppcastUpdater::downloadFinished(const AppcastItem &item)
 {
-    const QString partPath = m_download->fileName();
-    m_download->close();
-    const bool written = m_download->error() == QFileDevice::NoError;
-    delete m_download;
-    m_download = nullptr;
-    const qint64 size = QFileInfo(partPath).size();
-    const auto refuse = [this, partPath, size, item](const QString &problem) {
-        QFile::remove(partPath);
+    // Kept until it is checked and put in place, or refused.
+    const std::shared_ptr<DownloadFile> file(std::move(m_download));
+    const bool written = file->close();
+    const qint64 size = file->size();
+    const auto refuse = [this, file, size, item](const QString &problem) {
+        file->discard();
         fail(problem, QStringLiteral("received %1 of %2 bytes").arg(size).arg(item.length));
     };
     if (!written) {
@@ -556,10 +548,10 @@ void AppcastUpdater::downloadFinished(const AppcastItem &item)
         return;
     }
     ++m_generation;
-    verifyArchive(item, partPath, [this, item, partPath, refuse](bool verified) {
+    verifyArchive(item, file->path(), [this, item, file, refuse](bool verified) {
         if (!verified)
             refuse(QStringLiteral("The update's signature is not valid."));
-        else if (!QFile::rename(partPath, archivePath(item.version)))
+        else if (!file->putInPlace())
             refuse(QStringLiteral("The update could not be saved."));
         else
             extract(item);

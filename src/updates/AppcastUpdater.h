@@ -11,9 +11,10 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QFile;
+class DownloadFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -47,7 +48,10 @@ public:
         std::chrono::milliseconds checkInterval{std::chrono::hours(24)};
         std::chrono::milliseconds transferTimeout{std::chrono::seconds(60)};
         // The whole feed request, however slowly its answer trickles in, and where that wait
-        // runs. The archive has none: the user watches it come and may cancel it.
+        // runs. The archive has none: it may take as long as it keeps coming, since the user
+        // watches it come; a transfer silent for transferTimeout fails, and so does one past
+        // the length the feed announces (or archiveByteLimit). The dialog offers no cancel
+        // while it comes; quitting ends it.
         std::chrono::milliseconds feedDeadline{std::chrono::minutes(2)};
         ReplyLimits::Scheduler deadlines = ReplyLimits::systemScheduler();
         // Where the skipped version and the permission answer are kept.
@@ -148,11 +152,10 @@ private:
     bool m_automaticChecks = false;
     bool m_started = false;
     QPointer<QNetworkReply> m_reply;
-    QFile *m_download = nullptr;
+    std::unique_ptr<DownloadFile> m_download;
     quint64 m_received = 0;
     QString m_downloadProblem; // why the download was stopped, when it was
     QString m_downloadFailure; // the error's English description then
-    bool m_cancelled = false;
     QString m_stagedRelease;
     quint64 m_generation = 0; // stale callbacks of an earlier run compare against it
 };

@@ -453,6 +453,9 @@ private slots:
             QCOMPARE(roomAbove, title == "Chat 6");
             QVERIFY(card.top() >= 0 && card.bottom() <= host->window()->height());
             QCOMPARE(tip.center().x(), at.center().x());
+            QVERIFY(TestSupport::waitForStillPicture(host->window()));
+            TestSupport::saveScreenshot(host->window(), roomAbove ? "chats_row_actions_above"
+                                                                  : "chats_row_actions_below");
             QVERIFY(host->pressKey(Qt::Key_Escape));
             QTRY_VERIFY(!entries->isVisible());
         }

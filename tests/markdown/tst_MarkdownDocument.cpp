@@ -274,9 +274,10 @@ private slots:
         QCOMPARE(adding, (100 + MarkdownDocument::rowBudget - 1) / MarkdownDocument::rowBudget);
     }
 
-    // A text streaming into a view that is not shown asks for no frames: hidden, it waits
-    // through the frames the window draws for others and shows once the view is shown; taken
-    // out of its window (a screen on its way out), nothing ticks for it.
+    // A text streaming into a view that is not shown asks for no frames: hidden, or in a
+    // minimized window, it waits through the frames the window draws for others and shows once
+    // the view is shown; taken out of its window (a screen on its way out), nothing ticks for
+    // it.
     void aViewNotShownAsksForNoFrames()
     {
         TestSupport::QmlTestHost host;
@@ -307,6 +308,17 @@ private slots:
         view->setParentItem(host.window()->contentItem());
         QTRY_VERIFY(!doc->updatePending());
         QCOMPARE(doc->blocks()->count(), 3);
+
+        host.window()->setWindowStates(Qt::WindowMinimized);
+        QTRY_VERIFY(host.window()->windowStates().testFlag(Qt::WindowMinimized));
+        doc->appendText(QStringLiteral("\n\nMore while minimized."));
+        QVERIFY(frames.next());
+        QVERIFY(frames.next());
+        QCOMPARE(doc->blocks()->count(), 3);
+        QVERIFY(doc->updatePending());
+        host.window()->setWindowStates(Qt::WindowNoState);
+        QTRY_VERIFY(!doc->updatePending());
+        QCOMPARE(doc->blocks()->count(), 4);
     }
 
     // A burst of text is added over several frames, parsed only once.

@@ -619,6 +619,8 @@ private slots:
             QVERIFY(entriesTop > buttonBottom);
         QVERIFY(entriesTop >= 0);
         QVERIFY(entriesTop + entries->height() <= host->window()->height());
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        TestSupport::saveScreenshot(host->window(), "project_chat_row_actions");
         host->click(find("chatCount")); // outside the popover closes it
         QObject *ctrl = row(chatID)->property("controller").value<QObject *>();
         QTRY_VERIFY(!ctrl->property("showActionsPopover").toBool());

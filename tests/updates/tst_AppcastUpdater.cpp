@@ -222,14 +222,13 @@ public:
         qtHookData[removeObjectHook] = 0;
         s_live = nullptr;
     }
-    // The files alive now whose names end in suffix.
-    QStringList files(const QString &suffix)
+    // The files alive now whose names hold part.
+    QStringList files(const QString &part)
     {
         QStringList names;
         const QMutexLocker lock(&m_mutex);
         for (QObject *object : std::as_const(m_objects)) {
-            if (auto *file = qobject_cast<QFile *>(object);
-                file && file->fileName().endsWith(suffix))
+            if (auto *file = qobject_cast<QFile *>(object); file && file->fileName().contains(part))
                 names << file->fileName();
         }
         return names;
@@ -615,8 +614,8 @@ private slots:
         const QString work = temp->path() + "/work";
         QDir().mkpath(work);
         feed->addRelease("2.0.0", releaseArchive(work, "lanternfox-2.0.0", work + "/m"));
-        // A folder where the download's file would go.
-        QVERIFY(QDir().mkpath(temp->path() + "/cache/update-2.0.0.tar.gz.part"));
+        // A file where the download's folder would go.
+        writeFile(temp->path() + "/cache", "not a folder");
         LiveObjects live;
         {
             RecordingDriver driver;
@@ -624,7 +623,7 @@ private slots:
             QVERIFY(findAndInstall(updater, driver));
             QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
             QCOMPARE(driver.error.description, QStringLiteral("The update could not be saved."));
-            QCOMPARE(live.files(".part"), QStringList{});
+            QCOMPARE(live.files("/.download-"), QStringList{});
             // Tried again: it fails the same way.
             driver.acknowledgement();
             updater.checkForUpdates();
@@ -633,7 +632,7 @@ private slots:
             QTRY_COMPARE(driver.calls.last(), QStringLiteral("error"));
             QVERIFY(noTransfer(updater));
         }
-        QCOMPARE(live.files(".part"), QStringList{});
+        QCOMPARE(live.files("/.download-"), QStringList{});
     }
 
     void noContentLengthStillDownloads()
