@@ -319,6 +319,60 @@ private slots:
         TestSupport::FullDisk::makeRoom();
     }
 
+    void aQuitBySignalOnAFullDiskAsksNothing_data()
+    {
+        QTest::addColumn<bool>("whileAsking");
+        QTest::newRow("at once") << false;
+        QTest::newRow("while the alert asks") << true;
+    }
+
+    // A quit no one answers (the session's end) on a full disk: the program ends without
+    // asking, even when its alert asks already, and the changes it could not write are named
+    // in the log.
+    void aQuitBySignalOnAFullDiskAsksNothing()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(bool, whileAsking);
+        TestSupport::StoredAppState app;
+        app.begin();
+        QVERIFY(ChatDataService::shared().saveSession(
+            chatId(1), QStringLiteral("Before"),
+            {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?"))},
+            QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt));
+        QVERIFY(TestSupport::FullDisk::fill(0));
+        ChatActions actions;
+        QVERIFY(actions.rename(chatId(1), QStringLiteral("Renamed")));
+
+        int windowShown = 0;
+        QuitGuard guard(*app.main, [&windowShown] { ++windowShown; });
+        guard.install();
+        int asked = 0;
+        connect(&guard, &QuitGuard::isHoldingQuitChanged, this, [&] {
+            if (guard.isHoldingQuit() && ++asked == 1)
+                guard.quitUnattended();
+        });
+        QTimer::singleShot(0, qApp, [&guard, whileAsking] {
+            if (whileAsking)
+                QCoreApplication::quit();
+            else
+                guard.quitUnattended();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+        watchdog.start(60'000);
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(asked, whileAsking ? 1 : 0);
+        QCOMPARE(windowShown, asked);
+        QVERIFY(!guard.isHoldingQuit());
+        QVERIFY(!app.main->showAlert());
+        QTest::ignoreMessage(QtWarningMsg, "The changes that could not be saved are lost "
+                                           "(database or disk is full)");
+        guard.writeWhatIsLeft();
+        QCOMPARE(storedChats(), QStringList{"Before"});
+        TestSupport::FullDisk::makeRoom();
+    }
+
     // The program started on a full disk, where its store cannot open and it stops saying so,
     // and on one with room for the store but not for its settings, where it tells that they
     // could not be saved (its "Couldn't Save" box): either way the settings file stays as it
