@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <sqlite3.h>
@@ -233,6 +235,76 @@ private slots:
         QCOMPARE(app.main->pinnedChatIDs(), QSet<QUuid>{chatId(1)});
         QCOMPARE(app.main->archivedChatIDs(), QSet<QUuid>{chatId(2)});
         qInfo("%s: %s", qPrintable(action), qPrintable(shown.join(QStringLiteral(" / "))));
+        TestSupport::FullDisk::makeRoom();
+    }
+
+    void anExportOfAllChatsHoldsTheChatsNotYetSaved_data()
+    {
+        QTest::addColumn<bool>("toAnotherDisk");
+        QTest::addColumn<QString>("told"); // what the user is told; empty: nothing
+        QTest::newRow("to another disk") << true << QString();
+        QTest::newRow("to the full disk") << false << "Export Failed: No space left on device";
+    }
+
+    // A chat sent after the disk filled up is kept unsaved; an export of all chats holds it
+    // with the stored ones, and one that cannot be written says why.
+    void anExportOfAllChatsHoldsTheChatsNotYetSaved()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(bool, toAnotherDisk);
+        QFETCH(QString, told);
+        TestSupport::StoredAppState app;
+        app.begin();
+        QVERIFY(ChatDataService::shared().saveSession(
+            chatId(1), QStringLiteral("Stored before"),
+            {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?")),
+             StoredChats::turn(ChatMessage::MessageRole::assistant, QStringLiteral("Stored."))},
+            QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt));
+        ChatViewModel::Options options;
+        options.socketURL = m_standin.server().webSocketBase().toString() + "/prod/";
+        ChatViewModel session(options);
+        QTRY_VERIFY(session.webSocketService()->isConnected());
+        QVERIFY(TestSupport::FullDisk::fill(0));
+        session.setComposerText(QStringLiteral("Hello on a full disk"));
+        QVERIFY(session.sendMessage());
+        QTRY_VERIFY(!session.isStreaming());
+        const QString reply = session.messages().at(1).content;
+        QVERIFY(!reply.isEmpty());
+        QVERIFY(PersistenceController::shared().viewContext().hasChanges());
+        QCOMPARE(storedChats(), QStringList{"Stored before"});
+
+        // Another disk: the machine's own, beside the small one.
+        QTemporaryDir elsewhere(QFileInfo(TestSupport::FullDisk::root()).absolutePath() +
+                                QStringLiteral("/export-XXXXXX"));
+        QVERIFY(elsewhere.isValid());
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
+        dialog->answer = (toAnotherDisk ? elsewhere.path() : TestSupport::FullDisk::root()) +
+                         QStringLiteral("/chats.txt");
+        SaveDialogService::setShared(dialog);
+        const auto restoreDialog = qScopeGuard([] { SaveDialogService::setShared(nullptr); });
+        DataControlController bulk;
+        QSignalSpy finished(&bulk, &DataControlController::exportFinished);
+        bulk.exportAllChats();
+        QVERIFY(finished.wait(60'000));
+        QCOMPARE(finished.first().first().toBool(), told.isEmpty());
+        const QString shown =
+            app.main->showAlert()
+                ? app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg()
+                : QString();
+        QVERIFY2(shown.startsWith(told) && shown.isEmpty() == told.isEmpty(), qPrintable(shown));
+        QFile file(*dialog->answer);
+        if (toAnotherDisk) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QString &part : {QStringLiteral("Stored."), QStringLiteral("Lanterns?"),
+                                        QStringLiteral("Hello on a full disk"), reply})
+                QVERIFY2(text.contains(part),
+                         qPrintable(part + QStringLiteral(" missing in:\n") + text));
+        } else {
+            QVERIFY(!file.exists());
+        }
+        // The export wrote nothing to the store.
+        QCOMPARE(storedChats(), QStringList{"Stored before"});
         TestSupport::FullDisk::makeRoom();
     }
 
