@@ -3,13 +3,16 @@
 //  - a 100 KB reply streamed in 20-character chunks (one per ms) into the list: the main
 //    thread's busy share and its worst frame;
 //  - opening a stored 1,000-message chat among 1,000 others, to its first frame;
-//  - the save at the end of a reply in that chat: the longest the main thread is held.
+//  - the save at the end of a reply in that chat: the longest the main thread is held;
+//  - the code tool taking in an answer as a run does (its socket, the streamed answer, the
+//    engine), without a view: the stand-in offers events of 60 characters and of 1 KiB as fast
+//    as they are read, up to the cut at the output limit; the main thread's CPU until the cut.
 // Times are the main thread's CPU time, so that other work on the machine (the stand-in runs
 // on a thread of its own) does not blur them; wall times are printed beside. Each figure ends
 // with a "SUMMARY" line. Prints figures; never passes or fails on them.
 //
 //   bench_MessageList [chunk-characters] [chunk-interval-ms]   (default 20 and 1)
-//   BENCH_PARTS=bare,open,stream,save   the figures to take (default all)
+//   BENCH_PARTS=bare,open,stream,save,tool   the figures to take (default all)
 //   BENCH_SAVE_ON_MAIN=1   the end-of-reply save written on the main thread (for comparison)
 //
 // Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
@@ -20,6 +23,7 @@
 #include "StandinServer.h"
 
 #include "app/AfterNextFrame.h"
+#include "artifacts/ArtifactsViewModel.h"
 #include "chat/ChatViewModel.h"
 #include "markdown/MarkdownDocument.h"
 #include "shell/MainViewModel.h"
@@ -29,6 +33,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -587,6 +594,59 @@ void saveBench(MainViewModel &main, const QUuid &id, int chunkSize, Standin &sta
         worstSaveCallMs);
 }
 
+void toolIntakeBench(Standin &standin, MainViewModel &main)
+{
+    constexpr int runs = 3;
+    for (const int characters : {60, 1024}) {
+        const QString frame = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"type", "chunk"},
+                                      {"content", QString(characters - 1, QLatin1Char('a')) +
+                                                      QLatin1Char('\n')}})
+                .toJson(QJsonDocument::Compact));
+        std::vector<double> cpuMs;
+        std::vector<double> wallMs;
+        for (int run = 0; run < runs; ++run) {
+            ArtifactsViewModel engine(&main);
+            engine.setSocketURL(standin.server->webSocketBase().toString() + "/prod/");
+            QMetaObject::Connection flood;
+            standin.run([&] {
+                standin.chat->reset();
+                standin.chat->queueRequestFault(StandinChatBackend::Fault::NoReply);
+                flood = QObject::connect(standin.chat, &StandinChatBackend::requestReceived,
+                                         &standin.context, [&standin, frame](int index) {
+                                             standin.chat->flood(
+                                                 standin.chat->requests().at(index).connectionId,
+                                                 frame, qint64(100) * 1024 * 1024);
+                                         });
+            });
+            engine.selectTool(QStringLiteral("code-generator"));
+            engine.setInputText(QStringLiteral("a button"));
+            QElapsedTimer wall;
+            wall.start();
+            const qint64 cpu = threadCpuNs();
+            engine.generate();
+            waitFor([&] { return !engine.isGenerating(); }, 600000);
+            cpuMs.push_back(double(threadCpuNs() - cpu) / 1e6);
+            wallMs.push_back(double(wall.elapsed()));
+            standin.run([&] { QObject::disconnect(flood); });
+            if (engine.outputText().size() != ArtifactsViewModel::maxOutputCharacters)
+                std::printf("  (the run ended at %lld characters, not at the cut)\n",
+                            static_cast<long long>(engine.outputText().size()));
+        }
+        std::sort(cpuMs.begin(), cpuMs.end());
+        std::sort(wallMs.begin(), wallMs.end());
+        QFile loadFile(QStringLiteral("/proc/loadavg"));
+        const QByteArray load =
+            loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().trimmed() : "unknown";
+        std::printf("SUMMARY code tool intake of %lld characters in %d-character events: main "
+                    "thread CPU median %.0f ms (runs %.0f-%.0f), wall median %.0f ms, %d runs, "
+                    "%d cores, load %s\n",
+                    static_cast<long long>(ArtifactsViewModel::maxOutputCharacters), characters,
+                    cpuMs[runs / 2], cpuMs.front(), cpuMs.back(), wallMs[runs / 2], runs,
+                    QThread::idealThreadCount(), load.constData());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -610,7 +670,7 @@ int main(int argc, char **argv)
             standin.server->httpBase().toString().toUtf8() + "/analytics");
 
     const QStringList parts =
-        qEnvironmentVariable("BENCH_PARTS", QStringLiteral("bare,open,stream,save"))
+        qEnvironmentVariable("BENCH_PARTS", QStringLiteral("bare,open,stream,save,tool"))
             .split(QLatin1Char(','));
     if (parts.contains(QLatin1String("bare")))
         bareWindowBench();
@@ -626,6 +686,8 @@ int main(int argc, char **argv)
         streamBench(chunkSize, interval, standin);
     if (parts.contains(QLatin1String("save")))
         saveBench(main, longChat, chunkSize, standin);
+    if (parts.contains(QLatin1String("tool")))
+        toolIntakeBench(standin, main);
     MainViewModel::setShared(nullptr);
     return 0;
 }

@@ -36,7 +36,8 @@ void QuitGuard::install()
 
 bool QuitGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_releasing)
+    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_releasing ||
+        m_unattended)
         return QObject::eventFilter(watched, event);
     const std::optional<QString> failure = m_save();
     if (!failure) {
@@ -82,6 +83,17 @@ void QuitGuard::quitWithoutSaving()
                               Qt::QueuedConnection);
 }
 
+void QuitGuard::quitUnattended()
+{
+    m_unattended = true;
+    if (m_holding) {
+        m_state.setShowAlert(false);
+        setHolding(false);
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
+}
+
 void QuitGuard::writeWhatIsLeft()
 {
     if (m_releasing) {
@@ -89,8 +101,11 @@ void QuitGuard::writeWhatIsLeft()
             m_discard();
         return;
     }
-    if (m_save)
-        m_save();
+    if (!m_save)
+        return;
+    if (const std::optional<QString> failure = m_save())
+        qCWarning(lcQuit, "The changes that could not be saved are lost (%s)",
+                  qUtf8Printable(*failure));
 }
 
 void QuitGuard::setHolding(bool holding)

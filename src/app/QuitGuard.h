@@ -38,6 +38,9 @@ public:
     // or drop the changes and quit.
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void quitWithoutSaving();
+    // A quit no one answers (a signal from the session): nothing is asked, what is pending is
+    // written at the last save where it can be, and what cannot is logged.
+    void quitUnattended();
     // Once the loop has ended: writes what is still pending (a failed or scheduled save, or
     // what was kept as the loop ended), or drops it when the user chose to quit without it.
     void writeWhatIsLeft();
@@ -59,5 +62,6 @@ private:
     Save m_save;
     Discard m_discard;
     bool m_holding = false;
-    bool m_releasing = false; // the user chose to quit without the changes
+    bool m_releasing = false;  // the user chose to quit without the changes
+    bool m_unattended = false; // no one is there to answer
 };

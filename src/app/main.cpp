@@ -7,6 +7,7 @@
 #include "app/QuitGuard.h"
 #include "app/SaveFailureAlerts.h"
 #include "app/SingleInstanceChannel.h"
+#include "app/TerminationSignals.h"
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/RemoteConfigurationService.h"
@@ -223,6 +224,9 @@ int main(int argc, char *argv[])
         quitGuard.install();
         lanternfox.setQuitGuard(&quitGuard);
     }
+    // The session's end (logout, shutdown, a service stop) and Ctrl+C quit as the quit buttons
+    // do, keeping the reply coming in and saving it, but without waiting for an answer.
+    TerminationSignals terminationSignals([&quitGuard](int) { quitGuard.quitUnattended(); });
     // A chat saved in answer to an event is written once that event's frame is on screen.
     AfterNextFrame afterSavedFrame;
     PersistenceController::setSaveScheduler(

@@ -14,18 +14,23 @@ void ArtifactOutputRewriter::clear()
 bool ArtifactOutputRewriter::setText(const QString &text)
 {
     if (text.size() >= m_text.size() && QStringView(text).startsWith(m_text)) {
-        const qsizetype from = m_text.size();
         // Only the new end is copied: holding the caller's string instead would make the
         // caller's next append copy the whole text, and freeing the old one each chunk costs
         // as much again.
-        m_text.append(QStringView(text).sliced(from));
-        consume(from);
+        append(QStringView(text).sliced(m_text.size()));
         return true;
     }
     clear();
     m_text = text;
     consume(0);
     return false;
+}
+
+void ArtifactOutputRewriter::append(QStringView added)
+{
+    const qsizetype from = m_text.size();
+    m_text.append(added);
+    consume(from);
 }
 
 // Whether a line, of which these are the first and last visible characters, starts code:

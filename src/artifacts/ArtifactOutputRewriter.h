@@ -23,6 +23,8 @@ public:
 
     // Whether the text went on from the previous one (else it was taken from its beginning).
     bool setText(const QString &text);
+    // The text goes on with `added`, which is all that is looked at.
+    void append(QStringView added);
     void clear();
     const QString &text() const { return m_text; }
 

@@ -26,7 +26,7 @@ ArtifactRun::ArtifactRun(QObject *parent)
     : QObject(parent), m_answer(new StreamedAnswer(runRules(), this))
 {
     m_answer->request = [this] { return request(); };
-    m_answer->onText = [this](const QString &answer) {
+    m_answer->onText = [this](QStringView answer) {
         if (onOutput)
             onOutput(answer);
     };

@@ -38,8 +38,9 @@ public:
         "or structured artifacts.\nDo not add conversational prefaces or apologies.\n\nTool: ");
     static QString prompt(const Snapshot &run);
 
-    // The output so far (the running attempt's answer), after each chunk that added to it.
-    std::function<void(const QString &output)> onOutput;
+    // The output so far (the running attempt's answer), after each chunk that added to it; for
+    // the call only (StreamedAnswer::onText).
+    std::function<void(QStringView output)> onOutput;
     // The run ended by itself (never after stop()).
     std::function<void(const StreamedAnswer::Ending &ending)> onEnd;
 

@@ -93,7 +93,7 @@ ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
       m_socketURL(WebSocketService::chatEndpointAddress()), m_run(new ArtifactRun(this)),
       m_main(main)
 {
-    m_run->onOutput = [this](const QString &output) { setOutputText(output); };
+    m_run->onOutput = [this](QStringView output) { showRunOutput(output); };
     m_run->onEnd = [this](const StreamedAnswer::Ending &ending) { handleRunEnd(ending); };
     resetOptions(m_selectedTool);
     m_filtered->setTools(filteredTools());
@@ -150,6 +150,7 @@ void ArtifactsViewModel::setInstructionText(const QString &text)
 
 void ArtifactsViewModel::setOutputText(const QString &text)
 {
+    m_runOutputLength = -1;
     if (m_outputText == text)
         return;
     // The mark belongs to the text a run cut; any other text has none.
@@ -157,6 +158,23 @@ void ArtifactsViewModel::setOutputText(const QString &text)
     m_rewriter.setText(text);
     m_displayText.reset();
     ::publish(m_outputText, text, this, &ArtifactsViewModel::outputTextChanged);
+}
+
+void ArtifactsViewModel::showRunOutput(QStringView output)
+{
+    // Only what is new is taken while the text shown is this attempt's answer so far: taking
+    // in an answer then costs its length, not its length times its chunks.
+    if (m_runOutputLength != m_outputText.size() || output.size() < m_runOutputLength) {
+        setOutputText(output.toString());
+    } else if (output.size() > m_runOutputLength) {
+        const QStringView added = output.sliced(m_runOutputLength);
+        setOutputCutOff(false);
+        m_outputText.append(added);
+        m_rewriter.append(added);
+        m_displayText.reset();
+        emit outputTextChanged();
+    }
+    m_runOutputLength = output.size();
 }
 
 void ArtifactsViewModel::setOutputCutOff(bool cutOff)
@@ -297,6 +315,7 @@ void ArtifactsViewModel::generate()
     const RunSnapshot run = currentSnapshot();
     setIsGenerating(true);
     setOutputText(QString());
+    m_runOutputLength = 0;
     qCInfo(lcArtifacts) << "run of" << run.tool.id;
     m_run->start(run, m_socketURL);
 }

@@ -213,6 +213,7 @@ private:
     void countSuccessfulRun(bool producedOutput);
     void handleRunEnd(const StreamedAnswer::Ending &ending);
     void setOutputCutOff(bool cutOff);
+    void showRunOutput(QStringView output);
     RunSnapshot currentSnapshot() const;
     MainViewModel *owner() const { return mainViewModel(); }
 
@@ -222,6 +223,8 @@ private:
     QString m_inputText;
     QString m_instructionText;
     QString m_outputText;
+    // How much of the running attempt's answer m_outputText holds; -1: it holds another text.
+    qsizetype m_runOutputLength = -1;
     bool m_outputCutOff = false;
     QMap<QString, QString> m_selectedOptions;
     bool m_isGenerating = false;

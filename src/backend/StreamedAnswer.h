@@ -87,8 +87,10 @@ public:
 
     // The request, built when each attempt's connection opens.
     std::function<WSRequestPayload()> request;
-    // The answer so far, after each chunk with a text.
-    std::function<void(const QString &answer)> onText;
+    // The answer so far, after each chunk with a text, for the call only. A user keeping the
+    // text takes what is new into a copy of its own: kept whole, the answer would share the
+    // buffer it grows in, and each chunk after would copy all of it.
+    std::function<void(QStringView answer)> onText;
     // A fresh attempt replaced the answer so far, which starts again empty.
     std::function<void()> onRetry;
     // An event the answer does not read itself (a "status").

@@ -8,14 +8,18 @@
 #include "shell/ChatFlagsWriter.h"
 #include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
+#include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
 #include "store/ChatStoreReader.h"
+#include "store/PersistenceController.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcDataControl, "lanternfox.settings.datacontrol")
 
@@ -34,9 +38,57 @@ struct ExportOutcome {
     QString reason;
 };
 
+// Where an export reads its chats, on its worker: every chat without its conversation, then
+// each chat whole. None when they cannot be read.
+struct ExportSource {
+    std::function<std::optional<QList<RecentChat>>()> summaries;
+    std::function<std::optional<RecentChat>(const QUuid &id)> chat;
+};
+
+// The store's file through a reader of its own: the chats of one moment of the store.
+ExportSource fileSource(std::shared_ptr<ChatStoreReader> reader)
+{
+    return {[reader] { return reader->holdSnapshot() ? reader->chatSummaries() : std::nullopt; },
+            [reader](const QUuid &id) { return reader->chat(id); }};
+}
+
+// The chats as the main context holds them, changes it could not save included (main
+// thread); their conversations are decoded on the worker. None when they cannot be read.
+std::optional<ExportSource> heldSource()
+{
+    const auto rows = PersistenceController::shared().viewContext().fetch<CDChatSession>(
+        FetchRequest().newestFirst());
+    if (!rows)
+        return std::nullopt;
+    struct Held {
+        RecentChat summary;
+        std::optional<QByteArray> conversation;
+    };
+    auto summaries = std::make_shared<QList<RecentChat>>();
+    auto held = std::make_shared<QHash<QUuid, Held>>();
+    summaries->reserve(rows->size());
+    for (const CDChatSession &row : *rows) {
+        RecentChat summary = ChatDataService::chatSummary(row);
+        held->insert(summary.id, {summary, row.messagesJSON()});
+        summaries->append(std::move(summary));
+    }
+    return ExportSource{[summaries]() -> std::optional<QList<RecentChat>> { return *summaries; },
+                        [held](const QUuid &id) -> std::optional<RecentChat> {
+                            const auto found = held->constFind(id);
+                            if (found == held->cend())
+                                return std::nullopt;
+                            RecentChat chat = found->summary;
+                            // Unreadable bytes read empty, as the file's reader gives them.
+                            if (auto messages =
+                                    ChatDataService::decodeMessages(found->conversation))
+                                chat.messages = std::move(*messages);
+                            return chat;
+                        }};
+}
+
 // Reads and writes one chat at a time, so neither the text nor the conversations are ever
-// held whole; the chats are those of one moment of the store.
-ExportOutcome writeExport(ChatStoreReader &reader, FileWriter &writer, const QString &path,
+// held whole.
+ExportOutcome writeExport(const ExportSource &source, FileWriter &writer, const QString &path,
                           const ChatExportService::ExportDate &date)
 {
     ExportOutcome outcome;
@@ -44,7 +96,7 @@ ExportOutcome writeExport(ChatStoreReader &reader, FileWriter &writer, const QSt
     outcome.written = writer.writeFileInPieces(
         path,
         [&](const FileWriter::PieceSink &write) {
-            const auto summaries = reader.holdSnapshot() ? reader.chatSummaries() : std::nullopt;
+            const auto summaries = source.summaries();
             if (!summaries) {
                 unreadable = true;
                 return false;
@@ -53,7 +105,7 @@ ExportOutcome writeExport(ChatStoreReader &reader, FileWriter &writer, const QSt
             if (!write(AllChatsExport::headerPiece(chats.size(), date).toUtf8()))
                 return false;
             for (qsizetype i = 0; i < chats.size(); ++i) {
-                const std::optional<RecentChat> chat = reader.chat(chats.at(i).id);
+                const std::optional<RecentChat> chat = source.chat(chats.at(i).id);
                 if (!chat) {
                     unreadable = true;
                     return false;
@@ -285,15 +337,19 @@ void DataControlController::runExport(const QString &path)
             },
             Qt::QueuedConnection);
     };
-    std::shared_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore();
-    if (!reader) { // told from the event loop, as a written file is
+    std::optional<ExportSource> source;
+    if (std::shared_ptr<ChatStoreReader> reader = ChatStoreReader::forSharedStore())
+        source = fileSource(std::move(reader));
+    else // changes that cannot be saved (a full disk) are exported with the rest
+        source = heldSource();
+    if (!source) { // told from the event loop, as a written file is
         report({false, exportUnreadableMessage});
         return;
     }
     std::shared_ptr<FileWriter> writer = m_writer;
     const ChatExportService::ExportDate date = m_exportDate();
-    (void)QtConcurrent::run([reader, writer, path, date, report] {
-        report(writeExport(*reader, *writer, path, date));
+    (void)QtConcurrent::run([source = std::move(*source), writer, path, date, report] {
+        report(writeExport(source, *writer, path, date));
     });
 }
 

@@ -1,8 +1,10 @@
 // Loaded into the real program as a generic plugin, it acts as a user. With
 // QT_QPA_GENERIC_PLUGINS=pastedriver it clicks through the welcome card, clicks into the new
 // chat's composer, pastes a long text with Ctrl+V, waits for the alert that follows, dismisses
-// it with Return and quits; with updatewatch it waits for the update alert and quits. Each step
-// is printed on standard output; a warning on the way aborts the program (QT_FATAL_WARNINGS).
+// it with Return and quits; with updatewatch it waits for the update alert and quits; with
+// senddriver it sends a message and says when the reply shows a given word, then leaves the
+// program to the test. Each step is printed on standard output; a warning on
+// the way aborts the program (QT_FATAL_WARNINGS).
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <QtGui/qgenericplugin.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -55,6 +58,18 @@ QQuickWindow *windowWith(const QString &name, QQuickItem **found)
                 return quick;
     }
     return nullptr;
+}
+
+// Whether a visible item below shows the word in its text.
+bool showsWord(QQuickItem *item, const QString &word)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString().contains(word))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [&word](QQuickItem *child) { return showsWord(child, word); });
 }
 
 void click(QQuickWindow *window, QQuickItem *item)
@@ -201,6 +216,76 @@ private:
     int m_ticks = 0;
 };
 
+// Sends a message from the new chat (the welcome card acknowledged before) and says when a
+// window shows the word the test's reply ends in (SEND_DRIVER_WORD); the program then runs on.
+class SendDriver : public QObject {
+    Q_OBJECT
+
+public:
+    SendDriver() : m_word(qEnvironmentVariable("SEND_DRIVER_WORD"))
+    {
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, &SendDriver::step);
+        m_timer.start();
+    }
+
+private:
+    enum class Step {
+        FocusField,
+        Send,
+        Reply
+    };
+
+    void step()
+    {
+        if (++m_ticks > 1200) {
+            std::printf("send driver: gave up at step %d\n", int(m_step));
+            std::fflush(stdout);
+            QCoreApplication::exit(3);
+            return;
+        }
+        QQuickItem *item = nullptr;
+        QQuickWindow *window = nullptr;
+        switch (m_step) {
+        case Step::FocusField:
+            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
+                item->isEnabled()) {
+                click(window, item);
+                m_step = Step::Send;
+            }
+            break;
+        case Step::Send:
+            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
+                item->hasActiveFocus()) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("Tell me about lanterns"));
+                press(window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+                press(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                std::printf("send driver: message sent\n");
+                std::fflush(stdout);
+                m_step = Step::Reply;
+            }
+            break;
+        case Step::Reply:
+            const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+            for (QWindow *shown : windows) {
+                auto *quick = qobject_cast<QQuickWindow *>(shown);
+                if (quick && showsWord(quick->contentItem(), m_word)) {
+                    std::printf("send driver: reply on screen\n");
+                    std::fflush(stdout);
+                    m_timer.stop();
+                    return;
+                }
+            }
+            break;
+        }
+    }
+
+    const QString m_word;
+    QTimer m_timer;
+    Step m_step = Step::FocusField;
+    int m_ticks = 0;
+};
+
 } // namespace
 
 class PasteDriverPlugin : public QGenericPlugin {
@@ -214,6 +299,8 @@ public:
             return new PasteDriver;
         if (key.compare(QLatin1String("updatewatch"), Qt::CaseInsensitive) == 0)
             return new UpdateWatch;
+        if (key.compare(QLatin1String("senddriver"), Qt::CaseInsensitive) == 0)
+            return new SendDriver;
         return nullptr;
     }
 };

@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "StandinChatBackend.h"
 #include "StandinEnvironment.h"
 #include "StandinServer.h"
 #include "StandinUpdateFeed.h"
@@ -8,12 +9,19 @@
 #include "app/LaunchOptions.h"
 #include "platform/UserDefaults.h"
 #include "shell/Preferences.h"
+#include "store/ChatStoreReader.h"
+#include "store/PersistenceController.h"
 #include "updates/UpdateLogger.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <csignal>
 
 // Starts the real program as a user would, headless, against the stand-in backend, with
 // every Qt warning fatal, and lets it quit once its start-up routine has ended.
@@ -117,6 +125,96 @@ private slots:
         }
         for (const char *sign : {"qrc:/", "TypeError", "Binding loop", "ReferenceError"})
             QVERIFY2(!output.contains(QLatin1String(sign)), qPrintable(output));
+    }
+
+    void aSignalQuitKeepsTheReplySoFar_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM (logout, shutdown, a service stop)") << int(SIGTERM);
+        QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+        QTest::newRow("SIGHUP (the terminal gone)") << int(SIGHUP);
+    }
+
+    // The program is told to end while a reply comes in: it ends as its own quit does, and
+    // the stored chat holds the reply so far, once.
+    void aSignalQuitKeepsTheReplySoFar()
+    {
+        QFETCH(int, signal);
+        UserDefaults::resetForTesting();
+        UserDefaults &settings = UserDefaults::settingsSuite();
+        QVERIFY(settings.setValue(Preferences::launchAtLoginKey, true));
+        QVERIFY(settings.setValue(Preferences::hasShownLaunchAtLoginIntroKey, true));
+        QVERIFY(settings.setValue(Preferences::hasAcknowledgedOnboardingKey, true));
+        settings.flush();
+        const auto storedChats = [] {
+            ChatStoreReader reader(PersistenceController::stableStoreURL());
+            return reader.chatSummaries().value_or(QList<RecentChat>());
+        };
+        QSet<QUuid> before;
+        for (const RecentChat &chat : storedChats())
+            before.insert(chat.id);
+
+        // The reply: chunks sent by hand once the question is in, and no end to it.
+        auto *backend = m_standin.module<StandinChatBackend>();
+        QVERIFY(backend);
+        backend->reset();
+        backend->setStandingFault(StandinChatBackend::Fault::NoReply);
+        const auto restore = qScopeGuard([backend] { backend->reset(); });
+        QStringList chunks;
+        for (int n = 1; n <= 36; ++n)
+            chunks << QStringLiteral("Lanterns, part %1. ").arg(n);
+        chunks << QStringLiteral("Lanternsend");
+        connect(backend, &StandinChatBackend::requestReceived, this, [&](int index) {
+            const int connection = backend->requests().at(index).connectionId;
+            for (const QString &chunk : std::as_const(chunks))
+                backend->sendText(connection,
+                                  QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "chunk"},
+                                                                              {"content", chunk},
+                                                                              {"done", false}})
+                                                        .toJson()));
+        });
+
+        QProcessEnvironment env = TestSupport::StandinEnvironment::forProgram(m_standin);
+        env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+        env.insert(withDriver(QStringLiteral("senddriver")));
+        env.insert(QStringLiteral("SEND_DRIVER_WORD"), chunks.last());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&program, &QProcess::finished);
+        program.start(QStringLiteral(LANTERNFOX_PROGRAM), {});
+        QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
+        QString output;
+        connect(&program, &QProcess::readyRead, this,
+                [&] { output += QString::fromLocal8Bit(program.readAll()); });
+        const auto stop = qScopeGuard([&program] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished();
+            }
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(output.contains(QStringLiteral("send driver: reply on screen")) ||
+                                      !finished.isEmpty(),
+                                  qPrintable(output), 120000);
+        QVERIFY2(finished.isEmpty(), qPrintable(output));
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY2(finished.wait(120000), qPrintable(output));
+        output += QString::fromLocal8Bit(program.readAll());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(output));
+
+        QList<RecentChat> added;
+        for (const RecentChat &chat : storedChats())
+            if (!before.contains(chat.id))
+                added << chat;
+        QCOMPARE(added.size(), 1);
+        ChatStoreReader reader(PersistenceController::stableStoreURL());
+        const std::optional<RecentChat> chat = reader.chat(added.first().id);
+        QVERIFY(chat);
+        QCOMPARE(chat->messages.size(), 2);
+        QCOMPARE(chat->messages.at(0).content, QStringLiteral("Tell me about lanterns"));
+        QCOMPARE(chat->messages.at(1).role, ChatMessage::MessageRole::assistant);
+        QCOMPARE(chat->messages.at(1).content, chunks.join(QString()));
     }
 
     // A plain address for another computer stops the start with a clear message; nothing is

@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <sqlite3.h>
@@ -234,6 +236,76 @@ private slots:
         TestSupport::FullDisk::makeRoom();
     }
 
+    void anExportOfAllChatsHoldsTheChatsNotYetSaved_data()
+    {
+        QTest::addColumn<bool>("toAnotherDisk");
+        QTest::addColumn<QString>("told"); // what the user is told; empty: nothing
+        QTest::newRow("to another disk") << true << QString();
+        QTest::newRow("to the full disk") << false << "Export Failed: No space left on device";
+    }
+
+    // A chat sent after the disk filled up is kept unsaved; an export of all chats holds it
+    // with the stored ones, and one that cannot be written says why.
+    void anExportOfAllChatsHoldsTheChatsNotYetSaved()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(bool, toAnotherDisk);
+        QFETCH(QString, told);
+        TestSupport::StoredAppState app;
+        app.begin();
+        QVERIFY(ChatDataService::shared().saveSession(
+            chatId(1), QStringLiteral("Stored before"),
+            {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?")),
+             StoredChats::turn(ChatMessage::MessageRole::assistant, QStringLiteral("Stored."))},
+            QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt));
+        ChatViewModel::Options options;
+        options.socketURL = m_standin.server().webSocketBase().toString() + "/prod/";
+        ChatViewModel session(options);
+        QTRY_VERIFY(session.webSocketService()->isConnected());
+        QVERIFY(TestSupport::FullDisk::fill(0));
+        session.setComposerText(QStringLiteral("Hello on a full disk"));
+        QVERIFY(session.sendMessage());
+        QTRY_VERIFY(!session.isStreaming());
+        const QString reply = session.messages().at(1).content;
+        QVERIFY(!reply.isEmpty());
+        QVERIFY(PersistenceController::shared().viewContext().hasChanges());
+        QCOMPARE(storedChats(), QStringList{"Stored before"});
+
+        // Another disk: the machine's own, beside the small one.
+        QTemporaryDir elsewhere(QFileInfo(TestSupport::FullDisk::root()).absolutePath() +
+                                QStringLiteral("/export-XXXXXX"));
+        QVERIFY(elsewhere.isValid());
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
+        dialog->answer = (toAnotherDisk ? elsewhere.path() : TestSupport::FullDisk::root()) +
+                         QStringLiteral("/chats.txt");
+        SaveDialogService::setShared(dialog);
+        const auto restoreDialog = qScopeGuard([] { SaveDialogService::setShared(nullptr); });
+        DataControlController bulk;
+        QSignalSpy finished(&bulk, &DataControlController::exportFinished);
+        bulk.exportAllChats();
+        QVERIFY(finished.wait(60'000));
+        QCOMPARE(finished.first().first().toBool(), told.isEmpty());
+        const QString shown =
+            app.main->showAlert()
+                ? app.main->alertTitle() + QStringLiteral(": ") + app.main->alertMsg()
+                : QString();
+        QVERIFY2(shown.startsWith(told) && shown.isEmpty() == told.isEmpty(), qPrintable(shown));
+        QFile file(*dialog->answer);
+        if (toAnotherDisk) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QString &part : {QStringLiteral("Stored."), QStringLiteral("Lanterns?"),
+                                        QStringLiteral("Hello on a full disk"), reply})
+                QVERIFY2(text.contains(part),
+                         qPrintable(part + QStringLiteral(" missing in:\n") + text));
+        } else {
+            QVERIFY(!file.exists());
+        }
+        // The export wrote nothing to the store.
+        QCOMPARE(storedChats(), QStringList{"Stored before"});
+        TestSupport::FullDisk::makeRoom();
+    }
+
     void aQuitOnAFullDiskWaitsForTheUsersAnswer_data()
     {
         QTest::addColumn<bool>("tryAgain");
@@ -314,6 +386,60 @@ private slots:
         QCOMPARE(storedChats(), atTheEnd);
         PersistenceController::saveBeforeQuit();
         QCOMPARE(storedChats(), atTheEnd);
+        TestSupport::FullDisk::makeRoom();
+    }
+
+    void aQuitBySignalOnAFullDiskAsksNothing_data()
+    {
+        QTest::addColumn<bool>("whileAsking");
+        QTest::newRow("at once") << false;
+        QTest::newRow("while the alert asks") << true;
+    }
+
+    // A quit no one answers (the session's end) on a full disk: the program ends without
+    // asking, even when its alert asks already, and the changes it could not write are named
+    // in the log.
+    void aQuitBySignalOnAFullDiskAsksNothing()
+    {
+        LANTERNFOX_ON_FULL_DISK();
+        QFETCH(bool, whileAsking);
+        TestSupport::StoredAppState app;
+        app.begin();
+        QVERIFY(ChatDataService::shared().saveSession(
+            chatId(1), QStringLiteral("Before"),
+            {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?"))},
+            QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt));
+        QVERIFY(TestSupport::FullDisk::fill(0));
+        ChatActions actions;
+        QVERIFY(actions.rename(chatId(1), QStringLiteral("Renamed")));
+
+        int windowShown = 0;
+        QuitGuard guard(*app.main, [&windowShown] { ++windowShown; });
+        guard.install();
+        int asked = 0;
+        connect(&guard, &QuitGuard::isHoldingQuitChanged, this, [&] {
+            if (guard.isHoldingQuit() && ++asked == 1)
+                guard.quitUnattended();
+        });
+        QTimer::singleShot(0, qApp, [&guard, whileAsking] {
+            if (whileAsking)
+                QCoreApplication::quit();
+            else
+                guard.quitUnattended();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+        watchdog.start(60'000);
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(asked, whileAsking ? 1 : 0);
+        QCOMPARE(windowShown, asked);
+        QVERIFY(!guard.isHoldingQuit());
+        QVERIFY(!app.main->showAlert());
+        QTest::ignoreMessage(QtWarningMsg, "The changes that could not be saved are lost "
+                                           "(database or disk is full)");
+        guard.writeWhatIsLeft();
+        QCOMPARE(storedChats(), QStringList{"Before"});
         TestSupport::FullDisk::makeRoom();
     }
 

@@ -161,6 +161,41 @@ private slots:
         QVERIFY2(taken < allowance, qPrintable(QString::number(taken)));
     }
 
+    void anAnswerIsTakenInWithoutCopyingItWhole_data()
+    {
+        QTest::addColumn<qsizetype>("chunk");
+        QTest::newRow("60-character events") << qsizetype(60);
+        QTest::newRow("1 KiB events") << qsizetype(1024);
+    }
+
+    // The output grows where it is: its text moves to a new buffer a few times as it doubles,
+    // not at every chunk (which copied the whole answer so far each time).
+    void anAnswerIsTakenInWithoutCopyingItWhole()
+    {
+        QFETCH(qsizetype, chunk);
+        constexpr int chunks = 400;
+        Fixture f;
+        QString answer;
+        for (int n = 0; answer.size() < chunk * chunks; ++n)
+            answer += QStringLiteral("line %1 of the answer\n").arg(n);
+        answer.truncate(chunk * chunks);
+        int changes = 0;
+        int moves = 0;
+        const QChar *last = nullptr;
+        connect(f.vm, &ArtifactsViewModel::outputTextChanged, this, [&] {
+            ++changes;
+            if (const QChar *now = f.vm->outputText().constData(); now != last) {
+                ++moves;
+                last = now;
+            }
+        });
+        QVERIFY(f.runAnswered("code-generator", "a button", answer, chunk));
+        QCOMPARE(f.vm->outputText(), answer.trimmed());
+        QVERIFY2(changes > chunks / 2, qPrintable(QString::number(changes)));
+        QVERIFY2(moves <= 32,
+                 qPrintable(QStringLiteral("%1 moves in %2 changes").arg(moves).arg(changes)));
+    }
+
     void streamedRun()
     {
         Fixture f;

@@ -47,7 +47,7 @@ struct Owner {
             return WSRequestPayload::make({WSRequestMessage::userText("Tell me about foxes")},
                                           "dudava-opus-4-7", false, "8C1D-USER");
         };
-        answer.onText = [this](const QString &answer) { text = answer; };
+        answer.onText = [this](QStringView answer) { text = answer.toString(); };
         answer.onRetry = [this] {
             ++retries;
             text.clear();

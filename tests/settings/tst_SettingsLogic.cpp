@@ -779,40 +779,51 @@ private slots:
 
     void exportOutlivesItsPage_data()
     {
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("written on a worker") << true;
-        // Changes the store cannot write leave no reader: the failure is told from the loop.
-        QTest::newRow("no store reader") << false;
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("written on a worker") << true << true;
+        // Changes the store cannot write are exported with the rest, from the main context.
+        QTest::newRow("changes not saved") << false << true;
+        // Nothing can be read: the failure is told from the loop.
+        QTest::newRow("chats unreadable") << false << false;
     }
 
     // The page may go before the export ends: the loader goes all the same, and the outcome
     // is told.
     void exportOutlivesItsPage()
     {
-        QFETCH(bool, readable);
+        QFETCH(bool, saves);
+        QFETCH(bool, reads);
         storeChat(1, "kept", 0, {message(ChatMessage::MessageRole::user, "hi")});
-        const QString path = files.filePath(readable ? "later.txt" : "never.txt");
+        const QString path = files.filePath(reads ? "later.txt" : "never.txt");
         saveDialog->answer = path;
         ObjectContext &context = PersistenceController::shared().viewContext();
         const auto restore = qScopeGuard([&context] {
             context.setFaultInjectorForTesting({});
             context.discardChanges();
         });
-        if (!readable) {
+        if (!saves) {
             context.setFaultInjectorForTesting([](ObjectContext::FaultPoint p, StoreEntity) {
                 return p == ObjectContext::FaultPoint::Save;
             });
-            QVERIFY(!ChatDataService::shared().saveSession(uuid(2), "pending", {}, at(1),
-                                                           std::nullopt));
+            QVERIFY(!ChatDataService::shared().saveSession(
+                uuid(2), "pending", {message(ChatMessage::MessageRole::user, "unsaved")}, at(1),
+                std::nullopt));
         }
+        if (!reads)
+            context.setFaultInjectorForTesting(
+                [](ObjectContext::FaultPoint, StoreEntity) { return true; });
         {
             DataControlController controller;
             controller.exportAllChats();
             QVERIFY(state->showAppLoader());
         }
         QTRY_VERIFY(!state->showAppLoader());
-        if (readable) {
-            QVERIFY(readFile(path).contains("Title: kept"));
+        if (reads) {
+            const QString text = readFile(path);
+            QVERIFY2(text.contains("Title: kept") && text.contains("Title: pending") != saves &&
+                         text.contains("unsaved") != saves,
+                     qPrintable(text));
             QVERIFY(!state->showAlert());
         } else {
             QVERIFY(!QFile::exists(path));
