@@ -1,16 +1,22 @@
 // What a flood costs the main thread once it is cut, in the chat's reply and in the code tool's
-// output panel, for three shapes of flood: one endless line, lines of 1 KiB ("x" x 1023 and a
-// line feed, no blank line between them, so one paragraph) and prose paragraphs. Each flood
-// arrives as fast as it comes (16 KiB every millisecond, as a local network gives it) up to
-// the length the screen keeps (the chat's 512 Ki characters, the code tool's 1,000,000), then
-// stops: the cut. Printed per row: the main thread's CPU from the cut until the view has shown
-// everything and one more second has passed with nothing to do (what the 20 s after the cut
-// cost, since nothing follows), the frames in that time and the longest of them.
+// output panel, for each shape a flood may take: one endless line, lines of 1 KiB ("x" x 1023
+// and a line feed, no blank line between them, so one paragraph), prose paragraphs, and blocks
+// that grow line by line: quoted lines, bulleted and numbered list items, quotes and lists
+// nested, table rows, the lines of an unclosed code fence, headings and link reference
+// definitions. Each flood arrives as fast as it comes (16 KiB every millisecond, as a local
+// network gives it) in events of 1 KiB or of 60 bytes, up to the length the screen keeps (the
+// chat's 512 Ki characters, the code tool's 1,000,000), then stops: the cut. Printed per row: the
+// main thread's CPU from the cut until the view has shown everything and one more second has passed
+// with nothing to do (what the 20 s after the cut cost, since nothing follows), the frames in that
+// time and the longest of them.
 //
 // Then a 1 MB one-line result given to the panel whole (a restored or cached output), as text
 // and as one code block (minified code): the longest frame and the CPU until it shows. The code
 // tool's rows feed the panel's document with the text as it is (how the panel shows an answer that
 // no line of makes code).
+//
+// The events go straight to the view's document, as the code tool's output feed hands them on;
+// what the chat's reply does with each event before that is not counted here.
 //
 //   bench_Floods [runs] [only]   (default 3 runs; `only`: the rows whose name holds it)
 // Build with CMAKE_BUILD_TYPE=Release for figures worth comparing.
@@ -38,8 +44,22 @@ namespace {
 enum class Shape {
     OneLine,
     KibLines,
-    Prose
+    Prose,
+    Quotes,
+    Bullets,
+    Numbered,
+    NestedQuotes,
+    NestedLists,
+    TableRows,
+    OpenFence,
+    Headings,
+    Definitions
 };
+
+constexpr Shape allShapes[] = {Shape::OneLine,      Shape::KibLines,    Shape::Prose,
+                               Shape::Quotes,       Shape::Bullets,     Shape::Numbered,
+                               Shape::NestedQuotes, Shape::NestedLists, Shape::TableRows,
+                               Shape::OpenFence,    Shape::Headings,    Shape::Definitions};
 
 const char *shapeName(Shape shape)
 {
@@ -50,6 +70,24 @@ const char *shapeName(Shape shape)
         return "1 KiB lines";
     case Shape::Prose:
         return "prose paragraphs";
+    case Shape::Quotes:
+        return "quoted lines";
+    case Shape::Bullets:
+        return "bulleted items";
+    case Shape::Numbered:
+        return "numbered items";
+    case Shape::NestedQuotes:
+        return "nested quotes";
+    case Shape::NestedLists:
+        return "nested lists";
+    case Shape::TableRows:
+        return "table rows";
+    case Shape::OpenFence:
+        return "unclosed code fence lines";
+    case Shape::Headings:
+        return "headings";
+    case Shape::Definitions:
+        return "link reference definitions";
     }
     return "";
 }
@@ -76,6 +114,51 @@ QString flood(Shape shape, qsizetype length)
             text += QStringLiteral("\n\n");
         }
         break;
+    default: {
+        // A line of 60 characters after its marks, as a model gives it.
+        const QString words = QStringLiteral("a quoted line of a flood that goes on and on and on");
+        if (shape == Shape::TableRows)
+            text += QStringLiteral("| Name | Value |\n|---|---|\n");
+        if (shape == Shape::OpenFence)
+            text += QStringLiteral("```\n");
+        for (int i = 0; text.size() < length; ++i) {
+            const QString line = QStringLiteral("%1 %2").arg(words).arg(i, 8, 10, QLatin1Char('0'));
+            switch (shape) {
+            case Shape::Quotes:
+                text += QStringLiteral("> ") + line + QLatin1Char('\n');
+                break;
+            case Shape::Bullets:
+                text += QStringLiteral("- ") + line + QLatin1Char('\n');
+                break;
+            case Shape::Numbered:
+                text += QStringLiteral("1. ") + line + QLatin1Char('\n');
+                break;
+            case Shape::NestedQuotes:
+                text += QStringLiteral("> > ") + line + QLatin1Char('\n');
+                break;
+            case Shape::NestedLists:
+                text += QStringLiteral("- ") + line + QStringLiteral("\n  - ") + line +
+                        QLatin1Char('\n');
+                break;
+            case Shape::TableRows:
+                text += QStringLiteral("| ") + line + QStringLiteral(" | ") + QString::number(i) +
+                        QStringLiteral(" |\n");
+                break;
+            case Shape::OpenFence:
+                text += line + QLatin1Char('\n');
+                break;
+            case Shape::Headings:
+                text += QStringLiteral("## ") + line + QLatin1Char('\n');
+                break;
+            case Shape::Definitions:
+                text += QStringLiteral("[%1]: https://example.com/%1\n").arg(i);
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    }
     }
     text.truncate(length);
     return text;
@@ -165,7 +248,8 @@ AfterCut drain(Scene &scene, double cpuAtStart, int framesAtStart)
     return out;
 }
 
-AfterCut floodRun(Shape shape, bool panel)
+// `event`: the characters of each event the flood comes in.
+AfterCut floodRun(Shape shape, bool panel, qsizetype event)
 {
     Scene scene;
     if (!scene.load(panel))
@@ -181,9 +265,12 @@ AfterCut floodRun(Shape shape, bool panel)
         feeder.setInterval(1);
         feeder.setTimerType(Qt::PreciseTimer);
         QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
-            const qsizetype next = qMin(sent + chunk, text.size());
-            scene.document->appendText(QStringView(text).sliced(sent, next - sent));
-            sent = next;
+            const qsizetype end = qMin(sent + chunk, text.size());
+            while (sent < end) {
+                const qsizetype next = qMin(sent + event, end);
+                scene.document->appendText(QStringView(text).sliced(sent, next - sent));
+                sent = next;
+            }
             if (sent == text.size())
                 loop.quit();
         });
@@ -244,17 +331,20 @@ int main(int argc, char **argv)
     const auto wanted = [&only](const QString &name) { return name.contains(only); };
 
     for (bool panel : {false, true}) {
-        for (Shape shape : {Shape::OneLine, Shape::KibLines, Shape::Prose}) {
-            const QString what = QStringLiteral("flood of %1 in the %2")
-                                     .arg(QLatin1String(shapeName(shape)),
-                                          panel ? QStringLiteral("code tool's output panel")
-                                                : QStringLiteral("chat's reply"));
-            if (!wanted(what))
-                continue;
-            std::vector<AfterCut> results;
-            for (int i = 0; i < runs; ++i)
-                results.push_back(floodRun(shape, panel));
-            report(qPrintable(what), results);
+        for (Shape shape : allShapes) {
+            for (qsizetype event : {1024, 60}) {
+                const QString what = QStringLiteral("flood of %1 in %2-byte events in the %3")
+                                         .arg(QLatin1String(shapeName(shape)))
+                                         .arg(event)
+                                         .arg(panel ? QStringLiteral("code tool's output panel")
+                                                    : QStringLiteral("chat's reply"));
+                if (!wanted(what))
+                    continue;
+                std::vector<AfterCut> results;
+                for (int i = 0; i < runs; ++i)
+                    results.push_back(floodRun(shape, panel, event));
+                report(qPrintable(what), results);
+            }
         }
     }
     for (bool fenced : {false, true}) {

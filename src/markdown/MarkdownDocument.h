@@ -57,7 +57,7 @@ public:
     void setFrameSource(FrameSource *source);
     int parseCount() const { return m_parseCount; }
     // Bytes handed to the Markdown parser so far: what the parses have cost.
-    qsizetype parsedBytes() const { return m_parser.fedBytes(); }
+    qsizetype parsedBytesForTesting() const { return m_parser.fedBytesForTesting(); }
     // How much of the text the blocks show: all of it once nothing is pending.
     qsizetype parsedLength() const { return m_parsedLength; }
     static constexpr int rowBudget = 24;

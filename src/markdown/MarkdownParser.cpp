@@ -3,6 +3,7 @@
 #include "backend/WebUrlPolicy.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -544,49 +546,165 @@ std::unique_ptr<cmark_node, NodeDeleter> parseDocument(const char *data, qsizety
     return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
 }
 
+// How a long block is cut into pieces: how many places at line starts, after a space and
+// anywhere are tried (the latest first) before giving up on each kind, and how much of the line
+// at a place is parsed to see how it reads alone.
+constexpr int lineStartTries = 16;
+constexpr int spaceTries = 8;
+constexpr int anywhereTries = 8;
+constexpr qsizetype probeLength = 256;
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Whether the byte at `at` ends a line as cmark counts lines (a carriage return before a line
+// feed does not).
+bool endsLine(const char *data, qsizetype at, qsizetype size)
+{
+    return data[at] == '\n' || (data[at] == '\r' && (at + 1 >= size || data[at + 1] != '\n'));
+}
+
+// The line at `at` (at most probeLength bytes of it, never cut inside a character) parsed alone.
+std::unique_ptr<cmark_node, NodeDeleter> probeLine(const char *data, qsizetype at, qsizetype size)
+{
+    qsizetype end = at;
+    while (end < size && end - at < probeLength && !isLineEnd(data[end]))
+        ++end;
+    while (end > at && end < size && (uchar(data[end]) & 0xC0) == 0x80)
+        --end;
+    return parseDocument(data + at, end - at);
+}
+
+// Whether the line before `at` ends in a hard line break (two spaces or a backslash), which a
+// piece that ends there would lose.
+bool followsHardBreak(const char *data, qsizetype from, qsizetype at)
+{
+    qsizetype end = at;
+    if (end > from && data[end - 1] == '\n')
+        --end;
+    if (end > from && data[end - 1] == '\r')
+        --end;
+    if (end > from && data[end - 1] == '\\')
+        return true;
+    return end - 2 >= from && data[end - 1] == ' ' && data[end - 2] == ' ';
+}
+
 // Whether text parsed from `at` on starts a paragraph there: a piece of a long paragraph may
 // begin at `at` only if it reads the same alone (a line such as "2. two" or four spaces
 // continues a paragraph, but would start a list or code on its own).
 bool startsParagraph(const char *data, qsizetype at, qsizetype size)
 {
-    constexpr qsizetype probe = 256;
-    if (at >= size || data[at] == ' ' || data[at] == '\t' || data[at] == '\n' || data[at] == '\r')
+    if (at >= size || data[at] == ' ' || data[at] == '\t' || isLineEnd(data[at]))
         return false;
-    qsizetype end = at;
-    while (end < size && end - at < probe && data[end] != '\n' && data[end] != '\r')
-        ++end;
-    while (end > at && (uchar(data[end]) & 0xC0) == 0x80 && end < size)
-        --end; // not inside a character
-    const auto doc = parseDocument(data + at, end - at);
+    const auto doc = probeLine(data, at, size);
     cmark_node *first = cmark_node_first_child(doc.get());
     return first && !cmark_node_next(first) && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH;
 }
 
+// A place to cut a long block: where in the text, and the line that begins there (counted as
+// the parse of the whole block counts its lines).
+struct Cut {
+    qsizetype at = 0;
+    int line = 0;
+};
+
+// Whether a piece of a paragraph from `from` to `at` leaves nothing open that the text after it
+// could close: no emphasis or strikethrough mark, backtick, bracket or angle bracket of it is
+// left as text when it is parsed alone. All it holds is then matched within it, in the whole
+// paragraph as alone, and what follows reads alone as it does in the whole.
+bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at)
+{
+    static constexpr std::string_view openers = "*_~`[<";
+    const std::string_view piece(data + from, size_t(at - from));
+    if (piece.find_first_of(openers) == std::string_view::npos)
+        return true;
+    const auto doc = parseDocument(data + from, at - from);
+    bool open = false;
+    cmark_iter *iter = cmark_iter_new(doc.get());
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE && !open;
+         event = cmark_iter_next(iter)) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (cmark_node_get_type(node) == CMARK_NODE_TEXT) {
+            const char *literal = cmark_node_get_literal(node);
+            open = literal &&
+                   std::string_view(literal).find_first_of(openers) != std::string_view::npos;
+        }
+    }
+    cmark_iter_free(iter);
+    return !open;
+}
+
+bool isAsciiWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether a cut inside a word at `at` keeps it as the whole reads: letters or digits on both
+// sides (no mark whose meaning depends on what is beside it), in a word no address is found in.
+bool cutsAPlainWord(const char *data, qsizetype from, qsizetype at, qsizetype size)
+{
+    if (at <= from || at >= size || !isAsciiWordByte(data[at - 1]) || !isAsciiWordByte(data[at]))
+        return false;
+    qsizetype begin = at;
+    while (begin > from && at - begin < probeLength && data[begin - 1] != ' ' &&
+           !isLineEnd(data[begin - 1]))
+        --begin;
+    qsizetype end = at;
+    while (end < size && end - at < probeLength && data[end] != ' ' && !isLineEnd(data[end]))
+        ++end;
+    const std::string_view word(data + begin, size_t(end - begin));
+    return word.find("www.") == std::string_view::npos &&
+           word.find("://") == std::string_view::npos && word.find('@') == std::string_view::npos;
+}
+
 // Where a piece of a long paragraph that begins at `from` ends: at the start of its last line
 // that may begin a piece, within (from + limit / 2, from + limit]; else after a space in that
-// range; else at the limit (never inside a character). -1 when no place reads the same alone.
+// range; else inside a word at the limit. A place where the piece leaves nothing open (so that
+// its text shows as in the whole paragraph) is preferred; else the first that reads the same
+// alone as a paragraph. -1 when no place does.
 qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype size)
 {
     const qsizetype low = from + limit / 2;
     const qsizetype high = std::min(size, from + limit);
+    qsizetype fallback = -1;
+    const auto take = [&](qsizetype at) {
+        if (!startsParagraph(data, at, size))
+            return false;
+        if (fallback < 0)
+            fallback = at;
+        return leavesNothingOpen(data, from, at);
+    };
     int tries = 0;
-    for (qsizetype i = high; i > low && tries < 16; --i) {
-        if (data[i - 1] == '\n' || data[i - 1] == '\r') {
+    for (qsizetype i = high; i > low && tries < lineStartTries; --i) {
+        if (isLineEnd(data[i - 1]) && !followsHardBreak(data, from, i)) {
             ++tries;
-            if (startsParagraph(data, i, size))
+            if (take(i))
                 return i;
         }
     }
     tries = 0;
-    for (qsizetype i = high; i > low && tries < 8; --i) {
+    for (qsizetype i = high; i > low && tries < spaceTries; --i) {
         if (data[i - 1] == ' ' && data[i] != ' ') {
             ++tries;
-            if (startsParagraph(data, i, size))
+            if (take(i))
                 return i;
         }
     }
-    qsizetype i = high;
-    for (tries = 0; i > low && tries < 8; --i) {
+    tries = 0;
+    for (qsizetype i = high; i > low && tries < anywhereTries; --i) {
+        if ((uchar(data[i]) & 0xC0) == 0x80)
+            continue;
+        ++tries;
+        if (cutsAPlainWord(data, from, i, size) && take(i))
+            return i;
+    }
+    if (fallback >= 0)
+        return fallback;
+    // A line of no letters: cut anywhere, as long as the piece after it is a paragraph.
+    tries = 0;
+    for (qsizetype i = high; i > low && tries < anywhereTries; --i) {
         if ((uchar(data[i]) & 0xC0) == 0x80)
             continue;
         ++tries;
@@ -596,42 +714,168 @@ qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype 
     return -1;
 }
 
-// Where the last piece of a paragraph written in pieces begins: in the text (bytes) and
-// among the blocks.
+bool isContainer(cmark_node *node)
+{
+    const cmark_node_type type = cmark_node_get_type(node);
+    return type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST || type == CMARK_NODE_ITEM;
+}
+
+// The places a long quote or list of a parse may be cut at: line starts whose containers, parsed
+// alone, are those the whole parse has there, each list item among them beginning on that line,
+// the innermost block a paragraph. What follows such a line reads alone as it does in the
+// whole: the open blocks are the same.
+class ContainerCuts {
+public:
+    explicit ContainerCuts(cmark_node *root) : m_root(root), m_next(cmark_node_first_child(root)) {}
+
+    // The root's child that holds the line at `at`, when a piece may begin there; whether it
+    // begins inside a paragraph.
+    cmark_node *accepts(const char *data, qsizetype from, qsizetype at, qsizetype size, int line,
+                        bool &insideParagraph) const
+    {
+        QVarLengthArray<cmark_node *, 8> chain{m_root};
+        for (cmark_node *node = m_root; isContainer(node);) {
+            cmark_node *child = node == m_root ? m_next : cmark_node_first_child(node);
+            while (child && cmark_node_get_end_line(child) < line)
+                child = cmark_node_next(child);
+            if (!child || cmark_node_get_start_line(child) > line ||
+                chain.size() > MarkdownParser::maxNestingDepth)
+                return nullptr;
+            if (cmark_node_get_type(child) == CMARK_NODE_ITEM &&
+                cmark_node_get_start_line(child) != line)
+                return nullptr;
+            chain.append(child);
+            node = child;
+        }
+        cmark_node *leaf = chain.last();
+        insideParagraph = cmark_node_get_start_line(leaf) < line;
+        if (chain.size() < 2 || cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH ||
+            (insideParagraph && followsHardBreak(data, from, at)))
+            return nullptr;
+        const auto probe = probeLine(data, at, size);
+        cmark_node *alone = cmark_node_first_child(probe.get());
+        for (cmark_node *whole : chain) {
+            if (!alone || cmark_node_next(alone) ||
+                cmark_node_get_type(alone) != cmark_node_get_type(whole))
+                return nullptr;
+            if (cmark_node_get_type(whole) == CMARK_NODE_LIST &&
+                (cmark_node_get_list_type(alone) != cmark_node_get_list_type(whole) ||
+                 cmark_node_get_list_delim(alone) != cmark_node_get_list_delim(whole)))
+                return nullptr;
+            alone = cmark_node_first_child(alone);
+        }
+        return chain.at(1);
+    }
+
+    // Where a piece of the block that begins at `from` (on `line`) ends: at the start of its
+    // last line that may begin a piece, within (from + limit / 2, from + limit], preferring one
+    // where a paragraph cut leaves nothing open (see leavesNothingOpen).
+    std::optional<Cut> pieceEnd(const char *data, Cut from, qsizetype limit, qsizetype size)
+    {
+        const qsizetype low = from.at + limit / 2;
+        const qsizetype high = std::min(size, from.at + limit);
+        int ends = 0; // line ends before the place looked at
+        for (qsizetype i = from.at; i < high; ++i)
+            ends += endsLine(data, i, size) ? 1 : 0;
+        std::optional<Cut> fallback;
+        cmark_node *fallbackNext = nullptr;
+        int tries = 0;
+        for (qsizetype i = high; i > low && tries < lineStartTries; --i) {
+            if (!endsLine(data, i - 1, size))
+                continue;
+            ++tries;
+            bool insideParagraph = false;
+            const int line = from.line + ends--;
+            cmark_node *next = accepts(data, from.at, i, size, line, insideParagraph);
+            if (!next)
+                continue;
+            if (!insideParagraph || leavesNothingOpen(data, from.at, i)) {
+                m_next = next;
+                return Cut{i, line};
+            }
+            if (!fallback) {
+                fallback = Cut{i, line};
+                fallbackNext = next;
+            }
+        }
+        if (fallback)
+            m_next = fallbackNext;
+        return fallback;
+    }
+
+private:
+    cmark_node *m_root;
+    cmark_node *m_next; // the root's first child that may hold the next cut
+};
+
+// An ordered list's items numbered from `first` on.
+void numberFrom(Block &list, int first)
+{
+    for (Block &item : list.children) {
+        const QChar delimiter = item.marker.isEmpty() ? QLatin1Char('.') : item.marker.back();
+        item.marker = QString::number(first++) + delimiter;
+    }
+}
+
+// Where the last piece of a block written in pieces begins: in the text (bytes) and among the
+// blocks, and the number of its first item when it is part of an ordered list.
 struct LastPiece {
     qsizetype start = 0;
     qsizetype block = 0;
+    int number = 0;
 };
 
-// Writes the paragraph that `text` holds from `from` to `to` (bytes) in pieces, each parsed
-// alone, adding the bytes parsed to `fed`; nothing when it has no place to cut.
-std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text, qsizetype from,
-                                     qsizetype to, QList<Block> &out, qsizetype &fed)
+// Writes the paragraph, quote or list `node` that `text` holds from `from` (its line
+// `firstLine`) to `to` (bytes) in pieces, each parsed alone, adding the bytes parsed to `fed`;
+// nothing when it has no place to cut. An ordered list's items are numbered from
+// `firstNumber` on, or from its own start when that is 0.
+std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text, cmark_node *node,
+                                     Cut from, qsizetype to, int firstNumber, QList<Block> &out,
+                                     qsizetype &fed)
 {
     const char *d = text.constData();
-    QList<qsizetype> cuts{from};
-    while (to - cuts.last() > MarkdownParser::settleLength) {
-        const qsizetype end = pieceEnd(d, cuts.last(), MarkdownParser::settleLength, to);
-        if (end < 0)
+    const bool paragraph = cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH;
+    ContainerCuts containerCuts(node);
+    QList<qsizetype> cuts{from.at};
+    Cut last = from;
+    while (to - last.at > MarkdownParser::settleLength) {
+        std::optional<Cut> end;
+        if (paragraph) {
+            const qsizetype at = pieceEnd(d, last.at, MarkdownParser::settleLength, to);
+            if (at >= 0)
+                end = Cut{at, 0};
+        } else {
+            end = containerCuts.pieceEnd(d, last, MarkdownParser::settleLength, to);
+        }
+        if (!end)
             break;
-        cuts.append(end);
+        cuts.append(end->at);
+        last = *end;
     }
     if (cuts.size() == 1)
         return std::nullopt;
     cuts.append(to);
-    LastPiece last;
+    const bool ordered = cmark_node_get_type(node) == CMARK_NODE_LIST &&
+                         cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+    int number = firstNumber > 0 ? firstNumber : cmark_node_get_list_start(node);
+    LastPiece lastPiece;
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const qsizetype before = out.size();
-        last = {cuts.at(i), before};
+        lastPiece = {cuts.at(i), before, ordered ? number : 0};
         const auto piece = parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
         fed += cuts.at(i + 1) - cuts.at(i);
-        for (cmark_node *node = cmark_node_first_child(piece.get()); node;
-             node = cmark_node_next(node))
-            writer.block(node, out, 0);
+        for (cmark_node *child = cmark_node_first_child(piece.get()); child;
+             child = cmark_node_next(child)) {
+            writer.block(child, out, 0);
+            if (ordered && out.size() > before && out.last().kind == Block::Kind::List) {
+                numberFrom(out.last(), number);
+                number += int(out.last().children.size());
+            }
+        }
         if (out.size() > before && i + 2 < cuts.size())
             out.last().continued = true;
     }
-    return last;
+    return lastPiece;
 }
 
 } // namespace
@@ -653,6 +897,7 @@ void MarkdownParser::reset()
     m_tailOffset = 0;
     m_prefixBlockCount = 0;
     m_prefixHasDefinitions = false;
+    m_tailNumber = 0;
     m_reused = 0;
     m_blocks.clear();
 }
@@ -715,9 +960,9 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     cmark_node *tail = cmark_node_last_child(doc.get());
     int tailLine = tail ? cmark_node_get_start_line(tail) : 1;
     if (tail && cmark_node_previous(tail)) {
-        const qsizetype lineStart = offsetOfLine(utf8, start, tailLine);
-        const char *rest = utf8.constData() + lineStart;
-        const size_t restSize = size_t(utf8.size() - lineStart);
+        const qsizetype tailStart = offsetOfLine(utf8, start, tailLine);
+        const char *rest = utf8.constData() + tailStart;
+        const size_t restSize = size_t(utf8.size() - tailStart);
         if (!std::memchr(rest, '\n', restSize) && !std::memchr(rest, '\r', restSize)) {
             tail = cmark_node_previous(tail);
             tailLine = cmark_node_get_start_line(tail);
@@ -739,35 +984,46 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     // Where lines start, found walking forward once through the text as the blocks come.
     qsizetype lineAt = start;
     int lineNumber = 1;
-    const auto lineStart = [&](int line) {
+    const auto offsetOf = [&](int line) {
         lineAt = offsetOfLine(utf8, lineAt, line - lineNumber + 1);
         lineNumber = line;
         return lineAt;
     };
+    // The tail of a list written in pieces goes on with the numbers of the list.
+    const int firstNumber = reuse ? m_tailNumber : 0;
+    int newTailNumber = 0;
     for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
+        const bool first = node == cmark_node_first_child(doc.get());
         if (node == tail) {
             newTailOffset = offsetOfLine(utf8, start, tailLine);
             newPrefixBlocks = blocks.size();
+            newTailNumber = first ? firstNumber : 0;
         }
-        // A paragraph longer than settleLength (a flood of lines, one endless line) is cut into
-        // pieces, each parsed alone, so that at the end of a growing text only its last piece
-        // is parsed again. A soft break at a cut shows as a line break.
+        // A paragraph, quote or list longer than settleLength (a flood of lines, one endless
+        // line, quoted lines, list items) is cut into pieces, each parsed alone, so that at the
+        // end of a growing text only its last piece is parsed again.
         const int firstLine = cmark_node_get_start_line(node);
-        if (cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH && !definitions && firstLine > 0 &&
-            firstLine >= lineNumber) {
-            const qsizetype from = lineStart(firstLine);
-            const qsizetype to = lineStart(cmark_node_get_end_line(node) + 1);
+        const cmark_node_type type = cmark_node_get_type(node);
+        if ((type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_BLOCK_QUOTE ||
+             type == CMARK_NODE_LIST) &&
+            !definitions && firstLine > 0 && firstLine >= lineNumber) {
+            const qsizetype from = offsetOf(firstLine);
+            const qsizetype to = offsetOf(cmark_node_get_end_line(node) + 1);
             if (to - from > settleLength) {
-                if (const auto piece = writePieces(writer, utf8, from, to, blocks, m_fedBytes)) {
+                if (const auto piece = writePieces(writer, utf8, node, {from, firstLine}, to,
+                                                   first ? firstNumber : 0, blocks, m_fedBytes)) {
                     if (node == tail) {
                         newTailOffset = piece->start;
                         newPrefixBlocks = piece->block;
+                        newTailNumber = piece->number;
                     }
                     continue;
                 }
             }
         }
         writer.block(node, blocks, 0);
+        if (first && firstNumber > 0 && type == CMARK_NODE_LIST && !blocks.isEmpty())
+            numberFrom(blocks.last(), firstNumber);
     }
     cmark_node *last = cmark_node_last_child(doc.get());
 
@@ -776,6 +1032,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     m_reused = reuse ? prefixBlocks : 0;
     m_tailOffset = newTailOffset;
     m_prefixBlockCount = newPrefixBlocks;
+    m_tailNumber = newTailNumber;
 
     // A fenced code block at the end whose fence starts its line, after a whole opening line.
     int fenceLength = 0;

@@ -18,9 +18,11 @@
 // what follows it are parsed again. Appended text cannot change the blocks before it,
 // except through link reference definitions, whose presence forces a full parse.
 //
-// A paragraph at the end longer than settleLength bytes is cut at line starts (else after a
-// space, else anywhere) into pieces parsed alone, each but the last marked `continued`, so that
-// what a growing text costs to parse does not grow with its longest paragraph.
+// A paragraph longer than settleLength bytes is cut at line starts (else after a space, else
+// anywhere) into pieces parsed alone, each but the last marked `continued`, so that what a
+// growing text costs to parse does not grow with its longest paragraph. A long quote or list
+// is cut the same way at lines that begin the same blocks alone as in the whole (a quoted
+// line, a list item), into quotes and lists that go on in the next.
 //
 // Structure nested deeper than maxNestingDepth (quotes, lists, emphasis, links) is shown as
 // its plain text, so that nothing walking the blocks or drawing them goes deeper than that.
@@ -43,7 +45,7 @@ public:
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }
     void reset();
     // Bytes handed to the Markdown parser since this parser was made.
-    qsizetype fedBytes() const { return m_fedBytes; }
+    qsizetype fedBytesForTesting() const { return m_fedBytes; }
 
     static QList<MarkdownBlock> parseAll(const QString &text,
                                          const MarkdownInlineStyle &style = {});
@@ -86,6 +88,9 @@ private:
     qsizetype m_textLength = 0;       // its length in characters
     qsizetype m_tailOffset = 0;       // where its last top-level block begins (bytes)
     qsizetype m_prefixBlockCount = 0; // blocks made from the text before m_tailOffset
+    // The number of the first item at m_tailOffset, when it goes on with an ordered list cut
+    // there; else 0.
+    int m_tailNumber = 0;
     bool m_prefixHasDefinitions = false;
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;

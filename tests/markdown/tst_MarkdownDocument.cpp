@@ -561,9 +561,25 @@ private slots:
                                     "`code` span, then goes on for a while.\n\n")
                          .arg(i)
                          .repeated(1 + i % 5);
+        // Lines of a block that grows line by line, a few words after their marks.
+        const auto lines = [](const QString &lead, const QString &pattern) {
+            QString text = lead;
+            for (int i = 0; text.size() < length; ++i)
+                text += pattern.arg(i);
+            return text;
+        };
+        const QString words = QStringLiteral("words of line %1 that go on and on");
         QTest::newRow("1 KiB lines") << kibLines << true;
         QTest::newRow("one long line") << oneLine << true;
         QTest::newRow("prose paragraphs") << prose << false;
+        QTest::newRow("quoted lines") << lines({}, "> " + words + '\n') << true;
+        QTest::newRow("bulleted items") << lines({}, "- " + words + '\n') << true;
+        QTest::newRow("numbered items") << lines({}, "1. " + words + '\n') << true;
+        QTest::newRow("nested quotes") << lines({}, "> > " + words + '\n') << true;
+        QTest::newRow("nested lists")
+            << lines({}, "- " + words + "\n  - " + words + "\n  > " + words + '\n') << true;
+        QTest::newRow("unclosed code fence") << lines("```\n", words + '\n') << false;
+        QTest::newRow("headings") << lines({}, "## " + words + '\n') << false;
     }
 
     void aFloodCostsWhatItsLengthDoes()
@@ -584,8 +600,8 @@ private slots:
         while (doc->updatePending())
             frames.tick();
         const qsizetype bytes = flood.toUtf8().size();
-        QVERIFY2(doc->parsedBytes() <= 8 * bytes,
-                 qPrintable(QStringLiteral("%1 bytes parsed").arg(doc->parsedBytes())));
+        QVERIFY2(doc->parsedBytesForTesting() <= 8 * bytes,
+                 qPrintable(QStringLiteral("%1 bytes parsed").arg(doc->parsedBytesForTesting())));
         // The rich text is about as long as the text.
         QVERIFY2(column->handedOverLength() <= 8 * flood.size(),
                  qPrintable(
@@ -602,6 +618,16 @@ private slots:
         if (!cut)
             return;
         QVERIFY(!shown.last().continued);
+        // A list in pieces numbers its items on.
+        int number = 1;
+        for (const MarkdownBlock &block : shown) {
+            for (const MarkdownBlock &item : block.children) {
+                if (block.ordered)
+                    QCOMPARE(item.marker, QString::number(number++) + '.');
+            }
+        }
+        if (shown.first().kind != MarkdownBlock::Kind::Paragraph)
+            return;
         QString text;
         for (const MarkdownBlock &block : shown)
             text += block.plainText;

@@ -3,8 +3,13 @@
 #include "markdown/MarkdownParser.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cmark-gfm.h>
+
+#include <functional>
 
 namespace {
 
@@ -590,6 +595,93 @@ private slots:
                         QStringLiteral("seed %1, %2 chars:\n%3").arg(seed).arg(n).arg(prefix)));
             }
         }
+    }
+
+    // A paragraph long enough to be cut in pieces reads as the uncut paragraph does in the
+    // Markdown library's own parse: the same words, and markup that runs over a cut (emphasis,
+    // a link, a code span) still markup, not its marks. Lines that would begin a list, code or a
+    // quote on their own go on as they do in the whole.
+    void aParagraphInPiecesReadsAsTheUncutOne_data()
+    {
+        QTest::addColumn<QString>("even");
+        QTest::addColumn<QString>("odd");
+        QTest::newRow("emphasis over two lines") << "words before *emphasised words that"
+                                                 << "go on* and after them";
+        QTest::newRow("strong over two lines") << "words before **strong words that"
+                                               << "go on** and after them";
+        QTest::newRow("link over two lines") << "see [a link that runs"
+                                             << "over a line](https://example.com/a) here";
+        QTest::newRow("code span over two lines") << "some `code that runs"
+                                                  << "on` and text";
+        QTest::newRow("a line like a list item") << "words of a line"
+                                                 << "2. two";
+        QTest::newRow("an indented line") << "words of a line"
+                                          << "    indented words";
+        QTest::newRow("a line like a quote in a quote") << "> words of a line"
+                                                        << "> > a";
+    }
+    void aParagraphInPiecesReadsAsTheUncutOne()
+    {
+        QFETCH(QString, even);
+        QFETCH(QString, odd);
+        QString text;
+        for (int i = 0; text.size() < 3 * MarkdownParser::settleLength; ++i)
+            text += QStringLiteral("%1 %2\n%3\n").arg(i).arg(even, odd);
+        const QList<MarkdownBlock> blocks = MarkdownParser::parseAll(text);
+        QVERIFY(std::any_of(blocks.cbegin(), blocks.cend(),
+                            [](const MarkdownBlock &b) { return b.continued; }));
+
+        // The library's parse of the whole text: its words, and how many of each markup.
+        const QByteArray utf8 = text.toUtf8();
+        cmark_node *doc = cmark_parse_document(utf8.constData(), size_t(utf8.size()), 0);
+        QString words;
+        QMap<QString, int> markup;
+        cmark_iter *iter = cmark_iter_new(doc);
+        for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE;
+             event = cmark_iter_next(iter)) {
+            cmark_node *node = cmark_iter_get_node(iter);
+            if (event == CMARK_EVENT_EXIT)
+                continue;
+            switch (cmark_node_get_type(node)) {
+            case CMARK_NODE_TEXT:
+            case CMARK_NODE_CODE:
+                words += QString::fromUtf8(cmark_node_get_literal(node));
+                break;
+            case CMARK_NODE_CODE_BLOCK:
+                words += QString::fromUtf8(cmark_node_get_literal(node)) + ' ';
+                break;
+            case CMARK_NODE_SOFTBREAK:
+            case CMARK_NODE_PARAGRAPH:
+                words += ' ';
+                break;
+            default:
+                break;
+            }
+            ++markup[QString::fromUtf8(cmark_node_get_type_string(node))];
+        }
+        cmark_iter_free(iter);
+        cmark_node_free(doc);
+
+        // Ours: the words of every leaf, and the markup in the rich text.
+        QString shownWords;
+        QString html;
+        std::function<void(const QList<MarkdownBlock> &)> walk = [&](const auto &list) {
+            for (const MarkdownBlock &b : list) {
+                if (b.children.isEmpty() || b.kind == Kind::ListItem) {
+                    shownWords += b.plainText + ' ';
+                    html += b.html;
+                }
+                if (b.kind != Kind::ListItem || b.html.isEmpty())
+                    walk(b.children);
+            }
+        };
+        walk(blocks);
+        QCOMPARE(shownWords.simplified(), words.simplified());
+        QCOMPARE(html.count(QStringLiteral("<i>")), markup.value(QStringLiteral("emph")));
+        QCOMPARE(html.count(QStringLiteral("font-weight")), markup.value(QStringLiteral("strong")));
+        QCOMPARE(html.count(QStringLiteral("<a href")), markup.value(QStringLiteral("link")));
+        QCOMPARE(html.count(QStringLiteral("white-space:pre-wrap;")),
+                 markup.value(QStringLiteral("code")));
     }
 
     // Streamed in any pieces, a reply shows what it shows when parsed whole. The cases the

@@ -261,13 +261,27 @@ private slots:
     void aFloodMarkerFloodsTheAskedShapeAndNeverCompletes_data()
     {
         QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("lead");
         QTest::addColumn<QString>("piece");
-        QTest::newRow("1 KiB lines") << "#flood-lines=1" << QString(1023, 'x') + '\n';
-        QTest::newRow("one endless line") << "#FLOOD-LINE=1" << QString(1024, 'x');
+        const QString words = "a line of a flood that goes on and on, some sixty characters\n";
+        QTest::newRow("1 KiB lines") << "#flood-lines=1"
+                                     << "" << QString(1023, 'x') + '\n';
+        QTest::newRow("one endless line") << "#FLOOD-LINE=1"
+                                          << "" << QString(1024, 'x');
+        QTest::newRow("quoted lines, an event each") << "#flood-quotes=1:60"
+                                                     << ""
+                                                     << "> " + words;
+        QTest::newRow("numbered items, 1 KiB events")
+            << "#flood-numbered=1"
+            << "" << ("1. " + words).repeated(1024 / (3 + words.size()));
+        QTest::newRow("lines of an unclosed fence") << "#flood-fence=1:200"
+                                                    << "```\n"
+                                                    << words.repeated(3);
     }
     void aFloodMarkerFloodsTheAskedShapeAndNeverCompletes()
     {
         QFETCH(QString, marker);
+        QFETCH(QString, lead);
         QFETCH(QString, piece);
         StandinServer server;
         QVERIFY(server.listen());
@@ -279,10 +293,13 @@ private slots:
             int(QJsonDocument(QJsonObject{{"type", "chunk"}, {"content", piece}, {"done", false}})
                     .toJson(QJsonDocument::Compact)
                     .size());
-        const int frames = 1024 * 1024 / frameBytes;
+        const int frames = 1024 * 1024 / frameBytes + (lead.isEmpty() ? 0 : 1);
         QTRY_COMPARE(client.tokens.size(), frames);
-        QCOMPARE(chat->connection(1)->floodedBytes, qint64(frames) * frameBytes);
+        QCOMPARE(chat->connection(1)->floodedBytes,
+                 qint64(lead.isEmpty() ? frames : frames - 1) * frameBytes);
         QCOMPARE(client.folded(), QStringList{"chunk*"});
+        if (!lead.isEmpty())
+            QCOMPARE(client.events.first().value("content").toString(), lead);
         QCOMPARE(client.events.last().value("content").toString(), piece);
         TestSupport::processPendingEvents();
         QCOMPARE(client.tokens.size(), frames);

@@ -61,23 +61,68 @@ std::optional<qsizetype> longAnswerSize(const QString &prompt)
     return qMax<qsizetype>(1, kilobytes) * 1024;
 }
 
-// "#flood-lines=<MB>" or "#flood-line=<MB>" in the last user message floods that many megabytes of
-// chunks, as 1 KiB lines or as one endless line, as fast as the connection takes them, and
-// never completes: a hostile backend the client must cut.
+// "#flood-<shape>=<MB>" in the last user message floods that many megabytes of chunks of that
+// shape, as fast as the connection takes them, and never completes: a hostile backend the
+// client must cut. "lines" are 1 KiB lines, "line" one endless line; the others are lines of 60
+// characters after their marks: "quotes", "bullets", "numbered", "nested-quotes",
+// "nested-lists", "table" (rows after a header), "fence" (lines of a code block never closed),
+// "headings" and "definitions" (link reference definitions). ":<bytes>" after the megabytes
+// asks for events of about that size (at least a line each; 1 KiB unless asked).
 struct FloodAsked {
     qint64 bytes = 0;
-    bool lines = false;
+    QString lead; // sent once first
+    QString piece;
 };
 
 std::optional<FloodAsked> floodAsked(const QString &prompt)
 {
-    static const QRegularExpression marker(QStringLiteral("#flood-(lines?)=(\\d{1,4})"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression marker(
+        QStringLiteral("#flood-(lines|line|quotes|bullets|numbered|nested-quotes|nested-lists|"
+                       "table|fence|headings|definitions)=(\\d{1,4})(?::(\\d{1,5}))?"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = marker.match(prompt);
     if (!match.hasMatch())
         return std::nullopt;
-    return FloodAsked{qMax<qint64>(1, match.captured(2).toLongLong()) * 1024 * 1024,
-                      match.captured(1).compare(QLatin1String("lines"), Qt::CaseInsensitive) == 0};
+    FloodAsked asked;
+    asked.bytes = qMax<qint64>(1, match.captured(2).toLongLong()) * 1024 * 1024;
+    const QString shape = match.captured(1).toLower();
+    if (shape == QLatin1String("lines")) {
+        asked.piece = QString(1023, QLatin1Char('x')) + QLatin1Char('\n');
+        return asked;
+    }
+    if (shape == QLatin1String("line")) {
+        asked.piece = QString(1024, QLatin1Char('x'));
+        return asked;
+    }
+    const QString words =
+        QStringLiteral("a line of a flood that goes on and on, some sixty characters");
+    QString line;
+    if (shape == QLatin1String("quotes"))
+        line = QStringLiteral("> ") + words;
+    else if (shape == QLatin1String("bullets"))
+        line = QStringLiteral("- ") + words;
+    else if (shape == QLatin1String("numbered"))
+        line = QStringLiteral("1. ") + words;
+    else if (shape == QLatin1String("nested-quotes"))
+        line = QStringLiteral("> > ") + words;
+    else if (shape == QLatin1String("nested-lists"))
+        line = QStringLiteral("- ") + words + QStringLiteral("\n  - ") + words;
+    else if (shape == QLatin1String("table"))
+        line = QStringLiteral("| ") + words + QStringLiteral(" | 1 |");
+    else if (shape == QLatin1String("headings"))
+        line = QStringLiteral("## ") + words;
+    else if (shape == QLatin1String("definitions"))
+        line = QStringLiteral("[flood]: https://example.com/flood");
+    else
+        line = words;
+    line += QLatin1Char('\n');
+    if (shape == QLatin1String("table"))
+        asked.lead = QStringLiteral("| Line | Count |\n|---|---|\n");
+    else if (shape == QLatin1String("fence"))
+        asked.lead = QStringLiteral("```\n");
+    const qsizetype event = match.captured(3).isEmpty() ? 1024 : match.captured(3).toLongLong();
+    asked.piece = line.repeated(qMax<qsizetype>(1, event / line.size()));
+    return asked;
 }
 
 QString longAnswerSection(int i)
@@ -537,13 +582,13 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
 {
     using Frames = QList<QPair<QByteArray, bool>>;
     if (const std::optional<FloodAsked> asked = floodAsked(request.lastUserText)) {
-        const QString piece = asked->lines ? QString(1023, QLatin1Char('x')) + QLatin1Char('\n')
-                                           : QString(1024, QLatin1Char('x'));
-        flood(connectionId,
-              QString::fromUtf8(
-                  eventFrame(QStringLiteral("chunk"), {{QStringLiteral("content"), piece},
-                                                       {QStringLiteral("done"), false}})),
-              asked->bytes);
+        const auto chunk = [](const QString &content) {
+            return eventFrame(QStringLiteral("chunk"), {{QStringLiteral("content"), content},
+                                                        {QStringLiteral("done"), false}});
+        };
+        if (!asked->lead.isEmpty())
+            sendText(connectionId, QString::fromUtf8(chunk(asked->lead)));
+        flood(connectionId, QString::fromUtf8(chunk(asked->piece)), asked->bytes);
         return;
     }
     const bool webSearch = request.payload.value(QStringLiteral("web_search")).toBool();

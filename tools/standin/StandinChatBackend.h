@@ -17,7 +17,9 @@ class QWebSocket;
 // Faults are scripted per connection or per request, by the control calls below or by a
 // marker word ("#fault-…") in the last user message, so a person can try them by hand.
 // "#long-answer" (or "#long-answer=<KB>") asks for a long Markdown answer with sources;
-// "#flood-lines=<MB>" and "#flood-line=<MB>" flood 1 KiB lines or one endless line.
+// "#flood-<shape>=<MB>[:<bytes an event>]" floods lines of a shape: "lines" (1 KiB), "line"
+// (one endless line), "quotes", "bullets", "numbered", "nested-quotes", "nested-lists",
+// "table", "fence", "headings", "definitions".
 // A prompt of the artifact tools is answered as a tool would answer (StandinArtifactAnswers).
 class StandinChatBackend : public StandinModule {
     Q_OBJECT
