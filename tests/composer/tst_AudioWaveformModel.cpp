@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 
 class TestAudioWaveformModel : public QObject {
@@ -142,15 +143,27 @@ private slots:
     {
         ManualClock clock; // outlives the view
         TestSupport::QmlTestHost host;
-        QQuickItem *view = host.loadModuleFile(QStringLiteral("composer/AudioWaveformView.qml"),
-                                               QSize(200, 32), {{"barCount", 12}});
+        // Made hidden, so that its first ticks are on the test's clock.
+        QQuickItem *view =
+            host.loadModuleFile(QStringLiteral("composer/AudioWaveformView.qml"), QSize(200, 32),
+                                {{"barCount", 12}, {"visible", false}});
         QVERIFY2(view, qPrintable(host.lastError()));
         auto *model = view->findChild<AudioWaveformModel *>();
         QVERIFY(model);
         model->setClock(&clock);
-        QVERIFY(model->isRunning());
         const std::chrono::milliseconds tick(AudioWaveformModel::tickIntervalMs);
-        const auto bars = [view] { return TestSupport::findAll(view, "waveformBar"); };
+        // In the order of their index, whatever order the repeater made them in.
+        const auto bars = [view] {
+            QList<QQuickItem *> found = TestSupport::findAll(view, "waveformBar");
+            std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->property("index").toInt() < b->property("index").toInt();
+            });
+            return found;
+        };
+        QVERIFY(!model->isRunning());
+        QVERIFY(bars().isEmpty());
+        view->setVisible(true);
+        QVERIFY(model->isRunning());
         const auto drawsThePhase = [&](int phase) {
             const QList<QQuickItem *> shown = bars();
             if (shown.size() != 12)
@@ -165,11 +178,12 @@ private slots:
             }
             return true;
         };
-        QVERIFY(drawsThePhase(0));
+        QTRY_VERIFY(drawsThePhase(0));
         clock.advance(3 * tick);
         QCOMPARE(model->phase(), 3);
         QVERIFY(drawsThePhase(3));
-        // Left to right, centred on the view's height.
+        // Left to right, centred on the view's height, once the row has placed them.
+        QVERIFY(host.waitForSettledScene());
         const QList<QQuickItem *> shown = bars();
         for (int i = 1; i < shown.size(); ++i)
             QVERIFY(shown.at(i)->x() > shown.at(i - 1)->x());
