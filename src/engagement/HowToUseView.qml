@@ -46,6 +46,8 @@ ModalLayer {
         objectName: "howToUsePlayer"
         loops: MediaPlayer.Infinite
         videoOutput: video.videoSink
+        // Qt 6.4's media backend stops at the clip's end whatever the loop count: start over.
+        onMediaStatusChanged: if (player.mediaStatus === MediaPlayer.EndOfMedia) player.play()
         // No audio output at all: the walkthrough is silent, and a desktop without a sound
         // server has nothing to complain about.
     }

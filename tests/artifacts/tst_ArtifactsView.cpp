@@ -1112,6 +1112,41 @@ private slots:
         QVERIFY(!s.f.vm->isGenerating());
     }
 
+    // Escape while a confirmation is up cancels only it: nothing is deleted, and the history
+    // sheet under it stays until a second Escape.
+    void escapeCancelsOnlyTheConfirmation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("delete an entry") << "historyCardDelete"
+                                         << "deleteEntryDialog";
+        QTest::newRow("clear all") << "historyClearAllButton"
+                                   << "clearAllDialog";
+    }
+    void escapeCancelsOnlyTheConfirmation()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        Screen s;
+        QVERIFY(s.f.run("base64-encoder", "one"));
+        QVERIFY(s.f.run("base64-encoder", "two"));
+        QVERIFY(s.click("historyButton"));
+        QTRY_VERIFY(s.visibleOne("historyPanel"));
+        QVERIFY(s.host.waitForPopupPlaced(s.item("historyPanel")));
+        QVERIFY(s.click(button));
+        QTRY_VERIFY(s.visibleOne(dialog));
+        QVERIFY(s.host.pressKey(Qt::Key_Escape));
+        QTRY_VERIFY(!s.visible(dialog));
+        TestSupport::processPendingEvents();
+        QVERIFY(s.f.vm->showingHistory());
+        QVERIFY(s.visible("historyPanel"));
+        QCOMPARE(s.f.vm->historyItems().size(), 2);
+        QCOMPARE(findAll(s.item("historyPanel"), "historyCard").size(), 2);
+        QVERIFY(s.host.pressKey(Qt::Key_Escape));
+        QTRY_VERIFY(!s.f.vm->showingHistory());
+        QCOMPARE(s.f.vm->historyItems().size(), 2);
+    }
+
     // The screen's reusable controls take a click alone: a control under them (here a tap
     // handler that counts its taps) does not react to a click on them.
     void aControlTakesItsClickAlone_data()

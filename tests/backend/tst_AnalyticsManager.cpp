@@ -297,6 +297,36 @@ private slots:
             QCOMPARE(hostile.bodyBytesSent(), body);
     }
 
+    // An answer that trickles in keeps its transfer alive; the whole request still ends two
+    // minutes after it went out, as a failed send whose batch is kept for the next flush.
+    void aTricklingAnswerEndsAtTheWholeRequestLimit()
+    {
+        TestSupport::HostileHttpServer hostile;
+        QVERIFY(hostile.listenLocally());
+        hostile.trickleOnly = true;
+        hostile.bodyBytes = 1024;
+        ManualClock clock;
+        AnalyticsManager m(makeOptions(hostile.url("/analytics"), 1h, clock));
+        m.setCollectionEnabled(true);
+        m.logAppLaunched();
+        QSignalSpy sent(&m.client(), &AnalyticsIntakeClient::batchSent);
+        m.client().flush();
+        QTRY_COMPARE(hostile.requestCount(), 1);
+        for (int i = 0; i < 4; ++i) {
+            hostile.trickle();
+            TestSupport::processPendingEvents();
+            clock.advance(29'999ms);
+        }
+        QVERIFY(sent.isEmpty());
+        QVERIFY(m.client().isSending());
+        clock.advance(4ms);
+        QTRY_COMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().at(0).toString(), QStringLiteral("track"));
+        QCOMPARE(sent.first().at(1).toBool(), false);
+        QCOMPARE(m.client().queuedEventCount(), 1);
+        QTRY_COMPARE(hostile.closedByClient(), 1);
+    }
+
     void queueStaysWithinItsBoundThroughAFailedSend()
     {
         Fixture f;

@@ -1003,6 +1003,10 @@ Item {
         app().openChat(id.toString(QUuid::WithoutBraces));
         QTRY_VERIFY(shown("chatTitleBar"));
         CreateProjectDialogState *dialog = screen()->createProjectDialog();
+        // A draft the composer behind the dialog would send on Return.
+        const QString draft = QStringLiteral("Where to next?");
+        session()->setInputText(draft);
+        const qsizetype turns = session()->messages().size();
         session()->requestCreateProject();
         QTRY_VERIFY(shown("createProjectDialog"));
         QVERIFY(app().isLocalDialogPresented());
@@ -1013,11 +1017,22 @@ Item {
         QVERIFY(!find("projectNameField")->hasActiveFocus());
         host->typeText("xy");
         QCOMPARE(dialog->name(), QString());
-        QCOMPARE(session()->inputText(), QString());
+        QCOMPARE(session()->inputText(), draft);
         host->click(find("projectNameField"));
         QVERIFY(find("projectNameField")->hasActiveFocus());
         host->typeText("  Travel ");
         QCOMPARE(find("projectNameCounter")->property("text").toString(), QString("9/50"));
+        // Return in the field neither makes the project nor sends the draft behind the
+        // dialog; Escape does not cancel it either.
+        host->pressKey(Qt::Key_Return);
+        host->pressKey(Qt::Key_Escape);
+        TestSupport::processPendingEvents();
+        QVERIFY(shown("createProjectDialog"));
+        QCOMPARE(dialog->name(), QString("  Travel "));
+        QVERIFY(ProjectDataService::shared().loadAllProjects().isEmpty());
+        QCOMPARE(session()->messages().size(), turns);
+        QVERIFY(!session()->isStreaming());
+        QCOMPARE(session()->inputText(), draft);
         dialog->setName(QString(80, QLatin1Char('x')));
         QTRY_COMPARE(dialog->name().size(), 50);
         QCOMPARE(find("projectNameCounter")->property("text").toString(), QString("50/50"));

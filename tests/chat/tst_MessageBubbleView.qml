@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lanternfox
+import LanternfoxTest
 
 TestCase {
     id: testCase
@@ -31,7 +32,13 @@ TestCase {
     function init() {
         failOnWarning(/.?/);
         copySpy.clear();
+        settle();
         mouseMove(testCase, testCase.width - 2, testCase.height - 2);
+    }
+
+    // The pointer acts where the items lie once the scene has settled.
+    function settle() {
+        compare(SettledScene.waitFor(testCase), "");
     }
 
     function cleanup() {
@@ -42,6 +49,7 @@ TestCase {
         const bubble = createTemporaryObject(bubbleComponent, testCase, properties);
         verify(bubble);
         copySpy.target = bubble;
+        settle();
         return bubble;
     }
 
@@ -230,42 +238,39 @@ TestCase {
         compare(reply.text, "Note: Generation Failed. Please try again.");
     }
 
-    // Copy shows the checkmark and "Copied!" for 1.5 s; a second click runs the action again
-    // and the checkmark still goes with the first click's wait.
+    // Copy shows the checkmark in the brand colour and "Copied!" in place of its icon and
+    // tooltip while its confirmation is up (how long, also over a second click, is timed on a
+    // manual clock in the message list's test).
     function test_copyConfirmation() {
         const bubble = makeBubble({ role: "assistant", messageID: "a1", content: "Copy me" });
         const button = findChild(bubble, "copyButton");
+        const icon = findChild(button, "actionIcon");
+        const checkmark = findChild(button, "actionCheckmark");
         compare(button.tooltipText, "Copy");
-        verify(findChild(button, "actionIcon").visible);
-        compare(button.confirmation.duration, 1500);
-        // Far longer than the pause between the clicks below, however busy the machine.
-        button.confirmation.duration = 4000;
+        verify(icon.visible);
+        verify(!checkmark.visible);
+        // Up for longer than any run of this test.
+        button.confirmation.duration = 3600000;
 
         mouseClick(button);
         compare(copySpy.count, 1);
         verify(button.showConfirmation);
         compare(button.tooltipText, "Copied!");
-        tryVerify(() => findChild(button, "actionCheckmark").opacity === 1, 1000);
-        verify(Qt.colorEqual(findChild(button, "actionCheckmark").color, ColorResource.brandBase));
+        tryVerify(() => checkmark.opacity === 1 && !icon.visible);
+        verify(Qt.colorEqual(checkmark.color, ColorResource.brandBase));
+    }
 
-        // What is still pending at the moment the checkmark goes.
-        let pendingWhenLowered = -1;
-        button.confirmation.activeChanged.connect(() => {
-            if (!button.confirmation.active)
-                pendingWhenLowered = button.confirmation.pendingWaits;
-        });
-        verify(button.showConfirmation);
+    // Once its confirmation goes (here at once), the icon and the tooltip come back.
+    function test_copyConfirmationGoes() {
+        const bubble = makeBubble({ role: "assistant", messageID: "a1", content: "Copy me" });
+        const button = findChild(bubble, "copyButton");
+        button.confirmation.duration = 0;
         mouseClick(button);
-        compare(copySpy.count, 2);
-        compare(button.confirmation.pendingWaits, 2);
-
-        // It goes while the second click's wait is still running: the first ended it.
-        tryVerify(() => !button.showConfirmation, 10000);
-        compare(pendingWhenLowered, 1);
+        compare(copySpy.count, 1);
+        tryVerify(() => !button.showConfirmation);
         compare(button.tooltipText, "Copy");
-        tryCompare(button.confirmation, "pendingWaits", 0, 10000);
-        verify(!button.showConfirmation);
-        tryVerify(() => findChild(button, "actionIcon").opacity === 1, 1000);
+        tryVerify(() => findChild(button, "actionIcon").opacity === 1
+                        && !findChild(button, "actionCheckmark").visible);
     }
 
     // Share, edit and regenerate confirm nothing.
@@ -308,6 +313,7 @@ TestCase {
         compare(bubble.selectedPastedAttachment, null);
         tryCompare(bubble, "previewSheet", null);
 
+        settle();
         mouseClick(card);
         compare(bubble.selectedPastedAttachment.id, "p1");
         tryVerify(() => bubble.previewSheet !== null && bubble.previewSheet.visible);

@@ -1,5 +1,6 @@
 // The chat screen's message list against the stand-in backend, the real store and the real
 // application state.
+#include "ManualClock.h"
 #include "QmlTestHost.h"
 #include "Screenshot.h"
 #include "StandinChatApp.h"
@@ -13,6 +14,7 @@
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
 #include "ui/ColorResource.h"
+#include "ui/ConfirmationFlag.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,6 +79,8 @@ class TestMessageListView : public QObject {
 
     TestSupport::StandinChatApp fixture;
     StandinChatBackend *chat = nullptr;
+    // The waits of the copy buttons a test gives it: it outlives every view.
+    ManualClock clock;
     std::unique_ptr<TestSupport::QmlTestHost> host;
 
     QQuickItem *find(const QString &name) { return host->find(name); }
@@ -382,9 +386,28 @@ private slots:
         }
         QClipboard *clipboard = QGuiApplication::clipboard();
 
-        // Copy: the Markdown source.
-        clickWhenStill(part(bubbleOf(m.at(5)), "copyButton"));
+        // Copy: the Markdown source, and "Copied!" for 1.5 s after the first click, however
+        // often it is clicked meanwhile.
+        QQuickItem *copy = part(bubbleOf(m.at(5)), "copyButton");
+        QVERIFY(copy);
+        auto *confirmation = copy->property("confirmation").value<ConfirmationFlag *>();
+        QVERIFY(confirmation);
+        confirmation->setClock(&clock);
+        const auto copyText = [copy] { return copy->property("tooltipText").toString(); };
+        clickWhenStill(copy);
         QCOMPARE(clipboard->text(), reply(3));
+        QCOMPARE(copyText(), QStringLiteral("Copied!"));
+        clock.advance(std::chrono::milliseconds(1000));
+        clipboard->setText(QStringLiteral("before"));
+        clickWhenStill(copy);
+        QCOMPARE(clipboard->text(), reply(3)); // copied again
+        clock.advance(std::chrono::milliseconds(499));
+        QCOMPARE(copyText(), QStringLiteral("Copied!"));
+        clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(copyText(), QStringLiteral("Copy"));
+        clock.advance(std::chrono::milliseconds(1000)); // the second click's wait ends quietly
+        QCOMPARE(copyText(), QStringLiteral("Copy"));
+        QCOMPARE(confirmation->pendingWaits(), 0);
         // The chat opened at its end; the first turn is above it.
         turns()->setProperty("contentY", turns()->property("originY").toReal() -
                                              turns()->property("topMargin").toReal());

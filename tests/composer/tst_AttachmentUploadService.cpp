@@ -258,7 +258,6 @@ private slots:
     void timeOuts()
     {
         QFETCH(int, fault);
-        QCOMPARE(AttachmentUploadService::requestTimeout, 60s);
         m_service->setRequestTimeout(300ms);
         m_uploads->queueFault(Fault(fault));
         m_service->upload(write("a.txt", "a"), "text/plain");

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 
 class TestAudioWaveformModel : public QObject {
@@ -136,40 +137,69 @@ private slots:
         QCOMPARE(model.barOpacities(), QList<qreal>{0.95});
     }
 
-    void barsFollowTheModelInQml()
+    // The listening row's view draws one bar per step of its model, each as tall and as
+    // bright as the model says, and rolls only while shown; shown again, it starts over.
+    void theViewDrawsTheModelsBarsWhileShown()
     {
+        ManualClock clock; // outlives the view
         TestSupport::QmlTestHost host;
-        QQuickItem *root = host.loadText(
-            "import QtQuick\nimport Lanternfox\n"
-            "Row {\n"
-            "    property alias wave: model\n"
-            "    AudioWaveformModel { id: model; barCount: 12 }\n"
-            "    Repeater {\n"
-            "        model: wave.barCount\n"
-            "        Rectangle {\n"
-            "            objectName: \"bar\" + index; width: 2\n"
-            "            height: wave.barHeights[index]; opacity: wave.barOpacities[index]\n"
-            "        }\n"
-            "    }\n"
-            "}\n",
-            QSize(200, 40));
-        QVERIFY2(root, qPrintable(host.lastError()));
-        auto *model = root->property("wave").value<AudioWaveformModel *>();
+        // Made hidden, so that its first ticks are on the test's clock.
+        QQuickItem *view =
+            host.loadModuleFile(QStringLiteral("composer/AudioWaveformView.qml"), QSize(200, 32),
+                                {{"barCount", 12}, {"visible", false}});
+        QVERIFY2(view, qPrintable(host.lastError()));
+        auto *model = view->findChild<AudioWaveformModel *>();
         QVERIFY(model);
-        // Repeated bars are items of the row, not its object children.
-        auto bar = [root](int index) -> QQuickItem * {
-            for (QQuickItem *item : root->childItems()) {
-                if (item->objectName() == QStringLiteral("bar%1").arg(index))
-                    return item;
-            }
-            return nullptr;
+        model->setClock(&clock);
+        const std::chrono::milliseconds tick(AudioWaveformModel::tickIntervalMs);
+        // In the order of their index, whatever order the repeater made them in.
+        const auto bars = [view] {
+            QList<QQuickItem *> found = TestSupport::findAll(view, "waveformBar");
+            std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->property("index").toInt() < b->property("index").toInt();
+            });
+            return found;
         };
-        QVERIFY(bar(3) && bar(8));
-        QTRY_COMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 0));
-        model->advance();
-        QTRY_COMPARE(bar(3)->height(), AudioWaveformModel::barHeight(3, 1));
-        QCOMPARE(bar(3)->opacity(), 0.95);
-        QCOMPARE(bar(8)->opacity(), 0.25);
+        QVERIFY(!model->isRunning());
+        QVERIFY(bars().isEmpty());
+        view->setVisible(true);
+        QVERIFY(model->isRunning());
+        const auto drawsThePhase = [&](int phase) {
+            const QList<QQuickItem *> shown = bars();
+            if (shown.size() != 12)
+                return false;
+            for (int i = 0; i < shown.size(); ++i) {
+                const QColor colour = shown.at(i)->property("color").value<QColor>();
+                const qreal opacity = AudioWaveformModel::isBarBright(i, phase, 12) ? 0.95 : 0.25;
+                if (!qFuzzyCompare(shown.at(i)->height(),
+                                   AudioWaveformModel::barHeight(i, phase)) ||
+                    std::abs(colour.alphaF() - opacity) > 0.01)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(drawsThePhase(0));
+        clock.advance(3 * tick);
+        QCOMPARE(model->phase(), 3);
+        QVERIFY(drawsThePhase(3));
+        // Left to right, centred on the view's height, once the row has placed them.
+        QVERIFY(host.waitForSettledScene());
+        const QList<QQuickItem *> shown = bars();
+        for (int i = 1; i < shown.size(); ++i)
+            QVERIFY(shown.at(i)->x() > shown.at(i - 1)->x());
+        const QRectF first = shown.first()->mapRectToItem(view, shown.first()->boundingRect());
+        QVERIFY(std::abs(first.center().y() - view->height() / 2) <= 0.5); // to a whole pixel
+
+        view->setVisible(false);
+        QVERIFY(!model->isRunning());
+        QTRY_VERIFY(bars().isEmpty());
+        clock.advance(3 * tick);
+        QCOMPARE(model->phase(), 3);
+        view->setVisible(true);
+        QVERIFY(model->isRunning());
+        QTRY_VERIFY(drawsThePhase(0));
+        clock.advance(tick);
+        QVERIFY(drawsThePhase(1));
     }
 };
 

@@ -476,9 +476,18 @@ private slots:
         auto *player = host->root()->property("player").value<QMediaPlayer *>();
         QVERIFY(player);
         QCOMPARE(player->source(), QUrl::fromLocalFile(file.fileName()));
-        QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
         QVERIFY(!player->audioOutput()); // no sound can come out
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        // At its end the clip starts over and plays on: the position comes back from near the
+        // end to the beginning.
+        qint64 furthest = 0;
+        bool startedOver = false;
+        QObject watch; // goes with this test's locals
+        connect(player, &QMediaPlayer::positionChanged, &watch, [&](qint64 position) {
+            if (furthest > player->duration() / 2 && position < furthest / 2)
+                startedOver = true;
+            furthest = std::max(furthest, position);
+        });
         // The first step's frames reach the view, not only the player.
         auto *video = qobject_cast<QObject *>(item("howToUseVideo"));
         QVERIFY(video);
@@ -503,6 +512,9 @@ private slots:
         };
         QTRY_VERIFY(coloursInBox() > 8);
         TestSupport::saveScreenshot(host->window(), "walkthrough_software_video");
+        // A one-second clip: played through however slowly the machine decodes it.
+        QTRY_VERIFY_WITH_TIMEOUT(startedOver, 60000);
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
         HowToUseVideoCache::resetForTesting();
     }
 

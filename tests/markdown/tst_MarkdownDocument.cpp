@@ -36,26 +36,32 @@ struct PacedDocument {
     PacedDocument() { doc.setFrameSource(&frames); }
 };
 
-// An empty MarkdownView in a window whose document parses only on the test's frames.
+// A MarkdownView in a window, made with text, whose document parses only on the test's
+// frames, or, on the window's, on the frames the window draws.
 struct SteppedView {
+    enum class Frames {
+        Test,
+        Window
+    };
+
     TestSupport::QmlTestHost host;
     QQuickItem *view = nullptr;
     MarkdownDocument *doc = nullptr;
     MarkdownColumn *column = nullptr;
     ManualFrameSource frames;
 
-    bool load()
+    bool load(const QString &text = QString(), Frames pacing = Frames::Test)
     {
-        view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"\" }"),
-            QSize(600, 900));
+        view = host.loadText(QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView {}"),
+                             QSize(600, 900), {{QStringLiteral("text"), text}});
         if (!view)
             return false;
         doc = view->property("document").value<MarkdownDocument *>();
         column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
         if (!doc || !column)
             return false;
-        doc->setFrameSource(&frames);
+        if (pacing == Frames::Test)
+            doc->setFrameSource(&frames);
         return true;
     }
 };
@@ -187,17 +193,15 @@ private slots:
     void viewParsesOncePerDrawnFrame()
     {
         ManualClock clock; // outlives the view
-        TestSupport::QmlTestHost host;
-        QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"),
-            QSize(600, 900));
-        QVERIFY2(view, qPrintable(host.lastError()));
-        auto *doc = view->property("document").value<MarkdownDocument *>();
-        auto *column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
-        QVERIFY(column);
+        SteppedView stepped;
+        QVERIFY2(stepped.load(QStringLiteral("# Start"), SteppedView::Frames::Window),
+                 qPrintable(stepped.host.lastError()));
+        QQuickItem *view = stepped.view;
+        MarkdownDocument *doc = stepped.doc;
+        MarkdownColumn *column = stepped.column;
         column->setClock(&clock);
         QCOMPARE(doc->parseCount(), 1); // the text it was made with, at once
-        FrameCounter frames(host.window());
+        FrameCounter frames(stepped.host.window());
         const std::chrono::milliseconds gap(MarkdownColumn::minimumDeliveryGapMs);
 
         const QString reply = streamedReply();
@@ -241,16 +245,13 @@ private slots:
     {
         ManualClock clock; // outlives the view
         clock.setStepPerReading(std::chrono::milliseconds(MarkdownColumn::minimumDeliveryGapMs));
-        TestSupport::QmlTestHost host;
-        QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"start\" }"),
-            QSize(600, 900));
-        QVERIFY2(view, qPrintable(host.lastError()));
-        auto *doc = view->property("document").value<MarkdownDocument *>();
-        auto *column = view->findChild<MarkdownColumn *>(QStringLiteral("markdownBlockList"));
-        QVERIFY(column);
-        column->setClock(&clock);
-        FrameCounter frames(host.window());
+        SteppedView stepped;
+        QVERIFY2(stepped.load(QStringLiteral("start"), SteppedView::Frames::Window),
+                 qPrintable(stepped.host.lastError()));
+        QQuickItem *view = stepped.view;
+        MarkdownDocument *doc = stepped.doc;
+        stepped.column->setClock(&clock);
+        FrameCounter frames(stepped.host.window());
         // Read where rows are added, in the frame's polish, before anything else runs.
         QList<int> countsAtFrames{doc->blocks()->count()};
         frames.onEach([&countsAtFrames, doc] { countsAtFrames << doc->blocks()->count(); });
@@ -280,14 +281,13 @@ private slots:
     // it.
     void aViewNotShownAsksForNoFrames()
     {
-        TestSupport::QmlTestHost host;
-        QQuickItem *view = host.loadText(
-            QStringLiteral("import QtQuick\nimport Lanternfox\nMarkdownView { text: \"# Start\" }"),
-            QSize(600, 900));
-        QVERIFY2(view, qPrintable(host.lastError()));
-        auto *doc = view->property("document").value<MarkdownDocument *>();
+        SteppedView stepped;
+        QVERIFY2(stepped.load(QStringLiteral("# Start"), SteppedView::Frames::Window),
+                 qPrintable(stepped.host.lastError()));
+        QQuickItem *view = stepped.view;
+        MarkdownDocument *doc = stepped.doc;
         QCOMPARE(doc->parseCount(), 1);
-        FrameCounter frames(host.window());
+        FrameCounter frames(stepped.host.window());
 
         view->setVisible(false);
         doc->appendText(QStringLiteral("\n\nMore while hidden."));
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!FrameSource::shared()->hasPendingRequests());
         QCoreApplication::processEvents();
         QCOMPARE(doc->parseCount(), parses);
-        view->setParentItem(host.window()->contentItem());
+        view->setParentItem(stepped.host.window()->contentItem());
         QTRY_VERIFY(!doc->updatePending());
         QCOMPARE(doc->blocks()->count(), 3);
 

@@ -12,7 +12,6 @@
 #include "projects/ProjectMoveChoice.h"
 #include "projects/ProjectNaming.h"
 #include "shell/MainViewModel.h"
-#include "shell/RelativeTime.h"
 #include "store/ChatDataService.h"
 #include "store/PersistenceController.h"
 #include "store/ProjectDataService.h"
@@ -356,25 +355,6 @@ private slots:
         QCOMPARE(recorder.order, (QStringList{"selectedProjectChanged", "projectChatsChanged",
                                               "detailSearchTextChanged", "projectsChanged"}));
         QVERIFY(vm()->projectChats().isEmpty());
-    }
-
-    void relativeTime_data()
-    {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("future") << -30 << "Last message just now";
-        QTest::newRow("59 s") << 59 << "Last message just now";
-        QTest::newRow("61 s") << 61 << "Last message 1 minute ago";
-        QTest::newRow("3599 s") << 3599 << "Last message 59 minutes ago";
-        QTest::newRow("2 h 59 min") << 2 * 3600 + 59 * 60 << "Last message 2 hours ago";
-        QTest::newRow("25 h") << 25 * 3600 << "Last message 1 day ago";
-        QTest::newRow("400 days") << 400 * 86400 << "Last message 400 days ago";
-    }
-    void relativeTime()
-    {
-        QFETCH(int, seconds);
-        QFETCH(QString, expected);
-        QCOMPARE(RelativeTime::lastMessageText(base, base.addSecs(seconds)), expected);
     }
 
     void gridColumns_data()

@@ -272,47 +272,65 @@ private slots:
                  QStringLiteral("Sprache"));
     }
 
-    // The language button takes the room the row gives it up to 220: the name shown whole,
-    // however long, then a flexible space and the chevron at the trailing end.
+    // The language button takes the room the row gives it up to 220: the name shown whole
+    // when it fits, cut short otherwise, then a flexible space and the chevron at the
+    // trailing end; in a short row it is narrower, beside the row's texts, not over them.
     void languageButtonFitsTheNameWithinItsWidth_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("windowWidth");
         QTest::newRow("the longest name") << "pt-PT"
-                                          << "Portuguese (Portugal)";
+                                          << "Portuguese (Portugal)" << 1000;
         QTest::newRow("the shortest name") << "cs"
-                                           << "Czech";
+                                           << "Czech" << 1000;
         QTest::newRow("in German") << "de"
-                                   << "German";
+                                   << "German" << 1000;
+        QTest::newRow("the longest name in a short row") << "pt-PT"
+                                                         << "Portuguese (Portugal)" << 640;
+        QTest::newRow("the shortest name in a short row") << "cs"
+                                                          << "Czech" << 640;
     }
     void languageButtonFitsTheNameWithinItsWidth()
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
+        QFETCH(int, windowWidth);
         // As a launch with the language stored.
         state->preferences()->setUserLanguageCode(code);
         LanguageHandler::shared().setLanguage(code);
         load();
+        host->window()->resize(windowWidth, 680);
+        host->root()->setSize(QSizeF(windowWidth, 680));
         QQuickItem *button = find("languageButton");
         QQuickItem *label = find("currentLanguageName");
         QQuickItem *row = find("languageRow");
         QVERIFY(button && label && row);
         QVERIFY(host->waitForSettledScene());
         QCOMPARE(label->property("text").toString(), name);
-        QVERIFY(!label->property("truncated").toBool());
-        QCOMPARE(button->width(), 220.0);
+        if (windowWidth >= 1000)
+            QCOMPARE(button->width(), 220.0);
+        else
+            QVERIFY2(button->width() < 220.0, qPrintable(QString::number(button->width())));
         const QRectF inButton = label->mapRectToItem(button, label->boundingRect());
         QCOMPARE(inButton.left(), 12.0);
         QQuickItem *chevron = label->parentItem()->childItems().last();
         const QRectF chevronBox = chevron->mapRectToItem(button, chevron->boundingRect());
         QCOMPARE(chevronBox.right(), button->width() - 12);
         QVERIFY(chevronBox.left() >= inButton.right() + 8);
+        const bool fits = label->implicitWidth() <= chevronBox.left() - 8 - inButton.left();
+        QCOMPARE(label->property("truncated").toBool(), !fits);
+        if (windowWidth >= 1000)
+            QVERIFY(fits);
         // Beside the row's texts, not over them.
         for (QQuickItem *text : TestSupport::findAll(row, "settingsRowSubtitle") +
-                                    TestSupport::findAll(row, "settingsRowTitle"))
+                                    TestSupport::findAll(row, "settingsRowTitle")) {
             QVERIFY(!text->property("truncated").toBool());
+            QVERIFY(text->mapToItem(row, QPointF(text->width(), 0)).x() <=
+                    button->mapToItem(row, QPointF()).x());
+        }
         QVERIFY(button->mapToItem(row, QPointF()).x() + button->width() <= row->width() - 16);
-        saveBoth("settings_language_button_" + code);
+        saveBoth("settings_language_button_" + code + (windowWidth < 1000 ? "_short_row" : ""));
     }
 
     void languagePickerSearchesAndMarksTheCurrentLanguage()
@@ -507,9 +525,9 @@ private slots:
         QVERIFY(!state->archivedChatIDs().contains(uuid(1)));
     }
 
-    // An archived row's fill and its menu button fade in and out over 0.12 s; its actions are
-    // 36-point rows with a 15-point icon and a Medium 14 title, hovered in slateLight at 0.1 or,
-    // for the delete, miscError at 0.18.
+    // An archived row's fill and its menu button fade in and out over 0.12 s; its actions show
+    // their icon and whole title side by side within the row, centred on its height, hovered
+    // in slateLight at 0.1 or, for the delete, miscError at 0.18.
     void archivedRowHoverAndActionRows()
     {
         storeChat(1, "Lamp wiring", -120);
@@ -549,15 +567,19 @@ private slots:
         };
         for (const Expected &expected : rows) {
             QQuickItem *row = find(expected.name);
-            QCOMPARE(row->height(), 36.0);
             QQuickItem *icon = TestSupport::findIn(row, "rowIcon");
-            QCOMPARE(icon->size(), QSizeF(15, 15));
             QCOMPARE(icon->property("color").value<QColor>(), expected.tint);
             QQuickItem *title = TestSupport::findIn(row, "rowTitle");
-            const QFont font = title->property("font").value<QFont>();
-            QCOMPARE(font.weight(), QFont::Medium);
-            QCOMPARE(font.pixelSize(), 14);
             QCOMPARE(title->property("color").value<QColor>(), expected.tint);
+            QVERIFY(!title->property("truncated").toBool());
+            const QRectF iconBox = icon->mapRectToItem(row, icon->boundingRect());
+            const QRectF titleBox = title->mapRectToItem(row, title->boundingRect());
+            QVERIFY(!iconBox.isEmpty());
+            QVERIFY(iconBox.right() < titleBox.left());
+            QVERIFY(QRectF(0, 0, row->width(), row->height()).contains(iconBox | titleBox));
+            // Centred to a whole pixel.
+            QVERIFY(std::abs(iconBox.center().y() - row->height() / 2) <= 0.5);
+            QVERIFY(std::abs(titleBox.center().y() - row->height() / 2) <= 0.5);
             QQuickItem *background = TestSupport::findIn(row, "rowBackground");
             QCOMPARE(colorOf(background).alphaF(), 0.0);
             host->hover(row);

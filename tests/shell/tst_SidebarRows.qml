@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lanternfox
+import LanternfoxTest
 
 TestCase {
     id: testCase
@@ -39,11 +40,17 @@ TestCase {
 
     function init() {
         failOnWarning(/.?/);
+        settle();
         mouseMove(testCase, 390, 290);
     }
 
     function background(row) {
         return findChild(row, "rowBackground").color;
+    }
+
+    // The pointer acts where the items lie once the scene has settled.
+    function settle() {
+        compare(SettledScene.waitFor(testCase), "");
     }
 
     function test_selectedRowKeepsItsFillUnderThePointer() {
@@ -54,19 +61,21 @@ TestCase {
         // A row below, hovered first, fades its tint out while this one is hovered: once it
         // is clear, any change of this row's fill would have run its course as well.
         const other = createTemporaryObject(entryComponent, testCase, { y: 100 });
+        settle();
         mouseMove(other, 100, 17);
         verify(other.isHovered);
-        tryVerify(() => background(other).a > 0, 1000);
+        tryVerify(() => background(other).a > 0);
         mouseMove(row, 100, 17);
         verify(row.isHovered);
         verify(!other.isHovered);
-        tryVerify(() => background(other).a === 0, 1000);
+        tryVerify(() => background(other).a === 0);
         verify(Qt.colorEqual(background(row), ColorResource.brandBase));
     }
 
     function test_hoverTintAndTrailingOpacity() {
         const row = createTemporaryObject(entryComponent, testCase,
                                           { rightView: hintComponent.createObject(testCase) });
+        settle();
         const trailing = findChild(row, "rowTrailing");
         compare(trailing.opacity, 0.6);
         compare(background(row).a, 0);
@@ -74,12 +83,12 @@ TestCase {
         // The empty right part of the row answers the pointer too.
         mouseMove(row, 150, 17);
         verify(row.isHovered);
-        tryCompare(trailing, "opacity", 1, 1000);
-        tryVerify(() => Math.abs(background(row).a - 0.08 * ColorResource.slateLight.a) < 0.01, 1000);
+        tryCompare(trailing, "opacity", 1);
+        tryVerify(() => Math.abs(background(row).a - 0.08 * ColorResource.slateLight.a) < 0.01);
         mouseMove(testCase, 390, 290);
-        tryCompare(trailing, "opacity", 0.6, 1000);
+        tryCompare(trailing, "opacity", 0.6);
         row.isSelected = true;
-        tryCompare(trailing, "opacity", 1, 1000);
+        tryCompare(trailing, "opacity", 1);
     }
 
     function test_rowWithoutTrailingView() {
@@ -131,8 +140,9 @@ TestCase {
         verify(title.truncated);
         compare(title.lineCount, 1);
 
+        settle();
         mouseMove(row, 200, 15);
         verify(row.isHovered);
-        tryVerify(() => background(row).a > 0, 1000);
+        tryVerify(() => background(row).a > 0);
     }
 }

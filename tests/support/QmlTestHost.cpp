@@ -106,39 +106,37 @@ static void unsettled(QQuickItem *root, QStringList *polish, QStringList *images
     }
 }
 
-bool QmlTestHost::isSettled() const
-{
-    if (QQuickTest::qIsPolishScheduled(m_window.get()))
-        return false;
-    if (!isHoldingIncubation() && incubatingCount() > 0)
-        return false;
-    QStringList polish, images;
-    unsettled(m_window->contentItem(), &polish, &images);
-    return polish.isEmpty() && images.isEmpty();
-}
-
-QStringList QmlTestHost::unsettledParts() const
+QStringList unsettledParts(QQuickWindow *window, int incubating)
 {
     QStringList polish, images, parts;
-    unsettled(m_window->contentItem(), &polish, &images);
+    if (QQuickTest::qIsPolishScheduled(window))
+        polish << QStringLiteral("the window");
+    unsettled(window->contentItem(), &polish, &images);
     if (!polish.isEmpty())
         parts << QStringLiteral("still awaiting their polish: %1")
                      .arg(polish.join(QStringLiteral(", ")));
-    if (!isHoldingIncubation() && incubatingCount() > 0)
-        parts << QStringLiteral("%1 objects still to be built").arg(incubatingCount());
+    if (incubating > 0)
+        parts << QStringLiteral("%1 objects still to be built").arg(incubating);
     if (!images.isEmpty())
         parts << QStringLiteral("images still loading: %1").arg(images.join(QStringLiteral(", ")));
     return parts;
 }
 
-bool QmlTestHost::waitForSettledScene(Where where)
+QStringList waitUntilSettled(QQuickWindow *window, const std::function<int()> &incubating)
 {
     // Far beyond what a settling scene takes on a busy machine: only one that never settles
     // reaches it.
-    if (QTest::qWaitFor([this] { return isSettled(); }, 20000))
+    (void)QTest::qWaitFor([&] { return unsettledParts(window, incubating()).isEmpty(); }, 20000);
+    return unsettledParts(window, incubating());
+}
+
+bool QmlTestHost::waitForSettledScene(Where where)
+{
+    const QStringList parts = waitUntilSettled(
+        m_window.get(), [this] { return isHoldingIncubation() ? 0 : incubatingCount(); });
+    if (parts.isEmpty())
         return true;
-    fail(QStringLiteral("the scene never settled: %1")
-             .arg(unsettledParts().join(QStringLiteral("; "))),
+    fail(QStringLiteral("the scene never settled: %1").arg(parts.join(QStringLiteral("; "))),
          where);
     return false;
 }

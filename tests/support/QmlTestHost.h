@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <source_location>
 
@@ -114,8 +115,6 @@ private:
     bool settledPointOf(QQuickItem *item, const char *action, QPoint *point, Where where);
     bool settledPointIn(QQuickItem *item, QPointF localPoint, const char *action, QPoint *point,
                         Where where);
-    bool isSettled() const;
-    QStringList unsettledParts() const;
     bool checkPoint(QPoint point, const char *action, const QString &target, Where where);
 
     std::unique_ptr<QQmlEngine> m_engine;
@@ -131,6 +130,15 @@ private:
 QQuickItem *loadView(std::unique_ptr<QmlTestHost> &host, const QString &relativePath,
                      const QSize &size, const QVariantMap &properties = {},
                      QmlTestHost::Incubation incubation = QmlTestHost::Incubation::Window);
+
+// What keeps a window's scene from being settled, as the host's pointer helpers wait for it:
+// the window or an item awaiting its polish, objects still to be built (incubating of them)
+// and images from local files still loading. Empty once it has settled.
+QStringList unsettledParts(QQuickWindow *window, int incubating);
+// Waits until the scene has settled, or far longer than a settling scene takes on a busy
+// machine; what is still unsettled then (empty: settled). incubating counts what waits to be
+// built.
+QStringList waitUntilSettled(QQuickWindow *window, const std::function<int()> &incubating);
 
 // Items made by repeaters, loaders and list views are children in the item tree, not child
 // objects: these search that tree below root (root itself not included), depth first.

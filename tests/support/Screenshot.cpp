@@ -58,10 +58,13 @@ static QImage pictureLeavingOut(QQuickWindow *window, const QList<QQuickItem *> 
 }
 
 // What the window is still to change by itself, below object: a finite animation or a
-// transition under way, or a single-shot timer yet to fire (a tooltip's delay, the pause before a
-// fade). A change that starts later than two pictures are taken apart would pass for a still
-// picture; endless animations (a spinner's turn) and the items left out are the picture's
-// business.
+// transition under way, or a QML Timer yet to fire once (a tooltip's delay, the pause before a
+// fade). Timers of C++ objects are not seen: a QTimer or a clock's wait held by a state object
+// (a copy button's confirmation, a waveform's tick, a popover's hover pause) is no child in
+// this tree. A change such a timer or anything else starts later than two pictures are taken
+// apart passes for a still picture: a test that depends on one drives that object's clock
+// (ManualClock) or waits for the change itself. Endless animations (a spinner's turn) and the
+// items left out are the picture's business.
 static void pendingChanges(QObject *object, const QList<QQuickItem *> &moving,
                            QSet<const QObject *> &seen, QStringList *found)
 {

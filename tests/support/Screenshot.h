@@ -20,7 +20,8 @@ QString saveScreenshot(QQuickItem *item, const QString &name);
 // Waits until the window draws the same picture twice in a row, frames and time apart, so
 // that fades and colour animations have settled before a picture is taken or compared. False
 // when it is still moving after timeoutMs (a spinner never settles): check it, a picture that
-// never stands still is a failure.
+// never stands still is a failure. It sees the QML animations, transitions and timers under
+// way, not the timers of C++ objects (see Screenshot.cpp).
 bool waitForStillPicture(QQuickWindow *window, int timeoutMs = 5000);
 // The same, leaving out what the moving items draw (a square round each, wide enough for any
 // turn): the rest of the picture stands still round a spinner.

@@ -1,3 +1,4 @@
+#include "SettledScene.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -10,7 +11,11 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        qmlRegisterSingletonInstance("LanternfoxTest", 1, 0, "SettledScene", &m_settledScene);
     }
+
+private:
+    TestSupport::SettledScene m_settledScene;
 };
 
 int main(int argc, char **argv)

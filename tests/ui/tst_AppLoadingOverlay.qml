@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lanternfox
+import LanternfoxTest
 
 TestCase {
     id: testCase
@@ -42,8 +43,14 @@ TestCase {
         failOnWarning(/.?/);
     }
 
+    // The pointer acts where the items lie once the scene has settled.
+    function settle() {
+        compare(SettledScene.waitFor(testCase), "");
+    }
+
     function test_backdropSwallowsClicks() {
         const scene = createTemporaryObject(screen, testCase);
+        settle();
         compare(scene.overlay.width, testCase.width);
         compare(scene.overlay.height, testCase.height);
         mouseClick(scene, 20, 20);
@@ -56,6 +63,7 @@ TestCase {
 
     function test_withoutBackdropOnlyTheCardIsThere() {
         const scene = createTemporaryObject(screen, testCase, { withBackdrop: false });
+        settle();
         compare(scene.overlay.width, 64);
         compare(scene.overlay.height, 64);
         verify(!findChild(scene.overlay, "loadingBackdrop").visible);
@@ -81,7 +89,7 @@ TestCase {
         let overlay = createTemporaryObject(bareOverlay, testCase);
         let spinner = findChild(overlay, "loadingSpinner");
         verify(spinner.isAnimating);
-        tryVerify(() => spinner.angle > 90, 1000);
+        tryVerify(() => spinner.angle > 90);
         overlay.destroy();
         tryVerify(() => findChild(testCase, "loadingSpinner") === null);
         overlay = createTemporaryObject(bareOverlay, testCase);
@@ -103,11 +111,11 @@ TestCase {
         // the hidden one would have too.
         const witness = findChild(createTemporaryObject(bareOverlay, testCase), "loadingSpinner");
         const witnessFrom = witness.angle;
-        tryVerify(() => Math.abs(witness.angle - witnessFrom) > 30, 2000);
+        tryVerify(() => Math.abs(witness.angle - witnessFrom) > 30);
         compare(spinner.angle, stoppedAt);
         overlay.visible = true;
         verify(spinner.isAnimating);
-        tryVerify(() => spinner.angle > 90, 1000);
+        tryVerify(() => spinner.angle > 90);
     }
 
     function test_aSpinnerOutsideAWindowDoesNotTurn() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lanternfox
+import LanternfoxTest
 
 TestCase {
     id: testCase
@@ -68,7 +69,13 @@ TestCase {
         const dialog = createTemporaryObject(component, testCase);
         verify(dialog);
         cancelSpy.target = dialog;
+        settle();
         return dialog;
+    }
+
+    // The pointer acts where the items lie once the scene has settled.
+    function settle() {
+        compare(SettledScene.waitFor(testCase), "");
     }
 
     function test_backdropClickCancelsOnce() {

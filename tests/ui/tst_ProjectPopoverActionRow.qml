@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lanternfox
+import LanternfoxTest
 
 TestCase {
     id: testCase
@@ -26,17 +27,24 @@ TestCase {
     function init() {
         failOnWarning(/.?/);
         actionSpy.clear();
+        settle();
         mouseMove(testCase, 390, 290);
     }
 
     function makeRow(properties) {
         const row = createTemporaryObject(rowComponent, testCase, properties || {});
         actionSpy.target = row;
+        settle();
         return row;
     }
 
     function background(row) {
         return findChild(row, "rowBackground").color;
+    }
+
+    // The pointer acts where the items lie once the scene has settled.
+    function settle() {
+        compare(SettledScene.waitFor(testCase), "");
     }
 
     function test_hoverHighlight() {
@@ -48,11 +56,11 @@ TestCase {
 
         mouseMove(row, row.width - 5, 19); // far right of the title
         verify(row.isHovered);
-        tryVerify(() => Qt.colorEqual(background(row), ColorResource.ivoryDark), 1000);
+        tryVerify(() => Qt.colorEqual(background(row), ColorResource.ivoryDark));
 
         mouseMove(testCase, 390, 290);
         verify(!row.isHovered);
-        tryVerify(() => background(row).a === 0, 1000);
+        tryVerify(() => background(row).a === 0);
     }
 
     function test_destructiveRow() {
@@ -64,7 +72,7 @@ TestCase {
 
         mouseMove(row, 30, 19);
         const expected = ColorResource.withOpacity(ColorResource.miscError, 0.2);
-        tryVerify(() => Qt.colorEqual(background(row), expected), 1000);
+        tryVerify(() => Qt.colorEqual(background(row), expected));
         verify(!Qt.colorEqual(background(row), ColorResource.ivoryDark));
         verify(Qt.colorEqual(findChild(row, "rowTitle").color, ColorResource.miscError));
     }

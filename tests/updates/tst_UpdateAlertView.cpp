@@ -138,7 +138,7 @@ private slots:
     }
 
     // The card casts the shared card shadow (black at 40 %, 40 blur, 10 down) over its own
-    // rectangle, and its symbol is 24 points.
+    // rectangle, faded out before the edge of its picture, and its symbol is 24 points.
     void theCardCastsTheSharedShadowAndA24PointSymbol()
     {
         QVERIFY(load(false));
@@ -148,14 +148,26 @@ private slots:
         QQuickItem *shadow = shown("updateCardShadow");
         QVERIFY(card && shadow);
         QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        const QImage picture = host->window()->grabWindow();
         const QString fault = TestSupport::cardShadowFault(
-            host->window()->grabWindow(), card->mapRectToScene(card->boundingRect()), {5, 5});
+            picture, card->mapRectToScene(card->boundingRect()), {5, 5});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        // The picture reaches past the card by its margin on every side, for the blur.
-        const qreal margin = shadow->property("margin").toReal();
-        QCOMPARE(
-            QRectF(shadow->position(), shadow->size()).adjusted(margin, margin, -margin, -margin),
-            QRectF(card->position(), card->size()));
+        // The shadow's picture leaves its blur room to fade out: a point inside its edge, on
+        // each side, is the bare ground again, not a cut through the shadow.
+        const QRectF area = shadow->mapRectToScene(shadow->boundingRect());
+        const QPointF middle = area.center();
+        const qreal dpr = picture.devicePixelRatio();
+        const int bare = qGray(picture.pixel((QPointF(5, 5) * dpr).toPoint()));
+        for (const QPointF edge :
+             {QPointF(area.left() + 1, middle.y()), QPointF(area.right() - 2, middle.y()),
+              QPointF(middle.x(), area.top() + 1), QPointF(middle.x(), area.bottom() - 2)}) {
+            QVERIFY(QRectF(QPointF(), host->window()->size()).contains(edge));
+            const int depth = bare - qGray(picture.pixel((edge * dpr).toPoint()));
+            QVERIFY2(depth <= 1, qPrintable(QStringLiteral("%1 levels at (%2, %3)")
+                                                .arg(depth)
+                                                .arg(edge.x())
+                                                .arg(edge.y())));
+        }
         QCOMPARE(host->find("updateIcon")->size(), QSizeF(24, 24));
         TestSupport::saveLightAndDark(host->window(), "update_found_card", [](bool dark) {
             ColorResource::instance()->setAppearanceMode(dark ? AppearanceMode::Dark

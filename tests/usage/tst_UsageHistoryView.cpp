@@ -51,11 +51,6 @@ class TestUsageHistoryView : public QObject {
                 list.append(found->property("text").toString());
         return list;
     }
-    QPoint scenePoint(QQuickItem *target, QPointF local) const
-    {
-        return target->mapToScene(local).toPoint();
-    }
-    void moveTo(QQuickItem *target, QPointF local) { m_host->moveTo(scenePoint(target, local)); }
     // The popovers' pause runs on the page's clock.
     void rest(std::chrono::milliseconds pause =
                   std::chrono::milliseconds(UsageChartMath::hoverDelayMSecs))
@@ -198,13 +193,13 @@ private slots:
         const double w = plot->width();
         // Steady movement: every move postpones the popover.
         for (int i = 1; i <= 6; ++i) {
-            moveTo(plot, QPointF(w * i / 8, 100));
+            m_host->moveTo(plot, QPointF(w * i / 8, 100));
             rest(std::chrono::milliseconds(UsageChartMath::hoverDelayMSecs - 1));
         }
         QVERIFY(!model()->chartPopoverShown());
         QVERIFY(model()->isChartHoverPending());
         // Resting on the last bucket (14:00, now's hour).
-        moveTo(plot, QPointF(w - 2, 100));
+        m_host->moveTo(plot, QPointF(w - 2, 100));
         rest();
         QVERIFY(model()->chartPopoverShown());
         QQuickItem *popover = item(QStringLiteral("chartPopover"));
@@ -234,16 +229,16 @@ private slots:
         QQuickItem *plot = item(QStringLiteral("plotHover"));
         const double x = plot->width() - 2;
         m_host->moveTo(QPoint(5, 5));
-        moveTo(plot, QPointF(x, 100));
+        m_host->moveTo(plot, QPointF(x, 100));
         QVERIFY(!model()->isChartHoverPending());
         rest();
         QVERIFY(!model()->chartPopoverShown());
 
         const std::chrono::milliseconds almost(UsageChartMath::hoverDelayMSecs - 1);
-        moveTo(plot, QPointF(x, 120));
+        m_host->moveTo(plot, QPointF(x, 120));
         QVERIFY(model()->isChartHoverPending());
         rest(almost);
-        moveTo(plot, QPointF(x, 140));
+        m_host->moveTo(plot, QPointF(x, 140));
         rest(almost);
         QVERIFY(!model()->chartPopoverShown());
         rest(std::chrono::milliseconds(1));
@@ -273,9 +268,9 @@ Item {
         m_host->window()->requestActivate();
         QTRY_VERIFY(m_host->window()->isActive());
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        m_host->moveTo(QPoint(5, 5));                   // a move to where it is is dropped
-        moveTo(plot, QPointF(plot->width() - 10, 100)); // entering reports nothing
-        moveTo(plot, QPointF(plot->width() - 2, 100));
+        m_host->moveTo(QPoint(5, 5));                           // a move to where it is is dropped
+        m_host->moveTo(plot, QPointF(plot->width() - 10, 100)); // entering reports nothing
+        m_host->moveTo(plot, QPointF(plot->width() - 2, 100));
         // Frames go on while the clock moves in steps shorter than the pause.
         QSignalSpy frames(m_host->window(), &QQuickWindow::frameSwapped);
         for (int step = 0; step < 20 && !model()->chartPopoverShown(); ++step) {
@@ -293,19 +288,19 @@ Item {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        m_host->moveTo(QPoint(5, 5));                   // a move to where it is is dropped
-        moveTo(plot, QPointF(plot->width() - 10, 100)); // entering reports nothing
-        moveTo(plot, QPointF(plot->width() - 2, 100));
+        m_host->moveTo(QPoint(5, 5));                           // a move to where it is is dropped
+        m_host->moveTo(plot, QPointF(plot->width() - 10, 100)); // entering reports nothing
+        m_host->moveTo(plot, QPointF(plot->width() - 2, 100));
         rest();
         QVERIFY(model()->chartPopoverShown());
-        m_host->clickAt(scenePoint(plot, QPointF(plot->width() - 2, 100)));
+        m_host->clickAt(plot, QPointF(plot->width() - 2, 100));
         QVERIFY(!model()->chartPopoverShown());
         QVERIFY(!item(QStringLiteral("chartPopover"))->isVisible());
         QVERIFY(!model()->isChartHoverPending());
 
         QQuickItem *grid = item(QStringLiteral("heatmapHover"));
         const int today = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 3, 5));
-        moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
+        m_host->moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
         rest();
         QCOMPARE(model()->heatmapPopoverIndex(), today);
         m_host->clickAt(QPoint(450, 10));
@@ -342,8 +337,9 @@ Item {
         seedYear();
         load();
         QQuickItem *plot = item(QStringLiteral("plotHover"));
-        moveTo(plot, QPointF(plot->width() / 2, 100));      // entering reports nothing
-        moveTo(plot, QPointF(plot->width() / 2 + 10, 100)); // the first move starts the wait
+        m_host->moveTo(plot, QPointF(plot->width() / 2, 100)); // entering reports nothing
+        m_host->moveTo(plot,
+                       QPointF(plot->width() / 2 + 10, 100)); // the first move starts the wait
         QVERIFY(model()->isChartHoverPending());
         m_host->root()->setVisible(false); // the settings screen shows another page
         // Nothing is left pending, so no popover can come later.
@@ -357,7 +353,7 @@ Item {
         load();
         QQuickItem *grid = item(QStringLiteral("heatmapHover"));
         // 2025: 1 January is a Wednesday, so cell 0 (a Monday of 2024) is outside the year.
-        moveTo(grid, QPointF(5, 5));
+        m_host->moveTo(grid, QPointF(5, 5));
         rest();
         QCOMPARE(model()->heatmapPopoverIndex(), -1);
 
@@ -365,7 +361,7 @@ Item {
         const int december = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 12, 1));
         auto *flick = item(QStringLiteral("heatmapFlick"));
         flick->setProperty("contentX", 400);
-        moveTo(grid, QPointF((december / 7) * 15 + 5, (december % 7) * 15 + 5));
+        m_host->moveTo(grid, QPointF((december / 7) * 15 + 5, (december % 7) * 15 + 5));
         rest();
         QCOMPARE(model()->heatmapPopoverIndex(), december);
         QCOMPARE(model()->heatmapPopoverText(), QStringLiteral("Daily Queries: 0"));
@@ -374,7 +370,7 @@ Item {
         // Today, 5 March: its count.
         flick->setProperty("contentX", 0);
         const int today = 2 + QDate(2025, 1, 1).daysTo(QDate(2025, 3, 5));
-        moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
+        m_host->moveTo(grid, QPointF((today / 7) * 15 + 5, (today % 7) * 15 + 5));
         rest();
         QCOMPARE(model()->heatmapPopoverIndex(), today);
         QCOMPARE(model()->heatmapPopoverText(),
@@ -383,7 +379,7 @@ Item {
         shoot(QStringLiteral("UsageHistoryHeatmapPopover"));
 
         // Moving to the gap closes it.
-        moveTo(grid, QPointF((today / 7) * 15 + 12, (today % 7) * 15 + 5));
+        m_host->moveTo(grid, QPointF((today / 7) * 15 + 12, (today % 7) * 15 + 5));
         QCOMPARE(model()->heatmapPopoverIndex(), -1);
     }
 
