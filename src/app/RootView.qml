@@ -56,9 +56,13 @@ Item {
         onShownChanged: layer.sync()
         Component.onCompleted: layer.sync()
 
-        // Whatever the layer shows counts as an overlay of the window while it is raised.
+        // Whatever the layer shows counts as an overlay of the window while it is raised, and
+        // holds the keyboard until it starts to go.
         OverlayPresence {
             visible: layer.shown
+        }
+        KeyboardHold {
+            active: layer.shown
         }
 
         NumberAnimation {

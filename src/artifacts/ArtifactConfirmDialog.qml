@@ -2,7 +2,8 @@ import QtQuick
 import Lanternfox
 
 // A confirmation over its parent: title, message, "Cancel" and a destructive confirm button.
-// Escape and a click beside the card cancel. Texts are shown as given.
+// Escape and a click beside the card cancel. Texts are shown as given. It holds the keyboard
+// while shown and gives it back when it goes (KeyboardHold).
 Item {
     id: dialog
 
@@ -15,9 +16,11 @@ Item {
 
     anchors.fill: parent
     z: 100
-    focus: dialog.visible
-    onVisibleChanged: if (dialog.visible) dialog.forceActiveFocus()
     Keys.onEscapePressed: dialog.cancelled()
+
+    KeyboardHold {
+        active: true
+    }
 
     OverlayPresence {}
 

@@ -430,9 +430,7 @@ Rectangle {
         dim: true
         padding: 0
         visible: screen.engine.showingHistory
-        // Takes the keyboard from the editors when shown, so Escape reaches it. Escape and the
-        // panel's own buttons close it; a press on the dim area does nothing.
-        focus: true
+        // Escape and the panel's own buttons close it; a press on the dim area does nothing.
         closePolicy: Popup.CloseOnEscape
         onClosed: screen.engine.showingHistory = false
         background: null
@@ -442,6 +440,11 @@ Rectangle {
         // qmllint disable unqualified
         contentItem: Loader {
             active: historySheet.visible
+            // Takes the keyboard from the editors while shown, so Escape reaches the sheet, and
+            // gives it back to the editor that had it.
+            KeyboardHold {
+                active: true
+            }
             // Qt 6.4's qmllint does not let components use the ids around them.
             // qmllint disable unqualified
             sourceComponent: ArtifactHistoryPanel {

@@ -263,10 +263,6 @@ Item {
         visible: screen.actions.exportAlertMessage !== undefined
         title: screen.actions.exportAlertIsSuccess ? qsTr("Export Complete") : qsTr("Export Failed")
         message: screen.actions.exportAlertMessage !== undefined ? screen.actions.exportAlertMessage : ""
-        onVisibleChanged: {
-            if (exportAlert.visible)
-                exportAlert.forceActiveFocus();
-        }
         onDismiss: screen.actions.dismissExportAlert()
     }
 }

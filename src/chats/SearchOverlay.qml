@@ -8,8 +8,9 @@ import Lanternfox
 // chats in dated sections, narrowed by title as the user types. The root view creates it each
 // time it is shown and binds isPresented to the palette flag; the palette closes itself by
 // emitting dismiss(animated): true fades it out (a click on the backdrop), false closes it at
-// once (before opening a chat or starting a new one). It handles no keys of its own.
-Item {
+// once (before opening a chat or starting a new one). It handles no keys of its own; its
+// search field has the keyboard while it is shown.
+FocusScope {
     id: overlay
     objectName: "searchOverlay"
 
@@ -21,18 +22,12 @@ Item {
 
     signal dismiss(bool animated)
 
-    // Whatever had the keyboard before the palette gets it back when the palette closes.
-    property Item previousFocus: null
-
     anchors.fill: parent
-    Component.onCompleted: {
-        overlay.previousFocus = Window.activeFocusItem;
-        overlay.controller.appear();
-        searchField.forceActiveFocus();
-    }
-    onIsPresentedChanged: {
-        if (!overlay.isPresented && overlay.previousFocus)
-            overlay.previousFocus.forceActiveFocus();
+    Component.onCompleted: overlay.controller.appear()
+
+    // Whatever had the keyboard before the palette gets it back when the palette closes.
+    KeyboardHold {
+        active: overlay.isPresented
     }
 
     component SmallNewChatButton: Rectangle {
@@ -128,6 +123,7 @@ Item {
                 TextInput {
                     id: searchField
                     objectName: "searchField"
+                    focus: true
                     anchors.left: searchIcon.right
                     anchors.leftMargin: 12
                     anchors.right: parent.right

@@ -5,7 +5,8 @@ import Lanternfox
 // An alert of the composer, drawn over the whole window as the application's alert: shown
 // while `shown` is true. OK, Return and Escape emit dismissed() (OK also accepted()); with a
 // rejectText a second button dismisses only. It never hides itself: its user clears the flag
-// behind `shown`, so closing writes nothing back while that flag is being changed.
+// behind `shown`, so closing writes nothing back while that flag is being changed. The card
+// holds the keyboard while shown and gives it back to the item that had it (KeyboardHold).
 Popup {
     id: alert
 
@@ -24,12 +25,11 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: false
-    focus: true
     closePolicy: Popup.NoAutoClose
     background: null
     visible: alert.shown
 
-    // Each made afresh at every showing, so the alert takes the keys every time it shows.
+    // Each made afresh at every showing.
     Item {
         anchors.fill: parent
 
@@ -38,7 +38,6 @@ Popup {
         Loader {
             id: okLoader
             anchors.fill: parent
-            focus: active
             active: alert.shown && alert.rejectText === ""
             sourceComponent: AppAlertView {}
             Binding {
@@ -66,7 +65,6 @@ Popup {
         Loader {
             id: choiceLoader
             anchors.fill: parent
-            focus: active
             active: alert.shown && alert.rejectText !== ""
             sourceComponent: ChoiceAlert {}
             Binding {
@@ -111,8 +109,6 @@ Popup {
         signal accepted
         signal dismissed
         objectName: "appAlert"
-        focus: true
-        Component.onCompleted: forceActiveFocus()
         Keys.onEscapePressed: choice.dismissed()
         Keys.onReturnPressed: {
             choice.accepted()
@@ -121,6 +117,10 @@ Popup {
         Keys.onEnterPressed: {
             choice.accepted()
             choice.dismissed()
+        }
+
+        KeyboardHold {
+            active: true
         }
 
         Rectangle {

@@ -1,7 +1,6 @@
 #include "ComposerKeyMonitor.h"
 
 #include "ComposerController.h"
-#include "ui/OverlayChanges.h"
 #include "ui/OverlayPresence.h"
 
 #include <QKeyEvent>
@@ -19,15 +18,7 @@ QPointer<QQuickItem> &lastFieldWithTheKeyboard()
 
 } // namespace
 
-ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(parent)
-{
-    // An overlay that never held the keyboard may be the last to go: the field's turn then.
-    connect(OverlayChanges::instance(), &OverlayChanges::changed, this, [this] {
-        if (m_overlayTookFieldFocus)
-            QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,
-                                      Qt::QueuedConnection);
-    });
-}
+ComposerKeyMonitor::ComposerKeyMonitor(QQuickItem *parent) : WindowEventWatcher(parent) {}
 
 bool ComposerKeyMonitor::focusIsInOverlay() const
 {
@@ -45,9 +36,8 @@ bool ComposerKeyMonitor::focusIsInOverlay() const
 
 bool ComposerKeyMonitor::focusIsNowhere() const
 {
-    // Where the keyboard falls when the item holding it goes: the window, or a scope (the
-    // loader that made the alert, a screen) with nothing focused inside it, or only a layer
-    // on its way out (disabled or hidden).
+    // Where the keyboard falls when the item holding it goes: the window, or a scope (a screen)
+    // with nothing shown focused inside it.
     const QQuickItem *focus = watchedWindow() ? watchedWindow()->activeFocusItem() : nullptr;
     if (!focus)
         return true;
@@ -65,7 +55,6 @@ void ComposerKeyMonitor::itemChange(ItemChange change, const ItemChangeData &val
     if (change != ItemSceneChange)
         return;
     disconnect(m_focusWatch);
-    m_fieldHadFocus = m_overlayTookFieldFocus = false;
     if (value.window)
         m_focusWatch = connect(value.window, &QQuickWindow::activeFocusItemChanged, this,
                                &ComposerKeyMonitor::followFocus);
@@ -73,46 +62,15 @@ void ComposerKeyMonitor::itemChange(ItemChange change, const ItemChangeData &val
 
 void ComposerKeyMonitor::followFocus()
 {
+    // Layers give the keyboard back themselves (KeyboardHold); what is left is the handover
+    // between two composers, which no layer sees.
     QQuickWindow *window = watchedWindow();
     if (!window || !m_field)
         return;
-    if (window->activeFocusItem() == m_field) {
+    if (window->activeFocusItem() == m_field)
         lastFieldWithTheKeyboard() = m_field;
-        m_fieldHadFocus = true;
-        m_overlayTookFieldFocus = false;
-    } else if (focusIsInOverlay()) {
-        m_overlayTookFieldFocus = m_overlayTookFieldFocus || m_fieldHadFocus;
-        m_fieldHadFocus = false;
-    } else if (!window->activeFocusItem()) {
-        // Another window (a save dialog) has the keyboard for a while: this window keeps where
-        // its focus lies and gives it back on return, so nothing moved here.
-    } else if (focusIsNowhere()) {
-        // The field keeps its claim: the keyboard passes through its scope on its way into an
-        // overlay (an alert forcing it to itself).
-        // Once the overlay is gone: it may still be on its way out.
-        if (m_overlayTookFieldFocus)
-            QMetaObject::invokeMethod(this, &ComposerKeyMonitor::giveTheFieldItsFocusBack,
-                                      Qt::QueuedConnection);
-        else
-            takeOverFromAnotherComposer();
-    } else {
-        // Another control took the keyboard: it stays there.
-        m_fieldHadFocus = m_overlayTookFieldFocus = false;
-    }
-}
-
-void ComposerKeyMonitor::giveTheFieldItsFocusBack()
-{
-    if (!m_overlayTookFieldFocus || !m_field || !focusIsNowhere())
-        return;
-    if (OverlayPresence::anyShownIn(watchedWindow()))
-        return; // another overlay is still up: the draft stays out of reach under it
-    m_overlayTookFieldFocus = false;
-    if (isVisible() && m_field->isVisible() && m_field->isEnabled()) {
-        m_field->forceActiveFocus();
-        // Also while another window has the keyboard, when the window tells no change.
-        m_fieldHadFocus = true;
-    }
+    else if (window->activeFocusItem() && !focusIsInOverlay() && focusIsNowhere())
+        takeOverFromAnotherComposer();
 }
 
 void ComposerKeyMonitor::takeOverFromAnotherComposer()

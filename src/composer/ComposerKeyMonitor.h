@@ -13,9 +13,8 @@ class ComposerController;
 // composer, it acts only while the composer is shown (effectively visible) and stands aside
 // while any alert, dialog, sheet or card is shown over the window (OverlayPresence), whatever
 // layer draws it, or while the popup layer holds the focus; the application state's overlays
-// are the controller's to check. An overlay that took the keyboard from the field and left it
-// nowhere gives it back once the last overlay has gone, so what is typed next lands in the
-// draft again; so does a composer shown in place of another whose field had it.
+// are the controller's to check. Every layer gives the keyboard back itself (KeyboardHold); a
+// composer shown in place of another whose field had it takes it over.
 class ComposerKeyMonitor : public WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
@@ -26,7 +25,7 @@ class ComposerKeyMonitor : public WindowEventWatcher {
     Q_PROPERTY(bool composing MEMBER m_composing NOTIFY composingChanged)
     // The window's popup layer (Overlay.overlay): focus inside it belongs to an overlay.
     Q_PROPERTY(QQuickItem *overlayLayer MEMBER m_overlayLayer NOTIFY overlayLayerChanged)
-    // The composer's text field, which gets the keyboard back after an overlay.
+    // The composer's text field, which takes the keyboard over from another composer's.
     Q_PROPERTY(QQuickItem *field MEMBER m_field NOTIFY fieldChanged)
 
 public:
@@ -47,7 +46,6 @@ private:
     bool focusIsInOverlay() const;
     bool focusIsNowhere() const;
     void followFocus();
-    void giveTheFieldItsFocusBack();
     // Another composer's field had the keyboard and went (hidden, disabled): this one takes it.
     void takeOverFromAnotherComposer();
 
@@ -55,9 +53,6 @@ private:
     QPointer<QQuickItem> m_overlayLayer;
     QPointer<QQuickItem> m_field;
     QMetaObject::Connection m_focusWatch;
-    // The field had the keyboard last, and an overlay has it now.
-    bool m_fieldHadFocus = false;
-    bool m_overlayTookFieldFocus = false;
     bool m_fieldEnabled = true;
     bool m_composing = false;
 };

@@ -320,7 +320,5 @@ Item {
         objectName: "pastedTextPreview"
         attachment: composer.selectedPastedAttachment
         onDismiss: composer.selectedPastedAttachment = undefined
-        // The sheet held the keyboard; typing goes back to the field.
-        onClosed: if (field.enabled) field.forceActiveFocus()
     }
 }

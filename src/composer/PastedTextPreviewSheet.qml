@@ -4,7 +4,8 @@ import Lanternfox
 
 // The full text of one pasted text over the window: a header with the title and counts line,
 // then the text. Shown while attachment is set; the close button emits dismiss() and the owner
-// clears its selection. Nothing else closes it.
+// clears its selection. Nothing else closes it. It holds the keyboard while shown and gives it
+// back to the item that had it when it goes (KeyboardHold).
 Popup {
     id: sheet
 
@@ -22,7 +23,6 @@ Popup {
     width: Math.max(500, Math.min(650, parent ? parent.width : 650))
     height: Math.max(350, Math.min(500, parent ? parent.height : 500))
     modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     padding: 0
     visible: sheet.hasAttachment
@@ -39,6 +39,10 @@ Popup {
     Item {
         anchors.fill: parent
         clip: true
+
+        KeyboardHold {
+            active: true
+        }
 
         OverlayPresence {}
 

@@ -4,7 +4,9 @@ import Lanternfox
 // The one application-wide alert: a modal card with a title, a message and "OK" (or another
 // dismissing title) over the whole window, and a second choice when one is given. Texts are
 // shown as given (look them up before). OK, Return and Escape emit dismiss; the rest of the
-// window takes no input meanwhile.
+// window takes no input meanwhile. It holds the keyboard while shown and enabled, and when it
+// goes (hidden, disabled, unloaded or its popup closed) gives it back to the item that had it
+// (KeyboardHold), whatever wraps it.
 Item {
     id: alert
     objectName: "appAlert"
@@ -19,11 +21,13 @@ Item {
     signal other
 
     anchors.fill: parent
-    focus: true
-    Component.onCompleted: alert.forceActiveFocus()
     Keys.onEscapePressed: alert.dismiss()
     Keys.onReturnPressed: alert.dismiss()
     Keys.onEnterPressed: alert.dismiss()
+
+    KeyboardHold {
+        active: true
+    }
 
     OverlayPresence {}
 

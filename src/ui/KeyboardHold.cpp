@@ -28,6 +28,16 @@ bool within(const QQuickItem *outer, const QQuickItem *item)
     return outer && item && (outer == item || outer->isAncestorOf(item));
 }
 
+// The layer left its window by itself or inside a popup that closed (a popup takes its item
+// out of the window as it closes), not with a screen or a window that went.
+bool leftAlone(const QQuickItem *layer)
+{
+    const QQuickItem *top = layer;
+    while (top->parentItem())
+        top = top->parentItem();
+    return top == layer || top->inherits("QQuickPopupItem");
+}
+
 } // namespace
 
 KeyboardHold::KeyboardHold(QQuickItem *parent) : QQuickItem(parent)
@@ -95,6 +105,12 @@ void KeyboardHold::take()
         m_layer = layer;
         m_before.clear();
         QQuickItem *before = focusedIn(window);
+        for (const KeyboardHold *other : std::as_const(holdsTaken())) {
+            // A layer inside this one took it first: where that one goes back to is this
+            // one's too.
+            if (within(layer, before) && within(layer, other->m_layer) && other->holds(before))
+                m_before = other->m_before;
+        }
         if (before && !within(layer, before)) {
             m_before.append(before);
             // Taken from another layer: where that one goes back to comes next.
@@ -106,7 +122,8 @@ void KeyboardHold::take()
         m_holding = true;
         holdsTaken().append(this);
     }
-    if (!layer->hasActiveFocus())
+    // A field inside the layer that has it keeps it.
+    if (!within(layer, focusedIn(window)))
         layer->forceActiveFocus();
 }
 
@@ -120,9 +137,9 @@ void KeyboardHold::release()
     QQuickWindow *window = m_window;
     QQuickItem *layer = m_layer;
     // Taken out of its window with its parent (the window closing, the screen holding it
-    // unloaded): nothing is left to type into. Taken out alone (a loader unloading it), it
-    // gives the keyboard back.
-    if (!window || !layer || (layer->window() != window && layer->parentItem()))
+    // unloaded): nothing is left to type into. Taken out alone (a loader unloading it, a popup
+    // closing), it gives the keyboard back.
+    if (!window || !layer || (layer->window() != window && !leftAlone(layer)))
         return;
     if (layer->window() == window) {
         // A layer that went keeps nothing: what is typed next reaches no hidden field, and a

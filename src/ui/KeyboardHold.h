@@ -12,8 +12,9 @@ class QQuickWindow;
 // longer active, hidden, disabled or dismantled) the keyboard goes back to the item that held
 // it before the layer came, if that item is still shown and enabled and the keyboard has not
 // gone elsewhere meanwhile (an action of the layer moved it, another layer took it). A layer
-// over another layer also remembers what the one beneath took the keyboard from, so layers
-// closing in any order leave it where it was. Draws nothing. Main thread only.
+// over another layer also remembers what the one beneath took the keyboard from, and a layer
+// around one that took it first takes over where that one gives it back, so layers closing in
+// any order leave it where it was. Draws nothing. Main thread only.
 class KeyboardHold : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

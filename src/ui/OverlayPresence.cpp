@@ -1,7 +1,5 @@
 #include "OverlayPresence.h"
 
-#include "OverlayChanges.h"
-
 #include <QList>
 #include <QQuickWindow>
 
@@ -23,15 +21,6 @@ OverlayPresence::OverlayPresence(QQuickItem *parent) : QQuickItem(parent)
 OverlayPresence::~OverlayPresence()
 {
     presences().removeOne(this);
-    emit OverlayChanges::instance()->changed();
-}
-
-void OverlayPresence::itemChange(ItemChange change, const ItemChangeData &value)
-{
-    QQuickItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged || change == ItemSceneChange ||
-        change == ItemParentHasChanged)
-        emit OverlayChanges::instance()->changed();
 }
 
 bool OverlayPresence::isShownIn(const QQuickWindow *window) const

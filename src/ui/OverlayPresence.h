@@ -8,8 +8,8 @@ class QQuickWindow;
 // Placed in an alert, dialog, sheet or card (the shared frames carry one), it marks its
 // parent as an overlay of its window while it is shown: visible along its parents. Rules that
 // watch the whole window (the composer's keys) ask here, so an overlay counts whatever layer
-// it is drawn in, without a list of overlays anyone must keep; OverlayChanges tells when one
-// comes or goes. It draws nothing and takes no room. Main thread only.
+// it is drawn in, without a list of overlays anyone must keep. It draws nothing and takes no
+// room. Main thread only.
 class OverlayPresence : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -22,9 +22,6 @@ public:
     static bool anyShownIn(const QQuickWindow *window);
     // The item lies inside an overlay shown in its window (the overlay itself included).
     static bool isInsideShownOverlay(const QQuickItem *item);
-
-protected:
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     bool isShownIn(const QQuickWindow *window) const;

@@ -577,8 +577,7 @@ private slots:
 
     // Each card takes the keyboard from the composer and gives it back as it goes: what is
     // typed while it fades out and after lands in the draft. So it does when another overlay
-    // closes before the card (an alert that held the keyboard) or after it (the window's
-    // loader, which never held it).
+    // closes before the card (an alert) or after it (the window's loader).
     void theComposerHasTheKeyboardBackAfterEachCard_data()
     {
         QTest::addColumn<QString>("card");
@@ -663,6 +662,70 @@ private slots:
         QVERIFY(field->hasActiveFocus());
         QVERIFY(host->typeText(QStringLiteral("!")));
         QCOMPARE(draft(), typed + "!");
+    }
+
+    // A window layer over a field of a screen without the composer holds the keyboard, so
+    // typing reaches nothing behind it; once it has gone, the field that had the keyboard
+    // types on.
+    void aWindowLayerGivesTheKeyboardBackOnEveryScreen_data()
+    {
+        QTest::addColumn<AppScreen::Value>("screen");
+        QTest::addColumn<QString>("box"); // what is clicked to type into
+        QTest::addColumn<QString>("layer");
+        QTest::newRow("chats search, alert") << AppScreen::Chats << "searchField"
+                                             << "alertLayer";
+        QTest::newRow("chats search, search palette") << AppScreen::Chats << "searchField"
+                                                      << "searchLayer";
+        QTest::newRow("code tool input, alert") << AppScreen::Artifacts << "inputEditor"
+                                                << "alertLayer";
+        QTest::newRow("image prompt, alert") << AppScreen::ImageGeneration << "promptBox"
+                                             << "alertLayer";
+        QTest::newRow("image prompt, the window's loader")
+            << AppScreen::ImageGeneration << "promptBox"
+            << "loaderLayer";
+    }
+    void aWindowLayerGivesTheKeyboardBackOnEveryScreen()
+    {
+        QFETCH(AppScreen::Value, screen);
+        QFETCH(QString, box);
+        QFETCH(QString, layer);
+        QVERIFY(load(2));
+        main->setCurrentScreen(screen);
+        QQuickItem *target = nullptr;
+        QTRY_VERIFY((target = TestSupport::findIn(currentScreenView(), box)) &&
+                    target->isVisible());
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(host->click(target));
+        QQuickItem *typed = host->window()->activeFocusItem();
+        QVERIFY(typed);
+        const auto text = [typed] { return typed->property("text").toString(); };
+        QVERIFY(host->typeText(QStringLiteral("ab")));
+        QVERIFY(text().contains(QStringLiteral("ab")));
+        const QString before = text();
+
+        if (layer == "alertLayer")
+            main->presentAlert(QStringLiteral("Couldn't Save"), QStringLiteral("No room."));
+        else if (layer == "searchLayer")
+            ctrl(Qt::Key_K);
+        else
+            main->setShowAppLoader(true);
+        QTRY_VERIFY(layerItem(layer));
+        QVERIFY(host->waitForSettledScene());
+        QVERIFY(!typed->hasActiveFocus());
+        QVERIFY(host->typeText(QStringLiteral("z")));
+        QCOMPARE(text(), before);
+
+        if (layer == "alertLayer")
+            QVERIFY(host->pressKey(Qt::Key_Return));
+        else if (layer == "searchLayer")
+            ctrl(Qt::Key_K);
+        else
+            main->setShowAppLoader(false);
+        QTRY_VERIFY(!layerItem(layer));
+        TestSupport::processPendingEvents();
+        QVERIFY(typed->hasActiveFocus());
+        QVERIFY(host->typeText(QStringLiteral("c")));
+        QVERIFY(text().contains(QStringLiteral("abc")));
     }
 
     void welcomeContinueRecordsTheAcknowledgement()

@@ -1073,7 +1073,8 @@ private slots:
     }
 
     // While an overlay covering the screen is up, it counts as one for the window's own key
-    // rules, and typing reaches nothing behind it.
+    // rules, and typing reaches nothing behind it; once it has gone (the delete dialog first,
+    // then its sheet), the input editor that had the keyboard types again.
     void anOverlayTakesTheKeys_data()
     {
         QTest::addColumn<QString>("overlay");
@@ -1110,6 +1111,24 @@ private slots:
         QVERIFY(s.host.pressKey(Qt::Key_Backspace));
         QCOMPARE(s.f.vm->inputText(), before);
         QVERIFY(!s.f.vm->isGenerating());
+
+        if (overlay == "alert") {
+            QVERIFY(s.click("alertOkButton"));
+            QTRY_VERIFY(!s.f.vm->showAlert());
+        } else {
+            if (overlay == "confirm") {
+                QVERIFY(s.host.pressKey(Qt::Key_Escape));
+                QTRY_VERIFY(!s.visible("deleteEntryDialog"));
+                QVERIFY(s.f.vm->showingHistory());
+            }
+            QVERIFY(s.host.pressKey(Qt::Key_Escape));
+            QTRY_VERIFY(!s.f.vm->showingHistory());
+        }
+        QVERIFY(s.host.waitForSettledScene());
+        QVERIFY(s.textArea()->hasActiveFocus());
+        QVERIFY(s.host.typeText("!"));
+        QCOMPARE(s.f.vm->inputText().size(), before.size() + 1);
+        QVERIFY(s.f.vm->inputText().contains(u'!'));
     }
 
     // Escape while a confirmation is up cancels only it: nothing is deleted, and the history

@@ -829,8 +829,9 @@ private slots:
     }
 
     // A row's menu holds the keyboard while it is open, so Escape reaches it; once it has gone
-    // (Escape, a click beside it, or the dialog one of its entries opened, cancelled), the
-    // search field that had the keyboard has it again.
+    // (Escape, a click beside it, the dialog one of its entries opened, cancelled, or the
+    // alert an export raised, confirmed by OK or Return), the search field that had the
+    // keyboard has it again.
     void aRowMenuGivesTheKeyboardBack_data()
     {
         QTest::addColumn<QString>("entry");   // the one chosen, if any
@@ -843,11 +844,19 @@ private slots:
                                          << "chatMoveProjectDialog";
         QTest::newRow("delete, cancelled") << "deleteEntry"
                                            << "chatDeleteConfirmationDialog";
+        QTest::newRow("export, OK") << "exportEntry Markdown"
+                                    << "exportAlert";
+        QTest::newRow("export, Return") << "exportEntry Plain Text"
+                                        << "exportAlert";
     }
     void aRowMenuGivesTheKeyboardBack()
     {
         QFETCH(QString, entry);
         QFETCH(QString, leaving);
+        QTemporaryDir folder;
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
         storeChat("First", QDateTime::currentDateTime());
         QVERIFY(load());
         QQuickItem *search = find("searchField");
@@ -876,7 +885,14 @@ private slots:
             QTRY_VERIFY(shown(leaving));
             QVERIFY(host->waitForSettledScene());
             QVERIFY(!actions->isVisible());
-            QVERIFY(host->click(TestSupport::findIn(find(leaving), "dialogCloseButton")));
+            host->typeText("z");
+            QCOMPARE(search->property("text").toString(), QString("Fi"));
+            if (QTest::currentDataTag() == QByteArray("export, Return"))
+                QVERIFY(host->pressKey(Qt::Key_Return));
+            else if (leaving == "exportAlert")
+                QVERIFY(host->click(TestSupport::findIn(find(leaving), "alertOkButton")));
+            else
+                QVERIFY(host->click(TestSupport::findIn(find(leaving), "dialogCloseButton")));
             QTRY_VERIFY(!shown(leaving));
         }
         QVERIFY(host->waitForSettledScene());

@@ -594,26 +594,37 @@ private slots:
         QCOMPARE(otherText(), QString("\n\n"));
     }
 
-    // An alert that takes the keyboard from the field gives it back when it goes, so the next
-    // letters land in the draft. The keyboard is not pulled into the field when the field did
-    // not have it before, nor away from where the alert's action put it.
-    void theFieldGetsTheKeyboardBackAfterAnAlert_data()
+    // A layer over the panel (an alert loaded beside it, the composer's own alert, the
+    // pasted-text sheet) takes the keyboard and gives it back when it goes to whatever had it,
+    // the field or another text, so the next letters land there; not away from where the
+    // layer's action put it.
+    void aLayerGivesTheKeyboardBackToWhatHadIt_data()
     {
-        QTest::addColumn<bool>("fieldFirst");    // the field had the keyboard before the alert
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<bool>("fieldFirst");    // the field had the keyboard before the layer
         QTest::addColumn<bool>("actionMovesIt"); // dismissing gives the other text the keyboard
-        QTest::addColumn<QString>("typedInto");  // field, elsewhere or nothing
         QTest::addColumn<bool>("behindADialog"); // another window has the keyboard meanwhile
-        QTest::newRow("from the field") << true << false << "field" << false;
-        QTest::newRow("from the field, behind a save dialog") << true << false << "field" << true;
-        QTest::newRow("from another text") << false << false << "nothing" << false;
-        QTest::newRow("moved by the alert's action") << true << true << "elsewhere" << false;
+        QTest::newRow("alert, from the field") << "alert" << true << false << false;
+        QTest::newRow("alert, from the field, behind a save dialog")
+            << "alert" << true << false << true;
+        QTest::newRow("alert, from another text") << "alert" << false << false << false;
+        QTest::newRow("alert, moved by its action") << "alert" << true << true << false;
+        QTest::newRow("composer alert, from the field") << "composer" << true << false << false;
+        QTest::newRow("composer alert, from another text") << "composer" << false << false << false;
+        QTest::newRow("pasted-text sheet, from the field") << "sheet" << true << false << false;
+        QTest::newRow("pasted-text sheet, from another text") << "sheet" << false << false << false;
     }
-    void theFieldGetsTheKeyboardBackAfterAnAlert()
+    void aLayerGivesTheKeyboardBackToWhatHadIt()
     {
+        QFETCH(QString, layer);
         QFETCH(bool, fieldFirst);
         QFETCH(bool, actionMovesIt);
-        QFETCH(QString, typedInto);
         QFETCH(bool, behindADialog);
+        const bool typedIntoField = fieldFirst && !actionMovesIt;
+        if (layer == "sheet") {
+            m_vm->handlePastedText("a paste\n" + QString(300, 'a'));
+            QTRY_COMPARE(m_vm->pastedTextAttachments().size(), 1);
+        }
         TestSupport::ComposerPanelHost host;
         QVERIFY2(host.loadPanel(
                      m_vm.get(), m_network.get(), m_main.get(), "y: 290; width: 640",
@@ -643,26 +654,39 @@ private slots:
             dialog.requestActivate();
             QTRY_COMPARE(QGuiApplication::focusWindow(), &dialog);
         }
-        loader->setProperty("moveFocus", actionMovesIt);
-        loader->setProperty("active", true);
+        QObject *sheet = host.find<QObject>("pastedTextPreview");
+        if (layer == "alert") {
+            loader->setProperty("moveFocus", actionMovesIt);
+            loader->setProperty("active", true);
+        } else if (layer == "composer") {
+            host.controller()->setShowPasteTooLargeAlert(true);
+        } else {
+            QVERIFY(host.click(TestSupport::findAll(host.panel(), "cardBody").value(0)));
+            QTRY_VERIFY(sheet->property("opened").toBool());
+        }
         if (behindADialog) {
             dialog.hide();
             host.window()->requestActivate();
             QTRY_COMPARE(QGuiApplication::focusWindow(), host.window());
         }
-        QTRY_VERIFY(!field->hasActiveFocus() && !elsewhere->hasActiveFocus()); // the alert's
-        QVERIFY(host.pressKey(Qt::Key_Return));                                // OK
-        QVERIFY(!loader->property("active").toBool());
-        if (typedInto == "field")
-            QTRY_VERIFY(field->hasActiveFocus());
-        TestSupport::processPendingEvents(); // a hand-back, had it been due, has run
-        QCOMPARE(field->hasActiveFocus(), typedInto == "field");
-        QCOMPARE(elsewhere->hasActiveFocus(), typedInto == "elsewhere");
+        QTRY_VERIFY(!field->hasActiveFocus() && !elsewhere->hasActiveFocus());
+        QVERIFY(host.typeText("x")); // reaches nothing behind the layer
+        if (layer == "sheet") {
+            QVERIFY(host.click(sheet->findChild<QQuickItem *>("closeButton")));
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+        } else {
+            QVERIFY(host.pressKey(Qt::Key_Return)); // OK
+            QVERIFY(!loader->property("active").toBool());
+            QVERIFY(!host.controller()->showPasteTooLargeAlert());
+        }
+        TestSupport::processPendingEvents();
+        QCOMPARE(field->hasActiveFocus(), typedIntoField);
+        QCOMPARE(elsewhere->hasActiveFocus(), !typedIntoField);
 
         QVERIFY(host.typeText(" more"));
-        QCOMPARE(input(), typedInto == "field" ? QString("Draft more") : QString("Draft"));
+        QCOMPARE(input(), typedIntoField ? QString("Draft more") : QString("Draft"));
         QCOMPARE(elsewhere->property("text").toString(),
-                 typedInto == "elsewhere" ? QString(" more") : QString());
+                 typedIntoField ? QString() : QString(" more"));
         QVERIFY(chat()->requests().isEmpty());
     }
 

@@ -1295,13 +1295,16 @@ private slots:
         QCOMPARE(m_state->imageGenerationPrompt(), promptBefore);
     }
 
-    // While an overlay is up, typed keys go to it, never into the prompt box hidden under it.
+    // While an overlay is up, typed keys go to it, never into the prompt box hidden under it;
+    // once it has gone, the prompt box that had the keyboard types again.
     void anOverlayTakesTheKeys_data()
     {
         QTest::addColumn<QString>("overlay");
         QTest::newRow("reference preview") << "preview";
         QTest::newRow("viewer") << "viewer";
         QTest::newRow("download loader") << "loader";
+        QTest::newRow("error alert") << "error";
+        QTest::newRow("download alert") << "downloaded";
     }
     void anOverlayTakesTheKeys()
     {
@@ -1318,17 +1321,35 @@ private slots:
             m_state->setImageGenerationShowingReferencePreview(true);
         } else if (overlay == "viewer") {
             m_controller->gallery()->openOutput(ImageGenerationState::uuidText(stored.id));
-        } else {
+        } else if (overlay == "loader") {
             m_state->setImageGenerationIsDownloading(true);
+        } else if (overlay == "error") {
+            m_state->setImageGenerationError(QStringLiteral("Something went wrong."));
+        } else {
+            m_state->setImageGenerationDownloadSuccessMessage(QStringLiteral("Saved."));
         }
         QVERIFY(m_host->waitForSettledScene());
         // It counts as an overlay, so the window's own key rules stand aside too.
         QVERIFY(OverlayPresence::anyShownIn(m_host->window()));
         QVERIFY(m_host->typeText(" in a hat"));
         QVERIFY(m_host->pressKey(Qt::Key_Backspace));
-        QVERIFY(m_host->pressKey(Qt::Key_Return));
+        if (overlay != "error" && overlay != "downloaded")
+            QVERIFY(m_host->pressKey(Qt::Key_Return));
         QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A fox"));
         QVERIFY(m_images->generateRequests().isEmpty());
+
+        if (overlay == "preview")
+            m_state->setImageGenerationShowingReferencePreview(false);
+        else if (overlay == "viewer")
+            m_controller->gallery()->closeOutput();
+        else if (overlay == "loader")
+            m_state->setImageGenerationIsDownloading(false);
+        else
+            QVERIFY(m_host->click(item("alertOkButton")));
+        QTRY_VERIFY(!OverlayPresence::anyShownIn(m_host->window()));
+        QVERIFY(m_host->waitForSettledScene());
+        QVERIFY(m_host->typeText(" in a hat"));
+        QCOMPARE(m_state->imageGenerationPrompt(), QStringLiteral("A fox in a hat"));
     }
 
     // The field is a line high while empty; the whole box takes the click.

@@ -895,8 +895,9 @@ private slots:
     }
 
     // A menu of the grid or a project's page holds the keyboard while it is open; once it has
-    // gone (Escape, a click beside it, or the dialog one of its entries opened, cancelled),
-    // the search field that had the keyboard has it again.
+    // gone (Escape, a click beside it, the dialog one of its entries opened, cancelled, or
+    // the alert an export raised, confirmed), the search field that had the keyboard has it
+    // again.
     void aMenuGivesTheKeyboardBack_data()
     {
         QTest::addColumn<QString>("button");  // the menu's
@@ -939,6 +940,10 @@ private slots:
                                       << "rowDeleteAction"
                                       << "projectChatDeleteDialog"
                                       << "dialogCloseButton";
+        QTest::newRow("chat: export, its alert") << "chatRowMoreButton"
+                                                 << "rowExportMarkdown"
+                                                 << "appAlert"
+                                                 << "alertOkButton";
     }
     void aMenuGivesTheKeyboardBack()
     {
@@ -946,6 +951,10 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, leaving);
         QFETCH(QString, close);
+        QTemporaryDir folder;
+        auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
+        dialog->folder = folder.path();
+        SaveDialogService::setShared(dialog);
         const QUuid alpha = ProjectDataService::shared().createProject("Alpha");
         const QUuid chat = storeChat("Talk", alpha, 1);
         QVERIFY(load());
@@ -977,11 +986,18 @@ private slots:
         } else if (leaving == "click") {
             QVERIFY(host->click(find("chatCount")));
         } else {
+            // A row's alert is its own; the dialogs are the page's.
+            const auto layer = [&] {
+                QQuickItem *own = owner ? owner->findChild<QQuickItem *>(leaving) : nullptr;
+                return own ? own : find(leaving);
+            };
             QVERIFY(host->click(chosen));
-            QTRY_VERIFY(shown(leaving));
+            QTRY_VERIFY(layer() && layer()->isVisible());
             QVERIFY(host->waitForSettledScene());
-            QVERIFY(host->click(TestSupport::findIn(find(leaving), close)));
-            QTRY_VERIFY(!shown(leaving));
+            host->typeText("z");
+            QCOMPARE(search->property("text").toString(), QString("A"));
+            QVERIFY(host->click(TestSupport::findIn(layer(), close)));
+            QTRY_VERIFY(!layer() || !layer()->isVisible());
         }
         QTRY_VERIFY(!chosen->isVisible());
         QVERIFY(host->waitForSettledScene());

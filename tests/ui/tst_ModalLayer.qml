@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Lanternfox
 
@@ -29,6 +30,23 @@ TestCase {
     ModalLayer {
         id: upper
     }
+    // A layer inside another, and one inside a popup.
+    ModalLayer {
+        id: outer
+        ModalLayer {
+            id: inner
+        }
+    }
+    Popup {
+        id: popup
+        width: 100
+        height: 100
+        Item {
+            KeyboardHold {
+                active: true
+            }
+        }
+    }
     Component {
         id: madeLayer
         ModalLayer {
@@ -40,6 +58,9 @@ TestCase {
         failOnWarning(/.?/);
         lower.shown = false;
         upper.shown = false;
+        outer.shown = false;
+        inner.shown = false;
+        popup.close();
         field.text = "";
         other.text = "";
         field.forceActiveFocus();
@@ -92,5 +113,35 @@ TestCase {
         keyClick(Qt.Key_B);
         compare(other.text, "b");
         compare(field.text, "a");
+    }
+
+    // A layer around one that took the keyboard first gives it back where that one would; a
+    // layer inside a popup gives it back as the popup closes.
+    function test_aLayerInsideAnotherOrAPopupGivesItBack_data() {
+        return [
+            { tag: "the inner one closes first", inside: "layer" },
+            { tag: "inside a popup", inside: "popup" }
+        ];
+    }
+    function test_aLayerInsideAnotherOrAPopupGivesItBack(data) {
+        if (data.inside === "layer") {
+            inner.shown = true;
+            outer.shown = true;
+            verify(!field.activeFocus);
+            keyClick(Qt.Key_X);
+            inner.shown = false;
+            verify(outer.activeFocus);
+            outer.shown = false;
+        } else {
+            popup.open();
+            tryVerify(() => popup.opened);
+            verify(!field.activeFocus);
+            keyClick(Qt.Key_X);
+            popup.close();
+            tryVerify(() => !popup.visible);
+        }
+        verify(field.activeFocus);
+        keyClick(Qt.Key_B);
+        compare(field.text, "ab");
     }
 }

@@ -1,7 +1,0 @@
-#include "OverlayChanges.h"
-
-OverlayChanges *OverlayChanges::instance()
-{
-    static OverlayChanges changes;
-    return &changes;
-}
