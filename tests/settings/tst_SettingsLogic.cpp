@@ -862,12 +862,14 @@ private slots:
     {
         DataControlController controller;
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
-        QSignalSpy marksTaken(state->chatLists(), &ChatLists::changed);
+        UserDefaults &suite = *UserDefaults::settingsSuiteIfAvailable();
         controller.perform(DataControlController::ArchiveAll); // nothing stored
-        QTRY_VERIFY(!marksTaken.isEmpty());
+        QTRY_VERIFY(suite.contains(MainViewModel::archivedChatIDsKey));
+        // Told after the archive's own wait for the file: the lists have taken the marks.
+        bool written = false;
+        suite.whenWritten(state.get(), [&written](bool) { written = true; });
+        QTRY_VERIFY(written);
         QCOMPARE(recents.size(), 0); // no chat left the list: it is not read again
-        QVERIFY(
-            UserDefaults::settingsSuiteIfAvailable()->contains(MainViewModel::archivedChatIDsKey));
 
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);

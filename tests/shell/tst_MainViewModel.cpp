@@ -606,11 +606,13 @@ private slots:
         UserDefaults &suite = *MainViewModel::userDefault();
         QVERIFY(!suite.contains("pinnedChatIDs"));
         QSignalSpy listChanged(vm.get(), &MainViewModel::recentChatsChanged);
-        QSignalSpy marksTaken(vm->chatLists(), &ChatLists::changed);
         vm->archiveAllChats(QList<QUuid>{});
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
-        QTRY_VERIFY(!marksTaken.isEmpty());
+        // Told after the archive's own wait for the file: the lists have taken the marks.
+        bool written = false;
+        suite.whenWritten(vm.get(), [&written](bool) { written = true; });
+        QTRY_VERIFY(written);
         QCOMPARE(listChanged.size(), 0); // no chat left the list: it is not read again
     }
 
