@@ -278,8 +278,8 @@ private slots:
         storeChat(2, "plain", 200);
         storeChat(3, "open one", 300);
         storeChat(4, "not archived", 400);
-        state->setArchivedChatIDs(ids({1, 2, 3, 77}));
-        state->setPinnedChatIDs(ids({3}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 2, 3, 77}));
+        state->chatLists()->setPinnedChatIDs(ids({3}));
         state->chatLists()->saveChatFlags();
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(3)));
@@ -301,7 +301,7 @@ private slots:
         // Unarchive: the row goes, the recents get the chat back.
         model.unarchive(idText(2));
         QCOMPARE(model.count(), 2);
-        QVERIFY(!state->archivedChatIDs().contains(uuid(2)));
+        QVERIFY(!state->chatLists()->archivedChatIDs().contains(uuid(2)));
         QCOMPARE(state->recentChats().size(), 2);
         QVERIFY(UserDefaults::settingsSuiteIfAvailable()
                     ->value(MainViewModel::archivedChatIDsKey)
@@ -312,8 +312,8 @@ private slots:
         const QUuid trigger = state->newChatTrigger();
         model.deleteChat(idText(3));
         QCOMPARE(model.count(), 1);
-        QVERIFY(!state->archivedChatIDs().contains(uuid(3)));
-        QVERIFY(!state->pinnedChatIDs().contains(uuid(3)));
+        QVERIFY(!state->chatLists()->archivedChatIDs().contains(uuid(3)));
+        QVERIFY(!state->chatLists()->pinnedChatIDs().contains(uuid(3)));
         QVERIFY(!ChatDataService::shared().loadSession(uuid(3)));
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
@@ -331,7 +331,7 @@ private slots:
     {
         for (int n = 1; n <= 6; ++n)
             storeChat(n, QStringLiteral("chat %1").arg(n), n * 100);
-        state->setArchivedChatIDs(ids({1, 2, 4, 5}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 2, 4, 5}));
         ArchivedChatsModel model;
         QAbstractItemModelTester tester(&model);
         model.reload();
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(removed.size(), 1);
         QCOMPARE(span(removed, 0), qMakePair(1, 1));
 
-        state->setArchivedChatIDs(ids({1, 2, 3, 4, 5, 6}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 2, 3, 4, 5, 6}));
         QCOMPARE(titles(model.rows()),
                  (QStringList{"chat 6", "chat 5", "chat 4", "chat 3", "chat 2", "chat 1"}));
         QCOMPARE(inserted.size(), 2); // 6 before 5; 4 and 3 in one run
@@ -380,7 +380,7 @@ private slots:
             if (n % 5 != 0)
                 archived.insert(uuid(n));
         }
-        state->setArchivedChatIDs(archived);
+        state->chatLists()->setArchivedChatIDs(archived);
         ArchivedChatsModel model;
         QAbstractItemModelTester tester(&model);
         model.reload();
@@ -394,7 +394,7 @@ private slots:
         };
         const auto expectAFreshList = [&] {
             const QList<RecentChat> fresh = ArchivedChatsModel::archivedChats(
-                stored, state->archivedChatIDs(), model.searchText());
+                stored, state->chatLists()->archivedChatIDs(), model.searchText());
             QCOMPARE(idsOf(model.rows()), idsOf(fresh));
             QCOMPARE(model.count(), int(fresh.size()));
             for (int row = 0; row < model.count(); ++row) {
@@ -409,11 +409,11 @@ private slots:
             expectAFreshList();
         }
         model.setSearchText(QStringLiteral("a"));
-        state->setArchivedChatIDs(ids({5, 10, 11, 12, 13, 20, 33, 34, 35, 36}));
+        state->chatLists()->setArchivedChatIDs(ids({5, 10, 11, 12, 13, 20, 33, 34, 35, 36}));
         expectAFreshList();
         model.setSearchText({});
         expectAFreshList();
-        state->setArchivedChatIDs(archived);
+        state->chatLists()->setArchivedChatIDs(archived);
         expectAFreshList();
         QCOMPARE(reset.size(), 0);
     }
@@ -431,7 +431,7 @@ private slots:
     {
         QFETCH(bool, saveFails);
         storeChat(1, "open one", 100);
-        state->setArchivedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({1}));
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
         ArchivedChatsModel model;
@@ -448,7 +448,7 @@ private slots:
         context.setFaultInjectorForTesting({});
         // A failed save leaves the row, its archive mark and the open chat as they were.
         QCOMPARE(model.count(), saveFails ? 1 : 0);
-        QCOMPARE(state->archivedChatIDs().contains(uuid(1)), saveFails);
+        QCOMPARE(state->chatLists()->archivedChatIDs().contains(uuid(1)), saveFails);
         QCOMPARE(bool(state->selectedChat()), saveFails);
         QCOMPARE(state->newChatTrigger() != trigger, !saveFails);
         // ... and says so, as the chat screen does.
@@ -476,7 +476,7 @@ private slots:
         storeUnreadable(1, "first", 100);
         storeUnreadable(2, "second", 200);
         storeUnreadable(3, "third", 300);
-        state->setArchivedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({1}));
 
         ArchivedChatsModel model;
         QAbstractItemModelTester tester(&model);
@@ -496,12 +496,12 @@ private slots:
         model.unarchive(idText(3));
         QCOMPARE(titles(model.rows()), QStringList{"first"});
         QCOMPARE(recentTitles(), (QStringList{"third", "second"}));
-        state->setArchivedChatIDs(ids({1, 3}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 3}));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
 
         DataControlController controller;
         controller.perform(DataControlController::ArchiveAll);
-        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2, 3}));
+        QTRY_COMPARE(state->chatLists()->archivedChatIDs(), ids({1, 2, 3}));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "second", "first"}));
         QCOMPARE(recentTitles(), QStringList{});
         model.deleteChat(idText(2));
@@ -873,16 +873,16 @@ private slots:
 
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);
-        state->setArchivedChatIDs(ids({1}));
-        state->setPinnedChatIDs(ids({2}));
+        state->chatLists()->setArchivedChatIDs(ids({1}));
+        state->chatLists()->setPinnedChatIDs(ids({2}));
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(2)));
         const QUuid trigger = state->newChatTrigger();
         controller.setPendingAction(DataControlController::ArchiveAll);
         controller.confirm();
         QCOMPARE(controller.pendingAction(), DataControlController::NoAction);
-        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2}));
-        QVERIFY(state->pinnedChatIDs().isEmpty());
+        QTRY_COMPARE(state->chatLists()->archivedChatIDs(), ids({1, 2}));
+        QVERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
         QVERIFY(state->recentChats().isEmpty());
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
@@ -900,24 +900,24 @@ private slots:
         row.setCreatedAt(at(10));
         DataControlController controller;
         controller.perform(DataControlController::ArchiveAll);
-        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2}));
+        QTRY_COMPARE(state->chatLists()->archivedChatIDs(), ids({1, 2}));
         QCOMPARE(ChatDataService::shared().loadChatSummaries().size(), 2);
     }
 
     void unpinAllEmptiesOnlyThePinnedSet()
     {
         storeChat(1, "a", 0);
-        state->setPinnedChatIDs(ids({1, 5}));
-        state->setArchivedChatIDs(ids({7}));
+        state->chatLists()->setPinnedChatIDs(ids({1, 5}));
+        state->chatLists()->setArchivedChatIDs(ids({7}));
         DataControlController controller;
         controller.setPendingAction(DataControlController::UnpinAll);
         controller.cancel();
-        QCOMPARE(state->pinnedChatIDs().size(), 2);
+        QCOMPARE(state->chatLists()->pinnedChatIDs().size(), 2);
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
         controller.setPendingAction(DataControlController::UnpinAll);
         controller.confirm();
-        QTRY_VERIFY(state->pinnedChatIDs().isEmpty());
-        QCOMPARE(state->archivedChatIDs(), ids({7}));
+        QTRY_VERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
+        QCOMPARE(state->chatLists()->archivedChatIDs(), ids({7}));
         QCOMPARE(recents.size(), 1);
         QVERIFY(UserDefaults::settingsSuiteIfAvailable()
                     ->value(MainViewModel::pinnedChatIDsKey)
@@ -935,16 +935,16 @@ private slots:
         const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
         storeChat(1, "a", 0, {}, project);
         storeChat(2, "b", 10);
-        state->setPinnedChatIDs(ids({1}));
-        state->setArchivedChatIDs(ids({2}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({2}));
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
         controller.setPendingAction(DataControlController::DeleteAll);
         controller.confirm();
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
-        QVERIFY(state->pinnedChatIDs().isEmpty());
-        QVERIFY(state->archivedChatIDs().isEmpty());
+        QVERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
+        QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
         QVERIFY(state->recentChats().isEmpty());
@@ -956,8 +956,8 @@ private slots:
     {
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);
-        state->setPinnedChatIDs(ids({1}));
-        state->setArchivedChatIDs(ids({2}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({2}));
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
@@ -970,8 +970,8 @@ private slots:
         QVERIFY(!controller.deleteAllChats());
         PersistenceController::shared().viewContext().setFaultInjectorForTesting({});
         QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 2);
-        QCOMPARE(state->pinnedChatIDs(), ids({1}));
-        QCOMPARE(state->archivedChatIDs(), ids({2}));
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+        QCOMPARE(state->chatLists()->archivedChatIDs(), ids({2}));
         QCOMPARE(state->selectedChat()->id, uuid(1));
         QCOMPARE(state->newChatTrigger(), trigger);
         QVERIFY(state->showAlert());
@@ -1012,8 +1012,8 @@ private slots:
         QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 3);
         const QStringList kept = UnreadableChatArchive::keptFiles(uuid(3));
         QCOMPARE(kept.size(), 1);
-        state->setPinnedChatIDs(ids({1}));
-        state->setArchivedChatIDs(ids({2}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({2}));
         state->chatLists()->saveChatFlags();
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
@@ -1032,8 +1032,8 @@ private slots:
         QTRY_VERIFY(state->showAlert());
         QCOMPARE(state->alertTitle(), title);
         QVERIFY2(state->alertMsg().contains(reason), qPrintable(state->alertMsg()));
-        QCOMPARE(state->pinnedChatIDs(), ids({1}));
-        QCOMPARE(state->archivedChatIDs(), ids({2}));
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+        QCOMPARE(state->chatLists()->archivedChatIDs(), ids({2}));
         QCOMPARE(state->selectedChat()->id, uuid(1));
         QCOMPARE(state->newChatTrigger(), trigger);
         QCOMPARE(state->recentChats().size(), listed.size());
@@ -1078,8 +1078,8 @@ private slots:
             pinned.insert(uuid(n));
             archived.insert(uuid(n + 100));
         }
-        state->setPinnedChatIDs(pinned);
-        state->setArchivedChatIDs(archived);
+        state->chatLists()->setPinnedChatIDs(pinned);
+        state->chatLists()->setArchivedChatIDs(archived);
         state->chatLists()->saveChatFlags();
         UserDefaults::flushAll();
         MainViewModel::setShared(nullptr);
@@ -1099,8 +1099,8 @@ private slots:
         state = std::make_unique<MainViewModel>(services);
         MainViewModel::setShared(state.get());
         const bool dropped = readable && gone > 0;
-        QCOMPARE(state->pinnedChatIDs(), dropped ? ids({1}) : pinned);
-        QCOMPARE(state->archivedChatIDs(), dropped ? ids({2}) : archived);
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), dropped ? ids({1}) : pinned);
+        QCOMPARE(state->chatLists()->archivedChatIDs(), dropped ? ids({2}) : archived);
         QCOMPARE(state->recentChats().size(), readable ? 1 : 0);
         const bool marksWritten = std::any_of(writes.cbegin(), writes.cend(), [](const auto &w) {
             return w.at(0) == MainViewModel::pinnedChatIDsKey ||
@@ -1141,7 +1141,7 @@ private slots:
         state = freshState(disk);
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);
-        state->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
         state->chatLists()->saveChatFlags();
         state->chatLists()->loadRecentChats();
         UserDefaults::flushAll();
@@ -1155,8 +1155,8 @@ private slots:
         controller.setPendingAction(DataControlController::Action(action));
         controller.confirm();
         QCoreApplication::processEvents();
-        QCOMPARE(state->pinnedChatIDs(), ids({1}));
-        QVERIFY(state->archivedChatIDs().isEmpty());
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+        QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
         QVERIFY(!state->showAlert());
         disk->release();
         QVERIFY(!state->showAlert()); // told from the event loop
@@ -1165,12 +1165,12 @@ private slots:
             QTRY_VERIFY(state->showAlert());
             QVERIFY2(state->alertMsg().contains("could not be written"),
                      qPrintable(state->alertMsg()));
-            QCOMPARE(state->pinnedChatIDs(), ids({1}));
-            QVERIFY(state->archivedChatIDs().isEmpty());
+            QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+            QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
         } else {
-            QTRY_VERIFY(state->pinnedChatIDs().isEmpty());
+            QTRY_VERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
             QVERIFY(!state->showAlert());
-            QCOMPARE(state->archivedChatIDs().size(),
+            QCOMPARE(state->chatLists()->archivedChatIDs().size(),
                      action == DataControlController::ArchiveAll ? 2 : 0);
         }
         // What the settings say is what the lists show, and it is what is in the file.
@@ -1179,9 +1179,9 @@ private slots:
         UserDefaults *settings = UserDefaults::settingsSuiteIfAvailable();
         QVERIFY(settings);
         QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(),
-                 state->pinnedChatIDs().size());
+                 state->chatLists()->pinnedChatIDs().size());
         QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(),
-                 state->archivedChatIDs().size());
+                 state->chatLists()->archivedChatIDs().size());
     }
 };
 
