@@ -54,8 +54,8 @@ inline QList<QUuid> fillBenchStore(MainViewModel &main, int count, const QList<C
     }
     if (!PersistenceController::shared().save())
         return {};
-    main.setPinnedChatIDs(pinned);
-    main.setArchivedChatIDs(archived);
+    main.chatLists()->setPinnedChatIDs(pinned);
+    main.chatLists()->setArchivedChatIDs(archived);
     main.chatLists()->saveChatFlags();
     return ids;
 }

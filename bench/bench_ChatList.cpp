@@ -238,7 +238,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("Store: %d chats of 20 turns, %lld pinned, %lld archived\n", chatCount,
-                (long long)main.pinnedChatIDs().size(), (long long)main.archivedChatIDs().size());
+                (long long)main.chatLists()->pinnedChatIDs().size(),
+                (long long)main.chatLists()->archivedChatIDs().size());
 
     {
         // As a click opens them: the chat screen is left for the chats screen, and the palette

@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const QList<QUuid> ids = fillBenchStore(state, archivedCount, plainConversation(20));
-    state.setArchivedChatIDs(QSet<QUuid>(ids.cbegin(), ids.cend()));
+    state.chatLists()->setArchivedChatIDs(QSet<QUuid>(ids.cbegin(), ids.cend()));
     line("store 10,000 chats of 20 turns (set-up)", ms(timer));
     QCoreApplication::processEvents();
 
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
         QSignalSpy taken(state.chatLists(), &ChatLists::archivedChatIDsChanged);
         probe.measureWaiting(
             [&] {
-                state.setArchivedChatIDs({});
+                state.chatLists()->setArchivedChatIDs({});
                 taken.clear();
             },
             [&] {
@@ -159,7 +159,7 @@ int main(int argc, char **argv)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             });
         printProbe("Archive all over 10,000 chats, until the marks are taken", probe,
-                   QStringLiteral("%1 archived").arg(state.archivedChatIDs().size()));
+                   QStringLiteral("%1 archived").arg(state.chatLists()->archivedChatIDs().size()));
     }
 
     // --- All-chats export, from the store ---

@@ -95,7 +95,6 @@ void RemoteConfigurationService::setActiveEnvironment(ServerEnvironment environm
     if (!publish(m_activeEnvironment, environment, this,
                  &RemoteConfigurationService::activeEnvironmentChanged))
         return;
-    emit changed();
     cleanupObservers();
     startObservers();
 }
@@ -104,7 +103,6 @@ void RemoteConfigurationService::touchSyncTime()
 {
     m_lastSyncTime = m_clock->now();
     emit lastSyncTimeChanged();
-    emit changed();
 }
 
 void RemoteConfigurationService::processApplicationConfig(const QJsonValue &value)
@@ -112,13 +110,11 @@ void RemoteConfigurationService::processApplicationConfig(const QJsonValue &valu
     m_applicationConfig = value.isObject() ? ApplicationConfiguration::decode(value.toObject())
                                            : ApplicationConfiguration();
     emit applicationConfigChanged();
-    emit changed();
     touchSyncTime();
     const bool wasLoaded = m_isDataLoaded;
     m_isDataLoaded = true;
     if (!wasLoaded)
         emit isDataLoadedChanged();
-    emit changed();
 }
 
 void RemoteConfigurationService::processModelConfig(const QJsonValue &value)
@@ -126,7 +122,6 @@ void RemoteConfigurationService::processModelConfig(const QJsonValue &value)
     m_modelConfig = value.isObject() ? ModelConfigurations::decode(value.toObject())
                                      : ModelConfigurations::standard();
     emit modelConfigChanged();
-    emit changed();
     touchSyncTime();
 }
 
@@ -135,7 +130,6 @@ void RemoteConfigurationService::processAdvertConfig(const QJsonValue &value)
     m_advertConfig =
         value.isObject() ? AdvertConfiguration::decode(value.toObject()) : AdvertConfiguration();
     emit advertConfigChanged();
-    emit changed();
     touchSyncTime();
 }
 

@@ -91,8 +91,6 @@ public:
     QList<RealtimeDatabaseClient::Handle> observerHandles() const { return m_observerHandles; }
 
 signals:
-    // Sent after every assignment of a published value, whichever it was.
-    void changed();
     void applicationConfigChanged();
     void modelConfigChanged();
     void advertConfigChanged();

@@ -144,7 +144,7 @@ bool ChatScreenController::isCurrentChatPinned() const
 {
     if (!m_viewModel || !m_viewModel->activeChatID())
         return false;
-    return main().pinnedChatIDs().contains(*m_viewModel->activeChatID());
+    return main().chatLists()->pinnedChatIDs().contains(*m_viewModel->activeChatID());
 }
 
 // --- lifecycle -------------------------------------------------------------------------------

@@ -145,7 +145,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
         return chat.projectID ? chat.projectID->toString(QUuid::WithoutBraces).toUpper()
                               : QString();
     case IsPinnedRole:
-        return main().pinnedChatIDs().contains(chat.id);
+        return main().chatLists()->pinnedChatIDs().contains(chat.id);
     default:
         return {};
     }
@@ -237,7 +237,8 @@ bool ChatListModel::reuseLastBuild(const QList<RecentChat> &chats)
                 return false;
         }
     }
-    if (main().pinnedChatIDs() != last.pinned || main().archivedChatIDs() != last.archived ||
+    if (main().chatLists()->pinnedChatIDs() != last.pinned ||
+        main().chatLists()->archivedChatIDs() != last.archived ||
         sectionNames() != last.sectionNames)
         return false;
 
@@ -345,8 +346,8 @@ void ChatListModel::applyMarks()
 {
     // The marks' rule is the state object's (ChatLists::visibleChats), worked on positions.
     m_filteredIsCurrent = false;
-    m_pinned = main().pinnedChatIDs();
-    m_archived = main().archivedChatIDs();
+    m_pinned = main().chatLists()->pinnedChatIDs();
+    m_archived = main().chatLists()->archivedChatIDs();
     QList<bool> pinned(m_chats.size(), false);
     m_visible.clear();
     m_visible.reserve(m_chats.size());
@@ -362,8 +363,8 @@ void ChatListModel::applyMarks()
 
 void ChatListModel::followMarks()
 {
-    const QSet<QUuid> &pinnedNow = main().pinnedChatIDs();
-    const QSet<QUuid> &archivedNow = main().archivedChatIDs();
+    const QSet<QUuid> &pinnedNow = main().chatLists()->pinnedChatIDs();
+    const QSet<QUuid> &archivedNow = main().chatLists()->archivedChatIDs();
     const QSet<QUuid> changed = (pinnedNow - m_pinned) | (m_pinned - pinnedNow) |
                                 (archivedNow - m_archived) | (m_archived - archivedNow);
     if (changed.isEmpty())

@@ -283,15 +283,16 @@ void ProjectViewModel::forgetDeletedChats(const QList<QUuid> &chatIDs)
     MainViewModel *main = mainViewModel();
     if (!main || chatIDs.isEmpty())
         return;
-    QSet<QUuid> pinned = main->pinnedChatIDs();
-    QSet<QUuid> archived = main->archivedChatIDs();
+    QSet<QUuid> pinned = main->chatLists()->pinnedChatIDs();
+    QSet<QUuid> archived = main->chatLists()->archivedChatIDs();
     for (const QUuid &id : chatIDs) {
         pinned.remove(id);
         archived.remove(id);
     }
-    if (pinned != main->pinnedChatIDs() || archived != main->archivedChatIDs()) {
-        main->setPinnedChatIDs(pinned);
-        main->setArchivedChatIDs(archived);
+    if (pinned != main->chatLists()->pinnedChatIDs() ||
+        archived != main->chatLists()->archivedChatIDs()) {
+        main->chatLists()->setPinnedChatIDs(pinned);
+        main->chatLists()->setArchivedChatIDs(archived);
         main->chatLists()->saveChatFlags();
     }
     if (main->selectedChat() && chatIDs.contains(main->selectedChat()->id)) {

@@ -1,6 +1,7 @@
 #include "MilestoneReviewManager.h"
 
 #include "platform/UserDefaults.h"
+#include "shell/Preferences.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -27,9 +28,9 @@ void announce(qint64 milestone)
 qint64 totalActions()
 {
     const UserDefaults &settings = UserDefaults::settingsSuite();
-    return settings.integer(QStringLiteral("searchQueriesCount")) +
-           settings.integer(QStringLiteral("imageGenerationQueriesCount")) +
-           settings.integer(QStringLiteral("artifactsQueriesCount"));
+    return settings.integer(Preferences::searchQueriesCountKey) +
+           settings.integer(Preferences::imageGenerationQueriesCountKey) +
+           settings.integer(Preferences::artifactsQueriesCountKey);
 }
 
 void recordAction()

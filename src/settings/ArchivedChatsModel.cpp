@@ -133,7 +133,7 @@ void ArchivedChatsModel::reload()
         if (!m_projectNames.contains(project.id)) // the first of equal ids names it
             m_projectNames.insert(project.id, project.name);
     }
-    const QSet<QUuid> archived = m_main.archivedChatIDs();
+    const QSet<QUuid> archived = m_main.chatLists()->archivedChatIDs();
     // Every summary, newest first, and entries for the archived ones: nothing is copied.
     QList<RecentChat> chats;
     if (!archived.isEmpty())
@@ -202,7 +202,7 @@ void ArchivedChatsModel::readMissingChats(const QSet<QUuid> &archived)
 
 void ArchivedChatsModel::followArchive()
 {
-    const QSet<QUuid> archived = m_main.archivedChatIDs();
+    const QSet<QUuid> archived = m_main.chatLists()->archivedChatIDs();
     readMissingChats(archived);
     for (Entry &entry : m_entries)
         entry.archived = archived.contains(chatOf(entry).id);
@@ -298,9 +298,9 @@ void ArchivedChatsModel::unarchive(const QString &id)
                                      [&](const Entry &entry) { return chatOf(entry).id == *uuid; });
     const std::optional<RecentChat> summary =
         listed != m_entries.cend() ? std::optional(chatOf(*listed)) : std::nullopt;
-    QSet<QUuid> archived = m_main.archivedChatIDs();
+    QSet<QUuid> archived = m_main.chatLists()->archivedChatIDs();
     archived.remove(*uuid);
-    m_main.setArchivedChatIDs(archived);
+    m_main.chatLists()->setArchivedChatIDs(archived);
     m_main.chatLists()->saveChatFlags();
     if (summary)
         m_main.chatLists()->restoreRecentChat(*summary);

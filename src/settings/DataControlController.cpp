@@ -259,8 +259,8 @@ void DataControlController::unpinAllChats()
 {
     // The outcome goes to the application object: it is told even when this page is gone.
     ChatFlagsWriter::write(
-        *m_main.chatLists(), UserDefaults::settingsSuiteIfAvailable(), {}, m_main.archivedChatIDs(),
-        &m_main, [main = &m_main](const QString &failure) {
+        *m_main.chatLists(), UserDefaults::settingsSuiteIfAvailable(), {},
+        m_main.chatLists()->archivedChatIDs(), &m_main, [main = &m_main](const QString &failure) {
             if (failure.isEmpty()) {
                 main->chatLists()->loadRecentChats();
                 return;
@@ -292,8 +292,8 @@ bool DataControlController::deleteAllChats()
         }
         return false;
     }
-    m_main.setPinnedChatIDs({});
-    m_main.setArchivedChatIDs({});
+    m_main.chatLists()->setPinnedChatIDs({});
+    m_main.chatLists()->setArchivedChatIDs({});
     m_main.chatLists()->saveChatFlags();
     m_main.setSelectedChat(std::nullopt);
     m_main.setNewChatTrigger(QUuid::createUuid());

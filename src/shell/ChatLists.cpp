@@ -73,7 +73,6 @@ void ChatLists::setPinnedChatIDs(const QSet<QUuid> &ids)
         m_recent->setChats(listed, m_pinned); // the rows' pin marks
         emit pinnedChatIDsChanged();
     }
-    emit changed();
 }
 
 void ChatLists::setArchivedChatIDs(const QSet<QUuid> &ids)
@@ -82,7 +81,6 @@ void ChatLists::setArchivedChatIDs(const QSet<QUuid> &ids)
     m_archived = ids;
     if (differs)
         emit archivedChatIDsChanged();
-    emit changed();
 }
 
 bool ChatLists::isPinned(const QString &id) const
@@ -119,7 +117,6 @@ void ChatLists::setRecent(const QList<RecentChat> &chats)
 {
     m_recent->setChats(chats, m_pinned);
     emit recentChatsChanged();
-    emit changed();
 }
 
 void ChatLists::dropMarksOfChatsGone()

@@ -22,7 +22,7 @@ class UserDefaults;
 // Main thread only.
 //
 // Change signals: every published value has its own NOTIFY signal, sent when the value
-// changed; `changed()` is sent after every assignment of a published value, changed or not.
+// changed.
 class ChatLists : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -101,7 +101,6 @@ public:
     void setArchivedChatIDsFromQml(const QStringList &ids);
 
 signals:
-    void changed();
     void recentChatsChanged();
     void pinnedChatIDsChanged();
     void archivedChatIDsChanged();

@@ -308,8 +308,8 @@ void MainViewModel::archiveAllChats(const QList<QUuid> &ids)
     const QSet<QUuid> marked(ids.cbegin(), ids.cend());
     // Told to the user either way: the marks are written before anything else changes.
     ChatFlagsWriter::write(
-        *m_chatLists, m_services.settingsSuite, pinnedChatIDs() - marked,
-        archivedChatIDs() | marked, this, [this, marked](const QString &failure) {
+        *m_chatLists, m_services.settingsSuite, m_chatLists->pinnedChatIDs() - marked,
+        m_chatLists->archivedChatIDs() | marked, this, [this, marked](const QString &failure) {
             if (!failure.isEmpty()) {
                 showAlert(
                     kArchiveFailedTitle,
@@ -377,12 +377,13 @@ QVariant MainViewModel::selectedChatForQml() const
     if (!m_selectedChat)
         return QVariant::fromValue(nullptr);
     const RecentChat &chat = *m_selectedChat;
-    return QVariantMap{{QStringLiteral("id"), ChatLists::idText(chat.id)},
-                       {QStringLiteral("title"), chat.title},
-                       {QStringLiteral("createdAt"), chat.createdAt},
-                       {QStringLiteral("projectID"),
-                        chat.projectID ? ChatLists::idText(*chat.projectID) : QString()},
-                       {QStringLiteral("isPinned"), pinnedChatIDs().contains(chat.id)}};
+    return QVariantMap{
+        {QStringLiteral("id"), ChatLists::idText(chat.id)},
+        {QStringLiteral("title"), chat.title},
+        {QStringLiteral("createdAt"), chat.createdAt},
+        {QStringLiteral("projectID"),
+         chat.projectID ? ChatLists::idText(*chat.projectID) : QString()},
+        {QStringLiteral("isPinned"), m_chatLists->pinnedChatIDs().contains(chat.id)}};
 }
 
 QString MainViewModel::newChatTriggerText() const

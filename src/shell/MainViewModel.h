@@ -26,7 +26,7 @@ class UserDefaults;
 // The application-wide state object: which screen and settings page are shown, the selected
 // chat, the window-level overlays, the one application-wide alert, and what it owns: the
 // preferences (in the settings suite) and the chat lists (recent, pinned and archived chats,
-// whose members here pass through). The projects' and the code tools' state objects live
+// whose marks are read and set there). The projects' and the code tools' state objects live
 // beside it, not in it: their folders stand above this one, so it never names them. The
 // program makes both at start-up over this object; without that, each is made on first use
 // as a child of the current instance (MainStateSlot). The projects' object sets the move
@@ -246,10 +246,6 @@ public:
     QString selectedChatID() const;
     QUuid newChatTrigger() const { return m_newChatTrigger; }
     void setNewChatTrigger(const QUuid &trigger);
-    const QSet<QUuid> &pinnedChatIDs() const { return m_chatLists->pinnedChatIDs(); }
-    void setPinnedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setPinnedChatIDs(ids); }
-    const QSet<QUuid> &archivedChatIDs() const { return m_chatLists->archivedChatIDs(); }
-    void setArchivedChatIDs(const QSet<QUuid> &ids) { m_chatLists->setArchivedChatIDs(ids); }
     // Do nothing while the chat-interaction lock is on.
     void openChat(const RecentChat &chat);
     Q_INVOKABLE void newChat();
@@ -326,8 +322,6 @@ private:
 
     QVariant selectedChatForQml() const;
     QString newChatTriggerText() const;
-    QStringList pinnedChatIDsForQml() const { return m_chatLists->pinnedChatIDsForQml(); }
-    QStringList archivedChatIDsForQml() const { return m_chatLists->archivedChatIDsForQml(); }
     QVariant milestoneToShowForQml() const;
     void setMilestoneToShowFromQml(const QVariant &value);
 

@@ -32,7 +32,6 @@ void Preferences::written(const QString &key)
     if (it == signalOfKey.constEnd())
         return;
     emit(this->*it.value())();
-    emit changed();
 }
 
 int Preferences::searchQueriesCount() const

@@ -13,7 +13,7 @@ class UserDefaults;
 
 // The user's preferences, each stored in a settings domain under the key of its own name.
 // Every key has its own change signal, sent for any write of it (by this object or any other
-// writer of the domain), followed by changed(). Main thread only.
+// writer of the domain). Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -106,7 +106,6 @@ public:
     bool updateLaunchAtLogin(LaunchAtLoginManager *loginItem, bool enabled);
 
 signals:
-    void changed();
     void searchQueriesCountChanged();
     void imageGenerationQueriesCountChanged();
     void artifactsQueriesCountChanged();

@@ -203,7 +203,7 @@ QList<RecentChat> RootViewModel::recentChatsShown() const
 QVariantList RootViewModel::recentRows() const
 {
     QVariantList rows;
-    const QSet<QUuid> &pinned = m_main->pinnedChatIDs();
+    const QSet<QUuid> &pinned = m_main->chatLists()->pinnedChatIDs();
     for (const RecentChat &chat : recentChatsShown()) {
         rows.append(QVariantMap{
             {QStringLiteral("id"), chat.id.toString(QUuid::WithoutBraces).toUpper()},

@@ -152,8 +152,8 @@ private slots:
                 {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?")),
                  StoredChats::turn(ChatMessage::MessageRole::assistant, longAnswer)},
                 QDateTime::fromSecsSinceEpoch(1700000000 + n), std::nullopt));
-        app.main->setPinnedChatIDs({chatId(1)});
-        app.main->setArchivedChatIDs({chatId(2)});
+        app.main->chatLists()->setPinnedChatIDs({chatId(1)});
+        app.main->chatLists()->setArchivedChatIDs({chatId(2)});
         app.main->chatLists()->saveChatFlags();
         app.main->chatLists()->loadRecentChats();
         auto dialog = std::make_shared<TestSupport::ScriptedSaveDialog>();
@@ -230,8 +230,8 @@ private slots:
         QVERIFY2(differences(before, after).isEmpty(), qPrintable(differences(before, after)));
         QCOMPARE(storedChats(), chatsBefore);
         // The lists show what the files hold.
-        QCOMPARE(app.main->pinnedChatIDs(), QSet<QUuid>{chatId(1)});
-        QCOMPARE(app.main->archivedChatIDs(), QSet<QUuid>{chatId(2)});
+        QCOMPARE(app.main->chatLists()->pinnedChatIDs(), QSet<QUuid>{chatId(1)});
+        QCOMPARE(app.main->chatLists()->archivedChatIDs(), QSet<QUuid>{chatId(2)});
         qInfo("%s: %s", qPrintable(action), qPrintable(shown.join(QStringLiteral(" / "))));
         TestSupport::FullDisk::makeRoom();
     }

@@ -185,14 +185,14 @@ private slots:
         const QDateTime syncedBefore = s.lastSyncTime();
         QSignalSpy app(&s, &RemoteConfigurationService::applicationConfigChanged);
         QSignalSpy sync(&s, &RemoteConfigurationService::lastSyncTimeChanged);
-        QSignalSpy changed(&s, &RemoteConfigurationService::changed);
+        QSignalSpy loaded(&s, &RemoteConfigurationService::isDataLoadedChanged);
 
         f.db->put(QStringLiteral("Web/ApplicationConfiguration/identifier"), json("'6740213958'"));
         QTRY_COMPARE(app.size(), 1);
         QCOMPARE(s.applicationConfig(), before);
         QCOMPARE(sync.size(), 1);
         QVERIFY(s.lastSyncTime() > syncedBefore);
-        QCOMPARE(changed.size(), 3); // record, time, flag
+        QCOMPARE(loaded.size(), 0); // the flag was set already
     }
 
     void oddNodesGiveDefaults_data()

@@ -92,7 +92,7 @@ private slots:
         QVERIFY(app.main->showAlert());
         QCOMPARE(app.main->alertTitle(), QString("Couldn't Delete Chat"));
         QVERIFY(listed());
-        QVERIFY(app.main->pinnedChatIDs().contains(id));
+        QVERIFY(app.main->chatLists()->pinnedChatIDs().contains(id));
         QVERIFY(app.main->selectedChat());
         QCOMPARE(app.main->selectedChat()->id, id);
 
@@ -133,10 +133,10 @@ private slots:
         QCOMPARE(ChatDataService::shared().loadSession(id)->title,
                  QString(names ? "After" : "Before"));
         actions.togglePin(given);
-        QCOMPARE(app.main->pinnedChatIDs().contains(id), names);
+        QCOMPARE(app.main->chatLists()->pinnedChatIDs().contains(id), names);
         actions.archive(given); // which unpins
-        QVERIFY(!app.main->pinnedChatIDs().contains(id));
-        QCOMPARE(app.main->archivedChatIDs().contains(id), names);
+        QVERIFY(!app.main->chatLists()->pinnedChatIDs().contains(id));
+        QCOMPARE(app.main->chatLists()->archivedChatIDs().contains(id), names);
         actions.remove(given);
         QCOMPARE(ChatDataService::shared().loadSession(id).has_value(), !names);
     }

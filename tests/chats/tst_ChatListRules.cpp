@@ -258,9 +258,9 @@ private slots:
             QCOMPARE(model.data(model.index(1), ChatListModel::ChatIdRole).toString(),
                      a.id.toString(QUuid::WithoutBraces).toUpper());
 
-            main.setPinnedChatIDs({b.id});
+            main.chatLists()->setPinnedChatIDs({b.id});
             QCOMPARE(model.filteredChats().first().id, b.id);
-            main.setArchivedChatIDs({c.id});
+            main.chatLists()->setArchivedChatIDs({c.id});
             QCOMPARE(model.chatCount(), 2);
 
             QSignalSpy changed(&model, &ChatListModel::listChanged);
@@ -277,9 +277,9 @@ private slots:
             ChatListModel snapshot(false);
             const QDateTime now = QDateTime::currentDateTime();
             const RecentChat a = chatAt("A", now);
-            main.setArchivedChatIDs({});
+            main.chatLists()->setArchivedChatIDs({});
             snapshot.setChats({a});
-            main.setArchivedChatIDs({a.id});
+            main.chatLists()->setArchivedChatIDs({a.id});
             QCOMPARE(snapshot.chatCount(), 1);
         }
         MainViewModel::setShared(nullptr);
@@ -411,7 +411,7 @@ private slots:
                                           chatAt("alpha march", berlinTime(2025, 3, 2, 9, 0)),
                                           chatAt("beta march", berlinTime(2025, 3, 1, 9, 0)),
                                           chatAt("gamma old", berlinTime(2024, 3, 20, 9, 0))};
-            main.setPinnedChatIDs({chats.first().id});
+            main.chatLists()->setPinnedChatIDs({chats.first().id});
             ChatListModel model(true);
             QAbstractItemModelTester tester(&model,
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -514,8 +514,8 @@ private slots:
                 {{id(1)}, every - QSet<QUuid>{id(1), id(2)}},
                 {{}, {}}};
             for (const auto &[pinned, archived] : steps) {
-                main.setPinnedChatIDs(pinned);
-                main.setArchivedChatIDs(archived);
+                main.chatLists()->setPinnedChatIDs(pinned);
+                main.chatLists()->setArchivedChatIDs(archived);
                 ChatListModel fresh(true);
                 fresh.setClock(&clock);
                 fresh.setSearchText(search);
@@ -559,9 +559,9 @@ private slots:
                 first.setChats(chats);
             }
             if (change == "pin")
-                main.setPinnedChatIDs({chats.at(3).id});
+                main.chatLists()->setPinnedChatIDs({chats.at(3).id});
             else if (change == "archive")
-                main.setArchivedChatIDs({chats.at(0).id});
+                main.chatLists()->setArchivedChatIDs({chats.at(0).id});
             else if (change == "next day")
                 clock.setNow(berlinTime(2025, 6, 19, 0, 30));
             else if (change == "week passed")
@@ -672,7 +672,7 @@ private slots:
                 {{}, "alp"},                 // and found by the longer search
                 {{chats.at(2).id}, "alph"}}; // archived between two searches
             for (const auto &[archived, search] : steps) {
-                main.setArchivedChatIDs(archived);
+                main.chatLists()->setArchivedChatIDs(archived);
                 model.setSearchText(search);
                 ChatListModel fresh(true);
                 fresh.setClock(&clock);

@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(rowTitles(), (QStringList{"Newest", "Middle", "Oldest"}));
         QVERIFY(choose("Oldest", "pinEntry"));
         QTRY_COMPARE(rowTitles(), (QStringList{"Oldest", "Newest", "Middle"}));
-        QVERIFY(app.main->pinnedChatIDs().contains(oldest));
+        QVERIFY(app.main->chatLists()->pinnedChatIDs().contains(oldest));
         QCOMPARE(headings().first(),
                  QLocale::system().toString(now.addDays(-60).date(), "MMMM yyyy"));
         app.main->chatLists()->togglePin(oldest);
@@ -290,7 +290,7 @@ private slots:
         QVERIFY(choose("Oldest", "archiveEntry"));
         QTRY_COMPARE(rowTitles(), (QStringList{"Newest", "Middle"}));
         QVERIFY(!app.main->selectedChat());
-        QVERIFY(app.main->archivedChatIDs().contains(oldest));
+        QVERIFY(app.main->chatLists()->archivedChatIDs().contains(oldest));
     }
 
     // A rename stores the text as typed, spaces included; a chat deleted meanwhile is left as
@@ -712,7 +712,7 @@ private slots:
         host->click(find("deleteButton"));
         QTRY_VERIFY(!shown("chatDeleteConfirmationDialog"));
         QVERIFY(!ChatDataService::shared().loadSession(id));
-        QVERIFY(!app.main->pinnedChatIDs().contains(id));
+        QVERIFY(!app.main->chatLists()->pinnedChatIDs().contains(id));
         QCOMPARE(countText(), QString("0 Chats"));
     }
 

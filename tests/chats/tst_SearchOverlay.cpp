@@ -90,8 +90,8 @@ private slots:
         TestSupport::failOnAnyWarning();
         TestSupport::StoredAppState::emptyStore();
         app = std::make_unique<TestSupport::AppStateFixture>();
-        main().setPinnedChatIDs({});
-        main().setArchivedChatIDs({});
+        main().chatLists()->setPinnedChatIDs({});
+        main().chatLists()->setArchivedChatIDs({});
         host = std::make_unique<TestSupport::QmlTestHost>();
         QVERIFY2(host->loadText(scene, QSize(900, 760)), qPrintable(host->lastError()));
     }

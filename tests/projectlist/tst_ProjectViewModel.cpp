@@ -290,8 +290,8 @@ private slots:
         QCOMPARE(titles(app.main->recentChats()), QStringList{"elsewhere"});
 
         restartApp();
-        QCOMPARE(app.main->pinnedChatIDs(), QSet<QUuid>{elsewhere});
-        QVERIFY(app.main->archivedChatIDs().isEmpty());
+        QCOMPARE(app.main->chatLists()->pinnedChatIDs(), QSet<QUuid>{elsewhere});
+        QVERIFY(app.main->chatLists()->archivedChatIDs().isEmpty());
         QCOMPARE(titles(ChatDataService::shared().loadAllSessions()), QStringList{"elsewhere"});
     }
 

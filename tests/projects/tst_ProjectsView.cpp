@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
         QVERIFY(app.main->recentChats().isEmpty());
-        QVERIFY(app.main->pinnedChatIDs().isEmpty());
+        QVERIFY(app.main->chatLists()->pinnedChatIDs().isEmpty());
         QCOMPARE(text("projectCount"), QString("1 Projects"));
 
         // Re-entering the screen: the same page and search texts.
@@ -355,7 +355,7 @@ private slots:
 
         // Pin keeps the order and turns the entry into its unpin form.
         rowAction(a3, "rowPinAction");
-        QVERIFY(app.main->pinnedChatIDs().contains(a3));
+        QVERIFY(app.main->chatLists()->pinnedChatIDs().contains(a3));
         QTRY_COMPARE(rowTitles(), (QStringList{"", "a3", "a2"}));
         QCOMPARE(row(a3)->findChild<QQuickItem *>("rowPinAction")->property("title").toString(),
                  QString("Unpin chat"));
@@ -413,7 +413,7 @@ private slots:
         host->click(find("chatDeleteButton"));
         QTRY_VERIFY(!find("projectChatDeleteDialog"));
         QVERIFY(!ChatDataService::shared().loadSession(a5));
-        QVERIFY(!app.main->pinnedChatIDs().contains(a5));
+        QVERIFY(!app.main->chatLists()->pinnedChatIDs().contains(a5));
         QVERIFY(!app.main->selectedChat());
         QVERIFY(app.main->newChatTrigger() != trigger);
 
@@ -440,8 +440,8 @@ private slots:
         host->click(find("deleteProjectAcknowledgement"));
         host->click(find("deleteProjectButton"));
         QTRY_VERIFY(shown("projectGridPage"));
-        QVERIFY(!app.main->pinnedChatIDs().contains(a6));
-        QVERIFY(!app.main->archivedChatIDs().contains(a1));
+        QVERIFY(!app.main->chatLists()->pinnedChatIDs().contains(a6));
+        QVERIFY(!app.main->chatLists()->archivedChatIDs().contains(a1));
         QVERIFY(!ChatDataService::shared().loadSession(a1));
         QVERIFY(ChatDataService::shared().loadSession(a4)); // it had left the project
     }

@@ -279,8 +279,8 @@ private slots:
         storeChat(2, "plain", 200);
         storeChat(3, "open one", 300);
         storeChat(4, "not archived", 400);
-        state->setArchivedChatIDs(ids({1, 2, 3, 77}));
-        state->setPinnedChatIDs(ids({3}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 2, 3, 77}));
+        state->chatLists()->setPinnedChatIDs(ids({3}));
         state->chatLists()->saveChatFlags();
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(3)));
@@ -302,7 +302,7 @@ private slots:
         // Unarchive: the row goes, the recents get the chat back.
         model.unarchive(idText(2));
         QCOMPARE(model.count(), 2);
-        QVERIFY(!state->archivedChatIDs().contains(uuid(2)));
+        QVERIFY(!state->chatLists()->archivedChatIDs().contains(uuid(2)));
         QCOMPARE(state->recentChats().size(), 2);
         QVERIFY(UserDefaults::settingsSuiteIfAvailable()
                     ->value(MainViewModel::archivedChatIDsKey)
@@ -313,8 +313,8 @@ private slots:
         const QUuid trigger = state->newChatTrigger();
         model.deleteChat(idText(3));
         QCOMPARE(model.count(), 1);
-        QVERIFY(!state->archivedChatIDs().contains(uuid(3)));
-        QVERIFY(!state->pinnedChatIDs().contains(uuid(3)));
+        QVERIFY(!state->chatLists()->archivedChatIDs().contains(uuid(3)));
+        QVERIFY(!state->chatLists()->pinnedChatIDs().contains(uuid(3)));
         QVERIFY(!ChatDataService::shared().loadSession(uuid(3)));
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
@@ -332,7 +332,7 @@ private slots:
     {
         for (int n = 1; n <= 6; ++n)
             storeChat(n, QStringLiteral("chat %1").arg(n), n * 100);
-        state->setArchivedChatIDs(ids({1, 2, 4, 5}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 2, 4, 5}));
         ArchivedChatsModel model;
         QAbstractItemModelTester tester(&model);
         model.reload();
@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(removed.size(), 1);
         QCOMPARE(span(removed, 0), qMakePair(1, 1));
 
-        state->setArchivedChatIDs(ids({1, 2, 3, 4, 5, 6}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 2, 3, 4, 5, 6}));
         QCOMPARE(titles(model.rows()),
                  (QStringList{"chat 6", "chat 5", "chat 4", "chat 3", "chat 2", "chat 1"}));
         QCOMPARE(inserted.size(), 2); // 6 before 5; 4 and 3 in one run
@@ -381,7 +381,7 @@ private slots:
             if (n % 5 != 0)
                 archived.insert(uuid(n));
         }
-        state->setArchivedChatIDs(archived);
+        state->chatLists()->setArchivedChatIDs(archived);
         ArchivedChatsModel model;
         QAbstractItemModelTester tester(&model);
         model.reload();
@@ -395,7 +395,7 @@ private slots:
         };
         const auto expectAFreshList = [&] {
             const QList<RecentChat> fresh = ArchivedChatsModel::archivedChats(
-                stored, state->archivedChatIDs(), model.searchText());
+                stored, state->chatLists()->archivedChatIDs(), model.searchText());
             QCOMPARE(idsOf(model.rows()), idsOf(fresh));
             QCOMPARE(model.count(), int(fresh.size()));
             for (int row = 0; row < model.count(); ++row) {
@@ -410,11 +410,11 @@ private slots:
             expectAFreshList();
         }
         model.setSearchText(QStringLiteral("a"));
-        state->setArchivedChatIDs(ids({5, 10, 11, 12, 13, 20, 33, 34, 35, 36}));
+        state->chatLists()->setArchivedChatIDs(ids({5, 10, 11, 12, 13, 20, 33, 34, 35, 36}));
         expectAFreshList();
         model.setSearchText({});
         expectAFreshList();
-        state->setArchivedChatIDs(archived);
+        state->chatLists()->setArchivedChatIDs(archived);
         expectAFreshList();
         QCOMPARE(reset.size(), 0);
     }
@@ -432,7 +432,7 @@ private slots:
     {
         QFETCH(bool, saveFails);
         storeChat(1, "open one", 100);
-        state->setArchivedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({1}));
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
         ArchivedChatsModel model;
@@ -449,7 +449,7 @@ private slots:
         context.setFaultInjectorForTesting({});
         // A failed save leaves the row, its archive mark and the open chat as they were.
         QCOMPARE(model.count(), saveFails ? 1 : 0);
-        QCOMPARE(state->archivedChatIDs().contains(uuid(1)), saveFails);
+        QCOMPARE(state->chatLists()->archivedChatIDs().contains(uuid(1)), saveFails);
         QCOMPARE(bool(state->selectedChat()), saveFails);
         QCOMPARE(state->newChatTrigger() != trigger, !saveFails);
         // ... and says so, as the chat screen does.
@@ -477,7 +477,7 @@ private slots:
         storeUnreadable(1, "first", 100);
         storeUnreadable(2, "second", 200);
         storeUnreadable(3, "third", 300);
-        state->setArchivedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({1}));
 
         ArchivedChatsModel model;
         QAbstractItemModelTester tester(&model);
@@ -497,12 +497,12 @@ private slots:
         model.unarchive(idText(3));
         QCOMPARE(titles(model.rows()), QStringList{"first"});
         QCOMPARE(recentTitles(), (QStringList{"third", "second"}));
-        state->setArchivedChatIDs(ids({1, 3}));
+        state->chatLists()->setArchivedChatIDs(ids({1, 3}));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "first"}));
 
         DataControlController controller;
         controller.perform(DataControlController::ArchiveAll);
-        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2, 3}));
+        QTRY_COMPARE(state->chatLists()->archivedChatIDs(), ids({1, 2, 3}));
         QCOMPARE(titles(model.rows()), (QStringList{"third", "second", "first"}));
         QCOMPARE(recentTitles(), QStringList{});
         model.deleteChat(idText(2));
@@ -874,25 +874,27 @@ private slots:
     {
         DataControlController controller;
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
-        QSignalSpy marksTaken(state->chatLists(), &ChatLists::changed);
+        UserDefaults &suite = *UserDefaults::settingsSuiteIfAvailable();
         controller.perform(DataControlController::ArchiveAll); // nothing stored
-        QTRY_VERIFY(!marksTaken.isEmpty());
+        QTRY_VERIFY(suite.contains(MainViewModel::archivedChatIDsKey));
+        // Told after the archive's own wait for the file: the lists have taken the marks.
+        bool written = false;
+        suite.whenWritten(state.get(), [&written](bool) { written = true; });
+        QTRY_VERIFY(written);
         QCOMPARE(recents.size(), 0); // no chat left the list: it is not read again
-        QVERIFY(
-            UserDefaults::settingsSuiteIfAvailable()->contains(MainViewModel::archivedChatIDsKey));
 
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);
-        state->setArchivedChatIDs(ids({1}));
-        state->setPinnedChatIDs(ids({2}));
+        state->chatLists()->setArchivedChatIDs(ids({1}));
+        state->chatLists()->setPinnedChatIDs(ids({2}));
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(2)));
         const QUuid trigger = state->newChatTrigger();
         controller.setPendingAction(DataControlController::ArchiveAll);
         controller.confirm();
         QCOMPARE(controller.pendingAction(), DataControlController::NoAction);
-        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2}));
-        QVERIFY(state->pinnedChatIDs().isEmpty());
+        QTRY_COMPARE(state->chatLists()->archivedChatIDs(), ids({1, 2}));
+        QVERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
         QVERIFY(state->recentChats().isEmpty());
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
@@ -910,24 +912,24 @@ private slots:
         row.setCreatedAt(at(10));
         DataControlController controller;
         controller.perform(DataControlController::ArchiveAll);
-        QTRY_COMPARE(state->archivedChatIDs(), ids({1, 2}));
+        QTRY_COMPARE(state->chatLists()->archivedChatIDs(), ids({1, 2}));
         QCOMPARE(ChatDataService::shared().loadChatSummaries().size(), 2);
     }
 
     void unpinAllEmptiesOnlyThePinnedSet()
     {
         storeChat(1, "a", 0);
-        state->setPinnedChatIDs(ids({1, 5}));
-        state->setArchivedChatIDs(ids({7}));
+        state->chatLists()->setPinnedChatIDs(ids({1, 5}));
+        state->chatLists()->setArchivedChatIDs(ids({7}));
         DataControlController controller;
         controller.setPendingAction(DataControlController::UnpinAll);
         controller.cancel();
-        QCOMPARE(state->pinnedChatIDs().size(), 2);
+        QCOMPARE(state->chatLists()->pinnedChatIDs().size(), 2);
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
         controller.setPendingAction(DataControlController::UnpinAll);
         controller.confirm();
-        QTRY_VERIFY(state->pinnedChatIDs().isEmpty());
-        QCOMPARE(state->archivedChatIDs(), ids({7}));
+        QTRY_VERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
+        QCOMPARE(state->chatLists()->archivedChatIDs(), ids({7}));
         QCOMPARE(recents.size(), 1);
         QVERIFY(UserDefaults::settingsSuiteIfAvailable()
                     ->value(MainViewModel::pinnedChatIDsKey)
@@ -945,16 +947,16 @@ private slots:
         const QUuid project = ProjectDataService::shared().createProject(QStringLiteral("P"));
         storeChat(1, "a", 0, {}, project);
         storeChat(2, "b", 10);
-        state->setPinnedChatIDs(ids({1}));
-        state->setArchivedChatIDs(ids({2}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({2}));
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
         controller.setPendingAction(DataControlController::DeleteAll);
         controller.confirm();
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
-        QVERIFY(state->pinnedChatIDs().isEmpty());
-        QVERIFY(state->archivedChatIDs().isEmpty());
+        QVERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
+        QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
         QVERIFY(state->recentChats().isEmpty());
@@ -966,8 +968,8 @@ private slots:
     {
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);
-        state->setPinnedChatIDs(ids({1}));
-        state->setArchivedChatIDs(ids({2}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({2}));
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
@@ -980,8 +982,8 @@ private slots:
         QVERIFY(!controller.deleteAllChats());
         PersistenceController::shared().viewContext().setFaultInjectorForTesting({});
         QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 2);
-        QCOMPARE(state->pinnedChatIDs(), ids({1}));
-        QCOMPARE(state->archivedChatIDs(), ids({2}));
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+        QCOMPARE(state->chatLists()->archivedChatIDs(), ids({2}));
         QCOMPARE(state->selectedChat()->id, uuid(1));
         QCOMPARE(state->newChatTrigger(), trigger);
         QVERIFY(state->showAlert());
@@ -1022,8 +1024,8 @@ private slots:
         QCOMPARE(ChatDataService::shared().loadAllSessions().size(), 3);
         const QStringList kept = UnreadableChatArchive::keptFiles(uuid(3));
         QCOMPARE(kept.size(), 1);
-        state->setPinnedChatIDs(ids({1}));
-        state->setArchivedChatIDs(ids({2}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setArchivedChatIDs(ids({2}));
         state->chatLists()->saveChatFlags();
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
@@ -1046,8 +1048,8 @@ private slots:
         QVERIFY2(!state->alertMsg().contains(
                      QFileInfo(UserDefaults::settingsSuite().filePath()).fileName()),
                  qPrintable(state->alertMsg()));
-        QCOMPARE(state->pinnedChatIDs(), ids({1}));
-        QCOMPARE(state->archivedChatIDs(), ids({2}));
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+        QCOMPARE(state->chatLists()->archivedChatIDs(), ids({2}));
         QCOMPARE(state->selectedChat()->id, uuid(1));
         QCOMPARE(state->newChatTrigger(), trigger);
         QCOMPARE(state->recentChats().size(), listed.size());
@@ -1092,8 +1094,8 @@ private slots:
             pinned.insert(uuid(n));
             archived.insert(uuid(n + 100));
         }
-        state->setPinnedChatIDs(pinned);
-        state->setArchivedChatIDs(archived);
+        state->chatLists()->setPinnedChatIDs(pinned);
+        state->chatLists()->setArchivedChatIDs(archived);
         state->chatLists()->saveChatFlags();
         UserDefaults::flushAll();
         MainViewModel::setShared(nullptr);
@@ -1113,8 +1115,8 @@ private slots:
         state = std::make_unique<MainViewModel>(services);
         MainViewModel::setShared(state.get());
         const bool dropped = readable && gone > 0;
-        QCOMPARE(state->pinnedChatIDs(), dropped ? ids({1}) : pinned);
-        QCOMPARE(state->archivedChatIDs(), dropped ? ids({2}) : archived);
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), dropped ? ids({1}) : pinned);
+        QCOMPARE(state->chatLists()->archivedChatIDs(), dropped ? ids({2}) : archived);
         QCOMPARE(state->recentChats().size(), readable ? 1 : 0);
         const bool marksWritten = std::any_of(writes.cbegin(), writes.cend(), [](const auto &w) {
             return w.at(0) == MainViewModel::pinnedChatIDsKey ||
@@ -1155,7 +1157,7 @@ private slots:
         state = freshState(disk);
         storeChat(1, "a", 0);
         storeChat(2, "b", 10);
-        state->setPinnedChatIDs(ids({1}));
+        state->chatLists()->setPinnedChatIDs(ids({1}));
         state->chatLists()->saveChatFlags();
         state->chatLists()->loadRecentChats();
         UserDefaults::flushAll();
@@ -1169,8 +1171,8 @@ private slots:
         controller.setPendingAction(DataControlController::Action(action));
         controller.confirm();
         QCoreApplication::processEvents();
-        QCOMPARE(state->pinnedChatIDs(), ids({1}));
-        QVERIFY(state->archivedChatIDs().isEmpty());
+        QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+        QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
         QVERIFY(!state->showAlert());
         disk->release();
         QVERIFY(!state->showAlert()); // told from the event loop
@@ -1179,12 +1181,12 @@ private slots:
             QTRY_VERIFY(state->showAlert());
             QVERIFY2(state->alertMsg().contains("the disk may be full or read-only"),
                      qPrintable(state->alertMsg()));
-            QCOMPARE(state->pinnedChatIDs(), ids({1}));
-            QVERIFY(state->archivedChatIDs().isEmpty());
+            QCOMPARE(state->chatLists()->pinnedChatIDs(), ids({1}));
+            QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
         } else {
-            QTRY_VERIFY(state->pinnedChatIDs().isEmpty());
+            QTRY_VERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
             QVERIFY(!state->showAlert());
-            QCOMPARE(state->archivedChatIDs().size(),
+            QCOMPARE(state->chatLists()->archivedChatIDs().size(),
                      action == DataControlController::ArchiveAll ? 2 : 0);
         }
         // What the settings say is what the lists show, and it is what is in the file.
@@ -1193,9 +1195,9 @@ private slots:
         UserDefaults *settings = UserDefaults::settingsSuiteIfAvailable();
         QVERIFY(settings);
         QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(),
-                 state->pinnedChatIDs().size());
+                 state->chatLists()->pinnedChatIDs().size());
         QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(),
-                 state->archivedChatIDs().size());
+                 state->chatLists()->archivedChatIDs().size());
     }
 };
 

@@ -224,7 +224,7 @@ private slots:
         const QString markup = QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:9/a.png\">");
         const QUuid project = ProjectDataService::shared().createProject(markup);
         storeChat(1, markup, -120, {}, project);
-        state->setArchivedChatIDs({uuid(1)});
+        state->chatLists()->setArchivedChatIDs({uuid(1)});
         load();
         selectRow(1);
         QTRY_COMPARE(findAll("archivedChatRow").size(), 1);
@@ -493,7 +493,7 @@ private slots:
         storeChat(1, "Lamp wiring", -120, {}, project);
         storeChat(2, "", -7200);
         storeChat(3, "visible", -60);
-        state->setArchivedChatIDs({uuid(1), uuid(2)});
+        state->chatLists()->setArchivedChatIDs({uuid(1), uuid(2)});
         load();
         selectRow(1);
         QTRY_COMPARE(findAll("archivedChatRow").size(), 2);
@@ -522,7 +522,7 @@ private slots:
         host->click(find("confirmButton"));
         QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
         QVERIFY(!ChatDataService::shared().loadSession(uuid(1)));
-        QVERIFY(!state->archivedChatIDs().contains(uuid(1)));
+        QVERIFY(!state->chatLists()->archivedChatIDs().contains(uuid(1)));
     }
 
     // An archived row's fill and its menu button fade in and out over 0.12 s; its actions show
@@ -531,7 +531,7 @@ private slots:
     void archivedRowHoverAndActionRows()
     {
         storeChat(1, "Lamp wiring", -120);
-        state->setArchivedChatIDs({uuid(1)});
+        state->chatLists()->setArchivedChatIDs({uuid(1)});
         load();
         selectRow(1);
         QTRY_COMPARE(findAll("archivedChatRow").size(), 1);
@@ -598,7 +598,7 @@ private slots:
             storeChat(n, QStringLiteral("Chat %1").arg(n), -60 * n);
             ids.insert(uuid(n));
         }
-        state->setArchivedChatIDs(ids);
+        state->chatLists()->setArchivedChatIDs(ids);
         load();
         selectRow(1);
         QTRY_VERIFY(rowTitled("Chat 2"));
@@ -629,7 +629,7 @@ private slots:
             QVERIFY(host->click(shownOne("unarchiveAction")));
             QTRY_VERIFY(!rowTitled(title));
             ids.remove(uuid(n));
-            QCOMPARE(state->archivedChatIDs(), ids);
+            QCOMPARE(state->chatLists()->archivedChatIDs(), ids);
         };
 
         deleteAsks("Chat 2");
@@ -668,7 +668,7 @@ private slots:
     {
         QFETCH(QString, leaving);
         storeChat(1, "Lamp wiring", -120);
-        state->setArchivedChatIDs({uuid(1)});
+        state->chatLists()->setArchivedChatIDs({uuid(1)});
         load();
         selectRow(1);
         QTRY_VERIFY(rowTitled("Lamp wiring"));
@@ -732,7 +732,7 @@ private slots:
             storeChat(n, QStringLiteral("Chat %1").arg(n), -60 * n);
             ids.insert(uuid(n));
         }
-        state->setArchivedChatIDs(ids);
+        state->chatLists()->setArchivedChatIDs(ids);
         load(TestSupport::QmlTestHost::Incubation::Held);
         if (archived) {
             selectRow(1);
@@ -787,7 +787,7 @@ private slots:
         QCOMPARE(find("confirmButton")->property("text").toString(), QStringLiteral("Archive All"));
         QVERIFY(host->clickAt(QPoint(300, 20))); // the backdrop
         QTRY_VERIFY(!shown("dataControlConfirmationDialog"));
-        QVERIFY(state->archivedChatIDs().isEmpty());
+        QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
 
         host->click(find("unpinAllButton"));
         QTRY_VERIFY(shown("dataControlConfirmationDialog"));

@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(vm->preferences()->userLanguageCode(), QStringLiteral("de"));
         QCOMPARE(UserDefaults::standard().string("userLanguageCode"), QStringLiteral("de"));
         vm->chatLists()->togglePin(uuid(1));
-        QCOMPARE(vm->pinnedChatIDs(), ids({1})); // kept for the run only
+        QCOMPARE(vm->chatLists()->pinnedChatIDs(), ids({1})); // kept for the run only
         QVERIFY(!UserDefaults::standard().contains("pinnedChatIDs"));
         QVERIFY(vm->pendingLaunchAtLoginIntro());
     }
@@ -466,8 +466,8 @@ private slots:
             p.insert(uuid(n));
         for (int n : archived)
             a.insert(uuid(n));
-        vm->setPinnedChatIDs(p);
-        vm->setArchivedChatIDs(a);
+        vm->chatLists()->setPinnedChatIDs(p);
+        vm->chatLists()->setArchivedChatIDs(a);
         QList<RecentChat> chats;
         for (int n : given)
             chats.append(chat(n, n * 10));
@@ -564,8 +564,8 @@ private slots:
         vm->archiveChat(uuid(1));
         QCOMPARE(numbers(vm->recentChats()), QList<int>{2});
         vm->chatLists()->togglePin(uuid(1));
-        QCOMPARE(vm->pinnedChatIDs(), ids({1}));
-        QVERIFY(vm->archivedChatIDs().isEmpty());
+        QCOMPARE(vm->chatLists()->pinnedChatIDs(), ids({1}));
+        QVERIFY(vm->chatLists()->archivedChatIDs().isEmpty());
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{1, 2}));
         UserDefaults &suite = *MainViewModel::userDefault();
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{idText(1)}));
@@ -573,7 +573,7 @@ private slots:
         QCOMPARE(vm->recentChatsModel()->get(0).value("isPinned"), QVariant(true));
 
         vm->chatLists()->togglePin(uuid(1));
-        QVERIFY(vm->pinnedChatIDs().isEmpty());
+        QVERIFY(vm->chatLists()->pinnedChatIDs().isEmpty());
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{2, 1}));
     }
 
@@ -594,8 +594,8 @@ private slots:
         QVERIFY(!vm->selectedChat());
         QVERIFY(vm->newChatTrigger() != trigger);
         QCOMPARE(vm->currentScreen(), AppScreen::Settings);
-        QVERIFY(vm->pinnedChatIDs().isEmpty());
-        QCOMPARE(vm->archivedChatIDs(), ids({1, 2}));
+        QVERIFY(vm->chatLists()->pinnedChatIDs().isEmpty());
+        QCOMPARE(vm->chatLists()->archivedChatIDs(), ids({1, 2}));
         QCOMPARE(vm->preferences()->lastOpenedChatID(), QString());
         QVERIFY(vm->recentChats().isEmpty());
     }
@@ -606,11 +606,13 @@ private slots:
         UserDefaults &suite = *MainViewModel::userDefault();
         QVERIFY(!suite.contains("pinnedChatIDs"));
         QSignalSpy listChanged(vm.get(), &MainViewModel::recentChatsChanged);
-        QSignalSpy marksTaken(vm->chatLists(), &ChatLists::changed);
         vm->archiveAllChats(QList<QUuid>{});
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
-        QTRY_VERIFY(!marksTaken.isEmpty());
+        // Told after the archive's own wait for the file: the lists have taken the marks.
+        bool written = false;
+        suite.whenWritten(vm.get(), [&written](bool) { written = true; });
+        QTRY_VERIFY(written);
         QCOMPARE(listChanged.size(), 0); // no chat left the list: it is not read again
     }
 
@@ -623,7 +625,8 @@ private slots:
         const QList<int> before = numbers(vm->recentChats());
         vm->chatLists()->removeChatFlags(uuid(1));
         vm->chatLists()->removeChatFlags(uuid(2));
-        QVERIFY(vm->pinnedChatIDs().isEmpty() && vm->archivedChatIDs().isEmpty());
+        QVERIFY(vm->chatLists()->pinnedChatIDs().isEmpty() &&
+                vm->chatLists()->archivedChatIDs().isEmpty());
         QCOMPARE(numbers(vm->recentChats()), before);
         QCOMPARE(MainViewModel::userDefault()->value("archivedChatIDs"), QVariant(QVariantList{}));
     }
@@ -635,8 +638,8 @@ private slots:
         vm->chatLists()->togglePin(uuid(1));
         vm->archiveChat(uuid(2));
         vm = relaunch(vm);
-        QCOMPARE(vm->pinnedChatIDs(), ids({1}));
-        QCOMPARE(vm->archivedChatIDs(), ids({2}));
+        QCOMPARE(vm->chatLists()->pinnedChatIDs(), ids({1}));
+        QCOMPARE(vm->chatLists()->archivedChatIDs(), ids({2}));
         QCOMPARE(numbers(vm->recentChats()), (QList<int>{1, 3}));
         QVERIFY(!vm->selectedChat()); // every launch opens on an empty chat
     }
@@ -649,12 +652,12 @@ private slots:
                                     QStringLiteral("{") + idText(3) + QStringLiteral("}")});
         suite.setValue("archivedChatIDs", idText(4)); // a string, not an array
         auto vm = make();
-        QCOMPARE(vm->pinnedChatIDs(), ids({1, 2}));
-        QVERIFY(vm->archivedChatIDs().isEmpty());
+        QCOMPARE(vm->chatLists()->pinnedChatIDs(), ids({1, 2}));
+        QVERIFY(vm->chatLists()->archivedChatIDs().isEmpty());
 
         suite.setValue("archivedChatIDs", QVariantList{idText(5), 7}); // not only strings
         vm = relaunch(vm);
-        QVERIFY(vm->archivedChatIDs().isEmpty());
+        QVERIFY(vm->chatLists()->archivedChatIDs().isEmpty());
     }
 
     void theLockStopsOpeningAndStartingChats()

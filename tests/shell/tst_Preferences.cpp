@@ -43,19 +43,16 @@ private slots:
         Preferences prefs(domain);
         QSignalSpy menuBar(&prefs, &Preferences::showMenuBarChanged);
         QSignalSpy counter(&prefs, &Preferences::appLaunchCounterChanged);
-        QSignalSpy any(&prefs, &Preferences::changed);
 
         prefs.setShowMenuBar(false);
         QCOMPARE(menuBar.size(), 1);
         QCOMPARE(counter.size(), 0);
-        QCOMPARE(any.size(), 1);
 
         // Another writer of the same domain is heard too; keys that are not preferences are not.
         domain.setValue(Preferences::appLaunchCounterKey, qint64(3));
         domain.setValue(QStringLiteral("somethingElse"), true);
         QCOMPARE(counter.size(), 1);
         QCOMPARE(menuBar.size(), 1);
-        QCOMPARE(any.size(), 2);
     }
 };
 

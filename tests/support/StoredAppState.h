@@ -25,8 +25,8 @@ public:
         m_services = std::move(services);
         emptyStore();
         restart();
-        main->setPinnedChatIDs({});
-        main->setArchivedChatIDs({});
+        main->chatLists()->setPinnedChatIDs({});
+        main->chatLists()->setArchivedChatIDs({});
         main->chatLists()->saveChatFlags();
     }
 
