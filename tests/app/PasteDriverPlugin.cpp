@@ -232,6 +232,7 @@ public:
 private:
     enum class Step {
         FocusField,
+        Paste,
         Send,
         Reply
     };
@@ -251,18 +252,27 @@ private:
             if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
                 item->isEnabled()) {
                 click(window, item);
-                m_step = Step::Send;
+                m_step = Step::Paste;
             }
             break;
-        case Step::Send:
+        case Step::Paste:
             if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
                 item->hasActiveFocus()) {
                 QGuiApplication::clipboard()->setText(QStringLiteral("Tell me about lanterns"));
                 press(window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-                press(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-                std::printf("send driver: message sent\n");
-                std::fflush(stdout);
-                m_step = Step::Reply;
+                m_step = Step::Send;
+            }
+            break;
+        case Step::Send:
+            // Return sends once the field has taken the pasted text; the field empties then.
+            if ((window = windowWith(QStringLiteral("composerField"), &item))) {
+                if (item->property("text").toString().isEmpty()) {
+                    std::printf("send driver: message sent\n");
+                    std::fflush(stdout);
+                    m_step = Step::Reply;
+                } else if (item->hasActiveFocus()) {
+                    press(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                }
             }
             break;
         case Step::Reply:

@@ -127,24 +127,18 @@ private slots:
             QVERIFY2(!output.contains(QLatin1String(sign)), qPrintable(output));
     }
 
-    void aSignalQuitKeepsTheReplySoFar_data()
-    {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM (logout, shutdown, a service stop)") << int(SIGTERM);
-        QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
-        QTest::newRow("SIGHUP (the terminal gone)") << int(SIGHUP);
-    }
-
-    // The program is told to end while a reply comes in: it ends as its own quit does, and
-    // the stored chat holds the reply so far, once.
+    // The session's end (SIGTERM) comes while a reply comes in: the program ends as its own
+    // quit does, and the stored chat holds the reply so far, once. SIGINT and SIGHUP take the
+    // same path (tst_TerminationSignals).
     void aSignalQuitKeepsTheReplySoFar()
     {
-        QFETCH(int, signal);
+        const int signal = SIGTERM;
         UserDefaults::resetForTesting();
         UserDefaults &settings = UserDefaults::settingsSuite();
         QVERIFY(settings.setValue(Preferences::launchAtLoginKey, true));
         QVERIFY(settings.setValue(Preferences::hasShownLaunchAtLoginIntroKey, true));
         QVERIFY(settings.setValue(Preferences::hasAcknowledgedOnboardingKey, true));
+        QVERIFY(settings.setValue(Preferences::hasAcknowledgedDataRetentionKey, true));
         settings.flush();
         const auto storedChats = [] {
             ChatStoreReader reader(PersistenceController::stableStoreURL());
@@ -164,15 +158,18 @@ private slots:
         for (int n = 1; n <= 36; ++n)
             chunks << QStringLiteral("Lanterns, part %1. ").arg(n);
         chunks << QStringLiteral("Lanternsend");
-        connect(backend, &StandinChatBackend::requestReceived, this, [&](int index) {
-            const int connection = backend->requests().at(index).connectionId;
-            for (const QString &chunk : std::as_const(chunks))
-                backend->sendText(connection,
-                                  QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "chunk"},
-                                                                              {"content", chunk},
-                                                                              {"done", false}})
-                                                        .toJson()));
-        });
+        const QMetaObject::Connection replying =
+            connect(backend, &StandinChatBackend::requestReceived, this, [&](int index) {
+                const int connection = backend->requests().at(index).connectionId;
+                for (const QString &chunk : std::as_const(chunks))
+                    backend->sendText(
+                        connection, QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "chunk"},
+                                                                                {"content", chunk},
+                                                                                {"done", false}})
+                                                          .toJson()));
+            });
+        // The handler reads this test's locals: it goes with them.
+        const auto unhook = qScopeGuard([replying] { QObject::disconnect(replying); });
 
         QProcessEnvironment env = TestSupport::StandinEnvironment::forProgram(m_standin);
         env.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));

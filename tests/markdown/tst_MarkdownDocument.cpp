@@ -309,14 +309,14 @@ private slots:
         QTRY_VERIFY(!doc->updatePending());
         QCOMPARE(doc->blocks()->count(), 3);
 
-        host.window()->setWindowStates(Qt::WindowMinimized);
-        QTRY_VERIFY(host.window()->windowStates().testFlag(Qt::WindowMinimized));
+        stepped.host.window()->setWindowStates(Qt::WindowMinimized);
+        QTRY_VERIFY(stepped.host.window()->windowStates().testFlag(Qt::WindowMinimized));
         doc->appendText(QStringLiteral("\n\nMore while minimized."));
         QVERIFY(frames.next());
         QVERIFY(frames.next());
         QCOMPARE(doc->blocks()->count(), 3);
         QVERIFY(doc->updatePending());
-        host.window()->setWindowStates(Qt::WindowNoState);
+        stepped.host.window()->setWindowStates(Qt::WindowNoState);
         QTRY_VERIFY(!doc->updatePending());
         QCOMPARE(doc->blocks()->count(), 4);
     }
