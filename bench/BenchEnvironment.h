@@ -36,6 +36,22 @@ public:
         BenchFigures::printMachine(program_invocation_short_name);
     }
 
+    // `bench_X [runs] [only]`: how many runs (default 3), and the rows whose name holds `only`.
+    struct Rows {
+        int runs = 3;
+        QString only;
+        bool wanted(const QString &name) const { return name.contains(only); }
+    };
+    static Rows rowsAsked(int argc, char **argv)
+    {
+        Rows rows;
+        if (argc > 1)
+            rows.runs = qMax(1, QString::fromLocal8Bit(argv[1]).toInt());
+        if (argc > 2)
+            rows.only = QString::fromLocal8Bit(argv[2]);
+        return rows;
+    }
+
 private:
     QTemporaryDir m_xdg;
 };

@@ -11,6 +11,7 @@
 #include "BenchEnvironment.h"
 #include "BenchFigures.h"
 #include "MainThreadProbe.h"
+#include "QmlWindowScene.h"
 #include "markdown/MarkdownDocument.h"
 
 #include <QApplication>
@@ -65,30 +66,10 @@ struct Figures {
     bool sizeKept = false;
 };
 
-struct Scene {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
-    int frames = 0;
-
+struct Scene : QmlWindowScene {
     bool load()
     {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        component.setData(
-            "import QtQuick\nimport Lanternfox\nArtifactOutputPanel { text: \"-\" }\n",
-            QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/bench.qml")));
-        root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!root) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-            return false;
-        }
-        window.resize(900, 800);
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(900, 800));
-        QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [this] { ++frames; });
-        window.show();
-        return true;
+        return show("import QtQuick\nimport Lanternfox\nArtifactOutputPanel { text: \"-\" }\n");
     }
     void waitUntil(const std::function<bool()> &done, int capMs = 60000)
     {
@@ -190,8 +171,8 @@ int main(int argc, char **argv)
     BenchEnvironment environment;
     QApplication app(argc, argv);
     BenchEnvironment::applicationCreated();
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
-    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const BenchEnvironment::Rows rows = BenchEnvironment::rowsAsked(argc, argv);
+    const int runs = rows.runs;
     for (const bool sideways : {false, true}) {
         for (const bool drag : {false, true}) {
             const QString what =
@@ -200,7 +181,7 @@ int main(int argc, char **argv)
                               : QStringLiteral("a jump"),
                          sideways ? QStringLiteral("a 1 MB one-line code block, sideways")
                                   : QStringLiteral("1 MB of code lines in one block, down"));
-            if (!what.contains(only))
+            if (!rows.wanted(what))
                 continue;
             BenchFigures::Series cpu, worst, frames;
             int reached = 0, kept = 0;

@@ -23,6 +23,7 @@
 
 #include "BenchEnvironment.h"
 #include "MainThreadProbe.h"
+#include "QmlWindowScene.h"
 #include "markdown/MarkdownDocument.h"
 
 #include <QApplication>
@@ -164,17 +165,12 @@ QString flood(Shape shape, qsizetype length)
     return text;
 }
 
-struct Scene {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
+struct Scene : QmlWindowScene {
     MarkdownDocument *document = nullptr;
-    int frames = 0;
 
     // `panel`: the code tool's output panel; else a reply column that follows its end.
     bool load(bool panel)
     {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         const QByteArray qml =
             panel ? "import QtQuick\nimport Lanternfox\nArtifactOutputPanel { text: \"-\" }\n"
                   : "import QtQuick\nimport Lanternfox\n"
@@ -186,18 +182,8 @@ struct Scene {
                     "    onContentHeightChanged: contentY = Math.max(0, contentHeight - height)\n"
                     "    MarkdownView { id: view; x: 20; y: 20; width: flick.width - 40 }\n"
                     "}\n";
-        QQmlComponent component(&engine);
-        component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Lanternfox/bench.qml")));
-        root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!root) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        if (!show(qml))
             return false;
-        }
-        window.resize(900, 800);
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(900, 800));
-        QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [this] { ++frames; });
-        window.show();
         auto *view = root->property("markdownView").value<QQuickItem *>();
         document = view ? view->property("document").value<MarkdownDocument *>() : nullptr;
         if (document)
@@ -326,9 +312,8 @@ int main(int argc, char **argv)
     BenchEnvironment environment;
     QApplication app(argc, argv);
     BenchEnvironment::applicationCreated();
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
-    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const auto wanted = [&only](const QString &name) { return name.contains(only); };
+    const BenchEnvironment::Rows rows = BenchEnvironment::rowsAsked(argc, argv);
+    const int runs = rows.runs;
 
     for (bool panel : {false, true}) {
         for (Shape shape : allShapes) {
@@ -338,7 +323,7 @@ int main(int argc, char **argv)
                                          .arg(event)
                                          .arg(panel ? QStringLiteral("code tool's output panel")
                                                     : QStringLiteral("chat's reply"));
-                if (!wanted(what))
+                if (!rows.wanted(what))
                     continue;
                 std::vector<AfterCut> results;
                 for (int i = 0; i < runs; ++i)
@@ -351,7 +336,7 @@ int main(int argc, char **argv)
         const char *what =
             fenced ? "a 1 MB one-line result in a code block given whole to the output panel"
                    : "a 1 MB one-line result given whole to the output panel";
-        if (!wanted(QString::fromLatin1(what)))
+        if (!rows.wanted(QString::fromLatin1(what)))
             continue;
         std::vector<AfterCut> whole;
         for (int i = 0; i < runs; ++i)

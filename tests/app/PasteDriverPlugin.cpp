@@ -92,6 +92,29 @@ void press(QQuickWindow *window, int key, Qt::KeyboardModifiers modifiers, const
     QCoreApplication::sendEvent(window, &up);
 }
 
+// Clicks into the new chat's composer once it takes input; true when it did.
+bool clickComposer()
+{
+    QQuickItem *field = nullptr;
+    QQuickWindow *window = windowWith(QStringLiteral("composerField"), &field);
+    if (!window || !field->isEnabled())
+        return false;
+    click(window, field);
+    return true;
+}
+
+// Pastes `text` with Ctrl+V once the composer has the keyboard; true when it did.
+bool pasteIntoComposer(const QString &text)
+{
+    QQuickItem *field = nullptr;
+    QQuickWindow *window = windowWith(QStringLiteral("composerField"), &field);
+    if (!window || !field->hasActiveFocus())
+        return false;
+    QGuiApplication::clipboard()->setText(text);
+    press(window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    return true;
+}
+
 class PasteDriver : public QObject {
     Q_OBJECT
 
@@ -141,19 +164,12 @@ private:
                 next(Step::FocusField, QStringLiteral("welcome card gone"));
             break;
         case Step::FocusField:
-            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
-                item->isEnabled()) {
-                click(window, item);
+            if (clickComposer())
                 m_step = Step::Paste;
-            }
             break;
         case Step::Paste:
-            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
-                item->hasActiveFocus()) {
-                QGuiApplication::clipboard()->setText(longText());
-                press(window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+            if (pasteIntoComposer(longText()))
                 next(Step::Alert, QStringLiteral("pasted %1 characters").arg(longText().size()));
-            }
             break;
         case Step::Alert:
             if ((window = windowWith(QStringLiteral("appAlert"), &item))) {
@@ -249,19 +265,12 @@ private:
         QQuickWindow *window = nullptr;
         switch (m_step) {
         case Step::FocusField:
-            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
-                item->isEnabled()) {
-                click(window, item);
+            if (clickComposer())
                 m_step = Step::Paste;
-            }
             break;
         case Step::Paste:
-            if ((window = windowWith(QStringLiteral("composerField"), &item)) &&
-                item->hasActiveFocus()) {
-                QGuiApplication::clipboard()->setText(QStringLiteral("Tell me about lanterns"));
-                press(window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+            if (pasteIntoComposer(QStringLiteral("Tell me about lanterns")))
                 m_step = Step::Send;
-            }
             break;
         case Step::Send:
             // Return sends once the field has taken the pasted text; the field empties then.

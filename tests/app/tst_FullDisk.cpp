@@ -306,6 +306,18 @@ private slots:
         TestSupport::FullDisk::makeRoom();
     }
 
+    // A stored chat "Before", then a full disk, then its rename to "Renamed": the rename is
+    // kept in memory only.
+    static bool renameOnAFullDisk(ChatActions &actions)
+    {
+        return ChatDataService::shared().saveSession(
+                   chatId(1), QStringLiteral("Before"),
+                   {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?"))},
+                   QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt) &&
+               TestSupport::FullDisk::fill(0) &&
+               actions.rename(chatId(1), QStringLiteral("Renamed"));
+    }
+
     void aQuitOnAFullDiskWaitsForTheUsersAnswer_data()
     {
         QTest::addColumn<bool>("tryAgain");
@@ -323,16 +335,11 @@ private slots:
         QFETCH(bool, tryAgain);
         TestSupport::StoredAppState app;
         app.begin();
-        QVERIFY(ChatDataService::shared().saveSession(
-            chatId(1), QStringLiteral("Before"),
-            {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?"))},
-            QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt));
         SaveFailureAlerts::presentStoreFailures(*app.main);
         const auto restorePresenter =
             qScopeGuard([] { PersistenceController::setSaveFailurePresenter({}); });
-        QVERIFY(TestSupport::FullDisk::fill(0));
         ChatActions actions;
-        QVERIFY(actions.rename(chatId(1), QStringLiteral("Renamed")));
+        QVERIFY(renameOnAFullDisk(actions));
         QTRY_VERIFY(app.main->showAlert());
         QVERIFY(app.main->alertMsg().startsWith("Your changes could not be saved"));
         app.main->setShowAlert(false);
@@ -405,13 +412,8 @@ private slots:
         QFETCH(bool, whileAsking);
         TestSupport::StoredAppState app;
         app.begin();
-        QVERIFY(ChatDataService::shared().saveSession(
-            chatId(1), QStringLiteral("Before"),
-            {StoredChats::turn(ChatMessage::MessageRole::user, QStringLiteral("Lanterns?"))},
-            QDateTime::fromSecsSinceEpoch(1700000000), std::nullopt));
-        QVERIFY(TestSupport::FullDisk::fill(0));
         ChatActions actions;
-        QVERIFY(actions.rename(chatId(1), QStringLiteral("Renamed")));
+        QVERIFY(renameOnAFullDisk(actions));
 
         int windowShown = 0;
         QuitGuard guard(*app.main, [&windowShown] { ++windowShown; });
