@@ -52,6 +52,10 @@ struct MarkdownBlock {
     QList<MarkdownBlock> children;
     // A piece of a long paragraph that the next block goes on with: no space between them.
     bool continued = false;
+    // A piece of a long table that goes on from the block before it (it has no header row).
+    bool continues = false;
+    // Pieces of a long table: where the table begins in the text, the same for all its pieces.
+    qsizetype tableOffset = -1;
 
     bool isContainer() const
     {
@@ -73,7 +77,8 @@ struct MarkdownBlock {
                language == o.language && ordered == o.ordered && tight == o.tight &&
                marker == o.marker && task == o.task && alignment == o.alignment &&
                header == o.header && columns == o.columns && lineCount == o.lineCount &&
-               imageUrl == o.imageUrl && linkUrl == o.linkUrl && continued == o.continued;
+               imageUrl == o.imageUrl && linkUrl == o.linkUrl && continued == o.continued &&
+               continues == o.continues && tableOffset == o.tableOffset;
     }
     bool operator==(const MarkdownBlock &o) const
     {

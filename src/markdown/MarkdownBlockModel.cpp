@@ -44,6 +44,10 @@ QVariant MarkdownBlockModel::data(const QModelIndex &index, int role) const
         return b.linkUrl;
     case ContinuedRole:
         return b.continued;
+    case ContinuesRole:
+        return b.continues;
+    case TableOffsetRole:
+        return b.tableOffset;
     case BlocksRole:
         return QVariant::fromValue<QObject *>(m_children.at(index.row()));
     default:
@@ -53,12 +57,15 @@ QVariant MarkdownBlockModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
 {
-    return {{KindRole, "kind"},           {HtmlRole, "html"},         {PlainTextRole, "plainText"},
-            {LevelRole, "level"},         {LanguageRole, "language"}, {OrderedRole, "ordered"},
-            {TightRole, "tight"},         {MarkerRole, "marker"},     {TaskRole, "task"},
-            {AlignmentRole, "alignment"}, {HeaderRole, "header"},     {ColumnsRole, "columns"},
-            {ImageUrlRole, "imageUrl"},   {LinkUrlRole, "linkUrl"},   {BlocksRole, "blocks"},
-            {ContinuedRole, "continued"}};
+    return {{KindRole, "kind"},           {HtmlRole, "html"},
+            {PlainTextRole, "plainText"}, {LevelRole, "level"},
+            {LanguageRole, "language"},   {OrderedRole, "ordered"},
+            {TightRole, "tight"},         {MarkerRole, "marker"},
+            {TaskRole, "task"},           {AlignmentRole, "alignment"},
+            {HeaderRole, "header"},       {ColumnsRole, "columns"},
+            {ImageUrlRole, "imageUrl"},   {LinkUrlRole, "linkUrl"},
+            {BlocksRole, "blocks"},       {ContinuedRole, "continued"},
+            {ContinuesRole, "continues"}, {TableOffsetRole, "tableOffset"}};
 }
 
 MarkdownBlockModel *MarkdownBlockModel::makeChild(const MarkdownBlock &block)
@@ -113,6 +120,10 @@ bool MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype un
             roles << LinkUrlRole;
         if (old.continued != now.continued)
             roles << ContinuedRole;
+        if (old.continues != now.continues)
+            roles << ContinuesRole;
+        if (old.tableOffset != now.tableOffset)
+            roles << TableOffsetRole;
         old = now;
         if (MarkdownBlockModel *child = m_children.at(row))
             child->update(now.children);

@@ -58,6 +58,9 @@ struct RowSlots {
     int marker = -1;
     int task = -1;
     int columns = -1;
+    int continued = -1;
+    int continues = -1;
+    int tableOffset = -1;
     int imageUrl = -1;
     int linkUrl = -1;
     int blocks = -1;
@@ -84,6 +87,9 @@ const RowSlots &slotsOf(const QMetaObject *type)
     s.marker = type->indexOfProperty("marker");
     s.task = type->indexOfProperty("task");
     s.columns = type->indexOfProperty("columns");
+    s.continued = type->indexOfProperty("continued");
+    s.continues = type->indexOfProperty("continues");
+    s.tableOffset = type->indexOfProperty("tableOffset");
     s.imageUrl = type->indexOfProperty("imageUrl");
     s.linkUrl = type->indexOfProperty("linkUrl");
     s.blocks = type->indexOfProperty("blocks");
@@ -458,6 +464,12 @@ void MarkdownColumn::setRowValues(QQuickItem *item, int row, const QList<int> &r
         write(item, s.task, int(b.task));
     if (changed(R::ColumnsRole))
         write(item, s.columns, b.columns);
+    if (changed(R::ContinuedRole))
+        write(item, s.continued, b.continued);
+    if (changed(R::ContinuesRole))
+        write(item, s.continues, b.continues);
+    if (changed(R::TableOffsetRole))
+        write(item, s.tableOffset, double(b.tableOffset));
     if (changed(R::ImageUrlRole))
         write(item, s.imageUrl, b.imageUrl);
     if (changed(R::LinkUrlRole))

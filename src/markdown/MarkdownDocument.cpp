@@ -3,10 +3,12 @@
 #include "backend/WebUrlPolicy.h"
 #include "core/Publish.h"
 #include "markdown/FrameSource.h"
+#include "markdown/MarkdownTableColumns.h"
 #include "markdown/MarkdownThemes.h"
 
 #include <QCursor>
 #include <QDesktopServices>
+#include <QQmlEngine>
 #include <QUrl>
 
 MarkdownDocument::MarkdownDocument(QObject *parent)
@@ -17,6 +19,16 @@ MarkdownDocument::MarkdownDocument(QObject *parent)
 }
 
 MarkdownDocument::~MarkdownDocument() = default;
+
+MarkdownTableColumns *MarkdownDocument::tableColumns(qint64 tableOffset)
+{
+    MarkdownTableColumns *&columns = m_tableColumns[tableOffset];
+    if (!columns) {
+        columns = new MarkdownTableColumns(this);
+        QQmlEngine::setObjectOwnership(columns, QQmlEngine::CppOwnership);
+    }
+    return columns;
+}
 
 void MarkdownDocument::setText(const QString &text)
 {

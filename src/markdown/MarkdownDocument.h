@@ -2,6 +2,7 @@
 
 #include "markdown/MarkdownBlockModel.h"
 #include "markdown/MarkdownParser.h"
+#include "markdown/MarkdownTableColumns.h"
 #include "markdown/MarkdownTheme.h"
 
 #include <QObject>
@@ -72,6 +73,9 @@ public:
     // (an I-beam where its text can be selected). One call per hover change, instead of a
     // pointer handler object in every block.
     Q_INVOKABLE void pointAtLink(QQuickItem *text, const QString &link) const;
+    // The widths shared by the pieces of the long table that begins at `tableOffset`: made
+    // on first asking, kept with the document.
+    Q_INVOKABLE MarkdownTableColumns *tableColumns(qint64 tableOffset);
 
     void classBegin() override;
     void componentComplete() override;
@@ -101,6 +105,7 @@ private:
     QPointer<MarkdownTheme> m_theme;
     MarkdownBlockModel *m_model;
     MarkdownParser m_parser;
+    QHash<qint64, MarkdownTableColumns *> m_tableColumns;
     QPointer<FrameSource> m_frameSource;
     qsizetype m_grownFrom = 0; // text only appended to after this length since the last parse
     qsizetype m_parsedLength = 0;

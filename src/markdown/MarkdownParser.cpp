@@ -818,11 +818,15 @@ void numberFrom(Block &list, int first)
 }
 
 // Where the last piece of a block written in pieces begins: in the text (bytes) and among the
-// blocks, and the number of its first item when it is part of an ordered list.
+// blocks, and the number of its first item when it is part of an ordered list. A piece of a
+// table's rows reads as rows only behind the table's header and delimiter rows: its `lead`, and
+// where the table begins.
 struct LastPiece {
     qsizetype start = 0;
     qsizetype block = 0;
     int number = 0;
+    QByteArray lead;
+    qsizetype tableOffset = -1;
 };
 
 // Writes the paragraph, quote or list `node` that `text` holds from `from` (its line
@@ -861,7 +865,7 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
     LastPiece lastPiece;
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const qsizetype before = out.size();
-        lastPiece = {cuts.at(i), before, ordered ? number : 0};
+        lastPiece = {cuts.at(i), before, ordered ? number : 0, {}, -1};
         const auto piece = parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
         fed += cuts.at(i + 1) - cuts.at(i);
         for (cmark_node *child = cmark_node_first_child(piece.get()); child;
@@ -874,6 +878,143 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
         }
         if (out.size() > before && i + 2 < cuts.size())
             out.last().continued = true;
+    }
+    return lastPiece;
+}
+
+bool isTable(cmark_node *node)
+{
+    const char *type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, "table") == 0;
+}
+
+// Where the line at `at` ends (before its line end), and where the next begins.
+std::pair<qsizetype, qsizetype> lineBounds(const char *data, qsizetype at, qsizetype size)
+{
+    qsizetype end = at;
+    while (end < size && !isLineEnd(data[end]))
+        ++end;
+    qsizetype next = end;
+    if (next < size && data[next] == '\r' && next + 1 < size && data[next + 1] == '\n')
+        ++next;
+    return {end, std::min(size, next + 1)};
+}
+
+// Whether a line is a table's delimiter row: pipes, colons, dashes and blanks, a dash and a
+// pipe among them.
+bool isDelimiterRow(const char *line, qsizetype size)
+{
+    bool dash = false;
+    bool pipe = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (line[i] == '-')
+            dash = true;
+        else if (line[i] == '|')
+            pipe = true;
+        else if (line[i] != ':' && line[i] != ' ' && line[i] != '\t')
+            return false;
+    }
+    return dash && pipe;
+}
+
+// Lines in [from, to), the last counted though not yet ended.
+qsizetype countLines(const char *data, qsizetype from, qsizetype to)
+{
+    qsizetype lines = 0;
+    for (qsizetype i = from; i < to; ++i)
+        lines += endsLine(data, i, to) ? 1 : 0;
+    return lines + (to > from && !isLineEnd(data[to - 1]) ? 1 : 0);
+}
+
+qsizetype rowCount(cmark_node *table)
+{
+    qsizetype rows = 0;
+    for (cmark_node *row = cmark_node_first_child(table); row; row = cmark_node_next(row))
+        ++rows;
+    return rows;
+}
+
+// Writes the table `text` holds from `from` to `to` (bytes) in pieces of its rows, each parsed
+// behind the table's header and delimiter rows, those after the first without the header row
+// and marked `continues`; nothing when it has no place to cut or a piece does not read as the
+// rows it holds. `tableOffset` is where the table began when `text` goes on with a table cut
+// before it (its header row then dropped from the first piece too), else -1; `shift` turns
+// places in `text` into places in the whole text.
+std::optional<LastPiece> writeTablePieces(BlockWriter &writer, const QByteArray &text,
+                                          qsizetype from, qsizetype to, qsizetype tableOffset,
+                                          qsizetype shift, QList<Block> &out, qsizetype &fed)
+{
+    const char *d = text.constData();
+    // The delimiter row, near the start (a paragraph's lines may come before the header).
+    constexpr int headLines = 64;
+    qsizetype header = -1;
+    qsizetype body = -1;
+    qsizetype line = from;
+    for (int i = 0; i < headLines && line < to; ++i) {
+        const auto [end, next] = lineBounds(d, line, to);
+        if (header >= 0 && isDelimiterRow(d + line, end - line)) {
+            body = next;
+            break;
+        }
+        header = line;
+        line = next;
+    }
+    if (body < 0 || body - header > MarkdownParser::settleLength / 4)
+        return std::nullopt;
+    // A piece begins at the start of a whole row: the unfinished last line may not be one yet.
+    qsizetype whole = to;
+    while (whole > body && !isLineEnd(d[whole - 1]))
+        --whole;
+    // Pieces are measured as in a parse of the whole: a table that goes on from a cut from
+    // its first row, not from the rows put in front of it.
+    const bool continuing = tableOffset >= 0;
+    QList<qsizetype> cuts{header};
+    qsizetype pieceStart = continuing ? body : header;
+    while (to - pieceStart > MarkdownParser::settleLength) {
+        const qsizetype high = pieceStart + MarkdownParser::settleLength;
+        // Cut where a parse of the whole would: wait for the row at the limit to end.
+        if (high >= whole)
+            break;
+        const qsizetype low = std::max(body, pieceStart + MarkdownParser::settleLength / 2);
+        qsizetype at = -1;
+        for (qsizetype i = high; i > low && at < 0; --i) {
+            if (endsLine(d, i - 1, to))
+                at = i;
+        }
+        if (at < 0)
+            break;
+        cuts.append(at);
+        pieceStart = at;
+    }
+    if (cuts.size() == 1)
+        return std::nullopt;
+    cuts.append(to);
+    const QByteArray lead(d + header, body - header);
+    if (!continuing)
+        tableOffset = header + shift;
+    const qsizetype before = out.size();
+    LastPiece lastPiece;
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        const QByteArrayView rows(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
+        const QByteArray piece = i == 0 ? rows.toByteArray() : lead + rows.toByteArray();
+        const auto doc = parseDocument(piece.constData(), piece.size());
+        fed += piece.size();
+        cmark_node *table = cmark_node_first_child(doc.get());
+        const qsizetype expected = 1 + (i == 0 ? countLines(d, body, cuts.at(1))
+                                               : countLines(d, cuts.at(i), cuts.at(i + 1)));
+        if (!table || cmark_node_next(table) || !isTable(table) || rowCount(table) != expected) {
+            out.resize(before);
+            return std::nullopt;
+        }
+        writer.block(table, out, 0);
+        Block &block = out.last();
+        if (i > 0 || continuing) {
+            block.children.removeFirst();
+            block.continues = true;
+        }
+        block.tableOffset = tableOffset;
+        block.continued = i + 2 < cuts.size();
+        lastPiece = {cuts.at(i) + shift, out.size() - 1, 0, lead, tableOffset};
     }
     return lastPiece;
 }
@@ -898,6 +1039,8 @@ void MarkdownParser::reset()
     m_prefixBlockCount = 0;
     m_prefixHasDefinitions = false;
     m_tailNumber = 0;
+    m_tailLead.clear();
+    m_tailTableOffset = -1;
     m_reused = 0;
     m_blocks.clear();
 }
@@ -937,7 +1080,35 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     if (reuse && mayHoldDefinition(utf8.constData() + m_tailOffset, utf8.size() - m_tailOffset))
         reuse = false;
 
-    const qsizetype start = reuse ? m_tailOffset : 0;
+    qsizetype start = reuse ? m_tailOffset : 0;
+    // A tail that begins inside a table cut before it is parsed behind the table's header and
+    // delimiter rows: `work` holds what is parsed, from `workStart` on, and a place in it is
+    // `shift` bytes before the same place in the whole text.
+    QByteArray work = utf8;
+    qsizetype workStart = start;
+    qsizetype shift = 0;
+    auto doc = [&] {
+        if (reuse && !m_tailLead.isEmpty()) {
+            work = m_tailLead + QByteArrayView(utf8).sliced(start).toByteArray();
+            workStart = 0;
+            shift = start - m_tailLead.size();
+            auto tailDoc = parseDocument(work.constData(), work.size());
+            m_fedBytes += work.size();
+            cmark_node *table = cmark_node_first_child(tailDoc.get());
+            if (table && isTable(table) && cmark_node_get_start_line(table) == 1)
+                return tailDoc;
+            // The rows did not read as rows: the whole text then.
+            reuse = false;
+            start = workStart = shift = 0;
+            work = utf8;
+        }
+        auto wholeDoc = parseDocument(utf8.constData() + start, utf8.size() - start);
+        m_fedBytes += utf8.size() - start;
+        return wholeDoc;
+    }();
+    const QByteArray lead = reuse ? m_tailLead : QByteArray();
+    const qsizetype leadTable = reuse ? m_tailTableOffset : -1;
+
     // The settled blocks stay where they are; only those of the tail are made again.
     QList<MarkdownBlock> &blocks = m_blocks;
     qsizetype prefixBlocks = 0;
@@ -948,11 +1119,11 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         blocks.clear();
     }
 
-    auto doc = parseDocument(utf8.constData() + start, utf8.size() - start);
-    m_fedBytes += utf8.size() - start;
     BlockWriter writer(m_style);
     qsizetype newTailOffset = start;
     qsizetype newPrefixBlocks = prefixBlocks;
+    QByteArray newLead;
+    qsizetype newLeadTable = -1;
     // The next parse starts at the last block, or at the one before it when the last block
     // begins on the unfinished last line: a line still being written may only look like the
     // start of a block ("</p", "#", "-", "3" after a list, "|" after a table) and turn out to
@@ -960,9 +1131,9 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     cmark_node *tail = cmark_node_last_child(doc.get());
     int tailLine = tail ? cmark_node_get_start_line(tail) : 1;
     if (tail && cmark_node_previous(tail)) {
-        const qsizetype tailStart = offsetOfLine(utf8, start, tailLine);
-        const char *rest = utf8.constData() + tailStart;
-        const size_t restSize = size_t(utf8.size() - tailStart);
+        const qsizetype tailStart = offsetOfLine(work, workStart, tailLine);
+        const char *rest = work.constData() + tailStart;
+        const size_t restSize = size_t(work.size() - tailStart);
         if (!std::memchr(rest, '\n', restSize) && !std::memchr(rest, '\r', restSize)) {
             tail = cmark_node_previous(tail);
             tailLine = cmark_node_get_start_line(tail);
@@ -982,40 +1153,57 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     // A reused parse found no definition in its tail; a full one looks at the whole text.
     const bool definitions = !reuse && mayHoldDefinition(utf8.constData(), utf8.size());
     // Where lines start, found walking forward once through the text as the blocks come.
-    qsizetype lineAt = start;
+    qsizetype lineAt = workStart;
     int lineNumber = 1;
     const auto offsetOf = [&](int line) {
-        lineAt = offsetOfLine(utf8, lineAt, line - lineNumber + 1);
+        lineAt = offsetOfLine(work, lineAt, line - lineNumber + 1);
         lineNumber = line;
         return lineAt;
     };
     // The tail of a list written in pieces goes on with the numbers of the list.
     const int firstNumber = reuse ? m_tailNumber : 0;
     int newTailNumber = 0;
+    bool pastTail = false;
     for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
         const bool first = node == cmark_node_first_child(doc.get());
+        // The table the tail goes on with: its header row belongs to the piece before.
+        const bool goesOn = first && !lead.isEmpty();
         if (node == tail) {
-            newTailOffset = offsetOfLine(utf8, start, tailLine);
+            pastTail = true;
+            newTailOffset = std::max(start, offsetOfLine(work, workStart, tailLine) + shift);
             newPrefixBlocks = blocks.size();
             newTailNumber = first ? firstNumber : 0;
+            if (goesOn) {
+                newLead = lead;
+                newLeadTable = leadTable;
+            }
         }
-        // A paragraph, quote or list longer than settleLength (a flood of lines, one endless
-        // line, quoted lines, list items) is cut into pieces, each parsed alone, so that at the
-        // end of a growing text only its last piece is parsed again.
+        // A paragraph, quote, list or table longer than settleLength (a flood of lines, one
+        // endless line, quoted lines, list items, table rows) is cut into pieces, each parsed
+        // alone, so that at the end of a growing text only its last piece is parsed again.
         const int firstLine = cmark_node_get_start_line(node);
         const cmark_node_type type = cmark_node_get_type(node);
+        const bool table = isTable(node);
         if ((type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_BLOCK_QUOTE ||
-             type == CMARK_NODE_LIST) &&
+             type == CMARK_NODE_LIST || table) &&
             !definitions && firstLine > 0 && firstLine >= lineNumber) {
             const qsizetype from = offsetOf(firstLine);
             const qsizetype to = offsetOf(cmark_node_get_end_line(node) + 1);
             if (to - from > settleLength) {
-                if (const auto piece = writePieces(writer, utf8, node, {from, firstLine}, to,
-                                                   first ? firstNumber : 0, blocks, m_fedBytes)) {
-                    if (node == tail) {
-                        newTailOffset = piece->start;
+                const auto piece =
+                    table ? writeTablePieces(writer, work, from, to, goesOn ? leadTable : -1, shift,
+                                             blocks, m_fedBytes)
+                          : writePieces(writer, work, node, {from, firstLine}, to,
+                                        first ? firstNumber : 0, blocks, m_fedBytes);
+                if (piece) {
+                    // A table after the tail's start (its header the last line of a paragraph)
+                    // may move it on too.
+                    if (node == tail || (table && pastTail)) {
+                        newTailOffset = piece->start + (table ? 0 : shift);
                         newPrefixBlocks = piece->block;
                         newTailNumber = piece->number;
+                        newLead = piece->lead;
+                        newLeadTable = piece->tableOffset;
                     }
                     continue;
                 }
@@ -1024,6 +1212,11 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         writer.block(node, blocks, 0);
         if (first && firstNumber > 0 && type == CMARK_NODE_LIST && !blocks.isEmpty())
             numberFrom(blocks.last(), firstNumber);
+        if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
+            blocks.last().children.removeFirst();
+            blocks.last().continues = true;
+            blocks.last().tableOffset = leadTable;
+        }
     }
     cmark_node *last = cmark_node_last_child(doc.get());
 
@@ -1033,6 +1226,8 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     m_tailOffset = newTailOffset;
     m_prefixBlockCount = newPrefixBlocks;
     m_tailNumber = newTailNumber;
+    m_tailLead = newLead;
+    m_tailTableOffset = newLeadTable;
 
     // A fenced code block at the end whose fence starts its line, after a whole opening line.
     int fenceLength = 0;

@@ -22,7 +22,8 @@
 // anywhere) into pieces parsed alone, each but the last marked `continued`, so that what a
 // growing text costs to parse does not grow with its longest paragraph. A long quote or list
 // is cut the same way at lines that begin the same blocks alone as in the whole (a quoted
-// line, a list item), into quotes and lists that go on in the next.
+// line, a list item), into quotes and lists that go on in the next; a long table between its
+// rows, each piece parsed behind the table's header and delimiter rows and shown without them.
 //
 // Structure nested deeper than maxNestingDepth (quotes, lists, emphasis, links) is shown as
 // its plain text, so that nothing walking the blocks or drawing them goes deeper than that.
@@ -91,6 +92,10 @@ private:
     // The number of the first item at m_tailOffset, when it goes on with an ordered list cut
     // there; else 0.
     int m_tailNumber = 0;
+    // When m_tailOffset is inside a table cut there: the table's header and delimiter rows, and
+    // where the table begins (bytes); else empty and -1.
+    QByteArray m_tailLead;
+    qsizetype m_tailTableOffset = -1;
     bool m_prefixHasDefinitions = false;
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;

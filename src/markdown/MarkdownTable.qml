@@ -13,6 +13,11 @@ Item {
     property MarkdownTheme theme
     property bool selectable: true
     property color textColor
+    // A piece of a long table: the next piece goes on with its rows, it goes on from the one
+    // before, and where the table begins (the same for all its pieces, else -1).
+    property bool continued
+    property bool continues
+    property double tableOffset: -1
 
     objectName: "markdownTable"
     implicitHeight: scroller.height
@@ -60,6 +65,9 @@ Item {
                 minColumnWidth: 2 * table.theme.tableCellPadding
                 ruleColor: table.theme.tableBorderColor
                 headerColor: table.theme.tableHeaderBackground
+                sharedColumns: table.tableOffset >= 0 && table.document
+                               ? table.document.tableColumns(table.tableOffset) : null
+                topRule: table.continues
                 // Qt 6.4's qmllint does not let components use the ids around them; cells are
                 // only made here, in this file's context.
                 // qmllint disable unqualified
@@ -90,13 +98,23 @@ Item {
                 // qmllint enable unqualified
             }
 
-            Rectangle {
+            // The frame of a piece is open where the table goes on.
+            Item {
                 width: frame.width
                 height: frame.height
-                color: "transparent"
-                border.color: table.theme.tableBorderColor
-                border.width: 1
-                radius: 4
+                clip: table.continues || table.continued
+
+                Rectangle {
+                    readonly property real beyond: 2 * radius
+                    y: table.continues ? -beyond : 0
+                    width: frame.width
+                    height: frame.height + (table.continues ? beyond : 0)
+                            + (table.continued ? beyond : 0)
+                    color: "transparent"
+                    border.color: table.theme.tableBorderColor
+                    border.width: 1
+                    radius: 4
+                }
             }
         }
     }

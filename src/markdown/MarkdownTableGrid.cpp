@@ -99,6 +99,29 @@ void MarkdownTableGrid::setHeaderColor(const QColor &color)
     emit headerColorChanged();
 }
 
+void MarkdownTableGrid::setSharedColumns(MarkdownTableColumns *columns)
+{
+    if (columns == m_sharedColumns)
+        return;
+    if (m_sharedColumns)
+        disconnect(m_sharedColumns, nullptr, this, nullptr);
+    m_sharedColumns = columns;
+    if (m_sharedColumns)
+        connect(m_sharedColumns, &MarkdownTableColumns::changed, this,
+                &MarkdownTableGrid::cellResized);
+    polish();
+    emit sharedColumnsChanged();
+}
+
+void MarkdownTableGrid::setTopRule(bool rule)
+{
+    if (rule == m_topRule)
+        return;
+    m_topRule = rule;
+    update();
+    emit topRuleChanged();
+}
+
 QQuickItem *MarkdownTableGrid::cellAt(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows.at(row).cells.size())
@@ -242,11 +265,18 @@ void MarkdownTableGrid::layoutCells()
                                  qMin<qreal>(std::ceil(item->implicitWidth()), m_maxColumnWidth));
         }
     }
+    for (qreal &width : widths)
+        width = qMax(width, m_minColumnWidth);
+    // The pieces of a long table line up: each column as wide as in the widest piece.
+    if (m_sharedColumns) {
+        m_sharedColumns->widen(widths);
+        const QList<qreal> &shared = m_sharedColumns->widths();
+        for (qsizetype c = 0; c < columnCount && c < shared.size(); ++c)
+            widths[c] = qMax(widths[c], shared.at(c));
+    }
     m_columnLefts.resize(columnCount + 1);
     qreal x = 0;
     for (qsizetype c = 0; c < columnCount; ++c) {
-        if (widths[c] < 0)
-            widths[c] = m_minColumnWidth;
         m_columnLefts[c] = x;
         x += widths[c];
     }
@@ -298,7 +328,7 @@ QSGNode *MarkdownTableGrid::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         if (row.header)
             add(QRectF(0, row.top, fullWidth, row.height), m_headerColor);
     }
-    for (qsizetype r = 1; r < m_rows.size(); ++r)
+    for (qsizetype r = m_topRule ? 0 : 1; r < m_rows.size(); ++r)
         add(QRectF(0, m_rows.at(r).top, fullWidth, 1), m_ruleColor);
     for (qsizetype c = 1; c + 1 < m_columnLefts.size(); ++c)
         add(QRectF(m_columnLefts.at(c), 0, 1, fullHeight), m_ruleColor);

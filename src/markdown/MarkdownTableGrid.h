@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/MarkdownBlockModel.h"
+#include "markdown/MarkdownTableColumns.h"
 
 #include <QColor>
 #include <QPointer>
@@ -30,6 +31,11 @@ class MarkdownTableGrid : public QQuickItem {
                    minColumnWidthChanged)
     Q_PROPERTY(QColor ruleColor READ ruleColor WRITE setRuleColor NOTIFY ruleColorChanged)
     Q_PROPERTY(QColor headerColor READ headerColor WRITE setHeaderColor NOTIFY headerColorChanged)
+    // A piece of a long table: the widths its columns share with the other pieces, else null.
+    Q_PROPERTY(MarkdownTableColumns *sharedColumns READ sharedColumns WRITE setSharedColumns NOTIFY
+                   sharedColumnsChanged)
+    // A rule along the top as between rows: the rows go on from a piece above.
+    Q_PROPERTY(bool topRule READ topRule WRITE setTopRule NOTIFY topRuleChanged)
 
 public:
     explicit MarkdownTableGrid(QQuickItem *parent = nullptr);
@@ -49,6 +55,10 @@ public:
     void setRuleColor(const QColor &color);
     QColor headerColor() const { return m_headerColor; }
     void setHeaderColor(const QColor &color);
+    MarkdownTableColumns *sharedColumns() const { return m_sharedColumns; }
+    void setSharedColumns(MarkdownTableColumns *columns);
+    bool topRule() const { return m_topRule; }
+    void setTopRule(bool rule);
 
     // The item of a cell, or null.
     Q_INVOKABLE QQuickItem *cellAt(int row, int column) const;
@@ -61,6 +71,8 @@ signals:
     void minColumnWidthChanged();
     void ruleColorChanged();
     void headerColorChanged();
+    void sharedColumnsChanged();
+    void topRuleChanged();
 
 protected:
     void componentComplete() override;
@@ -102,6 +114,8 @@ private:
     qreal m_minColumnWidth = 16;
     QColor m_ruleColor{Qt::gray};
     QColor m_headerColor{Qt::transparent};
+    QPointer<MarkdownTableColumns> m_sharedColumns;
+    bool m_topRule = false;
     QList<GridRow> m_rows;
     QList<QPointer<MarkdownBlockModel>> m_watched; // the rows' cell models
 

@@ -580,6 +580,10 @@ private slots:
             << lines({}, "- " + words + "\n  - " + words + "\n  > " + words + '\n') << true;
         QTest::newRow("unclosed code fence") << lines("```\n", words + '\n') << false;
         QTest::newRow("headings") << lines({}, "## " + words + '\n') << false;
+        QTest::newRow("table rows")
+            << lines("| Line | Count |\n|:---|---:|\n", "| " + words + " | 1 |\n") << true;
+        QTest::newRow("table rows, CR LF")
+            << lines("| Line | Count |\r\n|:---|---:|\r\n", "| " + words + " | 1 |\r\n") << true;
     }
 
     void aFloodCostsWhatItsLengthDoes()
@@ -625,6 +629,24 @@ private slots:
                 if (block.ordered)
                     QCOMPARE(item.marker, QString::number(number++) + '.');
             }
+        }
+        // A table in pieces: every row once, the header only in the first.
+        if (shown.first().kind == MarkdownBlock::Kind::Table) {
+            QStringList rows;
+            for (const MarkdownBlock &block : shown) {
+                QCOMPARE(block.kind, MarkdownBlock::Kind::Table);
+                QCOMPARE(block.continues, &block != &shown.first());
+                QCOMPARE(block.tableOffset, 0);
+                for (const MarkdownBlock &row : block.children) {
+                    QCOMPARE(row.header, rows.isEmpty());
+                    QCOMPARE(row.children.last().alignment, MarkdownBlock::Alignment::Right);
+                    rows << row.children.first().plainText;
+                }
+            }
+            const QStringList lines = flood.split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(rows.size(), lines.size() - 1);
+            QCOMPARE(rows.last(), lines.last().section(u'|', 1, 1).trimmed());
+            return;
         }
         if (shown.first().kind != MarkdownBlock::Kind::Paragraph)
             return;

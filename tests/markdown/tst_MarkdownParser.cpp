@@ -684,6 +684,48 @@ private slots:
                  markup.value(QStringLiteral("code")));
     }
 
+    // A table long enough to be cut between its rows, grown in uneven steps, is at every step
+    // what a parse of the whole text so far gives, whatever comes before and after its rows.
+    void aLongTableGrowsLikeAFreshParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        const auto rows = [](const QString &lead, const QString &row, const QString &after) {
+            QString text = lead;
+            for (int i = 0; text.size() < 3 * MarkdownParser::settleLength; ++i)
+                text += row.arg(i);
+            return text + after;
+        };
+        const QString head = QStringLiteral("| Name | Count |\n|:--|--:|\n");
+        QTest::newRow("header under a paragraph's line")
+            << rows("Some words\n" + head, "| row %1 with *a few* words | 1 |\n", {});
+        QTest::newRow("short rows, escaped pipes")
+            << rows(head, "| a \\| b %1 |\n| only %1 |\n|c|d|extra|\n", {});
+        QTest::newRow("then a quote and a paragraph")
+            << rows(head, "| row %1 | `code` |\n", "> a quote\nlazy line\n\nand a paragraph\n");
+        QTest::newRow("CR LF") << rows(QString(head).replace("\n", "\r\n"), "| row %1 | 2 |\r\n",
+                                       "\r\nafter\r\n");
+        QTest::newRow("two tables") << rows(head, "| row %1 | 3 |\n", "\n" + head + "| x | y |\n");
+    }
+    void aLongTableGrowsLikeAFreshParse()
+    {
+        QFETCH(QString, text);
+        QRandomGenerator random(7);
+        MarkdownParser grown;
+        qsizetype previous = -1;
+        for (qsizetype n = 0; n <= text.size();
+             n = n == text.size() ? n + 1 : qMin(text.size(), n + 1 + random.bounded(320))) {
+            const QString prefix = text.left(n);
+            if (grown.parse(prefix, previous) != MarkdownParser::parseAll(prefix))
+                QFAIL(qPrintable(QStringLiteral("at %1 characters").arg(n)));
+            previous = n;
+        }
+        const QList<MarkdownBlock> whole = MarkdownParser::parseAll(text);
+        const auto pieces = std::count_if(whole.cbegin(), whole.cend(), [](const MarkdownBlock &b) {
+            return b.kind == MarkdownBlock::Kind::Table && b.continues;
+        });
+        QVERIFY(pieces >= 2);
+    }
+
     // Streamed in any pieces, a reply shows what it shows when parsed whole. The cases the
     // fuzz target below found: link reference definitions that the check for them missed,
     // so that the blocks before them were kept and their uses stayed plain text.

@@ -8,6 +8,7 @@
 #include "StandinServer.h"
 #include "backend/RemoteImageCache.h"
 #include "markdown/MarkdownDocument.h"
+#include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownThemes.h"
 #include "ui/ColorResource.h"
 
@@ -307,6 +308,51 @@ private slots:
         QTRY_VERIFY(!cellAt(1, 0));
         QTRY_VERIFY(!first);
         QCOMPARE(cellAt(0, 0), header.data());
+    }
+
+    // A table long enough to be cut in pieces reads as one: no gap or header between its
+    // pieces, a rule where one goes on from the other, and columns that line up, as wide as
+    // the widest cell of any piece.
+    void aLongTableInPiecesLinesUp()
+    {
+        QString markdown = QStringLiteral("| Name | Count |\n|---|--:|\n");
+        const QString wide = QStringLiteral("a cell far wider than the others");
+        for (int i = 0; markdown.size() < 2 * MarkdownParser::settleLength; ++i)
+            markdown +=
+                QStringLiteral("| row %1 | %1 |\n").arg(i == 1500 ? wide : QString::number(i));
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const auto tables = [&] { return findAll(root, QStringLiteral("markdownTable")); };
+        QTRY_VERIFY(!tables().isEmpty());
+        QQuickItem *first = tables().first();
+        // Scrolled to where the first piece ends, the next in sight too.
+        root->setProperty("contentY", first->height() - 200);
+        QTRY_COMPARE(tables().size(), 2);
+        QQuickItem *next = tables().at(1);
+        QCOMPARE(next->property("continues").toBool(), true);
+        QCOMPARE(first->property("continues").toBool(), false);
+        QCOMPARE(first->property("continued").toBool(), true);
+        QCOMPARE(next->mapToItem(root, QPointF()).y(),
+                 first->mapToItem(root, QPointF(0, first->height())).y());
+        QQuickItem *grid = next->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid"));
+        QQuickItem *firstGrid = first->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid"));
+        QCOMPARE(grid->property("topRule").toBool(), true);
+        QCOMPARE(firstGrid->property("topRule").toBool(), false);
+        const auto cellAt = [](QQuickItem *g, int row, int col) {
+            QQuickItem *cell = nullptr;
+            QMetaObject::invokeMethod(g, "cellAt", Q_RETURN_ARG(QQuickItem *, cell),
+                                      Q_ARG(int, row), Q_ARG(int, col));
+            return cell;
+        };
+        QVERIFY(cellAt(firstGrid, 0, 0)->property("html").toString().contains("Name"));
+        QVERIFY(!cellAt(grid, 0, 0)->property("html").toString().contains("Name"));
+        // The wide cell is in the second piece; both pieces' columns are as wide as it.
+        QTRY_VERIFY(cellAt(firstGrid, 0, 0)->width() >
+                    2 * cellAt(firstGrid, 1, 0)->implicitWidth());
+        QTRY_COMPARE(cellAt(firstGrid, 1, 0)->width(), cellAt(grid, 0, 0)->width());
+        QTRY_COMPARE(cellAt(firstGrid, 1, 1)->x(), cellAt(grid, 0, 1)->x());
+        QCOMPARE(firstGrid->implicitWidth(), grid->implicitWidth());
     }
 
     void pointerIsAHandOverLinksOnly()

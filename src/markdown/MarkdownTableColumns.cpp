@@ -1,0 +1,18 @@
+#include "MarkdownTableColumns.h"
+
+MarkdownTableColumns::MarkdownTableColumns(QObject *parent) : QObject(parent) {}
+
+void MarkdownTableColumns::widen(const QList<qreal> &widths)
+{
+    bool grew = widths.size() > m_widths.size();
+    if (grew)
+        m_widths.resize(widths.size(), 0);
+    for (qsizetype c = 0; c < widths.size(); ++c) {
+        if (widths.at(c) > m_widths.at(c)) {
+            m_widths[c] = widths.at(c);
+            grew = true;
+        }
+    }
+    if (grew)
+        emit changed();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The column widths the pieces of one long table share, so that its rows line up from piece
+// to piece: each piece widens them to its own cells, and every piece lays its columns out at
+// the widest any piece has asked for.
+class MarkdownTableColumns : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by MarkdownDocument.tableColumns")
+
+public:
+    explicit MarkdownTableColumns(QObject *parent = nullptr);
+
+    const QList<qreal> &widths() const { return m_widths; }
+    // Widens the columns to at least these widths: changed() when one grew.
+    void widen(const QList<qreal> &widths);
+
+signals:
+    void changed();
+
+private:
+    QList<qreal> m_widths;
+};
