@@ -842,14 +842,16 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
     ContainerCuts containerCuts(node);
     QList<qsizetype> cuts{from.at};
     Cut last = from;
-    while (to - last.at > MarkdownParser::settleLength) {
+    const qsizetype limit =
+        paragraph ? MarkdownParser::settleLength : MarkdownParser::containerPieceLength;
+    while (to - last.at > limit) {
         std::optional<Cut> end;
         if (paragraph) {
             const qsizetype at = pieceEnd(d, last.at, MarkdownParser::settleLength, to);
             if (at >= 0)
                 end = Cut{at, 0};
         } else {
-            end = containerCuts.pieceEnd(d, last, MarkdownParser::settleLength, to);
+            end = containerCuts.pieceEnd(d, last, limit, to);
         }
         if (!end)
             break;
@@ -970,12 +972,13 @@ std::optional<LastPiece> writeTablePieces(BlockWriter &writer, const QByteArray 
     const bool continuing = tableOffset >= 0;
     QList<qsizetype> cuts{header};
     qsizetype pieceStart = continuing ? body : header;
-    while (to - pieceStart > MarkdownParser::settleLength) {
-        const qsizetype high = pieceStart + MarkdownParser::settleLength;
+    constexpr qsizetype limit = MarkdownParser::containerPieceLength;
+    while (to - pieceStart > limit) {
+        const qsizetype high = pieceStart + limit;
         // Cut where a parse of the whole would: wait for the row at the limit to end.
         if (high >= whole)
             break;
-        const qsizetype low = std::max(body, pieceStart + MarkdownParser::settleLength / 2);
+        const qsizetype low = std::max(body, pieceStart + limit / 2);
         qsizetype at = -1;
         for (qsizetype i = high; i > low && at < 0; --i) {
             if (endsLine(d, i - 1, to))
@@ -1189,7 +1192,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             !definitions && firstLine > 0 && firstLine >= lineNumber) {
             const qsizetype from = offsetOf(firstLine);
             const qsizetype to = offsetOf(cmark_node_get_end_line(node) + 1);
-            if (to - from > settleLength) {
+            if (to - from > (type == CMARK_NODE_PARAGRAPH ? settleLength : containerPieceLength)) {
                 const auto piece =
                     table ? writeTablePieces(writer, work, from, to, goesOn ? leadTable : -1, shift,
                                              blocks, m_fedBytes)

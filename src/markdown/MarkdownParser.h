@@ -31,6 +31,9 @@ class MarkdownParser {
 public:
     static constexpr int maxNestingDepth = 32;
     static constexpr qsizetype settleLength = 16 * 1024;
+    // Quotes, lists and tables are cut finer: every item or cell of a piece is a view of its
+    // own, all made in the frame that shows the piece.
+    static constexpr qsizetype containerPieceLength = 8 * 1024;
 
     explicit MarkdownParser(const MarkdownInlineStyle &style = {});
 

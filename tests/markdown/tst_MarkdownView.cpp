@@ -317,9 +317,10 @@ private slots:
     {
         QString markdown = QStringLiteral("| Name | Count |\n|---|--:|\n");
         const QString wide = QStringLiteral("a cell far wider than the others");
-        for (int i = 0; markdown.size() < 2 * MarkdownParser::settleLength; ++i)
-            markdown +=
-                QStringLiteral("| row %1 | %1 |\n").arg(i == 1500 ? wide : QString::number(i));
+        // Two pieces, the wide cell in the second.
+        for (int i = 0; markdown.size() < 2 * MarkdownParser::containerPieceLength - 100; ++i)
+            markdown += QStringLiteral("| row %1 | %1 |\n").arg(i);
+        markdown += QStringLiteral("| %1 | 0 |\n").arg(wide);
         TestSupport::QmlTestHost host;
         QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
         QVERIFY2(root, qPrintable(host.lastError()));
