@@ -2,6 +2,8 @@
 
 #include "markdown/MarkdownParser.h"
 
+#include <utility>
+
 using Shape = ArtifactOutputRewriter::Shape;
 
 ArtifactOutputFeed::ArtifactOutputFeed(QObject *parent) : QObject(parent) {}
@@ -12,12 +14,50 @@ void ArtifactOutputFeed::setText(const QString &text)
 {
     if (text == m_rewriter.text() && m_fed)
         return;
+    take(text, {});
+}
+
+// Either `text` whole, or `added` at the end of the text held.
+void ArtifactOutputFeed::take(const QString &text, QStringView added)
+{
     const bool wasEmpty = isEmpty();
-    const bool continued = m_rewriter.setText(text);
+    bool continued = true;
+    if (added.isEmpty())
+        continued = m_rewriter.setText(text);
+    else
+        m_rewriter.append(added);
     feed(continued);
     emit textChanged();
     if (isEmpty() != wasEmpty)
         emit emptyChanged();
+}
+
+void ArtifactOutputFeed::setSource(ArtifactsViewModel *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &ArtifactsViewModel::outputTextChanged, this,
+                &ArtifactOutputFeed::takeSourceOutput);
+        m_sourceRevision = source->outputRevision();
+        setText(source->outputText());
+    }
+    emit sourceChanged();
+}
+
+void ArtifactOutputFeed::takeSourceOutput()
+{
+    // Held only while this runs: kept, it would make the source's next chunk copy it whole.
+    const QString output = m_source->outputText();
+    const quint64 revision = std::exchange(m_sourceRevision, m_source->outputRevision());
+    const qsizetype held = m_rewriter.text().size();
+    if (revision != m_sourceRevision || output.size() < held)
+        setText(output);
+    else if (output.size() > held)
+        take(output, QStringView(output).sliced(held));
 }
 
 void ArtifactOutputFeed::setDocument(MarkdownDocument *document)

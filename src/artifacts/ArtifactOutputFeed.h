@@ -1,6 +1,7 @@
 #pragma once
 
 #include "artifacts/ArtifactOutputRewriter.h"
+#include "artifacts/ArtifactsViewModel.h"
 #include "markdown/MarkdownDocument.h"
 
 #include <QObject>
@@ -15,6 +16,10 @@
 // else changed (the cut, the language, a fence arriving, a new answer) gives the document the
 // whole rewrite again.
 //
+// Its text is either set whole or follows a source's output: a source hands over only what
+// grew since it was last taken, so that nothing (neither this nor a script binding) takes or
+// compares the whole answer at every chunk.
+//
 // Every line is given whole, however long: a minified file or a long Base64 is an ordinary
 // answer, and what the panel shows is what the code block's copy button copies. Floods are
 // bounded where they arrive (the run's output limit), not here.
@@ -25,6 +30,8 @@ class ArtifactOutputFeed : public QObject {
     // Told apart from `text` so that what shows the placeholder is not woken by every chunk.
     Q_PROPERTY(bool empty READ isEmpty NOTIFY emptyChanged)
     Q_PROPERTY(MarkdownDocument *document READ document WRITE setDocument NOTIFY documentChanged)
+    // The engine whose output is the text; none: the text is set.
+    Q_PROPERTY(ArtifactsViewModel *source READ source WRITE setSource NOTIFY sourceChanged)
 
 public:
     explicit ArtifactOutputFeed(QObject *parent = nullptr);
@@ -35,6 +42,8 @@ public:
     bool isEmpty() const { return m_rewriter.text().isEmpty(); }
     MarkdownDocument *document() const { return m_document; }
     void setDocument(MarkdownDocument *document);
+    ArtifactsViewModel *source() const { return m_source; }
+    void setSource(ArtifactsViewModel *source);
     const ArtifactOutputRewriter &rewriter() const { return m_rewriter; }
 
     // Whether a fenced block opened after this prose and fence line is the document's last
@@ -46,13 +55,18 @@ signals:
     void textChanged();
     void emptyChanged();
     void documentChanged();
+    void sourceChanged();
 
 private:
     void feed(bool continued);
+    void takeSourceOutput();
+    void take(const QString &text, QStringView added);
 
     ArtifactOutputRewriter m_rewriter;
     QPointer<MarkdownDocument> m_document;
-    bool m_fed = false; // the document holds what was fed below
+    QPointer<ArtifactsViewModel> m_source;
+    quint64 m_sourceRevision = 0; // of the source's output last taken
+    bool m_fed = false;           // the document holds what was fed below
     ArtifactOutputRewriter::Shape m_shape = ArtifactOutputRewriter::Shape::AsIs;
     QString m_language;
     bool m_openEnded = false;   // fed without its closing fence

@@ -5,12 +5,14 @@ import Lanternfox
 // The answer of the current run: a placeholder while there is none, else the shared Markdown
 // renderer over the answer with its bare code fenced (markdownDisplayText), in the artifact
 // theme. The feed gives the renderer only what each chunk added; the renderer re-parses at
-// most once per frame and rebuilds only changed blocks. The text goes straight to the feed:
-// a string property declared here would keep a script copy of the whole answer per chunk.
+// most once per frame and rebuilds only changed blocks. The text goes straight to the feed,
+// or the feed follows the engine's output (source): a string bound through a script would
+// keep a copy of the whole answer per chunk.
 Rectangle {
     id: panel
 
     property alias text: feed.text
+    property alias source: feed.source
     property bool isGenerating: false
     // The text is what a run kept of an answer too long for the panel.
     property bool cutOff: false

@@ -13,7 +13,7 @@ Rectangle {
 
     readonly property ArtifactsViewModel engine: ArtifactsViewModel
     readonly property var tool: screen.engine.selectedTool
-    readonly property bool outputActionsEnabled: screen.engine.outputText.length > 0
+    readonly property bool outputActionsEnabled: screen.engine.hasOutput
                                                  && !screen.engine.isGenerating
 
     color: ColorResource.ivoryDark
@@ -395,7 +395,7 @@ Rectangle {
                         objectName: "outputPanel"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        text: screen.engine.outputText
+                        source: screen.engine
                         isGenerating: screen.engine.isGenerating
                         cutOff: screen.engine.outputCutOff
                     }

@@ -157,7 +157,11 @@ void ArtifactsViewModel::setOutputText(const QString &text)
     setOutputCutOff(false);
     m_rewriter.setText(text);
     m_displayText.reset();
+    ++m_outputRevision;
+    const bool had = hasOutput();
     ::publish(m_outputText, text, this, &ArtifactsViewModel::outputTextChanged);
+    if (hasOutput() != had)
+        emit hasOutputChanged();
 }
 
 void ArtifactsViewModel::showRunOutput(QStringView output)
@@ -169,10 +173,13 @@ void ArtifactsViewModel::showRunOutput(QStringView output)
     } else if (output.size() > m_runOutputLength) {
         const QStringView added = output.sliced(m_runOutputLength);
         setOutputCutOff(false);
+        const bool had = hasOutput();
         m_outputText.append(added);
         m_rewriter.append(added);
         m_displayText.reset();
         emit outputTextChanged();
+        if (!had)
+            emit hasOutputChanged();
     }
     m_runOutputLength = output.size();
 }

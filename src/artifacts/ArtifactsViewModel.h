@@ -49,6 +49,9 @@ class ArtifactsViewModel : public QObject {
                    instructionTextChanged)
     Q_PROPERTY(QString outputText READ outputText WRITE setOutputText NOTIFY outputTextChanged)
     Q_PROPERTY(QString markdownDisplayText READ markdownDisplayText NOTIFY outputTextChanged)
+    // Told apart from `outputText` so that what only asks whether there is output is not
+    // handed the whole answer at every chunk.
+    Q_PROPERTY(bool hasOutput READ hasOutput NOTIFY hasOutputChanged)
     // The output is what a run left when its answer passed maxOutputCharacters.
     Q_PROPERTY(bool outputCutOff READ outputCutOff NOTIFY outputCutOffChanged)
     Q_PROPERTY(QVariantMap selectedOptions READ selectedOptionsForQml NOTIFY selectedOptionsChanged)
@@ -101,6 +104,10 @@ public:
     QString outputText() const { return m_outputText; }
     void setOutputText(const QString &text);
     QString markdownDisplayText() const;
+    bool hasOutput() const { return !m_outputText.isEmpty(); }
+    // Changes whenever the output is replaced rather than grown at its end: who took the
+    // output at one revision may take just what was added since, while it stays the same.
+    quint64 outputRevision() const { return m_outputRevision; }
     bool outputCutOff() const { return m_outputCutOff; }
     const QMap<QString, QString> &selectedOptions() const { return m_selectedOptions; }
     QVariantMap selectedOptionsForQml() const;
@@ -185,6 +192,7 @@ signals:
     void inputTextChanged();
     void instructionTextChanged();
     void outputTextChanged();
+    void hasOutputChanged();
     void outputCutOffChanged();
     void selectedOptionsChanged();
     void isGeneratingChanged();
@@ -225,6 +233,7 @@ private:
     QString m_outputText;
     // How much of the running attempt's answer m_outputText holds; -1: it holds another text.
     qsizetype m_runOutputLength = -1;
+    quint64 m_outputRevision = 0;
     bool m_outputCutOff = false;
     QMap<QString, QString> m_selectedOptions;
     bool m_isGenerating = false;

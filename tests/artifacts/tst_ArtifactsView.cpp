@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "TextPositions.h"
 
+#include "artifacts/ArtifactOutputFeed.h"
 #include "artifacts/ArtifactSyntaxHighlighter.h"
 #include "markdown/MarkdownCodePieces.h"
 #include "platform/ShareService.h"
@@ -344,6 +345,48 @@ private slots:
         QTRY_VERIFY(s.visible("outputPlaceholder"));
         QCOMPARE(s.text("outputPlaceholder"),
                  QString("Tap on, Generate Button to get output here..."));
+    }
+
+    void anAnswerIsTakenInOnScreenWithoutCopyingItWhole_data()
+    {
+        QTest::addColumn<qsizetype>("chunk");
+        QTest::newRow("60-character events") << qsizetype(60);
+        QTest::newRow("1 KiB events") << qsizetype(1024);
+    }
+
+    // With the screen showing it, the output still grows where it is: nothing on the screen
+    // keeps a copy of the whole answer from one chunk to the next (a script string of it kept
+    // alive until the next collection made every chunk copy all that came before). The panel
+    // shows the whole answer, taken in a chunk at a time.
+    void anAnswerIsTakenInOnScreenWithoutCopyingItWhole()
+    {
+        QFETCH(qsizetype, chunk);
+        constexpr int chunks = 400;
+        Screen s;
+        QString answer;
+        for (int n = 0; answer.size() < chunk * chunks; ++n)
+            answer += QStringLiteral("> quoted line %1 of a long answer\n").arg(n);
+        answer.truncate(chunk * chunks);
+        int changes = 0;
+        int moves = 0;
+        const QChar *last = nullptr;
+        connect(s.f.vm, &ArtifactsViewModel::outputTextChanged, this, [&] {
+            ++changes;
+            if (const QChar *now = s.f.vm->outputText().constData(); now != last) {
+                ++moves;
+                last = now;
+            }
+        });
+        QVERIFY(s.f.runAnswered("code-generator", "a quote", answer, chunk));
+        QCOMPARE(s.f.vm->outputText(), answer.trimmed());
+        QVERIFY2(changes > chunks / 2, qPrintable(QString::number(changes)));
+        QVERIFY2(moves <= 32,
+                 qPrintable(QStringLiteral("%1 moves in %2 changes").arg(moves).arg(changes)));
+        QTRY_VERIFY(s.outputSettled());
+        auto *feed = s.item("outputPanel")->property("feed").value<ArtifactOutputFeed *>();
+        QVERIFY(feed);
+        QCOMPARE(feed->text(), answer.trimmed());
+        QVERIFY(s.enabled("copyButton"));
     }
 
     void alerts()

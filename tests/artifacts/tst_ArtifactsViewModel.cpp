@@ -9,6 +9,7 @@
 #include "StandinServer.h"
 #include "TestEnvironment.h"
 
+#include "artifacts/ArtifactOutputFeed.h"
 #include "artifacts/ArtifactsViewModel.h"
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
@@ -194,6 +195,42 @@ private slots:
         QVERIFY2(changes > chunks / 2, qPrintable(QString::number(changes)));
         QVERIFY2(moves <= 32,
                  qPrintable(QStringLiteral("%1 moves in %2 changes").arg(moves).arg(changes)));
+    }
+
+    // A feed that follows the output (as the panel does) is handed only what each chunk added,
+    // yet shows after every change what the whole output shows: while an answer streams in
+    // and its cut and language move, when the run ends with the trimmed answer, and when the
+    // output is replaced by a shorter text, another tool's or none.
+    void aFeedFollowingTheOutputShowsItAfterEveryChange()
+    {
+        Fixture f;
+        const auto blocksOf = [](MarkdownDocument &document) {
+            document.flush();
+            return document.blocks()->blocks();
+        };
+        MarkdownDocument document;
+        ArtifactOutputFeed feed;
+        feed.setDocument(&document);
+        feed.setSource(f.vm);
+        int checked = 0;
+        connect(f.vm, &ArtifactsViewModel::outputTextChanged, this, [&] {
+            ++checked;
+            QCOMPARE(feed.text(), f.vm->outputText());
+            QCOMPARE(feed.isEmpty(), !f.vm->hasOutput());
+            MarkdownDocument fresh;
+            fresh.setText(f.vm->markdownDisplayText());
+            QCOMPARE(blocksOf(document), blocksOf(fresh));
+        });
+        const QString answer = "Here it is:\n\n> quoted\nlet x = 1\nimport os\nprint(x)\n\n  ";
+        QVERIFY(f.runAnswered("code-generator", "a quote", answer, 3));
+        QCOMPARE(f.vm->outputText(), answer.trimmed());
+        QVERIFY2(checked > int(answer.size() / 3), qPrintable(QString::number(checked)));
+        f.vm->setOutputText("- a list");
+        f.vm->selectTool("json-maker");
+        QVERIFY(feed.isEmpty());
+        f.vm->selectTool("code-generator");
+        QCOMPARE(feed.text(), QString("- a list"));
+        QVERIFY(!QTest::currentTestFailed());
     }
 
     void streamedRun()
