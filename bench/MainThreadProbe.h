@@ -21,9 +21,13 @@ public:
         QObject::connect(&m_tick, &QTimer::timeout, [this] { turn(); });
     }
 
+    // Stretches longer than this are counted as well (each a frame or more a window dropped).
+    void countStretchesOver(double ms) { m_longMs = ms; }
+
     void start()
     {
         m_worstMs = 0;
+        m_longStretches = 0;
         m_cpuStart = threadCpuMs();
         m_wall.start();
         m_last.start();
@@ -60,6 +64,7 @@ public:
 
     double mainThreadCpuMs() const { return m_cpuMs; }
     double worstFrameMs() const { return m_worstMs; }
+    int longStretches() const { return m_longStretches; }
     double wallMs() const { return m_wallMs; }
 
     static double threadCpuMs()
@@ -75,12 +80,15 @@ private:
         const double gap = double(m_last.nsecsElapsed()) / 1e6;
         if (gap > m_worstMs)
             m_worstMs = gap;
+        if (m_longMs > 0 && gap > m_longMs)
+            ++m_longStretches;
         m_last.start();
     }
 
     QTimer m_tick;
     QElapsedTimer m_wall, m_last;
-    double m_worstMs = 0, m_cpuStart = 0, m_cpuMs = 0, m_wallMs = 0;
+    double m_worstMs = 0, m_cpuStart = 0, m_cpuMs = 0, m_wallMs = 0, m_longMs = 0;
+    int m_longStretches = 0;
 };
 
 // One line per measured action, in the columns every benchmark prints.

@@ -1,19 +1,21 @@
-// What a flood costs the main thread once it is cut, in the chat's reply and in the code tool's
-// output panel, for each shape a flood may take: one endless line, lines of 1 KiB ("x" x 1023
-// and a line feed, no blank line between them, so one paragraph), prose paragraphs, and blocks
-// that grow line by line: quoted lines, bulleted and numbered list items, quotes and lists
-// nested, table rows, the lines of an unclosed code fence, headings and link reference
-// definitions. Each flood arrives as fast as it comes (16 KiB every millisecond, as a local
-// network gives it) in events of 1 KiB or of 60 bytes, up to the length the screen keeps (the
-// chat's 512 Ki characters, the code tool's 1,000,000), then stops: the cut. Printed per row: the
-// main thread's CPU from the cut until the view has shown everything and one more second has passed
-// with nothing to do (what the 20 s after the cut cost, since nothing follows), the frames in that
-// time and the longest of them.
+// What a flood costs the main thread while it comes and once it is cut, in the chat's reply and
+// in the code tool's output panel, for each shape a flood may take: one endless line, lines of
+// 1 KiB ("x" x 1023 and a line feed, no blank line between them, so one paragraph), prose
+// paragraphs, and blocks that grow line by line: quoted lines, bulleted and numbered list items,
+// quotes and lists nested, table rows, the lines of an unclosed code fence, headings and link
+// reference definitions. Each flood arrives as fast as it comes (16 KiB every millisecond, as a
+// local network gives it) in events of 1 KiB or of 60 bytes, up to the length the screen keeps
+// (the chat's 512 Ki characters, the code tool's 1,000,000), then stops: the cut. Printed per
+// row, one table line of two spans: from the flood's first byte to the cut, and from the cut
+// until the view has shown everything and one more second has passed with nothing to do (what
+// the 20 s after the cut cost, since nothing follows). For each span: the main thread's CPU, the
+// wall time, the frames drawn, the longest stretch without a turn of the loop and how many
+// stretches were over 50 ms (each a few frames dropped).
 //
 // Then a 1 MB one-line result given to the panel whole (a restored or cached output), as text
-// and as one code block (minified code): the longest frame and the CPU until it shows. The code
-// tool's rows feed the panel's document with the text as it is (how the panel shows an answer that
-// no line of makes code).
+// and as one code block (minified code): the same figures from the text given on until it
+// shows. The code tool's rows feed the panel's document with the text as it is (how the panel
+// shows an answer that no line of makes code).
 //
 // The events go straight to the view's document, as the code tool's output feed hands them on;
 // what the chat's reply does with each event before that is not counted here.
@@ -37,6 +39,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(LanternfoxPlugin)
 
@@ -202,17 +206,34 @@ struct Scene : QmlWindowScene {
 // A view still busy this long after the cut is stopped there (the figure then reads "at least").
 constexpr qint64 capMs = 60000;
 
-struct AfterCut {
-    double cpuMs = 0, wallMs = 0, worstFrameMs = 0, floodCpuMs = 0;
-    int frames = 0;
+// A stretch without a turn of the loop longer than this drops a few frames.
+constexpr double longFrameMs = 50;
+
+// What the main thread did over one span of time: its CPU, the wall time, the frames drawn, the
+// longest stretch without a turn of the loop and how many stretches were over longFrameMs.
+struct Span {
+    double cpuMs = 0, wallMs = 0, longestFrameMs = 0;
+    int frames = 0, longFrames = 0;
+    bool measured = false;
 };
 
-// Waits until the document has shown everything, then one more quiet second; the main
-// thread's CPU over that time, the frames and the longest stretch without a turn of the loop.
-AfterCut drain(Scene &scene, double cpuAtStart, int framesAtStart)
+struct Run {
+    Span before, after; // from the flood's first byte to the cut; from the cut on
+};
+
+Span spanOf(const MainThreadProbe &probe, int frames)
 {
-    AfterCut out;
+    return {probe.mainThreadCpuMs(), probe.wallMs(),
+            probe.worstFrameMs(),    frames,
+            probe.longStretches(),   true};
+}
+
+// Waits until the document has shown everything, then one more quiet second; the main
+// thread's CPU since `cpuAtStart` and the frames over that time.
+Span drain(Scene &scene, double cpuAtStart, int framesAtStart)
+{
     MainThreadProbe probe;
+    probe.countStretchesOver(longFrameMs);
     probe.start();
     QElapsedTimer wall;
     wall.start();
@@ -227,15 +248,13 @@ AfterCut drain(Scene &scene, double cpuAtStart, int framesAtStart)
     loop.exec();
     scene.wait(1000);
     probe.stop();
+    Span out = spanOf(probe, scene.frames - framesAtStart);
     out.cpuMs = MainThreadProbe::threadCpuMs() - cpuAtStart;
-    out.wallMs = probe.wallMs();
-    out.worstFrameMs = probe.worstFrameMs();
-    out.frames = scene.frames - framesAtStart;
     return out;
 }
 
 // `event`: the characters of each event the flood comes in.
-AfterCut floodRun(Shape shape, bool panel, qsizetype event)
+Run floodRun(Shape shape, bool panel, qsizetype event)
 {
     Scene scene;
     if (!scene.load(panel))
@@ -244,13 +263,18 @@ AfterCut floodRun(Shape shape, bool panel, qsizetype event)
     const QString text = flood(shape, panel ? 1'000'000 : 512 * 1024);
     constexpr qsizetype chunk = 16 * 1024;
     qsizetype sent = 0;
-    const double floodStart = MainThreadProbe::threadCpuMs();
+    Run out;
     {
+        MainThreadProbe probe;
+        probe.countStretchesOver(longFrameMs);
+        const int frames = scene.frames;
         QEventLoop loop;
         QTimer feeder;
         feeder.setInterval(1);
         feeder.setTimerType(Qt::PreciseTimer);
         QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
+            if (sent == 0)
+                probe.start(); // the first byte
             const qsizetype end = qMin(sent + chunk, text.size());
             while (sent < end) {
                 const qsizetype next = qMin(sent + event, end);
@@ -262,15 +286,16 @@ AfterCut floodRun(Shape shape, bool panel, qsizetype event)
         });
         feeder.start();
         loop.exec();
+        probe.stop();
+        out.before = spanOf(probe, scene.frames - frames);
     }
-    const double cut = MainThreadProbe::threadCpuMs();
-    AfterCut out = drain(scene, cut, scene.frames);
-    out.floodCpuMs = cut - floodStart;
+    out.after = drain(scene, MainThreadProbe::threadCpuMs(), scene.frames);
     return out;
 }
 
-// `fenced`: the line as one code block (minified code), else as text.
-AfterCut wholeRun(bool fenced)
+// `fenced`: the line as one code block (minified code), else as text. No flood comes before:
+// the figures are those from the text given on.
+Run wholeRun(bool fenced)
 {
     Scene scene;
     if (!scene.load(true))
@@ -282,27 +307,75 @@ AfterCut wholeRun(bool fenced)
     const double start = MainThreadProbe::threadCpuMs();
     const int frames = scene.frames;
     scene.document->setText(text);
-    return drain(scene, start, frames);
+    Run out;
+    out.after = drain(scene, start, frames);
+    return out;
 }
 
-void report(const char *what, const std::vector<AfterCut> &runs)
-{
-    BenchFigures::Series cpu, wall, worst, frames, flooding;
-    for (const AfterCut &r : runs) {
-        cpu.add(r.cpuMs);
-        wall.add(r.wallMs);
-        worst.add(r.worstFrameMs);
-        frames.add(r.frames);
-        flooding.add(r.floodCpuMs);
+// The figures of one span over the runs: medians in the table, the worst in the summary.
+struct SpanSeries {
+    BenchFigures::Series cpu, wall, longest, frames, longFrames;
+    bool measured = false;
+
+    void add(const Span &span)
+    {
+        measured = measured || span.measured;
+        cpu.add(span.cpuMs);
+        wall.add(span.wallMs);
+        longest.add(span.longestFrameMs);
+        frames.add(span.frames);
+        longFrames.add(span.longFrames);
     }
-    std::printf("%s\n  after the cut: main thread CPU %s\n  wall to shown + 1 s %s\n  longest "
-                "frame %s\n  frames %s\n  CPU while the flood came %s\n",
-                what, cpu.text("ms").c_str(), wall.text("ms", 0).c_str(), worst.text("ms").c_str(),
-                frames.text("", 0).c_str(), flooding.text("ms").c_str());
-    std::printf("SUMMARY %s: %.0f ms main-thread CPU after the cut (aim <= 1000), longest frame "
-                "%.1f ms; %d cores, %s\n",
-                what, cpu.median(), worst.median(), BenchFigures::usableCores(),
-                BenchFigures::describe(BenchFigures::machineLoad()).c_str());
+
+    std::string cells() const
+    {
+        if (!measured)
+            return "       -        -      -        -     - ";
+        char out[96];
+        std::snprintf(out, sizeof out, "%8.1f %8.0f %6.0f %8.1f %5.0f ", cpu.median(),
+                      wall.median(), frames.median(), longest.median(), longFrames.median());
+        return out;
+    }
+};
+
+void printHeader(int runs)
+{
+    std::printf("Medians of %d run%s. longest, >%.0fms: the longest stretch without a turn of the "
+                "loop, the stretches over %.0f ms.\n",
+                runs, runs == 1 ? "" : "s", longFrameMs, longFrameMs);
+    std::printf("%-5s %-26s %6s | %-39s| %-39s|\n", "", "", "", "from the first byte to the cut",
+                "from the cut until shown + 1 s");
+    std::printf("%-5s %-26s %6s |%8s %8s %6s %8s %5s |%8s %8s %6s %8s %5s | %s\n", "view", "flood",
+                "events", "CPU ms", "wall ms", "frames", "longest", ">50ms", "CPU ms", "wall ms",
+                "frames", "longest", ">50ms", "runs");
+}
+
+std::string report(const char *view, const char *flood, const char *events,
+                   const std::vector<Run> &runs)
+{
+    SpanSeries before, after;
+    for (const Run &r : runs) {
+        before.add(r.before);
+        after.add(r.after);
+    }
+    std::printf("%-5s %-26s %6s |%s|%s| %zu, %d busy, load %.2f\n", view, flood, events,
+                before.cells().c_str(), after.cells().c_str(), after.cpu.runs(),
+                after.cpu.busyRuns(), after.cpu.meanLoad());
+    char summary[320];
+    if (before.measured)
+        std::snprintf(
+            summary, sizeof summary,
+            "SUMMARY %s, %s, %s: before the cut longest frame %.1f ms, %.0f stretches "
+            "over %.0f ms (worst runs); after the cut %.0f ms main-thread CPU (aim <= 1000), "
+            "longest frame %.1f ms",
+            view, flood, events, before.longest.max(), before.longFrames.max(), longFrameMs,
+            after.cpu.median(), after.longest.median());
+    else
+        std::snprintf(summary, sizeof summary,
+                      "SUMMARY %s, %s: %.0f ms main-thread CPU until shown + 1 s, longest frame "
+                      "%.1f ms",
+                      view, flood, after.cpu.median(), after.longest.median());
+    return summary;
 }
 
 } // namespace
@@ -315,7 +388,11 @@ int main(int argc, char **argv)
     const BenchEnvironment::Rows rows = BenchEnvironment::rowsAsked(argc, argv);
     const int runs = rows.runs;
 
+    // A table line as each row ends, the summaries after the table.
+    printHeader(runs);
+    std::vector<std::string> summaries;
     for (bool panel : {false, true}) {
+        const char *view = panel ? "panel" : "chat";
         for (Shape shape : allShapes) {
             for (qsizetype event : {1024, 60}) {
                 const QString what = QStringLiteral("flood of %1 in %2-byte events in the %3")
@@ -325,10 +402,11 @@ int main(int argc, char **argv)
                                                     : QStringLiteral("chat's reply"));
                 if (!rows.wanted(what))
                     continue;
-                std::vector<AfterCut> results;
+                std::vector<Run> results;
                 for (int i = 0; i < runs; ++i)
                     results.push_back(floodRun(shape, panel, event));
-                report(qPrintable(what), results);
+                summaries.push_back(
+                    report(view, shapeName(shape), event == 1024 ? "1 KiB" : "60 B", results));
             }
         }
     }
@@ -338,10 +416,15 @@ int main(int argc, char **argv)
                    : "a 1 MB one-line result given whole to the output panel";
         if (!rows.wanted(QString::fromLatin1(what)))
             continue;
-        std::vector<AfterCut> whole;
+        std::vector<Run> whole;
         for (int i = 0; i < runs; ++i)
             whole.push_back(wholeRun(fenced));
-        report(what, whole);
+        summaries.push_back(report("panel", fenced ? "1 MB line whole, fenced" : "1 MB line whole",
+                                   "whole", whole));
     }
+    for (const std::string &summary : summaries)
+        std::printf("%s\n", summary.c_str());
+    std::printf("%d cores, %s\n", BenchFigures::usableCores(),
+                BenchFigures::describe(BenchFigures::machineLoad()).c_str());
     return 0;
 }
