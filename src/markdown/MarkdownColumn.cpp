@@ -763,9 +763,17 @@ void MarkdownColumn::layoutRows()
     bool anchored = !onScreen;
     qreal shift = 0;
     bool moreToMake = false;
-    // The space above the next row: none after a piece of a paragraph that it goes on with.
-    const auto gapAfter = [this](int row) {
-        return row >= 0 && m_blocks->blocks().at(row).continued ? 0 : m_spacing;
+    // The space above the next row: none after a piece of a paragraph or table that it goes on
+    // with, and that between a list's items after a piece of a list (cut before an item).
+    const qreal listSpacing = m_theme ? m_theme->property("blockSpacing").toReal() : m_spacing;
+    const qreal tightSpacing = m_theme ? m_theme->property("tightSpacing").toReal() : m_spacing;
+    const auto gapAfter = [&](int row) {
+        if (row < 0 || !m_blocks->blocks().at(row).continued)
+            return m_spacing;
+        const MarkdownBlock &piece = m_blocks->blocks().at(row);
+        if (piece.kind != MarkdownBlock::Kind::List)
+            return qreal(0);
+        return piece.tight ? tightSpacing : listSpacing;
     };
     qreal gap = gapAfter(start - 1);
     for (int i = start; i < m_rows.size(); ++i) {

@@ -90,6 +90,36 @@ struct Fixture {
                 return false;
         return chat->sendText(connection, eventFrame("complete", answer)) && waitIdle();
     }
+    // What taking in an answer cost: how often the output changed, and how often its text
+    // moved to a new buffer (a copy of all that came before).
+    struct TakenIn {
+        bool answered = false;
+        int changes = 0;
+        int moves = 0;
+    };
+    // runAnswered with `chunks` chunks of `chunk` characters of lines made from `line` (%1 the
+    // line's number), counting the output's changes and moves.
+    TakenIn takeIn(const QString &toolId, const QString &input, const QString &line,
+                   qsizetype chunk, int chunks)
+    {
+        QString answer;
+        for (int n = 0; answer.size() < chunk * chunks; ++n)
+            answer += line.arg(n);
+        answer.truncate(chunk * chunks);
+        TakenIn taken;
+        const QChar *last = nullptr;
+        const auto counting = QObject::connect(vm, &ArtifactsViewModel::outputTextChanged, vm, [&] {
+            ++taken.changes;
+            if (const QChar *now = vm->outputText().constData(); now != last) {
+                ++taken.moves;
+                last = now;
+            }
+        });
+        taken.answered =
+            runAnswered(toolId, input, answer, chunk) && vm->outputText() == answer.trimmed();
+        QObject::disconnect(counting);
+        return taken;
+    }
     QString answerTo(int request) const
     {
         return StandinChatBackend::answerFor(chat->requests().at(request).payload).trimmed();

@@ -363,29 +363,18 @@ private slots:
         QFETCH(qsizetype, chunk);
         constexpr int chunks = 400;
         Screen s;
-        QString answer;
-        for (int n = 0; answer.size() < chunk * chunks; ++n)
-            answer += QStringLiteral("> quoted line %1 of a long answer\n").arg(n);
-        answer.truncate(chunk * chunks);
-        int changes = 0;
-        int moves = 0;
-        const QChar *last = nullptr;
-        connect(s.f.vm, &ArtifactsViewModel::outputTextChanged, this, [&] {
-            ++changes;
-            if (const QChar *now = s.f.vm->outputText().constData(); now != last) {
-                ++moves;
-                last = now;
-            }
-        });
-        QVERIFY(s.f.runAnswered("code-generator", "a quote", answer, chunk));
-        QCOMPARE(s.f.vm->outputText(), answer.trimmed());
-        QVERIFY2(changes > chunks / 2, qPrintable(QString::number(changes)));
-        QVERIFY2(moves <= 32,
-                 qPrintable(QStringLiteral("%1 moves in %2 changes").arg(moves).arg(changes)));
+        const auto taken =
+            s.f.takeIn("code-generator", "a quote",
+                       QStringLiteral("> quoted line %1 of a long answer\n"), chunk, chunks);
+        QVERIFY(taken.answered);
+        QVERIFY2(taken.changes > chunks / 2, qPrintable(QString::number(taken.changes)));
+        QVERIFY2(taken.moves <= 32,
+                 qPrintable(
+                     QStringLiteral("%1 moves in %2 changes").arg(taken.moves).arg(taken.changes)));
         QTRY_VERIFY(s.outputSettled());
         auto *feed = s.item("outputPanel")->property("feed").value<ArtifactOutputFeed *>();
         QVERIFY(feed);
-        QCOMPARE(feed->text(), answer.trimmed());
+        QCOMPARE(feed->text(), s.f.vm->outputText());
         QVERIFY(s.enabled("copyButton"));
     }
 

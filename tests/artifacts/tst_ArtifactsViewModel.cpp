@@ -176,25 +176,13 @@ private slots:
         QFETCH(qsizetype, chunk);
         constexpr int chunks = 400;
         Fixture f;
-        QString answer;
-        for (int n = 0; answer.size() < chunk * chunks; ++n)
-            answer += QStringLiteral("line %1 of the answer\n").arg(n);
-        answer.truncate(chunk * chunks);
-        int changes = 0;
-        int moves = 0;
-        const QChar *last = nullptr;
-        connect(f.vm, &ArtifactsViewModel::outputTextChanged, this, [&] {
-            ++changes;
-            if (const QChar *now = f.vm->outputText().constData(); now != last) {
-                ++moves;
-                last = now;
-            }
-        });
-        QVERIFY(f.runAnswered("code-generator", "a button", answer, chunk));
-        QCOMPARE(f.vm->outputText(), answer.trimmed());
-        QVERIFY2(changes > chunks / 2, qPrintable(QString::number(changes)));
-        QVERIFY2(moves <= 32,
-                 qPrintable(QStringLiteral("%1 moves in %2 changes").arg(moves).arg(changes)));
+        const auto taken = f.takeIn("code-generator", "a button",
+                                    QStringLiteral("line %1 of the answer\n"), chunk, chunks);
+        QVERIFY(taken.answered);
+        QVERIFY2(taken.changes > chunks / 2, qPrintable(QString::number(taken.changes)));
+        QVERIFY2(taken.moves <= 32,
+                 qPrintable(
+                     QStringLiteral("%1 moves in %2 changes").arg(taken.moves).arg(taken.changes)));
     }
 
     // A feed that follows the output (as the panel does) is handed only what each chunk added,

@@ -356,6 +356,35 @@ private slots:
         QCOMPARE(firstGrid->implicitWidth(), grid->implicitWidth());
     }
 
+    // A list long enough to be cut in pieces keeps the space between its items where one piece
+    // goes on with the next.
+    void aLongListInPiecesKeepsItsItemSpacing()
+    {
+        QString markdown;
+        for (int i = 0; markdown.size() < 2 * MarkdownParser::containerPieceLength - 100; ++i)
+            markdown += QStringLiteral("- item %1 of a long list\n").arg(i);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const auto lists = [&] { return findAll(root, QStringLiteral("markdownList")); };
+        QTRY_VERIFY(!lists().isEmpty());
+        root->setProperty("contentY", lists().first()->height() - 200);
+        QTRY_COMPARE(lists().size(), 2);
+        QQuickItem *first = lists().at(0);
+        QQuickItem *next = lists().at(1);
+        QList<QQuickItem *> items = first->childItems();
+        std::sort(items.begin(), items.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QVERIFY(items.size() >= 2);
+        QQuickItem *last = items.last();
+        QQuickItem *beforeLast = items.at(items.size() - 2);
+        const qreal between = last->y() - (beforeLast->y() + beforeLast->height());
+        QVERIFY(between > 0);
+        QTRY_COMPARE(next->mapToItem(root, QPointF()).y() -
+                         last->mapToItem(root, QPointF(0, last->height())).y(),
+                     between);
+    }
+
     void pointerIsAHandOverLinksOnly()
     {
         TestSupport::QmlTestHost host;
