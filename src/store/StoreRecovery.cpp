@@ -122,15 +122,35 @@ TableCopy copyTable(sqlite3 *source, sqlite3 *target, const QString &table,
         sqlite3_reset(insert.stmt);
         sqlite3_clear_bindings(insert.stmt);
     };
+    Statement one(
+        source,
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?1").arg(list, quoted(table)));
     // Rows below `below` and above `above`, downwards until a read fails; how many were read.
+    // A read that fails before reaching `above` may have passed over rows between two damaged
+    // places that no read from either side reaches: a short gap left is read row by row.
+    constexpr sqlite3_int64 rowByRowGap = 4096;
     const auto readDown = [&](sqlite3_int64 below, sqlite3_int64 above) {
         sqlite3_reset(down.stmt);
         sqlite3_bind_int64(down.stmt, 1, below);
         sqlite3_bind_int64(down.stmt, 2, above);
         qint64 read = 0;
-        while (sqlite3_step(down.stmt) == SQLITE_ROW) {
+        sqlite3_int64 lowest = below;
+        int rc;
+        while ((rc = sqlite3_step(down.stmt)) == SQLITE_ROW) {
+            lowest = sqlite3_column_int64(down.stmt, 0);
             copyRow(down.stmt);
             ++read;
+        }
+        if (rc != SQLITE_DONE && one.stmt && lowest - above - 1 <= rowByRowGap) {
+            for (sqlite3_int64 rowid = above + 1; rowid < lowest; ++rowid) {
+                sqlite3_reset(one.stmt);
+                sqlite3_bind_int64(one.stmt, 1, rowid);
+                if (sqlite3_step(one.stmt) == SQLITE_ROW) {
+                    copyRow(one.stmt);
+                    ++read;
+                }
+            }
+            sqlite3_reset(one.stmt);
         }
         return read;
     };

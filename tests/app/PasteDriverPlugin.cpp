@@ -269,8 +269,12 @@ private:
                 m_step = Step::Paste;
             break;
         case Step::Paste:
+            // A click that something still coming up took (a notice, the window not yet
+            // active) is made again until the field has the keyboard.
             if (pasteIntoComposer(QStringLiteral("Tell me about lanterns")))
                 m_step = Step::Send;
+            else
+                clickComposer();
             break;
         case Step::Send:
             // Return sends once the field has taken the pasted text; the field empties then.
