@@ -765,8 +765,8 @@ void MarkdownColumn::layoutRows()
     bool moreToMake = false;
     // The space above the next row: none after a piece of a paragraph or table that it goes on
     // with, and that between a list's items after a piece of a list (cut before an item).
-    const qreal listSpacing = m_theme ? m_theme->property("blockSpacing").toReal() : m_spacing;
-    const qreal tightSpacing = m_theme ? m_theme->property("tightSpacing").toReal() : m_spacing;
+    const qreal listSpacing = m_theme ? m_theme->blockSpacing() : m_spacing;
+    const qreal tightSpacing = m_theme ? m_theme->tightSpacing() : m_spacing;
     const auto gapAfter = [&](int row) {
         if (row < 0 || !m_blocks->blocks().at(row).continued)
             return m_spacing;

@@ -36,8 +36,10 @@ void MarkdownDocument::setText(const QString &text)
         return;
     // A whole text given again with more at its end (a streamed reply bound as a whole) is
     // converted for the parser only from where it grew.
-    if (text.size() < m_text.size() || !text.startsWith(m_text))
+    if (text.size() < m_text.size() || !text.startsWith(m_text)) {
         m_grownFrom = -1; // the parser compares for itself
+        m_tablesReplaced = !m_tableColumns.isEmpty();
+    }
     m_text = text;
     emit textChanged();
     scheduleParse();
@@ -165,14 +167,28 @@ void MarkdownDocument::parseNow(bool whole)
     m_parsedLength = end;
     ++m_parseCount;
     m_rowsPending = !m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowShare());
+    forgetReplacedTables();
     if (updatePending() != was)
         emit updatePendingChanged();
+}
+
+void MarkdownDocument::forgetReplacedTables()
+{
+    // A document given a new text (the code tool's panel, a new answer) may show another table
+    // where a long one was. Once every row shows the new text, the pieces shown widen their
+    // columns again from their own cells.
+    if (!m_tablesReplaced || updatePending())
+        return;
+    m_tablesReplaced = false;
+    for (MarkdownTableColumns *columns : std::as_const(m_tableColumns))
+        columns->clear();
 }
 
 void MarkdownDocument::addRows(bool whole)
 {
     // The rows so far are the beginning of the last parse: only more are added.
     setRowsPending(!m_model->update(m_parser.blocks(), m_model->count(), whole ? -1 : rowShare()));
+    forgetReplacedTables();
 }
 
 qsizetype MarkdownDocument::shareOf(qsizetype backlog, qsizetype least)

@@ -74,7 +74,7 @@ public:
     // pointer handler object in every block.
     Q_INVOKABLE void pointAtLink(QQuickItem *text, const QString &link) const;
     // The widths shared by the pieces of the long table that begins at `tableOffset`: made
-    // on first asking, kept with the document.
+    // on first asking, kept with the document, emptied once a replaced text shows.
     Q_INVOKABLE MarkdownTableColumns *tableColumns(qint64 tableOffset);
 
     void classBegin() override;
@@ -99,6 +99,7 @@ private:
     void setPending(bool pending);
     void setRowsPending(bool pending);
     void themeValuesChanged();
+    void forgetReplacedTables();
     MarkdownTheme *effectiveTheme() const;
 
     QString m_text;
@@ -106,6 +107,7 @@ private:
     MarkdownBlockModel *m_model;
     MarkdownParser m_parser;
     QHash<qint64, MarkdownTableColumns *> m_tableColumns;
+    bool m_tablesReplaced = false; // the text was replaced: the widths go once it shows
     QPointer<FrameSource> m_frameSource;
     qsizetype m_grownFrom = 0; // text only appended to after this length since the last parse
     qsizetype m_parsedLength = 0;

@@ -16,3 +16,11 @@ void MarkdownTableColumns::widen(const QList<qreal> &widths)
     if (grew)
         emit changed();
 }
+
+void MarkdownTableColumns::clear()
+{
+    if (m_widths.isEmpty())
+        return;
+    m_widths.clear();
+    emit changed();
+}

@@ -18,6 +18,9 @@ public:
     const QList<qreal> &widths() const { return m_widths; }
     // Widens the columns to at least these widths: changed() when one grew.
     void widen(const QList<qreal> &widths);
+    // Forgets the widths (another text now begins at the table's place): changed(), so that
+    // each piece shown widens them again to its own cells.
+    void clear();
 
 signals:
     void changed();

@@ -73,6 +73,8 @@ public:
 
     // Body text size in pixels, also when the font was given in points.
     qreal pixelSize() const;
+    qreal blockSpacing() const { return m_blockSpacing; }
+    qreal tightSpacing() const { return m_tightSpacing; }
     // The body font at `scale` times its size and with `weight` (-1 keeps the body's): one
     // value, so that a text item lays its text out once for it, not once per font part.
     Q_INVOKABLE QFont textFont(qreal scale, int weight) const;

@@ -354,6 +354,21 @@ private slots:
         QTRY_COMPARE(cellAt(firstGrid, 1, 0)->width(), cellAt(grid, 0, 0)->width());
         QTRY_COMPARE(cellAt(firstGrid, 1, 1)->x(), cellAt(grid, 0, 1)->x());
         QCOMPARE(firstGrid->implicitWidth(), grid->implicitWidth());
+
+        // Another text with a long table at the same place (the code tool's panel given a new
+        // answer): its columns are as wide as its own cells, not the last table's.
+        const qreal wideWidth = cellAt(firstGrid, 1, 0)->width();
+        root->setProperty("contentY", 0);
+        root->setProperty("markdown", QString(markdown).replace(wide, QStringLiteral("short")));
+        QTRY_VERIFY(
+            !cellAt(tables().first()->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid")),
+                    1, 0)
+                 ->property("html")
+                 .toString()
+                 .isEmpty());
+        QQuickItem *again =
+            tables().first()->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid"));
+        QTRY_VERIFY(cellAt(again, 1, 0)->width() < wideWidth);
     }
 
     // A list long enough to be cut in pieces keeps the space between its items where one piece
