@@ -52,6 +52,8 @@ struct MarkdownBlock {
     QList<MarkdownBlock> children;
     // A piece of a long paragraph that the next block goes on with: no space between them.
     bool continued = false;
+    // A continued piece of a paragraph cut inside a word: no space between it and the next.
+    bool cutInWord = false;
     // A piece of a long table that goes on from the block before it (it has no header row).
     bool continues = false;
     // Pieces of a long table: where the table begins in the text, the same for all its pieces.
@@ -78,7 +80,7 @@ struct MarkdownBlock {
                marker == o.marker && task == o.task && alignment == o.alignment &&
                header == o.header && columns == o.columns && lineCount == o.lineCount &&
                imageUrl == o.imageUrl && linkUrl == o.linkUrl && continued == o.continued &&
-               continues == o.continues && tableOffset == o.tableOffset;
+               cutInWord == o.cutInWord && continues == o.continues && tableOffset == o.tableOffset;
     }
     bool operator==(const MarkdownBlock &o) const
     {

@@ -118,7 +118,7 @@ bool MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype un
             roles << ImageUrlRole;
         if (old.linkUrl != now.linkUrl)
             roles << LinkUrlRole;
-        if (old.continued != now.continued)
+        if (old.continued != now.continued || old.cutInWord != now.cutInWord)
             roles << ContinuedRole;
         if (old.continues != now.continues)
             roles << ContinuesRole;

@@ -7,6 +7,7 @@
 #include "markdown/SightBand.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMetaProperty>
 #include <QQmlComponent>
@@ -68,6 +69,7 @@ struct RowSlots {
     int theme = -1;
     int selectable = -1;
     int textColor = -1;
+    int firstLineIndent = -1;
 };
 
 const RowSlots &slotsOf(const QMetaObject *type)
@@ -97,6 +99,7 @@ const RowSlots &slotsOf(const QMetaObject *type)
     s.theme = type->indexOfProperty("theme");
     s.selectable = type->indexOfProperty("selectable");
     s.textColor = type->indexOfProperty("textColor");
+    s.firstLineIndent = type->indexOfProperty("firstLineIndent");
     return *known.insert(type, s);
 }
 
@@ -528,6 +531,47 @@ bool holdsReadersState(const QQuickItem *item)
 
 } // namespace
 
+qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
+{
+    Row &r = m_rows[row];
+    const RowSlots &s = slotsOf(r.item->metaObject());
+    if (s.firstLineIndent < 0)
+        return 0;
+    Row &before = m_rows[row - 1];
+    const MarkdownBlock &piece = m_blocks->blocks().at(row - 1);
+    qreal indent = 0;
+    if (piece.continued && piece.kind == Kind::Paragraph && r.kind == Kind::Paragraph) {
+        // Measured while it is made, kept for when it is let go.
+        if (before.item) {
+            before.end = MarkdownParagraphJoin::endOf(before.item);
+            before.endWidth = rowWidth;
+        }
+        if (before.end && before.endWidth == rowWidth) {
+            const QFontMetricsF metrics(r.item->property("font").value<QFont>());
+            indent = before.end->x + (piece.cutInWord ? 0 : metrics.horizontalAdvance(u' '));
+        }
+    }
+    // A full line, or a first word that did not fit after the indent at this width: the piece
+    // begins the next line, as the uncut paragraph's next word would.
+    if (indent >= rowWidth || (indent == r.refusedIndent && rowWidth == r.refusedWidth))
+        indent = 0;
+    write(r.item, s.firstLineIndent, indent);
+    if (indent > 0 && MarkdownParagraphJoin::firstLineBreaksBadly(r.item, piece.cutInWord)) {
+        r.refusedIndent = indent;
+        r.refusedWidth = rowWidth;
+        indent = 0;
+        write(r.item, s.firstLineIndent, indent);
+    }
+    auto *join = qobject_cast<MarkdownParagraphJoin *>(r.item->containmentMask());
+    if (indent > 0 && !join) {
+        join = new MarkdownParagraphJoin(r.item);
+        r.item->setContainmentMask(join);
+    }
+    if (join)
+        join->setIndent(indent);
+    return indent > 0 ? before.end->depth : 0;
+}
+
 bool MarkdownColumn::unmakeRow(int row, qreal rowWidth, qreal margin)
 {
     Row &r = m_rows[row];
@@ -843,7 +887,7 @@ void MarkdownColumn::layoutRows()
             continue;
         }
         if (!first)
-            y += gap;
+            y += gap - joinToPieceBefore(i, rowWidth);
         y += margin;
         if (!anchored && row.placed && child->y() < viewBottom &&
             child->y() + child->height() > m_viewTop) {

@@ -4,6 +4,7 @@
 #include "markdown/MarkdownBlockModel.h"
 #include "markdown/MarkdownDocument.h"
 #include "markdown/MarkdownHeightEstimator.h"
+#include "markdown/MarkdownParagraphJoin.h"
 #include "markdown/MarkdownTheme.h"
 #include "platform/ClockTimers.h"
 #include "ui/ShownWatch.h"
@@ -147,6 +148,13 @@ private:
         // row was placed before it.
         qreal above = 0;
         bool firstAbove = true;
+        // A piece of a long paragraph: where its last line ends, at the width it was measured
+        // for, so the next piece can go on on that line while this one is not made.
+        std::optional<MarkdownParagraphJoin::End> end;
+        qreal endWidth = -1;
+        // The indent after which its first word did not fit, and the width that was at.
+        qreal refusedIndent = -1;
+        qreal refusedWidth = -1;
     };
 
     void watchWindow(QQuickWindow *window);
@@ -168,6 +176,9 @@ private:
     void setSharedValues(QQuickItem *item, MarkdownBlock::Kind kind) const;
     void pushSharedValues();
     void placeRowsSideways();
+    // A made row that goes on from a piece of a paragraph starts on that piece's last line:
+    // its first line is indented, and it is lifted by the returned height.
+    qreal joinToPieceBefore(int row, qreal rowWidth);
     // Shows a made row or takes it out of sight (and out of the scene), keeping its place.
     void showRow(int row, bool shown);
     // How far out of sight made rows are kept: a few screens.

@@ -878,8 +878,11 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
                 number += int(out.last().children.size());
             }
         }
-        if (out.size() > before && i + 2 < cuts.size())
+        if (out.size() > before && i + 2 < cuts.size()) {
             out.last().continued = true;
+            const char atCut = d[cuts.at(i + 1) - 1];
+            out.last().cutInWord = paragraph && atCut != ' ' && !isLineEnd(atCut);
+        }
     }
     return lastPiece;
 }

@@ -17,7 +17,14 @@ TextEdit {
     // Whether the text waits for a width (off for text that takes its own width, like a cell).
     property bool waitsForWidth: true
 
-    text: textItem.completed && (!textItem.waitsForWidth || textItem.width > 0) ? textItem.markup : ""
+    // Where the first line starts: a piece of a long paragraph goes on on the last line of the
+    // piece before it.
+    property real firstLineIndent: 0
+
+    text: !textItem.completed || (textItem.waitsForWidth && textItem.width <= 0) ? ""
+          : textItem.firstLineIndent > 0
+            ? "<p style=\"margin:0; text-indent:" + textItem.firstLineIndent + "px\">" + textItem.markup + "</p>"
+            : textItem.markup
     Component.onCompleted: textItem.completed = true
 
     textFormat: TextEdit.RichText

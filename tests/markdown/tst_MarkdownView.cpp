@@ -23,8 +23,10 @@
 #include <QQmlProperty>
 #include <QQuickTextDocument>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 using TestSupport::characterPoint;
 using TestSupport::findAll;
@@ -398,6 +400,142 @@ private slots:
         QTRY_COMPARE(next->mapToItem(root, QPointF()).y() -
                          last->mapToItem(root, QPointF(0, last->height())).y(),
                      between);
+    }
+
+    // A paragraph long enough to be cut in pieces is laid out as the uncut paragraph: each
+    // piece goes on on the last line of the one before, or begins the next line where the
+    // uncut paragraph's next word would.
+    void aLongParagraphInPiecesReadsAsOne_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<bool>("cutsInWords");
+        QString words, lines, longWords, oneWord;
+        const QStringList some{"a", "reply", "of", "Markdown", "text", "that", "goes", "on"};
+        for (int i = 0; words.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+            words += (i % 97 == 5   ? QStringLiteral("*stressed* ")
+                      : i % 89 == 7 ? QStringLiteral("[a link](https://example.com/%1) ").arg(i)
+                                    : some.at(i % some.size()) + QLatin1Char(' '));
+        for (int i = 0; lines.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+            lines += QStringLiteral("line %1 of a paragraph written with soft breaks\n").arg(i);
+        // One word a line: after a cut the next word does not fit beside the last.
+        for (int i = 0; longWords.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+            longWords += QString(44, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+        for (int i = 0; oneWord.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+            oneWord += QStringLiteral("QmFzZTY0IG91dHB1dA%1").arg(i % 10);
+        QTest::newRow("words") << words << false;
+        QTest::newRow("lines with soft breaks") << lines << false;
+        QTest::newRow("words a line long") << longWords << false;
+        QTest::newRow("one long word") << oneWord << true;
+    }
+    void aLongParagraphInPiecesReadsAsOne()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(bool, cutsInWords);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadView(host, markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const auto pieces = [&] {
+            QList<QQuickItem *> all = findAll(root, QStringLiteral("markdownParagraph"));
+            std::sort(all.begin(), all.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+            return all;
+        };
+        const auto allShown = [&] {
+            const QList<QQuickItem *> all = pieces();
+            return all.size() >= 3 && std::all_of(all.begin(), all.end(), [](QQuickItem *p) {
+                       return p->property("length").toInt() > 0;
+                   });
+        };
+        QTRY_VERIFY(allShown());
+        const QList<QQuickItem *> shown = pieces();
+        QQuickItem *view = root->findChild<QQuickItem *>(QStringLiteral("view"));
+        QTRY_VERIFY(!view->property("rowsPending").toBool());
+
+        // The uncut paragraph, laid out as a text item lays out its own.
+        QString html;
+        QList<int> starts;
+        for (qsizetype k = 0; k < shown.size(); ++k) {
+            const QString markup = shown.at(k)->property("markup").toString();
+            if (k > 0 && !cutsInWords)
+                html += QLatin1Char(' ');
+            starts.append(k == 0 ? 0
+                                 : starts.last() + shown.at(k - 1)->property("length").toInt() +
+                                       (cutsInWords ? 0 : 1));
+            html += markup;
+        }
+        QTextDocument uncut;
+        uncut.setDocumentMargin(0);
+        uncut.setDefaultFont(shown.first()->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        uncut.setDefaultTextOption(option);
+        uncut.setTextWidth(shown.first()->width());
+        uncut.setHtml(html);
+        uncut.size();
+        const QTextLayout *layout = uncut.firstBlock().layout();
+        const auto uncutAt = [&](int position) {
+            const QTextLine line = layout->lineForTextPosition(position);
+            return QPointF(line.cursorToX(position), line.y());
+        };
+        // The first and last characters of every piece, and one in its middle, are where the
+        // uncut paragraph has them.
+        const qreal top = shown.first()->y();
+        for (qsizetype k = 0; k < shown.size(); ++k) {
+            QQuickItem *piece = shown.at(k);
+            const int length = piece->property("length").toInt();
+            for (const int at : {0, length / 2, length}) {
+                QRectF rect;
+                QMetaObject::invokeMethod(piece, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
+                                          Q_ARG(int, at));
+                const QPointF want = uncutAt(starts.at(k) + at);
+                const QPointF got(rect.x(), piece->y() - top + rect.y());
+                QVERIFY2(qAbs(got.x() - want.x()) < 1 && qAbs(got.y() - want.y()) < 1,
+                         qPrintable(QStringLiteral("piece %1 at %2: (%3, %4), uncut (%5, %6)")
+                                        .arg(k)
+                                        .arg(at)
+                                        .arg(got.x())
+                                        .arg(got.y())
+                                        .arg(want.x())
+                                        .arg(want.y())));
+            }
+        }
+    }
+
+    // Where a piece goes on on the last line of the one before, a drag on that line selects in
+    // the piece whose text it is on.
+    void aDragOnTheLineTwoPiecesShareSelectsTheTextUnderIt()
+    {
+        QString markdown;
+        for (int i = 0; markdown.size() < MarkdownParser::settleLength * 3 / 2; ++i)
+            markdown += QStringLiteral("word%1 and more ").arg(i % 7);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const auto pieces = [&] {
+            QList<QQuickItem *> all = findAll(root, QStringLiteral("markdownParagraph"));
+            std::sort(all.begin(), all.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+            return all;
+        };
+        QTRY_VERIFY(!pieces().isEmpty() && pieces().first()->height() > 400);
+        root->setProperty("contentY", pieces().first()->height() - 200);
+        QTRY_VERIFY(pieces().size() == 2 &&
+                    pieces().at(1)->property("firstLineIndent").toReal() > 0);
+        QQuickItem *view = root->findChild<QQuickItem *>(QStringLiteral("view"));
+        QTRY_VERIFY(!view->property("rowsPending").toBool());
+        QQuickItem *first = pieces().at(0);
+        QQuickItem *next = pieces().at(1);
+        const int end = first->property("length").toInt();
+        QVERIFY(host.press(first, characterPoint(first, end - 1)));
+        QVERIFY(host.moveTo(first, characterPoint(first, end)));
+        QVERIFY(host.release(first, characterPoint(first, end)));
+        QTRY_VERIFY(!first->property("selectedText").toString().isEmpty());
+        QVERIFY(next->property("selectedText").toString().isEmpty());
+
+        QVERIFY(host.press(next, characterPoint(next, 0)));
+        QVERIFY(host.moveTo(next, characterPoint(next, 3)));
+        QVERIFY(host.release(next, characterPoint(next, 3)));
+        QTRY_VERIFY(!next->property("selectedText").toString().isEmpty());
     }
 
     void pointerIsAHandOverLinksOnly()
