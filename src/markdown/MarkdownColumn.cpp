@@ -534,13 +534,15 @@ bool holdsReadersState(const QQuickItem *item)
 qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
 {
     Row &r = m_rows[row];
+    if (r.kind != Kind::Paragraph)
+        return 0;
     const RowSlots &s = slotsOf(r.item->metaObject());
     if (s.firstLineIndent < 0)
         return 0;
     Row &before = m_rows[row - 1];
     const MarkdownBlock &piece = m_blocks->blocks().at(row - 1);
     qreal indent = 0;
-    if (piece.continued && piece.kind == Kind::Paragraph && r.kind == Kind::Paragraph) {
+    if (piece.continued && piece.kind == Kind::Paragraph) {
         // Measured while it is made, kept for when it is let go.
         if (before.item) {
             before.end = MarkdownParagraphJoin::endOf(before.item);
@@ -555,12 +557,18 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
     // begins the next line, as the uncut paragraph's next word would.
     if (indent >= rowWidth || (indent == r.refusedIndent && rowWidth == r.refusedWidth))
         indent = 0;
-    write(r.item, s.firstLineIndent, indent);
+    // The text is laid out again for each change, not for the same value written again.
+    const auto indentBy = [&](qreal by) {
+        if (by != r.indent)
+            write(r.item, s.firstLineIndent, by);
+        r.indent = by;
+    };
+    indentBy(indent);
     if (indent > 0 && MarkdownParagraphJoin::firstLineBreaksBadly(r.item, piece.cutInWord)) {
         r.refusedIndent = indent;
         r.refusedWidth = rowWidth;
         indent = 0;
-        write(r.item, s.firstLineIndent, indent);
+        indentBy(indent);
     }
     auto *join = qobject_cast<MarkdownParagraphJoin *>(r.item->containmentMask());
     if (indent > 0 && !join) {

@@ -152,6 +152,8 @@ private:
         // for, so the next piece can go on on that line while this one is not made.
         std::optional<MarkdownParagraphJoin::End> end;
         qreal endWidth = -1;
+        // The first line's indent its item was given.
+        qreal indent = 0;
         // The indent after which its first word did not fit, and the width that was at.
         qreal refusedIndent = -1;
         qreal refusedWidth = -1;

@@ -201,7 +201,17 @@ qsizetype MarkdownDocument::shareOf(qsizetype backlog, qsizetype least)
 
 int MarkdownDocument::rowShare() const
 {
-    return int(shareOf(m_parser.blocks().size() - m_model->count(), rowBudget));
+    const QList<MarkdownBlock> &blocks = m_parser.blocks();
+    const qsizetype backlog = blocks.size() - m_model->count();
+    const qsizetype share = shareOf(backlog, rowBudget);
+    // A backlog of rows of hundreds of blocks each (a flood of lists or tables) is added a few
+    // rows a frame too: adding a row costs little, and a view that follows the end makes only
+    // the rows it shows, not each row as it passes the end.
+    const qsizetype rows = qBound<qsizetype>(1, backlog / 8, backlogRows);
+    qsizetype spent = 0;
+    for (qsizetype i = m_model->count(); i < m_model->count() + rows && i < blocks.size(); ++i)
+        spent += blocks.at(i).blockCount();
+    return int(qMax(share, spent));
 }
 
 void MarkdownDocument::flush()

@@ -321,6 +321,34 @@ private slots:
         QCOMPARE(doc->blocks()->count(), 4);
     }
 
+    // A backlog of rows of hundreds of blocks each (a flood of a long list, cut in pieces) is
+    // added a few rows a frame, not one, so that it is in within about as many frames as its
+    // text takes to parse; no frame adds more than a few.
+    void aBacklogOfLongListPiecesIsAddedSeveralAFrame()
+    {
+        PacedDocument paced;
+        MarkdownDocument &doc = paced.doc;
+        doc.setText(QStringLiteral("start"));
+        QString text;
+        for (int i = 0; text.size() < 40 * MarkdownParser::containerPieceLength; ++i)
+            text += QStringLiteral("- item %1 of a long list that a flood brought\n").arg(i);
+        doc.setText(text);
+        int ticks = 0;
+        int before = doc.blocks()->count();
+        while (doc.updatePending() && ticks < 200) {
+            paced.frames.tick();
+            ++ticks;
+            const int added = doc.blocks()->count() - before;
+            QVERIFY2(added <= MarkdownDocument::backlogRows,
+                     qPrintable(QStringLiteral("frame %1 added %2 rows").arg(ticks).arg(added)));
+            before = doc.blocks()->count();
+        }
+        const int pieces = doc.blocks()->count();
+        QVERIFY(pieces >= 40);
+        QVERIFY2(ticks < pieces * 3 / 4,
+                 qPrintable(QStringLiteral("%1 frames for %2 rows").arg(ticks).arg(pieces)));
+    }
+
     // A burst of text is added over several frames, parsed only once.
     void burstOfBlocksIsSpreadOverFrames()
     {
