@@ -148,6 +148,14 @@ QString numberedParagraphs(int count)
     return markdown;
 }
 
+// The paragraphs shown, top to bottom (the pieces of a long one among them).
+QList<QQuickItem *> paragraphsTopDown(QQuickItem *root)
+{
+    QList<QQuickItem *> all = findAll(root, QStringLiteral("markdownParagraph"));
+    std::sort(all.begin(), all.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    return all;
+}
+
 // The item a column made for a row, or null.
 QQuickItem *rowItem(QObject *column, int row)
 {
@@ -434,12 +442,7 @@ private slots:
         TestSupport::QmlTestHost host;
         QQuickItem *root = loadView(host, markdown);
         QVERIFY2(root, qPrintable(host.lastError()));
-        const auto pieces = [&] {
-            QList<QQuickItem *> all = findAll(root, QStringLiteral("markdownParagraph"));
-            std::sort(all.begin(), all.end(),
-                      [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
-            return all;
-        };
+        const auto pieces = [root] { return paragraphsTopDown(root); };
         const auto allShown = [&] {
             const QList<QQuickItem *> all = pieces();
             return all.size() >= 3 && std::all_of(all.begin(), all.end(), [](QQuickItem *p) {
@@ -511,12 +514,7 @@ private slots:
         TestSupport::QmlTestHost host;
         QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
         QVERIFY2(root, qPrintable(host.lastError()));
-        const auto pieces = [&] {
-            QList<QQuickItem *> all = findAll(root, QStringLiteral("markdownParagraph"));
-            std::sort(all.begin(), all.end(),
-                      [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
-            return all;
-        };
+        const auto pieces = [root] { return paragraphsTopDown(root); };
         QTRY_VERIFY(!pieces().isEmpty() && pieces().first()->height() > 400);
         root->setProperty("contentY", pieces().first()->height() - 200);
         QTRY_VERIFY(pieces().size() == 2 &&
