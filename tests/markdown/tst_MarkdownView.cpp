@@ -523,6 +523,7 @@ private slots:
         QTRY_VERIFY(!view->property("rowsPending").toBool());
         QQuickItem *first = pieces().at(0);
         QQuickItem *next = pieces().at(1);
+        TestSupport::saveScreenshot(host.window(), QStringLiteral("markdown-long-paragraph-join"));
         const int end = first->property("length").toInt();
         QVERIFY(host.press(first, characterPoint(first, end - 1)));
         QVERIFY(host.moveTo(first, characterPoint(first, end)));
