@@ -2,14 +2,14 @@
 // in the code tool's output panel, for each shape a flood may take: one endless line, lines of
 // 1 KiB ("x" x 1023 and a line feed, no blank line between them, so one paragraph), prose
 // paragraphs, and blocks that grow line by line: quoted lines, bulleted and numbered list items,
-// quotes and lists nested, table rows, the lines of an unclosed code fence, headings and link
-// reference definitions. Each flood arrives as fast as it comes (16 KiB every millisecond, as a
-// local network gives it) in events of 1 KiB or of 60 bytes, up to the length the screen keeps
-// (the chat's 512 Ki characters, the code tool's 1,000,000), then stops: the cut. Printed per
-// row, one table line of two spans: from the flood's first byte to the cut, and from the cut
-// until the view has shown everything and one more second has passed with nothing to do (what
-// the 20 s after the cut cost, since nothing follows). For each span: the main thread's CPU, the
-// wall time, the frames drawn, the longest stretch without a turn of the loop and how many
+// quotes and lists nested, list items in a quote, table rows, the lines of an unclosed code fence,
+// headings and link reference definitions. Each flood arrives as fast as it comes (16 KiB every
+// millisecond, as a local network gives it) in events of 1 KiB or of 60 bytes, up to the length the
+// screen keeps (the chat's 512 Ki characters, the code tool's 1,000,000), then stops: the cut.
+// Printed per row, one table line of two spans: from the flood's first byte to the cut, and from
+// the cut until the view has shown everything and one more second has passed with nothing to do
+// (what the 20 s after the cut cost, since nothing follows). For each span: the main thread's CPU,
+// the wall time, the frames drawn, the longest stretch without a turn of the loop and how many
 // stretches were over 50 ms (each a few frames dropped).
 //
 // Then a 1 MB one-line result given to the panel whole (a restored or cached output), as text
@@ -54,6 +54,7 @@ enum class Shape {
     Bullets,
     Numbered,
     NestedQuotes,
+    QuotedItems,
     NestedLists,
     TableRows,
     OpenFence,
@@ -61,10 +62,10 @@ enum class Shape {
     Definitions
 };
 
-constexpr Shape allShapes[] = {Shape::OneLine,      Shape::KibLines,    Shape::Prose,
-                               Shape::Quotes,       Shape::Bullets,     Shape::Numbered,
-                               Shape::NestedQuotes, Shape::NestedLists, Shape::TableRows,
-                               Shape::OpenFence,    Shape::Headings,    Shape::Definitions};
+constexpr Shape allShapes[] = {
+    Shape::OneLine,   Shape::KibLines,     Shape::Prose,       Shape::Quotes,      Shape::Bullets,
+    Shape::Numbered,  Shape::NestedQuotes, Shape::QuotedItems, Shape::NestedLists, Shape::TableRows,
+    Shape::OpenFence, Shape::Headings,     Shape::Definitions};
 
 const char *shapeName(Shape shape)
 {
@@ -83,6 +84,8 @@ const char *shapeName(Shape shape)
         return "numbered items";
     case Shape::NestedQuotes:
         return "nested quotes";
+    case Shape::QuotedItems:
+        return "list items in a quote";
     case Shape::NestedLists:
         return "nested lists";
     case Shape::TableRows:
@@ -140,6 +143,9 @@ QString flood(Shape shape, qsizetype length)
                 break;
             case Shape::NestedQuotes:
                 text += QStringLiteral("> > ") + line + QLatin1Char('\n');
+                break;
+            case Shape::QuotedItems:
+                text += QStringLiteral("> - ") + line + QLatin1Char('\n');
                 break;
             case Shape::NestedLists:
                 text += QStringLiteral("- ") + line + QStringLiteral("\n  - ") + line +

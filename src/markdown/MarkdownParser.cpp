@@ -720,6 +720,27 @@ bool isContainer(cmark_node *node)
     return type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST || type == CMARK_NODE_ITEM;
 }
 
+bool isTable(cmark_node *node)
+{
+    const char *type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, "table") == 0;
+}
+
+// How long the pieces of a long paragraph, quote, list or table may be: a list or table is a
+// view per item or cell, so its pieces are short.
+qsizetype pieceLengthOf(cmark_node *node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_PARAGRAPH:
+        return MarkdownParser::settleLength;
+    case CMARK_NODE_LIST:
+        return MarkdownParser::itemPieceLength;
+    default:
+        return isTable(node) ? MarkdownParser::itemPieceLength
+                             : MarkdownParser::containerPieceLength;
+    }
+}
+
 // The places a long quote or list of a parse may be cut at: line starts whose containers, parsed
 // alone, are those the whole parse has there, each list item among them beginning on that line,
 // the innermost block a paragraph. What follows such a line reads alone as it does in the
@@ -731,7 +752,7 @@ public:
     // The root's child that holds the line at `at`, when a piece may begin there; whether it
     // begins inside a paragraph.
     cmark_node *accepts(const char *data, qsizetype from, qsizetype at, qsizetype size, int line,
-                        bool &insideParagraph) const
+                        bool atItem, bool &insideParagraph) const
     {
         QVarLengthArray<cmark_node *, 8> chain{m_root};
         for (cmark_node *node = m_root; isContainer(node);) {
@@ -747,6 +768,10 @@ public:
             chain.append(child);
             node = child;
         }
+        if (atItem && std::none_of(chain.cbegin(), chain.cend(), [](cmark_node *n) {
+                return cmark_node_get_type(n) == CMARK_NODE_ITEM;
+            }))
+            return nullptr;
         cmark_node *leaf = chain.last();
         insideParagraph = cmark_node_get_start_line(leaf) < line;
         if (chain.size() < 2 || cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH ||
@@ -769,8 +794,10 @@ public:
 
     // Where a piece of the block that begins at `from` (on `line`) ends: at the start of its
     // last line that may begin a piece, within (from + limit / 2, from + limit], preferring one
-    // where a paragraph cut leaves nothing open (see leavesNothingOpen).
-    std::optional<Cut> pieceEnd(const char *data, Cut from, qsizetype limit, qsizetype size)
+    // where a paragraph cut leaves nothing open (see leavesNothingOpen). `atItem`: only where
+    // a list item begins.
+    std::optional<Cut> pieceEnd(const char *data, Cut from, qsizetype limit, qsizetype size,
+                                bool atItem = false)
     {
         const qsizetype low = from.at + limit / 2;
         const qsizetype high = std::min(size, from.at + limit);
@@ -786,7 +813,7 @@ public:
             ++tries;
             bool insideParagraph = false;
             const int line = from.line + ends--;
-            cmark_node *next = accepts(data, from.at, i, size, line, insideParagraph);
+            cmark_node *next = accepts(data, from.at, i, size, line, atItem, insideParagraph);
             if (!next)
                 continue;
             if (!insideParagraph || leavesNothingOpen(data, from.at, i)) {
@@ -842,16 +869,21 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
     ContainerCuts containerCuts(node);
     QList<qsizetype> cuts{from.at};
     Cut last = from;
-    const qsizetype limit =
-        paragraph ? MarkdownParser::settleLength : MarkdownParser::containerPieceLength;
-    while (to - last.at > limit) {
+    const qsizetype limit = pieceLengthOf(node);
+    // A quote's list items are cut as a list's are; its text in longer pieces.
+    const bool quote = cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE;
+    const qsizetype itemLimit = MarkdownParser::itemPieceLength;
+    while (to - last.at > (quote ? itemLimit : limit)) {
         std::optional<Cut> end;
         if (paragraph) {
             const qsizetype at = pieceEnd(d, last.at, MarkdownParser::settleLength, to);
             if (at >= 0)
                 end = Cut{at, 0};
         } else {
-            end = containerCuts.pieceEnd(d, last, limit, to);
+            if (quote)
+                end = containerCuts.pieceEnd(d, last, itemLimit, to, true);
+            if (!end && to - last.at > limit)
+                end = containerCuts.pieceEnd(d, last, limit, to);
         }
         if (!end)
             break;
@@ -885,12 +917,6 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
         }
     }
     return lastPiece;
-}
-
-bool isTable(cmark_node *node)
-{
-    const char *type = cmark_node_get_type_string(node);
-    return type && std::strcmp(type, "table") == 0;
 }
 
 // Where the line at `at` ends (before its line end), and where the next begins.
@@ -975,7 +1001,7 @@ std::optional<LastPiece> writeTablePieces(BlockWriter &writer, const QByteArray 
     const bool continuing = tableOffset >= 0;
     QList<qsizetype> cuts{header};
     qsizetype pieceStart = continuing ? body : header;
-    constexpr qsizetype limit = MarkdownParser::containerPieceLength;
+    constexpr qsizetype limit = MarkdownParser::itemPieceLength;
     while (to - pieceStart > limit) {
         const qsizetype high = pieceStart + limit;
         // Cut where a parse of the whole would: wait for the row at the limit to end.
@@ -1184,7 +1210,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                 newLeadTable = leadTable;
             }
         }
-        // A paragraph, quote, list or table longer than settleLength (a flood of lines, one
+        // A paragraph, quote, list or table longer than its pieces (a flood of lines, one
         // endless line, quoted lines, list items, table rows) is cut into pieces, each parsed
         // alone, so that at the end of a growing text only its last piece is parsed again.
         const int firstLine = cmark_node_get_start_line(node);
@@ -1195,7 +1221,8 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             !definitions && firstLine > 0 && firstLine >= lineNumber) {
             const qsizetype from = offsetOf(firstLine);
             const qsizetype to = offsetOf(cmark_node_get_end_line(node) + 1);
-            if (to - from > (type == CMARK_NODE_PARAGRAPH ? settleLength : containerPieceLength)) {
+            if (to - from >
+                (type == CMARK_NODE_BLOCK_QUOTE ? itemPieceLength : pieceLengthOf(node))) {
                 const auto piece =
                     table ? writeTablePieces(writer, work, from, to, goesOn ? leadTable : -1, shift,
                                              blocks, m_fedBytes)

@@ -24,6 +24,7 @@
 // is cut the same way at lines that begin the same blocks alone as in the whole (a quoted
 // line, a list item), into quotes and lists that go on in the next; a long table between its
 // rows, each piece parsed behind the table's header and delimiter rows and shown without them.
+// Pieces of lists and tables are shorter (itemPieceLength) than those of quoted text.
 //
 // Structure nested deeper than maxNestingDepth (quotes, lists, emphasis, links) is shown as
 // its plain text, so that nothing walking the blocks or drawing them goes deeper than that.
@@ -31,9 +32,11 @@ class MarkdownParser {
 public:
     static constexpr int maxNestingDepth = 32;
     static constexpr qsizetype settleLength = 16 * 1024;
-    // Quotes, lists and tables are cut finer: every item or cell of a piece is a view of its
-    // own, all made in the frame that shows the piece.
+    // Quotes are cut finer: a piece is made whole in the frame that shows it.
     static constexpr qsizetype containerPieceLength = 8 * 1024;
+    // Lists and tables finer still: every item or cell of a piece is a view of its own, so a
+    // piece costs what its items do. Cut between items and rows, they show no seam.
+    static constexpr qsizetype itemPieceLength = 2 * 1024;
 
     explicit MarkdownParser(const MarkdownInlineStyle &style = {});
 

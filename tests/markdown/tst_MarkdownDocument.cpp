@@ -330,7 +330,7 @@ private slots:
         MarkdownDocument &doc = paced.doc;
         doc.setText(QStringLiteral("start"));
         QString text;
-        for (int i = 0; text.size() < 40 * MarkdownParser::containerPieceLength; ++i)
+        for (int i = 0; text.size() < 40 * MarkdownParser::itemPieceLength; ++i)
             text += QStringLiteral("- item %1 of a long list that a flood brought\n").arg(i);
         doc.setText(text);
         int ticks = 0;
@@ -604,6 +604,10 @@ private slots:
         QTest::newRow("bulleted items") << lines({}, "- " + words + '\n') << true;
         QTest::newRow("numbered items") << lines({}, "1. " + words + '\n') << true;
         QTest::newRow("nested quotes") << lines({}, "> > " + words + '\n') << true;
+        QTest::newRow("quoted list items") << lines({}, "> - " + words + '\n') << true;
+        QTest::newRow("quoted text, then quoted list items")
+            << lines(QString("> " + words + '\n').repeated(300).arg(0), "> - " + words + '\n')
+            << true;
         QTest::newRow("nested lists")
             << lines({}, "- " + words + "\n  - " + words + "\n  > " + words + '\n') << true;
         QTest::newRow("unclosed code fence") << lines("```\n", words + '\n') << false;

@@ -691,7 +691,7 @@ private slots:
         QTest::addColumn<QString>("text");
         const auto rows = [](const QString &lead, const QString &row, const QString &after) {
             QString text = lead;
-            for (int i = 0; text.size() < 3 * MarkdownParser::containerPieceLength; ++i)
+            for (int i = 0; text.size() < 3 * MarkdownParser::itemPieceLength; ++i)
                 text += row.arg(i);
             return text + after;
         };

@@ -274,6 +274,9 @@ private slots:
         QTest::newRow("numbered items, 1 KiB events")
             << "#flood-numbered=1"
             << "" << ("1. " + words).repeated(1024 / (3 + words.size()));
+        QTest::newRow("list items in a quote") << "#flood-quoted-items=1:60"
+                                               << ""
+                                               << "> - " + words;
         QTest::newRow("lines of an unclosed fence") << "#flood-fence=1:200"
                                                     << "```\n"
                                                     << words.repeated(3);

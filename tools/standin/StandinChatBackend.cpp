@@ -65,9 +65,10 @@ std::optional<qsizetype> longAnswerSize(const QString &prompt)
 // shape, as fast as the connection takes them, and never completes: a hostile backend the
 // client must cut. "lines" are 1 KiB lines, "line" one endless line; the others are lines of 60
 // characters after their marks: "quotes", "bullets", "numbered", "nested-quotes",
-// "nested-lists", "table" (rows after a header), "fence" (lines of a code block never closed),
-// "headings" and "definitions" (link reference definitions). ":<bytes>" after the megabytes
-// asks for events of about that size (at least a line each; 1 KiB unless asked).
+// "quoted-items" (list items in a quote), "nested-lists", "table" (rows after a header), "fence"
+// (lines of a code block never closed), "headings" and "definitions" (link reference definitions).
+// ":<bytes>" after the megabytes asks for events of about that size (at least a line each; 1 KiB
+// unless asked).
 struct FloodAsked {
     qint64 bytes = 0;
     QString lead; // sent once first
@@ -77,8 +78,9 @@ struct FloodAsked {
 std::optional<FloodAsked> floodAsked(const QString &prompt)
 {
     static const QRegularExpression marker(
-        QStringLiteral("#flood-(lines|line|quotes|bullets|numbered|nested-quotes|nested-lists|"
-                       "table|fence|headings|definitions)=(\\d{1,4})(?::(\\d{1,5}))?"),
+        QStringLiteral(
+            "#flood-(lines|line|quotes|bullets|numbered|nested-quotes|quoted-items|nested-lists|"
+            "table|fence|headings|definitions)=(\\d{1,4})(?::(\\d{1,5}))?"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = marker.match(prompt);
     if (!match.hasMatch())
@@ -105,6 +107,8 @@ std::optional<FloodAsked> floodAsked(const QString &prompt)
         line = QStringLiteral("1. ") + words;
     else if (shape == QLatin1String("nested-quotes"))
         line = QStringLiteral("> > ") + words;
+    else if (shape == QLatin1String("quoted-items"))
+        line = QStringLiteral("> - ") + words;
     else if (shape == QLatin1String("nested-lists"))
         line = QStringLiteral("- ") + words + QStringLiteral("\n  - ") + words;
     else if (shape == QLatin1String("table"))

@@ -18,8 +18,8 @@ class QWebSocket;
 // marker word ("#fault-…") in the last user message, so a person can try them by hand.
 // "#long-answer" (or "#long-answer=<KB>") asks for a long Markdown answer with sources;
 // "#flood-<shape>=<MB>[:<bytes an event>]" floods lines of a shape: "lines" (1 KiB), "line"
-// (one endless line), "quotes", "bullets", "numbered", "nested-quotes", "nested-lists",
-// "table", "fence", "headings", "definitions".
+// (one endless line), "quotes", "bullets", "numbered", "nested-quotes", "quoted-items",
+// "nested-lists", "table", "fence", "headings", "definitions".
 // A prompt of the artifact tools is answered as a tool would answer (StandinArtifactAnswers).
 class StandinChatBackend : public StandinModule {
     Q_OBJECT
