@@ -19,22 +19,31 @@ Item {
     property bool continues
     property double tableOffset: -1
 
+    // The widths and the sideways scroll the pieces of a long table share, else null.
+    readonly property MarkdownTableColumns sharedColumns: table.tableOffset >= 0 && table.document
+                                                          ? table.document.tableColumns(table.tableOffset)
+                                                          : null
+
     objectName: "markdownTable"
     implicitHeight: scroller.height
 
     // Scrolls sideways by its bar only: a clipped item with an offset, far cheaper per table
-    // than a Flickable, and the bar made only for a table wider than the text column.
+    // than a Flickable, and the bar made only for a table wider than the text column. The
+    // pieces of a long table scroll as one, by the bar under the last.
     Item {
         id: scroller
-        property real contentX: 0
+        property real ownX: 0
+        readonly property real contentX: table.sharedColumns ? table.sharedColumns.scrollX
+                                                             : scroller.ownX
         readonly property real contentWidth: frame.width
         readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
+        readonly property bool hasBar: scroller.overflows && !table.continued
         width: table.width
-        height: frame.height + (scroller.overflows ? 10 : 0)
+        height: frame.height + (scroller.hasBar ? 10 : 0)
         clip: scroller.overflows
 
         Loader {
-            active: scroller.overflows
+            active: scroller.hasBar
             y: frame.height
             width: scroller.width
             // qmllint disable unqualified
@@ -45,7 +54,12 @@ Item {
                 policy: ScrollBar.AlwaysOn
                 size: scroller.width / scroller.contentWidth
                 position: scroller.contentX / scroller.contentWidth
-                onPositionChanged: scroller.contentX = position * scroller.contentWidth
+                onPositionChanged: {
+                    if (table.sharedColumns)
+                        table.sharedColumns.scrollX = position * scroller.contentWidth
+                    else
+                        scroller.ownX = position * scroller.contentWidth
+                }
             }
             // qmllint enable unqualified
         }
@@ -65,8 +79,7 @@ Item {
                 minColumnWidth: 2 * table.theme.tableCellPadding
                 ruleColor: table.theme.tableBorderColor
                 headerColor: table.theme.tableHeaderBackground
-                sharedColumns: table.tableOffset >= 0 && table.document
-                               ? table.document.tableColumns(table.tableOffset) : null
+                sharedColumns: table.sharedColumns
                 topRule: table.continues
                 // Qt 6.4's qmllint does not let components use the ids around them; cells are
                 // only made here, in this file's context.

@@ -1,5 +1,7 @@
 #include "MarkdownTableColumns.h"
 
+#include "core/Publish.h"
+
 MarkdownTableColumns::MarkdownTableColumns(QObject *parent) : QObject(parent) {}
 
 void MarkdownTableColumns::widen(const QList<qreal> &widths)
@@ -19,8 +21,14 @@ void MarkdownTableColumns::widen(const QList<qreal> &widths)
 
 void MarkdownTableColumns::clear()
 {
+    setScrollX(0);
     if (m_widths.isEmpty())
         return;
     m_widths.clear();
     emit changed();
+}
+
+void MarkdownTableColumns::setScrollX(qreal x)
+{
+    publish(m_scrollX, x, this, &MarkdownTableColumns::scrollXChanged);
 }

@@ -328,7 +328,7 @@ private slots:
         QString markdown = QStringLiteral("| Name | Count |\n|---|--:|\n");
         const QString wide = QStringLiteral("a cell far wider than the others");
         // Two pieces, the wide cell in the second.
-        for (int i = 0; markdown.size() < 2 * MarkdownParser::containerPieceLength - 100; ++i)
+        for (int i = 0; markdown.size() < 2 * MarkdownParser::itemPieceLength - 100; ++i)
             markdown += QStringLiteral("| row %1 | %1 |\n").arg(i);
         markdown += QStringLiteral("| %1 | 0 |\n").arg(wide);
         TestSupport::QmlTestHost host;
@@ -381,12 +381,56 @@ private slots:
         QTRY_VERIFY(cellAt(again, 1, 0)->width() < wideWidth);
     }
 
+    // A long table wider than the text column scrolls sideways as one table: a single bar,
+    // under its last piece, moves every piece.
+    void aWideLongTableScrollsSidewaysAsOne()
+    {
+        QString markdown = QStringLiteral("| First | Second | Third |\n|---|---|---|\n");
+        for (int i = 0; markdown.size() < 2 * MarkdownParser::itemPieceLength - 300; ++i)
+            markdown += QStringLiteral("| row %1 has a cell of some width | and a second one "
+                                       "as wide | then a third |\n")
+                            .arg(i);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadScrolling(host, QSize(360, 400), markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const auto tables = [&] {
+            QList<QQuickItem *> all = findAll(root, QStringLiteral("markdownTable"));
+            std::sort(all.begin(), all.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+            return all;
+        };
+        QTRY_VERIFY(!tables().isEmpty());
+        root->setProperty("contentY", tables().first()->height() - 200);
+        QTRY_COMPARE(tables().size(), 2);
+        QQuickItem *first = tables().at(0);
+        QQuickItem *last = tables().at(1);
+        const auto barOf = [](QQuickItem *table) {
+            return table->findChild<QQuickItem *>(QStringLiteral("markdownTableScrollBar"));
+        };
+        QTRY_VERIFY(barOf(last));
+        QVERIFY(!barOf(first));
+        QCOMPARE(last->mapToItem(root, QPointF()).y(),
+                 first->mapToItem(root, QPointF(0, first->height())).y());
+
+        const auto cellX = [&](QQuickItem *table) {
+            QQuickItem *grid = table->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid"));
+            QQuickItem *cell = nullptr;
+            QMetaObject::invokeMethod(grid, "cellAt", Q_RETURN_ARG(QQuickItem *, cell),
+                                      Q_ARG(int, 0), Q_ARG(int, 1));
+            return cell->mapToItem(table, QPointF()).x();
+        };
+        const qreal unscrolled = cellX(last);
+        barOf(last)->setProperty("position", 0.25);
+        QVERIFY(cellX(last) < unscrolled);
+        QCOMPARE(cellX(first), cellX(last));
+    }
+
     // A list long enough to be cut in pieces keeps the space between its items where one piece
     // goes on with the next.
     void aLongListInPiecesKeepsItsItemSpacing()
     {
         QString markdown;
-        for (int i = 0; markdown.size() < 2 * MarkdownParser::containerPieceLength - 100; ++i)
+        for (int i = 0; markdown.size() < 2 * MarkdownParser::itemPieceLength - 100; ++i)
             markdown += QStringLiteral("- item %1 of a long list\n").arg(i);
         TestSupport::QmlTestHost host;
         QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
