@@ -423,6 +423,7 @@ private slots:
         barOf(last)->setProperty("position", 0.25);
         QVERIFY(cellX(last) < unscrolled);
         QCOMPARE(cellX(first), cellX(last));
+        TestSupport::saveScreenshot(host.window(), QStringLiteral("markdown-wide-long-table"));
     }
 
     // A list long enough to be cut in pieces keeps the space between its items where one piece
