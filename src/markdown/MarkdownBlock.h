@@ -50,7 +50,9 @@ struct MarkdownBlock {
     QString imageUrl;                         // Image: an allowed http(s) address
     QString linkUrl;                          // Image inside an allowed link
     QList<MarkdownBlock> children;
-    // A piece of a long paragraph that the next block goes on with: no space between them.
+    // A piece of a long paragraph, quote, list or table that the next block goes on with: no
+    // space between them. Also the last paragraph of a quote's piece when the next piece goes
+    // on with that paragraph.
     bool continued = false;
     // A continued piece of a paragraph cut inside a word: no space between it and the next.
     bool cutInWord = false;

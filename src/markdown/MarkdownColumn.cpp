@@ -531,53 +531,92 @@ bool holdsReadersState(const QQuickItem *item)
 
 } // namespace
 
+QQuickItem *MarkdownColumn::edgeParagraph(QQuickItem *quote, bool last)
+{
+    auto *column = qobject_cast<MarkdownColumn *>(quote);
+    for (int depth = 0; column && depth <= MarkdownParser::maxNestingDepth; ++depth) {
+        if (column->m_rows.isEmpty())
+            return nullptr;
+        const Row &edge = last ? column->m_rows.constLast() : column->m_rows.constFirst();
+        if (edge.kind == Kind::Paragraph)
+            return edge.item;
+        if (edge.kind != Kind::Quote)
+            return nullptr;
+        column = qobject_cast<MarkdownColumn *>(edge.item);
+    }
+    return nullptr;
+}
+
 qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
 {
     Row &r = m_rows[row];
-    if (r.kind != Kind::Paragraph)
-        return 0;
-    const RowSlots &s = slotsOf(r.item->metaObject());
-    if (s.firstLineIndent < 0)
+    if (r.kind != Kind::Paragraph && r.kind != Kind::Quote)
         return 0;
     Row &before = m_rows[row - 1];
     const MarkdownBlock &piece = m_blocks->blocks().at(row - 1);
+    // The paragraphs that meet: the rows themselves, or in the pieces of a long quote, the last
+    // paragraph of the piece before and the first of this one.
+    const bool quote = r.kind == Kind::Quote;
+    QQuickItem *text = quote ? edgeParagraph(r.item, false) : r.item;
+    if (!text)
+        return 0;
+    const RowSlots &s = slotsOf(text->metaObject());
+    if (s.firstLineIndent < 0)
+        return 0;
+    if (text != r.joined) {
+        r.joined = text; // made again (a quote's rows): it starts without an indent
+        r.indent = 0;
+    }
+    const MarkdownBlock *last = &piece;
+    while (last->kind == Kind::Quote && !last->children.isEmpty())
+        last = &last->children.constLast();
+    const bool joins =
+        piece.continued && piece.kind == r.kind && last->kind == Kind::Paragraph && last->continued;
+    const qreal width = quote ? text->width() : rowWidth;
     qreal indent = 0;
-    if (piece.continued && piece.kind == Kind::Paragraph) {
+    if (joins) {
         // Measured while it is made, kept for when it is let go.
-        if (before.item) {
-            before.end = MarkdownParagraphJoin::endOf(before.item);
-            before.endWidth = rowWidth;
+        if (QQuickItem *end = quote ? edgeParagraph(before.item, true) : before.item) {
+            before.end = MarkdownParagraphJoin::endOf(end);
+            before.endWidth = quote ? end->width() : rowWidth;
+            // In a quote, down to the piece's bottom, and up to where this piece's text starts.
+            if (before.end && quote) {
+                before.end->depth += before.item->height() -
+                                     end->mapToItem(before.item, QPointF(0, end->height())).y();
+            }
         }
-        if (before.end && before.endWidth == rowWidth) {
-            const QFontMetricsF metrics(r.item->property("font").value<QFont>());
-            indent = before.end->x + (piece.cutInWord ? 0 : metrics.horizontalAdvance(u' '));
+        if (before.end && before.endWidth == width) {
+            const QFontMetricsF metrics(text->property("font").value<QFont>());
+            indent = before.end->x + (last->cutInWord ? 0 : metrics.horizontalAdvance(u' '));
         }
     }
     // A full line, or a first word that did not fit after the indent at this width: the piece
     // begins the next line, as the uncut paragraph's next word would.
-    if (indent >= rowWidth || (indent == r.refusedIndent && rowWidth == r.refusedWidth))
+    if (indent >= width || (indent == r.refusedIndent && width == r.refusedWidth))
         indent = 0;
     // The text is laid out again for each change, not for the same value written again.
     const auto indentBy = [&](qreal by) {
         if (by != r.indent)
-            write(r.item, s.firstLineIndent, by);
+            write(text, s.firstLineIndent, by);
         r.indent = by;
     };
     indentBy(indent);
-    if (indent > 0 && MarkdownParagraphJoin::firstLineBreaksBadly(r.item, piece.cutInWord)) {
+    if (indent > 0 && MarkdownParagraphJoin::firstLineBreaksBadly(text, last->cutInWord)) {
         r.refusedIndent = indent;
-        r.refusedWidth = rowWidth;
+        r.refusedWidth = width;
         indent = 0;
         indentBy(indent);
     }
-    auto *join = qobject_cast<MarkdownParagraphJoin *>(r.item->containmentMask());
+    auto *join = qobject_cast<MarkdownParagraphJoin *>(text->containmentMask());
     if (indent > 0 && !join) {
-        join = new MarkdownParagraphJoin(r.item);
-        r.item->setContainmentMask(join);
+        join = new MarkdownParagraphJoin(text);
+        text->setContainmentMask(join);
     }
     if (join)
         join->setIndent(indent);
-    return indent > 0 ? before.end->depth : 0;
+    if (indent <= 0)
+        return 0;
+    return before.end->depth + (quote ? text->mapToItem(r.item, QPointF()).y() : 0);
 }
 
 bool MarkdownColumn::unmakeRow(int row, qreal rowWidth, qreal margin)

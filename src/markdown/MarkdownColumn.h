@@ -152,8 +152,10 @@ private:
         // for, so the next piece can go on on that line while this one is not made.
         std::optional<MarkdownParagraphJoin::End> end;
         qreal endWidth = -1;
-        // The first line's indent its item was given.
+        // The first line's indent its item was given, and that item (a quote's first
+        // paragraph, when the row is a piece of a long quote).
         qreal indent = 0;
+        QPointer<QQuickItem> joined;
         // The indent after which its first word did not fit, and the width that was at.
         qreal refusedIndent = -1;
         qreal refusedWidth = -1;
@@ -179,8 +181,12 @@ private:
     void pushSharedValues();
     void placeRowsSideways();
     // A made row that goes on from a piece of a paragraph starts on that piece's last line:
-    // its first line is indented, and it is lifted by the returned height.
+    // its first line is indented, and it is lifted by the returned height. So does a piece of
+    // a long quote cut inside its paragraph.
     qreal joinToPieceBefore(int row, qreal rowWidth);
+    // The paragraph a quote's piece ends with (`last`) or begins with, through nested quotes;
+    // null when it has none there or it is not made.
+    static QQuickItem *edgeParagraph(QQuickItem *quote, bool last);
     // Shows a made row or takes it out of sight (and out of the scene), keeping its place.
     void showRow(int row, bool shown);
     // How far out of sight made rows are kept: a few screens.

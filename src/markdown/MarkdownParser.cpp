@@ -608,6 +608,7 @@ bool startsParagraph(const char *data, qsizetype at, qsizetype size)
 struct Cut {
     qsizetype at = 0;
     int line = 0;
+    bool inParagraph = false; // a quote's paragraph goes on after it
 };
 
 // Whether a piece of a paragraph from `from` to `at` leaves nothing open that the text after it
@@ -818,10 +819,10 @@ public:
                 continue;
             if (!insideParagraph || leavesNothingOpen(data, from.at, i)) {
                 m_next = next;
-                return Cut{i, line};
+                return Cut{i, line, insideParagraph};
             }
             if (!fallback) {
-                fallback = Cut{i, line};
+                fallback = Cut{i, line, insideParagraph};
                 fallbackNext = next;
             }
         }
@@ -868,6 +869,7 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
     const bool paragraph = cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH;
     ContainerCuts containerCuts(node);
     QList<qsizetype> cuts{from.at};
+    QList<bool> inParagraph{false}; // whether each cut is inside a quote's paragraph
     Cut last = from;
     const qsizetype limit = pieceLengthOf(node);
     // A quote's list items are cut as a list's are; its text in longer pieces.
@@ -888,11 +890,13 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
         if (!end)
             break;
         cuts.append(end->at);
+        inParagraph.append(end->inParagraph);
         last = *end;
     }
     if (cuts.size() == 1)
         return std::nullopt;
     cuts.append(to);
+    inParagraph.append(false);
     const bool ordered = cmark_node_get_type(node) == CMARK_NODE_LIST &&
                          cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
     int number = firstNumber > 0 ? firstNumber : cmark_node_get_list_start(node);
@@ -914,6 +918,14 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
             out.last().continued = true;
             const char atCut = d[cuts.at(i + 1) - 1];
             out.last().cutInWord = paragraph && atCut != ' ' && !isLineEnd(atCut);
+            // A quote cut inside its paragraph: that paragraph goes on in the next piece.
+            if (inParagraph.at(i + 1)) {
+                Block *leaf = &out.last();
+                while (leaf->kind == Block::Kind::Quote && !leaf->children.isEmpty())
+                    leaf = &leaf->children.last();
+                if (leaf->kind == Block::Kind::Paragraph)
+                    leaf->continued = true;
+            }
         }
     }
     return lastPiece;

@@ -152,7 +152,9 @@ QString numberedParagraphs(int count)
 QList<QQuickItem *> paragraphsTopDown(QQuickItem *root)
 {
     QList<QQuickItem *> all = findAll(root, QStringLiteral("markdownParagraph"));
-    std::sort(all.begin(), all.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    std::sort(all.begin(), all.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
     return all;
 }
 
@@ -479,6 +481,12 @@ private slots:
         QTest::newRow("lines with soft breaks") << lines << false;
         QTest::newRow("words a line long") << longWords << false;
         QTest::newRow("one long word") << oneWord << true;
+        // A long quote is cut inside its paragraph, at a line start.
+        QString quoted = lines;
+        QTest::newRow("quoted lines")
+            << quoted.replace(QLatin1String("line "), QLatin1String("> line ")) << false;
+        QTest::newRow("lines of a quote in a quote")
+            << quoted.replace(QLatin1String("> line "), QLatin1String("> > line ")) << false;
     }
     void aLongParagraphInPiecesReadsAsOne()
     {
@@ -527,7 +535,10 @@ private slots:
         };
         // The first and last characters of every piece, and one in its middle, are where the
         // uncut paragraph has them.
-        const qreal top = shown.first()->y();
+        const auto topOf = [root](QQuickItem *piece) {
+            return piece->mapToItem(root, QPointF()).y();
+        };
+        const qreal top = topOf(shown.first());
         for (qsizetype k = 0; k < shown.size(); ++k) {
             QQuickItem *piece = shown.at(k);
             const int length = piece->property("length").toInt();
@@ -536,7 +547,7 @@ private slots:
                 QMetaObject::invokeMethod(piece, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
                                           Q_ARG(int, at));
                 const QPointF want = uncutAt(starts.at(k) + at);
-                const QPointF got(rect.x(), piece->y() - top + rect.y());
+                const QPointF got(rect.x(), topOf(piece) - top + rect.y());
                 QVERIFY2(qAbs(got.x() - want.x()) < 1 && qAbs(got.y() - want.y()) < 1,
                          qPrintable(QStringLiteral("piece %1 at %2: (%3, %4), uncut (%5, %6)")
                                         .arg(k)
