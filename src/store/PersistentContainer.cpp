@@ -34,11 +34,11 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
     std::shared_ptr<StoreIntegrityCheck> ahead = std::exchange(m_checkedAhead, nullptr);
     if (!m_db.open(m_location, error))
         return false;
-    // Two connections opening a file in WAL mode at once may find its shared index being set
-    // up by the other: while the check ahead reads, the tables' reads wait for that instead of
-    // failing.
-    if (ahead)
-        sqlite3_busy_timeout(m_db.handle(), 5000);
+    // Another connection to the file may hold it for a moment: the check ahead setting up its
+    // shared index as both open it, or a read of the chat list taking that index down as it
+    // closes. The opening waits for that instead of failing; a file held longer (by another
+    // program) still fails. Once open, the connection waits for nothing again.
+    sqlite3_busy_timeout(m_db.handle(), openingWaitMs);
     // The tables are read (and checked) before anything is written, so that a file that
     // does not fit is left exactly as it was.
     bool created = false;
@@ -47,10 +47,8 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
         ok && !created && ahead && ahead->path() == m_location && ahead->foundWhole();
     // The check ahead has ended (or is stopped) before anything below writes to the file or
     // closes it.
-    if (ahead) {
+    if (ahead)
         ahead->stop();
-        sqlite3_busy_timeout(m_db.handle(), 0);
-    }
     if (ok && !created && m_location != inMemoryLocation() && !wholeAhead)
         ok = checkIntegrity(error, &isDamaged);
     if (ok && m_location != inMemoryLocation()) {
@@ -89,6 +87,8 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
         if (!isDamaged && m_db.handle())
             isDamaged = isDamage(sqlite3_extended_errcode(m_db.handle()));
         m_db.close();
+    } else {
+        sqlite3_busy_timeout(m_db.handle(), 0);
     }
     if (damaged)
         *damaged = isDamaged;

@@ -19,6 +19,8 @@ public:
     static constexpr qint64 mmapSize = 0;
     // KiB of pages the connection keeps between reads (SQLite's default is 2,000).
     static constexpr int pageCacheKiB = 256;
+    // How long opening the store waits for another connection's hold on the file.
+    static constexpr int openingWaitMs = 5000;
 
     PersistentContainer(const QString &name, StoreModel model);
     PersistentContainer(const PersistentContainer &) = delete;

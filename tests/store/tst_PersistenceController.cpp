@@ -27,6 +27,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 using namespace StoreTest;
 
@@ -817,6 +818,38 @@ private slots:
             PersistenceController::checkStoreAhead(count);
         QVERIFY(ahead->foundWhole());
         QCOMPARE(ends.load(), 2);
+    }
+
+    // Another connection's hold on the file for a moment (a read of the chat list taking the
+    // file's shared index down as it closes, as tests that open the store again meet) makes
+    // the opening wait, not stop the program.
+    void openingWaitsForAMomentsHoldOnTheFile()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        PersistenceController::shared();
+        PersistenceController::resetSharedForTesting();
+        sqlite3 *other = nullptr;
+        const QByteArray path = QFile::encodeName(PersistenceController::stableStoreURL());
+        QCOMPARE(sqlite3_open(path.constData(), &other), SQLITE_OK);
+        // Held alone: nothing else opens the file until this connection closes.
+        QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        PersistenceController::setFatalErrorPresenter(
+            [](const QString &message) { std::printf("DIALOG: %s\n", qPrintable(message)); });
+        auto noPresenter =
+            qScopeGuard([] { PersistenceController::setFatalErrorPresenter(nullptr); });
+        QSemaphore opening;
+        std::thread release([&] {
+            opening.acquire();
+            QThread::msleep(100); // a moment into the opening
+            sqlite3_close(other);
+        });
+        opening.release();
+        PersistenceController::shared();
+        release.join();
+        QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
     }
 
     // A store that cannot be opened for a passing reason is left alone and stops the program
