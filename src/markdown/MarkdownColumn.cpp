@@ -855,16 +855,25 @@ void MarkdownColumn::layoutRows()
     qreal shift = 0;
     bool moreToMake = false;
     // The space above the next row: none after a piece of a paragraph or table that it goes on
-    // with, and that between a list's items after a piece of a list (cut before an item).
-    const qreal listSpacing = m_theme ? m_theme->blockSpacing() : m_spacing;
+    // with; after a piece of a quote or list, the space its blocks have between them where the
+    // cut is (none inside a paragraph, that between a list's items before an item).
+    const qreal blockSpacing = m_theme ? m_theme->blockSpacing() : m_spacing;
     const qreal tightSpacing = m_theme ? m_theme->tightSpacing() : m_spacing;
     const auto gapAfter = [&](int row) {
         if (row < 0 || !m_blocks->blocks().at(row).continued)
             return m_spacing;
-        const MarkdownBlock &piece = m_blocks->blocks().at(row);
-        if (piece.kind != MarkdownBlock::Kind::List)
-            return qreal(0);
-        return piece.tight ? tightSpacing : listSpacing;
+        const MarkdownBlock *piece = &m_blocks->blocks().at(row);
+        while (piece->kind == MarkdownBlock::Kind::Quote && !piece->children.isEmpty()) {
+            const MarkdownBlock &last = piece->children.last();
+            if (last.kind == MarkdownBlock::Kind::Paragraph && last.continued)
+                return qreal(0);
+            if (last.kind != MarkdownBlock::Kind::Quote && last.kind != MarkdownBlock::Kind::List)
+                return blockSpacing;
+            piece = &last;
+        }
+        if (piece->kind == MarkdownBlock::Kind::List)
+            return piece->tight ? tightSpacing : blockSpacing;
+        return piece->kind == MarkdownBlock::Kind::Quote ? blockSpacing : qreal(0);
     };
     qreal gap = gapAfter(start - 1);
     for (int i = start; i < m_rows.size(); ++i) {

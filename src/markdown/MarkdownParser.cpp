@@ -553,6 +553,11 @@ constexpr int lineStartTries = 16;
 constexpr int spaceTries = 8;
 constexpr int anywhereTries = 8;
 constexpr qsizetype probeLength = 256;
+// How many times its usual length a piece may grow to find a place where the cut shows no seam.
+constexpr qsizetype growthLimit = 4;
+// How long a paragraph cut in pieces may be to become one heading when a setext underline
+// follows it.
+constexpr qsizetype headingLength = 256 * 1024;
 
 bool isLineEnd(char c)
 {
@@ -564,6 +569,19 @@ bool isLineEnd(char c)
 bool endsLine(const char *data, qsizetype at, qsizetype size)
 {
     return data[at] == '\n' || (data[at] == '\r' && (at + 1 >= size || data[at + 1] != '\n'));
+}
+
+// Whether the line at `at` is far enough along to be judged: ended, or probeLength bytes long.
+// The start of a line still being written may read as something else once more of it comes
+// ("2015" before ". It was" starts no list; "<d" before "iv>" starts no HTML).
+bool judgeable(const char *data, qsizetype at, qsizetype size)
+{
+    const qsizetype end = std::min(size, at + probeLength);
+    for (qsizetype i = at; i < end; ++i) {
+        if (isLineEnd(data[i]))
+            return true;
+    }
+    return end == at + probeLength;
 }
 
 // The line at `at` (at most probeLength bytes of it, never cut inside a character) parsed alone.
@@ -591,12 +609,38 @@ bool followsHardBreak(const char *data, qsizetype from, qsizetype at)
     return end - 2 >= from && data[end - 1] == ' ' && data[end - 2] == ' ';
 }
 
+// Whether the line at `at`, after the containers' marks, could turn the lines before it into
+// something else: a setext underline makes them a heading, a delimiter row a table's header.
+bool mayChangeLinesBefore(const char *data, qsizetype at, qsizetype size)
+{
+    qsizetype i = at;
+    while (i < size && (data[i] == '>' || data[i] == ' ' || data[i] == '\t'))
+        ++i;
+    const qsizetype end = std::min(size, i + probeLength);
+    bool equals = false;
+    bool other = false;
+    bool delimiterOnly = true;
+    bool dash = false;
+    for (qsizetype j = i; j < end && !isLineEnd(data[j]); ++j) {
+        const char c = data[j];
+        equals = equals || c == '=';
+        other = other || (c != '=' && c != ' ' && c != '\t');
+        dash = dash || c == '-';
+        delimiterOnly =
+            delimiterOnly && (c == '-' || c == '|' || c == ':' || c == ' ' || c == '\t');
+    }
+    return (equals && !other) || (dash && delimiterOnly);
+}
+
 // Whether text parsed from `at` on starts a paragraph there: a piece of a long paragraph may
 // begin at `at` only if it reads the same alone (a line such as "2. two" or four spaces
 // continues a paragraph, but would start a list or code on its own).
 bool startsParagraph(const char *data, qsizetype at, qsizetype size)
 {
-    if (at >= size || data[at] == ' ' || data[at] == '\t' || isLineEnd(data[at]))
+    if (at >= size || data[at] == ' ' || data[at] == '\t' || isLineEnd(data[at]) ||
+        !judgeable(data, at, size))
+        return false;
+    if ((at == 0 || isLineEnd(data[at - 1])) && mayChangeLinesBefore(data, at, size))
         return false;
     const auto doc = probeLine(data, at, size);
     cmark_node *first = cmark_node_first_child(doc.get());
@@ -611,30 +655,93 @@ struct Cut {
     bool inParagraph = false; // a quote's paragraph goes on after it
 };
 
-// Whether a piece of a paragraph from `from` to `at` leaves nothing open that the text after it
-// could close: no emphasis or strikethrough mark, backtick, bracket or angle bracket of it is
-// left as text when it is parsed alone. All it holds is then matched within it, in the whole
-// paragraph as alone, and what follows reads alone as it does in the whole.
-bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at)
+// The innermost last paragraph of a parse: that of its last block, through quotes and lists.
+cmark_node *lastParagraph(cmark_node *doc)
 {
-    static constexpr std::string_view openers = "*_~`[<";
+    cmark_node *node = cmark_node_last_child(doc);
+    while (node && cmark_node_get_type(node) != CMARK_NODE_PARAGRAPH) {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type != CMARK_NODE_BLOCK_QUOTE && type != CMARK_NODE_LIST && type != CMARK_NODE_ITEM)
+            return nullptr;
+        node = cmark_node_last_child(node);
+    }
+    return node;
+}
+
+// Whether two inline trees are the same: kinds, texts, addresses and children.
+bool sameInlines(cmark_node *a, cmark_node *b)
+{
+    if (cmark_node_get_type(a) != cmark_node_get_type(b))
+        return false;
+    const auto same = [](const char *x, const char *y) {
+        return (!x && !y) || (x && y && std::strcmp(x, y) == 0);
+    };
+    if (!same(cmark_node_get_literal(a), cmark_node_get_literal(b)) ||
+        !same(cmark_node_get_url(a), cmark_node_get_url(b)))
+        return false;
+    cmark_node *x = cmark_node_first_child(a);
+    cmark_node *y = cmark_node_first_child(b);
+    for (; x && y; x = cmark_node_next(x), y = cmark_node_next(y)) {
+        if (!sameInlines(x, y))
+            return false;
+    }
+    return !x && !y;
+}
+
+// Whether a piece from `from` to `at` leaves nothing open that text after it could close: an
+// emphasis, strong or strikethrough mark, a backtick or a bracket that the whole text may
+// match past the cut. Matches are made from left to right, so the piece shows all it holds as
+// the whole does exactly when a line of every kind of closer after it changes nothing in it.
+// `prefix` is written before that line (the marks of the quotes the piece's paragraph is in).
+bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at, QByteArrayView prefix = {})
+{
+    static constexpr std::string_view openers = "*_~`[";
     const std::string_view piece(data + from, size_t(at - from));
     if (piece.find_first_of(openers) == std::string_view::npos)
         return true;
-    const auto doc = parseDocument(data + from, at - from);
-    bool open = false;
-    cmark_iter *iter = cmark_iter_new(doc.get());
-    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE && !open;
-         event = cmark_iter_next(iter)) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        if (cmark_node_get_type(node) == CMARK_NODE_TEXT) {
-            const char *literal = cmark_node_get_literal(node);
-            open = literal &&
-                   std::string_view(literal).find_first_of(openers) != std::string_view::npos;
-        }
+    // A closing run for each length of backtick run the piece holds.
+    int longestRun = 0;
+    for (size_t i = 0; i < piece.size();) {
+        size_t run = 0;
+        while (i + run < piece.size() && piece[i + run] == '`')
+            ++run;
+        longestRun = std::max(longestRun, int(run));
+        i += std::max<size_t>(run, 1);
     }
-    cmark_iter_free(iter);
-    return !open;
+    constexpr int longestClosedRun = 16;
+    if (longestRun > longestClosedRun)
+        return false;
+    QByteArray closers(piece.data(), qsizetype(piece.size()));
+    if (!closers.endsWith('\n') && !closers.endsWith('\r'))
+        closers += '\n';
+    closers += prefix;
+    closers += "x*** x___ x~~ x~";
+    for (int run = 1; run <= longestRun; ++run)
+        closers += " x" + QByteArray(run, '`');
+    // An address is found as a link only outside any bracket still open: one that no closer
+    // turns into a link keeps it plain in the whole text after the cut too.
+    closers += " https://a.example x](x)\n";
+    const auto alone = parseDocument(piece.data(), qsizetype(piece.size()));
+    const auto closed = parseDocument(closers.constData(), closers.size());
+    cmark_node *aloneLeaf = lastParagraph(alone.get());
+    cmark_node *closedLeaf = lastParagraph(closed.get());
+    if (!aloneLeaf || !closedLeaf)
+        return false;
+    cmark_node *y = cmark_node_first_child(closedLeaf);
+    for (cmark_node *x = cmark_node_first_child(aloneLeaf); x; x = cmark_node_next(x)) {
+        if (!y || !sameInlines(x, y))
+            return false;
+        y = cmark_node_next(y);
+    }
+    if (!y || cmark_node_get_type(y) != CMARK_NODE_SOFTBREAK)
+        return false;
+    for (; y; y = cmark_node_next(y)) {
+        const char *url = cmark_node_get_url(y);
+        if (cmark_node_get_type(y) == CMARK_NODE_LINK && url &&
+            std::strcmp(url, "https://a.example") == 0)
+            return true;
+    }
+    return false;
 }
 
 bool isAsciiWordByte(char c)
@@ -660,15 +767,14 @@ bool cutsAPlainWord(const char *data, qsizetype from, qsizetype at, qsizetype si
            word.find("://") == std::string_view::npos && word.find('@') == std::string_view::npos;
 }
 
-// Where a piece of a long paragraph that begins at `from` ends: at the start of its last line
-// that may begin a piece, within (from + limit / 2, from + limit]; else after a space in that
-// range; else inside a word at the limit. A place where the piece leaves nothing open (so that
-// its text shows as in the whole paragraph) is preferred; else the first that reads the same
-// alone as a paragraph. -1 when no place does.
-qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype size)
+// Where a piece of a long paragraph that begins at `from` ends, looking in (low, high]: at the
+// start of its last line that may begin a piece; else after a space; else inside a word. Only
+// a place where the pieces read as the whole does is taken (the piece after begins a paragraph
+// alone and the piece before leaves nothing open), unless `visible`, when the first place
+// where the piece after begins a paragraph will do. -1 when no place does.
+qsizetype placeInParagraph(const char *data, qsizetype from, qsizetype low, qsizetype high,
+                           qsizetype size, bool visible)
 {
-    const qsizetype low = from + limit / 2;
-    const qsizetype high = std::min(size, from + limit);
     qsizetype fallback = -1;
     const auto take = [&](qsizetype at) {
         if (!startsParagraph(data, at, size))
@@ -701,6 +807,8 @@ qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype 
         if (cutsAPlainWord(data, from, i, size) && take(i))
             return i;
     }
+    if (!visible)
+        return -1;
     if (fallback >= 0)
         return fallback;
     // A line of no letters: cut anywhere, as long as the piece after it is a paragraph.
@@ -713,6 +821,30 @@ qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype 
             return i;
     }
     return -1;
+}
+
+// Where a piece of a long paragraph that begins at `from` ends: near `limit` where the pieces
+// read as the whole does. Where no such place is near the limit, the piece grows, up to
+// growthLimit pieces' length, and is cut there, where it may show, only past that: a text
+// that offers no such place so long is a flood. `grown` remembers the piece that found none
+// near its limit, so that the look is not made again while it grows. -1 when not to cut yet.
+qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype size,
+                   qsizetype &grown)
+{
+    // Places are judged on lines far enough along, as a parse of the whole text judges them.
+    const qsizetype high = from + limit;
+    if (grown != from) {
+        if (size <= high || !judgeable(data, high, size))
+            return -1;
+        const qsizetype at = placeInParagraph(data, from, from + limit / 2, high, size, false);
+        if (at >= 0)
+            return at;
+        grown = from;
+    }
+    const qsizetype bound = from + growthLimit * limit;
+    if (size <= bound || !judgeable(data, bound, size))
+        return -1;
+    return placeInParagraph(data, from, bound - limit / 2, bound, size, true);
 }
 
 bool isContainer(cmark_node *node)
@@ -755,6 +887,8 @@ public:
     cmark_node *accepts(const char *data, qsizetype from, qsizetype at, qsizetype size, int line,
                         bool atItem, bool &insideParagraph) const
     {
+        if (!judgeable(data, at, size))
+            return nullptr;
         QVarLengthArray<cmark_node *, 8> chain{m_root};
         for (cmark_node *node = m_root; isContainer(node);) {
             cmark_node *child = node == m_root ? m_next : cmark_node_first_child(node);
@@ -776,11 +910,13 @@ public:
         cmark_node *leaf = chain.last();
         insideParagraph = cmark_node_get_start_line(leaf) < line;
         if (chain.size() < 2 || cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH ||
-            (insideParagraph && followsHardBreak(data, from, at)))
+            (insideParagraph &&
+             (followsHardBreak(data, from, at) || mayChangeLinesBefore(data, at, size))))
             return nullptr;
         const auto probe = probeLine(data, at, size);
         cmark_node *alone = cmark_node_first_child(probe.get());
-        for (cmark_node *whole : chain) {
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            cmark_node *whole = chain.at(i);
             if (!alone || cmark_node_next(alone) ||
                 cmark_node_get_type(alone) != cmark_node_get_type(whole))
                 return nullptr;
@@ -788,20 +924,54 @@ public:
                 (cmark_node_get_list_type(alone) != cmark_node_get_list_type(whole) ||
                  cmark_node_get_list_delim(alone) != cmark_node_get_list_delim(whole)))
                 return nullptr;
+            // A list in a quote is numbered in the next piece from its first item's own number
+            // (a list the piece begins with is numbered on by the parse): it must be the one
+            // the item has in the whole list.
+            if (whole != m_root && cmark_node_get_type(whole) == CMARK_NODE_LIST &&
+                cmark_node_get_list_type(whole) == CMARK_ORDERED_LIST) {
+                int number = cmark_node_get_list_start(whole);
+                for (cmark_node *item = cmark_node_first_child(whole);
+                     item && item != chain.at(i + 1); item = cmark_node_next(item))
+                    ++number;
+                if (number != cmark_node_get_list_start(alone))
+                    return nullptr;
+            }
             alone = cmark_node_first_child(alone);
         }
         return chain.at(1);
     }
 
     // Where a piece of the block that begins at `from` (on `line`) ends: at the start of its
-    // last line that may begin a piece, within (from + limit / 2, from + limit], preferring one
-    // where a paragraph cut leaves nothing open (see leavesNothingOpen). `atItem`: only where
-    // a list item begins.
+    // last line that may begin a piece, near `limit`, where a cut inside a paragraph leaves
+    // nothing open (see leavesNothingOpen). Where there is none, the piece grows as a
+    // paragraph's does (see pieceEnd), remembering in `grown` that it found none near its
+    // limit; without `grown` it only looks near the limit. `atItem`: only where a list item
+    // begins.
     std::optional<Cut> pieceEnd(const char *data, Cut from, qsizetype limit, qsizetype size,
-                                bool atItem = false)
+                                qsizetype *grown, bool atItem = false)
     {
-        const qsizetype low = from.at + limit / 2;
-        const qsizetype high = std::min(size, from.at + limit);
+        const qsizetype high = from.at + limit;
+        if (!grown || *grown != from.at) {
+            if (size <= high || !judgeable(data, high, size))
+                return std::nullopt;
+            if (const auto cut = place(data, from, from.at + limit / 2, high, size, atItem, false))
+                return cut;
+            if (!grown)
+                return std::nullopt;
+            *grown = from.at;
+        }
+        const qsizetype bound = from.at + growthLimit * limit;
+        if (size <= bound || !judgeable(data, bound, size))
+            return std::nullopt;
+        return place(data, from, bound - limit / 2, bound, size, atItem, true);
+    }
+
+private:
+    // The last line start in (low, high] that may begin a piece, where the piece before leaves
+    // nothing open, or, when `visible`, the first found that may begin a piece.
+    std::optional<Cut> place(const char *data, Cut from, qsizetype low, qsizetype high,
+                             qsizetype size, bool atItem, bool visible)
+    {
         int ends = 0; // line ends before the place looked at
         for (qsizetype i = from.at; i < high; ++i)
             ends += endsLine(data, i, size) ? 1 : 0;
@@ -817,11 +987,11 @@ public:
             cmark_node *next = accepts(data, from.at, i, size, line, atItem, insideParagraph);
             if (!next)
                 continue;
-            if (!insideParagraph || leavesNothingOpen(data, from.at, i)) {
+            if (!insideParagraph || leavesNothingOpen(data, from.at, i, marksOf(data, i, size))) {
                 m_next = next;
                 return Cut{i, line, insideParagraph};
             }
-            if (!fallback) {
+            if (visible && !fallback) {
                 fallback = Cut{i, line, insideParagraph};
                 fallbackNext = next;
             }
@@ -831,7 +1001,16 @@ public:
         return fallback;
     }
 
-private:
+    // The quote marks and blanks that begin the line at `at`.
+    static QByteArrayView marksOf(const char *data, qsizetype at, qsizetype size)
+    {
+        qsizetype end = at;
+        while (end < size && end - at < probeLength &&
+               (data[end] == '>' || data[end] == ' ' || data[end] == '\t'))
+            ++end;
+        return QByteArrayView(data + at, end - at);
+    }
+
     cmark_node *m_root;
     cmark_node *m_next; // the root's first child that may hold the next cut
 };
@@ -855,7 +1034,31 @@ struct LastPiece {
     int number = 0;
     QByteArray lead;
     qsizetype tableOffset = -1;
+    bool blankAtCut = false; // a blank line before a cut: the whole list is loose
 };
+
+// Whether the line before `at` holds nothing but blanks.
+bool followsBlankLine(const char *data, qsizetype from, qsizetype at)
+{
+    qsizetype i = at;
+    if (i > from && data[i - 1] == '\n')
+        --i;
+    if (i > from && data[i - 1] == '\r')
+        --i;
+    if (i == at)
+        return false;
+    while (i > from && (data[i - 1] == ' ' || data[i - 1] == '\t'))
+        --i;
+    return i == from || isLineEnd(data[i - 1]);
+}
+
+// Makes a list and its items loose.
+void loosen(Block &list)
+{
+    list.tight = false;
+    for (Block &item : list.children)
+        item.tight = false;
+}
 
 // Writes the paragraph, quote or list `node` that `text` holds from `from` (its line
 // `firstLine`) to `to` (bytes) in pieces, each parsed alone, adding the bytes parsed to `fed`;
@@ -863,7 +1066,7 @@ struct LastPiece {
 // `firstNumber` on, or from its own start when that is 0.
 std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text, cmark_node *node,
                                      Cut from, qsizetype to, int firstNumber, QList<Block> &out,
-                                     qsizetype &fed)
+                                     qsizetype &fed, qsizetype &grown)
 {
     const char *d = text.constData();
     const bool paragraph = cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH;
@@ -878,14 +1081,14 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
     while (to - last.at > (quote ? itemLimit : limit)) {
         std::optional<Cut> end;
         if (paragraph) {
-            const qsizetype at = pieceEnd(d, last.at, MarkdownParser::settleLength, to);
+            const qsizetype at = pieceEnd(d, last.at, MarkdownParser::settleLength, to, grown);
             if (at >= 0)
                 end = Cut{at, 0};
         } else {
             if (quote)
-                end = containerCuts.pieceEnd(d, last, itemLimit, to, true);
+                end = containerCuts.pieceEnd(d, last, itemLimit, to, nullptr, true);
             if (!end && to - last.at > limit)
-                end = containerCuts.pieceEnd(d, last, limit, to);
+                end = containerCuts.pieceEnd(d, last, limit, to, &grown);
         }
         if (!end)
             break;
@@ -901,9 +1104,12 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
                          cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
     int number = firstNumber > 0 ? firstNumber : cmark_node_get_list_start(node);
     LastPiece lastPiece;
+    bool blankAtCut = false;
+    for (qsizetype i = 1; i + 1 < cuts.size(); ++i)
+        blankAtCut = blankAtCut || followsBlankLine(d, cuts.at(i - 1), cuts.at(i));
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const qsizetype before = out.size();
-        lastPiece = {cuts.at(i), before, ordered ? number : 0, {}, -1};
+        lastPiece = {cuts.at(i), before, ordered ? number : 0, {}, -1, blankAtCut};
         const auto piece = parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
         fed += cuts.at(i + 1) - cuts.at(i);
         for (cmark_node *child = cmark_node_first_child(piece.get()); child;
@@ -914,7 +1120,9 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
                 number += int(out.last().children.size());
             }
         }
-        if (out.size() > before && i + 2 < cuts.size()) {
+        // A piece that ends in an image goes on in a block of its own, as the whole does.
+        if (out.size() > before && i + 2 < cuts.size() &&
+            (!paragraph || out.last().kind == Block::Kind::Paragraph)) {
             out.last().continued = true;
             const char atCut = d[cuts.at(i + 1) - 1];
             out.last().cutInWord = paragraph && atCut != ' ' && !isLineEnd(atCut);
@@ -1085,6 +1293,9 @@ void MarkdownParser::reset()
     m_tailNumber = 0;
     m_tailLead.clear();
     m_tailTableOffset = -1;
+    m_grownPiece = -1;
+    m_cutFrom = m_cutBlock = -1;
+    m_tailListLoose = false;
     m_reused = 0;
     m_blocks.clear();
 }
@@ -1111,6 +1322,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             std::memcmp(utf8.constData(), m_utf8.constData(), size_t(checked)) == 0)
             unchanged = checked;
         m_utf8 = std::move(utf8);
+        m_grownPiece = -1;
     }
     m_textLength = text.size();
     const QByteArray &utf8 = m_utf8;
@@ -1155,13 +1367,25 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
 
     // The settled blocks stay where they are; only those of the tail are made again.
     QList<MarkdownBlock> &blocks = m_blocks;
-    qsizetype prefixBlocks = 0;
-    if (reuse) {
-        blocks.resize(m_prefixBlockCount);
-        prefixBlocks = m_prefixBlockCount;
-    } else {
-        blocks.clear();
+    qsizetype prefixBlocks = reuse ? m_prefixBlockCount : 0;
+    // The tail goes on with a paragraph cut in pieces before it. A setext underline after it
+    // heads the whole paragraph, as in the whole text: it is parsed again from its first piece
+    // (a heading is never cut), unless so long that it stays a flood's pieces.
+    const bool paragraphGoesOn = reuse && m_cutFrom >= 0;
+    if (paragraphGoesOn && lead.isEmpty()) {
+        cmark_node *head = cmark_node_first_child(doc.get());
+        if (head && cmark_node_get_type(head) == CMARK_NODE_HEADING &&
+            utf8.size() - m_cutFrom <= headingLength) {
+            start = workStart = m_cutFrom;
+            prefixBlocks = m_cutBlock;
+            doc = parseDocument(utf8.constData() + start, utf8.size() - start);
+            m_fedBytes += utf8.size() - start;
+        }
     }
+    if (reuse)
+        blocks.resize(prefixBlocks);
+    else
+        blocks.clear();
 
     BlockWriter writer(m_style);
     qsizetype newTailOffset = start;
@@ -1207,6 +1431,36 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     // The tail of a list written in pieces goes on with the numbers of the list.
     const int firstNumber = reuse ? m_tailNumber : 0;
     int newTailNumber = 0;
+    qsizetype newCutFrom = -1;
+    qsizetype newCutBlock = -1;
+    bool newTailListLoose = false;
+    qsizetype changedFrom = prefixBlocks; // settled blocks made again from here on
+    // A list cut in pieces is loose when any piece is, or a blank line stands before a cut:
+    // all its pieces are made loose, those settled before too when the tail goes on with it.
+    const auto loosenList = [&](cmark_node *node, bool first, qsizetype from, bool blankAtCut,
+                                bool &tailLoose, qsizetype &changed) {
+        const bool goesOn = first && reuse && from > 0 &&
+                            blocks.at(from - 1).kind == Block::Kind::List &&
+                            blocks.at(from - 1).continued;
+        const bool settledLoose = goesOn && m_tailListLoose;
+        const bool loose = !cmark_node_get_list_tight(node) || blankAtCut || settledLoose ||
+                           (goesOn && followsBlankLine(utf8.constData(), 0, start));
+        if (node == tail)
+            tailLoose = loose;
+        if (!loose)
+            return;
+        for (qsizetype i = from; i < blocks.size(); ++i) {
+            if (blocks.at(i).kind == Block::Kind::List)
+                loosen(blocks[i]);
+        }
+        if (!goesOn || settledLoose)
+            return;
+        for (qsizetype k = from - 1;
+             k >= 0 && blocks.at(k).kind == Block::Kind::List && blocks.at(k).continued; --k) {
+            loosen(blocks[k]);
+            changed = std::min(changed, k);
+        }
+    };
     bool pastTail = false;
     for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
         const bool first = node == cmark_node_first_child(doc.get());
@@ -1233,14 +1487,25 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             !definitions && firstLine > 0 && firstLine >= lineNumber) {
             const qsizetype from = offsetOf(firstLine);
             const qsizetype to = offsetOf(cmark_node_get_end_line(node) + 1);
+            // Where the paragraph that is the tail begins: its first piece may be before it.
+            const bool goesOnParagraph =
+                first && paragraphGoesOn && start != m_cutFrom && type == CMARK_NODE_PARAGRAPH;
+            if (node == tail && goesOnParagraph) {
+                newCutFrom = m_cutFrom;
+                newCutBlock = m_cutBlock;
+            }
+            const qsizetype blocksBefore = blocks.size();
             if (to - from >
                 (type == CMARK_NODE_BLOCK_QUOTE ? itemPieceLength : pieceLengthOf(node))) {
                 const auto piece =
                     table ? writeTablePieces(writer, work, from, to, goesOn ? leadTable : -1, shift,
                                              blocks, m_fedBytes)
                           : writePieces(writer, work, node, {from, firstLine}, to,
-                                        first ? firstNumber : 0, blocks, m_fedBytes);
+                                        first ? firstNumber : 0, blocks, m_fedBytes, m_grownPiece);
                 if (piece) {
+                    if (type == CMARK_NODE_LIST)
+                        loosenList(node, first, blocksBefore, piece->blankAtCut, newTailListLoose,
+                                   changedFrom);
                     // A table after the tail's start (its header the last line of a paragraph)
                     // may move it on too.
                     if (node == tail || (table && pastTail)) {
@@ -1249,14 +1514,21 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                         newTailNumber = piece->number;
                         newLead = piece->lead;
                         newLeadTable = piece->tableOffset;
+                        if (type == CMARK_NODE_PARAGRAPH && !goesOnParagraph) {
+                            newCutFrom = from;
+                            newCutBlock = blocksBefore;
+                        }
                     }
                     continue;
                 }
             }
         }
+        const qsizetype blocksBefore = blocks.size();
         writer.block(node, blocks, 0);
         if (first && firstNumber > 0 && type == CMARK_NODE_LIST && !blocks.isEmpty())
             numberFrom(blocks.last(), firstNumber);
+        if (type == CMARK_NODE_LIST)
+            loosenList(node, first, blocksBefore, false, newTailListLoose, changedFrom);
         if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
             blocks.last().children.removeFirst();
             blocks.last().continues = true;
@@ -1267,12 +1539,15 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
 
     if (!reuse)
         m_prefixHasDefinitions = definitions;
-    m_reused = reuse ? prefixBlocks : 0;
+    m_reused = reuse ? std::min(prefixBlocks, changedFrom) : 0;
     m_tailOffset = newTailOffset;
     m_prefixBlockCount = newPrefixBlocks;
     m_tailNumber = newTailNumber;
     m_tailLead = newLead;
     m_tailTableOffset = newLeadTable;
+    m_cutFrom = newCutFrom;
+    m_cutBlock = newCutBlock;
+    m_tailListLoose = newTailListLoose;
 
     // A fenced code block at the end whose fence starts its line, after a whole opening line.
     int fenceLength = 0;
@@ -1396,4 +1671,16 @@ QList<MarkdownBlock> MarkdownParser::parseAll(const QString &text, const Markdow
 {
     MarkdownParser parser(style);
     return parser.parse(text);
+}
+
+QList<MarkdownBlock> MarkdownParser::parseUncutForTesting(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const auto doc = parseDocument(utf8.constData(), utf8.size());
+    const MarkdownInlineStyle style;
+    BlockWriter writer(style);
+    QList<MarkdownBlock> blocks;
+    for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node))
+        writer.block(node, blocks, 0);
+    return blocks;
 }

@@ -56,6 +56,8 @@ public:
 
     static QList<MarkdownBlock> parseAll(const QString &text,
                                          const MarkdownInlineStyle &style = {});
+    // The blocks of the whole text parsed at once and never cut: what the pieces must read as.
+    static QList<MarkdownBlock> parseUncutForTesting(const QString &text);
 
 private:
     // A version of the code of the block below, whose first `chars` characters are its
@@ -103,6 +105,15 @@ private:
     QByteArray m_tailLead;
     qsizetype m_tailTableOffset = -1;
     bool m_prefixHasDefinitions = false;
+    // Where the piece begins that found no place to cut without a seam near its length and
+    // grows; -1 when none.
+    qsizetype m_grownPiece = -1;
+    // When the tail is a later piece of a paragraph cut in pieces: where the paragraph begins
+    // (bytes) and its first piece's block; else -1.
+    qsizetype m_cutFrom = -1;
+    qsizetype m_cutBlock = -1;
+    // Whether the list the tail goes on with is loose in its pieces before the tail.
+    bool m_tailListLoose = false;
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;
     CodeTail m_codeTail;

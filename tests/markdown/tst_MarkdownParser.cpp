@@ -252,6 +252,221 @@ QString markdownSoup(quint32 seed)
     return text;
 }
 
+// Long texts of mixed shapes, for streaming against the Markdown library's parse of the whole
+// text: paragraphs, quotes, nested quotes, lists, tables, inline markup running over lines,
+// stray marks, lines that would begin a list or HTML alone, and setext underlines.
+class MixedText {
+public:
+    explicit MixedText(quint32 seed) : m_random(seed) {}
+
+    QString make()
+    {
+        QString text;
+        for (int blocks = 2 + m_random.bounded(3); blocks > 0; --blocks) {
+            switch (m_random.bounded(6)) {
+            case 0:
+            case 1:
+                text += paragraph({}, 20 + m_random.bounded(400));
+                if (m_random.bounded(5) == 0)
+                    text += m_random.bounded(2) ? QStringLiteral("===\n") : QStringLiteral("---\n");
+                break;
+            case 2:
+                text += quote();
+                break;
+            case 3:
+                text += list();
+                break;
+            case 4:
+                text += table();
+                break;
+            default:
+                text += paragraph({}, 5 + m_random.bounded(20));
+            }
+            text += QLatin1Char('\n');
+        }
+        return text;
+    }
+
+private:
+    QString word()
+    {
+        static const QStringList words = {"alpha", "beta",  "gamma", "delta", "and",  "the",
+                                          "of",    "words", "lines", "cut",   "piece"};
+        return words.at(m_random.bounded(int(words.size())));
+    }
+
+    // A line of words, which may open markup that a later line closes, close what an earlier
+    // one opened, or hold a stray mark.
+    QString line(QStringList &open)
+    {
+        static const QStringList stray = {"snake_case", "a < b", "[1]", "_", "*", "~", "<d",
+                                          "2 * 3",      "x_y_z", "]",   "[", "`", "**"};
+        static const QList<std::pair<QString, QString>> pairs = {
+            {"**", "**"}, {"*", "*"},   {"_", "_"},
+            {"`", "`"},   {"~~", "~~"}, {"[", "](https://example.com/p)"}};
+        QStringList parts;
+        if (m_random.bounded(12) == 0)
+            parts << (m_random.bounded(2) ? QStringLiteral("2015. It") : QStringLiteral("<d"));
+        for (int i = 3 + m_random.bounded(8); i > 0; --i) {
+            const int pick = m_random.bounded(40);
+            if (pick == 0 && !open.isEmpty()) {
+                parts << word() + open.takeLast();
+            } else if (pick == 1 && open.size() < 2) {
+                const auto &pair = pairs.at(m_random.bounded(int(pairs.size())));
+                parts << pair.first + word();
+                open << pair.second;
+            } else if (pick == 2) {
+                parts << stray.at(m_random.bounded(int(stray.size())));
+            } else {
+                parts << word();
+            }
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+
+    QString paragraph(const QString &prefix, int lines)
+    {
+        QString text;
+        QStringList open;
+        for (int i = 0; i < lines; ++i)
+            text += prefix + line(open) + QLatin1Char('\n');
+        if (!open.isEmpty())
+            text += prefix + word() + open.join(QString()) + QLatin1Char('\n');
+        return text;
+    }
+
+    QString quote()
+    {
+        QString text;
+        for (int paragraphs = 1 + m_random.bounded(4); paragraphs > 0; --paragraphs) {
+            const QString prefix =
+                m_random.bounded(3) == 0 ? QStringLiteral("> > ") : QStringLiteral("> ");
+            text += paragraph(prefix, 10 + m_random.bounded(150));
+            text += QStringLiteral(">\n");
+        }
+        return text;
+    }
+
+    QString list()
+    {
+        const bool ordered = m_random.bounded(2);
+        const bool loose = m_random.bounded(4) == 0;
+        QString text;
+        for (int item = 0, items = 20 + m_random.bounded(200); item < items; ++item) {
+            QStringList open;
+            text += (ordered ? QString::number(item + 1) + QStringLiteral(". ")
+                             : QStringLiteral("- ")) +
+                    line(open) + QLatin1Char('\n');
+            if (m_random.bounded(4) == 0)
+                text += QStringLiteral("   ") + line(open) + QLatin1Char('\n');
+            if (!open.isEmpty())
+                text += QStringLiteral("   ") + word() + open.join(QString()) + QLatin1Char('\n');
+            if (m_random.bounded(6) == 0)
+                text += QStringLiteral("   - ") + word() + QLatin1Char('\n');
+            if (loose)
+                text += QLatin1Char('\n');
+        }
+        return text;
+    }
+
+    QString table()
+    {
+        QString text = QStringLiteral("| one | two | three |\n|:--|:-:|--:|\n");
+        for (int row = 20 + m_random.bounded(150); row > 0; --row) {
+            QStringList open;
+            text += QStringLiteral("| %1 | %2 | %3 |\n").arg(word(), line(open), word());
+        }
+        return text;
+    }
+
+    QRandomGenerator m_random;
+};
+
+// The leaves of a block tree in order, each with the containers around it (list markers and
+// tightness, quote levels, table rows), its kind and its rich text with white space folded;
+// the pieces of a paragraph cut in pieces joined as the view joins them.
+QStringList leavesOf(const QList<MarkdownBlock> &blocks)
+{
+    struct Leaf {
+        QString path;
+        QString text;
+        bool continued = false;
+        bool cutInWord = false;
+    };
+    QList<Leaf> leaves;
+    std::function<void(const QList<MarkdownBlock> &, const QString &)> walk =
+        [&](const QList<MarkdownBlock> &list, const QString &path) {
+            for (const MarkdownBlock &b : list) {
+                switch (b.kind) {
+                case Kind::Quote:
+                    walk(b.children, path + QStringLiteral("Q/"));
+                    continue;
+                case Kind::List:
+                    walk(b.children, path +
+                                         (b.ordered ? QStringLiteral("OL") : QStringLiteral("UL")) +
+                                         (b.tight ? QStringLiteral("t/") : QStringLiteral("l/")));
+                    continue;
+                case Kind::ListItem:
+                    walk(b.children, path + b.marker + QLatin1Char('/'));
+                    continue;
+                case Kind::Table:
+                    walk(b.children, path + QStringLiteral("T%1/").arg(b.columns));
+                    continue;
+                case Kind::TableRow:
+                    walk(b.children,
+                         path + (b.header ? QStringLiteral("RH/") : QStringLiteral("R/")));
+                    continue;
+                default:
+                    break;
+                }
+                Leaf leaf;
+                leaf.path = path + QStringLiteral("K%1").arg(int(b.kind)) +
+                            (b.kind == Kind::Heading ? QString::number(b.level) : QString());
+                leaf.text =
+                    QString(b.html).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+                if (b.kind == Kind::Image)
+                    leaf.text = b.imageUrl;
+                leaf.continued = b.kind == Kind::Paragraph && b.continued;
+                leaf.cutInWord = b.cutInWord;
+                if (!leaves.isEmpty() && leaves.last().continued &&
+                    leaves.last().path == leaf.path) {
+                    Leaf &before = leaves.last();
+                    before.text += (before.cutInWord ? QString() : QStringLiteral(" ")) + leaf.text;
+                    before.continued = leaf.continued;
+                    before.cutInWord = leaf.cutInWord;
+                    continue;
+                }
+                leaves.append(leaf);
+            }
+        };
+    walk(blocks, {});
+    QStringList out;
+    for (const Leaf &leaf : leaves)
+        out << leaf.path + QStringLiteral(": ") + leaf.text;
+    return out;
+}
+
+// Where two leaf lists first differ, with a little of each around it; "" when they do not.
+QString firstDifference(const QStringList &got, const QStringList &want)
+{
+    for (qsizetype i = 0; i < qMax(got.size(), want.size()); ++i) {
+        const QString g = got.value(i);
+        const QString w = want.value(i);
+        if (g == w)
+            continue;
+        qsizetype at = 0;
+        while (at < g.size() && at < w.size() && g.at(at) == w.at(at))
+            ++at;
+        return QStringLiteral("leaf %1 of %2/%3, at character %4:\n got: %5\nwant: %6")
+            .arg(i)
+            .arg(got.size())
+            .arg(want.size())
+            .arg(at)
+            .arg(g.mid(qMax<qsizetype>(0, at - 80), 200), w.mid(qMax<qsizetype>(0, at - 80), 200));
+    }
+    return {};
+}
+
 } // namespace
 
 class TestMarkdownParser : public QObject {
@@ -682,6 +897,54 @@ private slots:
         QCOMPARE(html.count(QStringLiteral("<a href")), markup.value(QStringLiteral("link")));
         QCOMPARE(html.count(QStringLiteral("white-space:pre-wrap;")),
                  markup.value(QStringLiteral("code")));
+    }
+
+    // Streamed in chunks of any size down to one character, long texts of every shape read as
+    // the Markdown library's parse of the whole, uncut text: the same leaves in the same
+    // containers, with the same text and markup, list numbers and table cells, wherever the
+    // pieces were cut. More texts: LANTERNFOX_MARKDOWN_MIXED_ROUNDS (and _SEED for the first).
+    void streamedTextReadsAsTheUncutText()
+    {
+        const int rounds = qEnvironmentVariableIsSet("LANTERNFOX_MARKDOWN_MIXED_ROUNDS")
+                               ? qEnvironmentVariableIntValue("LANTERNFOX_MARKDOWN_MIXED_ROUNDS")
+                               : 12;
+        const quint32 firstSeed =
+            quint32(qEnvironmentVariableIntValue("LANTERNFOX_MARKDOWN_MIXED_SEED"));
+        QStringList found;
+        for (quint32 seed = firstSeed; seed < firstSeed + quint32(rounds); ++seed) {
+            const QString text = MixedText(seed).make();
+            QRandomGenerator random(seed);
+            MarkdownParser parser;
+            qsizetype previous = -1;
+            QString failure;
+            for (qsizetype n = 0; n < text.size() && failure.isEmpty();) {
+                static const int largest[] = {1, 8, 64, 1024};
+                n = qMin(text.size(), n + 1 + random.bounded(largest[random.bounded(4)]));
+                const QString prefix = text.left(n);
+                const QList<MarkdownBlock> &got = parser.parse(prefix, previous);
+                previous = n;
+                // Every step while streaming is checked now and then, the end always.
+                if (n == text.size() || random.bounded(100) == 0) {
+                    failure = firstDifference(
+                        leavesOf(got), leavesOf(MarkdownParser::parseUncutForTesting(prefix)));
+                    if (!failure.isEmpty())
+                        failure = QStringLiteral("seed %1, streamed to %2 of %3 characters: %4")
+                                      .arg(seed)
+                                      .arg(n)
+                                      .arg(text.size())
+                                      .arg(failure);
+                }
+            }
+            if (failure.isEmpty()) {
+                failure = firstDifference(leavesOf(MarkdownParser::parseAll(text)),
+                                          leavesOf(MarkdownParser::parseUncutForTesting(text)));
+                if (!failure.isEmpty())
+                    failure = QStringLiteral("seed %1, parsed whole: %2").arg(seed).arg(failure);
+            }
+            if (!failure.isEmpty())
+                found << failure;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // A table long enough to be cut between its rows, grown in uneven steps, is at every step
