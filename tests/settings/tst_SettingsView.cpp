@@ -940,7 +940,7 @@ static int runQuitChild()
 {
     auto state = freshState();
     TestSupport::QmlTestHost host;
-    if (!host.loadText(screenQml, QSize(900, 600)))
+    if (!host.loadText(screenQml.arg(QString()), QSize(900, 600)))
         return 2;
     QTimer::singleShot(0, [&] { host.click(TestSupport::findIn(host.root(), "quitAppButton")); });
     QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });
