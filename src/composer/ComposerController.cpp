@@ -311,6 +311,9 @@ void ComposerController::insertInline(const QString &pasted)
 {
     if (!m_viewModel)
         return;
+    // The field first: an alert raised below takes the keyboard from it and gives it back
+    // there, rather than the field pulling it out of the alert.
+    emit focusRequested();
     const QString current = m_viewModel->inputText();
     const qsizetype currentCount = Graphemes::count(current);
     const qsizetype room = m_maxInputCharacters - currentCount;
@@ -333,7 +336,6 @@ void ComposerController::insertInline(const QString &pasted)
                  QLocale().toString(qlonglong(pastedCount - room))}));
         }
     }
-    emit focusRequested();
     QTimer::singleShot(caretMoveDelayMs, this, &ComposerController::caretToEndRequested);
 }
 

@@ -6,6 +6,8 @@ import Lanternfox
 
 // The searchable list of interface languages, opened from the language row. Every opening
 // starts with an empty search; a click on a language switches to it, stores it and closes.
+// While open it holds the keyboard, its search field typing, and gives it back to where it was
+// when it goes (KeyboardHold, as every layer does).
 Popup {
     id: popover
 
@@ -16,9 +18,13 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
-    onAboutToShow: {
-        searchField.text = "";
-        searchField.forceActiveFocus();
+    onAboutToShow: searchField.text = ""
+
+    // In the popup's own item, which background and content share; it goes before the popup
+    // leaves the window, while the keyboard can still be handed back.
+    KeyboardHold {
+        parent: popover.background ? popover.background.parent : null
+        active: popover.opened
     }
 
     background: Rectangle {
@@ -69,6 +75,8 @@ Popup {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     clip: true
+                    // The field the held keyboard goes to, at every opening.
+                    focus: popover.opened
                     font: AppFonts.font("GoogleSansFlex120pt-Regular", 13)
                     color: ColorResource.slateLight
                     onTextChanged: popover.model.searchText = text

@@ -3,10 +3,10 @@ import Lanternfox
 
 // The one application-wide alert: a modal card with a title, a message and "OK" (or another
 // dismissing title) over the whole window, and a second choice when one is given. Texts are
-// shown as given (look them up before). OK, Return and Escape emit dismiss; the rest of the
-// window takes no input meanwhile. It holds the keyboard while shown and enabled, and when it
-// goes (hidden, disabled, unloaded or its popup closed) gives it back to the item that had it
-// (KeyboardHold), whatever wraps it.
+// shown as given (look them up before). OK, Return and Escape emit dismiss (Escape emits other
+// when the second choice is a cancel); the rest of the window takes no input meanwhile. It
+// holds the keyboard while shown and enabled, and when it goes (hidden, disabled, unloaded or
+// its popup closed) gives it back to the item that had it (KeyboardHold), whatever wraps it.
 Item {
     id: alert
     objectName: "appAlert"
@@ -16,12 +16,15 @@ Item {
     // The button that dismisses; a second one, shown only when given, emits other().
     property string okTitle: qsTr("OK")
     property string otherTitle
+    // The second choice only cancels: drawn plain rather than as a warning, and Escape takes it.
+    property bool otherCancels: false
 
     signal dismiss
     signal other
 
     anchors.fill: parent
-    Keys.onEscapePressed: alert.dismiss()
+    Keys.onEscapePressed: alert.otherCancels && alert.otherTitle.length > 0 ? alert.other()
+                                                                             : alert.dismiss()
     Keys.onReturnPressed: alert.dismiss()
     Keys.onEnterPressed: alert.dismiss()
 
@@ -105,7 +108,7 @@ Item {
                 height: 32
                 radius: 8
                 visible: alert.otherTitle.length > 0
-                color: "transparent"
+                color: alert.otherCancels ? ColorResource.ivoryDark : "transparent"
                 border.width: 1
                 border.color: ColorResource.miscBorder
                 Text {
@@ -113,7 +116,7 @@ Item {
                     anchors.centerIn: parent
                     text: alert.otherTitle
                     font: AppFonts.font("GoogleSansFlex120pt-SemiBold", 13)
-                    color: ColorResource.miscError
+                    color: alert.otherCancels ? ColorResource.slateLight : ColorResource.miscError
                 }
                 MouseArea {
                     anchors.fill: parent

@@ -13,6 +13,7 @@
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
 #include "chat/ChatViewModel.h"
+#include "composer/ComposerAttachmentsModel.h"
 #include "composer/ComposerController.h"
 #include "composer/SpeechRecognitionService.h"
 #include "platform/NotificationCenter.h"
@@ -1090,6 +1091,166 @@ private slots:
             // Return went to the alert, not to the composer: nothing was sent.
             QVERIFY(m_vm->messages().isEmpty());
         }
+    }
+
+    // Every way a paste raises "Text Trimmed": the alert has the keyboard, so Return and
+    // Escape close it, and then the field has it, so what is typed next lands in the draft
+    // (an inline paste gives the field the keyboard even from another text).
+    void textTrimmedAnswersItsKeysAndTheFieldTypesAfter_data()
+    {
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<int>("cardsBefore");
+        QTest::addColumn<bool>("fromElsewhere"); // another text has the keyboard at the paste
+        QTest::addColumn<QString>("paste");
+        QTest::addColumn<QString>("message");
+        const QString limited(
+            "The message input is limited to 20 characters. 15 characters were not pasted.");
+        const QString cut("Pasted text exceeded the 10,000 character limit. 6,384 characters were "
+                          "discarded.");
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            const char *name = key == Qt::Key_Return ? "Return" : "Escape";
+            QTest::addRow("inline past the room, %s", name)
+                << "Draft" << 0 << false << QString(30, 'p') << limited;
+            QTest::addRow("inline past the room from another text, %s", name)
+                << "Draft" << 0 << true << QString(30, 'p') << limited;
+            QTest::addRow("into a full composer, %s", name)
+                << QString(20, 'a') << 0 << false << "more"
+                << "The message input has reached its 20 character limit. Remove some text "
+                   "before pasting more.";
+            QTest::addRow("a card cut, %s", name)
+                << "Draft" << 0 << false << QString(16 * 1024, 'p') << cut;
+            QTest::addRow("a card too many, %s", name)
+                << "Draft" << int(ComposerAttachmentsModel::maxPastedTexts) << false
+                << QString(4000, 'p')
+                << "You can attach up to 3 pasted texts. Remove one before pasting another.";
+        }
+    }
+    void textTrimmedAnswersItsKeysAndTheFieldTypesAfter()
+    {
+        QFETCH(QString, draft);
+        QFETCH(int, cardsBefore);
+        QFETCH(bool, fromElsewhere);
+        QFETCH(QString, paste);
+        QFETCH(QString, message);
+        const Qt::Key key =
+            QString(QTest::currentDataTag()).endsWith("Return") ? Qt::Key_Return : Qt::Key_Escape;
+        for (int i = 0; i < cardsBefore; ++i)
+            m_vm->handlePastedText(QString(2000, 'c'));
+        QTRY_COMPARE(m_vm->pastedTextAttachments().size(), cardsBefore);
+        m_vm->setComposerText(draft);
+        TestSupport::ComposerPanelHost host;
+        QVERIFY2(host.loadPanel(m_vm.get(), m_network.get(), m_main.get(),
+                                "y: 290; width: 640; maxInputCharacters: 20", QSize(720, 620),
+                                "TextEdit { objectName: 'elsewhere'; width: 300 }"),
+                 qPrintable(host.lastError()));
+        auto *field = host.find<QQuickItem>("composerField");
+        auto *elsewhere = host.find<QQuickItem>("elsewhere");
+        QObject *alert = host.find<QObject>("textTrimmedAlert");
+        QVERIFY(field && elsewhere && alert);
+        field->setProperty("cursorPosition", draft.size());
+        (fromElsewhere ? elsewhere : field)->forceActiveFocus();
+
+        QGuiApplication::clipboard()->setText(paste);
+        QVERIFY(host.pressKey(Qt::Key_V, Qt::ControlModifier));
+        QTRY_VERIFY(alert->property("opened").toBool());
+        QCOMPARE(alert->findChild<QQuickItem *>("alertMessage")->property("text").toString(),
+                 message);
+        auto *card = alert->findChild<QQuickItem *>("appAlert");
+        QTRY_VERIFY(card && card->hasActiveFocus());
+        const QString shown = input();
+
+        QVERIFY(host.pressKey(key));
+        QTRY_VERIFY(!alert->property("visible").toBool());
+        QVERIFY(!limitAlert().isValid());
+        QVERIFY(field->hasActiveFocus());
+        // Once the caret is at the end (an inline paste moves it there after a moment), the
+        // last letter goes and one comes in its place.
+        QTRY_COMPARE(field->property("cursorPosition").toInt(), shown.size());
+        QVERIFY(host.pressKey(Qt::Key_Backspace));
+        QVERIFY(host.typeText("!"));
+        QCOMPARE(input(), shown.chopped(1) + "!");
+        QCOMPARE(elsewhere->property("text").toString(), QString());
+        QVERIFY(chat()->requests().isEmpty());
+    }
+
+    // The composer's alerts are the application's alert: the same card, with a second button
+    // that only dismisses when one is given; OK, Return and Enter accept and dismiss, Escape
+    // accepts as OK does on a one-button alert and only dismisses on a two-button one.
+    void composerAlertsAreTheAppAlert_data()
+    {
+        QTest::addColumn<QString>("rejectText");
+        QTest::addColumn<QString>("answer"); // a key, or the button clicked
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("one button, OK") << ""
+                                        << "ok" << true;
+        QTest::newRow("one button, Return") << ""
+                                            << "return" << true;
+        QTest::newRow("one button, Enter") << ""
+                                           << "enter" << true;
+        QTest::newRow("one button, Escape") << ""
+                                            << "escape" << true;
+        QTest::newRow("two buttons, Open Settings") << "Cancel"
+                                                    << "ok" << true;
+        QTest::newRow("two buttons, Cancel") << "Cancel"
+                                             << "other" << false;
+        QTest::newRow("two buttons, Return") << "Cancel"
+                                             << "return" << true;
+        QTest::newRow("two buttons, Enter") << "Cancel"
+                                            << "enter" << true;
+        QTest::newRow("two buttons, Escape") << "Cancel"
+                                             << "escape" << false;
+    }
+    void composerAlertsAreTheAppAlert()
+    {
+        QFETCH(QString, rejectText);
+        QFETCH(QString, answer);
+        QFETCH(bool, accepts);
+        const bool two = !rejectText.isEmpty();
+        TestSupport::QmlTestHost host;
+        QVERIFY2(
+            host.loadText("import QtQuick\nimport Lanternfox\n"
+                          "Item { id: root; property int accepted: 0; property int dismissed: 0\n"
+                          "  property string rejectText\n"
+                          "  ComposerAlert { id: alert; objectName: 'alert'; shown: true;"
+                          " title: 'Permission Required'; message: 'Allow the microphone.';"
+                          " acceptText: root.rejectText ? 'Open Settings' : 'OK';"
+                          " rejectText: root.rejectText\n"
+                          "    onAccepted: root.accepted++\n"
+                          "    onDismissed: { root.dismissed++; alert.shown = false } } }\n",
+                          QSize(720, 620), {{"rejectText", rejectText}}),
+            qPrintable(host.lastError()));
+        QObject *alert = host.find<QObject>("alert");
+        QVERIFY(host.waitForPopupPlaced(alert));
+        QVERIFY(TestSupport::waitForStillPicture(host.window()));
+        if (answer == "ok")
+            TestSupport::saveScreenshot(host.window(), two ? "composer_alert_two_buttons"
+                                                           : "composer_alert_one_button");
+        auto *view = alert->findChild<QQuickItem *>("appAlert");
+        QVERIFY(view);
+        QVERIFY2(QString(view->metaObject()->className()).startsWith("AppAlertView"),
+                 view->metaObject()->className());
+        QTRY_VERIFY(view->hasActiveFocus());
+        const auto textOf = [view](const char *name) {
+            return view->findChild<QQuickItem *>(name)->property("text").toString();
+        };
+        QCOMPARE(textOf("alertTitle"), QString("Permission Required"));
+        QCOMPARE(textOf("alertMessage"), QString("Allow the microphone."));
+        auto *ok = view->findChild<QQuickItem *>("alertOkButton");
+        auto *other = view->findChild<QQuickItem *>("alertOtherButton");
+        QVERIFY(ok && other);
+        QCOMPARE(other->isVisible(), two);
+        QQuickItem *root = host.root();
+        if (answer == "ok")
+            QVERIFY(host.click(ok));
+        else if (answer == "other")
+            QVERIFY(host.click(other));
+        else
+            QVERIFY(host.pressKey(answer == "return"  ? Qt::Key_Return
+                                  : answer == "enter" ? Qt::Key_Enter
+                                                      : Qt::Key_Escape));
+        QTRY_VERIFY(!alert->property("visible").toBool());
+        QCOMPARE(root->property("accepted").toInt(), accepts ? 1 : 0);
+        QCOMPARE(root->property("dismissed").toInt(), 1);
     }
 
     void panelCardsOpenThePreviewAndRemoveOnlyTheirOwnText()

@@ -35,6 +35,7 @@ Item {
     Rectangle { anchors.fill: parent; color: ColorResource.ivoryDark }
     SettingsView { anchors.fill: parent }
     Binding { target: ColorResource; property: "appearanceMode"; value: MainViewModel.preferences.selectedAppearanceMode }
+    %1
 }
 )");
 
@@ -94,11 +95,14 @@ class TestSettingsView : public QObject {
     {
         return find("settingsPage")->property("item").value<QQuickItem *>();
     }
+    // more: items over the screen.
     void load(TestSupport::QmlTestHost::Incubation incubation =
-                  TestSupport::QmlTestHost::Incubation::Window)
+                  TestSupport::QmlTestHost::Incubation::Window,
+              const QString &more = {})
     {
         host = std::make_unique<TestSupport::QmlTestHost>(incubation);
-        QVERIFY2(host->loadText(screenQml, QSize(1000, 680)), qPrintable(host->lastError()));
+        QVERIFY2(host->loadText(screenQml.arg(more), QSize(1000, 680)),
+                 qPrintable(host->lastError()));
     }
     void selectRow(int index) { host->click(findAll("settingsSidebarRow").at(index)); }
     // The archived page's row that shows this title, if one is made.
@@ -359,6 +363,47 @@ private slots:
         QCOMPARE(find("languageSearchField")->property("text").toString(), QString());
         host->typeText(QStringLiteral("Canada"));
         QTRY_VERIFY(checkmarkShown("fr-CA"));
+    }
+
+    // The picker holds the keyboard while open (its search takes the letters) and, however it
+    // goes, gives it back to the text that had it before.
+    void languagePickerGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("a language chosen") << "choose";
+        QTest::newRow("the button again") << "button";
+        QTest::newRow("a click beside") << "beside";
+    }
+    void languagePickerGivesTheKeyboardBack()
+    {
+        QFETCH(QString, leaving);
+        load(TestSupport::QmlTestHost::Incubation::Window,
+             "TextEdit { objectName: 'elsewhere'; y: 650; width: 200; height: 20 }");
+        const QString language = state->preferences()->userLanguageCode();
+        QQuickItem *elsewhere = find("elsewhere");
+        elsewhere->forceActiveFocus();
+        host->typeText("ab");
+        QVERIFY(host->click(find("languageButton")));
+        QTRY_VERIFY(shown("languagePicker"));
+        QVERIFY(host->waitForPopupPlaced(find("languagePicker")));
+        host->typeText("fr");
+        QTRY_COMPARE(findAll("languageName").size(), 2);
+        QCOMPARE(find("languageSearchField")->property("text").toString(), QString("fr"));
+        if (leaving == "escape")
+            QVERIFY(host->pressKey(Qt::Key_Escape));
+        else if (leaving == "choose")
+            QVERIFY(host->click(find("languageRow_fr-CA")));
+        else if (leaving == "button")
+            QVERIFY(host->click(find("languageButton")));
+        else
+            QVERIFY(host->click(find("settingsHeader")));
+        QTRY_VERIFY(!shown("languagePicker"));
+        QVERIFY(host->waitForSettledScene());
+        host->typeText("cd");
+        QCOMPARE(elsewhere->property("text").toString(), QString("abcd"));
+        QCOMPARE(state->preferences()->userLanguageCode(),
+                 leaving == "choose" ? QString("fr-CA") : language);
     }
 
     // A language row's hover fill fades in and out over 0.15 s.
@@ -895,7 +940,7 @@ static int runQuitChild()
 {
     auto state = freshState();
     TestSupport::QmlTestHost host;
-    if (!host.loadText(screenQml, QSize(900, 600)))
+    if (!host.loadText(screenQml.arg(QString()), QSize(900, 600)))
         return 2;
     QTimer::singleShot(0, [&] { host.click(TestSupport::findIn(host.root(), "quitAppButton")); });
     QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });
