@@ -457,6 +457,39 @@ private slots:
                      between);
     }
 
+    // A quote of short paragraphs long enough to be cut between them keeps the space between
+    // its paragraphs where one piece goes on with the next.
+    void aLongQuoteInPiecesKeepsItsParagraphSpacing()
+    {
+        QString markdown;
+        for (int i = 0; markdown.size() < 3 * MarkdownParser::containerPieceLength / 2; ++i)
+            markdown += QStringLiteral("> paragraph %1 of a long quote\n>\n").arg(i);
+        TestSupport::QmlTestHost host;
+        QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
+        QVERIFY2(root, qPrintable(host.lastError()));
+        const auto quotes = [&] { return findAll(root, QStringLiteral("markdownQuote")); };
+        QTRY_VERIFY(!quotes().isEmpty());
+        root->setProperty("contentY", quotes().first()->height() - 200);
+        QTRY_COMPARE(quotes().size(), 2);
+        const auto paragraphs = [](QQuickItem *quote) {
+            QList<QQuickItem *> items = findAll(quote, QStringLiteral("markdownParagraph"));
+            std::sort(items.begin(), items.end(), [quote](QQuickItem *a, QQuickItem *b) {
+                return a->mapToItem(quote, QPointF()).y() < b->mapToItem(quote, QPointF()).y();
+            });
+            return items;
+        };
+        const QList<QQuickItem *> first = paragraphs(quotes().at(0));
+        QTRY_VERIFY(!paragraphs(quotes().at(1)).isEmpty());
+        QVERIFY(first.size() >= 2);
+        const auto top = [&](QQuickItem *item) { return item->mapToItem(root, QPointF()).y(); };
+        const auto bottom = [&](QQuickItem *item) {
+            return item->mapToItem(root, QPointF(0, item->height())).y();
+        };
+        const qreal between = top(first.last()) - bottom(first.at(first.size() - 2));
+        QVERIFY(between > 0);
+        QTRY_COMPARE(top(paragraphs(quotes().at(1)).first()) - bottom(first.last()), between);
+    }
+
     // A paragraph long enough to be cut in pieces is laid out as the uncut paragraph: each
     // piece goes on on the last line of the one before, or begins the next line where the
     // uncut paragraph's next word would.
