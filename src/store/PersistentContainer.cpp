@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
 #include <sqlite3.h>
 #include <utility>
@@ -26,14 +27,40 @@ bool isDamage(int code)
 
 } // namespace
 
+PersistentContainer::OpeningFault
+PersistentContainer::openingFaultOf(SqliteDatabase::Failure failure)
+{
+    switch (failure.code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpeningFault::InUse;
+    case SQLITE_FULL:
+        return OpeningFault::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        // A write that found no room fails as I/O (the shared index, the log).
+        if (failure.systemErrno == ENOSPC || failure.systemErrno == EDQUOT)
+            return OpeningFault::DiskFull;
+        return OpeningFault::Unreadable;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return OpeningFault::Unreadable;
+    default:
+        return OpeningFault::Other;
+    }
+}
+
 bool PersistentContainer::loadStore(QString *error, bool *damaged)
 {
     bool isDamaged = false;
     if (damaged)
         *damaged = false;
     std::shared_ptr<StoreIntegrityCheck> ahead = std::exchange(m_checkedAhead, nullptr);
-    if (!m_db.open(m_location, error))
+    m_openingFault = OpeningFault::Other;
+    if (!m_db.open(m_location, error)) {
+        m_openingFault = openingFaultOf(m_db.lastFailure());
         return false;
+    }
     // Another connection to the file may hold it for a moment: the check ahead setting up its
     // shared index as both open it, or a read of the chat list taking that index down as it
     // closes. The opening waits for that instead of failing; a file held longer (by another
@@ -86,6 +113,7 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
     if (!ok) {
         if (!isDamaged && m_db.handle())
             isDamaged = isDamage(sqlite3_extended_errcode(m_db.handle()));
+        m_openingFault = openingFaultOf(m_db.lastFailure());
         m_db.close();
     } else {
         sqlite3_busy_timeout(m_db.handle(), 0);

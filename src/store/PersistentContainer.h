@@ -37,6 +37,15 @@ public:
     // `damaged` tells whether the failure lies in the file itself (not a database, damaged
     // pages, tables that do not fit) rather than in a passing condition (disk full, I/O).
     bool loadStore(QString *error, bool *damaged = nullptr);
+    // What the user can mend after a failed loadStore.
+    enum class OpeningFault {
+        Other,
+        DiskFull,
+        Unreadable, // the disk (or the file's folder) cannot be read or written
+        InUse,      // another program holds the file
+    };
+    OpeningFault openingFault() const { return m_openingFault; }
+    static OpeningFault openingFaultOf(SqliteDatabase::Failure failure);
     // A check of the file started ahead: the next loadStore of that file takes its answer
     // instead of reading every page again, unless it found the file not whole.
     void setCheckedAhead(std::shared_ptr<StoreIntegrityCheck> check)
@@ -62,4 +71,5 @@ private:
     SqliteDatabase m_db;
     ObjectContext m_context;
     std::shared_ptr<StoreIntegrityCheck> m_checkedAhead;
+    OpeningFault m_openingFault = OpeningFault::Other;
 };

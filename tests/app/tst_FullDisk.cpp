@@ -457,8 +457,9 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("told"); // in the program's output; %1: the settings file
         QTest::newRow("full") << qint64(0) << 3 << 1
-                              << "The chat store could not be opened (disk I/O error). Nothing "
-                                 "was changed; once the cause is mended (free disk space";
+                              << "The chat store could not be opened (disk I/O error): the "
+                                 "disk is full. Nothing was changed; once there is free disk "
+                                 "space";
         // The settings file with 6,000 pins is over 230,000 bytes; the room left leaves the
         // store's opening, and whatever else the start writes first, a wide margin.
         QTest::newRow("room for the store only")
