@@ -502,8 +502,8 @@ private slots:
         // Marks and settings of before.
         UserDefaults::resetForTesting();
         UserDefaults &settings = UserDefaults::settingsSuite();
-        QVERIFY(settings.setValue(MainViewModel::pinnedChatIDsKey, pinned));
-        QVERIFY(settings.setValue(MainViewModel::archivedChatIDsKey,
+        QVERIFY(settings.setValue(ChatLists::pinnedChatIDsKey, pinned));
+        QVERIFY(settings.setValue(ChatLists::archivedChatIDsKey,
                                   QStringList{archived.toString(QUuid::WithoutBraces)}));
         QVERIFY(settings.lastWriteSucceeded());
         const qint64 launches = settings.integer(Preferences::appLaunchCounterKey);
@@ -522,8 +522,8 @@ private slots:
         QVERIFY2(runProgram(&output) == 0, qPrintable(output));
         UserDefaults::resetForTesting();
         UserDefaults &reread = UserDefaults::settingsSuite();
-        QCOMPARE(reread.array(MainViewModel::pinnedChatIDsKey).size(), pins);
-        QCOMPARE(reread.array(MainViewModel::archivedChatIDsKey).size(), 1);
+        QCOMPARE(reread.array(ChatLists::pinnedChatIDsKey).size(), pins);
+        QCOMPARE(reread.array(ChatLists::archivedChatIDsKey).size(), 1);
         QCOMPARE(reread.integer(Preferences::appLaunchCounterKey), launches + 1);
         QDirIterator damaged(TestSupport::FullDisk::root(), {"*.damaged-*"}, QDir::Files,
                              QDirIterator::Subdirectories);
