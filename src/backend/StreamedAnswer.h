@@ -41,6 +41,8 @@ public:
     // The longest answer its users take, in UTF-16 code units: several times the longest
     // answer a model writes, yet a chat holding it is stored, opened and shown at once.
     static constexpr qsizetype longestAnswer = 512 * 1024;
+    // How long a prompt rewrite (the composer's, the image screen's) waits for its next event.
+    static constexpr std::chrono::milliseconds promptRewriteSilence{60'000};
 
     struct Rules {
         // The most text the answer may hold, in UTF-16 code units; past it the answer is cut.
