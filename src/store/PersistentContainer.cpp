@@ -13,6 +13,24 @@ PersistentContainer::PersistentContainer(const QString &name, StoreModel model)
 
 namespace {
 
+std::function<void()> &openingWaitWatcher()
+{
+    static std::function<void()> watcher;
+    return watcher;
+}
+
+// Waits out another connection's hold on the file, a step at a time, up to openingWaitMs.
+int waitForTheFile(void *, int tries)
+{
+    constexpr int step = 10;
+    if (tries * step >= PersistentContainer::openingWaitMs)
+        return 0;
+    if (const auto &watcher = openingWaitWatcher())
+        watcher();
+    sqlite3_sleep(step);
+    return 1;
+}
+
 bool isDamage(int code)
 {
     switch (code & 0xff) {
@@ -26,6 +44,11 @@ bool isDamage(int code)
 }
 
 } // namespace
+
+void PersistentContainer::setOpeningWaitWatcherForTesting(std::function<void()> watcher)
+{
+    openingWaitWatcher() = std::move(watcher);
+}
 
 PersistentContainer::OpeningFault
 PersistentContainer::openingFaultOf(SqliteDatabase::Failure failure)
@@ -65,7 +88,7 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
     // shared index as both open it, or a read of the chat list taking that index down as it
     // closes. The opening waits for that instead of failing; a file held longer (by another
     // program) still fails. Once open, the connection waits for nothing again.
-    sqlite3_busy_timeout(m_db.handle(), openingWaitMs);
+    sqlite3_busy_handler(m_db.handle(), waitForTheFile, nullptr);
     // The tables are read (and checked) before anything is written, so that a file that
     // does not fit is left exactly as it was.
     bool created = false;

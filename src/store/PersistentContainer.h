@@ -5,6 +5,7 @@
 #include "StoreIntegrityCheck.h"
 #include "StoreModel.h"
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -21,6 +22,8 @@ public:
     static constexpr int pageCacheKiB = 256;
     // How long opening the store waits for another connection's hold on the file.
     static constexpr int openingWaitMs = 5000;
+    // Called (on the opening's thread) each time an opening finds the file held and waits.
+    static void setOpeningWaitWatcherForTesting(std::function<void()> watcher);
 
     PersistentContainer(const QString &name, StoreModel model);
     PersistentContainer(const PersistentContainer &) = delete;

@@ -841,15 +841,22 @@ private slots:
             [](const QString &message) { std::printf("DIALOG: %s\n", qPrintable(message)); });
         auto noPresenter =
             qScopeGuard([] { PersistenceController::setFatalErrorPresenter(nullptr); });
-        QSemaphore opening;
+        // Let go once the opening is seen waiting for the file.
+        QSemaphore waiting;
+        std::atomic<int> waits{0};
+        PersistentContainer::setOpeningWaitWatcherForTesting([&] {
+            if (waits++ == 0)
+                waiting.release();
+        });
+        auto noWatcher =
+            qScopeGuard([] { PersistentContainer::setOpeningWaitWatcherForTesting(nullptr); });
         std::thread release([&] {
-            opening.acquire();
-            QThread::msleep(100); // a moment into the opening
+            waiting.acquire();
             sqlite3_close(other);
         });
-        opening.release();
         PersistenceController::shared();
         release.join();
+        QVERIFY(waits > 0);
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
     }
 
