@@ -29,16 +29,23 @@ struct BenchStandin {
         });
         return listening;
     }
-    // Every deployment address not set already points at the stand-in.
+    // The stand-in's configuration database (adverts, models), as the app's client addresses it.
+    QUrl configDatabase() const
+    {
+        QUrl url = server->httpBase();
+        url.setPath(StandinConfigDatabase::pathPrefix);
+        return url;
+    }
+    // Every deployment address not set already points at the stand-in; the configuration at a
+    // database it does not serve, so that a benchmark runs on the built-in configuration unless
+    // it asks for the stand-in's.
     void aimDeployment() const
     {
         const QByteArray http = server->httpBase().toString().toUtf8();
-        QUrl configDatabase = server->httpBase();
-        configDatabase.setPath(StandinConfigDatabase::pathPrefix);
         const std::pair<const char *, QByteArray> addresses[] = {
             {"LANTERNFOX_CHAT_WS_URL", server->webSocketBase().toString().toUtf8()},
             {"LANTERNFOX_BACKEND_URL", http},
-            {"LANTERNFOX_CONFIG_DB_URL", configDatabase.toString().toUtf8()},
+            {"LANTERNFOX_CONFIG_DB_URL", http + "/no-configdb"},
             {"LANTERNFOX_ANALYTICS_URL", http + "/analytics"},
             {"LANTERNFOX_STORE_URL", http + "/store"},
             {"LANTERNFOX_UPDATE_FEED_URL", http + StandinUpdateFeed::feedPath.toUtf8()},

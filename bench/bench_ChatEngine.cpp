@@ -76,11 +76,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     BenchEnvironment::applicationCreated();
 
-    // A configuration service whose database the stand-in does not serve: the built-in
+    // The environment's configuration database, one the stand-in does not serve: the built-in
     // defaults.
-    QUrl nowhere = environment.standin().server->httpBase();
-    nowhere.setPath(QStringLiteral("/no-configdb"));
-    RemoteConfigurationService config(nowhere);
+    RemoteConfigurationService config(QUrl(qEnvironmentVariable("LANTERNFOX_CONFIG_DB_URL")));
     config.databaseClient()->setBackoff([](int) { return 3600 * 1000; });
     ChatViewModel::Options options;
     options.socketURL = QString(); // no connection: the reply waits, events are fed by hand

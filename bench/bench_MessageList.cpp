@@ -620,6 +620,7 @@ int main(int argc, char **argv)
     const int interval = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
 
     BenchStandin &standin = environment.standin();
+    qputenv("LANTERNFOX_CONFIG_DB_URL", standin.configDatabase().toString().toUtf8());
 
     const QStringList parts =
         qEnvironmentVariable("BENCH_PARTS", QStringLiteral("bare,open,stream,save,tool"))
