@@ -529,10 +529,13 @@ private slots:
         QVERIFY(load(0));
         QQuickItem *loader = find(layer);
         QVERIFY(loader);
+        // In the turn the layer is told to show or to go.
         raiseLayer(layer, true);
+        QTRY_VERIFY(loader->property("shown").toBool());
         QVERIFY(layerItem(layer));
         QCOMPARE(loader->opacity(), 1.0);
         raiseLayer(layer, false);
+        QTRY_VERIFY(!loader->property("shown").toBool());
         QVERIFY(!layerItem(layer));
     }
 
