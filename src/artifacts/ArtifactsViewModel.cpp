@@ -169,7 +169,7 @@ void ArtifactsViewModel::showRunOutput(QStringView output, qsizetype from)
     // Only what is new is taken while the text shown is this attempt's answer so far: taking
     // in an answer then costs its length, not its length times its chunks. A fresh attempt's
     // first chunk (from zero) replaces the text of the one before.
-    if (from == 0 || from != m_runOutputLength || m_runOutputLength != m_outputText.size()) {
+    if (from != m_runOutputLength || m_runOutputLength != m_outputText.size()) {
         setOutputText(output.toString());
     } else if (output.size() > m_runOutputLength) {
         const QStringView added = output.sliced(m_runOutputLength);
