@@ -28,17 +28,18 @@ public:
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
             qputenv("QT_QUICK_BACKEND", "software");
-        if (!m_standin.start())
-            qFatal("the stand-in cannot listen");
-        m_standin.aimDeployment();
         AppEnvironment::configureProcessEnvironment();
     }
 
     BenchStandin &standin() { return m_standin; }
 
-    // Once the application object exists.
-    static void applicationCreated()
+    // Once the application object exists (the stand-in's thread runs an event loop), before
+    // anything reads the deployment's addresses.
+    void applicationCreated()
     {
+        if (!m_standin.start())
+            qFatal("the stand-in cannot listen");
+        m_standin.aimDeployment();
         AppEnvironment::configureApplication();
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         BenchFigures::printMachine(program_invocation_short_name);

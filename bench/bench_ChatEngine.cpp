@@ -74,7 +74,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
 
     // The environment's configuration database, one the stand-in does not serve: the built-in
     // defaults.

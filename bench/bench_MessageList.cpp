@@ -615,7 +615,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
     const int chunkSize = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
     const int interval = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
 
