@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BenchFigures.h"
+#include "BenchStandin.h"
 #include "app/AppEnvironment.h"
 #include "platform/HeapMemory.h"
 
@@ -11,7 +12,9 @@
 
 // What a view benchmark's process needs before and after its QApplication: throw-away XDG
 // folders, the headless software renderer unless told otherwise, the program's own settings,
-// output that shows up line by line, and a first line naming the cores and the load.
+// output that shows up line by line, a first line naming the cores and the load, and a
+// stand-in backend of its own on a free port, where every address the benchmark has not set
+// points (never the built-in port, where another program may listen).
 class BenchEnvironment {
 public:
     BenchEnvironment()
@@ -28,9 +31,15 @@ public:
         AppEnvironment::configureProcessEnvironment();
     }
 
-    // Once the application object exists.
-    static void applicationCreated()
+    BenchStandin &standin() { return m_standin; }
+
+    // Once the application object exists (the stand-in's thread runs an event loop), before
+    // anything reads the deployment's addresses.
+    void applicationCreated()
     {
+        if (!m_standin.start())
+            qFatal("the stand-in cannot listen");
+        m_standin.aimDeployment();
         AppEnvironment::configureApplication();
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         BenchFigures::printMachine(program_invocation_short_name);
@@ -54,4 +63,5 @@ public:
 
 private:
     QTemporaryDir m_xdg;
+    BenchStandin m_standin;
 };

@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     BenchEnvironment environment;
     qputenv("QT_LOGGING_RULES", "qt.scenegraph.softwarecontext.*=true");
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated(); // prints the cores and the load
+    environment.applicationCreated(); // prints the cores and the load
     std::printf("aim: under the software renderer the strip repaints only its own area, at most "
                 "2 %% of a core\n");
     g_previous = qInstallMessageHandler(countPaints);

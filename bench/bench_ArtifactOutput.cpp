@@ -273,7 +273,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
     const int kilobytes = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
     const QString text = answer(qsizetype(kilobytes) * 1024);
     constexpr int chunk = 20;

@@ -2,6 +2,8 @@
 // and a view reading the changed row), and the save at the end of a reply of a 1,000-turn
 // chat. Events are fed to the session's connection handler directly; no socket is opened.
 // Prints times; never passes or fails on them.
+#include "BenchEnvironment.h"
+
 #include "backend/RealtimeDatabaseClient.h"
 #include "backend/RemoteConfigurationService.h"
 #include "backend/WebSocketService.h"
@@ -11,10 +13,7 @@
 #include "store/PersistenceController.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -73,18 +72,13 @@ Stats stats(QList<double> samples)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (dir.path() + QStringLiteral("/runtime")).toUtf8());
-    QDir().mkpath(dir.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(dir.path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QApplication app(argc, argv);
+    environment.applicationCreated();
 
-    // A configuration service that never reaches its database: the built-in defaults.
-    RemoteConfigurationService config(QUrl(QStringLiteral("http://127.0.0.1:9/configdb")));
+    // The environment's configuration database, one the stand-in does not serve: the built-in
+    // defaults.
+    RemoteConfigurationService config(QUrl(qEnvironmentVariable("LANTERNFOX_CONFIG_DB_URL")));
     config.databaseClient()->setBackoff([](int) { return 3600 * 1000; });
     ChatViewModel::Options options;
     options.socketURL = QString(); // no connection: the reply waits, events are fed by hand

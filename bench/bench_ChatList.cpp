@@ -213,7 +213,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
 
     MainViewModel main(MainViewModel::Services::standard());
     MainViewModel::setShared(&main);

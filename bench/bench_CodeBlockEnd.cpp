@@ -170,7 +170,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
     const BenchEnvironment::Rows rows = BenchEnvironment::rowsAsked(argc, argv);
     const int runs = rows.runs;
     for (const bool sideways : {false, true}) {

@@ -36,7 +36,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QGuiApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
     QTemporaryDir dir;
 
     // References on disk, as the local image store keeps them.

@@ -510,7 +510,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
 
     QList<int> intervals;
     for (int i = 1; i < argc; ++i)

@@ -380,44 +380,6 @@ void openBench(MainViewModel &main, const QUuid &id)
                 firstFrameMs, firstFrameWall);
 }
 
-// The stand-in runs on a thread of its own, so that the main thread's figures are the
-// client's alone. Calls into it are made on its thread.
-struct Standin {
-    QThread thread;
-    QObject context;
-    StandinServer *server = nullptr;
-    StandinChatBackend *chat = nullptr;
-
-    bool start()
-    {
-        thread.start();
-        context.moveToThread(&thread);
-        bool listening = false;
-        run([&] {
-            server = new StandinServer;
-            listening = server->listen();
-            chat = server->module<StandinChatBackend>();
-        });
-        return listening;
-    }
-    void run(const std::function<void()> &call)
-    {
-        QMetaObject::invokeMethod(&context, call, Qt::BlockingQueuedConnection);
-    }
-    int openConnections()
-    {
-        int n = 0;
-        run([&] { n = chat->openConnectionCount(); });
-        return n;
-    }
-    ~Standin()
-    {
-        run([&] { delete server; });
-        thread.quit();
-        thread.wait();
-    }
-};
-
 // The Markdown texts under the item, found once: walking the whole tree at each check would
 // count the walk in the frames measured.
 void collectDocuments(const QQuickItem *item, QList<QPointer<MarkdownDocument>> &into)
@@ -446,7 +408,7 @@ bool sendAndWait(ChatViewModel *session, const QString &text)
     return waitFor([&] { return !session->isStreaming(); }, 60000);
 }
 
-void streamBench(int chunkSize, int intervalMs, Standin &standin)
+void streamBench(int chunkSize, int intervalMs, BenchStandin &standin)
 {
     Screen screen;
     if (!screen.load())
@@ -527,7 +489,7 @@ void streamBench(int chunkSize, int intervalMs, Standin &standin)
 
 // A reply into the stored 1,000-message chat: the longest the main thread is held from the
 // reply's last event until a second after it, the end-of-reply save included.
-void saveBench(MainViewModel &main, const QUuid &id, int chunkSize, Standin &standin)
+void saveBench(MainViewModel &main, const QUuid &id, int chunkSize, BenchStandin &standin)
 {
     Screen screen;
     if (!screen.load())
@@ -594,7 +556,7 @@ void saveBench(MainViewModel &main, const QUuid &id, int chunkSize, Standin &sta
         worstSaveCallMs);
 }
 
-void toolIntakeBench(Standin &standin, MainViewModel &main)
+void toolIntakeBench(BenchStandin &standin, MainViewModel &main)
 {
     constexpr int runs = 3;
     for (const int characters : {60, 1024}) {
@@ -653,21 +615,12 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
     const int chunkSize = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
     const int interval = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
 
-    Standin standin;
-    if (!standin.start()) {
-        std::fprintf(stderr, "the stand-in cannot listen\n");
-        return 1;
-    }
-    qputenv("LANTERNFOX_CHAT_WS_URL", standin.server->webSocketBase().toString().toUtf8());
-    QUrl db = standin.server->httpBase();
-    db.setPath(StandinConfigDatabase::pathPrefix);
-    qputenv("LANTERNFOX_CONFIG_DB_URL", db.toString().toUtf8());
-    qputenv("LANTERNFOX_ANALYTICS_URL",
-            standin.server->httpBase().toString().toUtf8() + "/analytics");
+    BenchStandin &standin = environment.standin();
+    qputenv("LANTERNFOX_CONFIG_DB_URL", standin.configDatabase().toString().toUtf8());
 
     const QStringList parts =
         qEnvironmentVariable("BENCH_PARTS", QStringLiteral("bare,open,stream,save,tool"))

@@ -47,7 +47,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated(); // prints the cores and the load
+    environment.applicationCreated(); // prints the cores and the load
     std::printf("aim: at most 16.7 ms of main-thread time per pick or drop\n");
     QTemporaryDir dir;
     const QString path = largePng(dir.filePath(QStringLiteral("large.png")));

@@ -61,7 +61,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated(); // prints the cores and the load
+    environment.applicationCreated(); // prints the cores and the load
 
     MainViewModel::Services services;
     services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated(); // prints the cores and the load
+    environment.applicationCreated(); // prints the cores and the load
     std::printf("aim: the import off the main thread, no frame over 16.7 ms, memory back within "
                 "20 MB of a normal start\n");
 

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QGuiApplication app(argc, argv);
-    BenchEnvironment::applicationCreated(); // prints the cores and the load
+    environment.applicationCreated(); // prints the cores and the load
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("standard.json"));

@@ -250,8 +250,6 @@ Item {
         objectName: "updateLayer"
         z: 3
         shown: RootViewModel.showsUpdateDialog
-        fadeInDuration: 200
-        fadeOutDuration: 200
         source: Qt.resolvedUrl("UpdateLayer.qml")
     }
 

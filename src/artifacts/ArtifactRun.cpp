@@ -26,9 +26,9 @@ ArtifactRun::ArtifactRun(QObject *parent)
     : QObject(parent), m_answer(new StreamedAnswer(runRules(), this))
 {
     m_answer->request = [this] { return request(); };
-    m_answer->onText = [this](QStringView answer) {
+    m_answer->onText = [this](QStringView answer, qsizetype from) {
         if (onOutput)
-            onOutput(answer);
+            onOutput(answer, from);
     };
     m_answer->onEnd = [this](const StreamedAnswer::Ending &ending) {
         if (onEnd)

@@ -38,9 +38,10 @@ public:
         "or structured artifacts.\nDo not add conversational prefaces or apologies.\n\nTool: ");
     static QString prompt(const Snapshot &run);
 
-    // The output so far (the running attempt's answer), after each chunk that added to it; for
+    // The output so far (the running attempt's answer), after each chunk that added to it, and
+    // how much of its start was handed over before (zero on each attempt's first chunk); for
     // the call only (StreamedAnswer::onText).
-    std::function<void(QStringView output)> onOutput;
+    std::function<void(QStringView output, qsizetype from)> onOutput;
     // The run ended by itself (never after stop()).
     std::function<void(const StreamedAnswer::Ending &ending)> onEnd;
 

@@ -93,7 +93,7 @@ ArtifactsViewModel::ArtifactsViewModel(MainViewModel *main, QObject *parent)
       m_socketURL(WebSocketService::chatEndpointAddress()), m_run(new ArtifactRun(this)),
       m_main(main)
 {
-    m_run->onOutput = [this](QStringView output) { showRunOutput(output); };
+    m_run->onOutput = [this](QStringView output, qsizetype from) { showRunOutput(output, from); };
     m_run->onEnd = [this](const StreamedAnswer::Ending &ending) { handleRunEnd(ending); };
     resetOptions(m_selectedTool);
     m_filtered->setTools(filteredTools());
@@ -164,11 +164,12 @@ void ArtifactsViewModel::setOutputText(const QString &text)
         emit hasOutputChanged();
 }
 
-void ArtifactsViewModel::showRunOutput(QStringView output)
+void ArtifactsViewModel::showRunOutput(QStringView output, qsizetype from)
 {
     // Only what is new is taken while the text shown is this attempt's answer so far: taking
-    // in an answer then costs its length, not its length times its chunks.
-    if (m_runOutputLength != m_outputText.size() || output.size() < m_runOutputLength) {
+    // in an answer then costs its length, not its length times its chunks. A fresh attempt's
+    // first chunk (from zero) replaces the text of the one before.
+    if (from != m_runOutputLength || m_runOutputLength != m_outputText.size()) {
         setOutputText(output.toString());
     } else if (output.size() > m_runOutputLength) {
         const QStringView added = output.sliced(m_runOutputLength);

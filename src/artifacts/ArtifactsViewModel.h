@@ -221,7 +221,7 @@ private:
     void countSuccessfulRun(bool producedOutput);
     void handleRunEnd(const StreamedAnswer::Ending &ending);
     void setOutputCutOff(bool cutOff);
-    void showRunOutput(QStringView output);
+    void showRunOutput(QStringView output, qsizetype from);
     RunSnapshot currentSnapshot() const;
     MainViewModel *owner() const { return mainViewModel(); }
 

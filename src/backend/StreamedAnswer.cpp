@@ -218,11 +218,12 @@ void StreamedAnswer::handleEvent(const WSIncomingEvent &event)
     if (isChunk) {
         if (!event.content)
             return;
-        const QStringView kept = fitting(m_rules.maxCharacters, m_answer.size(), *event.content);
+        const qsizetype from = m_answer.size();
+        const QStringView kept = fitting(m_rules.maxCharacters, from, *event.content);
         m_answer += kept;
         const quint64 attempt = m_attempt;
         if (onText)
-            onText(m_answer);
+            onText(m_answer, from);
         // Unless onText ended this answer, one past the limit ends here.
         if (m_attempt == attempt && kept.size() < event.content->size())
             end(ending(End::TooLong, m_answer));

@@ -41,6 +41,8 @@ public:
     // The longest answer its users take, in UTF-16 code units: several times the longest
     // answer a model writes, yet a chat holding it is stored, opened and shown at once.
     static constexpr qsizetype longestAnswer = 512 * 1024;
+    // How long a prompt rewrite (the composer's, the image screen's) waits for its next event.
+    static constexpr std::chrono::milliseconds promptRewriteSilence{60'000};
 
     struct Rules {
         // The most text the answer may hold, in UTF-16 code units; past it the answer is cut.
@@ -87,11 +89,15 @@ public:
 
     // The request, built when each attempt's connection opens.
     std::function<WSRequestPayload()> request;
-    // The answer so far, after each chunk with a text, for the call only. A user keeping the
-    // text takes what is new into a copy of its own: kept whole, the answer would share the
-    // buffer it grows in, and each chunk after would copy all of it.
-    std::function<void(QStringView answer)> onText;
-    // A fresh attempt replaced the answer so far, which starts again empty.
+    // The answer so far, after each chunk with a text, for the call only, and how much of its
+    // start the calls before handed over already: zero on every attempt's first chunk, so a
+    // fresh attempt's text replaces what the one before handed over. A user keeping the text
+    // keeps the first `from` characters of its copy and takes the rest of `answer` into it:
+    // kept whole, the answer would share the buffer it grows in, and each chunk after would
+    // copy all of it.
+    std::function<void(QStringView answer, qsizetype from)> onText;
+    // A fresh attempt began; what the one before handed over stands until the fresh one's
+    // first chunk replaces it.
     std::function<void()> onRetry;
     // An event the answer does not read itself (a "status").
     std::function<void(const WSIncomingEvent &event)> onOtherEvent;

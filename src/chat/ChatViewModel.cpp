@@ -94,7 +94,7 @@ void ChatViewModel::wireReply(const Options &options)
     m_reply->keepConnection(m_webSocketService);
     // The reply and the service are our children and call nothing once gone.
     m_reply->request = [this] { return m_lastStreamPayload.value_or(WSRequestPayload()); };
-    m_reply->onText = [this](QStringView answer) { showReplyText(answer); };
+    m_reply->onText = [this](QStringView answer, qsizetype from) { showReplyText(answer, from); };
     m_reply->onRetry = [this] { replacePlaceholder(); };
     m_reply->onOtherEvent = [this](const WSIncomingEvent &event) {
         if (streamingRow() >= 0 && event.type == QLatin1String("status"))
@@ -672,15 +672,18 @@ int ChatViewModel::streamingRow() const
     return m_messages->indexOf(*m_streamingMessageID, m_streamingRowHint);
 }
 
-void ChatViewModel::showReplyText(QStringView answer)
+void ChatViewModel::showReplyText(QStringView answer, qsizetype from)
 {
     const int row = streamingRow();
     if (row < 0)
         return;
     m_streamingRowHint = row;
-    // The placeholder holds the answer so far; only the new part goes in.
+    // The placeholder holds the answer so far; only the new part goes in, unless the answer
+    // started over.
     const qsizetype held = m_messages->at(row).content.size();
-    if (answer.size() > held)
+    if (held != from)
+        m_messages->setContent(row, answer.toString());
+    else if (answer.size() > held)
         m_messages->appendContent(row, answer.sliced(held).toString());
 }
 

@@ -291,7 +291,7 @@ private:
     void wireReply(const Options &options);
     // A re-sent reply's fresh empty answer takes the old one's place.
     void replacePlaceholder();
-    void showReplyText(QStringView answer);
+    void showReplyText(QStringView answer, qsizetype from);
     void endReply(const StreamedAnswer::Ending &ending);
     // The common end of a completed or failed reply.
     void finishStreaming();

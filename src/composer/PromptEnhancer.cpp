@@ -14,7 +14,7 @@ StreamedAnswer::Rules enhancementRules()
 {
     StreamedAnswer::Rules rules;
     rules.maxCharacters = PromptEnhancer::maxAnswerCharacters;
-    rules.timeout = PromptEnhancer::defaultTimeout;
+    rules.timeout = StreamedAnswer::promptRewriteSilence;
     rules.eventsRestartTimeout = true;
     rules.retriesAfterTimeout = 0;
     return rules;

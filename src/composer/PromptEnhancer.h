@@ -26,7 +26,6 @@ public:
     static constexpr const char *instruction =
         "Rewrite the following prompt to be clearer, more specific, and directly actionable.\n"
         "Return only the improved prompt text and nothing else.\n\nPrompt:\n";
-    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
     // The longest answer taken, in UTF-16 code units, as long as a chat reply may be: an
     // answer that grows past it ends the enhancement without a result.
     static constexpr qsizetype maxAnswerCharacters = StreamedAnswer::longestAnswer;

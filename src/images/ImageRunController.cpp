@@ -190,7 +190,7 @@ void ImageRunController::wireEnhancement()
     StreamedAnswer::Rules rules;
     rules.maxCharacters = StreamedAnswer::longestAnswer;
     // Never retried; a silent connection does not hold the form for good.
-    rules.timeout = enhancementSilence;
+    rules.timeout = StreamedAnswer::promptRewriteSilence;
     rules.eventsRestartTimeout = true;
     m_enhancement->setRules(rules);
     m_enhancement->setClock(m_clock);

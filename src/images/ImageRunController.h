@@ -55,7 +55,6 @@ signals:
     void formChanged();
 
 private:
-    static constexpr std::chrono::milliseconds enhancementSilence{60'000};
     static constexpr const char *enhancementFailedText =
         "Prompt enhancement failed. Please try again.";
 

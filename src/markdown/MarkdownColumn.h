@@ -99,7 +99,7 @@ public:
     Q_INVOKABLE QQuickItem *itemAt(int row) const;
     // Characters of rich text given to the rows' items so far: an item lays its text out
     // whole again for each.
-    qsizetype handedOverLength() const { return m_handedOver; }
+    qsizetype handedOverLengthForTesting() const { return m_handedOver; }
 
 signals:
     void spacingChanged();

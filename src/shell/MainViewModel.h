@@ -125,10 +125,6 @@ public:
         static Services standard();
     };
 
-    static inline const QString pinnedChatIDsKey = ChatLists::pinnedChatIDsKey;
-    static inline const QString archivedChatIDsKey = ChatLists::archivedChatIDsKey;
-    static constexpr int recentChatsLimit = ChatLists::recentChatsLimit;
-
     // The one instance, created with the standard services on first use.
     static MainViewModel &shared();
     static MainViewModel *create(QQmlEngine *, QJSEngine *);
@@ -238,8 +234,6 @@ public:
 
     // Chats: the selection here; the lists, their marks and their operations in chatLists().
     ChatLists *chatLists() const { return m_chatLists; }
-    RecentChatsModel *recentChatsModel() const { return m_chatLists->recentChatsModel(); }
-    const QList<RecentChat> &recentChats() const { return m_chatLists->recentChats(); }
     const std::optional<RecentChat> &selectedChat() const { return m_selectedChat; }
     // Every assignment also stores the selection's id in "lastOpenedChatID".
     void setSelectedChat(const std::optional<RecentChat> &chat);

@@ -197,7 +197,7 @@ int RootViewModel::selectedEntryMask() const
 
 QList<RecentChat> RootViewModel::recentChatsShown() const
 {
-    return m_main->recentChats().mid(0, sidebarRecentsLimit);
+    return m_main->chatLists()->recentChats().mid(0, sidebarRecentsLimit);
 }
 
 QVariantList RootViewModel::recentRows() const

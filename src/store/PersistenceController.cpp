@@ -50,16 +50,6 @@ void showErrorDialog(const QString &message)
         QMessageBox::critical(nullptr, QString::fromLatin1(AppConstants::displayName), message);
 }
 
-// What the user is told when the store cannot be opened, and why.
-QString cannotOpen(const QString &error)
-{
-    return QCoreApplication::translate(
-               "PersistenceController",
-               // One literal: the interface-table check reads it whole.
-               "The chat store could not be opened (%1). Nothing was changed; once the cause is mended (free disk space, a readable disk), start the app again.")
-        .arg(error);
-}
-
 const QString storeFileName = QStringLiteral("BrindleDB.sqlite");
 
 std::weak_ptr<StoreIntegrityCheck> &checkedAheadSlot()
@@ -69,6 +59,36 @@ std::weak_ptr<StoreIntegrityCheck> &checkedAheadSlot()
 }
 
 } // namespace
+
+QString PersistenceController::cannotOpenReason(PersistentContainer::OpeningFault fault,
+                                                const QString &error)
+{
+    using Fault = PersistentContainer::OpeningFault;
+    // One literal each: the interface-table check reads them whole.
+    switch (fault) {
+    case Fault::DiskFull:
+        return QCoreApplication::translate(
+                   "PersistenceController",
+                   "The chat store could not be opened (%1): the disk is full. Nothing was changed; once there is free disk space, start the app again.")
+            .arg(error);
+    case Fault::Unreadable:
+        return QCoreApplication::translate(
+                   "PersistenceController",
+                   "The chat store could not be opened (%1): the disk could not be read or written. Nothing was changed; once the disk can be read again, start the app again.")
+            .arg(error);
+    case Fault::InUse:
+        return QCoreApplication::translate(
+                   "PersistenceController",
+                   "The chat store could not be opened (%1): another program is using it. Nothing was changed; once that program is closed, start the app again.")
+            .arg(error);
+    case Fault::Other:
+        break;
+    }
+    return QCoreApplication::translate(
+               "PersistenceController",
+               "The chat store could not be opened (%1). Nothing was changed; once the cause is mended (free disk space, a readable disk), start the app again.")
+        .arg(error);
+}
 
 PersistenceController &PersistenceController::shared()
 {
@@ -88,7 +108,8 @@ PersistenceController::PersistenceController(bool inMemory)
     } else {
         const QString location = stableStoreURL();
         if (QString error; !migrateLegacyStoreIfNeeded(location, &error))
-            failUnresolved(error, cannotOpen(error));
+            failUnresolved(error,
+                           cannotOpenReason(PersistentContainer::OpeningFault::Other, error));
         m_container.setStoreLocation(location);
         m_container.setCheckedAhead(checkedAheadSlot().lock());
     }
@@ -96,7 +117,7 @@ PersistenceController::PersistenceController(bool inMemory)
     bool damaged = false;
     if (!m_container.loadStore(&error, &damaged)) {
         if (!damaged || inMemory)
-            failUnresolved(error, cannotOpen(error));
+            failUnresolved(error, cannotOpenReason(m_container.openingFault(), error));
         recoverDamagedStore(error);
     }
     if (!inMemory)

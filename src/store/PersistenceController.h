@@ -90,6 +90,8 @@ public:
     // standard error and through the presenter (an error dialog unless replaced); a reason,
     // when given, comes first.
     [[noreturn]] static void failUnresolved(const QString &description, const QString &reason = {});
+    // The reason given when the store cannot be opened: the error, and what to mend.
+    static QString cannotOpenReason(PersistentContainer::OpeningFault fault, const QString &error);
     using FatalErrorPresenter = std::function<void(const QString &message)>;
     static void setFatalErrorPresenter(FatalErrorPresenter presenter);
 

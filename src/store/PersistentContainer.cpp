@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
 #include <sqlite3.h>
 #include <utility>
@@ -11,6 +12,24 @@ PersistentContainer::PersistentContainer(const QString &name, StoreModel model)
 {}
 
 namespace {
+
+std::function<void()> &openingWaitWatcher()
+{
+    static std::function<void()> watcher;
+    return watcher;
+}
+
+// Waits out another connection's hold on the file, a step at a time, up to openingWaitMs.
+int waitForTheFile(void *, int tries)
+{
+    constexpr int step = 10;
+    if (tries * step >= PersistentContainer::openingWaitMs)
+        return 0;
+    if (const auto &watcher = openingWaitWatcher())
+        watcher();
+    sqlite3_sleep(step);
+    return 1;
+}
 
 bool isDamage(int code)
 {
@@ -26,19 +45,50 @@ bool isDamage(int code)
 
 } // namespace
 
+void PersistentContainer::setOpeningWaitWatcherForTesting(std::function<void()> watcher)
+{
+    openingWaitWatcher() = std::move(watcher);
+}
+
+PersistentContainer::OpeningFault
+PersistentContainer::openingFaultOf(SqliteDatabase::Failure failure)
+{
+    switch (failure.code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpeningFault::InUse;
+    case SQLITE_FULL:
+        return OpeningFault::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        // A write that found no room fails as I/O (the shared index, the log).
+        if (failure.systemErrno == ENOSPC || failure.systemErrno == EDQUOT)
+            return OpeningFault::DiskFull;
+        return OpeningFault::Unreadable;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return OpeningFault::Unreadable;
+    default:
+        return OpeningFault::Other;
+    }
+}
+
 bool PersistentContainer::loadStore(QString *error, bool *damaged)
 {
     bool isDamaged = false;
     if (damaged)
         *damaged = false;
     std::shared_ptr<StoreIntegrityCheck> ahead = std::exchange(m_checkedAhead, nullptr);
-    if (!m_db.open(m_location, error))
+    m_openingFault = OpeningFault::Other;
+    if (!m_db.open(m_location, error)) {
+        m_openingFault = openingFaultOf(m_db.lastFailure());
         return false;
+    }
     // Another connection to the file may hold it for a moment: the check ahead setting up its
     // shared index as both open it, or a read of the chat list taking that index down as it
     // closes. The opening waits for that instead of failing; a file held longer (by another
     // program) still fails. Once open, the connection waits for nothing again.
-    sqlite3_busy_timeout(m_db.handle(), openingWaitMs);
+    sqlite3_busy_handler(m_db.handle(), waitForTheFile, nullptr);
     // The tables are read (and checked) before anything is written, so that a file that
     // does not fit is left exactly as it was.
     bool created = false;
@@ -86,6 +136,7 @@ bool PersistentContainer::loadStore(QString *error, bool *damaged)
     if (!ok) {
         if (!isDamaged && m_db.handle())
             isDamaged = isDamage(sqlite3_extended_errcode(m_db.handle()));
+        m_openingFault = openingFaultOf(m_db.lastFailure());
         m_db.close();
     } else {
         sqlite3_busy_timeout(m_db.handle(), 0);

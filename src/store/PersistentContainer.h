@@ -5,6 +5,7 @@
 #include "StoreIntegrityCheck.h"
 #include "StoreModel.h"
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -21,6 +22,8 @@ public:
     static constexpr int pageCacheKiB = 256;
     // How long opening the store waits for another connection's hold on the file.
     static constexpr int openingWaitMs = 5000;
+    // Called (on the opening's thread) each time an opening finds the file held and waits.
+    static void setOpeningWaitWatcherForTesting(std::function<void()> watcher);
 
     PersistentContainer(const QString &name, StoreModel model);
     PersistentContainer(const PersistentContainer &) = delete;
@@ -37,6 +40,15 @@ public:
     // `damaged` tells whether the failure lies in the file itself (not a database, damaged
     // pages, tables that do not fit) rather than in a passing condition (disk full, I/O).
     bool loadStore(QString *error, bool *damaged = nullptr);
+    // What the user can mend after a failed loadStore.
+    enum class OpeningFault {
+        Other,
+        DiskFull,
+        Unreadable, // the disk (or the file's folder) cannot be read or written
+        InUse,      // another program holds the file
+    };
+    OpeningFault openingFault() const { return m_openingFault; }
+    static OpeningFault openingFaultOf(SqliteDatabase::Failure failure);
     // A check of the file started ahead: the next loadStore of that file takes its answer
     // instead of reading every page again, unless it found the file not whole.
     void setCheckedAhead(std::shared_ptr<StoreIntegrityCheck> check)
@@ -62,4 +74,5 @@ private:
     SqliteDatabase m_db;
     ObjectContext m_context;
     std::shared_ptr<StoreIntegrityCheck> m_checkedAhead;
+    OpeningFault m_openingFault = OpeningFault::Other;
 };

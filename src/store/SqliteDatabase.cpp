@@ -29,6 +29,8 @@ bool SqliteDatabase::openWithFlags(const QString &path, int flags, QString *erro
         if (error)
             *error =
                 db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        m_openingFailure =
+            db ? Failure{sqlite3_extended_errcode(db), sqlite3_system_errno(db)} : Failure{rc, 0};
         sqlite3_close(db);
         return false;
     }
@@ -105,6 +107,12 @@ void SqliteDatabase::checkpointInBackground()
 QString SqliteDatabase::lastError() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+SqliteDatabase::Failure SqliteDatabase::lastFailure() const
+{
+    return m_db ? Failure{sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db)}
+                : m_openingFailure;
 }
 
 SqliteDatabase::Reset::~Reset()

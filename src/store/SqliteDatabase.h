@@ -31,6 +31,13 @@ public:
     // A prepared statement kept for reuse; reset and unbound. nullptr on failure.
     sqlite3_stmt *statement(const QString &sql, QString *error = nullptr);
     QString lastError() const;
+    // The last failure's SQLite code (extended) and the system's error number behind it, also
+    // of an opening that failed.
+    struct Failure {
+        int code = 0;
+        int systemErrno = 0;
+    };
+    Failure lastFailure() const;
     // Commits leave the copy of the write-ahead log into the file to a thread of its own
     // (a file in WAL mode only). Until close.
     void checkpointInBackground();
@@ -53,6 +60,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    Failure m_openingFailure;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     QHash<QString, sqlite3_stmt *> m_statements;
 };

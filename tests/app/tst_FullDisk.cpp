@@ -457,8 +457,9 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("told"); // in the program's output; %1: the settings file
         QTest::newRow("full") << qint64(0) << 3 << 1
-                              << "The chat store could not be opened (disk I/O error). Nothing "
-                                 "was changed; once the cause is mended (free disk space";
+                              << "The chat store could not be opened (disk I/O error): the "
+                                 "disk is full. Nothing was changed; once there is free disk "
+                                 "space";
         // The settings file with 6,000 pins is over 230,000 bytes; the room left leaves the
         // store's opening, and whatever else the start writes first, a wide margin.
         QTest::newRow("room for the store only")
@@ -501,8 +502,8 @@ private slots:
         // Marks and settings of before.
         UserDefaults::resetForTesting();
         UserDefaults &settings = UserDefaults::settingsSuite();
-        QVERIFY(settings.setValue(MainViewModel::pinnedChatIDsKey, pinned));
-        QVERIFY(settings.setValue(MainViewModel::archivedChatIDsKey,
+        QVERIFY(settings.setValue(ChatLists::pinnedChatIDsKey, pinned));
+        QVERIFY(settings.setValue(ChatLists::archivedChatIDsKey,
                                   QStringList{archived.toString(QUuid::WithoutBraces)}));
         QVERIFY(settings.lastWriteSucceeded());
         const qint64 launches = settings.integer(Preferences::appLaunchCounterKey);
@@ -521,8 +522,8 @@ private slots:
         QVERIFY2(runProgram(&output) == 0, qPrintable(output));
         UserDefaults::resetForTesting();
         UserDefaults &reread = UserDefaults::settingsSuite();
-        QCOMPARE(reread.array(MainViewModel::pinnedChatIDsKey).size(), pins);
-        QCOMPARE(reread.array(MainViewModel::archivedChatIDsKey).size(), 1);
+        QCOMPARE(reread.array(ChatLists::pinnedChatIDsKey).size(), pins);
+        QCOMPARE(reread.array(ChatLists::archivedChatIDsKey).size(), 1);
         QCOMPARE(reread.integer(Preferences::appLaunchCounterKey), launches + 1);
         QDirIterator damaged(TestSupport::FullDisk::root(), {"*.damaged-*"}, QDir::Files,
                              QDirIterator::Subdirectories);

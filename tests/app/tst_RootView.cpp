@@ -61,6 +61,41 @@ class TestRootView : public QObject {
         QQuickItem *loader = find(layer);
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
+    // Raises or lowers the window layer as the program does.
+    void raiseLayer(const QString &layer, bool shown)
+    {
+        if (layer == "searchLayer")
+            main->setShowSearchOverlay(shown);
+        else if (layer == "moveChatLayer")
+            ProjectViewModel::shared().setShowMoveChatDialog(shown);
+        else if (layer == "welcomeLayer")
+            main->preferences()->setHasAcknowledgedOnboarding(!shown);
+        else if (layer == "consentLayer")
+            main->setShowDataRetentionAlert(shown);
+        else if (layer == "loaderLayer")
+            main->setShowAppLoader(shown);
+        else if (layer == "milestoneLayer")
+            main->setMilestoneToShow(shown ? std::optional<int>(100) : std::nullopt);
+        else if (layer == "howToUseLayer")
+            main->setShowHowToUse(shown);
+        else if (layer == "launchAtLoginLayer")
+            main->setShowLaunchAtLoginIntro(shown);
+        else if (layer == "reviewPromptLayer" && shown)
+            QVERIFY(ReviewPrompt::shared().requestReview());
+        else if (layer == "reviewPromptLayer")
+            ReviewPrompt::shared().notNow();
+        else if (layer == "updateLayer") {
+            UpdateUIState state;
+            if (shown)
+                state.kind = UpdateUIState::Kind::Checking;
+            AppUpdateManager::shared().setState(state);
+        } else if (layer == "alertLayer") {
+            if (shown)
+                main->presentAlert(QStringLiteral("Title"), QStringLiteral("Message"));
+            else
+                main->setShowAlert(false);
+        }
+    }
     QQuickItem *entry(const QString &name) const { return find(name); }
     bool entrySelected(const QString &name) const
     {
@@ -469,39 +504,7 @@ private slots:
         layers.sort();
         QCOMPARE(layers, overlayLayers());
 
-        const auto raise = [this, &layer](bool shown) {
-            if (layer == "searchLayer")
-                main->setShowSearchOverlay(shown);
-            else if (layer == "moveChatLayer")
-                ProjectViewModel::shared().setShowMoveChatDialog(shown);
-            else if (layer == "welcomeLayer")
-                main->preferences()->setHasAcknowledgedOnboarding(!shown);
-            else if (layer == "consentLayer")
-                main->setShowDataRetentionAlert(shown);
-            else if (layer == "loaderLayer")
-                main->setShowAppLoader(shown);
-            else if (layer == "milestoneLayer")
-                main->setMilestoneToShow(shown ? std::optional<int>(100) : std::nullopt);
-            else if (layer == "howToUseLayer")
-                main->setShowHowToUse(shown);
-            else if (layer == "launchAtLoginLayer")
-                main->setShowLaunchAtLoginIntro(shown);
-            else if (layer == "reviewPromptLayer" && shown)
-                QVERIFY(ReviewPrompt::shared().requestReview());
-            else if (layer == "reviewPromptLayer")
-                ReviewPrompt::shared().notNow();
-            else if (layer == "updateLayer") {
-                UpdateUIState state;
-                if (shown)
-                    state.kind = UpdateUIState::Kind::Checking;
-                AppUpdateManager::shared().setState(state);
-            } else if (layer == "alertLayer") {
-                if (shown)
-                    main->presentAlert(QStringLiteral("Title"), QStringLiteral("Message"));
-                else
-                    main->setShowAlert(false);
-            }
-        };
+        const auto raise = [this, &layer](bool shown) { raiseLayer(layer, shown); };
         QVERIFY(!main->isAnyOverlayPresented());
         raise(true);
         QTRY_VERIFY(layerItem(layer));
@@ -511,21 +514,29 @@ private slots:
         QTRY_VERIFY(!layerItem(layer));
     }
 
-    // The update dialog fades in when the manager leaves idle and out when it returns.
-    void theUpdateDialogFadesInAndOut()
+    // The welcome overlay, the consent dialog, the loading overlay, the move dialog and the
+    // update dialog appear fully opaque at once and go at once, without a fade.
+    void plainLayersComeAndGoAtOnce_data()
     {
+        QTest::addColumn<QString>("layer");
+        for (const char *layer :
+             {"welcomeLayer", "consentLayer", "loaderLayer", "moveChatLayer", "updateLayer"})
+            QTest::newRow(layer) << QString(layer);
+    }
+    void plainLayersComeAndGoAtOnce()
+    {
+        QFETCH(QString, layer);
         QVERIFY(load(0));
-        QQuickItem *loader = find("updateLayer");
-        UpdateUIState checking;
-        checking.kind = UpdateUIState::Kind::Checking;
-        AppUpdateManager::shared().setState(checking);
-        QVERIFY(layerItem("updateLayer"));
-        QVERIFY2(loader->opacity() < 0.5, qPrintable(QString::number(loader->opacity())));
-        QTRY_COMPARE(loader->opacity(), 1.0);
-        AppUpdateManager::shared().setState(UpdateUIState{});
-        QVERIFY(layerItem("updateLayer")); // still there, on its way out
-        QTRY_VERIFY(loader->opacity() < 1.0);
-        QTRY_VERIFY(!layerItem("updateLayer"));
+        QQuickItem *loader = find(layer);
+        QVERIFY(loader);
+        // In the turn the layer is told to show or to go.
+        raiseLayer(layer, true);
+        QTRY_VERIFY(loader->property("shown").toBool());
+        QVERIFY(layerItem(layer));
+        QCOMPARE(loader->opacity(), 1.0);
+        raiseLayer(layer, false);
+        QTRY_VERIFY(!loader->property("shown").toBool());
+        QVERIFY(!layerItem(layer));
     }
 
     void popUpsCloseThroughTheirCallbacksWithAFade_data()

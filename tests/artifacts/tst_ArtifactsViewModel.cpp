@@ -405,6 +405,53 @@ private slots:
         QCOMPARE(f.vm->historyItems().first().createdAt, clock.now());
     }
 
+    // A run asked again after chunks keeps the first attempt's text until the retry's first
+    // chunk, though longer, replaces it; then only the retry's text shows, however it ends.
+    void aRetryReplacesTheFirstAttemptsText_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("stopped") << "stop";
+        QTest::newRow("dropped") << "drop";
+        QTest::newRow("failed") << "error";
+    }
+    void aRetryReplacesTheFirstAttemptsText()
+    {
+        QFETCH(QString, ending);
+        ManualClock clock; // outlives the state object
+        Fixture f;
+        f.vm->setClock(&clock);
+        f.vm->setTimeoutInterval(250);
+        f.chat->setStandingFault(Fault::NoReply);
+        f.vm->selectTool("explain-code");
+        f.vm->setInputText("x");
+        f.vm->generate();
+        const auto send = [&](const QString &frame) {
+            return f.chat->sendText(f.chat->requests().last().connectionId, frame);
+        };
+        QTRY_COMPARE(f.chat->requests().size(), 1);
+        QVERIFY(send(eventFrame("chunk", "First try, ")));
+        QTRY_COMPARE(f.vm->outputText(), QString("First try, "));
+
+        clock.advance(250ms);
+        QTRY_COMPARE(f.chat->requests().size(), 2);
+        QCOMPARE(f.vm->outputText(), QString("First try, "));
+        QVERIFY(send(eventFrame("chunk", "The second try")));
+        QTRY_COMPARE(f.vm->outputText(), QString("The second try"));
+        QVERIFY(send(eventFrame("chunk", " goes on")));
+        QTRY_COMPARE(f.vm->outputText(), QString("The second try goes on"));
+
+        if (ending == "stop")
+            f.vm->finishGeneration();
+        else if (ending == "drop")
+            QVERIFY(f.chat->closeConnection(f.chat->requests().last().connectionId));
+        else
+            QVERIFY(send(R"({"type":"error","error":"overloaded"})"));
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.vm->outputText(), QString("The second try goes on"));
+        QCOMPARE(f.vm->showAlert(), ending != "stop");
+        QVERIFY(f.vm->historyItems().isEmpty());
+    }
+
     void stopThenGenerate()
     {
         Fixture f;

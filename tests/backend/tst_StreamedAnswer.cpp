@@ -35,6 +35,7 @@ struct Owner {
     StreamedAnswer answer;
     QList<StreamedAnswer::Ending> endings;
     QString text;
+    QList<qsizetype> handedFrom;
     int retries = 0;
 
     // Without a kept connection each answer opens one of its own.
@@ -47,11 +48,13 @@ struct Owner {
             return WSRequestPayload::make({WSRequestMessage::userText("Tell me about foxes")},
                                           "dudava-opus-4-7", false, "8C1D-USER");
         };
-        answer.onText = [this](QStringView answer) { text = answer.toString(); };
-        answer.onRetry = [this] {
-            ++retries;
-            text.clear();
+        // Kept as a user keeping the text keeps it.
+        answer.onText = [this](QStringView answer, qsizetype from) {
+            handedFrom << from;
+            text.truncate(from);
+            text += answer.sliced(from);
         };
+        answer.onRetry = [this] { ++retries; };
         answer.onEnd = [this](const StreamedAnswer::Ending &ending) { endings << ending; };
     }
     bool open(const BurstingStandin &backend)
@@ -250,6 +253,46 @@ private slots:
         QCOMPARE(backend.chat->requests().size(), requests);
         QCOMPARE(owner.retries, requests - 1);
         QTRY_COMPARE(backend.chat->openConnectionCount(), 0);
+    }
+
+    // A fresh attempt after chunks: what the first one handed over stands until the fresh
+    // one's first chunk replaces it, though that chunk is longer; the answer ends with the
+    // fresh attempt's text.
+    void aFreshAttemptReplacesTheTextHandedOver()
+    {
+        BurstingStandin backend;
+        QVERIFY(backend.chat);
+        backend.chat->setStandingFault(Fault::NoReply);
+        StreamedAnswer::Rules rules;
+        rules.maxCharacters = StreamedAnswer::longestAnswer;
+        rules.timeout = 30s;
+        rules.eventsRestartTimeout = true;
+        rules.retriesAfterTimeout = 1;
+        Owner owner(rules, false);
+        const auto chunk = [&](const QString &text) {
+            return backend.chat->sendText(
+                backend.chat->requests().last().connectionId,
+                QStringLiteral(R"({"type":"chunk","content":"%1"})").arg(text));
+        };
+        QVERIFY(owner.answer.start(backend.address()));
+        QTRY_COMPARE(backend.chat->requests().size(), 1);
+        QVERIFY(chunk("First try, "));
+        QTRY_COMPARE(owner.text, QString("First try, "));
+
+        owner.clock.advance(rules.timeout);
+        QTRY_COMPARE(backend.chat->requests().size(), 2);
+        QCOMPARE(owner.retries, 1);
+        QCOMPARE(owner.text, QString("First try, "));
+        QVERIFY(chunk("The second try"));
+        QVERIFY(chunk(" goes on"));
+        QTRY_COMPARE(owner.text, QString("The second try goes on"));
+        QCOMPARE(owner.handedFrom, (QList<qsizetype>{0, 0, 14}));
+
+        QVERIFY(backend.chat->sendText(backend.chat->requests().last().connectionId,
+                                       R"({"type":"error","error":"overloaded"})"));
+        QVERIFY(owner.ended());
+        QCOMPARE(owner.endings.first().end, End::Failed);
+        QCOMPARE(owner.endings.first().text, QString("The second try goes on"));
     }
 
     // Stopping closes the kept connection, so nothing more of the answer comes in, and the

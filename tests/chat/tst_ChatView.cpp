@@ -227,8 +227,9 @@ private slots:
         QCOMPARE(session()->messages().size(), 2);
         QVERIFY(!session()->messages().last().content.isEmpty());
         QCOMPARE(app().preferences()->searchQueriesCount(), 1);
-        QVERIFY(!app().recentChats().isEmpty());
-        QCOMPARE(std::optional<QUuid>(app().recentChats().first().id), session()->activeChatID());
+        QVERIFY(!app().chatLists()->recentChats().isEmpty());
+        QCOMPARE(std::optional<QUuid>(app().chatLists()->recentChats().first().id),
+                 session()->activeChatID());
         QVERIFY(ChatDataService::shared().loadSession(*session()->activeChatID()));
         QVERIFY(find("messageList")->property("count").toInt() == 2);
     }
@@ -436,7 +437,7 @@ private slots:
         QTRY_VERIFY(!shown("chatRenameDialog"));
         QVERIFY(!app().isLocalDialogPresented());
         QCOMPARE(ChatDataService::shared().loadSession(id)->title, QString("Old name and new"));
-        QCOMPARE(app().recentChats().first().title, QString("Old name and new"));
+        QCOMPARE(app().chatLists()->recentChats().first().title, QString("Old name and new"));
 
         // Move into a project through the window's move dialog.
         QVERIFY(openPopoverRow("moveAction"));
@@ -725,7 +726,7 @@ Item {
         app().chatLists()->loadRecentChats();
         QVERIFY(!ChatDataService::shared().loadSession(doomed));
         QStringList titles;
-        for (const RecentChat &recent : app().recentChats()) {
+        for (const RecentChat &recent : app().chatLists()->recentChats()) {
             QVERIFY(recent.id != doomed);
             titles << recent.title;
         }
@@ -832,7 +833,7 @@ Item {
         QVERIFY(shown("exitIncognitoButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!session()->isStreaming(), 10000);
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
-        QVERIFY(app().recentChats().isEmpty());
+        QVERIFY(app().chatLists()->recentChats().isEmpty());
         host->click(find("exitIncognitoButton"));
         QVERIFY(!session()->isIncognito());
         QTRY_VERIFY(shown("newChatTopBar"));

@@ -209,8 +209,8 @@ private slots:
             tripsCount = project.id == trips ? project.chatCount : tripsCount;
         QCOMPARE(tripsCount, 1);
         QCOMPARE(ProjectViewModel::shared().projectChats().size(), 1);
-        QCOMPARE(app().recentChats().size(), 1);
-        QCOMPARE(app().recentChats().first().projectID, std::optional<QUuid>(trips));
+        QCOMPARE(app().chatLists()->recentChats().size(), 1);
+        QCOMPARE(app().chatLists()->recentChats().first().projectID, std::optional<QUuid>(trips));
         Q_UNUSED(work);
     }
 

@@ -639,9 +639,9 @@ private slots:
         QVERIFY2(doc->parsedBytesForTesting() <= 8 * bytes,
                  qPrintable(QStringLiteral("%1 bytes parsed").arg(doc->parsedBytesForTesting())));
         // The rich text is about as long as the text.
-        QVERIFY2(column->handedOverLength() <= 8 * flood.size(),
-                 qPrintable(
-                     QStringLiteral("%1 characters handed over").arg(column->handedOverLength())));
+        QVERIFY2(column->handedOverLengthForTesting() <= 8 * flood.size(),
+                 qPrintable(QStringLiteral("%1 characters handed over")
+                                .arg(column->handedOverLengthForTesting())));
 
         // What a parse of the whole text shows: a long paragraph in pieces, each but the last
         // going on in the next, together all its text.

@@ -287,7 +287,7 @@ private slots:
         app.main->chatLists()->loadRecentChats();
         QVERIFY(!app.main->selectedChat());
         QVERIFY(app.main->newChatTrigger() != trigger);
-        QCOMPARE(titles(app.main->recentChats()), QStringList{"elsewhere"});
+        QCOMPARE(titles(app.main->chatLists()->recentChats()), QStringList{"elsewhere"});
 
         restartApp();
         QCOMPARE(app.main->chatLists()->pinnedChatIDs(), QSet<QUuid>{elsewhere});

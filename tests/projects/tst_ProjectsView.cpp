@@ -251,7 +251,7 @@ private slots:
 
         // Delete a card whose project has two chats: all three go, the recents follow.
         app.main->chatLists()->loadRecentChats();
-        QCOMPARE(app.main->recentChats().size(), 2);
+        QCOMPARE(app.main->chatLists()->recentChats().size(), 2);
         QQuickItem *betaCard = card("Beta");
         host->hover(betaCard);
         host->click(betaCard->findChild<QQuickItem *>("projectCardActionsButton"));
@@ -267,7 +267,7 @@ private slots:
         QTRY_VERIFY(!find("deleteProjectDialog"));
         QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
-        QVERIFY(app.main->recentChats().isEmpty());
+        QVERIFY(app.main->chatLists()->recentChats().isEmpty());
         QVERIFY(app.main->chatLists()->pinnedChatIDs().isEmpty());
         QCOMPARE(text("projectCount"), QString("1 Projects"));
 
@@ -372,7 +372,7 @@ private slots:
         // Archive: out of the list and the recents.
         rowAction(a2, "rowArchiveAction");
         QTRY_COMPARE(rowTitles(), (QStringList{"", "a3"}));
-        for (const RecentChat &c : app.main->recentChats())
+        for (const RecentChat &c : app.main->chatLists()->recentChats())
             QVERIFY(c.id != a2);
 
         // Remove from Project: kept without a project; A's card counts 1.
@@ -1090,7 +1090,7 @@ private slots:
         host->click(find("moveChatButton"));
         QVERIFY(!vm()->showMoveChatDialog());
         QCOMPARE(ChatDataService::shared().loadSession(inA)->projectID, std::optional<QUuid>(b));
-        QCOMPARE(app.main->recentChats().first().projectID, std::optional<QUuid>(b));
+        QCOMPARE(app.main->chatLists()->recentChats().first().projectID, std::optional<QUuid>(b));
 
         // Raised without a chat: confirm does nothing.
         host = std::make_unique<TestSupport::QmlTestHost>();

@@ -71,7 +71,7 @@ QStringList titles(const QList<RecentChat> &chats)
 
 QStringList recentTitles()
 {
-    return titles(MainViewModel::shared().recentChats());
+    return titles(MainViewModel::shared().chatLists()->recentChats());
 }
 
 QSet<QUuid> ids(std::initializer_list<int> numbers)
@@ -303,9 +303,9 @@ private slots:
         model.unarchive(idText(2));
         QCOMPARE(model.count(), 2);
         QVERIFY(!state->chatLists()->archivedChatIDs().contains(uuid(2)));
-        QCOMPARE(state->recentChats().size(), 2);
+        QCOMPARE(state->chatLists()->recentChats().size(), 2);
         QVERIFY(UserDefaults::settingsSuiteIfAvailable()
-                    ->value(MainViewModel::archivedChatIDsKey)
+                    ->value(ChatLists::archivedChatIDsKey)
                     .toStringList()
                     .contains(idText(1)));
 
@@ -876,7 +876,7 @@ private slots:
         QSignalSpy recents(state.get(), &MainViewModel::recentChatsChanged);
         UserDefaults &suite = *UserDefaults::settingsSuiteIfAvailable();
         controller.perform(DataControlController::ArchiveAll); // nothing stored
-        QTRY_VERIFY(suite.contains(MainViewModel::archivedChatIDsKey));
+        QTRY_VERIFY(suite.contains(ChatLists::archivedChatIDsKey));
         // Told after the archive's own wait for the file: the lists have taken the marks.
         bool written = false;
         suite.whenWritten(state.get(), [&written](bool) { written = true; });
@@ -895,7 +895,7 @@ private slots:
         QCOMPARE(controller.pendingAction(), DataControlController::NoAction);
         QTRY_COMPARE(state->chatLists()->archivedChatIDs(), ids({1, 2}));
         QVERIFY(state->chatLists()->pinnedChatIDs().isEmpty());
-        QVERIFY(state->recentChats().isEmpty());
+        QVERIFY(state->chatLists()->recentChats().isEmpty());
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
     }
@@ -932,7 +932,7 @@ private slots:
         QCOMPARE(state->chatLists()->archivedChatIDs(), ids({7}));
         QCOMPARE(recents.size(), 1);
         QVERIFY(UserDefaults::settingsSuiteIfAvailable()
-                    ->value(MainViewModel::pinnedChatIDsKey)
+                    ->value(ChatLists::pinnedChatIDsKey)
                     .toStringList()
                     .isEmpty());
     }
@@ -959,7 +959,7 @@ private slots:
         QVERIFY(state->chatLists()->archivedChatIDs().isEmpty());
         QVERIFY(!state->selectedChat());
         QVERIFY(state->newChatTrigger() != trigger);
-        QVERIFY(state->recentChats().isEmpty());
+        QVERIFY(state->chatLists()->recentChats().isEmpty());
         QCOMPARE(state->preferences()->lastOpenedChatID(), QString());
         QCOMPARE(ProjectDataService::shared().loadAllProjects().size(), 1);
     }
@@ -1030,7 +1030,7 @@ private slots:
         state->chatLists()->loadRecentChats();
         state->setSelectedChat(ChatDataService::shared().loadSession(uuid(1)));
         const QUuid trigger = state->newChatTrigger();
-        const QList<RecentChat> listed = state->recentChats();
+        const QList<RecentChat> listed = state->chatLists()->recentChats();
 
         // The disk is full: neither the store nor the settings file can be written.
         UserDefaults::flushAll();
@@ -1052,7 +1052,7 @@ private slots:
         QCOMPARE(state->chatLists()->archivedChatIDs(), ids({2}));
         QCOMPARE(state->selectedChat()->id, uuid(1));
         QCOMPARE(state->newChatTrigger(), trigger);
-        QCOMPARE(state->recentChats().size(), listed.size());
+        QCOMPARE(state->chatLists()->recentChats().size(), listed.size());
         QCOMPARE(UnreadableChatArchive::keptFiles(uuid(3)), kept);
 
         // Room again: nothing of the refused action goes out later, in the store or the
@@ -1066,8 +1066,8 @@ private slots:
         UserDefaults::resetForTesting();
         UserDefaults *settings = UserDefaults::settingsSuiteIfAvailable();
         QVERIFY(settings);
-        QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(), 1);
-        QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(), 1);
+        QCOMPARE(settings->value(ChatLists::pinnedChatIDsKey).toStringList().size(), 1);
+        QCOMPARE(settings->value(ChatLists::archivedChatIDsKey).toStringList().size(), 1);
     }
 
     // A kill between Delete All's commit and the write of its marks leaves the marks of chats
@@ -1117,24 +1117,24 @@ private slots:
         const bool dropped = readable && gone > 0;
         QCOMPARE(state->chatLists()->pinnedChatIDs(), dropped ? ids({1}) : pinned);
         QCOMPARE(state->chatLists()->archivedChatIDs(), dropped ? ids({2}) : archived);
-        QCOMPARE(state->recentChats().size(), readable ? 1 : 0);
+        QCOMPARE(state->chatLists()->recentChats().size(), readable ? 1 : 0);
         const bool marksWritten = std::any_of(writes.cbegin(), writes.cend(), [](const auto &w) {
-            return w.at(0) == MainViewModel::pinnedChatIDsKey ||
-                   w.at(0) == MainViewModel::archivedChatIDsKey;
+            return w.at(0) == ChatLists::pinnedChatIDsKey ||
+                   w.at(0) == ChatLists::archivedChatIDsKey;
         });
         QCOMPARE(marksWritten, dropped);
         UserDefaults::flushAll();
         UserDefaults::resetForTesting();
         settings = UserDefaults::settingsSuiteIfAvailable();
         QVERIFY(settings);
-        QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(),
+        QCOMPARE(settings->value(ChatLists::pinnedChatIDsKey).toStringList().size(),
                  dropped ? 1 : pinned.size());
-        QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(),
+        QCOMPARE(settings->value(ChatLists::archivedChatIDsKey).toStringList().size(),
                  dropped ? 1 : archived.size());
         if (dropped) {
-            QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList(),
+            QCOMPARE(settings->value(ChatLists::pinnedChatIDsKey).toStringList(),
                      QStringList{idText(1)});
-            QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList(),
+            QCOMPARE(settings->value(ChatLists::archivedChatIDsKey).toStringList(),
                      QStringList{idText(2)});
         }
     }
@@ -1194,9 +1194,9 @@ private slots:
         UserDefaults::resetForTesting();
         UserDefaults *settings = UserDefaults::settingsSuiteIfAvailable();
         QVERIFY(settings);
-        QCOMPARE(settings->value(MainViewModel::pinnedChatIDsKey).toStringList().size(),
+        QCOMPARE(settings->value(ChatLists::pinnedChatIDsKey).toStringList().size(),
                  state->chatLists()->pinnedChatIDs().size());
-        QCOMPARE(settings->value(MainViewModel::archivedChatIDsKey).toStringList().size(),
+        QCOMPARE(settings->value(ChatLists::archivedChatIDsKey).toStringList().size(),
                  state->chatLists()->archivedChatIDs().size());
     }
 };

@@ -486,9 +486,9 @@ private slots:
         for (int n = 1; n <= 25; ++n)
             m_store.append(chat(n, n));
         auto vm = make();
-        QCOMPARE(vm->recentChats().size(), 20);
-        QCOMPARE(numbers(vm->recentChats()).first(), 25);
-        QCOMPARE(numbers(vm->recentChats()).last(), 6);
+        QCOMPARE(vm->chatLists()->recentChats().size(), 20);
+        QCOMPARE(numbers(vm->chatLists()->recentChats()).first(), 25);
+        QCOMPARE(numbers(vm->chatLists()->recentChats()).last(), 6);
     }
 
     // The program's start reads the store only once its first frame is on screen.
@@ -506,12 +506,12 @@ private slots:
         s.readChatsAtCreation = false;
         MainViewModel vm(s);
         QCOMPARE(reads, 0);
-        QVERIFY(vm.recentChats().isEmpty());
+        QVERIFY(vm.chatLists()->recentChats().isEmpty());
         QSignalSpy changed(&vm, &MainViewModel::recentChatsChanged);
         vm.chatLists()->loadRecentChats();
         QCOMPARE(reads, 1);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(numbers(vm.recentChats()), (QList<int>{3, 2, 1}));
+        QCOMPARE(numbers(vm.chatLists()->recentChats()), (QList<int>{3, 2, 1}));
     }
     void addRecentChatKeepsTheListInOrder_data()
     {
@@ -548,13 +548,14 @@ private slots:
             vm->archiveChat(uuid(added));
         QSignalSpy listChanged(vm.get(), &MainViewModel::recentChatsChanged);
         vm->chatLists()->addRecentChat(chat(added, createdSecs, QStringLiteral("Renamed")));
-        QCOMPARE(numbers(vm->recentChats()).mid(0, 3), expectedHead);
-        QCOMPARE(vm->recentChats().size(), expectedSize);
+        QCOMPARE(numbers(vm->chatLists()->recentChats()).mid(0, 3), expectedHead);
+        QCOMPARE(vm->chatLists()->recentChats().size(), expectedSize);
         QCOMPARE(listChanged.size(), archived ? 0 : 1);
-        const QList<int> listed = numbers(vm->recentChats());
+        const QList<int> listed = numbers(vm->chatLists()->recentChats());
         QCOMPARE(listed.count(added), (archived || createdSecs < 0) ? 0 : 1);
         if (listed.contains(added))
-            QCOMPARE(vm->recentChats().at(listed.indexOf(added)).title, QStringLiteral("Renamed"));
+            QCOMPARE(vm->chatLists()->recentChats().at(listed.indexOf(added)).title,
+                     QStringLiteral("Renamed"));
     }
 
     void pinningBringsBackAnArchivedChat()
@@ -562,19 +563,19 @@ private slots:
         m_store = {chat(1, 10), chat(2, 20)};
         auto vm = make();
         vm->archiveChat(uuid(1));
-        QCOMPARE(numbers(vm->recentChats()), QList<int>{2});
+        QCOMPARE(numbers(vm->chatLists()->recentChats()), QList<int>{2});
         vm->chatLists()->togglePin(uuid(1));
         QCOMPARE(vm->chatLists()->pinnedChatIDs(), ids({1}));
         QVERIFY(vm->chatLists()->archivedChatIDs().isEmpty());
-        QCOMPARE(numbers(vm->recentChats()), (QList<int>{1, 2}));
+        QCOMPARE(numbers(vm->chatLists()->recentChats()), (QList<int>{1, 2}));
         UserDefaults &suite = *MainViewModel::userDefault();
         QCOMPARE(suite.value("pinnedChatIDs"), QVariant(QVariantList{idText(1)}));
         QCOMPARE(suite.value("archivedChatIDs"), QVariant(QVariantList{}));
-        QCOMPARE(vm->recentChatsModel()->get(0).value("isPinned"), QVariant(true));
+        QCOMPARE(vm->chatLists()->recentChatsModel()->get(0).value("isPinned"), QVariant(true));
 
         vm->chatLists()->togglePin(uuid(1));
         QVERIFY(vm->chatLists()->pinnedChatIDs().isEmpty());
-        QCOMPARE(numbers(vm->recentChats()), (QList<int>{2, 1}));
+        QCOMPARE(numbers(vm->chatLists()->recentChats()), (QList<int>{2, 1}));
     }
 
     void archivingTheOpenChatClearsTheSelection()
@@ -597,7 +598,7 @@ private slots:
         QVERIFY(vm->chatLists()->pinnedChatIDs().isEmpty());
         QCOMPARE(vm->chatLists()->archivedChatIDs(), ids({1, 2}));
         QCOMPARE(vm->preferences()->lastOpenedChatID(), QString());
-        QVERIFY(vm->recentChats().isEmpty());
+        QVERIFY(vm->chatLists()->recentChats().isEmpty());
     }
 
     void archiveAllChatsWritesBothKeysEvenForNone()
@@ -622,12 +623,12 @@ private slots:
         auto vm = make();
         vm->chatLists()->togglePin(uuid(1));
         vm->archiveChat(uuid(2));
-        const QList<int> before = numbers(vm->recentChats());
+        const QList<int> before = numbers(vm->chatLists()->recentChats());
         vm->chatLists()->removeChatFlags(uuid(1));
         vm->chatLists()->removeChatFlags(uuid(2));
         QVERIFY(vm->chatLists()->pinnedChatIDs().isEmpty() &&
                 vm->chatLists()->archivedChatIDs().isEmpty());
-        QCOMPARE(numbers(vm->recentChats()), before);
+        QCOMPARE(numbers(vm->chatLists()->recentChats()), before);
         QCOMPARE(MainViewModel::userDefault()->value("archivedChatIDs"), QVariant(QVariantList{}));
     }
 
@@ -640,7 +641,7 @@ private slots:
         vm = relaunch(vm);
         QCOMPARE(vm->chatLists()->pinnedChatIDs(), ids({1}));
         QCOMPARE(vm->chatLists()->archivedChatIDs(), ids({2}));
-        QCOMPARE(numbers(vm->recentChats()), (QList<int>{1, 3}));
+        QCOMPARE(numbers(vm->chatLists()->recentChats()), (QList<int>{1, 3}));
         QVERIFY(!vm->selectedChat()); // every launch opens on an empty chat
     }
 
@@ -756,13 +757,13 @@ private slots:
                               QDateTime::fromSecsSinceEpoch(1700000000 + n), std::nullopt);
         MainViewModel *vm = &MainViewModel::shared();
         QCOMPARE(&MainViewModel::shared(), vm);
-        QCOMPARE(numbers(vm->recentChats()), (QList<int>{3, 2, 1}));
+        QCOMPARE(numbers(vm->chatLists()->recentChats()), (QList<int>{3, 2, 1}));
         store.deleteSession(uuid(3));
         vm->openChat(idText(2));
         vm->openChat(idText(3)); // gone from the store, but still listed: nothing opens
         QCOMPARE(vm->selectedChat()->id, uuid(2));
         vm->chatLists()->loadRecentChats();
-        QCOMPARE(numbers(vm->recentChats()), (QList<int>{2, 1}));
+        QCOMPARE(numbers(vm->chatLists()->recentChats()), (QList<int>{2, 1}));
         delete vm;
         PersistenceController::resetSharedForTesting();
     }

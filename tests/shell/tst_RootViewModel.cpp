@@ -175,7 +175,7 @@ private slots:
 
         // Locked, from the settings screen with a chat open.
         main->setCurrentScreen(AppScreen::Settings);
-        main->openChat(main->recentChats().first());
+        main->openChat(main->chatLists()->recentChats().first());
         main->setCurrentScreen(AppScreen::Settings);
         main->setChatInteractionLocked(true);
         const QString trigger = main->property("newChatTrigger").toString();
@@ -232,7 +232,7 @@ private slots:
             main->chatLists()->togglePin(AppStateFixture::chatId(5));
         const QVariantList rows = root->recentRows();
         QCOMPARE(rows.size(), shown);
-        const QList<RecentChat> &recent = main->recentChats();
+        const QList<RecentChat> &recent = main->chatLists()->recentChats();
         for (int i = 0; i < rows.size(); ++i) {
             const QVariantMap row = rows.at(i).toMap();
             QCOMPARE(row.value("id").toString(),
@@ -304,7 +304,7 @@ private slots:
     void ctrlNClosesThePaletteAtOnceAndStartsANewChat()
     {
         start(3);
-        main->openChat(main->recentChats().first());
+        main->openChat(main->chatLists()->recentChats().first());
         main->setCurrentScreen(AppScreen::Artifacts);
         root->searchShortcut();
         const QString trigger = main->property("newChatTrigger").toString();

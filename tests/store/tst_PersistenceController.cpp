@@ -5,6 +5,7 @@
 
 #include "core/StoredJsonValues.h"
 #include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
 #include "store/ArtifactHistoryDataService.h"
 #include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
@@ -25,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -840,16 +842,82 @@ private slots:
             [](const QString &message) { std::printf("DIALOG: %s\n", qPrintable(message)); });
         auto noPresenter =
             qScopeGuard([] { PersistenceController::setFatalErrorPresenter(nullptr); });
-        QSemaphore opening;
+        // Let go once the opening is seen waiting for the file.
+        QSemaphore waiting;
+        std::atomic<int> waits{0};
+        PersistentContainer::setOpeningWaitWatcherForTesting([&] {
+            if (waits++ == 0)
+                waiting.release();
+        });
+        auto noWatcher =
+            qScopeGuard([] { PersistentContainer::setOpeningWaitWatcherForTesting(nullptr); });
         std::thread release([&] {
-            opening.acquire();
-            QThread::msleep(100); // a moment into the opening
+            waiting.acquire();
             sqlite3_close(other);
         });
-        opening.release();
         PersistenceController::shared();
         release.join();
+        QVERIFY(waits > 0);
         QVERIFY(ChatDataService::shared().loadAllSessions().isEmpty());
+    }
+
+    // A store that cannot be opened is told by its cause, with what to mend, in the user's
+    // language.
+    void aStoreThatCannotBeOpenedTellsItsCause_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("systemErrno");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        const QString inUse = "The chat store could not be opened (%1): another program is using "
+                              "it. Nothing was changed; once that program is closed, start the "
+                              "app again.";
+        const QString full = "The chat store could not be opened (%1): the disk is full. Nothing "
+                             "was changed; once there is free disk space, start the app again.";
+        const QString unreadable =
+            "The chat store could not be opened (%1): the disk could not be read or written. "
+            "Nothing was changed; once the disk can be read again, start the app again.";
+        QTest::newRow("held by another program") << SQLITE_BUSY << 0 << "en" << inUse;
+        QTest::newRow("held by another program, German")
+            << SQLITE_BUSY << 0 << "de"
+            << "Der Chat-Speicher konnte nicht geöffnet werden (%1): Ein anderes Programm "
+               "verwendet ihn. Es wurde nichts verändert; sobald dieses Programm beendet ist, "
+               "starte die App erneut.";
+        QTest::newRow("full") << SQLITE_FULL << 0 << "en" << full;
+        QTest::newRow("full, met as a failed write")
+            << SQLITE_IOERR_WRITE << ENOSPC << "en" << full;
+        QTest::newRow("full, German")
+            << SQLITE_FULL << 0 << "de"
+            << "Der Chat-Speicher konnte nicht geöffnet werden (%1): Der Datenträger ist voll. "
+               "Es wurde nichts verändert; sobald wieder Speicherplatz frei ist, starte die App "
+               "erneut.";
+        QTest::newRow("unreadable") << SQLITE_IOERR_READ << EIO << "en" << unreadable;
+        QTest::newRow("cannot be opened") << SQLITE_CANTOPEN << EACCES << "en" << unreadable;
+        QTest::newRow("unreadable, German")
+            << SQLITE_IOERR_READ << EIO << "de"
+            << "Der Chat-Speicher konnte nicht geöffnet werden (%1): Der Datenträger konnte "
+               "nicht gelesen oder beschrieben werden. Es wurde nichts verändert; sobald er "
+               "wieder lesbar ist, starte die App erneut.";
+        QTest::newRow("another cause")
+            << SQLITE_MISUSE << 0 << "en"
+            << "The chat store could not be opened (%1). Nothing was changed; once the cause is "
+               "mended (free disk space, a readable disk), start the app again.";
+    }
+    void aStoreThatCannotBeOpenedTellsItsCause()
+    {
+        if (isChild(childVariable))
+            QSKIP("parent only");
+        QFETCH(int, code);
+        QFETCH(int, systemErrno);
+        QFETCH(QString, language);
+        QFETCH(QString, told);
+        LanguageHandler::shared().setLanguage(language);
+        const auto english =
+            qScopeGuard([] { LanguageHandler::shared().setLanguage(QStringLiteral("en")); });
+        const QString error = QString::fromUtf8(sqlite3_errstr(code));
+        QCOMPARE(PersistenceController::cannotOpenReason(
+                     PersistentContainer::openingFaultOf({code, systemErrno}), error),
+                 told.arg(error));
     }
 
     // A store that cannot be opened for a passing reason is left alone and stops the program

@@ -197,6 +197,48 @@ private slots:
         QCOMPARE(result.lostChatCount, chatCount - readable);
     }
 
+    // A page of chats between two damaged places that the search for the next readable row,
+    // at doubling distances, steps over: the read back down from the row it found stops at the
+    // second place, and the short gap left is read row by row.
+    void aPageBetweenTwoDamagedPlacesIsKept()
+    {
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath("damaged.sqlite");
+        QCOMPARE(makeStore(damaged), QString());
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        // The table's pages in the order of their chats, from the middle on.
+        QList<qint64> pages;
+        for (int n = chatCount / 2; n < chatCount && pages.size() < 30; ++n)
+            if (const qint64 page = pageHolding(bytes, n); pages.isEmpty() || pages.last() != page)
+                pages.append(page);
+        const int lastRead = firstChatOn(bytes, pages.at(0)) - 1;
+        const auto pageAt = [&](int distance) {
+            return pages.indexOf(pageHolding(bytes, lastRead + distance));
+        };
+        // Damaged: the first two pages and those from the fourth to the one 64 chats on; no
+        // distance the search tries up to there falls on the third, and 128 falls past them.
+        const int kept = 2;
+        const int lastDamaged = pageAt(64);
+        QVERIFY(lastDamaged > kept + 1 && pageAt(128) > lastDamaged);
+        for (int distance = 1; distance <= 64; distance *= 2)
+            QVERIFY(pageAt(distance) != kept);
+        for (int page = 0; page <= lastDamaged; ++page) {
+            if (page == kept)
+                continue;
+            QVERIFY(file.seek(pages.at(page) * pageSize));
+            file.write(QByteArray(pageSize, '\xA5'));
+        }
+        file.close();
+        const int readable = readableByLookup(damaged);
+
+        const Recovery recovery = recover(damaged, dir.filePath("fresh.sqlite"));
+        QVERIFY2(recovery.error.isEmpty(), qPrintable(recovery.error));
+        QCOMPARE(recovery.result.chatCount, readable);
+        QCOMPARE(recovery.result.chatCount + recovery.result.lostChatCount, chatCount);
+    }
+
     void anUndamagedStoreLosesNothing()
     {
         QTemporaryDir dir;
