@@ -50,9 +50,11 @@ struct MarkdownBlock {
     QString imageUrl;                         // Image: an allowed http(s) address
     QString linkUrl;                          // Image inside an allowed link
     QList<MarkdownBlock> children;
-    // A piece of a long paragraph, quote, list or table that the next block goes on with: no
-    // space between them. Also the last paragraph of a quote's piece when the next piece goes
-    // on with that paragraph.
+    // A piece of a long paragraph, quote, list or table that the next block goes on with (the
+    // space between them is that within the block where it was cut: none inside a paragraph or
+    // between table rows, an item's between list items). Also the last paragraph of a quote's
+    // piece when the next piece goes on with that paragraph. (`continues` looks the other way:
+    // a table piece that goes on from the block before it.)
     bool continued = false;
     // A continued piece of a paragraph cut inside a word: no space between it and the next.
     bool cutInWord = false;
