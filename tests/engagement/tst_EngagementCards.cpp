@@ -622,6 +622,9 @@ private slots:
                 !calls->threads.contains(QThread::currentThread()),
                 qPrintable(QString("opening %1: the player ran on the main thread").arg(opening)));
         }
+        host.reset();
+        for (const QString &file : files) // later tests find these steps uncached
+            QFile::remove(file);
         HowToUseVideoCache::resetForTesting();
     }
 
