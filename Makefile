@@ -14,8 +14,9 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
-# make run PORT=18500 puts the stand-in on another port and points the program at it.
-PORT ?= 18400
+# make run PORT=18500 puts the stand-in on another port and points the program at it; unset,
+# run-app.sh takes the port from the program's own list of the stand-in's addresses.
+PORT ?=
 # ccache, where installed, makes rebuilds of unchanged files free.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 

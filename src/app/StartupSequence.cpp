@@ -4,6 +4,7 @@
 #include "backend/RemoteConfigurationService.h"
 #include "core/Publish.h"
 #include "engagement/HowToUseVideoCache.h"
+#include "engagement/VideoFrameItem.h"
 #include "images/ImageGenerationState.h"
 #include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
@@ -40,7 +41,14 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
         });
     };
     steps.requestReview = [] { ReviewRequester::request(); };
-    steps.preloadVideos = [] { later([] { HowToUseVideoCache::preloadAll(); }); };
+    // The walkthrough's player loads its media backend on a worker, ahead of the first showing:
+    // on the main thread it held the window up to a third of a second.
+    steps.preloadVideos = [] {
+        later([] {
+            HowToUseVideoCache::preloadAll();
+            VideoFrameItem::prepareAhead();
+        });
+    };
     steps.isConfigurationLoaded = [] {
         return RemoteConfigurationService::shared().isDataLoaded();
     };

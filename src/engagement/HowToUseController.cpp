@@ -31,6 +31,21 @@ QUrl HowToUseController::source() const
     return m_index >= 0 && m_index < urls.size() ? urls.at(m_index) : QUrl();
 }
 
+void HowToUseController::setVideo(VideoFrameItem *video)
+{
+    if (m_video == video)
+        return;
+    m_video = video;
+    playStep();
+    emit videoChanged();
+}
+
+void HowToUseController::playStep()
+{
+    if (m_video)
+        m_video->play(source());
+}
+
 void HowToUseController::next()
 {
     if (isLastStep()) {
@@ -39,6 +54,7 @@ void HowToUseController::next()
     }
     ++m_index;
     emit currentIndexChanged();
+    playStep();
 }
 
 void HowToUseController::back()
@@ -47,9 +63,12 @@ void HowToUseController::back()
         return;
     --m_index;
     emit currentIndexChanged();
+    playStep();
 }
 
 void HowToUseController::close()
 {
+    if (m_video)
+        m_video->play(QUrl());
     emit closeRequested();
 }

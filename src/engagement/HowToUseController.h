@@ -1,12 +1,15 @@
 #pragma once
 
+#include "VideoFrameItem.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // The walkthrough's steps: which one is shown, its counter and the video it plays (the
-// cached copy when there is one, else the host's address). A new controller starts at the
-// first step, so every showing does.
+// cached copy when there is one, else the host's address), in the video item it is given. A
+// new controller starts at the first step, so every showing does.
 class HowToUseController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -16,6 +19,8 @@ class HowToUseController : public QObject {
     Q_PROPERTY(bool hasBack READ hasBack NOTIFY currentIndexChanged)
     Q_PROPERTY(bool isLastStep READ isLastStep NOTIFY currentIndexChanged)
     Q_PROPERTY(QUrl source READ source NOTIFY currentIndexChanged)
+    // Where the steps' clips play: each step starts its own from an empty picture.
+    Q_PROPERTY(VideoFrameItem *video READ video WRITE setVideo NOTIFY videoChanged)
 public:
     explicit HowToUseController(QObject *parent = nullptr);
 
@@ -26,6 +31,8 @@ public:
     bool hasBack() const { return m_index >= 1; }
     bool isLastStep() const { return m_index >= m_total - 1; }
     QUrl source() const;
+    VideoFrameItem *video() const { return m_video; }
+    void setVideo(VideoFrameItem *video);
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();
@@ -37,10 +44,14 @@ public:
 signals:
     void currentIndexChanged();
     void totalStepsChanged();
-    // Stop playback, then let the owner remove the walkthrough.
+    void videoChanged();
+    // Playback has stopped: the owner removes the walkthrough.
     void closeRequested();
 
 private:
+    void playStep();
+
+    QPointer<VideoFrameItem> m_video;
     int m_index = 0;
     int m_total;
 };

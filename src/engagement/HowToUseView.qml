@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtMultimedia
 import Lanternfox
 
 // The how-to-use walkthrough: one silent, looping video per step, a step counter, a step
@@ -13,48 +12,19 @@ ModalLayer {
 
     property int totalSteps: controller.totalSteps
     readonly property alias currentIndex: controller.currentIndex
-    readonly property alias player: player
+    // The player, on a thread of its own (for tests).
+    readonly property alias player: frames.mediaPlayer
 
     signal close
 
     shown: true
 
-    function finish() {
-        player.stop();
-        player.source = "";
-        walkthrough.close();
-    }
-
     HowToUseController {
         id: controller
         totalSteps: walkthrough.totalSteps
-        onCurrentIndexChanged: walkthrough.playStep()
-        onCloseRequested: walkthrough.finish()
+        video: frames
+        onCloseRequested: walkthrough.close()
     }
-
-    // Every step starts on an empty area: the last step's picture never stands in for this
-    // one's, which may be slow to come or never come (offline and not cached).
-    function playStep() {
-        player.source = controller.source; // stops the last clip first
-        video.clear();
-        if (String(player.source).length > 0)
-            player.play();
-    }
-
-    MediaPlayer {
-        id: player
-        objectName: "howToUsePlayer"
-        loops: MediaPlayer.Infinite
-        videoOutput: video.videoSink
-        // Qt 6.4's media backend stops at the clip's end whatever the loop count: start over.
-        onMediaStatusChanged: if (player.mediaStatus === MediaPlayer.EndOfMedia) player.play()
-        // No audio output at all: the walkthrough is silent, and a desktop without a sound
-        // server has nothing to complain about.
-    }
-
-    // The first clip once the player has its video output: playing before shows nothing.
-    Component.onCompleted: walkthrough.playStep()
-    Component.onDestruction: player.stop()
 
     Rectangle {
         objectName: "howToUseBackdrop"
@@ -150,7 +120,7 @@ ModalLayer {
                         // Frames painted as images: VideoOutput draws nothing under the
                         // software scene graph, which a machine without a GPU gets.
                         VideoFrameItem {
-                            id: video
+                            id: frames
                             objectName: "howToUseVideo"
                             anchors.fill: parent
                         }

@@ -4,15 +4,45 @@
 #include "platform/FeatureModule.h"
 
 #include <QPainter>
+#include <QThread>
+
+namespace {
+
+// Qt Multimedia is a module of its own: loaded ahead (prepareAhead) or with the first video
+// shown. Without it the item stays empty.
+FeatureModule &videoModule()
+{
+    static FeatureModule module("lanternfox-video", VideoFrames::interfaceName);
+    return module;
+}
+
+} // namespace
 
 VideoFrameItem::VideoFrameItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
-    // Qt Multimedia is a module of its own: made with the first video shown. Without it the
-    // item stays empty and the player has no output.
-    static FeatureModule videoModule("lanternfox-video", VideoFrames::interfaceName);
-    m_frames = videoModule.entryAs<VideoFrames>();
-    if (m_frames)
-        m_sink = m_frames->createSink(this, [this](const QImage &image) { takeFrame(image); });
+    if (auto *frames = videoModule().entryAs<VideoFrames>()) {
+        VideoFrames::Handlers handlers;
+        handlers.frame = [this](const QImage &image) { takeFrame(image); };
+        handlers.ready = [this](QObject *player, QObject *sink) {
+            m_player = player;
+            m_sink = sink;
+            emit playerReady();
+        };
+        m_playback = frames->createPlayback(std::move(handlers));
+    }
+}
+
+VideoFrameItem::~VideoFrameItem() = default;
+
+void VideoFrameItem::prepareAhead()
+{
+    QThread *thread = QThread::create([] {
+        if (auto *frames = videoModule().entryAs<VideoFrames>())
+            frames->loadMediaBackend();
+    });
+    thread->setObjectName(QStringLiteral("media backend load"));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowPriority);
 }
 
 void VideoFrameItem::takeFrame(const QImage &image)
@@ -24,10 +54,10 @@ void VideoFrameItem::takeFrame(const QImage &image)
     update();
 }
 
-void VideoFrameItem::clear()
+void VideoFrameItem::play(const QUrl &source)
 {
-    if (m_frames)
-        m_frames->dropPendingFrames(m_sink);
+    if (m_playback)
+        m_playback->play(source);
     if (m_frame.isNull())
         return;
     m_frame = QImage();
@@ -47,9 +77,4 @@ void VideoFrameItem::paint(QPainter *painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setClipRect(QRectF(QPointF(0, 0), box));
     painter->drawImage(target, m_frame);
-}
-
-QObject *VideoFrameItem::videoSinkObject() const
-{
-    return m_sink;
 }

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -35,16 +37,38 @@ QUrl pick(const char *envVar, const QJsonObject &file, const QString &fileKey, c
 
 DeploymentSettings DeploymentSettings::builtIn()
 {
-    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(standinPort);
-    return DeploymentSettings{
-        QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(standinPort)),
-        QUrl(http),
-        QUrl(http + QStringLiteral("/configdb")),
-        QUrl(http + QStringLiteral("/analytics")),
-        QUrl(http + QStringLiteral("/store")),
-        QUrl(http + QStringLiteral("/updates/appcast.xml")),
-        QUrl(http),
+    DeploymentSettings settings;
+    for (const StandinAddress &entry : standinAddresses) {
+        if (QUrl *url = settings.address(entry.setting))
+            *url = QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                            .arg(QLatin1String(entry.scheme))
+                            .arg(standinPort)
+                            .arg(QLatin1String(entry.path)));
+    }
+    return settings;
+}
+
+const QUrl *DeploymentSettings::address(const char *setting) const
+{
+    return const_cast<DeploymentSettings *>(this)->address(setting);
+}
+
+QUrl *DeploymentSettings::address(const char *setting)
+{
+    const std::pair<const char *, QUrl *> fields[] = {
+        {"LANTERNFOX_CHAT_WS_URL", &chatWebSocketBase},
+        {"LANTERNFOX_BACKEND_URL", &backendBase},
+        {"LANTERNFOX_CONFIG_DB_URL", &configDatabaseBase},
+        {"LANTERNFOX_ANALYTICS_URL", &analyticsBase},
+        {"LANTERNFOX_STORE_URL", &storeBase},
+        {"LANTERNFOX_UPDATE_FEED_URL", &updateFeedUrl},
+        {"LANTERNFOX_VIDEO_HOST_URL", &videoHostBase},
     };
+    for (const auto &[name, url] : fields) {
+        if (setting && std::strcmp(name, setting) == 0)
+            return url;
+    }
+    return nullptr;
 }
 
 QString DeploymentSettings::defaultConfigFilePath()

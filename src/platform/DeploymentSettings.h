@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StandinAddress.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -23,8 +25,9 @@ struct DeploymentSettings {
     QUrl videoHostBase;
 
     // The stand-in serves every endpoint, the chat socket included, on one port.
-    static constexpr quint16 standinPort = 18400;
+    static constexpr quint16 standinPort = standinDefaultPort;
 
+    // Every address on the stand-in at standinPort (StandinAddress).
     static DeploymentSettings builtIn();
     // Reads the environment and the config file on every call; cheap enough for start-up.
     static DeploymentSettings current();
@@ -43,6 +46,10 @@ struct DeploymentSettings {
         QUrl address;
     };
     Refusal firstUnprotectedAddress() const;
+
+    // The address of a setting by its environment variable; null for a name it does not know.
+    const QUrl *address(const char *setting) const;
+    QUrl *address(const char *setting);
 
     // base + path, with exactly one slash between them.
     static QUrl join(const QUrl &base, const QString &path);

@@ -20,6 +20,7 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QMediaPlayer>
+#include <QMutex>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSet>
@@ -80,6 +81,18 @@ struct CardState {
         HowToUseVideoCache::resetForTesting();
     }
 };
+
+// What f returns, worked out on object's thread (the walkthrough's player lives on its own).
+template <class F> auto onThreadOf(QObject *object, F f)
+{
+    decltype(f()) result{};
+    if (object->thread() == QThread::currentThread())
+        result = f();
+    else
+        QMetaObject::invokeMethod(
+            object, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
 
 } // namespace
 
@@ -389,8 +402,8 @@ private slots:
         HowToUseVideoCache::resetForTesting(unreachable);
         QVERIFY(load("HowToUseView {}"));
         QQuickItem *box = item("howToUseVideo");
+        QTRY_VERIFY(box->property("videoSink").value<QVideoSink *>());
         auto *sink = box->property("videoSink").value<QVideoSink *>();
-        QVERIFY(sink);
         auto *controller = host->root()->findChild<HowToUseController *>();
         QVERIFY(controller);
 
@@ -473,27 +486,33 @@ private slots:
         file.write(clip);
         file.close();
         QVERIFY(load("HowToUseView {}"));
+        QTRY_VERIFY(host->root()->property("player").value<QMediaPlayer *>());
         auto *player = host->root()->property("player").value<QMediaPlayer *>();
-        QVERIFY(player);
-        QCOMPARE(player->source(), QUrl::fromLocalFile(file.fileName()));
-        QVERIFY(!player->audioOutput()); // no sound can come out
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        const auto state = [player] {
+            return onThreadOf(player, [player] { return player->playbackState(); });
+        };
+        QTRY_COMPARE(onThreadOf(player, [player] { return player->source(); }),
+                     QUrl::fromLocalFile(file.fileName()));
+        QVERIFY(!onThreadOf(player, [player] { return player->audioOutput(); })); // silent
+        QTRY_COMPARE(state(), QMediaPlayer::PlayingState);
         // At its end the clip starts over and plays on: the position comes back from near the
-        // end to the beginning.
-        qint64 furthest = 0;
-        bool startedOver = false;
-        QObject watch; // goes with this test's locals
-        connect(player, &QMediaPlayer::positionChanged, &watch, [&](qint64 position) {
-            if (furthest > player->duration() / 2 && position < furthest / 2)
-                startedOver = true;
-            furthest = std::max(furthest, position);
-        });
+        // end to the beginning. Watched on the player's thread.
+        auto furthest = std::make_shared<qint64>(0);
+        auto startedOver = std::make_shared<std::atomic<bool>>(false);
+        connect(
+            player, &QMediaPlayer::positionChanged, player,
+            [player, furthest, startedOver](qint64 position) {
+                if (*furthest > player->duration() / 2 && position < *furthest / 2)
+                    *startedOver = true;
+                *furthest = std::max(*furthest, position);
+            },
+            Qt::DirectConnection);
         // The first step's frames reach the view, not only the player.
         auto *video = qobject_cast<QObject *>(item("howToUseVideo"));
         QVERIFY(video);
         auto *sink = video->property("videoSink").value<QVideoSink *>();
         QVERIFY(sink);
-        QTRY_VERIFY(sink->videoFrame().isValid());
+        QTRY_VERIFY(onThreadOf(sink, [sink] { return sink->videoFrame().isValid(); }));
         // Drawn under the software scene graph: the box shows the clip's many colours, not
         // the card's one.
         QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
@@ -513,8 +532,99 @@ private slots:
         QTRY_VERIFY(coloursInBox() > 8);
         TestSupport::saveScreenshot(host->window(), "walkthrough_software_video");
         // A one-second clip: played through however slowly the machine decodes it.
-        QTRY_VERIFY_WITH_TIMEOUT(startedOver, 60000);
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_VERIFY_WITH_TIMEOUT(*startedOver, 60000);
+        QTRY_COMPARE(state(), QMediaPlayer::PlayingState);
+        HowToUseVideoCache::resetForTesting();
+    }
+
+    // The media backend opens, seeks and starts a clip over on the thread that asks it to,
+    // reading the file there: the main thread never asks, through the steps, the clip's
+    // restarts at its end, closing and opening again.
+    void walkthroughPlayerNeverRunsOnTheMainThread()
+    {
+        const QByteArray clip = StandinVideoHost::makeClip(1);
+        if (clip.isEmpty())
+            QSKIP("ffmpeg is not installed");
+        QList<QUrl> unreachable;
+        for (int i = 1; i <= 10; ++i)
+            unreachable << QUrl(QString("http://127.0.0.1:9/dudava/howToUseNew/%1.mp4").arg(i));
+        HowToUseVideoCache::resetForTesting(unreachable);
+        QStringList files;
+        for (int i = 1; i <= 2; ++i) {
+            QFile file(HowToUseVideoCache::cacheDirectory() + QString("/%1.mp4").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(clip);
+            files << file.fileName();
+        }
+        // What the player was asked and on which threads, as its signals come (at once, on
+        // the thread that asks).
+        struct Calls {
+            QMutex mutex;
+            QSet<QThread *> threads;
+            QList<QUrl> sources;
+            qint64 furthest = 0;
+            int restarts = 0;
+        };
+        for (int opening = 1; opening <= 2; ++opening) {
+            QVERIFY(load("HowToUseView {}"));
+            QTRY_VERIFY(host->root()->property("player").value<QMediaPlayer *>());
+            auto *player = host->root()->property("player").value<QMediaPlayer *>();
+            auto calls = std::make_shared<Calls>();
+            const auto note = [calls](auto change) {
+                QMutexLocker lock(&calls->mutex);
+                calls->threads.insert(QThread::currentThread());
+                change(*calls);
+            };
+            connect(
+                player, &QMediaPlayer::sourceChanged, player,
+                [note](const QUrl &url) { note([&](Calls &c) { c.sources << url; }); },
+                Qt::DirectConnection);
+            connect(
+                player, &QMediaPlayer::playbackStateChanged, player,
+                [note] { note([](Calls &) {}); }, Qt::DirectConnection);
+            connect(
+                player, &QMediaPlayer::mediaStatusChanged, player, [note] { note([](Calls &) {}); },
+                Qt::DirectConnection);
+            connect(
+                player, &QMediaPlayer::positionChanged, player,
+                [note, player](qint64 position) {
+                    note([&](Calls &c) {
+                        if (c.furthest > player->duration() / 2 && position < c.furthest / 2)
+                            ++c.restarts;
+                        c.furthest = std::max(c.furthest, position);
+                    });
+                },
+                Qt::DirectConnection);
+            const auto lastSource = [calls] {
+                QMutexLocker lock(&calls->mutex);
+                return calls->sources.value(calls->sources.size() - 1);
+            };
+            const auto startedOver = [calls] {
+                QMutexLocker lock(&calls->mutex);
+                return calls->restarts >= 1;
+            };
+            auto *controller = host->root()->findChild<HowToUseController *>();
+            QVERIFY(controller);
+            controller->next();
+            QTRY_COMPARE(lastSource(), QUrl::fromLocalFile(files[1]));
+            controller->back();
+            QTRY_COMPARE(lastSource(), QUrl::fromLocalFile(files[0]));
+            {
+                QMutexLocker lock(&calls->mutex); // the step back is no restart
+                calls->furthest = calls->restarts = 0;
+            }
+            // A one-second clip: played through however slowly the machine decodes it.
+            QTRY_VERIFY_WITH_TIMEOUT(startedOver(), 60000);
+            controller->close(); // the player lets go of its clip
+            QTRY_COMPARE(lastSource(), QUrl());
+            QMutexLocker lock(&calls->mutex);
+            QVERIFY2(
+                !calls->threads.contains(QThread::currentThread()),
+                qPrintable(QString("opening %1: the player ran on the main thread").arg(opening)));
+        }
+        host.reset();
+        for (const QString &file : files) // later tests find these steps uncached
+            QFile::remove(file);
         HowToUseVideoCache::resetForTesting();
     }
 
@@ -548,8 +658,8 @@ private slots:
         QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
         QQuickItem *box = item("howToUseVideo");
         QVERIFY(box);
+        QTRY_VERIFY(box->property("videoSink").value<QVideoSink *>());
         auto *sink = box->property("videoSink").value<QVideoSink *>();
-        QVERIFY(sink);
 
         QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::PixelFormat(format)));
         QVERIFY(frame.map(QVideoFrame::WriteOnly));

@@ -54,7 +54,7 @@ private slots:
                                 << QByteArray(SpeechEngine::interfaceName);
         QTest::newRow("audio") << QByteArray("lanternfox-audio")
                                << QByteArray(AudioDevices::interfaceName);
-        QTest::newRow("video") << QByteArray("lanternfox-video") << QByteArray("VideoFrames/2");
+        QTest::newRow("video") << QByteArray("lanternfox-video") << QByteArray("VideoFrames/3");
         QTest::newRow("archive") << QByteArray("lanternfox-archive")
                                  << QByteArray("UpdateUnpacker/1");
         QTest::newRow("crypto") << QByteArray("lanternfox-crypto")

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -166,6 +167,27 @@ private slots:
                  QStringLiteral("http://127.0.0.1:18400/prod/upload"));
         QCOMPARE(DeploymentSettings::join(QUrl("http://h:1/a/"), "b").toString(),
                  QStringLiteral("http://h:1/a/b"));
+    }
+
+    // The built-in addresses are the stand-in's list, which scripts/run-app.sh reads as well:
+    // every setting has its entry there, on the stand-in's port.
+    void deploymentBuiltInIsTheStandinList()
+    {
+        const DeploymentSettings d = DeploymentSettings::builtIn();
+        QSet<const QUrl *> listed;
+        for (const StandinAddress &entry : standinAddresses) {
+            const QUrl *url = d.address(entry.setting);
+            QVERIFY2(url, entry.setting);
+            QCOMPARE(url->toString(),
+                     QStringLiteral("%1://127.0.0.1:18400%2")
+                         .arg(QLatin1String(entry.scheme), QLatin1String(entry.path)));
+            listed.insert(url);
+        }
+        for (const QUrl *field :
+             {&d.chatWebSocketBase, &d.backendBase, &d.configDatabaseBase, &d.analyticsBase,
+              &d.storeBase, &d.updateFeedUrl, &d.videoHostBase})
+            QVERIFY(listed.contains(field));
+        QCOMPARE(d.address("LANTERNFOX_NO_SUCH_URL"), nullptr);
     }
 
     void deploymentReadsEnvironmentBeforeFile()
