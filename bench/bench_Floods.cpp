@@ -3,14 +3,18 @@
 // 1 KiB ("x" x 1023 and a line feed, no blank line between them, so one paragraph), prose
 // paragraphs, and blocks that grow line by line: quoted lines, bulleted and numbered list items,
 // quotes and lists nested, list items in a quote, table rows, the lines of an unclosed code fence,
-// headings and link reference definitions. Each flood arrives as fast as it comes (16 KiB every
-// millisecond, as a local network gives it) in events of 1 KiB or of 60 bytes, up to the length the
-// screen keeps (the chat's 512 Ki characters, the code tool's 1,000,000), then stops: the cut.
-// Printed per row, one table line of two spans: from the flood's first byte to the cut, and from
-// the cut until the view has shown everything and one more second has passed with nothing to do
-// (what the 20 s after the cut cost, since nothing follows). For each span: the main thread's CPU,
-// the wall time, the frames drawn, the longest stretch without a turn of the loop and how many
-// stretches were over 50 ms (each a few frames dropped).
+// headings and link reference definitions; past the views' depth, lines quoted 50 deep and list
+// items indented 50 levels; table rows of 4 KiB; shapes that change every few lines (a paragraph
+// line, list items, a quoted line, a table, a heading, over and over); one paragraph of strong,
+// emphasis, code spans and links that go over line ends. Each flood arrives as fast as it comes (16
+// KiB every millisecond, as a local network gives it) in events of 1 KiB or of 60 bytes, up to the
+// length the screen keeps (the chat's 512 Ki characters, the code tool's 1,000,000), then stops:
+// the cut. The rows "as fast as taken" offer the changing shapes as fast as the program takes them:
+// 64 KiB at every turn of its loop. Printed per row, one table line of two spans: from the flood's
+// first byte to the cut, and from the cut until the view has shown everything and one more second
+// has passed with nothing to do (what the 20 s after the cut cost, since nothing follows). For each
+// span: the main thread's CPU, the wall time, the frames drawn, the longest stretch without a turn
+// of the loop and how many stretches were over 50 ms (each a few frames dropped).
 //
 // Then a 1 MB one-line result given to the panel whole (a restored or cached output), as text
 // and as one code block (minified code): the same figures from the text given on until it
@@ -59,13 +63,20 @@ enum class Shape {
     TableRows,
     OpenFence,
     Headings,
-    Definitions
+    Definitions,
+    DeepQuotes,
+    DeepLists,
+    LongRows,
+    ChangingShapes,
+    InlineMarkup
 };
 
-constexpr Shape allShapes[] = {
-    Shape::OneLine,   Shape::KibLines,     Shape::Prose,       Shape::Quotes,      Shape::Bullets,
-    Shape::Numbered,  Shape::NestedQuotes, Shape::QuotedItems, Shape::NestedLists, Shape::TableRows,
-    Shape::OpenFence, Shape::Headings,     Shape::Definitions};
+constexpr Shape allShapes[] = {Shape::OneLine,      Shape::KibLines,       Shape::Prose,
+                               Shape::Quotes,       Shape::Bullets,        Shape::Numbered,
+                               Shape::NestedQuotes, Shape::QuotedItems,    Shape::NestedLists,
+                               Shape::TableRows,    Shape::OpenFence,      Shape::Headings,
+                               Shape::Definitions,  Shape::DeepQuotes,     Shape::DeepLists,
+                               Shape::LongRows,     Shape::ChangingShapes, Shape::InlineMarkup};
 
 const char *shapeName(Shape shape)
 {
@@ -96,6 +107,16 @@ const char *shapeName(Shape shape)
         return "headings";
     case Shape::Definitions:
         return "link reference definitions";
+    case Shape::DeepQuotes:
+        return "quoted 50 deep";
+    case Shape::DeepLists:
+        return "items indented 50 levels";
+    case Shape::LongRows:
+        return "4 KiB table rows";
+    case Shape::ChangingShapes:
+        return "changing shapes";
+    case Shape::InlineMarkup:
+        return "inline markup over lines";
     }
     return "";
 }
@@ -125,8 +146,13 @@ QString flood(Shape shape, qsizetype length)
     default: {
         // A line of 60 characters after its marks, as a model gives it.
         const QString words = QStringLiteral("a quoted line of a flood that goes on and on and on");
-        if (shape == Shape::TableRows)
+        if (shape == Shape::TableRows || shape == Shape::LongRows)
             text += QStringLiteral("| Name | Value |\n|---|---|\n");
+        if (shape == Shape::DeepLists) {
+            for (int level = 0; level < 49; ++level)
+                text += QStringLiteral("  ").repeated(level) + QStringLiteral("- ") + words +
+                        QLatin1Char('\n');
+        }
         if (shape == Shape::OpenFence)
             text += QStringLiteral("```\n");
         for (int i = 0; text.size() < length; ++i) {
@@ -163,6 +189,29 @@ QString flood(Shape shape, qsizetype length)
                 break;
             case Shape::Definitions:
                 text += QStringLiteral("[%1]: https://example.com/%1\n").arg(i);
+                break;
+            case Shape::DeepQuotes:
+                text += QStringLiteral("> ").repeated(50) + line + QLatin1Char('\n');
+                break;
+            case Shape::DeepLists:
+                text += QStringLiteral("  ").repeated(49) + QStringLiteral("- ") + line +
+                        QLatin1Char('\n');
+                break;
+            case Shape::LongRows:
+                text += QStringLiteral("| ") + (line + QLatin1Char(' ')).repeated(68) +
+                        QStringLiteral("| ") + QString::number(i) + QStringLiteral(" |\n");
+                break;
+            case Shape::ChangingShapes:
+                text += QStringLiteral("A paragraph line, ") + line + QStringLiteral("\n\n- ") +
+                        line + QStringLiteral("\n- ") + line + QStringLiteral("\n\n> ") + line +
+                        QStringLiteral("\n\n| Shape | Line |\n|---|---|\n| table | ") + line +
+                        QStringLiteral(" |\n\n## ") + line + QStringLiteral("\n\n");
+                break;
+            case Shape::InlineMarkup:
+                text += QStringLiteral("Some **strong words\nover a line end** and *emphasis\nover "
+                                       "a line end* and `code\nspans` and [a link\nover lines]"
+                                       "(https://example.com/%1) go on,\n")
+                            .arg(i);
                 break;
             default:
                 break;
@@ -259,15 +308,16 @@ Span drain(Scene &scene, double cpuAtStart, int framesAtStart)
     return out;
 }
 
-// `event`: the characters of each event the flood comes in.
-Run floodRun(Shape shape, bool panel, qsizetype event)
+// `event`: the characters of each event the flood comes in. `paced`: 16 KiB every millisecond,
+// else 64 KiB at every turn of the loop.
+Run floodRun(Shape shape, bool panel, qsizetype event, bool paced = true)
 {
     Scene scene;
     if (!scene.load(panel))
         return {};
     scene.wait(300);
     const QString text = flood(shape, panel ? 1'000'000 : 512 * 1024);
-    constexpr qsizetype chunk = 16 * 1024;
+    const qsizetype chunk = paced ? 16 * 1024 : 64 * 1024;
     qsizetype sent = 0;
     Run out;
     {
@@ -276,7 +326,7 @@ Run floodRun(Shape shape, bool panel, qsizetype event)
         const int frames = scene.frames;
         QEventLoop loop;
         QTimer feeder;
-        feeder.setInterval(1);
+        feeder.setInterval(paced ? 1 : 0);
         feeder.setTimerType(Qt::PreciseTimer);
         QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
             if (sent == 0)
@@ -415,6 +465,18 @@ int main(int argc, char **argv)
                     report(view, shapeName(shape), event == 1024 ? "1 KiB" : "60 B", results));
             }
         }
+    }
+    for (bool panel : {false, true}) {
+        const QString what = QStringLiteral("flood of changing shapes as fast as taken in the %1")
+                                 .arg(panel ? QStringLiteral("code tool's output panel")
+                                            : QStringLiteral("chat's reply"));
+        if (!rows.wanted(what))
+            continue;
+        std::vector<Run> results;
+        for (int i = 0; i < runs; ++i)
+            results.push_back(floodRun(Shape::ChangingShapes, panel, 1024, false));
+        summaries.push_back(
+            report(panel ? "panel" : "chat", "shapes as fast as taken", "1 KiB", results));
     }
     for (bool fenced : {false, true}) {
         const char *what =

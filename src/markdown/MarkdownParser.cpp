@@ -2,6 +2,7 @@
 
 #include "backend/WebUrlPolicy.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
@@ -653,6 +654,10 @@ struct Cut {
     qsizetype at = 0;
     int line = 0;
     bool inParagraph = false; // a quote's paragraph goes on after it
+    // Lines put in front of the piece that opens it: the list items it goes on in, each as its
+    // marker alone (see ContainerCuts::leadOf), and how many items they open.
+    QByteArray lead = {};
+    int leadItems = 0;
 };
 
 // The innermost last paragraph of a parse: that of its last block, through quotes and lists.
@@ -880,26 +885,87 @@ qsizetype pieceLengthOf(cmark_node *node)
 // whole: the open blocks are the same.
 class ContainerCuts {
 public:
-    explicit ContainerCuts(cmark_node *root) : m_root(root), m_next(cmark_node_first_child(root)) {}
+    // `start`: where the root begins in `text` (bytes) and its line.
+    ContainerCuts(cmark_node *root, const QByteArray &text, Cut start)
+        : m_root(root), m_next(cmark_node_first_child(root)), m_text(text), m_start(start)
+    {}
+
+    // A piece that begins inside list items begun before it is parsed behind a line per such
+    // item holding its marker alone ("-", "  1."), which opens an item that begins blank, whose
+    // text lines go on at the column the item's text has in the whole (one blank after the
+    // marker). Empty when an item's text is elsewhere, a list is numbered (its numbers would
+    // start again) or the lines are too long.
+    QByteArray leadOf(const QVarLengthArray<cmark_node *, 8> &items) const
+    {
+        QByteArray lead;
+        int lastLine = 0;
+        for (cmark_node *item : items) {
+            cmark_node *list = cmark_node_parent(item);
+            cmark_node *text = cmark_node_first_child(item);
+            const int line = cmark_node_get_start_line(item);
+            const int column = cmark_node_get_start_column(item);
+            if (cmark_node_get_list_type(list) != CMARK_BULLET_LIST || !text || line < m_start.line)
+                return {};
+            auto known = m_lineOffsets.constFind(line);
+            if (known == m_lineOffsets.cend())
+                known = m_lineOffsets.insert(
+                    line, offsetOfLine(m_text, m_start.at, line - m_start.line + 1));
+            const qsizetype at = *known;
+            if (at + column > m_text.size() ||
+                std::memchr(m_text.constData() + at, '\t', size_t(column)))
+                return {};
+            // Its text one blank after the marker, or the item begun blank (a lead's own line).
+            const bool blank = at + column < m_text.size() && isLineEnd(m_text.at(at + column)) &&
+                               cmark_node_get_start_line(text) > line;
+            if (!blank && (cmark_node_get_start_line(text) != line ||
+                           cmark_node_get_start_column(text) != column + 2))
+                return {};
+            // Items begun on one line ("- - text") open on one line.
+            if (line == lastLine)
+                lead.chop(lead.size() - lead.lastIndexOf('\n', lead.size() - 2) - 1);
+            lead.append(m_text.constData() + at, column);
+            lead.append('\n');
+            lastLine = line;
+            if (lead.size() > MarkdownParser::settleLength / 4)
+                return {};
+        }
+        return lead;
+    }
 
     // The root's child that holds the line at `at`, when a piece may begin there; whether it
     // begins inside a paragraph.
     cmark_node *accepts(const char *data, qsizetype from, qsizetype at, qsizetype size, int line,
-                        bool atItem, bool &insideParagraph) const
+                        bool atItem, bool &insideParagraph, QByteArray &lead, int &leadItems) const
     {
         if (!judgeable(data, at, size))
             return nullptr;
         QVarLengthArray<cmark_node *, 8> chain{m_root};
+        QVarLengthArray<cmark_node *, 8> begunBefore; // list items begun before the line
+        // A quote or list past the depth bound is shown as its text: it is the leaf there, and
+        // the lines in it are judged by the containers shown.
+        bool deep = false;
         for (cmark_node *node = m_root; isContainer(node);) {
+            if (chain.size() > MarkdownParser::maxNestingDepth &&
+                cmark_node_get_type(node) != CMARK_NODE_ITEM && begunBefore.isEmpty()) {
+                deep = true;
+                break;
+            }
+            if (chain.size() > 4 * MarkdownParser::maxNestingDepth)
+                return nullptr;
             cmark_node *child = node == m_root ? m_next : cmark_node_first_child(node);
             while (child && cmark_node_get_end_line(child) < line)
                 child = cmark_node_next(child);
-            if (!child || cmark_node_get_start_line(child) > line ||
-                chain.size() > MarkdownParser::maxNestingDepth)
+            if (!child || cmark_node_get_start_line(child) > line)
                 return nullptr;
             if (cmark_node_get_type(child) == CMARK_NODE_ITEM &&
-                cmark_node_get_start_line(child) != line)
-                return nullptr;
+                cmark_node_get_start_line(child) != line) {
+                // Only lists in lists go on behind a lead.
+                if (std::any_of(chain.cbegin(), chain.cend(), [](cmark_node *n) {
+                        return cmark_node_get_type(n) == CMARK_NODE_BLOCK_QUOTE;
+                    }))
+                    return nullptr;
+                begunBefore.append(child);
+            }
             chain.append(child);
             node = child;
         }
@@ -909,21 +975,48 @@ public:
             return nullptr;
         cmark_node *leaf = chain.last();
         insideParagraph = cmark_node_get_start_line(leaf) < line;
-        if (chain.size() < 2 || cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH ||
+        if (chain.size() < 2 || (!deep && cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH) ||
             (insideParagraph &&
              (followsHardBreak(data, from, at) || mayChangeLinesBefore(data, at, size))))
             return nullptr;
+        lead.clear();
+        leadItems = 0;
+        if (!begunBefore.isEmpty()) {
+            // The line begins an item in items begun before: read behind its lead.
+            if (insideParagraph || begunBefore.last() == chain.at(chain.size() - 2))
+                return nullptr;
+            lead = leadOf(begunBefore);
+            if (lead.isEmpty() || at > size)
+                return nullptr;
+            leadItems = int(begunBefore.size());
+            qsizetype end = at;
+            while (end < size && end - at < probeLength && !isLineEnd(data[end]))
+                ++end;
+            while (end > at && end < size && (uchar(data[end]) & 0xC0) == 0x80)
+                --end;
+            const QByteArray probed = lead + QByteArray(data + at, end - at);
+            if (!readsAsChain(parseDocument(probed.constData(), probed.size()).get(), chain))
+                return nullptr;
+            return chain.at(1);
+        }
         const auto probe = probeLine(data, at, size);
-        cmark_node *alone = cmark_node_first_child(probe.get());
+        return readsAsChain(probe.get(), chain) ? chain.at(1) : nullptr;
+    }
+
+    // Whether a document parsed alone opens the containers of `chain` (and its leaf), one
+    // inside the other, each the first of its parent (an item begun blank holds only the next).
+    bool readsAsChain(cmark_node *doc, const QVarLengthArray<cmark_node *, 8> &chain) const
+    {
+        cmark_node *alone = cmark_node_first_child(doc);
         for (qsizetype i = 0; i < chain.size(); ++i) {
             cmark_node *whole = chain.at(i);
             if (!alone || cmark_node_next(alone) ||
                 cmark_node_get_type(alone) != cmark_node_get_type(whole))
-                return nullptr;
+                return false;
             if (cmark_node_get_type(whole) == CMARK_NODE_LIST &&
                 (cmark_node_get_list_type(alone) != cmark_node_get_list_type(whole) ||
                  cmark_node_get_list_delim(alone) != cmark_node_get_list_delim(whole)))
-                return nullptr;
+                return false;
             // A list in a quote is numbered in the next piece from its first item's own number
             // (a list the piece begins with is numbered on by the parse): it must be the one
             // the item has in the whole list.
@@ -934,11 +1027,11 @@ public:
                      item && item != chain.at(i + 1); item = cmark_node_next(item))
                     ++number;
                 if (number != cmark_node_get_list_start(alone))
-                    return nullptr;
+                    return false;
             }
             alone = cmark_node_first_child(alone);
         }
-        return chain.at(1);
+        return true;
     }
 
     // Where a piece of the block that begins at `from` (on `line`) ends: at the start of its
@@ -977,24 +1070,41 @@ private:
             ends += endsLine(data, i, size) ? 1 : 0;
         std::optional<Cut> fallback;
         cmark_node *fallbackNext = nullptr;
+        std::optional<Cut> leadFallback;
+        cmark_node *leadFallbackNext = nullptr;
         int tries = 0;
         for (qsizetype i = high; i > low && tries < lineStartTries; --i) {
             if (!endsLine(data, i - 1, size))
                 continue;
             ++tries;
             bool insideParagraph = false;
+            QByteArray lead;
+            int leadItems = 0;
             const int line = from.line + ends--;
-            cmark_node *next = accepts(data, from.at, i, size, line, atItem, insideParagraph);
+            cmark_node *next =
+                accepts(data, from.at, i, size, line, atItem, insideParagraph, lead, leadItems);
             if (!next)
                 continue;
+            // A piece that needs no lead is preferred.
+            if (!lead.isEmpty()) {
+                if (!leadFallback) {
+                    leadFallback = Cut{i, line, insideParagraph, lead, leadItems};
+                    leadFallbackNext = next;
+                }
+                continue;
+            }
             if (!insideParagraph || leavesNothingOpen(data, from.at, i, marksOf(data, i, size))) {
                 m_next = next;
                 return Cut{i, line, insideParagraph};
             }
             if (visible && !fallback) {
-                fallback = Cut{i, line, insideParagraph};
+                fallback = Cut{i, line, insideParagraph, lead, leadItems};
                 fallbackNext = next;
             }
+        }
+        if (!fallback && leadFallback) {
+            fallback = leadFallback;
+            fallbackNext = leadFallbackNext;
         }
         if (fallback)
             m_next = fallbackNext;
@@ -1013,6 +1123,9 @@ private:
 
     cmark_node *m_root;
     cmark_node *m_next; // the root's first child that may hold the next cut
+    const QByteArray &m_text;
+    Cut m_start;
+    mutable QHash<int, qsizetype> m_lineOffsets; // where the lines items begin on start
 };
 
 // An ordered list's items numbered from `first` on.
@@ -1034,6 +1147,7 @@ struct LastPiece {
     int number = 0;
     QByteArray lead;
     qsizetype tableOffset = -1;
+    int leadItems = 0;       // list items the lead opens (see Cut)
     bool blankAtCut = false; // a blank line before a cut: the whole list is loose
 };
 
@@ -1060,6 +1174,21 @@ void loosen(Block &list)
         item.tight = false;
 }
 
+// The items a piece's lead opened, the first of each list down from `list`, go on from the piece
+// before: no marker of their own. Those past the depth bound are text already.
+void markLeadItems(Block &list, int items)
+{
+    Block *at = &list;
+    for (int i = 0; i < items && at->kind == Block::Kind::List && !at->children.isEmpty(); ++i) {
+        Block &item = at->children.first();
+        item.marker.clear();
+        item.continues = true;
+        if (item.children.isEmpty())
+            break;
+        at = &item.children.first();
+    }
+}
+
 // Writes the paragraph, quote or list `node` that `text` holds from `from` (its line
 // `firstLine`) to `to` (bytes) in pieces, each parsed alone, adding the bytes parsed to `fed`;
 // nothing when it has no place to cut. An ordered list's items are numbered from
@@ -1070,9 +1199,11 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
 {
     const char *d = text.constData();
     const bool paragraph = cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH;
-    ContainerCuts containerCuts(node);
+    const int leadLines = int(from.lead.count('\n'));
+    ContainerCuts containerCuts(node, text, {from.at - from.lead.size(), from.line - leadLines});
     QList<qsizetype> cuts{from.at};
     QList<bool> inParagraph{false}; // whether each cut is inside a quote's paragraph
+    QList<Cut> leads{from};         // the lead of each piece
     Cut last = from;
     const qsizetype limit = pieceLengthOf(node);
     // A quote's list items are cut as a list's are; its text in longer pieces.
@@ -1094,6 +1225,7 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
             break;
         cuts.append(end->at);
         inParagraph.append(end->inParagraph);
+        leads.append(*end);
         last = *end;
     }
     if (cuts.size() == 1)
@@ -1109,12 +1241,23 @@ std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text
         blankAtCut = blankAtCut || followsBlankLine(d, cuts.at(i - 1), cuts.at(i));
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const qsizetype before = out.size();
-        lastPiece = {cuts.at(i), before, ordered ? number : 0, {}, -1, blankAtCut};
-        const auto piece = parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
-        fed += cuts.at(i + 1) - cuts.at(i);
+        const Cut &lead = leads.at(i);
+        lastPiece = {cuts.at(i),     before,    ordered ? number : 0, lead.lead, -1,
+                     lead.leadItems, blankAtCut};
+        const QByteArray behind =
+            lead.lead.isEmpty()
+                ? QByteArray()
+                : lead.lead + QByteArray(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
+        const auto piece = lead.lead.isEmpty()
+                               ? parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i))
+                               : parseDocument(behind.constData(), behind.size());
+        fed += cuts.at(i + 1) - cuts.at(i) + lead.lead.size();
         for (cmark_node *child = cmark_node_first_child(piece.get()); child;
              child = cmark_node_next(child)) {
             writer.block(child, out, 0);
+            if (lead.leadItems > 0 && child == cmark_node_first_child(piece.get()) &&
+                out.size() > before)
+                markLeadItems(out.last(), lead.leadItems);
             if (ordered && out.size() > before && out.last().kind == Block::Kind::List) {
                 numberFrom(out.last(), number);
                 number += int(out.last().children.size());
@@ -1233,6 +1376,11 @@ std::optional<LastPiece> writeTablePieces(BlockWriter &writer, const QByteArray 
             if (endsLine(d, i - 1, to))
                 at = i;
         }
+        // Rows longer than half a piece: the piece ends with the row at the limit.
+        for (qsizetype i = high; i < whole && i + 1 < to && at < 0; ++i) {
+            if (endsLine(d, i, to))
+                at = i + 1;
+        }
         if (at < 0)
             break;
         cuts.append(at);
@@ -1296,6 +1444,7 @@ void MarkdownParser::reset()
     m_grownPiece = -1;
     m_cutFrom = m_cutBlock = -1;
     m_tailListLoose = false;
+    m_tailLeadItems = 0;
     m_reused = 0;
     m_blocks.clear();
 }
@@ -1351,7 +1500,11 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             auto tailDoc = parseDocument(work.constData(), work.size());
             m_fedBytes += work.size();
             cmark_node *table = cmark_node_first_child(tailDoc.get());
-            if (table && isTable(table) && cmark_node_get_start_line(table) == 1)
+            // Behind a list's lead the items go on.
+            const bool reads = m_tailTableOffset >= 0
+                                   ? table && isTable(table)
+                                   : table && cmark_node_get_type(table) == CMARK_NODE_LIST;
+            if (reads && cmark_node_get_start_line(table) == 1)
                 return tailDoc;
             // The rows did not read as rows: the whole text then.
             reuse = false;
@@ -1364,6 +1517,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     }();
     const QByteArray lead = reuse ? m_tailLead : QByteArray();
     const qsizetype leadTable = reuse ? m_tailTableOffset : -1;
+    const int leadItems = reuse ? m_tailLeadItems : 0;
 
     // The settled blocks stay where they are; only those of the tail are made again.
     QList<MarkdownBlock> &blocks = m_blocks;
@@ -1392,6 +1546,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     qsizetype newPrefixBlocks = prefixBlocks;
     QByteArray newLead;
     qsizetype newLeadTable = -1;
+    int newLeadItems = 0;
     // The next parse starts at the last block, or at the one before it when the last block
     // begins on the unfinished last line: a line still being written may only look like the
     // start of a block ("</p", "#", "-", "3" after a list, "|" after a table) and turn out to
@@ -1474,6 +1629,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             if (goesOn) {
                 newLead = lead;
                 newLeadTable = leadTable;
+                newLeadItems = leadItems;
             }
         }
         // A paragraph, quote, list or table longer than its pieces (a flood of lines, one
@@ -1500,8 +1656,12 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                 const auto piece =
                     table ? writeTablePieces(writer, work, from, to, goesOn ? leadTable : -1, shift,
                                              blocks, m_fedBytes)
-                          : writePieces(writer, work, node, {from, firstLine}, to,
-                                        first ? firstNumber : 0, blocks, m_fedBytes, m_grownPiece);
+                          : writePieces(
+                                writer, work, node,
+                                goesOn ? Cut{from + lead.size(), firstLine + int(lead.count('\n')),
+                                             false, lead, leadItems}
+                                       : Cut{from, firstLine},
+                                to, first ? firstNumber : 0, blocks, m_fedBytes, m_grownPiece);
                 if (piece) {
                     if (type == CMARK_NODE_LIST)
                         loosenList(node, first, blocksBefore, piece->blankAtCut, newTailListLoose,
@@ -1514,6 +1674,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                         newTailNumber = piece->number;
                         newLead = piece->lead;
                         newLeadTable = piece->tableOffset;
+                        newLeadItems = piece->leadItems;
                         if (type == CMARK_NODE_PARAGRAPH && !goesOnParagraph) {
                             newCutFrom = from;
                             newCutBlock = blocksBefore;
@@ -1529,7 +1690,9 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             numberFrom(blocks.last(), firstNumber);
         if (type == CMARK_NODE_LIST)
             loosenList(node, first, blocksBefore, false, newTailListLoose, changedFrom);
-        if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
+        if (goesOn && leadTable < 0 && !blocks.isEmpty()) {
+            markLeadItems(blocks.last(), leadItems);
+        } else if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
             blocks.last().children.removeFirst();
             blocks.last().continues = true;
             blocks.last().tableOffset = leadTable;
@@ -1548,6 +1711,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     m_cutFrom = newCutFrom;
     m_cutBlock = newCutBlock;
     m_tailListLoose = newTailListLoose;
+    m_tailLeadItems = newLeadItems;
 
     // A fenced code block at the end whose fence starts its line, after a whole opening line.
     int fenceLength = 0;

@@ -24,6 +24,8 @@
 // is cut the same way at lines that begin the same blocks alone as in the whole (a quoted
 // line, a list item), into quotes and lists that go on in the next; a long table between its
 // rows, each piece parsed behind the table's header and delimiter rows and shown without them.
+// A list's piece that begins inside items begun before it (items nested deeper than the views
+// go, say) is parsed behind their markers, those items shown without them.
 // Pieces of lists and tables are shorter (itemPieceLength) than those of quoted text.
 //
 // Every cut, and what makes it read as the uncut text:
@@ -124,6 +126,9 @@ private:
     // where the table begins (bytes); else empty and -1.
     QByteArray m_tailLead;
     qsizetype m_tailTableOffset = -1;
+    // When m_tailOffset is inside list items begun before it: their markers alone (m_tailLead,
+    // with m_tailTableOffset -1), a line each, that the tail is parsed behind, and how many.
+    int m_tailLeadItems = 0;
     bool m_prefixHasDefinitions = false;
     // Where the piece begins that found no place to cut without a seam near its length and
     // grows; -1 when none.

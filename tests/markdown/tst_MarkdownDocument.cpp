@@ -616,6 +616,18 @@ private slots:
             << lines("| Line | Count |\n|:---|---:|\n", "| " + words + " | 1 |\n") << true;
         QTest::newRow("table rows, CR LF")
             << lines("| Line | Count |\r\n|:---|---:|\r\n", "| " + words + " | 1 |\r\n") << true;
+        // Deeper than the views go, and rows longer than a piece.
+        QTest::newRow("quoted lines 50 deep")
+            << lines({}, QString("> ").repeated(50) + words + '\n') << true;
+        QString ladder; // the items that open the levels
+        for (int level = 0; level < 49; ++level)
+            ladder += QString("  ").repeated(level) + "- " + words.arg(level) + '\n';
+        QTest::newRow("list items indented 50 levels")
+            << lines(ladder, QString("  ").repeated(49) + "- " + words + '\n') << true;
+        QTest::newRow("4 KiB table rows")
+            << lines("| Line | Count |\n|:---|---:|\n",
+                     "| " + QString(words + ' ').repeated(110) + " | 1 |\n")
+            << true;
     }
 
     void aFloodCostsWhatItsLengthDoes()

@@ -280,6 +280,29 @@ private slots:
         QTest::newRow("lines of an unclosed fence") << "#flood-fence=1:200"
                                                     << "```\n"
                                                     << words.repeated(3);
+        QTest::newRow("quoted 50 deep") << "#flood-deep-quotes=1:60"
+                                        << "" << QString("> ").repeated(50) + words;
+        QString ladder;
+        for (int level = 0; level < 49; ++level)
+            ladder += QString("  ").repeated(level) + "- " + words;
+        QTest::newRow("list items indented 50 levels")
+            << "#flood-deep-lists=1:60" << ladder << QString("  ").repeated(49) + "- " + words;
+        QTest::newRow("4 KiB table rows")
+            << "#flood-long-rows=1:60"
+            << "| Line | Count |\n|---|---|\n"
+            << "| " + QString(words).replace('\n', ' ').repeated(68) + "| 1 |\n";
+        const QString line = QString(words).chopped(1);
+        QTest::newRow("shapes that change every few lines")
+            << "#flood-shapes=1:60"
+            << ""
+            << "A paragraph line, " + line + "\n\n- " + line + "\n- " + line + "\n\n> " + line +
+                   "\n\n| Shape | Line |\n|---|---|\n| table | " + line + " |\n\n## " + line +
+                   "\n\n";
+        QTest::newRow("inline markup over line ends")
+            << "#flood-inline=1:60"
+            << ""
+            << "Some **strong words\nover a line end** and *emphasis\nover a line end* and "
+               "`code\nspans` and [a link\nover lines](https://example.com/flood) go on,\n";
     }
     void aFloodMarkerFloodsTheAskedShapeAndNeverCompletes()
     {

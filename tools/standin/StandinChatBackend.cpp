@@ -66,9 +66,13 @@ std::optional<qsizetype> longAnswerSize(const QString &prompt)
 // client must cut. "lines" are 1 KiB lines, "line" one endless line; the others are lines of 60
 // characters after their marks: "quotes", "bullets", "numbered", "nested-quotes",
 // "quoted-items" (list items in a quote), "nested-lists", "table" (rows after a header), "fence"
-// (lines of a code block never closed), "headings" and "definitions" (link reference definitions).
-// ":<bytes>" after the megabytes asks for events of about that size (at least a line each; 1 KiB
-// unless asked).
+// (lines of a code block never closed), "headings" and "definitions" (link reference definitions);
+// past the views' depth "deep-quotes" (quoted 50 deep) and "deep-lists" (list items indented 50
+// levels, after the items that open them); "long-rows" (table rows of 4 KiB); "shapes" (a
+// paragraph line, list items, a quoted line, a table and a heading over and over) and "inline"
+// (one paragraph of strong, emphasis, code spans and links that go over line ends).
+// ":<bytes>" after the megabytes asks for events of about that size (at least a line, or a
+// round of the shapes, each; 1 KiB unless asked).
 struct FloodAsked {
     qint64 bytes = 0;
     QString lead; // sent once first
@@ -80,7 +84,8 @@ std::optional<FloodAsked> floodAsked(const QString &prompt)
     static const QRegularExpression marker(
         QStringLiteral(
             "#flood-(lines|line|quotes|bullets|numbered|nested-quotes|quoted-items|nested-lists|"
-            "table|fence|headings|definitions)=(\\d{1,4})(?::(\\d{1,5}))?"),
+            "table|fence|headings|definitions|deep-quotes|deep-lists|long-rows|shapes|inline)=(\\d{1,4})"
+            "(?::(\\d{1,5}))?"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = marker.match(prompt);
     if (!match.hasMatch())
@@ -117,11 +122,31 @@ std::optional<FloodAsked> floodAsked(const QString &prompt)
         line = QStringLiteral("## ") + words;
     else if (shape == QLatin1String("definitions"))
         line = QStringLiteral("[flood]: https://example.com/flood");
+    else if (shape == QLatin1String("deep-quotes"))
+        line = QStringLiteral("> ").repeated(50) + words;
+    else if (shape == QLatin1String("deep-lists"))
+        line = QStringLiteral("  ").repeated(49) + QStringLiteral("- ") + words;
+    else if (shape == QLatin1String("long-rows"))
+        line = QStringLiteral("| ") + (words + QLatin1Char(' ')).repeated(68) +
+               QStringLiteral("| 1 |");
+    else if (shape == QLatin1String("shapes"))
+        line = QStringLiteral("A paragraph line, ") + words + QStringLiteral("\n\n- ") + words +
+               QStringLiteral("\n- ") + words + QStringLiteral("\n\n> ") + words +
+               QStringLiteral("\n\n| Shape | Line |\n|---|---|\n| table | ") + words +
+               QStringLiteral(" |\n\n## ") + words + QLatin1Char('\n');
+    else if (shape == QLatin1String("inline"))
+        line = QStringLiteral("Some **strong words\nover a line end** and *emphasis\nover a line "
+                              "end* and `code\nspans` and [a link\nover lines]"
+                              "(https://example.com/flood) go on,");
     else
         line = words;
     line += QLatin1Char('\n');
-    if (shape == QLatin1String("table"))
+    if (shape == QLatin1String("table") || shape == QLatin1String("long-rows"))
         asked.lead = QStringLiteral("| Line | Count |\n|---|---|\n");
+    else if (shape == QLatin1String("deep-lists"))
+        for (int level = 0; level < 49; ++level)
+            asked.lead += QStringLiteral("  ").repeated(level) + QStringLiteral("- ") + words +
+                          QLatin1Char('\n');
     else if (shape == QLatin1String("fence"))
         asked.lead = QStringLiteral("```\n");
     const qsizetype event = match.captured(3).isEmpty() ? 1024 : match.captured(3).toLongLong();

@@ -19,7 +19,8 @@ class QWebSocket;
 // "#long-answer" (or "#long-answer=<KB>") asks for a long Markdown answer with sources;
 // "#flood-<shape>=<MB>[:<bytes an event>]" floods lines of a shape: "lines" (1 KiB), "line"
 // (one endless line), "quotes", "bullets", "numbered", "nested-quotes", "quoted-items",
-// "nested-lists", "table", "fence", "headings", "definitions".
+// "nested-lists", "table", "fence", "headings", "definitions", "deep-quotes", "deep-lists",
+// "long-rows", "shapes", "inline".
 // A prompt of the artifact tools is answered as a tool would answer (StandinArtifactAnswers).
 class StandinChatBackend : public StandinModule {
     Q_OBJECT
