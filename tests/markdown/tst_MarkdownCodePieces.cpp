@@ -503,6 +503,70 @@ private slots:
         QCOMPARE(model.contentHeight(), 64.0);
     }
 
+    // A long line that grows (a minified file streamed or given whole a share a frame) places
+    // only the pieces it gained, not the line's row again from its start.
+    void aGrowingLongLinePlacesOnlyItsNewPieces()
+    {
+        MarkdownCodePieces model;
+        model.setMaxLineLength(10);
+        std::vector<std::unique_ptr<QQuickItem>> items;
+        QString code;
+        for (int step = 0; step < 100; ++step) {
+            code += QString(10, QLatin1Char('x'));
+            const qsizetype before = model.placedCountForTesting();
+            model.setCode(code);
+            // The last piece and the one it became (cut again), and the new one's item.
+            QVERIFY2(model.placedCountForTesting() - before <= 2,
+                     qPrintable(QStringLiteral("step %1 placed %2 pieces")
+                                    .arg(step)
+                                    .arg(model.placedCountForTesting() - before)));
+            for (int row = int(items.size()); row < model.rowCount(); ++row) {
+                items.push_back(std::make_unique<QQuickItem>());
+                items.back()->setHeight(20);
+                const qsizetype placed = model.placedCountForTesting();
+                model.placeItem(row, items.back().get());
+                model.setPieceWidth(row, 3.0 * model.pieces().at(row).length);
+                QVERIFY(model.placedCountForTesting() - placed <= 4);
+            }
+        }
+        QCOMPARE(model.pieces().size(), 100);
+        for (int row = 0; row < 100; ++row)
+            QCOMPARE(items.at(row)->position(), QPointF(30.0 * row, 0));
+        QCOMPARE(model.contentWidth(), 3000.0);
+        QCOMPARE(model.contentHeight(), 20.0);
+    }
+
+    // In a view that scrolls sideways, a long line's pieces get items only as far across as
+    // sight has come: a minified file opened at its start makes a few, not a thousand.
+    void aLongLineMakesItemsOnlyNearSightAcross()
+    {
+        MarkdownCodePieces model;
+        model.setMaxLineLength(10);
+        model.setViewHeight(400);
+        model.setViewWidth(300);
+        model.setCode(QString(1000, QLatin1Char('x')));
+        QCOMPARE(model.pieces().size(), 100);
+        std::vector<std::unique_ptr<QQuickItem>> items;
+        const auto placeNewRows = [&] {
+            for (int row = int(items.size()); row < model.rowCount(); ++row) {
+                items.push_back(std::make_unique<QQuickItem>());
+                items.back()->setImplicitHeight(20);
+                items.back()->setHeight(20);
+                model.placeItem(row, items.back().get());
+                model.setPieceWidth(row, 3.0 * model.pieces().at(row).length);
+            }
+        };
+        for (int round = 0; round < 4; ++round)
+            placeNewRows();
+        // 30 pixels a piece: those up to the band's right edge (768), not the hundred.
+        QCOMPARE(model.rowCount(), 26);
+        // Scrolled to the line's end, the pieces up to there get items.
+        model.setViewLeft(2800);
+        placeNewRows();
+        QCOMPARE(model.rowCount(), 100);
+        QCOMPARE(items.back()->position(), QPointF(2970, 0));
+    }
+
     // In a scrolling view, a long block makes items only as far down as sight has come, keeps
     // the pieces far from sight out of the scene and without their text, and scrolling brings
     // them in; the pieces stack as one text, whichever are shown.
