@@ -125,9 +125,9 @@ private slots:
     }
 
     // A line longer than the line limit has pieces of its own, every that many characters
-    // (never between the halves of a pair); the pieces together are still the code, with a
-    // line feed only after the pieces whose line ends there, and a selection across such a
-    // cut takes no line feed.
+    // (never inside a character as seen: a pair, a letter and its marks); the pieces together
+    // are still the code, with a line feed only after the pieces whose line ends there, and a
+    // selection across such a cut takes no line feed.
     void cutsLongLinesAcrossPieces_data()
     {
         QTest::addColumn<QString>("code");
@@ -149,6 +149,9 @@ private slots:
         QTest::newRow("a pair at the cut")
             << "abcd" + fox + "ef" << 5 << QStringList{"abcd", fox + "ef"}
             << QList<bool>{true, false};
+        QTest::newRow("a combining mark at the cut")
+            << QStringLiteral("abcde\u0301\u0327fg") << 5
+            << QStringList{"abcd", QStringLiteral("e\u0301\u0327fg")} << QList<bool>{true, false};
     }
     void cutsLongLinesAcrossPieces()
     {
