@@ -3,8 +3,8 @@ import Lanternfox
 
 // One piece of a code block's code, as MarkdownCodePieceView's pieceDelegate wants it: a
 // read-only plain TextEdit that shows the piece's text and its share of the block's
-// selection (the line feed after it too, when selected, after its last line), and tells the
-// pieces how wide its text is. A block gives it
+// selection (the line feed after it too, when selected, after its last line), with tabs that
+// stop where its whole line's do, and tells the pieces how wide its text is. A block gives it
 // its width, font and colours; what it holds (a highlighter) joins the piece's children.
 TextEdit {
     id: codeText
@@ -33,6 +33,8 @@ TextEdit {
         code: codeText.pieceText
         selectionStart: codeText.pieceSelectionStart
         selectionEnd: codeText.pieceSelectionEnd
+        // Placed where the pieces before it on a long line's row end.
+        lineX: codeText.x
     }
     // The line feed after a piece is in no piece's text: its share of a selection shows here,
     // a space wide after the last line.

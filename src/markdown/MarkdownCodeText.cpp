@@ -2,6 +2,9 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -13,6 +16,7 @@ void MarkdownCodeText::setDocument(QQuickTextDocument *document)
         return;
     m_document = document;
     m_shown.clear();
+    m_tabsFor = 0;
     if (m_document) {
         // Read-only code: an undo step per streamed chunk would only keep its text twice.
         m_document->textDocument()->setUndoRedoEnabled(false);
@@ -50,12 +54,48 @@ void MarkdownCodeText::setSelectionEnd(int end)
     emit selectionChanged();
 }
 
+void MarkdownCodeText::setLineX(qreal x)
+{
+    if (x == m_lineX)
+        return;
+    m_lineX = x;
+    placeTabs();
+    emit lineXChanged();
+}
+
+void MarkdownCodeText::placeTabs()
+{
+    if (!m_document)
+        return;
+    QTextDocument *document = m_document->textDocument();
+    const bool tabs = m_shown.contains(QLatin1Char('\t'));
+    QTextOption option = document->defaultTextOption();
+    const qreal distance = option.tabStopDistance();
+    const qreal shift = tabs && distance > 0 ? std::fmod(m_lineX, distance) : 0;
+    if (shift == m_tabsFor)
+        return;
+    m_tabsFor = shift;
+    // The stops of the whole line, from where this part of it starts: as many as its tabs
+    // and characters could reach (a stop at least a character apart), past them the item's
+    // own, which would stand from its left.
+    QList<QTextOption::Tab> stops;
+    if (shift > 0) {
+        const qsizetype count = m_shown.size() + 2;
+        stops.reserve(count);
+        for (qsizetype stop = 1; stop <= count; ++stop)
+            stops.append(QTextOption::Tab(qreal(stop) * distance - shift, QTextOption::LeftTab));
+    }
+    option.setTabs(stops);
+    document->setDefaultTextOption(option);
+}
+
 void MarkdownCodeText::show()
 {
     if (!m_document)
         return;
     replaceEnd(m_document->textDocument(), m_shown, m_code);
     m_shown = m_code;
+    placeTabs();
     // A selection given before the text that holds it is shown once the text is there.
     if (m_selectionStart != m_selectionEnd)
         showSelection();

@@ -570,6 +570,48 @@ private slots:
         QCOMPARE(items.back()->position(), QPointF(2970, 0));
     }
 
+    // A long line's pieces stand where the pieces before them end, and a tab in one stops
+    // where it does in the whole line, not where it would from the piece's own left.
+    void aTabAfterACutStopsWhereTheWholeLinesDoes()
+    {
+        TestSupport::QmlTestHost host;
+        const QString line = QStringLiteral("ab\tc\tdefgh\tij\tkl\t\tm");
+        QQuickItem *root = host.loadText(
+            QStringLiteral(
+                "import QtQuick\nimport Lanternfox\n"
+                "Item {\n id: root\n property string code\n"
+                " TextEdit { objectName: 'whole'; text: root.code; font.pixelSize: 13 }\n"
+                " MarkdownCodePieceView {\n  id: view; y: 50; width: 2000; height: implicitHeight\n"
+                "  code: root.code; pieces.maxLineLength: 3\n"
+                "  pieceDelegate: MarkdownCodePiece {\n   objectName: 'piece'; width: 2000\n"
+                "   pieces: view.pieces; font.pixelSize: 13\n  }\n }\n}\n"),
+            QSize(800, 200), {{"code", line}});
+        QVERIFY(root);
+        auto *whole = host.find(QStringLiteral("whole"));
+        QVERIFY(whole);
+        const auto xAt = [](QQuickItem *text, int position) {
+            QRectF rect;
+            QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
+                                      Q_ARG(int, position));
+            return text->x() + rect.x();
+        };
+        // Each character's place across, in the pieces against the whole line.
+        const auto worstMiss = [&] {
+            qreal worst = 0;
+            const QList<QQuickItem *> pieces = TestSupport::findAll(root, QStringLiteral("piece"));
+            if (pieces.size() < 6)
+                return qreal(1e9);
+            for (QQuickItem *piece : pieces) {
+                const int start = piece->property("pieceStart").toInt();
+                const int length = piece->property("length").toInt();
+                for (int at = 0; at <= length; ++at)
+                    worst = std::max(worst, qAbs(xAt(piece, at) - xAt(whole, start + at)));
+            }
+            return worst;
+        };
+        QTRY_VERIFY2(worstMiss() < 1, qPrintable(QString::number(worstMiss())));
+    }
+
     // In a scrolling view, a long block makes items only as far down as sight has come, keeps
     // the pieces far from sight out of the scene and without their text, and scrolling brings
     // them in; the pieces stack as one text, whichever are shown.
