@@ -1,5 +1,6 @@
 #include "MarkdownCodeText.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -16,7 +17,6 @@ void MarkdownCodeText::setDocument(QQuickTextDocument *document)
         return;
     m_document = document;
     m_shown.clear();
-    m_tabsFor = 0;
     if (m_document) {
         // Read-only code: an undo step per streamed chunk would only keep its text twice.
         m_document->textDocument()->setUndoRedoEnabled(false);
@@ -68,16 +68,12 @@ void MarkdownCodeText::placeTabs()
     if (!m_document)
         return;
     QTextDocument *document = m_document->textDocument();
-    const bool tabs = m_shown.contains(QLatin1Char('\t'));
-    QTextOption option = document->defaultTextOption();
-    const qreal distance = option.tabStopDistance();
-    const qreal shift = tabs && distance > 0 ? std::fmod(m_lineX, distance) : 0;
-    if (shift == m_tabsFor)
-        return;
-    m_tabsFor = shift;
+    const qreal distance = document->defaultTextOption().tabStopDistance();
+    const qreal shift =
+        distance > 0 && m_shown.contains(QLatin1Char('\t')) ? std::fmod(m_lineX, distance) : 0;
     // The stops of the whole line, from where this part of it starts: as many as its tabs
     // and characters could reach (a stop at least a character apart), past them the item's
-    // own, which would stand from its left.
+    // own, which would stand from its left. Only its first line goes on from a piece before.
     QList<QTextOption::Tab> stops;
     if (shift > 0) {
         const qsizetype count = m_shown.size() + 2;
@@ -85,8 +81,13 @@ void MarkdownCodeText::placeTabs()
         for (qsizetype stop = 1; stop <= count; ++stop)
             stops.append(QTextOption::Tab(qreal(stop) * distance - shift, QTextOption::LeftTab));
     }
-    option.setTabs(stops);
-    document->setDefaultTextOption(option);
+    const QTextBlock first = document->begin();
+    if (first.blockFormat().tabPositions() == stops)
+        return;
+    QTextBlockFormat format;
+    format.setTabPositions(stops);
+    QTextCursor cursor(first);
+    cursor.mergeBlockFormat(format);
 }
 
 void MarkdownCodeText::show()

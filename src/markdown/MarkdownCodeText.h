@@ -62,5 +62,4 @@ private:
     int m_selectionEnd = 0;
     bool m_selectionGiven = false; // else the TextEdit's own selection is left alone
     qreal m_lineX = 0;
-    qreal m_tabsFor = 0; // the lineX the document's tab stops were placed for
 };
