@@ -49,6 +49,10 @@ void MarkdownDocument::setText(const QString &text)
 
 void MarkdownDocument::replaceText(const QString &text)
 {
+    if (m_text.isEmpty() && m_model->count() == 0 && !m_startOver) {
+        setText(text); // nothing shown: nothing to start over
+        return;
+    }
     m_startOver = true;
     m_tablesReplaced = !m_tableColumns.isEmpty();
     m_grownFrom = -1;
