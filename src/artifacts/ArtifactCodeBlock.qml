@@ -110,54 +110,19 @@ Item {
                     viewLeft: Math.min(scroller.contentX, scroller.maxContentX) - 16
                     viewWidth: scroller.width
                     // qmllint disable unqualified
-                    pieceDelegate: TextEdit {
+                    pieceDelegate: MarkdownCodePiece {
                         id: codeText
-                        required property int index
-                        required property string pieceText
-                        required property int pieceStart
-                        required property int pieceSelectionStart
-                        required property int pieceSelectionEnd
-                        required property bool pieceSelectsLineFeed
                         objectName: "codeBlockText"
                         // A given width (the lines do not wrap, so any will do): sized by its
                         // text, the piece would be laid out again whole for every line added.
                         width: codeView.width
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        activeFocusOnPress: false
-                        wrapMode: TextEdit.NoWrap
+                        pieces: codeView.pieces
                         font.family: codeBlock.theme ? codeBlock.theme.monospaceFamily : "monospace"
                         font.pixelSize: 13
                         color: Qt.rgba(0.85, 0.87, 0.92, 1)
                         selectionColor: Qt.rgba(0.4, 0.54, 0.95, 0.35)
                         selectedTextColor: Qt.rgba(0.85, 0.87, 0.92, 1)
-                        onContentWidthChanged: codeView.pieces.setPieceWidth(codeText.index, codeText.contentWidth)
 
-                        // Fills the piece: the last piece of a streaming block gets only its new end.
-                        MarkdownCodeText {
-                            document: codeText.textDocument
-                            code: codeText.pieceText
-                            selectionStart: codeText.pieceSelectionStart
-                            selectionEnd: codeText.pieceSelectionEnd
-                        }
-                        // The line feed after a piece is in no piece's text: its share of a
-                        // selection shows here, a space wide after the last line.
-                        Rectangle {
-                            readonly property rect lineEnd: codeText.pieceSelectsLineFeed
-                                                            ? codeText.positionToRectangle(codeText.length)
-                                                            : Qt.rect(0, 0, 0, 0)
-                            objectName: "codeLineFeedSelection"
-                            visible: codeText.pieceSelectsLineFeed
-                            x: lineEnd.x
-                            y: lineEnd.y
-                            width: spaceMetrics.advanceWidth(" ")
-                            height: lineEnd.height
-                            color: codeText.selectionColor
-                            FontMetrics {
-                                id: spaceMetrics
-                                font: codeText.font
-                            }
-                        }
                         ArtifactCodeHighlighter {
                             document: codeText.textDocument
                             language: codeBlock.language

@@ -53,11 +53,15 @@ void ArtifactCodeCuts::sync()
     }
     const qsizetype size = code.size();
     for (auto it = m_resolved.begin(); it != m_resolved.end();) {
-        // Found at the code's end: kept while the code has grown by less than the run held
-        // then, so that a word streaming in is not scanned again for every chunk.
-        const bool gone =
-            it->final ? it->closedAt + lookAhead > from
-                      : it->closedAt > from || size > 2 * it->closedAt - it.key() + lookAhead;
+        // Found at the code's end: its end, which decides its colour, may have come since.
+        // A short run (a word) is found again; a long one (an endless token streaming in)
+        // only once the code has grown by what it held then, so it is not scanned again for
+        // every chunk.
+        const qsizetype held = it->closedAt - it.key();
+        const bool gone = it->final
+                              ? it->closedAt + lookAhead > from
+                              : it->closedAt > from || (size > it->closedAt && held < lookAhead) ||
+                                    size > it->closedAt + held + lookAhead;
         if (gone)
             it = m_resolved.erase(it);
         else

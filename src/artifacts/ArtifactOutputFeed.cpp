@@ -88,17 +88,24 @@ void ArtifactOutputFeed::feed(bool continued)
     const QString language = shape == Shape::AsIs ? QString() : m_rewriter.language();
     const QStringView body = m_rewriter.body();
     if (!m_fed || !continued || shape != m_shape || language != m_language) {
+        // Another answer is shown from its start; a changed shape is the same answer's.
+        const bool another = !m_fed || !continued;
         m_fed = true;
         m_shape = shape;
         m_language = language;
         m_openEnded = false;
+        QString text;
         if (shape == Shape::AsIs) {
-            m_document->setText(m_rewriter.text());
+            text = m_rewriter.text();
         } else {
             const QString opening = m_rewriter.opening();
             m_openEnded = opensLastBlock(opening, language);
-            m_document->setText(m_openEnded ? opening + body.toString() : m_rewriter.displayText());
+            text = m_openEnded ? opening + body.toString() : m_rewriter.displayText();
         }
+        if (another)
+            m_document->replaceText(text);
+        else
+            m_document->setText(text);
         m_bodyLength = body.size();
         return;
     }

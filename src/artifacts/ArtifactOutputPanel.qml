@@ -84,6 +84,13 @@ Rectangle {
                 id: feed
                 document: markdown.document
             }
+            // Another answer opens at its start.
+            Connections {
+                target: markdown.document
+                function onStartedOver() {
+                    scroller.ScrollBar.vertical.position = 0
+                }
+            }
         }
     }
 

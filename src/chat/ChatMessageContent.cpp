@@ -5,6 +5,8 @@
 #include "markdown/MarkdownDocument.h"
 #include "shell/LanguageHandler.h"
 
+#include <utility>
+
 ChatMessageContent::ChatMessageContent(QObject *parent) : QObject(parent)
 {
     connect(&LanguageHandler::shared(), &LanguageHandler::languageChanged, this,
@@ -61,6 +63,7 @@ void ChatMessageContent::setMessageID(const QString &id)
         return;
     m_messageID = id;
     m_id = QUuid::fromString(id);
+    m_anotherTurn = m_fedLength >= 0;
     emit messageIDChanged();
     findRow();
 }
@@ -100,7 +103,7 @@ void ChatMessageContent::refresh()
     m_holding = !growing;
     m_held = growing ? QString() : now;
     m_length = now.size();
-    if (changed || ended || m_fedLength < 0)
+    if (changed || ended || m_fedLength < 0 || m_anotherTurn)
         feed(!growing || m_grewFrom < 0);
     if (changed)
         emit contentChanged();
@@ -115,8 +118,11 @@ void ChatMessageContent::feed(bool whole)
     if (!m_document)
         return;
     const QString &now = current();
-    if (!whole && streaming() && grewFrom >= 0 && grewFrom == m_fedLength &&
-        grewFrom <= now.size() && m_document->text().size() == m_fedLength) {
+    // Another turn's text, not this one's going on (a reply given its id keeps its views).
+    if (std::exchange(m_anotherTurn, false) && !now.startsWith(m_document->text())) {
+        m_document->replaceText(streaming() ? now : LanguageHandler::localized(now));
+    } else if (!whole && streaming() && grewFrom >= 0 && grewFrom == m_fedLength &&
+               grewFrom <= now.size() && m_document->text().size() == m_fedLength) {
         m_document->appendText(QStringView(now).sliced(grewFrom));
     } else {
         m_document->setText(streaming() ? now : LanguageHandler::localized(now));

@@ -71,4 +71,6 @@ private:
     QPointer<MarkdownDocument> m_document;
     qsizetype m_fedLength = -1; // the document's text is the turn's first m_fedLength characters
     qsizetype m_grewFrom = -1;  // the list appended to the turn from there since the last feed
+    // Another turn than the one fed (a delegate the list reused): its views start over.
+    bool m_anotherTurn = false;
 };

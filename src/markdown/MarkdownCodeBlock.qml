@@ -59,54 +59,17 @@ Rectangle {
                 viewWidth: scroller.width
                 selectable: codeBlock.selectable
                 // qmllint disable unqualified
-                pieceDelegate: TextEdit {
-                    id: codeText
-                    required property int index
-                    required property string pieceText
-                    required property int pieceStart
-                    required property int pieceSelectionStart
-                    required property int pieceSelectionEnd
-                    required property bool pieceSelectsLineFeed
+                pieceDelegate: MarkdownCodePiece {
                     objectName: "markdownCode"
                     // A given width (the lines do not wrap): sized by its text, the piece
                     // would be laid out again whole for every line added.
                     width: scroller.width
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    activeFocusOnPress: false
-                    wrapMode: TextEdit.NoWrap
+                    pieces: codeView.pieces
                     font.family: codeBlock.theme.monospaceFamily
                     font.pixelSize: Math.round(codeBlock.theme.pixelSize * codeBlock.theme.codeBlockFontScale)
                     color: codeBlock.theme.codeBlockTextColor
                     selectionColor: codeBlock.theme.selectionColor
                     selectedTextColor: codeBlock.theme.selectedTextColor
-                    onContentWidthChanged: codeView.pieces.setPieceWidth(codeText.index, codeText.contentWidth)
-
-                    // Fills the piece: the last piece of a streaming block gets only its new end.
-                    MarkdownCodeText {
-                        document: codeText.textDocument
-                        code: codeText.pieceText
-                        selectionStart: codeText.pieceSelectionStart
-                        selectionEnd: codeText.pieceSelectionEnd
-                    }
-                    // The line feed after a piece is in no piece's text: its share of a
-                    // selection shows here, a space wide after the last line.
-                    Rectangle {
-                        readonly property rect lineEnd: codeText.pieceSelectsLineFeed
-                                                        ? codeText.positionToRectangle(codeText.length)
-                                                        : Qt.rect(0, 0, 0, 0)
-                        objectName: "codeLineFeedSelection"
-                        visible: codeText.pieceSelectsLineFeed
-                        x: lineEnd.x
-                        y: lineEnd.y
-                        width: spaceMetrics.advanceWidth(" ")
-                        height: lineEnd.height
-                        color: codeText.selectionColor
-                        FontMetrics {
-                            id: spaceMetrics
-                            font: codeText.font
-                        }
-                    }
                 }
                 // qmllint enable unqualified
             }

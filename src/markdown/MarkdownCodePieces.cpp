@@ -3,10 +3,30 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace {
+
+// Where a long line cut near `wanted` is cut: the last boundary between two characters as
+// seen (a letter and its combining marks, a pair, an emoji sequence stay whole) at or before
+// it, after `from`. Looked for in a few characters around it only: the line may be a megabyte.
+qsizetype graphemeCut(const QString &code, qsizetype from, qsizetype wanted)
+{
+    constexpr qsizetype around = 32;
+    const qsizetype start = std::max(from, wanted - around);
+    const qsizetype end = std::min(code.size(), wanted + around);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, code.constData() + start,
+                               int(end - start));
+    finder.setPosition(int(wanted - start));
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    if (finder.position() > 0)
+        return start + finder.position();
+    // One character longer than the window: only a pair is kept whole.
+    return code.at(wanted - 1).isHighSurrogate() ? wanted - 1 : wanted;
+}
 
 // The pieces from `start`, which is where a piece starts, to the end of the code. A line longer
 // than maxLineLength has pieces of its own, every maxLineLength characters.
@@ -35,9 +55,7 @@ QList<MarkdownCodePieces::Piece> splitFrom(const QString &code, qsizetype start,
                     from = at;
                     break;
                 }
-                qsizetype cut = at + maxLineLength;
-                if (code.at(cut - 1).isHighSurrogate())
-                    --cut; // a pair stays whole
+                const qsizetype cut = graphemeCut(code, at, at + maxLineLength);
                 pieces.append({from, cut - from, true});
                 from = cut;
                 break;

@@ -125,6 +125,8 @@ public:
     Q_INVOKABLE void placeItem(int piece, QQuickItem *item) { m_placement.placeItem(piece, item); }
     // Whether the piece's item is in the scene (near the visible part of the view).
     bool isShown(int piece) const { return m_placement.isShown(piece); }
+    // Pieces placed so far, each time one is.
+    qsizetype placedCountForTesting() const { return m_placement.placedCountForTesting(); }
     // The first character the last change of the code changed.
     qsizetype changedFrom() const { return m_changedFrom; }
 

@@ -148,37 +148,56 @@ void MarkdownCodePlacement::placeFrom(int piece)
 {
     const auto &pieces = m_pieces.pieces();
     const int count = int(m_placed.size());
-    int row = std::clamp(piece, 0, count);
-    while (row > 0 && row < count && pieces.at(row - 1).goesOn)
-        --row; // from the start of its line
-    qreal top = row > 0 ? m_placed.at(row - 1).top + m_placed.at(row - 1).rowHeight : 0;
-    while (row < count) {
+    const int from = std::clamp(piece, 0, count);
+    // A long line's pieces before `from` keep their places: only those after it move along,
+    // so a long line that grows places only its new end. The row's height so far is theirs.
+    int row = from;
+    qreal top = 0, x = 0, height = 0;
+    if (from > 0 && from < count && pieces.at(from - 1).goesOn) {
+        const Placed &before = m_placed.at(from - 1);
+        row = before.rowFirst;
+        top = before.top;
+        x = before.x + widthOf(from - 1);
+        height = before.heightSoFar;
+    } else if (from > 0) {
+        top = m_placed.at(from - 1).top + m_placed.at(from - 1).rowHeight;
+    }
+    int at = from;
+    while (at < count) {
         // One row: a piece, or a long line's pieces side by side.
-        int last = row;
+        int last = at;
         while (last + 1 < count && pieces.at(last).goesOn)
             ++last;
-        qreal x = 0, height = 0;
-        for (int at = row; at <= last; ++at) {
+        for (; at <= last; ++at) {
             Placed &placed = m_placed[at];
             if (!placed.item || !isFilled(at))
                 placed.height = heightOf(at);
+            placed.rowFirst = row;
             placed.x = x;
             placed.top = top;
             x += widthOf(at);
             height = std::max(height, placed.height);
+            placed.heightSoFar = height;
+            ++m_placedCount;
         }
-        for (int at = row; at <= last; ++at) {
-            Placed &placed = m_placed[at];
+        // The pieces placed before keep their places, but share the row's height.
+        const int changedFrom = m_placed.at(row).rowHeight == height ? std::max(row, from) : row;
+        for (int p = changedFrom; p <= last; ++p) {
+            Placed &placed = m_placed[p];
             placed.rowHeight = height;
+            if (p < from)
+                continue;
             if (QQuickItem *item = placed.item) {
                 item->setPosition({placed.x, top});
-                if (!isFilled(at))
+                if (!isFilled(p))
                     item->setHeight(placed.height); // the place its lines will take
-                item->setVisible(nearSight(at));
+                item->setVisible(nearSight(p));
             }
         }
         top += height;
-        row = last + 1;
+        row = at;
+        x = 0;
+        height = 0;
     }
     if (top != m_contentHeight) {
         m_contentHeight = top;
@@ -212,8 +231,13 @@ void MarkdownCodePlacement::addRowsNearSight()
         // Until the first item tells a line's height, the pieces after it have no place.
         wanted = std::max(1, rows);
         if (m_lineHeight > 0) {
-            while (wanted < count && m_placed.at(wanted).top < m_band.bottom)
-                ++wanted;
+            // A long line's pieces beyond sight across get no item either (a minified file
+            // is one row of a thousand pieces), unless a piece after them needs one.
+            for (int piece = wanted; piece < count && m_placed.at(piece).top < m_band.bottom;
+                 ++piece) {
+                if (nearSightAcross(piece))
+                    wanted = piece + 1;
+            }
         }
     }
     const int target = inView ? std::min(wanted, rows + rowShare) : wanted;
@@ -281,6 +305,15 @@ bool MarkdownCodePlacement::nearSight(int piece) const
     // A piece of whole lines is laid out whole, whatever part of it is seen.
     return m_band.holds(placed.top, placed.height) &&
            (!isOfLongLine(piece) || m_sideBand.holds(placed.x, widthOf(piece)));
+}
+
+bool MarkdownCodePlacement::nearSightAcross(int piece) const
+{
+    if (m_viewWidth < 0 || !isOfLongLine(piece) || piece == 0 ||
+        !m_pieces.pieces().at(piece - 1).goesOn)
+        return true; // no sideways view, or a line's first piece: at the left
+    // Until a piece of a long line is laid out, the others have no place across.
+    return m_characterWidth > 0 && m_sideBand.holds(m_placed.at(piece).x, widthOf(piece));
 }
 
 bool MarkdownCodePlacement::inView(int piece) const

@@ -76,6 +76,8 @@ public:
         qreal characterWidth = 0; // for a piece without its text: what a character stands in at
     };
     Hit hitAt(qreal x, qreal y) const;
+    // Pieces placed so far, each time one is: what growth costs.
+    qsizetype placedCountForTesting() const { return m_placedCount; }
 
 signals:
     // The piece's item is to be given its text.
@@ -93,7 +95,9 @@ private:
         qreal width = 0;  // as its item reports it
         qreal height = 0; // its item's, or what its lines stand in at
         qreal rowHeight = 0;
-        int lines = 0; // counted when asked, 0 until then
+        int rowFirst = 0;      // the first piece of its row
+        qreal heightSoFar = 0; // the highest of its row's pieces up to it
+        int lines = 0;         // counted when asked, 0 until then
         bool filled = false;
     };
 
@@ -115,6 +119,8 @@ private:
     qreal heightOf(int piece);
     qreal widthOf(int piece) const;
     bool nearSight(int piece) const;
+    // Whether a piece could be near sight across: a long line's pieces far to the side are not.
+    bool nearSightAcross(int piece) const;
     bool inView(int piece) const;
 
     const MarkdownCodePieces &m_pieces;
@@ -133,6 +139,7 @@ private:
     // piece has been laid out.
     qreal m_characterWidth = 0;
     qreal m_contentWidth = 0;
+    qsizetype m_placedCount = 0;
     qreal m_contentHeight = 0;
     qreal m_viewTop = 0;
     qreal m_viewHeight = -1;

@@ -1,7 +1,11 @@
 #include "MarkdownCodeText.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -50,12 +54,49 @@ void MarkdownCodeText::setSelectionEnd(int end)
     emit selectionChanged();
 }
 
+void MarkdownCodeText::setLineX(qreal x)
+{
+    if (x == m_lineX)
+        return;
+    m_lineX = x;
+    placeTabs();
+    emit lineXChanged();
+}
+
+void MarkdownCodeText::placeTabs()
+{
+    if (!m_document)
+        return;
+    QTextDocument *document = m_document->textDocument();
+    const qreal distance = document->defaultTextOption().tabStopDistance();
+    const qreal shift =
+        distance > 0 && m_shown.contains(QLatin1Char('\t')) ? std::fmod(m_lineX, distance) : 0;
+    // The stops of the whole line, from where this part of it starts: as many as its tabs
+    // and characters could reach (a stop at least a character apart), past them the item's
+    // own, which would stand from its left. Only its first line goes on from a piece before.
+    QList<QTextOption::Tab> stops;
+    if (shift > 0) {
+        const qsizetype count = m_shown.size() + 2;
+        stops.reserve(count);
+        for (qsizetype stop = 1; stop <= count; ++stop)
+            stops.append(QTextOption::Tab(qreal(stop) * distance - shift, QTextOption::LeftTab));
+    }
+    const QTextBlock first = document->begin();
+    if (first.blockFormat().tabPositions() == stops)
+        return;
+    QTextBlockFormat format;
+    format.setTabPositions(stops);
+    QTextCursor cursor(first);
+    cursor.mergeBlockFormat(format);
+}
+
 void MarkdownCodeText::show()
 {
     if (!m_document)
         return;
     replaceEnd(m_document->textDocument(), m_shown, m_code);
     m_shown = m_code;
+    placeTabs();
     // A selection given before the text that holds it is shown once the text is there.
     if (m_selectionStart != m_selectionEnd)
         showSelection();

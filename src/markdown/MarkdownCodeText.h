@@ -22,6 +22,9 @@ class MarkdownCodeText : public QObject {
     Q_PROPERTY(
         int selectionStart READ selectionStart WRITE setSelectionStart NOTIFY selectionChanged)
     Q_PROPERTY(int selectionEnd READ selectionEnd WRITE setSelectionEnd NOTIFY selectionChanged)
+    // Where the text stands across in its line: more than 0 for a piece that goes on from the
+    // one before on a long line's row. Its tabs stop where the whole line's do.
+    Q_PROPERTY(qreal lineX READ lineX WRITE setLineX NOTIFY lineXChanged)
 
 public:
     explicit MarkdownCodeText(QObject *parent = nullptr);
@@ -34,6 +37,8 @@ public:
     void setSelectionStart(int start);
     int selectionEnd() const { return m_selectionEnd; }
     void setSelectionEnd(int end);
+    qreal lineX() const { return m_lineX; }
+    void setLineX(qreal x);
 
     // Makes `document`, which holds `shown` as plain text, hold `code` by replacing only what
     // follows their common beginning. A document that holds something else is filled anew.
@@ -43,10 +48,12 @@ signals:
     void documentChanged();
     void codeChanged();
     void selectionChanged();
+    void lineXChanged();
 
 private:
     void show();
     void showSelection();
+    void placeTabs();
 
     QPointer<QQuickTextDocument> m_document;
     QString m_code;
@@ -54,4 +61,5 @@ private:
     int m_selectionStart = 0;
     int m_selectionEnd = 0;
     bool m_selectionGiven = false; // else the TextEdit's own selection is left alone
+    qreal m_lineX = 0;
 };

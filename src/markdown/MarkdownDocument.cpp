@@ -11,6 +11,8 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include <utility>
+
 MarkdownDocument::MarkdownDocument(QObject *parent)
     : QObject(parent), m_model(new MarkdownBlockModel(this))
 {
@@ -42,6 +44,22 @@ void MarkdownDocument::setText(const QString &text)
     }
     m_text = text;
     emit textChanged();
+    scheduleParse();
+}
+
+void MarkdownDocument::replaceText(const QString &text)
+{
+    if (m_text.isEmpty() && m_model->count() == 0 && !m_startOver) {
+        setText(text); // nothing shown: nothing to start over
+        return;
+    }
+    m_startOver = true;
+    m_tablesReplaced = !m_tableColumns.isEmpty();
+    m_grownFrom = -1;
+    if (text != m_text) {
+        m_text = text;
+        emit textChanged();
+    }
     scheduleParse();
 }
 
@@ -166,8 +184,14 @@ void MarkdownDocument::parseNow(bool whole)
     m_grownFrom = end;
     m_parsedLength = end;
     ++m_parseCount;
-    m_rowsPending = !m_model->update(blocks, m_parser.reusedBlockCount(), whole ? -1 : rowShare());
+    const bool startOver = std::exchange(m_startOver, false);
+    if (startOver)
+        m_model->update({}); // the rows of the text before go with their views
+    m_rowsPending = !m_model->update(blocks, startOver ? 0 : m_parser.reusedBlockCount(),
+                                     whole ? -1 : rowShare());
     forgetReplacedTables();
+    if (startOver)
+        emit startedOver();
     if (updatePending() != was)
         emit updatePendingChanged();
 }

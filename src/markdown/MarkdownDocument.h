@@ -41,6 +41,10 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // Gives a new text, not the one shown going on (another answer, another message): once it
+    // is parsed, its blocks get new views, so nothing a view kept for the text before (its
+    // scroll across, its selection, a table's widths, its colours) carries over.
+    void replaceText(const QString &text);
     // Adds to the end of the text (a streamed reply): the text is not copied and only what
     // was added is converted for the parser.
     void appendText(QStringView more);
@@ -88,6 +92,8 @@ signals:
     void updatePendingChanged();
     void opensLinksChanged();
     void linkActivated(const QString &link);
+    // The blocks of a text given by replaceText() took the place of the ones before.
+    void startedOver();
 
 private:
     void scheduleParse();
@@ -110,6 +116,7 @@ private:
     MarkdownParser m_parser;
     QHash<qint64, MarkdownTableColumns *> m_tableColumns;
     bool m_tablesReplaced = false; // the text was replaced: the widths go once it shows
+    bool m_startOver = false;      // the next parse makes every row anew
     QPointer<FrameSource> m_frameSource;
     qsizetype m_grownFrom = 0; // text only appended to after this length since the last parse
     qsizetype m_parsedLength = 0;

@@ -1749,6 +1749,9 @@ bool MarkdownParser::takeCodeTail(const QByteArray &utf8)
     qsizetype line = t.checked;
     qsizetype lastLine = line;
     qsizetype bodyEnd = n;
+    bool continued = t.checkedMidLine; // the line at `line` began before it
+    bool lastContinued = continued;
+    qsizetype lastEnd = n; // where the last line ends, its line end not yet there
     while (line < n) {
         qsizetype end = line;
         while (end < n && d[end] != '\n' && d[end] != '\r')
@@ -1760,23 +1763,42 @@ bool MarkdownParser::takeCodeTail(const QByteArray &utf8)
         const qsizetype next = end == n                                              ? n
                                : d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2
                                                                                      : end + 1;
-        if (closesFence(d + line, end - line, t.fenceChar, t.fenceLength)) {
+        if (!continued && closesFence(d + line, end - line, t.fenceChar, t.fenceLength)) {
             if (next != n)
                 return false; // more follows the block
             bodyEnd = line;
             break;
         }
         lastLine = line;
+        lastContinued = continued;
+        lastEnd = end;
         // A carriage return at the very end may yet be followed by its line feed.
         if (end == n || (d[end] == '\r' && end + 1 == n))
             break;
         line = next;
+        continued = false;
     }
     // The last code line is looked at again next time: it may grow or turn into the fence.
-    t.checked = lastLine;
+    // Once it holds what no fence line does, it can only grow: it is taken up where it ends.
+    const auto fenceLike = [&](qsizetype from, qsizetype to) {
+        for (qsizetype at = from; at < to; ++at) {
+            if (d[at] != ' ' && d[at] != '\t' && d[at] != t.fenceChar)
+                return false;
+        }
+        return true;
+    };
+    if (bodyEnd == n && lastLine < n && lastEnd == n &&
+        (lastContinued || !fenceLike(lastLine, n))) {
+        t.checked = n;
+        t.checkedMidLine = true;
+    } else {
+        t.checked = lastLine;
+        t.checkedMidLine = lastContinued;
+    }
     if (bodyEnd != n)
         t.spare = {}; // closed: what comes next ends it or is a line more at most
     const QString rest = codeLines(d, t.checked, bodyEnd, t.carriageReturns);
+    m_codeBytes += (bodyEnd - t.checked) + (t.checked - t.converted);
     // For a version of the code: what follows the lines it holds, the characters those come
     // to with the lines now checked, and the size of the code.
     struct Update {
@@ -1790,12 +1812,15 @@ bool MarkdownParser::takeCodeTail(const QByteArray &utf8)
         u.settledChars = v.chars + u.added.size();
         u.settledLines = v.lines + u.added.count(QLatin1Char('\n'));
         u.added += rest;
-        const bool chop = u.added.isEmpty() ? v.chars > 0 : u.added.endsWith(QLatin1Char('\n'));
+        // The chars of a version end with a line feed, unless it ends inside a line.
+        const bool chop =
+            u.added.isEmpty() ? v.chars > 0 && !v.midLine : u.added.endsWith(QLatin1Char('\n'));
         u.size = v.chars + u.added.size() - (chop ? 1 : 0);
         return u;
     };
     QString &code = m_blocks.last().plainText;
-    const Update now = update({code, t.converted, t.convertedChars, t.convertedLines});
+    const Update now =
+        update({code, t.converted, t.convertedChars, t.convertedLines, t.convertedMidLine});
     const qsizetype kept = std::min({code.size(), t.convertedChars, now.size});
     if (code.size() == now.size &&
         QStringView(code).sliced(kept) == QStringView(now.added).first(now.size - kept))
@@ -1803,7 +1828,8 @@ bool MarkdownParser::takeCodeTail(const QByteArray &utf8)
 
     const bool spare = t.spare.text.isDetached();
     CodeVersion next = spare ? std::move(t.spare)
-                             : CodeVersion{code, t.converted, t.convertedChars, t.convertedLines};
+                             : CodeVersion{code, t.converted, t.convertedChars, t.convertedLines,
+                                           t.convertedMidLine};
     const Update u = spare ? update(next) : now;
     QString &text = next.text;
     const qsizetype keep = std::min({text.size(), next.chars, u.size});
@@ -1820,11 +1846,13 @@ bool MarkdownParser::takeCodeTail(const QByteArray &utf8)
     if (text.size() < u.size)
         text.append(QStringView(u.added).sliced(text.size() - next.chars, u.size - text.size()));
     if (bodyEnd == n)
-        t.spare = {std::move(code), t.converted, t.convertedChars, t.convertedLines};
+        t.spare = {std::move(code), t.converted, t.convertedChars, t.convertedLines,
+                   t.convertedMidLine};
     code = std::move(text);
     t.converted = t.checked;
     t.convertedChars = u.settledChars;
     t.convertedLines = u.settledLines;
+    t.convertedMidLine = t.checkedMidLine;
     // Its line feeds are those of the lines kept, those added, less the one cut off.
     m_blocks.last().lineCount = u.settledLines + rest.count(QLatin1Char('\n')) -
                                 (u.size < u.settledChars + rest.size() ? 1 : 0) + 1;

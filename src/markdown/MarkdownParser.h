@@ -75,6 +75,8 @@ public:
     void reset();
     // Bytes handed to the Markdown parser since this parser was made.
     qsizetype fedBytesForTesting() const { return m_fedBytes; }
+    // Bytes of a code block at the end read again for its code since this parser was made.
+    qsizetype codeBytesForTesting() const { return m_codeBytes; }
 
     static QList<MarkdownBlock> parseAll(const QString &text,
                                          const MarkdownInlineStyle &style = {});
@@ -91,6 +93,7 @@ private:
         qsizetype converted = 0;
         qsizetype chars = 0;
         qsizetype lines = 0;
+        bool midLine = false; // `converted` is inside a line, whose start the chars hold
     };
     // The last block when it is a fenced code block with its fence at the start of its line:
     // more text only adds lines to it until a closing fence, so while it stays open, or is
@@ -102,11 +105,15 @@ private:
         qsizetype fenceLength = 0;
         qsizetype bodyStart = 0; // bytes
         qsizetype checked = 0;   // lines before this are code lines (bytes)
+        // `checked` is inside the last line, which can no longer close the block: a long line
+        // growing is taken from where it was left, not from its start again.
+        bool checkedMidLine = false;
         bool carriageReturns = false;
         // What the block's code holds, as a CodeVersion.
         qsizetype converted = 0;
         qsizetype convertedChars = 0;
         qsizetype convertedLines = 0;
+        bool convertedMidLine = false;
         // The code before its last change. The views share the block's code, so a change
         // written there would copy it whole; this one they have let go of by the next change,
         // and the lines since are added to it where it is.
@@ -143,4 +150,5 @@ private:
     QList<MarkdownBlock> m_blocks;
     CodeTail m_codeTail;
     qsizetype m_fedBytes = 0;
+    qsizetype m_codeBytes = 0;
 };

@@ -307,6 +307,37 @@ private slots:
         }
     }
 
+    // A run open at the code's end when a piece's end inside it was coloured (a word, a line's
+    // leading blanks) takes the colour its end gives once the code grows past it, however
+    // little more comes before the answer ends.
+    void aRunOpenAtTheEndSettlesAsTheCodeGrows_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("maxLineLength");
+        QTest::newRow("a keyword") << "x = retu"
+                                   << "x = return;"
+                                   << "js" << 6;
+        QTest::newRow("blanks before a comment") << "\t      "
+                                                 << "\t      # c"
+                                                 << "python" << 4;
+    }
+    void aRunOpenAtTheEndSettlesAsTheCodeGrows()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, language);
+        QFETCH(int, maxLineLength);
+        MarkdownCodePieces pieces;
+        pieces.setMaxLineLength(maxLineLength);
+        ArtifactCodeCuts *cuts = ArtifactCodeCuts::of(&pieces, language);
+        pieces.setCode(before);
+        QCOMPARE(coloursByPieces(pieces, *cuts), coloursOf(highlight(before, language)));
+        pieces.setCode(after);
+        QCOMPARE(coloursByPieces(pieces, *cuts), coloursOf(highlight(after, language)));
+    }
+
     // Cut inside a string, a JSON line shows the string's colour up to its closing quote and
     // plain delimiters after it, then the next key as a string again.
     void aJsonStringCutInsideKeepsItsColour()

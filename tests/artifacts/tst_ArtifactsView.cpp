@@ -759,6 +759,44 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), line);
     }
 
+    // A new result opens at its start, whatever the last one's view was left at: scrolled
+    // across and down, with a selection. Each kept state starts over with the new text.
+    void aNewResultOpensAtItsStart()
+    {
+        ManualClock clock; // outlives the screen's copy buttons
+        Screen s;
+        s.f.vm->selectTool("json-validator");
+        const auto result = [](int n) {
+            QStringList lines;
+            for (int i = 0; i < 200; ++i)
+                lines << QString("let value%1 = \"%2\"").arg(i).arg(QString(300, QChar('a' + n)));
+            return "```json\n" + lines.join('\n') + "\n```";
+        };
+        s.f.vm->setOutputText(result(0));
+        QTRY_VERIFY(s.outputSettled());
+        QQuickItem *scroller = s.item("codeBlockScroller");
+        auto *output = s.item("outputScroller")->property("contentItem").value<QQuickItem *>();
+        QTRY_VERIFY(scroller->property("maxContentX").toReal() > 500);
+        QTRY_VERIFY(output->property("contentHeight").toReal() > output->height() + 500);
+        scroller->setProperty("contentX", 500);
+        output->setProperty("contentY", 500);
+        auto *pieces = s.item("codeBlockPieces")->property("pieces").value<MarkdownCodePieces *>();
+        pieces->select(10, 4000);
+
+        s.f.vm->setOutputText(result(1));
+        QTRY_VERIFY(s.outputSettled());
+        QTRY_VERIFY(s.item("codeBlockPieces")
+                        ->property("code")
+                        .toString()
+                        .startsWith("let value0 = \"bbb"));
+        const auto shownPieces = [&] {
+            return s.item("codeBlockPieces")->property("pieces").value<MarkdownCodePieces *>();
+        };
+        QCOMPARE(s.item("codeBlockScroller")->property("contentX").toReal(), 0.0);
+        QCOMPARE(shownPieces()->selectionStart(), shownPieces()->selectionEnd());
+        QCOMPARE(output->property("contentY").toReal(), 0.0);
+    }
+
     // A long block is drawn as pieces and still reads and works as one block: the pieces
     // stack as one text would (their line spacing included), a line after the cut is coloured
     // as any other, a selection dragged over the cut copies as one text, and the copy button

@@ -58,6 +58,35 @@ private slots:
         QCOMPARE(content.content(), QString("second"));
     }
 
+    // A bubble the list gives another turn (a reused delegate) shows that turn from its
+    // start: its document's views start over, unless the text is the one shown going on (a
+    // reply given its id).
+    void anotherTurnStartsTheViewsOver_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("startedOver");
+        QTest::newRow("another turn") << "second" << 1;
+        QTest::newRow("the text going on") << "first, and more" << 0;
+    }
+    void anotherTurnStartsTheViewsOver()
+    {
+        QFETCH(QString, next);
+        QFETCH(int, startedOver);
+        ChatMessageListModel model;
+        model.setMessages({turn("first"), turn(next)});
+        ChatMessageContent content;
+        content.setMessages(&model);
+        content.setMessageID(model.at(0).id.toString(QUuid::WithoutBraces));
+        MarkdownDocument document;
+        content.setDocument(&document);
+        document.flush();
+        QSignalSpy spy(&document, &MarkdownDocument::startedOver);
+        content.setMessageID(model.at(1).id.toString(QUuid::WithoutBraces));
+        document.flush();
+        QCOMPARE(document.text(), next);
+        QCOMPARE(spy.count(), startedOver);
+    }
+
     // A growing reply goes to its document chunk by chunk and is held nowhere else, so the
     // list appends to it in place; once it has ended the document shows it looked up whole.
     void feedsTheReplysDocumentWithoutCopies()

@@ -125,9 +125,9 @@ private slots:
     }
 
     // A line longer than the line limit has pieces of its own, every that many characters
-    // (never between the halves of a pair); the pieces together are still the code, with a
-    // line feed only after the pieces whose line ends there, and a selection across such a
-    // cut takes no line feed.
+    // (never inside a character as seen: a pair, a letter and its marks); the pieces together
+    // are still the code, with a line feed only after the pieces whose line ends there, and a
+    // selection across such a cut takes no line feed.
     void cutsLongLinesAcrossPieces_data()
     {
         QTest::addColumn<QString>("code");
@@ -149,6 +149,9 @@ private slots:
         QTest::newRow("a pair at the cut")
             << "abcd" + fox + "ef" << 5 << QStringList{"abcd", fox + "ef"}
             << QList<bool>{true, false};
+        QTest::newRow("a combining mark at the cut")
+            << QStringLiteral("abcde\u0301\u0327fg") << 5
+            << QStringList{"abcd", QStringLiteral("e\u0301\u0327fg")} << QList<bool>{true, false};
     }
     void cutsLongLinesAcrossPieces()
     {
@@ -501,6 +504,112 @@ private slots:
         items.at(2)->setHeight(24); // the row is as high as its highest piece
         QCOMPARE(position(4), QPointF(0, 44));
         QCOMPARE(model.contentHeight(), 64.0);
+    }
+
+    // A long line that grows (a minified file streamed or given whole a share a frame) places
+    // only the pieces it gained, not the line's row again from its start.
+    void aGrowingLongLinePlacesOnlyItsNewPieces()
+    {
+        MarkdownCodePieces model;
+        model.setMaxLineLength(10);
+        std::vector<std::unique_ptr<QQuickItem>> items;
+        QString code;
+        for (int step = 0; step < 100; ++step) {
+            code += QString(10, QLatin1Char('x'));
+            const qsizetype before = model.placedCountForTesting();
+            model.setCode(code);
+            // The last piece and the one it became (cut again), and the new one's item.
+            QVERIFY2(model.placedCountForTesting() - before <= 2,
+                     qPrintable(QStringLiteral("step %1 placed %2 pieces")
+                                    .arg(step)
+                                    .arg(model.placedCountForTesting() - before)));
+            for (int row = int(items.size()); row < model.rowCount(); ++row) {
+                items.push_back(std::make_unique<QQuickItem>());
+                items.back()->setHeight(20);
+                const qsizetype placed = model.placedCountForTesting();
+                model.placeItem(row, items.back().get());
+                model.setPieceWidth(row, 3.0 * model.pieces().at(row).length);
+                QVERIFY(model.placedCountForTesting() - placed <= 4);
+            }
+        }
+        QCOMPARE(model.pieces().size(), 100);
+        for (int row = 0; row < 100; ++row)
+            QCOMPARE(items.at(row)->position(), QPointF(30.0 * row, 0));
+        QCOMPARE(model.contentWidth(), 3000.0);
+        QCOMPARE(model.contentHeight(), 20.0);
+    }
+
+    // In a view that scrolls sideways, a long line's pieces get items only as far across as
+    // sight has come: a minified file opened at its start makes a few, not a thousand.
+    void aLongLineMakesItemsOnlyNearSightAcross()
+    {
+        MarkdownCodePieces model;
+        model.setMaxLineLength(10);
+        model.setViewHeight(400);
+        model.setViewWidth(300);
+        model.setCode(QString(1000, QLatin1Char('x')));
+        QCOMPARE(model.pieces().size(), 100);
+        std::vector<std::unique_ptr<QQuickItem>> items;
+        const auto placeNewRows = [&] {
+            for (int row = int(items.size()); row < model.rowCount(); ++row) {
+                items.push_back(std::make_unique<QQuickItem>());
+                items.back()->setImplicitHeight(20);
+                items.back()->setHeight(20);
+                model.placeItem(row, items.back().get());
+                model.setPieceWidth(row, 3.0 * model.pieces().at(row).length);
+            }
+        };
+        for (int round = 0; round < 4; ++round)
+            placeNewRows();
+        // 30 pixels a piece: those up to the band's right edge (768), not the hundred.
+        QCOMPARE(model.rowCount(), 26);
+        // Scrolled to the line's end, the pieces up to there get items.
+        model.setViewLeft(2800);
+        placeNewRows();
+        QCOMPARE(model.rowCount(), 100);
+        QCOMPARE(items.back()->position(), QPointF(2970, 0));
+    }
+
+    // A long line's pieces stand where the pieces before them end, and a tab in one stops
+    // where it does in the whole line, not where it would from the piece's own left.
+    void aTabAfterACutStopsWhereTheWholeLinesDoes()
+    {
+        TestSupport::QmlTestHost host;
+        const QString line = QStringLiteral("ab\tc\tdefgh\tij\tkl\t\tm");
+        QQuickItem *root = host.loadText(
+            QStringLiteral(
+                "import QtQuick\nimport Lanternfox\n"
+                "Item {\n id: root\n property string code\n"
+                " TextEdit { objectName: 'whole'; text: root.code; font.pixelSize: 13 }\n"
+                " MarkdownCodePieceView {\n  id: view; y: 50; width: 2000; height: implicitHeight\n"
+                "  code: root.code; pieces.maxLineLength: 3\n"
+                "  pieceDelegate: MarkdownCodePiece {\n   objectName: 'piece'; width: 2000\n"
+                "   pieces: view.pieces; font.pixelSize: 13\n  }\n }\n}\n"),
+            QSize(800, 200), {{"code", line}});
+        QVERIFY(root);
+        auto *whole = host.find(QStringLiteral("whole"));
+        QVERIFY(whole);
+        const auto xAt = [](QQuickItem *text, int position) {
+            QRectF rect;
+            QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
+                                      Q_ARG(int, position));
+            return text->x() + rect.x();
+        };
+        // Each character's place across, in the pieces against the whole line.
+        const auto worstMiss = [&] {
+            qreal worst = 0;
+            const QList<QQuickItem *> pieces = TestSupport::findAll(root, QStringLiteral("piece"));
+            if (pieces.size() < 6)
+                return qreal(1e9);
+            for (QQuickItem *piece : pieces) {
+                const int start = piece->property("pieceStart").toInt();
+                const int length = piece->property("length").toInt();
+                for (int at = 0; at <= length; ++at)
+                    worst = std::max(worst, qAbs(xAt(piece, at) - xAt(whole, start + at)));
+            }
+            return worst;
+        };
+        QTRY_VERIFY2(worstMiss() < 1, qPrintable(QString::number(worstMiss())));
     }
 
     // In a scrolling view, a long block makes items only as far down as sight has come, keeps

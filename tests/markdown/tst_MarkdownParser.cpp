@@ -1115,6 +1115,31 @@ private slots:
         QTest::newRow("nul") << QStringLiteral("```\na") + QChar(0) + QStringLiteral("b\nc\n```\n");
         QTest::newRow("pairs") << QStringLiteral("```\n\U0001F98A a\n\u0431\U0001F98A\n```");
         QTest::newRow("empty lines") << QStringLiteral("```\n\n\na\n\n\n");
+        QTest::newRow("a line that goes on, then the fence")
+            << QStringLiteral("```\nlet x = [1, 2] + y\n```\n");
+        QTest::newRow("fence characters that go on")
+            << QStringLiteral("```\n  ``` ``x ```\n ```` \n");
+        QTest::newRow("a line that goes on to a carriage return")
+            << QStringLiteral("~~~\rab cd\r\ref\r~~~");
+    }
+
+    // A long line of a code block at the end that grows (a minified file) is read again only
+    // where it grew, not from its start at every step.
+    void aGrowingCodeLineIsReadOnlyWhereItGrew()
+    {
+        MarkdownParser parser;
+        QString text = QStringLiteral("```json\n");
+        qsizetype grownFrom = 0;
+        for (int step = 0; step < 200; ++step) {
+            text += QStringLiteral("{\"key\": [1, 2, 3]},").repeated(50);
+            parser.parse(text, grownFrom);
+            grownFrom = text.size();
+        }
+        QCOMPARE(parser.blocks().last().plainText, text.sliced(8));
+        QVERIFY2(parser.codeBytesForTesting() < 2 * text.size(),
+                 qPrintable(QStringLiteral("%1 bytes read for %2")
+                                .arg(parser.codeBytesForTesting())
+                                .arg(text.size())));
     }
     void streamedCodeBlockMatchesAFreshParse()
     {
