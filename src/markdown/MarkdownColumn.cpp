@@ -627,7 +627,9 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
         r.indent = by;
     };
     indentBy(indent);
-    if (indent > 0 && MarkdownParagraphJoin::firstLineBreaksBadly(text, last->cutInWord)) {
+    const bool rightToLeft = before.end && before.end->rightToLeft;
+    if (indent > 0 &&
+        MarkdownParagraphJoin::firstLineBreaksBadly(text, last->cutInWord, rightToLeft)) {
         r.refusedIndent = indent;
         r.refusedWidth = width;
         indent = 0;
@@ -639,7 +641,7 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
         text->setContainmentMask(join);
     }
     if (join)
-        join->setIndent(indent);
+        join->setIndent(indent, rightToLeft);
     if (indent <= 0)
         return 0;
     return before.end->depth + (quote ? text->mapToItem(r.item, QPointF()).y() : 0);

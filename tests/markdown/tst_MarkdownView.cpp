@@ -487,6 +487,12 @@ private slots:
             << quoted.replace(QLatin1String("line "), QLatin1String("> line ")) << false;
         QTest::newRow("lines of a quote in a quote")
             << quoted.replace(QLatin1String("> line "), QLatin1String("> > line ")) << false;
+        // Right to left, the piece goes on at the left end of the last line, as its words do.
+        QString hebrew;
+        const QStringList hebrewWords{"שלום", "עולם", "זה", "טקסט", "ארוך", "מאוד", "של", "תשובה"};
+        for (int i = 0; hebrew.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+            hebrew += hebrewWords.at(i % hebrewWords.size()) + QLatin1Char(' ');
+        QTest::newRow("right-to-left words") << hebrew << false;
     }
     void aLongParagraphInPiecesReadsAsOne()
     {
