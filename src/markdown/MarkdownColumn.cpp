@@ -613,7 +613,9 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
         }
         if (before.end && before.endWidth == width) {
             const QFontMetricsF metrics(text->property("font").value<QFont>());
-            indent = before.end->x + (last->cutInWord ? 0 : metrics.horizontalAdvance(u' '));
+            const qreal space =
+                before.end->space > 0 ? before.end->space : metrics.horizontalAdvance(u' ');
+            indent = before.end->x + (last->cutInWord ? 0 : space);
         }
     }
     // A full line, or a first word that did not fit after the indent at this width: the piece

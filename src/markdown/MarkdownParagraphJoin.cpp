@@ -30,9 +30,21 @@ std::optional<MarkdownParagraphJoin::End> MarkdownParagraphJoin::endOf(QQuickIte
                               Q_ARG(int, length));
     if (end.height() <= 0)
         return std::nullopt;
-    const bool rightToLeft = document->lastBlock().textDirection() == Qt::RightToLeft;
+    const QTextBlock block = document->lastBlock();
+    const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
+    // The last space of the last line, for the one that goes between it and the next piece.
+    qreal space = 0;
+    if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+        const QString lineText = block.text().mid(line.textStart(), line.textLength());
+        const qsizetype at = lineText.lastIndexOf(QLatin1Char(' '));
+        if (at >= 0) {
+            const int position = line.textStart() + int(at);
+            space = qAbs(line.cursorToX(position + 1) - line.cursorToX(position));
+        }
+    }
     return End{rightToLeft ? text->width() - end.x() : end.x(), text->height() - end.y(),
-               rightToLeft};
+               rightToLeft, space};
 }
 
 bool MarkdownParagraphJoin::firstLineBreaksBadly(QQuickItem *text, bool inWord, bool rightToLeft)

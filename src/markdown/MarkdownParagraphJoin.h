@@ -17,11 +17,13 @@ class MarkdownParagraphJoin : public QObject {
 public:
     // Where the last line of a paragraph's text item ends: how far its text reaches from the
     // side it starts at (the right for right-to-left text), how far the item reaches below that
-    // line's top, and which way it runs.
+    // line's top, and which way it runs; how wide a space is on that line (0: it has none),
+    // which may be in another font than the item's (a script the item's font lacks).
     struct End {
         qreal x = 0;
         qreal depth = 0;
         bool rightToLeft = false;
+        qreal space = 0;
     };
 
     explicit MarkdownParagraphJoin(QQuickItem *text);
