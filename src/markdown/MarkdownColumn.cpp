@@ -161,9 +161,12 @@ QQmlComponent *viewComponent(QQmlEngine *engine, const char *file)
 
 } // namespace
 
-MarkdownColumn::MarkdownColumn(QQuickItem *parent) : QQuickItem(parent)
+MarkdownColumn::MarkdownColumn(QQuickItem *parent)
+    : QQuickItem(parent), m_pieceSelection(new MarkdownPieceSelection(this))
 {
     m_shown.setItem(this);
+    // The pieces of a long paragraph are selected as one (see MarkdownPieceSelection).
+    setFiltersChildMouseEvents(true);
     // Requests made while not shown are asked for once it is.
     connect(&m_shown, &ShownWatch::shownChanged, this, [this] {
         if (isShown() && m_frames.hasPendingRequests())
@@ -314,6 +317,26 @@ QQuickItem *MarkdownColumn::itemAt(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).item : nullptr;
 }
 
+int MarkdownColumn::rowHolding(const QQuickItem *item) const
+{
+    while (item && item->parentItem() != this) {
+        // A row out of sight has no parent item; its children do.
+        if (!item->parentItem())
+            break;
+        item = item->parentItem();
+    }
+    for (int row = 0; item && row < m_rows.size(); ++row) {
+        if (m_rows.at(row).item == item)
+            return row;
+    }
+    return -1;
+}
+
+bool MarkdownColumn::childMouseEventFilter(QQuickItem *item, QEvent *event)
+{
+    return m_pieceSelection->mouseEvent(item, event);
+}
+
 void MarkdownColumn::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -367,6 +390,8 @@ void MarkdownColumn::makeRows(int first, int last)
         else
             made.kind = m_blocks->blocks().at(row).kind;
         m_rows.insert(row, made);
+        if (made.item)
+            m_pieceSelection->rowMade(row);
     }
     polish();
 }
@@ -378,6 +403,7 @@ void MarkdownColumn::removeRows(int first, int last)
     last = qMin(last, int(m_rows.size()) - 1);
     unsettleFrom(first);
     m_keptFrom = qMin(m_keptFrom, first);
+    m_pieceSelection->clear();
     for (int row = first; row <= last; ++row) {
         if (QQuickItem *item = m_rows.at(row).item) {
             disconnect(item, &QQuickItem::heightChanged, this, &MarkdownColumn::childHeightChanged);
@@ -587,7 +613,9 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
         }
         if (before.end && before.endWidth == width) {
             const QFontMetricsF metrics(text->property("font").value<QFont>());
-            indent = before.end->x + (last->cutInWord ? 0 : metrics.horizontalAdvance(u' '));
+            const qreal space =
+                before.end->space > 0 ? before.end->space : metrics.horizontalAdvance(u' ');
+            indent = before.end->x + (last->cutInWord ? 0 : space);
         }
     }
     // A full line, or a first word that did not fit after the indent at this width: the piece
@@ -601,7 +629,9 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
         r.indent = by;
     };
     indentBy(indent);
-    if (indent > 0 && MarkdownParagraphJoin::firstLineBreaksBadly(text, last->cutInWord)) {
+    const bool rightToLeft = before.end && before.end->rightToLeft;
+    if (indent > 0 &&
+        MarkdownParagraphJoin::firstLineBreaksBadly(text, last->cutInWord, rightToLeft)) {
         r.refusedIndent = indent;
         r.refusedWidth = width;
         indent = 0;
@@ -613,7 +643,7 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
         text->setContainmentMask(join);
     }
     if (join)
-        join->setIndent(indent);
+        join->setIndent(indent, rightToLeft);
     if (indent <= 0)
         return 0;
     return before.end->depth + (quote ? text->mapToItem(r.item, QPointF()).y() : 0);
@@ -922,6 +952,8 @@ void MarkdownColumn::layoutRows()
                 stackInRowOrder(i);
             row.above = above;
             row.firstAbove = firstAbove;
+            if (row.item)
+                m_pieceSelection->rowMade(i);
             const qint64 tookNs = making.nsecsElapsed();
             s_makingThisFrameNs += tookNs;
             s_makingCosts.learn(block, tookNs);

@@ -5,6 +5,7 @@
 #include "markdown/MarkdownDocument.h"
 #include "markdown/MarkdownHeightEstimator.h"
 #include "markdown/MarkdownParagraphJoin.h"
+#include "markdown/MarkdownPieceSelection.h"
 #include "markdown/MarkdownTheme.h"
 #include "platform/ClockTimers.h"
 #include "ui/ShownWatch.h"
@@ -100,6 +101,11 @@ public:
     // Characters of rich text given to the rows' items so far: an item lays its text out
     // whole again for each.
     qsizetype handedOverLengthForTesting() const { return m_handedOver; }
+    // The row whose item is `item` or holds it; -1 for none.
+    int rowHolding(const QQuickItem *item) const;
+    // The paragraph a quote's piece ends with (`last`) or begins with, through nested quotes;
+    // null when it has none there or it is not made.
+    static QQuickItem *edgeParagraph(QQuickItem *quote, bool last);
 
 signals:
     void spacingChanged();
@@ -118,6 +124,7 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void componentComplete() override;
     void updatePolish() override;
+    bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
 
 private slots:
     void viewportMoved() { polish(); }
@@ -184,9 +191,6 @@ private:
     // its first line is indented, and it is lifted by the returned height. So does a piece of
     // a long quote cut inside its paragraph.
     qreal joinToPieceBefore(int row, qreal rowWidth);
-    // The paragraph a quote's piece ends with (`last`) or begins with, through nested quotes;
-    // null when it has none there or it is not made.
-    static QQuickItem *edgeParagraph(QQuickItem *quote, bool last);
     // Shows a made row or takes it out of sight (and out of the scene), keeping its place.
     void showRow(int row, bool shown);
     // How far out of sight made rows are kept: a few screens.
@@ -245,4 +249,6 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     mutable qsizetype m_handedOver = 0;
     ShownWatch m_shown;
+    // A selection across the pieces of a long paragraph.
+    MarkdownPieceSelection *m_pieceSelection;
 };

@@ -23,31 +23,47 @@ std::optional<MarkdownParagraphJoin::End> MarkdownParagraphJoin::endOf(QQuickIte
 {
     QTextDocument *document = documentOf(text);
     const int length = text ? text->property("length").toInt() : 0;
-    if (!document || length <= 0 || document->lastBlock().textDirection() != Qt::LeftToRight)
+    if (!document || length <= 0)
         return std::nullopt;
     QRectF end;
     QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, end),
                               Q_ARG(int, length));
     if (end.height() <= 0)
         return std::nullopt;
-    return End{end.x(), text->height() - end.y()};
+    const QTextBlock block = document->lastBlock();
+    const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
+    // The last space of the last line, for the one that goes between it and the next piece.
+    qreal space = 0;
+    if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+        const QString lineText = block.text().mid(line.textStart(), line.textLength());
+        const qsizetype at = lineText.lastIndexOf(QLatin1Char(' '));
+        if (at >= 0) {
+            const int position = line.textStart() + int(at);
+            space = qAbs(line.cursorToX(position + 1) - line.cursorToX(position));
+        }
+    }
+    return End{rightToLeft ? text->width() - end.x() : end.x(), text->height() - end.y(),
+               rightToLeft, space};
 }
 
-bool MarkdownParagraphJoin::firstLineBreaksBadly(QQuickItem *text, bool inWord)
+bool MarkdownParagraphJoin::firstLineBreaksBadly(QQuickItem *text, bool inWord, bool rightToLeft)
 {
     QTextDocument *document = documentOf(text);
     if (!document)
         return true;
     const QTextBlock block = document->firstBlock();
-    if (block.textDirection() != Qt::LeftToRight)
+    if (block.textDirection() != (rightToLeft ? Qt::RightToLeft : Qt::LeftToRight))
         return true;
     const QTextLayout *layout = block.layout();
     if (!layout || layout->lineCount() < 2)
         return false;
     const QTextLine line = layout->lineAt(0);
     const int end = line.textStart() + line.textLength();
-    // Nothing on it, or more than its room (one glyph is always put on a line).
-    if (end <= 0 || line.x() + line.naturalTextWidth() > document->textWidth() + 0.5)
+    // Nothing on it, or more than its room (one glyph is always put on a line). The indent
+    // narrows the line: at its left it moves it, at its right (right to left) it does not.
+    if (end <= 0 || line.naturalTextWidth() > line.width() + 0.5 ||
+        line.x() + line.naturalTextWidth() > document->textWidth() + 0.5)
         return true;
     // Going on with a word cut in two, it breaks where the uncut word would.
     if (inWord)
@@ -64,7 +80,7 @@ bool MarkdownParagraphJoin::contains(const QPointF &point) const
     if (!m_text || point.x() < 0 || point.y() < 0 || point.x() >= m_text->width() ||
         point.y() >= m_text->height())
         return false;
-    if (point.x() >= m_indent)
+    if (m_rightToLeft ? point.x() < m_text->width() - m_indent : point.x() >= m_indent)
         return true;
     QRectF first;
     QMetaObject::invokeMethod(m_text, "positionToRectangle", Q_RETURN_ARG(QRectF, first),

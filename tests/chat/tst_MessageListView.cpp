@@ -6,6 +6,7 @@
 #include "StandinChatApp.h"
 #include "StandinChatBackend.h"
 #include "TestEnvironment.h"
+#include "TextPositions.h"
 #include "backend/NetowrkChecker.h"
 #include "backend/NetworkPathSource.h"
 #include "chat/ChatScreenController.h"
@@ -20,6 +21,8 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QPainter>
+
+#include <functional>
 
 namespace {
 
@@ -474,6 +477,85 @@ private slots:
     }
 
     // One picture of every kind of turn, light and dark.
+    // A reply whose paragraph is long enough to be cut in pieces (a pasted article) reads as
+    // one in a chat opened again: the select-all key and a drag across a cut take the uncut
+    // text, also of pieces far out of sight, and the list stays where it is.
+    void aLongParagraphOfAReplySelectsAsOne()
+    {
+        QString words;
+        const QStringList some{"a", "reply", "of", "Markdown", "text", "that", "goes", "on"};
+        for (int i = 0; words.size() < 40 * 1024; ++i)
+            words += some.at(i % some.size()) + QLatin1Char(' ');
+        words.chop(1);
+        const QUuid id = store({user(QStringLiteral("Paste it back")), assistant(words)},
+                               QStringLiteral("Long"));
+        QVERIFY(load());
+        QVERIFY(openStored(id, 2));
+        QTRY_VERIFY(endOnScreen());
+        settle();
+        QQuickItem *answer = nullptr;
+        QTRY_VERIFY((answer = bubbleOf(session()->messages().last())));
+        QQuickItem *list = turns();
+        // The pieces in the scene, top to bottom.
+        const auto pieces = [&] {
+            QList<QQuickItem *> found;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (item->objectName() == QLatin1String("markdownParagraph") && item->isVisible())
+                    found << item;
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(answer);
+            std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+            });
+            return found;
+        };
+        QTRY_VERIFY(!pieces().isEmpty());
+        const auto copied = [&] {
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            host->pressKey(Qt::Key_C, Qt::ControlModifier);
+            return QGuiApplication::clipboard()->text();
+        };
+        // A character of the last piece in the middle of the list.
+        const auto middleOf = [&](QQuickItem *piece) {
+            const QPointF at =
+                piece->mapFromItem(list, QPointF(list->width() / 2, list->height() / 2));
+            int position = 0;
+            QMetaObject::invokeMethod(piece, "positionAt", Q_RETURN_ARG(int, position),
+                                      Q_ARG(qreal, at.x()), Q_ARG(qreal, at.y()));
+            return position;
+        };
+        QQuickItem *last = pieces().last();
+        QVERIFY(host->clickAt(last, TestSupport::characterPoint(last, middleOf(last))));
+        settle();
+        const qreal contentY = list->property("contentY").toReal();
+        host->pressKey(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(copied(), words);
+        QCOMPARE(list->property("contentY").toReal(), contentY);
+
+        // The cut before the last piece in the middle of the list, then a drag across it.
+        const qreal cutY = last->mapToItem(list, QPointF()).y();
+        list->setProperty("contentY", contentY + cutY - list->height() / 2);
+        settle();
+        QTRY_VERIFY(pieces().size() >= 2 && pieces().last() == last);
+        QVERIFY(TestSupport::waitForStillPicture(host->window()));
+        QQuickItem *before = pieces().at(pieces().size() - 2);
+        const int beforeLength = before->property("length").toInt();
+        const int lastStart = int(words.size()) - last->property("length").toInt();
+        const int beforeStart = lastStart - 1 - beforeLength;
+        QVERIFY(host->press(before, TestSupport::characterPoint(before, beforeLength - 30)));
+        QVERIFY(host->moveTo(before, TestSupport::characterPoint(before, beforeLength - 10)));
+        QVERIFY(host->moveTo(last, TestSupport::characterPoint(last, 20)));
+        QVERIFY(host->release(last, TestSupport::characterPoint(last, 20)));
+        const qreal dragged = list->property("contentY").toReal();
+        const int from = beforeStart + before->property("selectionStart").toInt();
+        const int to = lastStart + last->property("selectionEnd").toInt();
+        QVERIFY2(to - from > 40, qPrintable(QStringLiteral("%1 to %2").arg(from).arg(to)));
+        QCOMPARE(copied(), words.mid(from, to - from));
+        QCOMPARE(list->property("contentY").toReal(), dragged);
+    }
+
     void picturesOfEveryTurn()
     {
         ChatMessage first = user(QStringLiteral(

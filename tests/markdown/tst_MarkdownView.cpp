@@ -520,6 +520,12 @@ private slots:
             << quoted.replace(QLatin1String("line "), QLatin1String("> line ")) << false;
         QTest::newRow("lines of a quote in a quote")
             << quoted.replace(QLatin1String("> line "), QLatin1String("> > line ")) << false;
+        // Right to left, the piece goes on at the left end of the last line, as its words do.
+        QString hebrew;
+        const QStringList hebrewWords{"שלום", "עולם", "זה", "טקסט", "ארוך", "מאוד", "של", "תשובה"};
+        for (int i = 0; hebrew.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+            hebrew += hebrewWords.at(i % hebrewWords.size()) + QLatin1Char(' ');
+        QTest::newRow("right-to-left words") << hebrew << false;
     }
     void aLongParagraphInPiecesReadsAsOne()
     {
@@ -624,6 +630,128 @@ private slots:
         QVERIFY(host.moveTo(next, characterPoint(next, 3)));
         QVERIFY(host.release(next, characterPoint(next, 3)));
         QTRY_VERIFY(!next->property("selectedText").toString().isEmpty());
+    }
+
+    // A paragraph (or a quote's) cut in pieces is selected as the uncut one: a drag from the
+    // first piece into the last, a double click on a word a cut goes through, a triple click
+    // and the select-all key, each copied as the uncut text.
+    void aLongParagraphInPiecesSelectsAsOne_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("cutsInWords");
+        QString words, lines, oneWord;
+        const QStringList some{"a", "reply", "of", "Markdown", "text", "that", "goes", "on"};
+        for (int i = 0; words.size() < 40 * 1024; ++i)
+            words += some.at(i % some.size()) + QLatin1Char(' ');
+        words.chop(1);
+        for (int i = 0; lines.size() < 40 * 1024; ++i)
+            lines += QStringLiteral("line %1 of a quoted paragraph with soft breaks\n").arg(i);
+        lines.chop(1);
+        // A Base64 text: one word.
+        for (int i = 0; oneWord.size() < 40 * 1024; ++i)
+            oneWord += QStringLiteral("QmFzZTY0IG91dHB1dA%1").arg(i % 10);
+        QString quoted = QStringLiteral("> ") + lines;
+        quoted.replace(QLatin1String("\n"), QLatin1String("\n> "));
+        QTest::newRow("paragraph") << words << words << false;
+        QTest::newRow("quote") << quoted << QString(lines).replace(QLatin1Char('\n'), u' ')
+                               << false;
+        QTest::newRow("one long word") << oneWord << oneWord << true;
+    }
+    void aLongParagraphInPiecesSelectsAsOne()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, plain);
+        QFETCH(bool, cutsInWords);
+        TestSupport::QmlTestHost host;
+        // Wide and small enough for every piece to be in the window at once.
+        QQuickItem *root = host.loadText(
+            QStringLiteral("import QtQuick\nimport Lanternfox\n"
+                           "Rectangle {\n id: page\n color: 'white'\n property string markdown\n"
+                           " MarkdownTheme { id: small; font.pixelSize: 8 }\n"
+                           " MarkdownView {\n  objectName: 'view'; x: 10; y: 10\n"
+                           "  width: page.width - 20; text: page.markdown; theme: small\n }\n}\n"),
+            QSize(1600, 1900), {{"markdown", markdown}});
+        QVERIFY2(root, qPrintable(host.lastError()));
+        QQuickItem *view = host.find(QStringLiteral("view"));
+        const auto allShown = [&] {
+            const QList<QQuickItem *> all = paragraphsTopDown(root);
+            return all.size() >= 3 && std::all_of(all.begin(), all.end(), [](QQuickItem *p) {
+                       return p->property("length").toInt() > 0;
+                   });
+        };
+        QTRY_VERIFY(allShown());
+        QTRY_VERIFY(!view->property("rowsPending").toBool());
+        const QList<QQuickItem *> pieces = paragraphsTopDown(root);
+        QQuickItem *first = pieces.first();
+        QQuickItem *last = pieces.last();
+        QVERIFY2(last->mapToScene(QPointF(0, last->height())).y() < 1900,
+                 "every piece in the window");
+        // Where each piece begins in the uncut text.
+        QList<int> starts;
+        for (qsizetype k = 0; k < pieces.size(); ++k)
+            starts << (k == 0 ? 0
+                              : starts.last() + pieces.at(k - 1)->property("length").toInt() +
+                                    (cutsInWords ? 0 : 1));
+        QCOMPARE(starts.last() + last->property("length").toInt(), int(plain.size()));
+        const auto copied = [&] {
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            host.pressKey(Qt::Key_C, Qt::ControlModifier);
+            return QGuiApplication::clipboard()->text();
+        };
+        const auto selectionOf = [](QQuickItem *piece) {
+            return std::pair(piece->property("selectionStart").toInt(),
+                             piece->property("selectionEnd").toInt());
+        };
+
+        // A drag from near the end of the first piece, through the middle, into the last.
+        const int from = first->property("length").toInt() - 40;
+        QVERIFY(host.press(first, characterPoint(first, from)));
+        QVERIFY(host.moveTo(first, characterPoint(first, from + 20)));
+        QVERIFY(host.moveTo(pieces.at(1), characterPoint(pieces.at(1), 30)));
+        QVERIFY(host.moveTo(last, characterPoint(last, 25)));
+        QVERIFY(host.release(last, characterPoint(last, 25)));
+        const auto [anchor, firstEnd] = selectionOf(first);
+        QVERIFY2(qAbs(anchor - from) <= 1, qPrintable(QString::number(anchor)));
+        QCOMPARE(firstEnd, first->property("length").toInt());
+        for (qsizetype k = 1; k + 1 < pieces.size(); ++k)
+            QCOMPARE(pieces.at(k)->property("selectedText").toString().size(),
+                     pieces.at(k)->property("length").toInt());
+        const auto [lastStart, to] = selectionOf(last);
+        QCOMPARE(lastStart, 0);
+        QVERIFY2(qAbs(to - 25) <= 1, qPrintable(QString::number(to)));
+        QCOMPARE(copied(), plain.mid(anchor, starts.last() + to - anchor));
+
+        // The select-all key takes every piece.
+        host.pressKey(Qt::Key_A, Qt::ControlModifier);
+        for (QQuickItem *piece : pieces)
+            QCOMPARE(selectionOf(piece), std::pair(0, piece->property("length").toInt()));
+        QCOMPARE(copied(), plain);
+
+        // A double click on the last character before the first cut takes its word whole, as
+        // in the uncut text.
+        const int atCut = first->property("length").toInt() - 1;
+        QVERIFY(host.doubleClickAt(first, characterPoint(first, atCut)));
+        const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+        qsizetype wordStart = atCut, wordEnd = atCut;
+        while (wordStart > 0 && isWord(plain.at(wordStart - 1)))
+            --wordStart;
+        while (wordEnd < plain.size() && isWord(plain.at(wordEnd)))
+            ++wordEnd;
+        QCOMPARE(copied(), plain.mid(wordStart, wordEnd - wordStart));
+        QCOMPARE(!pieces.at(1)->property("selectedText").toString().isEmpty(), cutsInWords);
+
+        // A triple click takes the paragraph: a press right after the double click.
+        QVERIFY(host.doubleClickAt(pieces.at(1), characterPoint(pieces.at(1), 10)));
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        QVERIFY(host.press(pieces.at(1), characterPoint(pieces.at(1), 10)));
+        QVERIFY(host.release(pieces.at(1), characterPoint(pieces.at(1), 10)));
+        QCOMPARE(copied(), plain);
+
+        // A click elsewhere lets the selection go from every piece.
+        QVERIFY(host.clickAt(pieces.at(1), characterPoint(pieces.at(1), 5)));
+        for (QQuickItem *piece : pieces)
+            QCOMPARE(piece->property("selectedText").toString(), QString());
     }
 
     void pointerIsAHandOverLinksOnly()
