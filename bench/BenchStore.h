@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ChatMessage.h"
+#include "platform/UserDefaults.h"
+#include "shell/LanguageHandler.h"
 #include "shell/MainViewModel.h"
 #include "store/CDChatSession.h"
 #include "store/ChatDataService.h"
@@ -11,6 +13,20 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+
+// What the program's state object is given: the real settings, language and store.
+inline MainViewModel::Services benchServices()
+{
+    MainViewModel::Services services;
+    services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
+    services.standardDomain = &UserDefaults::standard();
+    services.languageHandler = &LanguageHandler::shared();
+    services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
+    services.loadSession = [](const QUuid &id) {
+        return ChatDataService::shared().loadSession(id);
+    };
+    return services;
+}
 
 // A chat of `turns` messages, questions and answers of a few sentences.
 inline QList<ChatMessage> plainConversation(int turns)

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 // A view of the module made from a few lines of QML, shown in a window of its own that
@@ -32,5 +36,21 @@ struct QmlWindowScene {
         QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [this] { ++frames; });
         window.show();
         return true;
+    }
+
+    // Runs the event loop until `done` or for at most `capMs`.
+    static void waitUntil(const std::function<bool()> &done, int capMs = 60000)
+    {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(1);
+        QElapsedTimer wall;
+        wall.start();
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done() || wall.elapsed() > capMs)
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
     }
 };

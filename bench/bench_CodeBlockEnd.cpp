@@ -71,20 +71,6 @@ struct Scene : QmlWindowScene {
     {
         return show("import QtQuick\nimport Lanternfox\nArtifactOutputPanel { text: \"-\" }\n");
     }
-    void waitUntil(const std::function<bool()> &done, int capMs = 60000)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(2);
-        QElapsedTimer wall;
-        wall.start();
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done() || wall.elapsed() > capMs)
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-    }
     void wait(int ms)
     {
         QEventLoop loop;

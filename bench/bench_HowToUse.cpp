@@ -69,21 +69,13 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated(); // prints the cores and the load
+    environment.applicationCreated(); // prints the cores and the load
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     const bool ahead = argc > 2 && QByteArray(argv[2]) == "ahead";
     std::printf("aim: no main-thread stretch over 50 ms while opening, stepping, looping or "
                 "closing\n");
 
-    MainViewModel::Services services;
-    services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
-    services.standardDomain = &UserDefaults::standard();
-    services.languageHandler = &LanguageHandler::shared();
-    services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
-    services.loadSession = [](const QUuid &id) {
-        return ChatDataService::shared().loadSession(id);
-    };
-    MainViewModel state(services);
+    MainViewModel state(benchServices());
     MainViewModel::setShared(&state);
     fillBenchStore(state, 10000, plainConversation(20));
 

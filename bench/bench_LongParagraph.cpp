@@ -51,20 +51,6 @@ QList<QQuickItem *> findAll(QQuickItem *root, const QString &name)
 }
 
 struct Scene : QmlWindowScene {
-    void waitUntil(const std::function<bool()> &done, int capMs = 60000)
-    {
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(1);
-        QElapsedTimer wall;
-        wall.start();
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done() || wall.elapsed() > capMs)
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-    }
     void nextFrame()
     {
         const int frame = frames;
@@ -157,7 +143,7 @@ int main(int argc, char **argv)
 {
     BenchEnvironment environment;
     QApplication app(argc, argv);
-    BenchEnvironment::applicationCreated();
+    environment.applicationCreated();
     const BenchEnvironment::Rows rows = BenchEnvironment::rowsAsked(argc, argv);
     const QString text = paragraph();
     struct Row {

@@ -63,15 +63,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     environment.applicationCreated(); // prints the cores and the load
 
-    MainViewModel::Services services;
-    services.settingsSuite = UserDefaults::settingsSuiteIfAvailable();
-    services.standardDomain = &UserDefaults::standard();
-    services.languageHandler = &LanguageHandler::shared();
-    services.loadAllSessions = [] { return ChatDataService::shared().loadChatSummaries(); };
-    services.loadSession = [](const QUuid &id) {
-        return ChatDataService::shared().loadSession(id);
-    };
-    MainViewModel state(services);
+    MainViewModel state(benchServices());
     MainViewModel::setShared(&state);
 
     // --- Archived page ---
