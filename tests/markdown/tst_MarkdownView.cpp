@@ -526,6 +526,14 @@ private slots:
         for (int i = 0; hebrew.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
             hebrew += hebrewWords.at(i % hebrewWords.size()) + QLatin1Char(' ');
         QTest::newRow("right-to-left words") << hebrew << false;
+        // Strong, emphasis, code and links that run over line ends, as in the markup flood.
+        QString markup;
+        for (int i = 0; markup.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+            markup += QStringLiteral("Some **strong words\nover a line end** and *emphasis\nover a "
+                                     "line end* and `code\nspans` and [a link\nover lines]"
+                                     "(https://example.com/%1) go on,\n")
+                          .arg(i);
+        QTest::newRow("markup over line ends") << markup << false;
     }
     void aLongParagraphInPiecesReadsAsOne()
     {
