@@ -28,6 +28,7 @@ MarkdownTableColumns *MarkdownDocument::tableColumns(qint64 tableOffset)
     if (!columns) {
         columns = new MarkdownTableColumns(this);
         QQmlEngine::setObjectOwnership(columns, QQmlEngine::CppOwnership);
+        columns->widen(m_learnedWidths.value(tableOffset));
     }
     return columns;
 }
@@ -91,6 +92,7 @@ void MarkdownDocument::setTheme(MarkdownTheme *theme)
 
 void MarkdownDocument::themeValuesChanged()
 {
+    m_learnAgain = true; // the cells' font or padding may have changed
     const MarkdownInlineStyle style = effectiveTheme()->inlineStyle();
     if (style == m_parser.style())
         return;
@@ -179,12 +181,16 @@ void MarkdownDocument::parseNow(bool whole)
     }
     const bool was = updatePending();
     m_pending = end < m_text.size();
+    const bool replaced = m_grownFrom < 0;
     const QList<MarkdownBlock> &blocks =
         m_parser.parse(QStringView(m_text).first(end), m_grownFrom);
     m_grownFrom = end;
     m_parsedLength = end;
     ++m_parseCount;
     const bool startOver = std::exchange(m_startOver, false);
+    learnTableWidths(blocks, replaced || startOver || std::exchange(m_learnAgain, false)
+                                 ? 0
+                                 : m_parser.reusedBlockCount());
     if (startOver)
         m_model->update({}); // the rows of the text before go with their views
     m_rowsPending = !m_model->update(blocks, startOver ? 0 : m_parser.reusedBlockCount(),
@@ -204,8 +210,48 @@ void MarkdownDocument::forgetReplacedTables()
     if (!m_tablesReplaced || updatePending())
         return;
     m_tablesReplaced = false;
-    for (MarkdownTableColumns *columns : std::as_const(m_tableColumns))
-        columns->clear();
+    for (auto it = m_tableColumns.cbegin(); it != m_tableColumns.cend(); ++it) {
+        it.value()->clear();
+        it.value()->widen(m_learnedWidths.value(it.key()));
+    }
+}
+
+void MarkdownDocument::learnTableWidths(const QList<MarkdownBlock> &blocks, qsizetype from)
+{
+    if (from == 0)
+        m_learnedWidths.clear();
+    const MarkdownTheme *theme = effectiveTheme();
+    const qreal padding = theme->property("tableCellPadding").toReal();
+    // The font a cell's text item takes from the theme.
+    m_cellWidths.setLook(theme->pixelSize() > 0 ? theme->textFont(1, -1)
+                                                : theme->property("font").value<QFont>(),
+                         padding, theme->property("tableMaxColumnWidth").toReal(), 2 * padding);
+    m_cellWidths.nextParse();
+    for (qsizetype i = from; i < blocks.size(); ++i)
+        learnTableWidths(blocks.at(i));
+}
+
+void MarkdownDocument::learnTableWidths(const MarkdownBlock &block)
+{
+    if (block.kind != MarkdownBlock::Kind::Table) {
+        if (block.isContainer())
+            for (const MarkdownBlock &child : block.children)
+                learnTableWidths(child);
+        return;
+    }
+    if (block.tableOffset < 0)
+        return; // a table in one piece lays itself out
+    QList<qreal> &learned = m_learnedWidths[block.tableOffset];
+    const QList<qreal> widths = m_cellWidths.columnWidths(block, learned);
+    if (learned.size() < widths.size())
+        learned.resize(widths.size(), 0);
+    for (qsizetype c = 0; c < widths.size(); ++c)
+        learned[c] = qMax(learned.at(c), widths.at(c));
+    // Views of a replaced text still show the text before: its tables keep their widths until
+    // the new text shows.
+    if (!m_tablesReplaced)
+        if (MarkdownTableColumns *columns = m_tableColumns.value(block.tableOffset))
+            columns->widen(widths);
 }
 
 void MarkdownDocument::addRows(bool whole)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/MarkdownBlockModel.h"
+#include "markdown/MarkdownCellWidths.h"
 #include "markdown/MarkdownParser.h"
 #include "markdown/MarkdownTableColumns.h"
 #include "markdown/MarkdownTheme.h"
@@ -108,6 +109,10 @@ private:
     void setRowsPending(bool pending);
     void themeValuesChanged();
     void forgetReplacedTables();
+    // The pieces of long tables among blocks[from..] widen their tables' columns to their
+    // cells, whether or not a view made them.
+    void learnTableWidths(const QList<MarkdownBlock> &blocks, qsizetype from);
+    void learnTableWidths(const MarkdownBlock &block);
     MarkdownTheme *effectiveTheme() const;
 
     QString m_text;
@@ -115,6 +120,10 @@ private:
     MarkdownBlockModel *m_model;
     MarkdownParser m_parser;
     QHash<qint64, MarkdownTableColumns *> m_tableColumns;
+    // Each long table's column widths from the cells of all its pieces parsed so far.
+    QHash<qint64, QList<qreal>> m_learnedWidths;
+    MarkdownCellWidths m_cellWidths;
+    bool m_learnAgain = true;      // the next parse learns the widths of all its blocks
     bool m_tablesReplaced = false; // the text was replaced: the widths go once it shows
     bool m_startOver = false;      // the next parse makes every row anew
     QPointer<FrameSource> m_frameSource;

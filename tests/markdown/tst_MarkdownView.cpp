@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QQmlProperty>
 #include <QQuickTextDocument>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -381,6 +383,119 @@ private slots:
         QQuickItem *again =
             tables().first()->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid"));
         QTRY_VERIFY(cellAt(again, 1, 0)->width() < wideWidth);
+    }
+
+    // The columns of a long table are as wide as its widest cells from the first sight of it,
+    // whichever piece those cells are in: scrolling through it widens nothing. The oracle is
+    // each cell's own width, as its text item lays it out, over every piece.
+    void aLongTableHasItsWidthsBeforeItsPiecesAreSeen()
+    {
+        const QStringList words{"a",     "table", "of",     "many", "rows", "cell",
+                                "value", "wide",  "narrow", "漢字", "🙂", "ünïcode"};
+        // More tables: LANTERNFOX_MARKDOWN_TABLE_SEEDS=<count>.
+        const int seeds = qMax(3, qEnvironmentVariableIntValue("LANTERNFOX_MARKDOWN_TABLE_SEEDS"));
+        for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
+            QRandomGenerator random(seed);
+            const auto phrase = [&](int count) {
+                QStringList out;
+                for (int i = 0; i < count; ++i) {
+                    QString word = words.at(random.bounded(words.size()));
+                    switch (random.bounded(8)) {
+                    case 0:
+                        word = QStringLiteral("**%1**").arg(word);
+                        break;
+                    case 1:
+                        word = QStringLiteral("`%1`").arg(word);
+                        break;
+                    case 2:
+                        word = QStringLiteral("*%1*").arg(word);
+                        break;
+                    case 3:
+                        word = QStringLiteral("[%1](https://a.example/%2)").arg(word).arg(i);
+                        break;
+                    default:
+                        break;
+                    }
+                    out << word;
+                }
+                return out.join(QLatin1Char(' '));
+            };
+            constexpr int columns = 3;
+            QString markdown = QStringLiteral("| A | B | C |\n|---|:-:|--:|\n");
+            QList<QStringList> rows;
+            while (markdown.size() < 4 * MarkdownParser::itemPieceLength) {
+                QStringList row;
+                for (int c = 0; c < columns; ++c)
+                    row << phrase(1 + random.bounded(2));
+                rows << row;
+                markdown += QStringLiteral("| %1 |\n").arg(row.join(QStringLiteral(" | ")));
+            }
+            // Each column's widest cell somewhere in the table, most of them past the first
+            // piece.
+            for (int c = 0; c < columns; ++c) {
+                const int at = int(random.bounded(rows.size()));
+                const QString wide = phrase(4 + random.bounded(3));
+                markdown.replace(QStringLiteral("| %1 |").arg(rows.at(at).join(" | ")), [&] {
+                    QStringList row = rows.at(at);
+                    row[c] = wide;
+                    rows[at] = row;
+                    return QStringLiteral("| %1 |").arg(row.join(" | "));
+                }());
+            }
+            TestSupport::QmlTestHost host;
+            QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);
+            QVERIFY2(root, qPrintable(host.lastError()));
+            const qreal limit = MarkdownThemes::instance()
+                                    ->defaultTheme()
+                                    ->property("tableMaxColumnWidth")
+                                    .toReal();
+            const qreal least =
+                2 *
+                MarkdownThemes::instance()->defaultTheme()->property("tableCellPadding").toReal();
+            const auto cellAt = [](QQuickItem *grid, int row, int col) {
+                QQuickItem *cell = nullptr;
+                QMetaObject::invokeMethod(grid, "cellAt", Q_RETURN_ARG(QQuickItem *, cell),
+                                          Q_ARG(int, row), Q_ARG(int, col));
+                return cell;
+            };
+            const auto widthsOf = [&](QQuickItem *grid) {
+                QList<qreal> widths;
+                for (int c = 0; c < columns; ++c)
+                    widths << cellAt(grid, 0, c)->width();
+                return widths;
+            };
+            QVERIFY(host.waitForSettledScene());
+            const QList<QQuickItem *> firstGrids =
+                findAll(root, QStringLiteral("markdownTableGrid"));
+            QCOMPARE(firstGrids.size(), 1);
+            const QList<qreal> firstSight = widthsOf(firstGrids.first());
+
+            // Through every piece: each cell's own width, and the columns as first seen.
+            QList<qreal> own(columns, least);
+            QSet<int> pieceTops;
+            const qreal contentHeight = root->property("contentHeight").toReal();
+            for (qreal y = 0;; y += 300) {
+                root->setProperty("contentY", qMin(y, contentHeight - root->height()));
+                QVERIFY(host.waitForSettledScene());
+                for (QQuickItem *grid : findAll(root, QStringLiteral("markdownTableGrid"))) {
+                    QCOMPARE(widthsOf(grid), firstSight);
+                    pieceTops.insert(
+                        qRound(grid->mapToItem(root->property("contentItem").value<QQuickItem *>(),
+                                               QPointF())
+                                   .y()));
+                    for (int r = 0; cellAt(grid, r, 0); ++r) {
+                        for (int c = 0; c < columns; ++c)
+                            own[c] = qMax(
+                                own.at(c),
+                                qMin<qreal>(std::ceil(cellAt(grid, r, c)->implicitWidth()), limit));
+                    }
+                }
+                if (y >= contentHeight - root->height())
+                    break;
+            }
+            QVERIFY2(pieceTops.size() >= 4, qPrintable(QString::number(pieceTops.size())));
+            QCOMPARE(firstSight, own);
+        }
     }
 
     // A long table wider than the text column scrolls sideways as one table: a single bar,
