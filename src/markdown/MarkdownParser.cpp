@@ -239,7 +239,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                                 bool &tailLoose, qsizetype &changed) {
         const bool goesOn = first && reuse && from > 0 &&
                             blocks.at(from - 1).kind == Block::Kind::List &&
-                            blocks.at(from - 1).continued;
+                            blocks.at(from - 1).goesOnInNextPiece;
         const bool settledLoose = goesOn && m_tailListLoose;
         const bool loose =
             !cmark_node_get_list_tight(node) || blankAtCut || settledLoose ||
@@ -255,7 +255,8 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         if (!goesOn || settledLoose)
             return;
         for (qsizetype k = from - 1;
-             k >= 0 && blocks.at(k).kind == Block::Kind::List && blocks.at(k).continued; --k) {
+             k >= 0 && blocks.at(k).kind == Block::Kind::List && blocks.at(k).goesOnInNextPiece;
+             --k) {
             MarkdownPieceCuts::loosen(blocks[k]);
             changed = std::min(changed, k);
         }
@@ -342,7 +343,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             MarkdownPieceCuts::markLeadItems(blocks.last(), leadItems);
         } else if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
             blocks.last().children.removeFirst();
-            blocks.last().continues = true;
+            blocks.last().goesOnFromPieceBefore = true;
             blocks.last().tableOffset = leadTable;
         }
     }

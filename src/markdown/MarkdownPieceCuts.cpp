@@ -708,7 +708,7 @@ void MarkdownPieceCuts::markLeadItems(Block &list, int items)
     for (int i = 0; i < items && at->kind == Block::Kind::List && !at->children.isEmpty(); ++i) {
         Block &item = at->children.first();
         item.marker.clear();
-        item.continues = true;
+        item.goesOnFromPieceBefore = true;
         if (item.children.isEmpty())
             break;
         at = &item.children.first();
@@ -789,7 +789,7 @@ MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &te
         // A piece that ends in an image goes on in a block of its own, as the whole does.
         if (out.size() > before && i + 2 < cuts.size() &&
             (!paragraph || out.last().kind == Block::Kind::Paragraph)) {
-            out.last().continued = true;
+            out.last().goesOnInNextPiece = true;
             const char atCut = d[cuts.at(i + 1) - 1];
             out.last().cutInWord = paragraph && atCut != ' ' && !isLineEnd(atCut);
             // A quote cut inside its paragraph: that paragraph goes on in the next piece.
@@ -798,7 +798,7 @@ MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &te
                 while (leaf->kind == Block::Kind::Quote && !leaf->children.isEmpty())
                     leaf = &leaf->children.last();
                 if (leaf->kind == Block::Kind::Paragraph)
-                    leaf->continued = true;
+                    leaf->goesOnInNextPiece = true;
             }
         }
     }
@@ -882,10 +882,10 @@ MarkdownPieceCuts::writeTablePieces(MarkdownBlockWriter &writer, const QByteArra
         Block &block = out.last();
         if (i > 0 || continuing) {
             block.children.removeFirst();
-            block.continues = true;
+            block.goesOnFromPieceBefore = true;
         }
         block.tableOffset = tableOffset;
-        block.continued = i + 2 < cuts.size();
+        block.goesOnInNextPiece = i + 2 < cuts.size();
         lastPiece = {cuts.at(i) + shift, out.size() - 1, 0, lead, tableOffset};
     }
     return lastPiece;

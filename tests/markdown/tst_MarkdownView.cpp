@@ -343,9 +343,9 @@ private slots:
         root->setProperty("contentY", first->height() - 200);
         QTRY_COMPARE(tables().size(), 2);
         QQuickItem *next = tables().at(1);
-        QCOMPARE(next->property("continues").toBool(), true);
-        QCOMPARE(first->property("continues").toBool(), false);
-        QCOMPARE(first->property("continued").toBool(), true);
+        QCOMPARE(next->property("goesOnFromPieceBefore").toBool(), true);
+        QCOMPARE(first->property("goesOnFromPieceBefore").toBool(), false);
+        QCOMPARE(first->property("goesOnInNextPiece").toBool(), true);
         QCOMPARE(next->mapToItem(root, QPointF()).y(),
                  first->mapToItem(root, QPointF(0, first->height())).y());
         QQuickItem *grid = next->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid"));
