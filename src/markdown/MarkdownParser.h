@@ -18,7 +18,7 @@
 // what follows it are parsed again. Appended text cannot change the blocks before it,
 // except through link reference definitions, whose presence forces a full parse.
 //
-// A paragraph longer than settleLength bytes is cut at line starts (else after a
+// A paragraph longer than paragraphPieceLength bytes is cut at line starts (else after a
 // space, else inside a word) into pieces parsed alone, each but the last marked
 // `goesOnInNextPiece`, so that what a growing text costs to parse does not grow with its longest
 // paragraph. A long quote or list is cut the same way at lines that begin the same blocks alone
@@ -61,7 +61,7 @@
 class MarkdownParser {
 public:
     static constexpr int maxNestingDepth = 32;
-    static constexpr qsizetype settleLength = 16 * 1024;
+    static constexpr qsizetype paragraphPieceLength = 16 * 1024;
     // Quotes are cut finer: a piece is made whole in the frame that shows it.
     static constexpr qsizetype containerPieceLength = 8 * 1024;
     // Lists and tables finer still: every item or cell of a piece is a view of its own, so a

@@ -367,7 +367,7 @@ public:
             lead.append(m_text.constData() + at, column);
             lead.append('\n');
             lastLine = line;
-            if (lead.size() > MarkdownParser::settleLength / 4)
+            if (lead.size() > MarkdownParser::paragraphPieceLength / 4)
                 return {};
         }
         return lead;
@@ -664,7 +664,7 @@ qsizetype MarkdownPieceCuts::pieceLengthOf(cmark_node *node)
 {
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_PARAGRAPH:
-        return MarkdownParser::settleLength;
+        return MarkdownParser::paragraphPieceLength;
     case CMARK_NODE_LIST:
         return MarkdownParser::itemPieceLength;
     default:
@@ -735,7 +735,8 @@ MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &te
     while (to - last.at > (quote ? itemLimit : limit)) {
         std::optional<Cut> end;
         if (paragraph) {
-            const qsizetype at = pieceEnd(d, last.at, MarkdownParser::settleLength, to, grown);
+            const qsizetype at =
+                pieceEnd(d, last.at, MarkdownParser::paragraphPieceLength, to, grown);
             if (at >= 0)
                 end = Cut{at, 0};
         } else {
@@ -825,7 +826,7 @@ MarkdownPieceCuts::writeTablePieces(MarkdownBlockWriter &writer, const QByteArra
         header = line;
         line = next;
     }
-    if (body < 0 || body - header > MarkdownParser::settleLength / 4)
+    if (body < 0 || body - header > MarkdownParser::paragraphPieceLength / 4)
         return std::nullopt;
     // A piece begins at the start of a whole row: the unfinished last line may not be one yet.
     qsizetype whole = to;

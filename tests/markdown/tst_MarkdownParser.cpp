@@ -840,7 +840,7 @@ private slots:
         QFETCH(QString, even);
         QFETCH(QString, odd);
         QString text;
-        for (int i = 0; text.size() < 3 * MarkdownParser::settleLength; ++i)
+        for (int i = 0; text.size() < 3 * MarkdownParser::paragraphPieceLength; ++i)
             text += QStringLiteral("%1 %2\n%3\n").arg(i).arg(even, odd);
         const QList<MarkdownBlock> blocks = MarkdownParser::parseAll(text);
         QVERIFY(std::any_of(blocks.cbegin(), blocks.cend(),
