@@ -81,10 +81,10 @@ public:
                                                 qsizetype &fed, qsizetype &grown);
     // Writes the table `text` holds from `from` to `to` (bytes) in pieces of its rows, each
     // parsed behind the table's header and delimiter rows, those after the first without the
-    // header row and marked `goesOnFromPieceBefore`; nothing when it has no place to cut or a piece
-    // does not read as the rows it holds. `tableOffset` is where the table began when `text` goes
-    // on with a table cut before it (its header row then dropped from the first piece too), else
-    // -1; `shift` turns places in `text` into places in the whole text.
+    // header row and marked `goesOnFromPieceBefore`; nothing when it has no place to cut or a
+    // piece does not read as the rows it holds. `tableOffset` is where the table began when
+    // `text` goes on with a table cut before it (its header row then dropped from the first piece
+    // too), else -1; `shift` turns places in `text` into places in the whole text.
     static std::optional<LastPiece> writeTablePieces(MarkdownBlockWriter &writer,
                                                      const QByteArray &text, qsizetype from,
                                                      qsizetype to, qsizetype tableOffset,
