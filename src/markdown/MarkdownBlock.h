@@ -53,13 +53,14 @@ struct MarkdownBlock {
     // A piece of a long paragraph, quote, list or table that the next block goes on with (the
     // space between them is that within the block where it was cut: none inside a paragraph or
     // between table rows, an item's between list items). Also the last paragraph of a quote's
-    // piece when the next piece goes on with that paragraph. (`continues` looks the other way:
-    // a table piece that goes on from the block before it.)
-    bool continued = false;
-    // A continued piece of a paragraph cut inside a word: no space between it and the next.
+    // piece when the next piece goes on with that paragraph.
+    bool goesOnInNextPiece = false;
+    // A piece of a paragraph that goes on in the next, cut inside a word: no space between them.
     bool cutInWord = false;
-    // A piece of a long table that goes on from the block before it (it has no header row).
-    bool continues = false;
+    // The other way: a piece of a long table that goes on from the block before it (it has no
+    // header row), or a list item a piece's lead opened, going on from the piece before (it has
+    // no marker).
+    bool goesOnFromPieceBefore = false;
     // Pieces of a long table: where the table begins in the text, the same for all its pieces.
     qsizetype tableOffset = -1;
 
@@ -83,8 +84,9 @@ struct MarkdownBlock {
                language == o.language && ordered == o.ordered && tight == o.tight &&
                marker == o.marker && task == o.task && alignment == o.alignment &&
                header == o.header && columns == o.columns && lineCount == o.lineCount &&
-               imageUrl == o.imageUrl && linkUrl == o.linkUrl && continued == o.continued &&
-               cutInWord == o.cutInWord && continues == o.continues && tableOffset == o.tableOffset;
+               imageUrl == o.imageUrl && linkUrl == o.linkUrl &&
+               goesOnInNextPiece == o.goesOnInNextPiece && cutInWord == o.cutInWord &&
+               goesOnFromPieceBefore == o.goesOnFromPieceBefore && tableOffset == o.tableOffset;
     }
     bool operator==(const MarkdownBlock &o) const
     {

@@ -42,10 +42,10 @@ QVariant MarkdownBlockModel::data(const QModelIndex &index, int role) const
         return b.imageUrl;
     case LinkUrlRole:
         return b.linkUrl;
-    case ContinuedRole:
-        return b.continued;
-    case ContinuesRole:
-        return b.continues;
+    case GoesOnInNextPieceRole:
+        return b.goesOnInNextPiece;
+    case GoesOnFromPieceBeforeRole:
+        return b.goesOnFromPieceBefore;
     case TableOffsetRole:
         return b.tableOffset;
     case BlocksRole:
@@ -57,15 +57,24 @@ QVariant MarkdownBlockModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
 {
-    return {{KindRole, "kind"},           {HtmlRole, "html"},
-            {PlainTextRole, "plainText"}, {LevelRole, "level"},
-            {LanguageRole, "language"},   {OrderedRole, "ordered"},
-            {TightRole, "tight"},         {MarkerRole, "marker"},
-            {TaskRole, "task"},           {AlignmentRole, "alignment"},
-            {HeaderRole, "header"},       {ColumnsRole, "columns"},
-            {ImageUrlRole, "imageUrl"},   {LinkUrlRole, "linkUrl"},
-            {BlocksRole, "blocks"},       {ContinuedRole, "continued"},
-            {ContinuesRole, "continues"}, {TableOffsetRole, "tableOffset"}};
+    return {{KindRole, "kind"},
+            {HtmlRole, "html"},
+            {PlainTextRole, "plainText"},
+            {LevelRole, "level"},
+            {LanguageRole, "language"},
+            {OrderedRole, "ordered"},
+            {TightRole, "tight"},
+            {MarkerRole, "marker"},
+            {TaskRole, "task"},
+            {AlignmentRole, "alignment"},
+            {HeaderRole, "header"},
+            {ColumnsRole, "columns"},
+            {ImageUrlRole, "imageUrl"},
+            {LinkUrlRole, "linkUrl"},
+            {BlocksRole, "blocks"},
+            {GoesOnInNextPieceRole, "goesOnInNextPiece"},
+            {GoesOnFromPieceBeforeRole, "goesOnFromPieceBefore"},
+            {TableOffsetRole, "tableOffset"}};
 }
 
 MarkdownBlockModel *MarkdownBlockModel::makeChild(const MarkdownBlock &block)
@@ -118,10 +127,10 @@ bool MarkdownBlockModel::update(const QList<MarkdownBlock> &blocks, qsizetype un
             roles << ImageUrlRole;
         if (old.linkUrl != now.linkUrl)
             roles << LinkUrlRole;
-        if (old.continued != now.continued || old.cutInWord != now.cutInWord)
-            roles << ContinuedRole;
-        if (old.continues != now.continues)
-            roles << ContinuesRole;
+        if (old.goesOnInNextPiece != now.goesOnInNextPiece || old.cutInWord != now.cutInWord)
+            roles << GoesOnInNextPieceRole;
+        if (old.goesOnFromPieceBefore != now.goesOnFromPieceBefore)
+            roles << GoesOnFromPieceBeforeRole;
         if (old.tableOffset != now.tableOffset)
             roles << TableOffsetRole;
         old = now;

@@ -63,10 +63,10 @@ public:
         ColumnsRole,
         ImageUrlRole,
         LinkUrlRole,
-        BlocksRole,      // the child model of a container, else null
-        ContinuedRole,   // the next row goes on with this one's paragraph
-        ContinuesRole,   // this row goes on from the one before (a table's later rows)
-        TableOffsetRole, // the same for the pieces of one long table, else -1
+        BlocksRole,            // the child model of a container, else null
+        GoesOnInNextPieceRole, // the next row goes on with this one (a long block cut in pieces)
+        GoesOnFromPieceBeforeRole, // this row goes on from the one before (a table's later rows)
+        TableOffsetRole,           // the same for the pieces of one long table, else -1
     };
 
     explicit MarkdownBlockModel(QObject *parent = nullptr);

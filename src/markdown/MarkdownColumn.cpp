@@ -59,8 +59,8 @@ struct RowSlots {
     int marker = -1;
     int task = -1;
     int columns = -1;
-    int continued = -1;
-    int continues = -1;
+    int goesOnInNextPiece = -1;
+    int goesOnFromPieceBefore = -1;
     int tableOffset = -1;
     int imageUrl = -1;
     int linkUrl = -1;
@@ -89,8 +89,8 @@ const RowSlots &slotsOf(const QMetaObject *type)
     s.marker = type->indexOfProperty("marker");
     s.task = type->indexOfProperty("task");
     s.columns = type->indexOfProperty("columns");
-    s.continued = type->indexOfProperty("continued");
-    s.continues = type->indexOfProperty("continues");
+    s.goesOnInNextPiece = type->indexOfProperty("goesOnInNextPiece");
+    s.goesOnFromPieceBefore = type->indexOfProperty("goesOnFromPieceBefore");
     s.tableOffset = type->indexOfProperty("tableOffset");
     s.imageUrl = type->indexOfProperty("imageUrl");
     s.linkUrl = type->indexOfProperty("linkUrl");
@@ -210,7 +210,7 @@ void MarkdownColumn::setBlocks(MarkdownBlockModel *blocks)
                             r.estimatedWidth = -1; // its text changed
                     }
                     // A piece of a paragraph that goes on in the next row sits right above it.
-                    if (m_viewport || roles.contains(MarkdownBlockModel::ContinuedRole))
+                    if (m_viewport || roles.contains(MarkdownBlockModel::GoesOnInNextPieceRole))
                         polish();
                 }),
             connect(m_blocks, &QAbstractItemModel::modelReset, this, &MarkdownColumn::rebuildRows),
@@ -493,10 +493,10 @@ void MarkdownColumn::setRowValues(QQuickItem *item, int row, const QList<int> &r
         write(item, s.task, int(b.task));
     if (changed(R::ColumnsRole))
         write(item, s.columns, b.columns);
-    if (changed(R::ContinuedRole))
-        write(item, s.continued, b.continued);
-    if (changed(R::ContinuesRole))
-        write(item, s.continues, b.continues);
+    if (changed(R::GoesOnInNextPieceRole))
+        write(item, s.goesOnInNextPiece, b.goesOnInNextPiece);
+    if (changed(R::GoesOnFromPieceBeforeRole))
+        write(item, s.goesOnFromPieceBefore, b.goesOnFromPieceBefore);
     if (changed(R::TableOffsetRole))
         write(item, s.tableOffset, double(b.tableOffset));
     if (changed(R::ImageUrlRole))
@@ -596,8 +596,8 @@ qreal MarkdownColumn::joinToPieceBefore(int row, qreal rowWidth)
     const MarkdownBlock *last = &piece;
     while (last->kind == Kind::Quote && !last->children.isEmpty())
         last = &last->children.constLast();
-    const bool joins =
-        piece.continued && piece.kind == r.kind && last->kind == Kind::Paragraph && last->continued;
+    const bool joins = piece.goesOnInNextPiece && piece.kind == r.kind &&
+                       last->kind == Kind::Paragraph && last->goesOnInNextPiece;
     const qreal width = quote ? text->width() : rowWidth;
     qreal indent = 0;
     if (joins) {
@@ -890,12 +890,12 @@ void MarkdownColumn::layoutRows()
     const qreal blockSpacing = m_theme ? m_theme->blockSpacing() : m_spacing;
     const qreal tightSpacing = m_theme ? m_theme->tightSpacing() : m_spacing;
     const auto gapAfter = [&](int row) {
-        if (row < 0 || !m_blocks->blocks().at(row).continued)
+        if (row < 0 || !m_blocks->blocks().at(row).goesOnInNextPiece)
             return m_spacing;
         const MarkdownBlock *piece = &m_blocks->blocks().at(row);
         while (piece->kind == MarkdownBlock::Kind::Quote && !piece->children.isEmpty()) {
             const MarkdownBlock &last = piece->children.last();
-            if (last.kind == MarkdownBlock::Kind::Paragraph && last.continued)
+            if (last.kind == MarkdownBlock::Kind::Paragraph && last.goesOnInNextPiece)
                 return qreal(0);
             if (last.kind != MarkdownBlock::Kind::Quote && last.kind != MarkdownBlock::Kind::List)
                 return blockSpacing;

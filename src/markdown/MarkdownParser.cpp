@@ -1,35 +1,19 @@
 #include "MarkdownParser.h"
 
-#include "backend/WebUrlPolicy.h"
+#include "MarkdownBlockWriter.h"
+#include "MarkdownPieceCuts.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QVarLengthArray>
 
-#include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <optional>
-#include <string_view>
 #include <utility>
 
 namespace {
 
 using Block = MarkdownBlock;
-
-QString fromUtf8(const char *text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-QString typeString(cmark_node *node)
-{
-    const char *s = cmark_node_get_type_string(node);
-    return s ? QString::fromLatin1(s) : QString();
-}
 
 // A link reference definition anywhere ("[label]: address", possibly inside a quote or a
 // list item) can change blocks before it; such texts are always parsed whole. Its label may
@@ -43,24 +27,6 @@ bool mayHoldDefinition(const char *data, qsizetype size)
         QStringLiteral("(?:^|[\\n\\r])[ \\t>*+\\-0-9.)]*\\[(?:[^\\\\\\[\\]]|\\\\.)+\\]:"),
         QRegularExpression::DotMatchesEverythingOption);
     return definition.match(QString::fromUtf8(data, size)).hasMatch();
-}
-
-// Byte offset of the start of the 1-based `line` (cmark counts LF, CR LF and CR as ends).
-qsizetype offsetOfLine(const QByteArray &text, qsizetype from, int line)
-{
-    qsizetype i = from;
-    const qsizetype n = text.size();
-    for (int current = 1; current < line && i < n; ++i) {
-        const char c = text.at(i);
-        if (c == '\n') {
-            ++current;
-        } else if (c == '\r') {
-            if (i + 1 < n && text.at(i + 1) == '\n')
-                ++i;
-            ++current;
-        }
-    }
-    return i;
 }
 
 // Code lines as the parser gives them: each line end a line feed.
@@ -91,1333 +57,9 @@ bool closesFence(const char *line, qsizetype size, char fenceChar, qsizetype len
     return i == size;
 }
 
-// The text of a whole subtree, walked without recursion: what a part nested deeper than
-// the views go is shown as. Paragraphs, headings and code end a line.
-QString flatText(cmark_node *root)
-{
-    QString text;
-    cmark_iter *iter = cmark_iter_new(root);
-    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(iter)) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE:
-        case CMARK_NODE_HTML_INLINE:
-            text += fromUtf8(cmark_node_get_literal(node));
-            break;
-        case CMARK_NODE_CODE_BLOCK:
-        case CMARK_NODE_HTML_BLOCK:
-            text += fromUtf8(cmark_node_get_literal(node));
-            if (!text.endsWith(QLatin1Char('\n')))
-                text += QLatin1Char('\n');
-            break;
-        case CMARK_NODE_SOFTBREAK:
-            text += QLatin1Char(' ');
-            break;
-        case CMARK_NODE_LINEBREAK:
-            text += QLatin1Char('\n');
-            break;
-        case CMARK_NODE_PARAGRAPH:
-        case CMARK_NODE_HEADING:
-            if (event == CMARK_EVENT_EXIT && !text.endsWith(QLatin1Char('\n')))
-                text += QLatin1Char('\n');
-            break;
-        default:
-            break;
-        }
-    }
-    cmark_iter_free(iter);
-    return text;
-}
-
-class BlockWriter {
-public:
-    explicit BlockWriter(const MarkdownInlineStyle &style) : m_style(style) {}
-
-    // `depth` counts the containers (quotes, lists, list items) around the node.
-    void block(cmark_node *node, QList<Block> &out, int listDepth, int depth = 0);
-
-private:
-    struct Inline {
-        bool split = false; // images become blocks of their own
-        QString html;
-        QString plain;
-        QStringList opened; // opening tags still open, outermost first
-        QStringList closing;
-        QString link; // the allowed address of the enclosing link
-        QList<Block> *out = nullptr;
-        Block::Kind textKind = Block::Kind::Paragraph;
-    };
-
-    void inlines(cmark_node *parent, Inline &in, int depth = 0);
-    void nested(cmark_node *node, Inline &in, int depth);
-    void open(Inline &in, const QString &tag, const QString &close);
-    void close(Inline &in);
-    void flushText(Inline &in);
-    void image(cmark_node *node, Inline &in);
-    QString childrenPlain(cmark_node *node);
-
-    void paragraph(cmark_node *node, QList<Block> &out);
-    void list(cmark_node *node, QList<Block> &out, int listDepth, int depth);
-    void flatBlock(cmark_node *node, QList<Block> &out);
-    static void preformatted(const QString &text, QList<Block> &out);
-    void table(cmark_node *node, QList<Block> &out);
-    Block inlineBlock(Block::Kind kind, cmark_node *node);
-
-    QString codeSpan(const QString &code) const;
-
-    const MarkdownInlineStyle &m_style;
-};
-
-void BlockWriter::open(Inline &in, const QString &tag, const QString &closeTag)
-{
-    in.html += tag;
-    in.opened.append(tag);
-    in.closing.append(closeTag);
-}
-
-void BlockWriter::close(Inline &in)
-{
-    in.html += in.closing.takeLast();
-    in.opened.removeLast();
-}
-
-// Ends the current text segment at an image; the tags open at that point are closed here
-// and opened again for the text after the image.
-void BlockWriter::flushText(Inline &in)
-{
-    if (!in.plain.trimmed().isEmpty()) {
-        Block b;
-        b.kind = in.textKind;
-        b.html = in.html;
-        for (auto it = in.closing.crbegin(); it != in.closing.crend(); ++it)
-            b.html += *it;
-        b.plainText = in.plain.trimmed();
-        in.out->append(std::move(b));
-    }
-    in.html = in.opened.join(QString());
-    in.plain.clear();
-}
-
-QString BlockWriter::childrenPlain(cmark_node *node)
-{
-    QString text;
-    for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
-        text += flatText(c).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
-QString BlockWriter::codeSpan(const QString &code) const
-{
-    QString style = QStringLiteral("font-family:'%1';white-space:pre-wrap;")
-                        .arg(QString(m_style.monospaceFamily).remove(QLatin1Char('\'')));
-    if (m_style.inlineCodePixelSize > 0)
-        style += QStringLiteral("font-size:%1px;").arg(m_style.inlineCodePixelSize);
-    if (m_style.inlineCodeColor.isValid())
-        style += QStringLiteral("color:%1;").arg(m_style.inlineCodeColor.name(QColor::HexArgb));
-    if (m_style.inlineCodeBackground.isValid())
-        style += QStringLiteral("background-color:%1;")
-                     .arg(m_style.inlineCodeBackground.name(QColor::HexArgb));
-    return QStringLiteral("<span style=\"%1\">%2</span>").arg(style, code.toHtmlEscaped());
-}
-
-void BlockWriter::image(cmark_node *node, Inline &in)
-{
-    const QString url = fromUtf8(cmark_node_get_url(node)).trimmed();
-    const QString alt = childrenPlain(node);
-    if (!WebUrlPolicy::isAllowed(url)) {
-        // Never loaded: its description stands in its place as text.
-        in.html += alt.toHtmlEscaped();
-        in.plain += alt;
-        return;
-    }
-    if (in.split) {
-        flushText(in);
-        Block b;
-        b.kind = Block::Kind::Image;
-        b.imageUrl = url;
-        b.plainText = alt;
-        b.linkUrl = in.link;
-        in.out->append(std::move(b));
-        return;
-    }
-    // Where only text fits (headings, table cells) the image is a link to itself.
-    const QString label = alt.isEmpty() ? url : alt;
-    if (in.link.isEmpty()) {
-        in.html +=
-            QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), label.toHtmlEscaped());
-    } else {
-        in.html += label.toHtmlEscaped();
-    }
-    in.plain += label;
-}
-
-// Inline containers deeper than the bound are shown as their text, without their styling.
-void BlockWriter::nested(cmark_node *node, Inline &in, int depth)
-{
-    if (depth < MarkdownParser::maxNestingDepth) {
-        inlines(node, in, depth + 1);
-        return;
-    }
-    const QString text = childrenPlain(node);
-    in.html += text.toHtmlEscaped();
-    in.plain += text;
-}
-
-void BlockWriter::inlines(cmark_node *parent, Inline &in, int depth)
-{
-    for (cmark_node *c = cmark_node_first_child(parent); c; c = cmark_node_next(c)) {
-        const cmark_node_type type = cmark_node_get_type(c);
-        switch (type) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_HTML_INLINE: { // raw HTML is shown, never interpreted
-            const QString text = fromUtf8(cmark_node_get_literal(c));
-            in.html += text.toHtmlEscaped();
-            in.plain += text;
-            break;
-        }
-        case CMARK_NODE_SOFTBREAK:
-            in.html += QLatin1Char(' ');
-            in.plain += QLatin1Char(' ');
-            break;
-        case CMARK_NODE_LINEBREAK:
-            in.html += QStringLiteral("<br/>");
-            in.plain += QLatin1Char('\n');
-            break;
-        case CMARK_NODE_CODE: {
-            const QString code = fromUtf8(cmark_node_get_literal(c));
-            in.html += codeSpan(code);
-            in.plain += code;
-            break;
-        }
-        case CMARK_NODE_EMPH:
-            open(in, QStringLiteral("<i>"), QStringLiteral("</i>"));
-            nested(c, in, depth);
-            close(in);
-            break;
-        case CMARK_NODE_STRONG:
-            open(in, QStringLiteral("<span style=\"font-weight:%1\">").arg(m_style.strongWeight),
-                 QStringLiteral("</span>"));
-            nested(c, in, depth);
-            close(in);
-            break;
-        case CMARK_NODE_LINK: {
-            const QString url = fromUtf8(cmark_node_get_url(c)).trimmed();
-            if (!WebUrlPolicy::isAllowed(url) || !in.link.isEmpty()) {
-                nested(c, in, depth); // shown as its text only
-                break;
-            }
-            const QString style = QStringLiteral("color:%1;text-decoration:%2")
-                                      .arg(m_style.linkColor.name(QColor::HexRgb),
-                                           m_style.linkUnderline ? QStringLiteral("underline")
-                                                                 : QStringLiteral("none"));
-            open(in, QStringLiteral("<a href=\"%1\" style=\"%2\">").arg(url.toHtmlEscaped(), style),
-                 QStringLiteral("</a>"));
-            in.link = url;
-            nested(c, in, depth);
-            in.link.clear();
-            close(in);
-            break;
-        }
-        case CMARK_NODE_IMAGE:
-            image(c, in);
-            break;
-        default:
-            if (typeString(c) == QLatin1String("strikethrough")) {
-                open(in, QStringLiteral("<s>"), QStringLiteral("</s>"));
-                nested(c, in, depth);
-                close(in);
-            } else {
-                nested(c, in, depth);
-            }
-        }
-    }
-}
-
-Block BlockWriter::inlineBlock(Block::Kind kind, cmark_node *node)
-{
-    Inline in;
-    inlines(node, in);
-    Block b;
-    b.kind = kind;
-    b.html = in.html;
-    b.plainText = in.plain;
-    return b;
-}
-
-void BlockWriter::paragraph(cmark_node *node, QList<Block> &out)
-{
-    Inline in;
-    in.split = true;
-    in.out = &out;
-    inlines(node, in);
-    flushText(in);
-}
-
-void BlockWriter::list(cmark_node *node, QList<Block> &out, int listDepth, int depth)
-{
-    Block listBlock;
-    listBlock.kind = Block::Kind::List;
-    listBlock.ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
-    listBlock.tight = cmark_node_get_list_tight(node) != 0;
-    listBlock.level = listDepth;
-    const int start = cmark_node_get_list_start(node);
-    const QString delimiter = cmark_node_get_list_delim(node) == CMARK_PAREN_DELIM
-                                  ? QStringLiteral(")")
-                                  : QStringLiteral(".");
-    static const QString bullets[] = {QStringLiteral("\u2022"), QStringLiteral("\u25E6"),
-                                      QStringLiteral("\u25AA")};
-    int index = 0;
-    for (cmark_node *item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
-        Block b;
-        b.kind = Block::Kind::ListItem;
-        b.level = listDepth;
-        b.tight = listBlock.tight;
-        b.marker = listBlock.ordered ? QString::number(start + index) + delimiter
-                                     : bullets[qMin(listDepth, 2)];
-        if (typeString(item) == QLatin1String("tasklist"))
-            b.task = cmark_gfm_extensions_get_tasklist_item_checked(item) ? Block::Task::Done
-                                                                          : Block::Task::Open;
-        for (cmark_node *c = cmark_node_first_child(item); c; c = cmark_node_next(c))
-            block(c, b.children, listDepth + 1, depth + 2);
-        // Most items are one paragraph: views may draw its text without a nested block list.
-        if (b.children.size() == 1 && b.children.first().kind == Block::Kind::Paragraph) {
-            b.html = b.children.first().html;
-            b.plainText = b.children.first().plainText;
-        }
-        listBlock.children.append(std::move(b));
-        ++index;
-    }
-    out.append(std::move(listBlock));
-}
-
-void BlockWriter::table(cmark_node *node, QList<Block> &out)
-{
-    Block t;
-    t.kind = Block::Kind::Table;
-    t.columns = cmark_gfm_extensions_get_table_columns(node);
-    const uint8_t *aligns = cmark_gfm_extensions_get_table_alignments(node);
-    for (cmark_node *row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
-        Block r;
-        r.kind = Block::Kind::TableRow;
-        r.header = typeString(row) == QLatin1String("table_header") ||
-                   cmark_gfm_extensions_get_table_row_is_header(row);
-        int column = 0;
-        for (cmark_node *cell = cmark_node_first_child(row); cell && column < t.columns;
-             cell = cmark_node_next(cell), ++column) {
-            Block c = inlineBlock(Block::Kind::TableCell, cell);
-            c.header = r.header;
-            if (c.header)
-                c.html = QStringLiteral("<span style=\"font-weight:%1\">%2</span>")
-                             .arg(m_style.strongWeight)
-                             .arg(c.html);
-            switch (aligns ? aligns[column] : 0) {
-            case 'l':
-                c.alignment = Block::Alignment::Left;
-                break;
-            case 'c':
-                c.alignment = Block::Alignment::Center;
-                break;
-            case 'r':
-                c.alignment = Block::Alignment::Right;
-                break;
-            default:
-                break;
-            }
-            r.children.append(std::move(c));
-        }
-        // Short rows are filled up so that every row has a cell per column.
-        for (; column < t.columns; ++column) {
-            Block c;
-            c.kind = Block::Kind::TableCell;
-            c.header = r.header;
-            r.children.append(std::move(c));
-        }
-        t.children.append(std::move(r));
-    }
-    out.append(std::move(t));
-}
-
-// A container past the bound becomes one paragraph of its text, so that neither this
-// writer nor the views (a delegate per level) go deeper than a fixed number of levels.
-void BlockWriter::flatBlock(cmark_node *node, QList<Block> &out)
-{
-    QString text = flatText(node);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    preformatted(text, out);
-}
-
-// A paragraph that shows its text as it stands, line breaks kept; blank text adds none.
-void BlockWriter::preformatted(const QString &text, QList<Block> &out)
-{
-    if (text.trimmed().isEmpty())
-        return;
-    Block b;
-    b.kind = Block::Kind::Paragraph;
-    b.plainText = text;
-    b.html = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>")
-                 .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
-    out.append(std::move(b));
-}
-
-void BlockWriter::block(cmark_node *node, QList<Block> &out, int listDepth, int depth)
-{
-    const cmark_node_type type = cmark_node_get_type(node);
-    if ((type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST) &&
-        depth >= MarkdownParser::maxNestingDepth) {
-        flatBlock(node, out);
-        return;
-    }
-    switch (type) {
-    case CMARK_NODE_PARAGRAPH:
-        paragraph(node, out);
-        break;
-    case CMARK_NODE_HEADING: {
-        Block b = inlineBlock(Block::Kind::Heading, node);
-        b.level = cmark_node_get_heading_level(node);
-        out.append(std::move(b));
-        break;
-    }
-    case CMARK_NODE_CODE_BLOCK: {
-        Block b;
-        b.kind = Block::Kind::CodeBlock;
-        b.plainText = fromUtf8(cmark_node_get_literal(node));
-        if (b.plainText.endsWith(QLatin1Char('\n')))
-            b.plainText.chop(1);
-        b.lineCount = b.plainText.count(QLatin1Char('\n')) + 1;
-        const QString info = fromUtf8(cmark_node_get_fence_info(node)).trimmed();
-        static const QRegularExpression space(QStringLiteral("\\s"));
-        b.language = info.section(space, 0, 0);
-        out.append(std::move(b));
-        break;
-    }
-    case CMARK_NODE_HTML_BLOCK: {
-        // Shown as the text it is, line breaks kept.
-        QString text = fromUtf8(cmark_node_get_literal(node));
-        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
-        preformatted(text, out);
-        break;
-    }
-    case CMARK_NODE_THEMATIC_BREAK: {
-        Block b;
-        b.kind = Block::Kind::ThematicBreak;
-        out.append(std::move(b));
-        break;
-    }
-    case CMARK_NODE_BLOCK_QUOTE: {
-        Block b;
-        b.kind = Block::Kind::Quote;
-        for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
-            block(c, b.children, listDepth, depth + 1);
-        out.append(std::move(b));
-        break;
-    }
-    case CMARK_NODE_LIST:
-        list(node, out, listDepth, depth);
-        break;
-    default:
-        if (typeString(node) == QLatin1String("table")) {
-            table(node, out);
-        } else {
-            for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
-                block(c, out, listDepth, depth);
-        }
-    }
-}
-
-struct ParserDeleter {
-    void operator()(cmark_parser *p) const { cmark_parser_free(p); }
-};
-struct NodeDeleter {
-    void operator()(cmark_node *n) const { cmark_node_free(n); }
-};
-
-std::unique_ptr<cmark_node, NodeDeleter> parseDocument(const char *data, qsizetype size)
-{
-    cmark_gfm_core_extensions_ensure_registered();
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
-    for (const char *name : {"table", "strikethrough", "tasklist", "autolink"}) {
-        if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser.get(), ext);
-    }
-    cmark_parser_feed(parser.get(), data, size_t(size));
-    return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
-}
-
-// How a long block is cut into pieces: how many places at line starts, after a space and
-// anywhere are tried (the latest first) before giving up on each kind, and how much of the line
-// at a place is parsed to see how it reads alone.
-constexpr int lineStartTries = 16;
-constexpr int spaceTries = 8;
-constexpr int anywhereTries = 8;
-constexpr qsizetype probeLength = 256;
-// How many times its usual length a piece may grow to find a place where the cut shows no seam.
-constexpr qsizetype growthLimit = 4;
 // How long a paragraph cut in pieces may be to become one heading when a setext underline
 // follows it.
 constexpr qsizetype headingLength = 256 * 1024;
-
-bool isLineEnd(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
-// Whether the byte at `at` ends a line as cmark counts lines (a carriage return before a line
-// feed does not).
-bool endsLine(const char *data, qsizetype at, qsizetype size)
-{
-    return data[at] == '\n' || (data[at] == '\r' && (at + 1 >= size || data[at + 1] != '\n'));
-}
-
-// Whether the line at `at` is far enough along to be judged: ended, or probeLength bytes long.
-// The start of a line still being written may read as something else once more of it comes
-// ("2015" before ". It was" starts no list; "<d" before "iv>" starts no HTML).
-bool judgeable(const char *data, qsizetype at, qsizetype size)
-{
-    const qsizetype end = std::min(size, at + probeLength);
-    for (qsizetype i = at; i < end; ++i) {
-        if (isLineEnd(data[i]))
-            return true;
-    }
-    return end == at + probeLength;
-}
-
-// The line at `at` (at most probeLength bytes of it, never cut inside a character) parsed alone.
-std::unique_ptr<cmark_node, NodeDeleter> probeLine(const char *data, qsizetype at, qsizetype size)
-{
-    qsizetype end = at;
-    while (end < size && end - at < probeLength && !isLineEnd(data[end]))
-        ++end;
-    while (end > at && end < size && (uchar(data[end]) & 0xC0) == 0x80)
-        --end;
-    return parseDocument(data + at, end - at);
-}
-
-// Whether the line before `at` ends in a hard line break (two spaces or a backslash), which a
-// piece that ends there would lose.
-bool followsHardBreak(const char *data, qsizetype from, qsizetype at)
-{
-    qsizetype end = at;
-    if (end > from && data[end - 1] == '\n')
-        --end;
-    if (end > from && data[end - 1] == '\r')
-        --end;
-    if (end > from && data[end - 1] == '\\')
-        return true;
-    return end - 2 >= from && data[end - 1] == ' ' && data[end - 2] == ' ';
-}
-
-// Whether the line at `at`, after the containers' marks, could turn the lines before it into
-// something else: a setext underline makes them a heading, a delimiter row a table's header.
-bool mayChangeLinesBefore(const char *data, qsizetype at, qsizetype size)
-{
-    qsizetype i = at;
-    while (i < size && (data[i] == '>' || data[i] == ' ' || data[i] == '\t'))
-        ++i;
-    const qsizetype end = std::min(size, i + probeLength);
-    bool equals = false;
-    bool other = false;
-    bool delimiterOnly = true;
-    bool dash = false;
-    for (qsizetype j = i; j < end && !isLineEnd(data[j]); ++j) {
-        const char c = data[j];
-        equals = equals || c == '=';
-        other = other || (c != '=' && c != ' ' && c != '\t');
-        dash = dash || c == '-';
-        delimiterOnly =
-            delimiterOnly && (c == '-' || c == '|' || c == ':' || c == ' ' || c == '\t');
-    }
-    return (equals && !other) || (dash && delimiterOnly);
-}
-
-// Whether text parsed from `at` on starts a paragraph there: a piece of a long paragraph may
-// begin at `at` only if it reads the same alone (a line such as "2. two" or four spaces
-// continues a paragraph, but would start a list or code on its own).
-bool startsParagraph(const char *data, qsizetype at, qsizetype size)
-{
-    if (at >= size || data[at] == ' ' || data[at] == '\t' || isLineEnd(data[at]) ||
-        !judgeable(data, at, size))
-        return false;
-    if ((at == 0 || isLineEnd(data[at - 1])) && mayChangeLinesBefore(data, at, size))
-        return false;
-    const auto doc = probeLine(data, at, size);
-    cmark_node *first = cmark_node_first_child(doc.get());
-    return first && !cmark_node_next(first) && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH;
-}
-
-// A place to cut a long block: where in the text, and the line that begins there (counted as
-// the parse of the whole block counts its lines).
-struct Cut {
-    qsizetype at = 0;
-    int line = 0;
-    bool inParagraph = false; // a quote's paragraph goes on after it
-    // Lines put in front of the piece that opens it: the list items it goes on in, each as its
-    // marker alone (see ContainerCuts::leadOf), and how many items they open.
-    QByteArray lead = {};
-    int leadItems = 0;
-};
-
-// The innermost last paragraph of a parse: that of its last block, through quotes and lists.
-cmark_node *lastParagraph(cmark_node *doc)
-{
-    cmark_node *node = cmark_node_last_child(doc);
-    while (node && cmark_node_get_type(node) != CMARK_NODE_PARAGRAPH) {
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (type != CMARK_NODE_BLOCK_QUOTE && type != CMARK_NODE_LIST && type != CMARK_NODE_ITEM)
-            return nullptr;
-        node = cmark_node_last_child(node);
-    }
-    return node;
-}
-
-// Whether two inline trees are the same: kinds, texts, addresses and children.
-bool sameInlines(cmark_node *a, cmark_node *b)
-{
-    if (cmark_node_get_type(a) != cmark_node_get_type(b))
-        return false;
-    const auto same = [](const char *x, const char *y) {
-        return (!x && !y) || (x && y && std::strcmp(x, y) == 0);
-    };
-    if (!same(cmark_node_get_literal(a), cmark_node_get_literal(b)) ||
-        !same(cmark_node_get_url(a), cmark_node_get_url(b)))
-        return false;
-    cmark_node *x = cmark_node_first_child(a);
-    cmark_node *y = cmark_node_first_child(b);
-    for (; x && y; x = cmark_node_next(x), y = cmark_node_next(y)) {
-        if (!sameInlines(x, y))
-            return false;
-    }
-    return !x && !y;
-}
-
-// Whether a piece from `from` to `at` leaves nothing open that text after it could close: an
-// emphasis, strong or strikethrough mark, a backtick or a bracket that the whole text may
-// match past the cut. Matches are made from left to right, so the piece shows all it holds as
-// the whole does exactly when a line of every kind of closer after it changes nothing in it.
-// `prefix` is written before that line (the marks of the quotes the piece's paragraph is in).
-bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at, QByteArrayView prefix = {})
-{
-    static constexpr std::string_view openers = "*_~`[";
-    const std::string_view piece(data + from, size_t(at - from));
-    if (piece.find_first_of(openers) == std::string_view::npos)
-        return true;
-    // A closing run for each length of backtick run the piece holds.
-    int longestRun = 0;
-    for (size_t i = 0; i < piece.size();) {
-        size_t run = 0;
-        while (i + run < piece.size() && piece[i + run] == '`')
-            ++run;
-        longestRun = std::max(longestRun, int(run));
-        i += std::max<size_t>(run, 1);
-    }
-    constexpr int longestClosedRun = 16;
-    if (longestRun > longestClosedRun)
-        return false;
-    QByteArray closers(piece.data(), qsizetype(piece.size()));
-    if (!closers.endsWith('\n') && !closers.endsWith('\r'))
-        closers += '\n';
-    closers += prefix;
-    closers += "x*** x___ x~~ x~";
-    for (int run = 1; run <= longestRun; ++run)
-        closers += " x" + QByteArray(run, '`');
-    // An address is found as a link only outside any bracket still open: one that no closer
-    // turns into a link keeps it plain in the whole text after the cut too.
-    closers += " https://a.example x](x)\n";
-    const auto alone = parseDocument(piece.data(), qsizetype(piece.size()));
-    const auto closed = parseDocument(closers.constData(), closers.size());
-    cmark_node *aloneLeaf = lastParagraph(alone.get());
-    cmark_node *closedLeaf = lastParagraph(closed.get());
-    if (!aloneLeaf || !closedLeaf)
-        return false;
-    cmark_node *y = cmark_node_first_child(closedLeaf);
-    for (cmark_node *x = cmark_node_first_child(aloneLeaf); x; x = cmark_node_next(x)) {
-        if (!y || !sameInlines(x, y))
-            return false;
-        y = cmark_node_next(y);
-    }
-    if (!y || cmark_node_get_type(y) != CMARK_NODE_SOFTBREAK)
-        return false;
-    for (; y; y = cmark_node_next(y)) {
-        const char *url = cmark_node_get_url(y);
-        if (cmark_node_get_type(y) == CMARK_NODE_LINK && url &&
-            std::strcmp(url, "https://a.example") == 0)
-            return true;
-    }
-    return false;
-}
-
-bool isAsciiWordByte(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Whether a cut inside a word at `at` keeps it as the whole reads: letters or digits on both
-// sides (no mark whose meaning depends on what is beside it), in a word no address is found in.
-bool cutsAPlainWord(const char *data, qsizetype from, qsizetype at, qsizetype size)
-{
-    if (at <= from || at >= size || !isAsciiWordByte(data[at - 1]) || !isAsciiWordByte(data[at]))
-        return false;
-    qsizetype begin = at;
-    while (begin > from && at - begin < probeLength && data[begin - 1] != ' ' &&
-           !isLineEnd(data[begin - 1]))
-        --begin;
-    qsizetype end = at;
-    while (end < size && end - at < probeLength && data[end] != ' ' && !isLineEnd(data[end]))
-        ++end;
-    const std::string_view word(data + begin, size_t(end - begin));
-    return word.find("www.") == std::string_view::npos &&
-           word.find("://") == std::string_view::npos && word.find('@') == std::string_view::npos;
-}
-
-// Where a piece of a long paragraph that begins at `from` ends, looking in (low, high]: at the
-// start of its last line that may begin a piece; else after a space; else inside a word. Only
-// a place where the pieces read as the whole does is taken (the piece after begins a paragraph
-// alone and the piece before leaves nothing open), unless `visible`, when the first place
-// where the piece after begins a paragraph will do. -1 when no place does.
-qsizetype placeInParagraph(const char *data, qsizetype from, qsizetype low, qsizetype high,
-                           qsizetype size, bool visible)
-{
-    qsizetype fallback = -1;
-    const auto take = [&](qsizetype at) {
-        if (!startsParagraph(data, at, size))
-            return false;
-        if (fallback < 0)
-            fallback = at;
-        return leavesNothingOpen(data, from, at);
-    };
-    int tries = 0;
-    for (qsizetype i = high; i > low && tries < lineStartTries; --i) {
-        if (isLineEnd(data[i - 1]) && !followsHardBreak(data, from, i)) {
-            ++tries;
-            if (take(i))
-                return i;
-        }
-    }
-    tries = 0;
-    for (qsizetype i = high; i > low && tries < spaceTries; --i) {
-        if (data[i - 1] == ' ' && data[i] != ' ') {
-            ++tries;
-            if (take(i))
-                return i;
-        }
-    }
-    tries = 0;
-    for (qsizetype i = high; i > low && tries < anywhereTries; --i) {
-        if ((uchar(data[i]) & 0xC0) == 0x80)
-            continue;
-        ++tries;
-        if (cutsAPlainWord(data, from, i, size) && take(i))
-            return i;
-    }
-    if (!visible)
-        return -1;
-    if (fallback >= 0)
-        return fallback;
-    // A line of no letters: cut anywhere, as long as the piece after it is a paragraph.
-    tries = 0;
-    for (qsizetype i = high; i > low && tries < anywhereTries; --i) {
-        if ((uchar(data[i]) & 0xC0) == 0x80)
-            continue;
-        ++tries;
-        if (startsParagraph(data, i, size))
-            return i;
-    }
-    return -1;
-}
-
-// Where a piece of a long paragraph that begins at `from` ends: near `limit` where the pieces
-// read as the whole does. Where no such place is near the limit, the piece grows, up to
-// growthLimit pieces' length, and is cut there, where it may show, only past that: a text
-// that offers no such place so long is a flood. `grown` remembers the piece that found none
-// near its limit, so that the look is not made again while it grows. -1 when not to cut yet.
-qsizetype pieceEnd(const char *data, qsizetype from, qsizetype limit, qsizetype size,
-                   qsizetype &grown)
-{
-    // Places are judged on lines far enough along, as a parse of the whole text judges them.
-    const qsizetype high = from + limit;
-    if (grown != from) {
-        if (size <= high || !judgeable(data, high, size))
-            return -1;
-        const qsizetype at = placeInParagraph(data, from, from + limit / 2, high, size, false);
-        if (at >= 0)
-            return at;
-        grown = from;
-    }
-    const qsizetype bound = from + growthLimit * limit;
-    if (size <= bound || !judgeable(data, bound, size))
-        return -1;
-    return placeInParagraph(data, from, bound - limit / 2, bound, size, true);
-}
-
-bool isContainer(cmark_node *node)
-{
-    const cmark_node_type type = cmark_node_get_type(node);
-    return type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST || type == CMARK_NODE_ITEM;
-}
-
-bool isTable(cmark_node *node)
-{
-    const char *type = cmark_node_get_type_string(node);
-    return type && std::strcmp(type, "table") == 0;
-}
-
-// How long the pieces of a long paragraph, quote, list or table may be: a list or table is a
-// view per item or cell, so its pieces are short.
-qsizetype pieceLengthOf(cmark_node *node)
-{
-    switch (cmark_node_get_type(node)) {
-    case CMARK_NODE_PARAGRAPH:
-        return MarkdownParser::settleLength;
-    case CMARK_NODE_LIST:
-        return MarkdownParser::itemPieceLength;
-    default:
-        return isTable(node) ? MarkdownParser::itemPieceLength
-                             : MarkdownParser::containerPieceLength;
-    }
-}
-
-// The places a long quote or list of a parse may be cut at: line starts whose containers, parsed
-// alone, are those the whole parse has there, each list item among them beginning on that line,
-// the innermost block a paragraph. What follows such a line reads alone as it does in the
-// whole: the open blocks are the same.
-class ContainerCuts {
-public:
-    // `start`: where the root begins in `text` (bytes) and its line.
-    ContainerCuts(cmark_node *root, const QByteArray &text, Cut start)
-        : m_root(root), m_next(cmark_node_first_child(root)), m_text(text), m_start(start)
-    {}
-
-    // A piece that begins inside list items begun before it is parsed behind a line per such
-    // item holding its marker alone ("-", "  1."), which opens an item that begins blank, whose
-    // text lines go on at the column the item's text has in the whole (one blank after the
-    // marker). Empty when an item's text is elsewhere, a list is numbered (its numbers would
-    // start again) or the lines are too long.
-    QByteArray leadOf(const QVarLengthArray<cmark_node *, 8> &items) const
-    {
-        QByteArray lead;
-        int lastLine = 0;
-        for (cmark_node *item : items) {
-            cmark_node *list = cmark_node_parent(item);
-            cmark_node *text = cmark_node_first_child(item);
-            const int line = cmark_node_get_start_line(item);
-            const int column = cmark_node_get_start_column(item);
-            if (cmark_node_get_list_type(list) != CMARK_BULLET_LIST || !text || line < m_start.line)
-                return {};
-            auto known = m_lineOffsets.constFind(line);
-            if (known == m_lineOffsets.cend())
-                known = m_lineOffsets.insert(
-                    line, offsetOfLine(m_text, m_start.at, line - m_start.line + 1));
-            const qsizetype at = *known;
-            if (at + column > m_text.size() ||
-                std::memchr(m_text.constData() + at, '\t', size_t(column)))
-                return {};
-            // Its text one blank after the marker, or the item begun blank (a lead's own line).
-            const bool blank = at + column < m_text.size() && isLineEnd(m_text.at(at + column)) &&
-                               cmark_node_get_start_line(text) > line;
-            if (!blank && (cmark_node_get_start_line(text) != line ||
-                           cmark_node_get_start_column(text) != column + 2))
-                return {};
-            // Items begun on one line ("- - text") open on one line.
-            if (line == lastLine)
-                lead.chop(lead.size() - lead.lastIndexOf('\n', lead.size() - 2) - 1);
-            lead.append(m_text.constData() + at, column);
-            lead.append('\n');
-            lastLine = line;
-            if (lead.size() > MarkdownParser::settleLength / 4)
-                return {};
-        }
-        return lead;
-    }
-
-    // The root's child that holds the line at `at`, when a piece may begin there; whether it
-    // begins inside a paragraph.
-    cmark_node *accepts(const char *data, qsizetype from, qsizetype at, qsizetype size, int line,
-                        bool atItem, bool &insideParagraph, QByteArray &lead, int &leadItems) const
-    {
-        if (!judgeable(data, at, size))
-            return nullptr;
-        QVarLengthArray<cmark_node *, 8> chain{m_root};
-        QVarLengthArray<cmark_node *, 8> begunBefore; // list items begun before the line
-        // A quote or list past the depth bound is shown as its text: it is the leaf there, and
-        // the lines in it are judged by the containers shown.
-        bool deep = false;
-        for (cmark_node *node = m_root; isContainer(node);) {
-            if (chain.size() > MarkdownParser::maxNestingDepth &&
-                cmark_node_get_type(node) != CMARK_NODE_ITEM && begunBefore.isEmpty()) {
-                deep = true;
-                break;
-            }
-            if (chain.size() > 4 * MarkdownParser::maxNestingDepth)
-                return nullptr;
-            cmark_node *child = node == m_root ? m_next : cmark_node_first_child(node);
-            while (child && cmark_node_get_end_line(child) < line)
-                child = cmark_node_next(child);
-            if (!child || cmark_node_get_start_line(child) > line)
-                return nullptr;
-            if (cmark_node_get_type(child) == CMARK_NODE_ITEM &&
-                cmark_node_get_start_line(child) != line) {
-                // Only lists in lists go on behind a lead.
-                if (std::any_of(chain.cbegin(), chain.cend(), [](cmark_node *n) {
-                        return cmark_node_get_type(n) == CMARK_NODE_BLOCK_QUOTE;
-                    }))
-                    return nullptr;
-                begunBefore.append(child);
-            }
-            chain.append(child);
-            node = child;
-        }
-        if (atItem && std::none_of(chain.cbegin(), chain.cend(), [](cmark_node *n) {
-                return cmark_node_get_type(n) == CMARK_NODE_ITEM;
-            }))
-            return nullptr;
-        cmark_node *leaf = chain.last();
-        insideParagraph = cmark_node_get_start_line(leaf) < line;
-        if (chain.size() < 2 || (!deep && cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH) ||
-            (insideParagraph &&
-             (followsHardBreak(data, from, at) || mayChangeLinesBefore(data, at, size))))
-            return nullptr;
-        lead.clear();
-        leadItems = 0;
-        if (!begunBefore.isEmpty()) {
-            // The line begins an item in items begun before: read behind its lead.
-            if (insideParagraph || begunBefore.last() == chain.at(chain.size() - 2))
-                return nullptr;
-            lead = leadOf(begunBefore);
-            if (lead.isEmpty() || at > size)
-                return nullptr;
-            leadItems = int(begunBefore.size());
-            qsizetype end = at;
-            while (end < size && end - at < probeLength && !isLineEnd(data[end]))
-                ++end;
-            while (end > at && end < size && (uchar(data[end]) & 0xC0) == 0x80)
-                --end;
-            const QByteArray probed = lead + QByteArray(data + at, end - at);
-            if (!readsAsChain(parseDocument(probed.constData(), probed.size()).get(), chain))
-                return nullptr;
-            return chain.at(1);
-        }
-        const auto probe = probeLine(data, at, size);
-        return readsAsChain(probe.get(), chain) ? chain.at(1) : nullptr;
-    }
-
-    // Whether a document parsed alone opens the containers of `chain` (and its leaf), one
-    // inside the other, each the first of its parent (an item begun blank holds only the next).
-    bool readsAsChain(cmark_node *doc, const QVarLengthArray<cmark_node *, 8> &chain) const
-    {
-        cmark_node *alone = cmark_node_first_child(doc);
-        for (qsizetype i = 0; i < chain.size(); ++i) {
-            cmark_node *whole = chain.at(i);
-            if (!alone || cmark_node_next(alone) ||
-                cmark_node_get_type(alone) != cmark_node_get_type(whole))
-                return false;
-            if (cmark_node_get_type(whole) == CMARK_NODE_LIST &&
-                (cmark_node_get_list_type(alone) != cmark_node_get_list_type(whole) ||
-                 cmark_node_get_list_delim(alone) != cmark_node_get_list_delim(whole)))
-                return false;
-            // A list in a quote is numbered in the next piece from its first item's own number
-            // (a list the piece begins with is numbered on by the parse): it must be the one
-            // the item has in the whole list.
-            if (whole != m_root && cmark_node_get_type(whole) == CMARK_NODE_LIST &&
-                cmark_node_get_list_type(whole) == CMARK_ORDERED_LIST) {
-                int number = cmark_node_get_list_start(whole);
-                for (cmark_node *item = cmark_node_first_child(whole);
-                     item && item != chain.at(i + 1); item = cmark_node_next(item))
-                    ++number;
-                if (number != cmark_node_get_list_start(alone))
-                    return false;
-            }
-            alone = cmark_node_first_child(alone);
-        }
-        return true;
-    }
-
-    // Where a piece of the block that begins at `from` (on `line`) ends: at the start of its
-    // last line that may begin a piece, near `limit`, where a cut inside a paragraph leaves
-    // nothing open (see leavesNothingOpen). Where there is none, the piece grows as a
-    // paragraph's does (see pieceEnd), remembering in `grown` that it found none near its
-    // limit; without `grown` it only looks near the limit. `atItem`: only where a list item
-    // begins.
-    std::optional<Cut> pieceEnd(const char *data, Cut from, qsizetype limit, qsizetype size,
-                                qsizetype *grown, bool atItem = false)
-    {
-        const qsizetype high = from.at + limit;
-        if (!grown || *grown != from.at) {
-            if (size <= high || !judgeable(data, high, size))
-                return std::nullopt;
-            if (const auto cut = place(data, from, from.at + limit / 2, high, size, atItem, false))
-                return cut;
-            if (!grown)
-                return std::nullopt;
-            *grown = from.at;
-        }
-        const qsizetype bound = from.at + growthLimit * limit;
-        if (size <= bound || !judgeable(data, bound, size))
-            return std::nullopt;
-        return place(data, from, bound - limit / 2, bound, size, atItem, true);
-    }
-
-private:
-    // The last line start in (low, high] that may begin a piece, where the piece before leaves
-    // nothing open, or, when `visible`, the first found that may begin a piece.
-    std::optional<Cut> place(const char *data, Cut from, qsizetype low, qsizetype high,
-                             qsizetype size, bool atItem, bool visible)
-    {
-        int ends = 0; // line ends before the place looked at
-        for (qsizetype i = from.at; i < high; ++i)
-            ends += endsLine(data, i, size) ? 1 : 0;
-        std::optional<Cut> fallback;
-        cmark_node *fallbackNext = nullptr;
-        std::optional<Cut> leadFallback;
-        cmark_node *leadFallbackNext = nullptr;
-        int tries = 0;
-        for (qsizetype i = high; i > low && tries < lineStartTries; --i) {
-            if (!endsLine(data, i - 1, size))
-                continue;
-            ++tries;
-            bool insideParagraph = false;
-            QByteArray lead;
-            int leadItems = 0;
-            const int line = from.line + ends--;
-            cmark_node *next =
-                accepts(data, from.at, i, size, line, atItem, insideParagraph, lead, leadItems);
-            if (!next)
-                continue;
-            // A piece that needs no lead is preferred.
-            if (!lead.isEmpty()) {
-                if (!leadFallback) {
-                    leadFallback = Cut{i, line, insideParagraph, lead, leadItems};
-                    leadFallbackNext = next;
-                }
-                continue;
-            }
-            if (!insideParagraph || leavesNothingOpen(data, from.at, i, marksOf(data, i, size))) {
-                m_next = next;
-                return Cut{i, line, insideParagraph};
-            }
-            if (visible && !fallback) {
-                fallback = Cut{i, line, insideParagraph, lead, leadItems};
-                fallbackNext = next;
-            }
-        }
-        if (!fallback && leadFallback) {
-            fallback = leadFallback;
-            fallbackNext = leadFallbackNext;
-        }
-        if (fallback)
-            m_next = fallbackNext;
-        return fallback;
-    }
-
-    // The quote marks and blanks that begin the line at `at`.
-    static QByteArrayView marksOf(const char *data, qsizetype at, qsizetype size)
-    {
-        qsizetype end = at;
-        while (end < size && end - at < probeLength &&
-               (data[end] == '>' || data[end] == ' ' || data[end] == '\t'))
-            ++end;
-        return QByteArrayView(data + at, end - at);
-    }
-
-    cmark_node *m_root;
-    cmark_node *m_next; // the root's first child that may hold the next cut
-    const QByteArray &m_text;
-    Cut m_start;
-    mutable QHash<int, qsizetype> m_lineOffsets; // where the lines items begin on start
-};
-
-// An ordered list's items numbered from `first` on.
-void numberFrom(Block &list, int first)
-{
-    for (Block &item : list.children) {
-        const QChar delimiter = item.marker.isEmpty() ? QLatin1Char('.') : item.marker.back();
-        item.marker = QString::number(first++) + delimiter;
-    }
-}
-
-// Where the last piece of a block written in pieces begins: in the text (bytes) and among the
-// blocks, and the number of its first item when it is part of an ordered list. A piece of a
-// table's rows reads as rows only behind the table's header and delimiter rows: its `lead`, and
-// where the table begins.
-struct LastPiece {
-    qsizetype start = 0;
-    qsizetype block = 0;
-    int number = 0;
-    QByteArray lead;
-    qsizetype tableOffset = -1;
-    int leadItems = 0;       // list items the lead opens (see Cut)
-    bool blankAtCut = false; // a blank line before a cut: the whole list is loose
-};
-
-// Whether the line before `at` holds nothing but blanks.
-bool followsBlankLine(const char *data, qsizetype from, qsizetype at)
-{
-    qsizetype i = at;
-    if (i > from && data[i - 1] == '\n')
-        --i;
-    if (i > from && data[i - 1] == '\r')
-        --i;
-    if (i == at)
-        return false;
-    while (i > from && (data[i - 1] == ' ' || data[i - 1] == '\t'))
-        --i;
-    return i == from || isLineEnd(data[i - 1]);
-}
-
-// Makes a list and its items loose.
-void loosen(Block &list)
-{
-    list.tight = false;
-    for (Block &item : list.children)
-        item.tight = false;
-}
-
-// The items a piece's lead opened, the first of each list down from `list`, go on from the piece
-// before: no marker of their own. Those past the depth bound are text already.
-void markLeadItems(Block &list, int items)
-{
-    Block *at = &list;
-    for (int i = 0; i < items && at->kind == Block::Kind::List && !at->children.isEmpty(); ++i) {
-        Block &item = at->children.first();
-        item.marker.clear();
-        item.continues = true;
-        if (item.children.isEmpty())
-            break;
-        at = &item.children.first();
-    }
-}
-
-// Writes the paragraph, quote or list `node` that `text` holds from `from` (its line
-// `firstLine`) to `to` (bytes) in pieces, each parsed alone, adding the bytes parsed to `fed`;
-// nothing when it has no place to cut. An ordered list's items are numbered from
-// `firstNumber` on, or from its own start when that is 0.
-std::optional<LastPiece> writePieces(BlockWriter &writer, const QByteArray &text, cmark_node *node,
-                                     Cut from, qsizetype to, int firstNumber, QList<Block> &out,
-                                     qsizetype &fed, qsizetype &grown)
-{
-    const char *d = text.constData();
-    const bool paragraph = cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH;
-    const int leadLines = int(from.lead.count('\n'));
-    ContainerCuts containerCuts(node, text, {from.at - from.lead.size(), from.line - leadLines});
-    QList<qsizetype> cuts{from.at};
-    QList<bool> inParagraph{false}; // whether each cut is inside a quote's paragraph
-    QList<Cut> leads{from};         // the lead of each piece
-    Cut last = from;
-    const qsizetype limit = pieceLengthOf(node);
-    // A quote's list items are cut as a list's are; its text in longer pieces.
-    const bool quote = cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE;
-    const qsizetype itemLimit = MarkdownParser::itemPieceLength;
-    while (to - last.at > (quote ? itemLimit : limit)) {
-        std::optional<Cut> end;
-        if (paragraph) {
-            const qsizetype at = pieceEnd(d, last.at, MarkdownParser::settleLength, to, grown);
-            if (at >= 0)
-                end = Cut{at, 0};
-        } else {
-            if (quote)
-                end = containerCuts.pieceEnd(d, last, itemLimit, to, nullptr, true);
-            if (!end && to - last.at > limit)
-                end = containerCuts.pieceEnd(d, last, limit, to, &grown);
-        }
-        if (!end)
-            break;
-        cuts.append(end->at);
-        inParagraph.append(end->inParagraph);
-        leads.append(*end);
-        last = *end;
-    }
-    if (cuts.size() == 1)
-        return std::nullopt;
-    cuts.append(to);
-    inParagraph.append(false);
-    const bool ordered = cmark_node_get_type(node) == CMARK_NODE_LIST &&
-                         cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
-    int number = firstNumber > 0 ? firstNumber : cmark_node_get_list_start(node);
-    LastPiece lastPiece;
-    bool blankAtCut = false;
-    for (qsizetype i = 1; i + 1 < cuts.size(); ++i)
-        blankAtCut = blankAtCut || followsBlankLine(d, cuts.at(i - 1), cuts.at(i));
-    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
-        const qsizetype before = out.size();
-        const Cut &lead = leads.at(i);
-        lastPiece = {cuts.at(i),     before,    ordered ? number : 0, lead.lead, -1,
-                     lead.leadItems, blankAtCut};
-        const QByteArray behind =
-            lead.lead.isEmpty()
-                ? QByteArray()
-                : lead.lead + QByteArray(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
-        const auto piece = lead.lead.isEmpty()
-                               ? parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i))
-                               : parseDocument(behind.constData(), behind.size());
-        fed += cuts.at(i + 1) - cuts.at(i) + lead.lead.size();
-        for (cmark_node *child = cmark_node_first_child(piece.get()); child;
-             child = cmark_node_next(child)) {
-            writer.block(child, out, 0);
-            if (lead.leadItems > 0 && child == cmark_node_first_child(piece.get()) &&
-                out.size() > before)
-                markLeadItems(out.last(), lead.leadItems);
-            if (ordered && out.size() > before && out.last().kind == Block::Kind::List) {
-                numberFrom(out.last(), number);
-                number += int(out.last().children.size());
-            }
-        }
-        // A piece that ends in an image goes on in a block of its own, as the whole does.
-        if (out.size() > before && i + 2 < cuts.size() &&
-            (!paragraph || out.last().kind == Block::Kind::Paragraph)) {
-            out.last().continued = true;
-            const char atCut = d[cuts.at(i + 1) - 1];
-            out.last().cutInWord = paragraph && atCut != ' ' && !isLineEnd(atCut);
-            // A quote cut inside its paragraph: that paragraph goes on in the next piece.
-            if (inParagraph.at(i + 1)) {
-                Block *leaf = &out.last();
-                while (leaf->kind == Block::Kind::Quote && !leaf->children.isEmpty())
-                    leaf = &leaf->children.last();
-                if (leaf->kind == Block::Kind::Paragraph)
-                    leaf->continued = true;
-            }
-        }
-    }
-    return lastPiece;
-}
-
-// Where the line at `at` ends (before its line end), and where the next begins.
-std::pair<qsizetype, qsizetype> lineBounds(const char *data, qsizetype at, qsizetype size)
-{
-    qsizetype end = at;
-    while (end < size && !isLineEnd(data[end]))
-        ++end;
-    qsizetype next = end;
-    if (next < size && data[next] == '\r' && next + 1 < size && data[next + 1] == '\n')
-        ++next;
-    return {end, std::min(size, next + 1)};
-}
-
-// Whether a line is a table's delimiter row: pipes, colons, dashes and blanks, a dash and a
-// pipe among them.
-bool isDelimiterRow(const char *line, qsizetype size)
-{
-    bool dash = false;
-    bool pipe = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (line[i] == '-')
-            dash = true;
-        else if (line[i] == '|')
-            pipe = true;
-        else if (line[i] != ':' && line[i] != ' ' && line[i] != '\t')
-            return false;
-    }
-    return dash && pipe;
-}
-
-// Lines in [from, to), the last counted though not yet ended.
-qsizetype countLines(const char *data, qsizetype from, qsizetype to)
-{
-    qsizetype lines = 0;
-    for (qsizetype i = from; i < to; ++i)
-        lines += endsLine(data, i, to) ? 1 : 0;
-    return lines + (to > from && !isLineEnd(data[to - 1]) ? 1 : 0);
-}
-
-qsizetype rowCount(cmark_node *table)
-{
-    qsizetype rows = 0;
-    for (cmark_node *row = cmark_node_first_child(table); row; row = cmark_node_next(row))
-        ++rows;
-    return rows;
-}
-
-// Writes the table `text` holds from `from` to `to` (bytes) in pieces of its rows, each parsed
-// behind the table's header and delimiter rows, those after the first without the header row
-// and marked `continues`; nothing when it has no place to cut or a piece does not read as the
-// rows it holds. `tableOffset` is where the table began when `text` goes on with a table cut
-// before it (its header row then dropped from the first piece too), else -1; `shift` turns
-// places in `text` into places in the whole text.
-std::optional<LastPiece> writeTablePieces(BlockWriter &writer, const QByteArray &text,
-                                          qsizetype from, qsizetype to, qsizetype tableOffset,
-                                          qsizetype shift, QList<Block> &out, qsizetype &fed)
-{
-    const char *d = text.constData();
-    // The delimiter row, near the start (a paragraph's lines may come before the header).
-    constexpr int headLines = 64;
-    qsizetype header = -1;
-    qsizetype body = -1;
-    qsizetype line = from;
-    for (int i = 0; i < headLines && line < to; ++i) {
-        const auto [end, next] = lineBounds(d, line, to);
-        if (header >= 0 && isDelimiterRow(d + line, end - line)) {
-            body = next;
-            break;
-        }
-        header = line;
-        line = next;
-    }
-    if (body < 0 || body - header > MarkdownParser::settleLength / 4)
-        return std::nullopt;
-    // A piece begins at the start of a whole row: the unfinished last line may not be one yet.
-    qsizetype whole = to;
-    while (whole > body && !isLineEnd(d[whole - 1]))
-        --whole;
-    // Pieces are measured as in a parse of the whole: a table that goes on from a cut from
-    // its first row, not from the rows put in front of it.
-    const bool continuing = tableOffset >= 0;
-    QList<qsizetype> cuts{header};
-    qsizetype pieceStart = continuing ? body : header;
-    constexpr qsizetype limit = MarkdownParser::itemPieceLength;
-    while (to - pieceStart > limit) {
-        const qsizetype high = pieceStart + limit;
-        // Cut where a parse of the whole would: wait for the row at the limit to end.
-        if (high >= whole)
-            break;
-        const qsizetype low = std::max(body, pieceStart + limit / 2);
-        qsizetype at = -1;
-        for (qsizetype i = high; i > low && at < 0; --i) {
-            if (endsLine(d, i - 1, to))
-                at = i;
-        }
-        // Rows longer than half a piece: the piece ends with the row at the limit.
-        for (qsizetype i = high; i < whole && i + 1 < to && at < 0; ++i) {
-            if (endsLine(d, i, to))
-                at = i + 1;
-        }
-        if (at < 0)
-            break;
-        cuts.append(at);
-        pieceStart = at;
-    }
-    if (cuts.size() == 1)
-        return std::nullopt;
-    cuts.append(to);
-    const QByteArray lead(d + header, body - header);
-    if (!continuing)
-        tableOffset = header + shift;
-    const qsizetype before = out.size();
-    LastPiece lastPiece;
-    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
-        const QByteArrayView rows(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i));
-        const QByteArray piece = i == 0 ? rows.toByteArray() : lead + rows.toByteArray();
-        const auto doc = parseDocument(piece.constData(), piece.size());
-        fed += piece.size();
-        cmark_node *table = cmark_node_first_child(doc.get());
-        const qsizetype expected = 1 + (i == 0 ? countLines(d, body, cuts.at(1))
-                                               : countLines(d, cuts.at(i), cuts.at(i + 1)));
-        if (!table || cmark_node_next(table) || !isTable(table) || rowCount(table) != expected) {
-            out.resize(before);
-            return std::nullopt;
-        }
-        writer.block(table, out, 0);
-        Block &block = out.last();
-        if (i > 0 || continuing) {
-            block.children.removeFirst();
-            block.continues = true;
-        }
-        block.tableOffset = tableOffset;
-        block.continued = i + 2 < cuts.size();
-        lastPiece = {cuts.at(i) + shift, out.size() - 1, 0, lead, tableOffset};
-    }
-    return lastPiece;
-}
 
 } // namespace
 
@@ -1497,12 +139,12 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             work = m_tailLead + QByteArrayView(utf8).sliced(start).toByteArray();
             workStart = 0;
             shift = start - m_tailLead.size();
-            auto tailDoc = parseDocument(work.constData(), work.size());
+            auto tailDoc = MarkdownPieceCuts::parseDocument(work.constData(), work.size());
             m_fedBytes += work.size();
             cmark_node *table = cmark_node_first_child(tailDoc.get());
             // Behind a list's lead the items go on.
             const bool reads = m_tailTableOffset >= 0
-                                   ? table && isTable(table)
+                                   ? table && MarkdownPieceCuts::isTable(table)
                                    : table && cmark_node_get_type(table) == CMARK_NODE_LIST;
             if (reads && cmark_node_get_start_line(table) == 1)
                 return tailDoc;
@@ -1511,7 +153,8 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             start = workStart = shift = 0;
             work = utf8;
         }
-        auto wholeDoc = parseDocument(utf8.constData() + start, utf8.size() - start);
+        auto wholeDoc =
+            MarkdownPieceCuts::parseDocument(utf8.constData() + start, utf8.size() - start);
         m_fedBytes += utf8.size() - start;
         return wholeDoc;
     }();
@@ -1532,7 +175,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             utf8.size() - m_cutFrom <= headingLength) {
             start = workStart = m_cutFrom;
             prefixBlocks = m_cutBlock;
-            doc = parseDocument(utf8.constData() + start, utf8.size() - start);
+            doc = MarkdownPieceCuts::parseDocument(utf8.constData() + start, utf8.size() - start);
             m_fedBytes += utf8.size() - start;
         }
     }
@@ -1541,7 +184,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     else
         blocks.clear();
 
-    BlockWriter writer(m_style);
+    MarkdownBlockWriter writer(m_style);
     qsizetype newTailOffset = start;
     qsizetype newPrefixBlocks = prefixBlocks;
     QByteArray newLead;
@@ -1554,7 +197,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     cmark_node *tail = cmark_node_last_child(doc.get());
     int tailLine = tail ? cmark_node_get_start_line(tail) : 1;
     if (tail && cmark_node_previous(tail)) {
-        const qsizetype tailStart = offsetOfLine(work, workStart, tailLine);
+        const qsizetype tailStart = MarkdownPieceCuts::offsetOfLine(work, workStart, tailLine);
         const char *rest = work.constData() + tailStart;
         const size_t restSize = size_t(work.size() - tailStart);
         if (!std::memchr(rest, '\n', restSize) && !std::memchr(rest, '\r', restSize)) {
@@ -1579,7 +222,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     qsizetype lineAt = workStart;
     int lineNumber = 1;
     const auto offsetOf = [&](int line) {
-        lineAt = offsetOfLine(work, lineAt, line - lineNumber + 1);
+        lineAt = MarkdownPieceCuts::offsetOfLine(work, lineAt, line - lineNumber + 1);
         lineNumber = line;
         return lineAt;
     };
@@ -1596,23 +239,25 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                                 bool &tailLoose, qsizetype &changed) {
         const bool goesOn = first && reuse && from > 0 &&
                             blocks.at(from - 1).kind == Block::Kind::List &&
-                            blocks.at(from - 1).continued;
+                            blocks.at(from - 1).goesOnInNextPiece;
         const bool settledLoose = goesOn && m_tailListLoose;
-        const bool loose = !cmark_node_get_list_tight(node) || blankAtCut || settledLoose ||
-                           (goesOn && followsBlankLine(utf8.constData(), 0, start));
+        const bool loose =
+            !cmark_node_get_list_tight(node) || blankAtCut || settledLoose ||
+            (goesOn && MarkdownPieceCuts::followsBlankLine(utf8.constData(), 0, start));
         if (node == tail)
             tailLoose = loose;
         if (!loose)
             return;
         for (qsizetype i = from; i < blocks.size(); ++i) {
             if (blocks.at(i).kind == Block::Kind::List)
-                loosen(blocks[i]);
+                MarkdownPieceCuts::loosen(blocks[i]);
         }
         if (!goesOn || settledLoose)
             return;
         for (qsizetype k = from - 1;
-             k >= 0 && blocks.at(k).kind == Block::Kind::List && blocks.at(k).continued; --k) {
-            loosen(blocks[k]);
+             k >= 0 && blocks.at(k).kind == Block::Kind::List && blocks.at(k).goesOnInNextPiece;
+             --k) {
+            MarkdownPieceCuts::loosen(blocks[k]);
             changed = std::min(changed, k);
         }
     };
@@ -1623,7 +268,8 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         const bool goesOn = first && !lead.isEmpty();
         if (node == tail) {
             pastTail = true;
-            newTailOffset = std::max(start, offsetOfLine(work, workStart, tailLine) + shift);
+            newTailOffset =
+                std::max(start, MarkdownPieceCuts::offsetOfLine(work, workStart, tailLine) + shift);
             newPrefixBlocks = blocks.size();
             newTailNumber = first ? firstNumber : 0;
             if (goesOn) {
@@ -1637,7 +283,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         // alone, so that at the end of a growing text only its last piece is parsed again.
         const int firstLine = cmark_node_get_start_line(node);
         const cmark_node_type type = cmark_node_get_type(node);
-        const bool table = isTable(node);
+        const bool table = MarkdownPieceCuts::isTable(node);
         if ((type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_BLOCK_QUOTE ||
              type == CMARK_NODE_LIST || table) &&
             !definitions && firstLine > 0 && firstLine >= lineNumber) {
@@ -1651,16 +297,19 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                 newCutBlock = m_cutBlock;
             }
             const qsizetype blocksBefore = blocks.size();
-            if (to - from >
-                (type == CMARK_NODE_BLOCK_QUOTE ? itemPieceLength : pieceLengthOf(node))) {
+            if (to - from > (type == CMARK_NODE_BLOCK_QUOTE
+                                 ? itemPieceLength
+                                 : MarkdownPieceCuts::pieceLengthOf(node))) {
                 const auto piece =
-                    table ? writeTablePieces(writer, work, from, to, goesOn ? leadTable : -1, shift,
-                                             blocks, m_fedBytes)
-                          : writePieces(
+                    table ? MarkdownPieceCuts::writeTablePieces(writer, work, from, to,
+                                                                goesOn ? leadTable : -1, shift,
+                                                                blocks, m_fedBytes)
+                          : MarkdownPieceCuts::writePieces(
                                 writer, work, node,
-                                goesOn ? Cut{from + lead.size(), firstLine + int(lead.count('\n')),
-                                             false, lead, leadItems}
-                                       : Cut{from, firstLine},
+                                goesOn ? MarkdownPieceCuts::Cut{from + lead.size(),
+                                                                firstLine + int(lead.count('\n')),
+                                                                false, lead, leadItems}
+                                       : MarkdownPieceCuts::Cut{from, firstLine},
                                 to, first ? firstNumber : 0, blocks, m_fedBytes, m_grownPiece);
                 if (piece) {
                     if (type == CMARK_NODE_LIST)
@@ -1687,14 +336,14 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         const qsizetype blocksBefore = blocks.size();
         writer.block(node, blocks, 0);
         if (first && firstNumber > 0 && type == CMARK_NODE_LIST && !blocks.isEmpty())
-            numberFrom(blocks.last(), firstNumber);
+            MarkdownPieceCuts::numberFrom(blocks.last(), firstNumber);
         if (type == CMARK_NODE_LIST)
             loosenList(node, first, blocksBefore, false, newTailListLoose, changedFrom);
         if (goesOn && leadTable < 0 && !blocks.isEmpty()) {
-            markLeadItems(blocks.last(), leadItems);
+            MarkdownPieceCuts::markLeadItems(blocks.last(), leadItems);
         } else if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
             blocks.last().children.removeFirst();
-            blocks.last().continues = true;
+            blocks.last().goesOnFromPieceBefore = true;
             blocks.last().tableOffset = leadTable;
         }
     }
@@ -1868,9 +517,9 @@ QList<MarkdownBlock> MarkdownParser::parseAll(const QString &text, const Markdow
 QList<MarkdownBlock> MarkdownParser::parseUncutForTesting(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const auto doc = parseDocument(utf8.constData(), utf8.size());
+    const auto doc = MarkdownPieceCuts::parseDocument(utf8.constData(), utf8.size());
     const MarkdownInlineStyle style;
-    BlockWriter writer(style);
+    MarkdownBlockWriter writer(style);
     QList<MarkdownBlock> blocks;
     for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node))
         writer.block(node, blocks, 0);

@@ -18,32 +18,40 @@
 // what follows it are parsed again. Appended text cannot change the blocks before it,
 // except through link reference definitions, whose presence forces a full parse.
 //
-// A paragraph longer than settleLength bytes is cut at line starts (else after a space, else
-// inside a word) into pieces parsed alone, each but the last marked `continued`, so that what
-// a growing text costs to parse does not grow with its longest paragraph. A long quote or list
-// is cut the same way at lines that begin the same blocks alone as in the whole (a quoted
-// line, a list item), into quotes and lists that go on in the next; a long table between its
-// rows, each piece parsed behind the table's header and delimiter rows and shown without them.
-// A list's piece that begins inside items begun before it (items nested deeper than the views
-// go, say) is parsed behind their markers, those items shown without them.
+// A paragraph longer than paragraphPieceLength bytes is cut at line starts (else after a
+// space, else inside a word) into pieces parsed alone, each but the last marked
+// `goesOnInNextPiece`, so that what a growing text costs to parse does not grow with its longest
+// paragraph. A long quote or list is cut the same way at lines that begin the same blocks alone
+// as in the whole (a quoted line, a list item), into quotes and lists that go on in the next; a
+// long table between its rows, each piece parsed behind the table's header and delimiter rows
+// and shown without them. A list's piece that begins inside items begun before it (items nested
+// deeper than the views go, say) is parsed behind their markers, those items shown without them.
 // Pieces of lists and tables are shorter (itemPieceLength) than those of quoted text.
 //
+// The jobs have a file each: MarkdownBlockWriter writes blocks from cmark's tree;
+// MarkdownPieceCuts finds where a long block is cut and writes its pieces; this class keeps the
+// incremental parse (what is settled, reused and parsed again as the text grows).
+//
 // Every cut, and what makes it read as the uncut text:
-// - where: only where the pieces parse as the whole does. The line at the cut is judged once
-//   it has ended (or is long enough to tell), begins the same blocks alone as in the whole, and
-//   turns no line before it into something else (a setext underline, a table's delimiter row);
+// - where (MarkdownPieceCuts): only where the pieces parse as the whole does. The line at the
+//   cut is judged once it has ended (or is long enough to tell: judgeable), begins the same
+//   blocks alone as in the whole (startsParagraph, ContainerCuts), and turns no line before it
+//   into something else (a setext underline, a table's delimiter row: mayChangeLinesBefore);
 //   the piece before leaves no mark open (emphasis, code, a bracket) that a closer after the
-//   cut could take. A list in a quote is cut only where its item's own number is its number.
-//   A piece with no such place near its length grows, up to growthLimit lengths, before it is
-//   cut where it may show (only floods and hostile texts offer no place so long).
-// - paragraph pieces: `continued` (and `cutInWord`); MarkdownColumn::joinToPieceBefore lays
-//   the next piece on from the last line of the one before (MarkdownParagraphJoin).
-// - quote pieces: the quote is `continued`, and its innermost last paragraph too when the cut
-//   is inside it; the column keeps the quote's paragraph spacing otherwise (gapAfter).
-// - list pieces: `continued`; an ordered list numbers on from the piece before; a list is
-//   loose in every piece when it is in any; the column keeps the item spacing at the cut.
-// - table pieces: `continues` from the piece before, without the header row; the pieces share
-//   column widths and sideways scroll (MarkdownTableColumns).
+//   cut could take (leavesNothingOpen). A list in a quote is cut only where its item's own
+//   number is its number. A piece with no such place near its length grows, up to growthLimit
+//   lengths, before it is cut where it may show (only floods and hostile texts offer no place
+//   so long).
+// - paragraph pieces: `goesOnInNextPiece` (and `cutInWord`); MarkdownColumn::joinToPieceBefore
+//   lays the next piece on from the last line of the one before (MarkdownParagraphJoin).
+// - quote pieces: the quote is `goesOnInNextPiece`, and its innermost last paragraph too when
+//   the cut is inside it; the column keeps the quote's paragraph spacing otherwise (gapAfter in
+//   MarkdownColumn).
+// - list pieces: `goesOnInNextPiece`; an ordered list numbers on from the piece before; a list
+//   is loose in every piece when it is in any; the column keeps the item spacing at the cut.
+//   Items a piece's lead opened are `goesOnFromPieceBefore`, without their markers.
+// - table pieces: `goesOnFromPieceBefore`, without the header row, and `goesOnInNextPiece` but
+//   the last; the pieces share column widths and sideways scroll (MarkdownTableColumns).
 // - a setext underline after a paragraph cut in pieces makes all of it one heading again.
 // - code blocks are never cut here; a long code block's text is cut for its views by
 //   MarkdownCodePieces.
@@ -53,7 +61,7 @@
 class MarkdownParser {
 public:
     static constexpr int maxNestingDepth = 32;
-    static constexpr qsizetype settleLength = 16 * 1024;
+    static constexpr qsizetype paragraphPieceLength = 16 * 1024;
     // Quotes are cut finer: a piece is made whole in the frame that shows it.
     static constexpr qsizetype containerPieceLength = 8 * 1024;
     // Lists and tables finer still: every item or cell of a piece is a view of its own, so a

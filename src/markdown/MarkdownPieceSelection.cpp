@@ -86,9 +86,9 @@ bool MarkdownPieceSelection::joinsNext(int row) const
         return false;
     const MarkdownBlock &piece = all.at(row);
     const MarkdownBlock &last = leafOf(piece, true);
-    return piece.continued && all.at(row + 1).kind == piece.kind &&
+    return piece.goesOnInNextPiece && all.at(row + 1).kind == piece.kind &&
            (piece.kind == Kind::Paragraph || piece.kind == Kind::Quote) &&
-           last.kind == Kind::Paragraph && last.continued;
+           last.kind == Kind::Paragraph && last.goesOnInNextPiece;
 }
 
 MarkdownPieceSelection::Chain MarkdownPieceSelection::chainOf(int row, QQuickItem *text) const

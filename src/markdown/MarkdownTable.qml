@@ -15,8 +15,8 @@ Item {
     property color textColor
     // A piece of a long table: the next piece goes on with its rows, it goes on from the one
     // before, and where the table begins (the same for all its pieces, else -1).
-    property bool continued
-    property bool continues
+    property bool goesOnInNextPiece
+    property bool goesOnFromPieceBefore
     property double tableOffset: -1
 
     // The widths and the sideways scroll the pieces of a long table share, else null.
@@ -37,7 +37,7 @@ Item {
                                                              : scroller.ownX
         readonly property real contentWidth: frame.width
         readonly property bool overflows: scroller.contentWidth > scroller.width + 0.5
-        readonly property bool hasBar: scroller.overflows && !table.continued
+        readonly property bool hasBar: scroller.overflows && !table.goesOnInNextPiece
         width: table.width
         height: frame.height + (scroller.hasBar ? 10 : 0)
         clip: scroller.overflows
@@ -80,7 +80,7 @@ Item {
                 ruleColor: table.theme.tableBorderColor
                 headerColor: table.theme.tableHeaderBackground
                 sharedColumns: table.sharedColumns
-                topRule: table.continues
+                topRule: table.goesOnFromPieceBefore
                 // Qt 6.4's qmllint does not let components use the ids around them; cells are
                 // only made here, in this file's context.
                 // qmllint disable unqualified
@@ -115,14 +115,14 @@ Item {
             Item {
                 width: frame.width
                 height: frame.height
-                clip: table.continues || table.continued
+                clip: table.goesOnFromPieceBefore || table.goesOnInNextPiece
 
                 Rectangle {
                     readonly property real beyond: 2 * radius
-                    y: table.continues ? -beyond : 0
+                    y: table.goesOnFromPieceBefore ? -beyond : 0
                     width: frame.width
-                    height: frame.height + (table.continues ? beyond : 0)
-                            + (table.continued ? beyond : 0)
+                    height: frame.height + (table.goesOnFromPieceBefore ? beyond : 0)
+                            + (table.goesOnInNextPiece ? beyond : 0)
                     color: "transparent"
                     border.color: table.theme.tableBorderColor
                     border.width: 1

@@ -145,7 +145,7 @@ private slots:
             // A paragraph longer than the parser settles at is in pieces that go on in the next.
             QString blocks;
             for (const MarkdownBlock &b : shown)
-                blocks += b.plainText + (b.continued ? QString() : QStringLiteral("\n"));
+                blocks += b.plainText + (b.goesOnInNextPiece ? QString() : QStringLiteral("\n"));
             QVERIFY(blocks.contains(line));
         }
     }

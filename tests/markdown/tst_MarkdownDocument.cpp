@@ -682,12 +682,13 @@ private slots:
         const MarkdownInlineStyle style = MarkdownThemes::instance()->defaultTheme()->inlineStyle();
         const QList<MarkdownBlock> &shown = doc->blocks()->blocks();
         QCOMPARE(shown, MarkdownParser::parseAll(flood, style));
-        const auto continued = std::count_if(shown.cbegin(), shown.cend(),
-                                             [](const MarkdownBlock &b) { return b.continued; });
-        QCOMPARE(continued > 0, cut);
+        const auto goingOn =
+            std::count_if(shown.cbegin(), shown.cend(),
+                          [](const MarkdownBlock &b) { return b.goesOnInNextPiece; });
+        QCOMPARE(goingOn > 0, cut);
         if (!cut)
             return;
-        QVERIFY(!shown.last().continued);
+        QVERIFY(!shown.last().goesOnInNextPiece);
         // A list in pieces numbers its items on.
         int number = 1;
         for (const MarkdownBlock &block : shown) {
@@ -701,7 +702,7 @@ private slots:
             QStringList rows;
             for (const MarkdownBlock &block : shown) {
                 QCOMPARE(block.kind, MarkdownBlock::Kind::Table);
-                QCOMPARE(block.continues, &block != &shown.first());
+                QCOMPARE(block.goesOnFromPieceBefore, &block != &shown.first());
                 QCOMPARE(block.tableOffset, 0);
                 for (const MarkdownBlock &row : block.children) {
                     QCOMPARE(row.header, rows.isEmpty());

@@ -390,7 +390,7 @@ QStringList leavesOf(const QList<MarkdownBlock> &blocks)
     struct Leaf {
         QString path;
         QString text;
-        bool continued = false;
+        bool goesOnInNextPiece = false;
         bool cutInWord = false;
     };
     QList<Leaf> leaves;
@@ -426,13 +426,13 @@ QStringList leavesOf(const QList<MarkdownBlock> &blocks)
                     QString(b.html).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
                 if (b.kind == Kind::Image)
                     leaf.text = b.imageUrl;
-                leaf.continued = b.kind == Kind::Paragraph && b.continued;
+                leaf.goesOnInNextPiece = b.kind == Kind::Paragraph && b.goesOnInNextPiece;
                 leaf.cutInWord = b.cutInWord;
-                if (!leaves.isEmpty() && leaves.last().continued &&
+                if (!leaves.isEmpty() && leaves.last().goesOnInNextPiece &&
                     leaves.last().path == leaf.path) {
                     Leaf &before = leaves.last();
                     before.text += (before.cutInWord ? QString() : QStringLiteral(" ")) + leaf.text;
-                    before.continued = leaf.continued;
+                    before.goesOnInNextPiece = leaf.goesOnInNextPiece;
                     before.cutInWord = leaf.cutInWord;
                     continue;
                 }
@@ -840,11 +840,11 @@ private slots:
         QFETCH(QString, even);
         QFETCH(QString, odd);
         QString text;
-        for (int i = 0; text.size() < 3 * MarkdownParser::settleLength; ++i)
+        for (int i = 0; text.size() < 3 * MarkdownParser::paragraphPieceLength; ++i)
             text += QStringLiteral("%1 %2\n%3\n").arg(i).arg(even, odd);
         const QList<MarkdownBlock> blocks = MarkdownParser::parseAll(text);
         QVERIFY(std::any_of(blocks.cbegin(), blocks.cend(),
-                            [](const MarkdownBlock &b) { return b.continued; }));
+                            [](const MarkdownBlock &b) { return b.goesOnInNextPiece; }));
 
         // The library's parse of the whole text: its words, and how many of each markup.
         const QByteArray utf8 = text.toUtf8();
@@ -984,7 +984,7 @@ private slots:
         }
         const QList<MarkdownBlock> whole = MarkdownParser::parseAll(text);
         const auto pieces = std::count_if(whole.cbegin(), whole.cend(), [](const MarkdownBlock &b) {
-            return b.kind == MarkdownBlock::Kind::Table && b.continues;
+            return b.kind == MarkdownBlock::Kind::Table && b.goesOnFromPieceBefore;
         });
         QVERIFY(pieces >= 2);
     }

@@ -345,9 +345,9 @@ private slots:
         root->setProperty("contentY", first->height() - 200);
         QTRY_COMPARE(tables().size(), 2);
         QQuickItem *next = tables().at(1);
-        QCOMPARE(next->property("continues").toBool(), true);
-        QCOMPARE(first->property("continues").toBool(), false);
-        QCOMPARE(first->property("continued").toBool(), true);
+        QCOMPARE(next->property("goesOnFromPieceBefore").toBool(), true);
+        QCOMPARE(first->property("goesOnFromPieceBefore").toBool(), false);
+        QCOMPARE(first->property("goesOnInNextPiece").toBool(), true);
         QCOMPARE(next->mapToItem(root, QPointF()).y(),
                  first->mapToItem(root, QPointF(0, first->height())).y());
         QQuickItem *grid = next->findChild<QQuickItem *>(QStringLiteral("markdownTableGrid"));
@@ -614,16 +614,16 @@ private slots:
         QTest::addColumn<bool>("cutsInWords");
         QString words, lines, longWords, oneWord;
         const QStringList some{"a", "reply", "of", "Markdown", "text", "that", "goes", "on"};
-        for (int i = 0; words.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+        for (int i = 0; words.size() < 2 * MarkdownParser::paragraphPieceLength + 5000; ++i)
             words += (i % 97 == 5   ? QStringLiteral("*stressed* ")
                       : i % 89 == 7 ? QStringLiteral("[a link](https://example.com/%1) ").arg(i)
                                     : some.at(i % some.size()) + QLatin1Char(' '));
-        for (int i = 0; lines.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+        for (int i = 0; lines.size() < 2 * MarkdownParser::paragraphPieceLength + 5000; ++i)
             lines += QStringLiteral("line %1 of a paragraph written with soft breaks\n").arg(i);
         // One word a line: after a cut the next word does not fit beside the last.
-        for (int i = 0; longWords.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+        for (int i = 0; longWords.size() < 2 * MarkdownParser::paragraphPieceLength + 5000; ++i)
             longWords += QString(44, QChar(u'a' + i % 26)) + QLatin1Char(' ');
-        for (int i = 0; oneWord.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+        for (int i = 0; oneWord.size() < 2 * MarkdownParser::paragraphPieceLength + 5000; ++i)
             oneWord += QStringLiteral("QmFzZTY0IG91dHB1dA%1").arg(i % 10);
         QTest::newRow("words") << words << false;
         QTest::newRow("lines with soft breaks") << lines << false;
@@ -638,12 +638,12 @@ private slots:
         // Right to left, the piece goes on at the left end of the last line, as its words do.
         QString hebrew;
         const QStringList hebrewWords{"שלום", "עולם", "זה", "טקסט", "ארוך", "מאוד", "של", "תשובה"};
-        for (int i = 0; hebrew.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+        for (int i = 0; hebrew.size() < 2 * MarkdownParser::paragraphPieceLength + 5000; ++i)
             hebrew += hebrewWords.at(i % hebrewWords.size()) + QLatin1Char(' ');
         QTest::newRow("right-to-left words") << hebrew << false;
         // Strong, emphasis, code and links that run over line ends, as in the markup flood.
         QString markup;
-        for (int i = 0; markup.size() < 2 * MarkdownParser::settleLength + 5000; ++i)
+        for (int i = 0; markup.size() < 2 * MarkdownParser::paragraphPieceLength + 5000; ++i)
             markup += QStringLiteral("Some **strong words\nover a line end** and *emphasis\nover a "
                                      "line end* and `code\nspans` and [a link\nover lines]"
                                      "(https://example.com/%1) go on,\n")
@@ -727,7 +727,7 @@ private slots:
     void aDragOnTheLineTwoPiecesShareSelectsTheTextUnderIt()
     {
         QString markdown;
-        for (int i = 0; markdown.size() < MarkdownParser::settleLength * 3 / 2; ++i)
+        for (int i = 0; markdown.size() < MarkdownParser::paragraphPieceLength * 3 / 2; ++i)
             markdown += QStringLiteral("word%1 and more ").arg(i % 7);
         TestSupport::QmlTestHost host;
         QQuickItem *root = loadScrolling(host, QSize(520, 400), markdown);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "markdown/MarkdownBlock.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+struct cmark_node;
+class MarkdownBlockWriter;
+
+// Where a long paragraph, quote, list or table is cut into pieces that are parsed alone, and
+// the writing of those pieces: only where the pieces read as the whole does (see the list of
+// cuts in MarkdownParser.h). The finders of places (judgeable, mayChangeLinesBefore,
+// leavesNothingOpen, ContainerCuts, the growth of a piece that finds none) live in the source;
+// what MarkdownParser's incremental parse needs of them is here.
+class MarkdownPieceCuts {
+public:
+    MarkdownPieceCuts() = delete;
+
+    struct NodeDeleter {
+        void operator()(cmark_node *n) const;
+    };
+
+    // A place to cut a long block: where in the text, and the line that begins there (counted as
+    // the parse of the whole block counts its lines).
+    struct Cut {
+        qsizetype at = 0;
+        int line = 0;
+        bool inParagraph = false; // a quote's paragraph goes on after it
+        // Lines put in front of the piece that opens it: the list items it goes on in, each as its
+        // marker alone (see ContainerCuts::leadOf), and how many items they open.
+        QByteArray lead = {};
+        int leadItems = 0;
+    };
+
+    // Where the last piece of a block written in pieces begins: in the text (bytes) and among the
+    // blocks, and the number of its first item when it is part of an ordered list. A piece of a
+    // table's rows reads as rows only behind the table's header and delimiter rows: its `lead`, and
+    // where the table begins.
+    struct LastPiece {
+        qsizetype start = 0;
+        qsizetype block = 0;
+        int number = 0;
+        QByteArray lead;
+        qsizetype tableOffset = -1;
+        int leadItems = 0;       // list items the lead opens (see Cut)
+        bool blankAtCut = false; // a blank line before a cut: the whole list is loose
+    };
+
+    // The text parsed by cmark-gfm with the extensions the blocks are written with.
+    static std::unique_ptr<cmark_node, NodeDeleter> parseDocument(const char *data, qsizetype size);
+    // Byte offset of the start of the 1-based `line` (cmark counts LF, CR LF and CR as ends).
+    static qsizetype offsetOfLine(const QByteArray &text, qsizetype from, int line);
+    static bool isTable(cmark_node *node);
+    // How long the pieces of a long paragraph, quote, list or table may be: a list or table is a
+    // view per item or cell, so its pieces are short.
+    static qsizetype pieceLengthOf(cmark_node *node);
+
+    // An ordered list's items numbered from `first` on.
+    static void numberFrom(MarkdownBlock &list, int first);
+    // Whether the line before `at` holds nothing but blanks.
+    static bool followsBlankLine(const char *data, qsizetype from, qsizetype at);
+    // Makes a list and its items loose.
+    static void loosen(MarkdownBlock &list);
+    // The items a piece's lead opened, the first of each list down from `list`, go on from the
+    // piece before: no marker of their own. Those past the depth bound are text already.
+    static void markLeadItems(MarkdownBlock &list, int items);
+
+    // Writes the paragraph, quote or list `node` that `text` holds from `from` (the place, its
+    // line and its lead) to `to` (bytes) in pieces, each parsed alone, adding the bytes parsed to
+    // `fed`; nothing when it has no place to cut. An ordered list's items are numbered from
+    // `firstNumber` on, or from its own start when that is 0. `grown` is where the piece begins
+    // that found no place near its length and grows (see pieceEnd).
+    static std::optional<LastPiece> writePieces(MarkdownBlockWriter &writer, const QByteArray &text,
+                                                cmark_node *node, Cut from, qsizetype to,
+                                                int firstNumber, QList<MarkdownBlock> &out,
+                                                qsizetype &fed, qsizetype &grown);
+    // Writes the table `text` holds from `from` to `to` (bytes) in pieces of its rows, each
+    // parsed behind the table's header and delimiter rows, those after the first without the
+    // header row and marked `goesOnFromPieceBefore`; nothing when it has no place to cut or a
+    // piece does not read as the rows it holds. `tableOffset` is where the table began when
+    // `text` goes on with a table cut before it (its header row then dropped from the first piece
+    // too), else -1; `shift` turns places in `text` into places in the whole text.
+    static std::optional<LastPiece> writeTablePieces(MarkdownBlockWriter &writer,
+                                                     const QByteArray &text, qsizetype from,
+                                                     qsizetype to, qsizetype tableOffset,
+                                                     qsizetype shift, QList<MarkdownBlock> &out,
+                                                     qsizetype &fed);
+};
