@@ -273,16 +273,15 @@ int MarkdownDocument::rowShare() const
 {
     const QList<MarkdownBlock> &blocks = m_parser.blocks();
     const qsizetype backlog = blocks.size() - m_model->count();
-    // A backlog of rows is added an eighth of its rows at a time, however many blocks each
-    // holds, up to backlogBlocks blocks a frame: counted in blocks alone, rows of many blocks
-    // each (a flood of lists, tables or changing shapes) came in a few a frame, and a view
-    // that follows the end made its last screen again at each of those frames.
-    const qsizetype rows = qMax<qsizetype>(1, backlog / 8);
+    const qsizetype share = shareOf(backlog, rowBudget);
+    // A backlog of rows of hundreds of blocks each (a flood of lists or tables) is added a few
+    // rows a frame too: adding a row costs little, and a view that follows the end makes only
+    // the rows it shows, not each row as it passes the end.
+    const qsizetype rows = qBound<qsizetype>(1, backlog / 8, backlogRows);
     qsizetype spent = 0;
-    for (qsizetype i = m_model->count();
-         i < m_model->count() + rows && i < blocks.size() && spent < backlogBlocks; ++i)
+    for (qsizetype i = m_model->count(); i < m_model->count() + rows && i < blocks.size(); ++i)
         spent += blocks.at(i).blockCount();
-    return int(qMax<qsizetype>(rowBudget, spent));
+    return int(qMax(share, spent));
 }
 
 void MarkdownDocument::flush()

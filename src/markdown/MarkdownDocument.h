@@ -68,9 +68,8 @@ public:
     qsizetype parsedLength() const { return m_parsedLength; }
     static constexpr int rowBudget = 24;
     static constexpr qsizetype parseShare = 8192;
-    // A backlog of rows is added an eighth of its rows at a time, up to about this many blocks
-    // (children counted) a frame.
-    static constexpr qsizetype backlogBlocks = 64 * rowBudget;
+    // A backlog of rows is added at least an eighth at a time, up to this many rows a frame.
+    static constexpr qsizetype backlogRows = 8;
 
     // Parses a pending change now (before copying or measuring, say).
     Q_INVOKABLE void flush();

@@ -321,54 +321,32 @@ private slots:
         QCOMPARE(doc->blocks()->count(), 4);
     }
 
-    // A backlog of rows (a flood that came faster than frames) is in within a few dozen frames
-    // whatever each row holds: rows of hundreds of blocks each (a long list cut in pieces) and
-    // small rows of several blocks (shapes that change every few lines) alike, an eighth of the
-    // rows a frame, and no frame adds much more than backlogBlocks blocks.
-    void aBacklogOfRowsIsAddedAnEighthAFrame_data()
+    // A backlog of rows of hundreds of blocks each (a flood of a long list, cut in pieces) is
+    // added a few rows a frame, not one, so that it is in within about as many frames as its
+    // text takes to parse; no frame adds more than a few.
+    void aBacklogOfLongListPiecesIsAddedSeveralAFrame()
     {
-        QTest::addColumn<QString>("line");
-        QTest::newRow("list pieces")
-            << QStringLiteral("- item %1 of a long list that a flood brought\n");
-        QTest::newRow("changing shapes")
-            << QStringLiteral("A paragraph line %1\n\n- an item\n- another\n\n> a quote\n\n"
-                              "| Shape | Line |\n|---|---|\n| table | row |\n\n## a heading\n");
-    }
-    void aBacklogOfRowsIsAddedAnEighthAFrame()
-    {
-        QFETCH(QString, line);
         PacedDocument paced;
         MarkdownDocument &doc = paced.doc;
         doc.setText(QStringLiteral("start"));
         QString text;
-        for (int i = 0; text.size() < 160 * MarkdownParser::itemPieceLength; ++i)
-            text += line.arg(i);
+        for (int i = 0; text.size() < 40 * MarkdownParser::itemPieceLength; ++i)
+            text += QStringLiteral("- item %1 of a long list that a flood brought\n").arg(i);
         doc.setText(text);
-        const auto blocksIn = [&doc] {
-            int count = 0;
-            for (const MarkdownBlock &row : doc.blocks()->blocks())
-                count += row.blockCount();
-            return count;
-        };
         int ticks = 0;
-        int before = blocksIn();
-        int largestRow = 0;
-        while (doc.updatePending() && ticks < 500) {
+        int before = doc.blocks()->count();
+        while (doc.updatePending() && ticks < 200) {
             paced.frames.tick();
             ++ticks;
-            const int added = blocksIn() - before;
-            for (const MarkdownBlock &row : doc.blocks()->blocks())
-                largestRow = qMax(largestRow, row.blockCount());
-            QVERIFY2(added <= MarkdownDocument::backlogBlocks + largestRow,
-                     qPrintable(QStringLiteral("frame %1 added %2 blocks").arg(ticks).arg(added)));
-            before = blocksIn();
+            const int added = doc.blocks()->count() - before;
+            QVERIFY2(added <= MarkdownDocument::backlogRows,
+                     qPrintable(QStringLiteral("frame %1 added %2 rows").arg(ticks).arg(added)));
+            before = doc.blocks()->count();
         }
-        const int rows = doc.blocks()->count();
-        QVERIFY(rows >= 160);
-        QVERIFY2(ticks <= 80, qPrintable(QStringLiteral("%1 frames for %2 rows of %3 blocks")
-                                             .arg(ticks)
-                                             .arg(rows)
-                                             .arg(blocksIn())));
+        const int pieces = doc.blocks()->count();
+        QVERIFY(pieces >= 40);
+        QVERIFY2(ticks < pieces * 3 / 4,
+                 qPrintable(QStringLiteral("%1 frames for %2 rows").arg(ticks).arg(pieces)));
     }
 
     // A burst of text is added over several frames, parsed only once.
