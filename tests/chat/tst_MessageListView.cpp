@@ -372,6 +372,7 @@ private slots:
     // it brought are all made (over many frames, long after the cut and the scroll that
     // followed it) the list shows the answer's last row and the notice under it. A quarter
     // second passes on the list's clock at every look at the scene, as on a busy machine.
+    // The user's wheel then takes the list away from the end, and it stays away.
     void aFollowedFloodEndsOnItsLastRowAndTheNotice_data()
     {
         QTest::addColumn<QString>("marker");
@@ -458,6 +459,21 @@ private slots:
         QVERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
         QVERIFY(!shown(find("jumpToBottomButton")));
+
+        // Two wheel steps up leave the end, and the list stays where they took it.
+        const QPoint centre = list->mapToScene(list->boundingRect().center()).toPoint();
+        QVERIFY(host->wheel(centre, QPoint(0, 120)));
+        QVERIFY(host->wheel(centre, QPoint(0, 120)));
+        before.clear();
+        QVERIFY(passing([&] {
+            if (list->property("moving").toBool() || !settled() ||
+                !TestSupport::waitForStillPicture(host->window()) || !settled())
+                return false;
+            return std::exchange(before, place()) == place();
+        }));
+        QVERIFY(list->property("contentY").toReal() < rules->contentYAtEnd(list) - 57);
+        QVERIFY(!endOnScreen());
+        QVERIFY(!screen()->isAtBottom());
     }
 
     // Edit only on the latest user turn, regenerate only on the latest answer; copy and
