@@ -46,19 +46,17 @@ void MessageListController::makeTimers(ClockTimers &clock)
     // longer than the limit) is put at the end before keeping stops: its settle timer falls
     // due after these, which ran out during the build.
     const auto stopKeeping = [this] {
+        m_quietTimer->stop();
+        m_limitTimer->stop();
         if (m_settleTimer && m_settleTimer->isActive()) {
             m_settleTimer->stop();
-            if (m_keepingToEnd)
-                emit positionAtEndRequested();
+            settleAtEnd();
         }
         setKeepingToEnd(false);
     };
     m_quietTimer = clock.makeTimer(stopKeeping);
     m_limitTimer = clock.makeTimer(stopKeeping);
-    m_settleTimer = clock.makeTimer([this] {
-        if (m_keepingToEnd)
-            emit positionAtEndRequested();
-    });
+    m_settleTimer = clock.makeTimer([this] { settleAtEnd(); });
 }
 
 ChatMessageListModel *MessageListController::model() const
@@ -281,9 +279,20 @@ void MessageListController::setHasTurns(bool hasTurns)
         return;
     m_hasTurns = hasTurns;
     // An emptied list starts over: its end must be seen again before leaving it counts.
-    if (!hasTurns)
+    if (!hasTurns) {
         m_endAnchorSeen = false;
+        m_followingEnd = false;
+    }
     emit hasTurnsChanged();
+}
+
+void MessageListController::setList(QQuickItem *list)
+{
+    if (list == m_list)
+        return;
+    m_list = list;
+    noteEndPlace();
+    emit listChanged();
 }
 
 void MessageListController::setEndAnchorOnScreen(bool onScreen)
@@ -291,6 +300,7 @@ void MessageListController::setEndAnchorOnScreen(bool onScreen)
     if (!publish(m_endAnchorOnScreen, onScreen, this,
                  &MessageListController::endAnchorOnScreenChanged))
         return;
+    followIfAtEnd();
     reportEnd();
 }
 
@@ -300,6 +310,7 @@ void MessageListController::setScrollAnimating(bool animating)
                  &MessageListController::scrollAnimatingChanged))
         return;
     emit isScrollingChanged();
+    followIfAtEnd();
     reportEnd();
 }
 
@@ -309,6 +320,57 @@ void MessageListController::setKeepingToEnd(bool keeping)
         return;
     emit isScrollingChanged();
     reportEnd();
+}
+
+void MessageListController::keepToEnd(std::chrono::milliseconds limit)
+{
+    m_quietTimer->start(keepToEndQuiet);
+    m_limitTimer->start(limit);
+    setKeepingToEnd(true);
+}
+
+void MessageListController::positionAtEnd()
+{
+    emit positionAtEndRequested();
+    noteEndPlace();
+}
+
+void MessageListController::noteEndPlace()
+{
+    if (m_list) {
+        m_endPlaceY = m_list->property("contentY").toReal();
+        m_endPlaceEnd = contentEndOf(m_list);
+    }
+}
+
+qreal MessageListController::contentEndOf(const QQuickItem *list)
+{
+    return list->property("originY").toReal() + list->property("contentHeight").toReal();
+}
+
+bool MessageListController::movedOffEnd() const
+{
+    if (!m_list)
+        return true;
+    // Since it was last at its end, the list moved up further than the end of its content
+    // moved down. The list shifts itself a little as turns above change height, and the end
+    // of a long reply grows a lot; a scroll away is the list moving on its own.
+    const qreal up = m_endPlaceY - m_list->property("contentY").toReal();
+    const qreal down = contentEndOf(m_list) - m_endPlaceEnd;
+    return up > down;
+}
+
+void MessageListController::settleAtEnd()
+{
+    if (!m_keepingToEnd)
+        return;
+    // Moved away meanwhile by something else than the user's scroll (which stops keeping as
+    // it starts): leave it there.
+    if (!m_endAnchorOnScreen && movedOffEnd()) {
+        stopKeepingToEnd();
+        return;
+    }
+    positionAtEnd();
 }
 
 void MessageListController::setReplacing(bool replacing)
@@ -328,9 +390,9 @@ void MessageListController::positioningFinished()
 
 void MessageListController::scrolledToEnd()
 {
-    setKeepingToEnd(true);
-    m_quietTimer->start(keepToEndQuiet);
-    m_limitTimer->start(std::exchange(m_jumped, false) ? keepToEndAfterJumpLimit : keepToEndLimit);
+    m_followingEnd = true;
+    noteEndPlace();
+    keepToEnd(std::exchange(m_jumped, false) ? keepToEndAfterJumpLimit : keepToEndLimit);
 }
 
 namespace {
@@ -366,17 +428,47 @@ qreal MessageListController::contentYAtEnd(QQuickItem *list) const
 
 void MessageListController::layoutChanged()
 {
-    if (!m_keepingToEnd || m_scrollAnimating)
+    if (m_scrollAnimating || m_userMoving)
         return;
+    // A long reply builds its rows over many frames, and goes on well after the last scroll
+    // to the end: a list that follows its end keeps to it at every change, however late.
+    if (!m_keepingToEnd) {
+        if (!m_followingEnd)
+            return;
+        keepToEnd(keepToEndLimit);
+    }
     m_quietTimer->start(keepToEndQuiet);
     m_settleTimer->start(std::chrono::milliseconds(0));
 }
 
 void MessageListController::stopKeepingToEnd()
 {
+    m_followingEnd = false;
     m_quietTimer->stop();
     m_limitTimer->stop();
     setKeepingToEnd(false);
+}
+
+void MessageListController::userMovementStarted()
+{
+    m_userMoving = true;
+    stopKeepingToEnd();
+}
+
+void MessageListController::userMovementEnded()
+{
+    m_userMoving = false;
+    followIfAtEnd();
+    reportEnd();
+}
+
+void MessageListController::followIfAtEnd()
+{
+    // The list's own animations decide when they arrive; the user's scroll when it ends.
+    if (m_positioning || !m_endAnchorOnScreen || m_scrollAnimating || m_userMoving)
+        return;
+    m_followingEnd = true;
+    noteEndPlace();
 }
 
 void MessageListController::reportEnd()
@@ -387,7 +479,14 @@ void MessageListController::reportEnd()
         m_endAnchorSeen = true;
         if (m_screen)
             m_screen->setIsAtBottom(true);
-    } else if (m_endAnchorSeen && m_screen && !m_keepingToEnd && !m_scrollAnimating) {
-        m_screen->setIsAtBottom(false);
+    } else if (m_endAnchorSeen && !m_keepingToEnd && !m_scrollAnimating) {
+        if (m_followingEnd && !m_userMoving && !movedOffEnd()) {
+            keepToEnd(keepToEndLimit);
+            m_settleTimer->start(std::chrono::milliseconds(0));
+            return;
+        }
+        m_followingEnd = false;
+        if (m_screen)
+            m_screen->setIsAtBottom(false);
     }
 }

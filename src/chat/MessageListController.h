@@ -29,12 +29,16 @@ class NetowrkChecker;
 // changes after the session was given count; delayed scrolls are never cancelled.
 //
 // Following the end: the view reports where the end anchor is and what its own scrolls do;
-// the controller decides. A scroll to the end keeps to the end while bubbles near it still
-// grow, until the content has been still for 0.3 s, for at most 1 s, or until the user
-// scrolls (or a turn is scrolled to the top). The screen's isAtBottom follows the anchor
-// coming and going, except that it does not go while the list takes itself to the end, nor
-// before the anchor has been on screen since the list last had turns; what the view passes
-// while it positions itself to measure a scroll does not count.
+// the controller decides. The list follows its end from when a scroll of its own arrives
+// there, or the anchor comes on screen, until the user scrolls (or a turn is scrolled to the
+// top) or the anchor leaves as the list moves: the end growing away from a list that stayed
+// where it was is not leaving it. While it follows, every change of the layout keeps it
+// at the end, however long the last bubbles take to build. Keeping to the end (what
+// isScrolling tells) runs from such a change until the content has been still for 0.3 s, or
+// for at most 1 s at a time (10 s after a jump). The screen's isAtBottom follows the anchor
+// coming and going, except that it does not go while the list takes itself to the end or
+// follows it, nor before the anchor has been on screen since the list last had turns; what
+// the view passes while it positions itself to measure a scroll does not count.
 class MessageListController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -55,6 +59,10 @@ class MessageListController : public QObject {
                    endAnchorOnScreenChanged)
     Q_PROPERTY(bool scrollAnimating READ scrollAnimating WRITE setScrollAnimating NOTIFY
                    scrollAnimatingChanged)
+    // The list itself (a Flickable): how far it and its content's end moved tells the list
+    // leaving its end from the end growing away from it. Without one, the anchor leaving is
+    // always leaving.
+    Q_PROPERTY(QQuickItem *list READ list WRITE setList NOTIFY listChanged)
     // The list keeps itself at its end (after a scroll there).
     Q_PROPERTY(bool keepingToEnd READ keepingToEnd NOTIFY keepingToEndChanged)
     // A scroll of the list's own is under way: animating or keeping to the end.
@@ -110,6 +118,8 @@ public:
     void setEndAnchorOnScreen(bool onScreen);
     bool scrollAnimating() const { return m_scrollAnimating; }
     void setScrollAnimating(bool animating);
+    QQuickItem *list() const { return m_list; }
+    void setList(QQuickItem *list);
     bool keepingToEnd() const { return m_keepingToEnd; }
     bool isScrolling() const { return m_scrollAnimating || m_keepingToEnd; }
     bool replacing() const { return m_replacing; }
@@ -128,8 +138,12 @@ public:
     Q_INVOKABLE bool endIsBuilt(QQuickItem *list) const;
     // The content's height or origin, or the list's height, changed.
     Q_INVOKABLE void layoutChanged();
-    // The user scrolled, or a turn is being scrolled to the top: stop keeping to the end.
+    // A turn is being scrolled to the top: stop keeping to the end and following it.
     Q_INVOKABLE void stopKeepingToEnd();
+    // The user drags, flicks or turns the wheel: nothing moves the list meanwhile; it follows
+    // the end again if it is still there when the movement ends.
+    Q_INVOKABLE void userMovementStarted();
+    Q_INVOKABLE void userMovementEnded();
 
 signals:
     void viewModelChanged();
@@ -147,6 +161,7 @@ signals:
     void endAnchorOnScreenChanged();
     void scrollAnimatingChanged();
     void keepingToEndChanged();
+    void listChanged();
     void isScrollingChanged();
     void replacingChanged();
 
@@ -159,6 +174,13 @@ private:
     void requestScrollLater(std::chrono::milliseconds delay);
     void makeTimers(ClockTimers &clock);
     void setKeepingToEnd(bool keeping);
+    void keepToEnd(std::chrono::milliseconds limit);
+    void positionAtEnd();
+    void settleAtEnd();
+    void followIfAtEnd();
+    void noteEndPlace();
+    bool movedOffEnd() const;
+    static qreal contentEndOf(const QQuickItem *list);
     void setReplacing(bool replacing);
     void reportEnd();
 
@@ -183,6 +205,13 @@ private:
     bool m_scrollAnimating = false;
     bool m_positioning = false;
     bool m_keepingToEnd = false;
+    // The list stays at its end as its content changes, until it is scrolled away.
+    bool m_followingEnd = false;
+    bool m_userMoving = false;
+    QPointer<QQuickItem> m_list;
+    // Where the list was scrolled to, and where its content ended, when last at its end.
+    qreal m_endPlaceY = 0;
+    qreal m_endPlaceEnd = 0;
     // Keeping to the end stops after quiet content or the limit; settling positions the
     // list once per event-loop turn however many changes came in it.
     std::unique_ptr<ClockTimers::Timer> m_quietTimer;

@@ -5,7 +5,7 @@ import Lanternfox
 
 // The conversation: one bubble per turn, oldest first, then the end anchor. Only the turns
 // near the visible area have bubbles. The list follows the session to its end as a reply
-// starts and ends, keeps to it while the last bubbles grow, and offers a button back to the
+// starts and ends, stays at it while the last bubbles grow, and offers a button back to the
 // end once the end has been seen and scrolled away from; MessageListController decides all
 // of that from what the list reports.
 Item {
@@ -113,6 +113,7 @@ Item {
         hasTurns: turns.count > 0
         endAnchorOnScreen: list.endAnchorOnScreen
         scrollAnimating: scrollAnimation.running
+        list: turns
         onScrollToBottomRequested: list.scrollToBottom()
         onPositionAtEndRequested: list.positionAtEnd()
         onJumpToEndRequested: list.jumpToEnd()
@@ -194,7 +195,8 @@ Item {
         onContentHeightChanged: rules.layoutChanged()
         onOriginYChanged: rules.layoutChanged()
         onHeightChanged: rules.layoutChanged()
-        onMovementStarted: rules.stopKeepingToEnd()
+        onMovementStarted: rules.userMovementStarted()
+        onMovementEnded: rules.userMovementEnded()
     }
 
     Item {

@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 namespace {
@@ -372,9 +375,12 @@ private slots:
     // What the view reports, in order: "turns"/"empty" (the list has turns or none), "on"/"off"
     // (the end anchor comes on screen or leaves), "animate"/"still" (its scroll animation
     // starts or stops), "measure"/"measured" (it positions itself to find a scroll's end),
-    // "arrived" (a scroll reached the end), "layout" (content or list size changed), "user"
-    // (the user scrolls), "+N" (N ms pass). Then: the screen's isAtBottom, whether the list
-    // keeps to its end, and how often it was put at its end.
+    // "arrived" (a scroll reached the end), "layout" (content or list size changed), "user"/
+    // "released" (the user's scroll starts or ends), "top" (a turn is scrolled to the top),
+    // "list" (the controller is given a list 100 high with content 1,000 high, scrolled to
+    // its end), "y=N" (the list is scrolled to N), "grow"/"shrink" (its content gets 200
+    // higher or lower), "+N" (N ms pass). Then: the screen's isAtBottom, whether the list keeps to
+    // its end, and how often it was put at its end.
     void followsTheEnd_data()
     {
         QTest::addColumn<QStringList>("inputs");
@@ -408,14 +414,41 @@ private slots:
             << L{"turns", "on", "arrived", "layout", "layout", "layout", "+0"} << true << true << 1;
         QTest::newRow("not while the scroll animates")
             << L{"turns", "on", "arrived", "animate", "layout", "+0"} << true << true << 0;
-        QTest::newRow("not when not keeping")
-            << L{"turns", "on", "layout", "+0"} << true << false << 0;
+        QTest::newRow("a layout change with the end on screen keeps to it")
+            << L{"turns", "on", "layout", "+0"} << true << true << 1;
+        QTest::newRow("and so does one long after the limit")
+            << L{"turns", "on", "arrived", "+1000", "+5000", "layout", "+0"} << true << true << 1;
+        QTest::newRow("which settles as any other")
+            << L{"turns", "on", "arrived", "+6000", "layout", "+0", "+300"} << true << false << 1;
+        QTest::newRow("not once the end was left")
+            << L{"turns", "on", "off", "layout", "+0"} << false << false << 0;
         QTest::newRow("the user scrolls away: stops at once")
             << L{"turns", "on", "arrived", "layout", "off", "user", "+0"} << false << false << 0;
-        QTest::newRow("an emptied list must see its end again")
-            << L{"turns", "on", "empty", "off"} << true << false << 0;
-        QTest::newRow("and does once it has turns")
-            << L{"turns", "on", "empty", "off", "turns", "on", "off"} << false << false << 0;
+        QTest::newRow("nothing follows while the user scrolls")
+            << L{"turns", "on", "arrived", "user", "layout", "+0"} << true << false << 0;
+        QTest::newRow("a scroll of the user's that ends at the end follows it again")
+            << L{"turns", "on", "user", "released", "layout", "+0"} << true << true << 1;
+        QTest::newRow("one that ends away from it does not")
+            << L{"turns", "on", "user", "off", "released", "layout", "+0"} << false << false << 0;
+        QTest::newRow("a turn scrolled to the top stops following")
+            << L{"turns", "on", "arrived", "top", "layout", "+0"} << true << false << 0;
+        // With the list: the end growing away from it leaves the list where it was; a move up
+        // leaves the end, in whichever order the anchor's leaving is told.
+        QTest::newRow("the end growing away is followed")
+            << L{"list", "turns", "on", "arrived", "+1000", "grow", "off", "+0"} << true << true
+            << 1;
+        QTest::newRow("the list moved off its end has left it")
+            << L{"list", "turns", "on", "arrived", "+1000", "y=500", "off", "+0"} << false << false
+            << 0;
+        QTest::newRow("the anchor told first")
+            << L{"list", "turns", "on", "arrived", "+1000", "off", "y=500", "+0"} << false << false
+            << 0;
+        QTest::newRow("also while it keeps to the end")
+            << L{"list", "turns", "on", "arrived", "layout", "off", "y=500", "+0"} << false << false
+            << 0;
+        QTest::newRow("a shorter content moving it up to its new end is followed")
+            << L{"list", "turns", "on", "arrived", "+1000", "shrink", "layout", "+0"} << true
+            << true << 1;
     }
     void followsTheEnd()
     {
@@ -429,6 +462,13 @@ private slots:
         rules.setClock(&clock);
         rules.setScreen(&view);
         QSignalSpy positions(&rules, &MessageListController::positionAtEndRequested);
+        QQmlEngine engine;
+        QQmlComponent flickable(&engine);
+        flickable.setData("import QtQuick\nFlickable { width: 100; height: 100; contentHeight: "
+                          "1000; contentY: 900 }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> list(qobject_cast<QQuickItem *>(flickable.create()));
+        QVERIFY(list);
         for (const QString &input : inputs) {
             if (input == "turns" || input == "empty")
                 rules.setHasTurns(input == "turns");
@@ -445,7 +485,18 @@ private slots:
             else if (input == "layout")
                 rules.layoutChanged();
             else if (input == "user")
+                rules.userMovementStarted();
+            else if (input == "released")
+                rules.userMovementEnded();
+            else if (input == "top")
                 rules.stopKeepingToEnd();
+            else if (input == "list")
+                rules.setList(list.get());
+            else if (input.startsWith("y="))
+                list->setProperty("contentY", input.mid(2).toDouble());
+            else if (input == "grow" || input == "shrink")
+                list->setProperty("contentHeight", list->property("contentHeight").toReal() +
+                                                       (input == "grow" ? 200 : -200));
             else if (input.startsWith("hold"))
                 clock.hold(std::chrono::milliseconds(input.mid(4).toInt()));
             else if (input.startsWith('+'))

@@ -11,6 +11,7 @@
 #include "backend/NetworkPathSource.h"
 #include "chat/ChatScreenController.h"
 #include "chat/ChatViewModel.h"
+#include "chat/MessageListController.h"
 #include "markdown/MarkdownDocument.h"
 #include "shell/MainViewModel.h"
 #include "store/ChatDataService.h"
@@ -365,6 +366,114 @@ private slots:
         QTRY_VERIFY(endOnScreen());
         QVERIFY(screen()->isAtBottom());
         saveBoth("message_list_long_answer");
+    }
+
+    // An answer that floods on until it is cut, followed by a list at its end: once the rows
+    // it brought are all made (over many frames, long after the cut and the scroll that
+    // followed it) the list shows the answer's last row and the notice under it. A quarter
+    // second passes on the list's clock at every look at the scene, as on a busy machine.
+    // The user's wheel then takes the list away from the end, and it stays away.
+    void aFollowedFloodEndsOnItsLastRowAndTheNotice_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("nested lists") << "#flood-nested-lists=1";
+        QTest::newRow("a paragraph of inline markup") << "#flood-inline=1";
+        QTest::newRow("quotes 50 deep") << "#flood-deep-quotes=1";
+        QTest::newRow("table rows") << "#flood-table=1";
+        QTest::newRow("an unclosed code block") << "#flood-fence=1";
+        QTest::newRow("changing shapes") << "#flood-shapes=1";
+    }
+    void aFollowedFloodEndsOnItsLastRowAndTheNotice()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(QString, marker);
+        QVERIFY(load());
+        auto *rules = listView()->property("controller").value<MessageListController *>();
+        QVERIFY(rules);
+        rules->setClock(&clock);
+        QTRY_COMPARE(chat->openConnectionCount(), 1);
+        const auto passing = [&](const std::function<bool()> &done) {
+            return QTest::qWaitFor(
+                [&] {
+                    clock.advance(250ms);
+                    return done();
+                },
+                120000);
+        };
+        session()->setInputText(QStringLiteral("Go on and on ") + marker);
+        QVERIFY(session()->sendMessage());
+        QVERIFY(passing([&] { return !session()->isStreaming(); }));
+        const ChatMessage answer = session()->messages().last();
+        QVERIFY(answer.isTooLong);
+
+        QQuickItem *list = turns();
+        const auto rowsPending = [this] {
+            for (QQuickItem *bubble : builtBubbles()) {
+                for (const MarkdownDocument *doc : bubble->findChildren<MarkdownDocument *>()) {
+                    if (doc->updatePending())
+                        return true;
+                }
+            }
+            return false;
+        };
+        const auto settled = [&] {
+            return !rowsPending() && !listView()->property("isScrolling").toBool();
+        };
+        // Settled: nothing left to make and the list's own scrolls over, on both sides of a
+        // picture that stood still, with the list where it was before.
+        const auto place = [&] {
+            return QList<qreal>{list->property("contentY").toReal(),
+                                list->property("contentHeight").toReal(),
+                                list->property("originY").toReal(), rules->contentYAtEnd(list)};
+        };
+        QList<qreal> before;
+        QVERIFY(passing([&] {
+            if (!settled() || !TestSupport::waitForStillPicture(host->window()) || !settled())
+                return false;
+            return std::exchange(before, place()) == place();
+        }));
+
+        QQuickItem *bubble = bubbleOf(answer);
+        QVERIFY(bubble);
+        QQuickItem *reply = part(bubble, "replyText");
+        QQuickItem *notice = part(bubble, "cutOffNotice");
+        QVERIFY(shown(reply) && shown(notice));
+        QCOMPARE(notice->property("text").toString(),
+                 QStringLiteral("The reply was too long and was cut off here."));
+        const QRectF sight(0, 0, list->width(), list->height());
+        const QRectF replyEnd =
+            reply->mapRectToItem(list, QRectF(0, reply->height() - 1, reply->width(), 1));
+        const QRectF noticeBox =
+            notice->mapRectToItem(list, QRectF(0, 0, notice->width(), notice->height()));
+        const qreal contentY = list->property("contentY").toReal();
+        const qreal end = rules->contentYAtEnd(list);
+        QVERIFY2(sight.contains(replyEnd) && sight.contains(noticeBox) && qAbs(contentY - end) < 1,
+                 qPrintable(QStringLiteral("the list at %1 of %2; the reply ends at %3, the "
+                                           "notice from %4 to %5, in a list %6 high")
+                                .arg(contentY)
+                                .arg(end)
+                                .arg(replyEnd.bottom())
+                                .arg(noticeBox.top())
+                                .arg(noticeBox.bottom())
+                                .arg(list->height())));
+        QVERIFY(endOnScreen());
+        QVERIFY(screen()->isAtBottom());
+        QVERIFY(!shown(find("jumpToBottomButton")));
+
+        // Two wheel steps up leave the end, and the list stays where they took it.
+        const QPoint centre = list->mapToScene(list->boundingRect().center()).toPoint();
+        QVERIFY(host->wheel(centre, QPoint(0, 120)));
+        QVERIFY(host->wheel(centre, QPoint(0, 120)));
+        before.clear();
+        QVERIFY(passing([&] {
+            if (list->property("moving").toBool() || !settled() ||
+                !TestSupport::waitForStillPicture(host->window()) || !settled())
+                return false;
+            return std::exchange(before, place()) == place();
+        }));
+        QVERIFY(list->property("contentY").toReal() < rules->contentYAtEnd(list) - 57);
+        QVERIFY(!endOnScreen());
+        QVERIFY(!screen()->isAtBottom());
     }
 
     // Edit only on the latest user turn, regenerate only on the latest answer; copy and
