@@ -3,8 +3,8 @@
 #include "backend/AnalyticsManager.h"
 #include "backend/RemoteConfigurationService.h"
 #include "core/Publish.h"
+#include "engagement/HowToUseController.h"
 #include "engagement/HowToUseVideoCache.h"
-#include "engagement/VideoFrameItem.h"
 #include "images/ImageGenerationState.h"
 #include "reviews/ReviewRequester.h"
 #include "shell/LanguageHandler.h"
@@ -41,12 +41,13 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
         });
     };
     steps.requestReview = [] { ReviewRequester::request(); };
-    // The walkthrough's player loads its media backend on a worker, ahead of the first showing:
-    // on the main thread it held the window up to a third of a second.
+    // The walkthrough's player loads its media backend, and its card's shadow is drawn, on
+    // workers ahead of the first showing: on the main thread they held the window up to a third
+    // of a second and some 40 to 60 ms.
     steps.preloadVideos = [] {
         later([] {
             HowToUseVideoCache::preloadAll();
-            VideoFrameItem::prepareAhead();
+            HowToUseController::prepareAhead();
         });
     };
     steps.isConfigurationLoaded = [] {

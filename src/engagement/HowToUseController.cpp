@@ -2,12 +2,35 @@
 
 #include "HowToUseVideoCache.h"
 #include "core/Publish.h"
+#include "ui/SoftShadowItem.h"
+
+#include <QGuiApplication>
 
 HowToUseController::HowToUseController(QObject *parent) : QObject(parent), m_total(stepCount()) {}
 
 int HowToUseController::stepCount()
 {
     return int(HowToUseVideoCache::allUrls().size());
+}
+
+void HowToUseController::prepareAhead()
+{
+    VideoFrameItem::prepareAhead();
+    // HowToUseView's card at its full width of 720 (any window from 800 by 620): a 58-point
+    // header, the 16:9 video 40 narrower than the card, 98 of steps and buttons; and
+    // ModalCardShadow's settings around it.
+    constexpr qreal cardWidth = 720;
+    constexpr qreal cardHeight = 58 + (cardWidth - 40) * 9 / 16 + 98;
+    SoftShadowItem::Shape shape;
+    shape.margin = 72;
+    shape.blur = 40;
+    shape.offset = QPointF(0, 10);
+    shape.color = QColor::fromRgbF(0, 0, 0, 0.4f);
+    shape.radius = 20;
+    shape.scale = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    shape.size = (QSizeF(cardWidth + 2 * shape.margin, cardHeight + 2 * shape.margin) * shape.scale)
+                     .toSize();
+    SoftShadowItem::drawAhead(shape);
 }
 
 void HowToUseController::setTotalSteps(int total)

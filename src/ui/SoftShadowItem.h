@@ -19,12 +19,21 @@ class SoftShadowItem : public BlurredPictureItem {
 public:
     struct Shape : Picture {
         qreal radius = 0; // the card's corners
+
+        bool operator==(const Shape &) const = default;
     };
 
     explicit SoftShadowItem(QQuickItem *parent = nullptr);
 
-    // The shadow alone on a transparent picture (premultiplied ARGB).
+    // The shadow alone on a transparent picture (premultiplied ARGB). The last few pictures
+    // are kept: a card shown again, or one drawn ahead (drawAhead), costs no drawing. Any
+    // thread.
     static QImage render(const Shape &shape);
+    // Draws the shadow on a worker, so that the first card of that shape shown later finds it
+    // made. Returns at once.
+    static void drawAhead(const Shape &shape);
+    // How many pictures were drawn rather than found kept (for tests).
+    static int drawnCount();
 
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);

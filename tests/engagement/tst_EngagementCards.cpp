@@ -11,11 +11,13 @@
 #include "engagement/HowToUseVideoCache.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/FileWriter.h"
+#include "platform/UtilityQueue.h"
 #include "reviews/EngagementLinks.h"
 #include "reviews/MilestoneReviewManager.h"
 #include "shell/LaunchAtLoginManager.h"
 #include "ui/ColorResource.h"
 #include "ui/OverlayPresence.h"
+#include "ui/SoftShadowItem.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -390,6 +392,22 @@ private slots:
         host->click(item("howToUseNextButton"));
         QCOMPARE(host->root()->property("closed").toInt(), 1);
         HowToUseVideoCache::resetForTesting();
+    }
+
+    // The start draws the walkthrough card's shadow ahead on a worker: shown in a window of the
+    // usual size, the card finds it made and its first frame draws none (drawing it took the
+    // main thread tens of milliseconds).
+    void walkthroughShadowIsDrawnAhead()
+    {
+        const CardState state;
+        HowToUseController::prepareAhead();
+        UtilityQueue::pool().waitForDone();
+        const int drawn = SoftShadowItem::drawnCount();
+        QVERIFY(load("HowToUseView {}"));
+        host->window()->grabWindow();
+        QVERIFY(item("howToUseCard"));
+        QCOMPARE(SoftShadowItem::drawnCount(), drawn);
+        host.reset();
     }
 
     // Each step starts on an empty ivoryDark area, frames of the last clip still on their way
