@@ -31,7 +31,10 @@ Item {
     // The list's own positionViewAtEnd() stops at the last bubble; the end is below the
     // bottom margin.
     function positionAtEnd() {
-        turns.positionViewAtEnd();
+        // Going there first only to find the end: a list that follows a growing reply is put
+        // at its end at every frame, and the list's own positioning lays every turn out again.
+        if (!rules.endIsBuilt(turns))
+            turns.positionViewAtEnd();
         turns.contentY = rules.contentYAtEnd(turns);
     }
 
