@@ -22,8 +22,10 @@ struct KeptPictures {
 
 KeptPictures &kept()
 {
-    static KeptPictures pictures;
-    return pictures;
+    // Never destroyed: a worker still drawing ahead as the program quits would otherwise find
+    // the pictures and their lock gone, or hold the lock as they go.
+    static KeptPictures *pictures = new KeptPictures;
+    return *pictures;
 }
 
 QImage drawShadow(const SoftShadowItem::Shape &shape)
