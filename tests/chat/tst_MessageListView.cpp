@@ -153,6 +153,17 @@ class TestMessageListView : public QObject {
         }
         return found;
     }
+    // A built bubble's Markdown has text or rows still to come in.
+    bool rowsPending()
+    {
+        for (QQuickItem *bubble : builtBubbles()) {
+            for (const MarkdownDocument *doc : bubble->findChildren<MarkdownDocument *>()) {
+                if (doc->updatePending())
+                    return true;
+            }
+        }
+        return false;
+    }
     // The bubbles built and shown right now, in list order.
     QList<QQuickItem *> bubbles()
     {
@@ -278,15 +289,6 @@ private slots:
         settle();
         // Every row of the replies is in and drawn, and the list's own scrolls are over:
         // nothing is left that could move the list.
-        const auto rowsPending = [this] {
-            for (QQuickItem *bubble : builtBubbles()) {
-                for (const MarkdownDocument *doc : bubble->findChildren<MarkdownDocument *>()) {
-                    if (doc->updatePending())
-                        return true;
-                }
-            }
-            return false;
-        };
         QTRY_VERIFY(!rowsPending());
         QVERIFY(TestSupport::waitForStillPicture(host->window()));
         settle();
@@ -407,15 +409,6 @@ private slots:
         QVERIFY(answer.isTooLong);
 
         QQuickItem *list = turns();
-        const auto rowsPending = [this] {
-            for (QQuickItem *bubble : builtBubbles()) {
-                for (const MarkdownDocument *doc : bubble->findChildren<MarkdownDocument *>()) {
-                    if (doc->updatePending())
-                        return true;
-                }
-            }
-            return false;
-        };
         const auto settled = [&] {
             return !rowsPending() && !listView()->property("isScrolling").toBool();
         };
@@ -460,18 +453,26 @@ private slots:
         QVERIFY(screen()->isAtBottom());
         QVERIFY(!shown(find("jumpToBottomButton")));
 
-        // Two wheel steps up leave the end, and the list stays where they took it.
+        // Wheel steps up until the end is out of sight (how far a step goes depends on the
+        // wheel's pace), then the list stays where they took it.
         const QPoint centre = list->mapToScene(list->boundingRect().center()).toPoint();
-        QVERIFY(host->wheel(centre, QPoint(0, 120)));
-        QVERIFY(host->wheel(centre, QPoint(0, 120)));
-        before.clear();
-        QVERIFY(passing([&] {
-            if (list->property("moving").toBool() || !settled() ||
-                !TestSupport::waitForStillPicture(host->window()) || !settled())
-                return false;
-            return std::exchange(before, place()) == place();
-        }));
-        QVERIFY(list->property("contentY").toReal() < rules->contentYAtEnd(list) - 57);
+        const auto stillAndSettled = [&] {
+            before.clear();
+            return passing([&] {
+                if (list->property("moving").toBool() || !settled() ||
+                    !TestSupport::waitForStillPicture(host->window()) || !settled())
+                    return false;
+                return std::exchange(before, place()) == place();
+            });
+        };
+        for (int step = 0; step < 20 && endOnScreen(); ++step) {
+            QVERIFY(host->wheel(centre, QPoint(0, 120)));
+            QVERIFY(stillAndSettled());
+        }
+        QVERIFY(!endOnScreen());
+        const qreal left = list->property("contentY").toReal();
+        QVERIFY(stillAndSettled());
+        QCOMPARE(list->property("contentY").toReal(), left);
         QVERIFY(!endOnScreen());
         QVERIFY(!screen()->isAtBottom());
     }
