@@ -486,7 +486,11 @@ private slots:
 
     void snapshotSurvivesEdits()
     {
+        // The retry comes when the test says, not after a time a loaded machine may overrun
+        // before the first request is even out.
+        ManualClock clock; // outlives the state object
         Fixture f;
+        f.vm->setClock(&clock);
         f.vm->setTimeoutInterval(250);
         f.chat->queueRequestFault(Fault::NoReply);
         f.vm->selectTool("code-generator");
@@ -497,6 +501,7 @@ private slots:
         f.vm->pasteInput();
         f.vm->setOption("format", "Compact");
         QCOMPARE(f.vm->inputText(), QString("pasted later"));
+        clock.advance(250ms); // no event in time: asked once more, with the snapshot
         QVERIFY(f.waitIdle());
         QCOMPARE(f.chat->requests().size(), 2);
         QCOMPARE(promptOf(f.chat->requests().at(1).payload),
