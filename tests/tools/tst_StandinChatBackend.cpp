@@ -256,6 +256,40 @@ private slots:
         QCOMPARE(chat->openConnectionCount(), 1);
     }
 
+    // A person tries a time-out's retry by hand: the first asking gets a chunk the answer does
+    // not begin with and then silence on an open connection; the same text asked again (on a
+    // new connection, as a retry is) is answered whole, and another text stalls once too.
+    void aStallOnceMarkerStallsOnlyTheFirstAsking()
+    {
+        StandinServer server;
+        QVERIFY(server.listen());
+        auto *chat = server.module<StandinChatBackend>();
+        chat->setChunkInterval(0);
+        const QString prompt = "run this " + StandinChatBackend::markerFor(Fault::StallOnce);
+        Client first;
+        QVERIFY(first.open(server));
+        first.socket.sendTextMessage(envelope(payloadJson(prompt)));
+        QTRY_COMPARE(first.tokens, QStringList{"chunk"});
+        TestSupport::processPendingEvents();
+        QCOMPARE(first.tokens, QStringList{"chunk"});
+        QCOMPARE(chat->openConnectionCount(), 1);
+        const QString stalled = first.events.first().value("content").toString();
+
+        Client retry;
+        QVERIFY(retry.open(server));
+        retry.socket.sendTextMessage(envelope(payloadJson(prompt)));
+        QTRY_VERIFY(retry.finished());
+        QCOMPARE(retry.folded(), (QStringList{"chunk*", "complete"}));
+        const QString answer = retry.events.last().value("content").toString();
+        QVERIFY(!answer.startsWith(stalled));
+        QCOMPARE(chat->requests().last().fault, Fault::None);
+
+        retry.tokens.clear();
+        retry.socket.sendTextMessage(envelope(payloadJson(prompt + " again")));
+        QTRY_COMPARE(retry.tokens, QStringList{"chunk"});
+        QCOMPARE(chat->requests().last().fault, Fault::StallOnce);
+    }
+
     // A person tries a flood by hand with a marker: the asked megabytes arrive as chunks of
     // the asked shape, and no complete event ends them.
     void aFloodMarkerFloodsTheAskedShapeAndNeverCompletes_data()

@@ -40,6 +40,7 @@ constexpr MarkerEntry kMarkers[] = {
     {Fault::CompleteWithoutContent, "#fault-complete-without-content"},
     {Fault::ErrorMessageOnly, "#fault-error-message-only"},
     {Fault::ErrorWithoutText, "#fault-error-without-text"},
+    {Fault::StallOnce, "#fault-stall-once"},
 };
 
 // "#long-answer" (about 8 KB) or "#long-answer=<KB>" in the last user message asks for a long
@@ -322,6 +323,7 @@ void StandinChatBackend::reset()
     m_rejected.clear();
     m_refused = 0;
     m_stalled = 0;
+    m_stalledTexts.clear();
     // Open connections stay usable; only their records of the past go.
     QList<Connection> stillOpen;
     for (const Connection &c : std::as_const(m_connections))
@@ -601,6 +603,11 @@ void StandinChatBackend::onFrame(int connectionId, const QByteArray &frame, bool
         fault = c->fault;
     else
         fault = m_standing;
+    // The same text asked again after its stall (a time-out's retry) is answered.
+    if (fault == Fault::StallOnce && m_stalledTexts.contains(request.lastUserText))
+        fault = Fault::None;
+    else if (fault == Fault::StallOnce)
+        m_stalledTexts.insert(request.lastUserText);
     request.fault = fault;
     m_requests.append(request);
     emit requestReceived(int(m_requests.size() - 1));
@@ -694,6 +701,16 @@ void StandinChatBackend::answer(int connectionId, const Request &request, Fault 
             m_chunkInterval, false);
     case Fault::NoReply:
         return;
+    case Fault::StallOnce:
+        // Text the answer does not begin with, so a client that keeps it past its retry shows.
+        return sendFrames(connectionId,
+                          lead + Frames{{eventFrame(QStringLiteral("chunk"),
+                                                    {{QStringLiteral("content"),
+                                                      QStringLiteral("A first attempt that "
+                                                                     "stalls here. ")},
+                                                     {QStringLiteral("done"), false}}),
+                                         false}},
+                          m_chunkInterval, false);
     case Fault::StatusThenClose:
         return sendFrames(connectionId,
                           {{eventFrame(QStringLiteral("status"),

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -48,6 +49,7 @@ public:
         CompleteWithoutContent, // the chunks, then "complete" without content
         ErrorMessageOnly,       // one "error" event with only "message" (errorText())
         ErrorWithoutText,       // one "error" event with neither "error" nor "message"
+        StallOnce, // by marker: one chunk, then silence; the same text asked again is answered
     };
     Q_ENUM(Fault)
 
@@ -165,4 +167,5 @@ private:
     int m_nextId = 1;
     int m_refused = 0;
     int m_stalled = 0;
+    QSet<QString> m_stalledTexts; // asked with the stall-once marker, stalled already
 };
