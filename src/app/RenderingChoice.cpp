@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScreen>
 
 RenderingChoice::Facts RenderingChoice::current()
 {
@@ -35,8 +36,28 @@ bool RenderingChoice::prefersSoftware(const Facts &facts)
     return !facts.hasRenderNode;
 }
 
+bool RenderingChoice::drawsWithSoftware(const Facts &facts)
+{
+    return facts.quickBackend.trimmed().toLower() == "software" || prefersSoftware(facts);
+}
+
+int RenderingChoice::frameIntervalMs(qreal refreshRate)
+{
+    // A screen that tells no rate (or an odd one) is taken as 60 Hz.
+    if (!(refreshRate >= 10 && refreshRate <= 1000))
+        refreshRate = 60;
+    return qMax(1, int(1000 / refreshRate));
+}
+
 void RenderingChoice::apply()
 {
-    if (prefersSoftware(current()))
+    const Facts facts = current();
+    if (prefersSoftware(facts))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Qt reads this once, at the first frame any window asks for; the user's value stands.
+    if (drawsWithSoftware(facts) && !qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        qputenv("QT_QPA_UPDATE_IDLE_TIME",
+                QByteArray::number(frameIntervalMs(screen ? screen->refreshRate() : 0)));
+    }
 }

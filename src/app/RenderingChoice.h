@@ -20,6 +20,13 @@ public:
 
     static Facts current();
     static bool prefersSoftware(const Facts &facts);
+    // Whether windows draw with the software renderer, chosen by us or by the user.
+    static bool drawsWithSoftware(const Facts &facts);
+    // How long after a window asks for a frame it is drawn: a screen's refresh period. Only
+    // the software renderer needs it: nothing holds its frames to the screen's pace, and
+    // Qt asks for one 5 ms after the last, up to 200 frames a second, each drawn on the main
+    // thread, of which a 60 Hz screen shows fewer than a third.
+    static int frameIntervalMs(qreal refreshRate);
     // Call once the application object exists and before any Qt Quick window is made.
     static void apply();
 };

@@ -2,6 +2,8 @@
 
 #include "app/RenderingChoice.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 class TestRenderingChoice : public QObject {
@@ -60,6 +62,45 @@ private slots:
         facts.galliumDriver = gallium;
         facts.hasRenderNode = renderNode;
         QCOMPARE(RenderingChoice::prefersSoftware(facts), software);
+    }
+
+    // Software frames come at the screen's pace, not at Qt's 5 ms: a window streaming a reply
+    // drew up to 200 frames a second on the main thread. A pace the user set stands.
+    void softwareFramesComeAtTheScreensPace()
+    {
+        QCOMPARE(RenderingChoice::frameIntervalMs(60), 16);
+        QCOMPARE(RenderingChoice::frameIntervalMs(59.94), 16);
+        QCOMPARE(RenderingChoice::frameIntervalMs(144), 6);
+        QCOMPARE(RenderingChoice::frameIntervalMs(30), 33);
+        QCOMPARE(RenderingChoice::frameIntervalMs(0), 16);
+        QCOMPARE(RenderingChoice::frameIntervalMs(qQNaN()), 16);
+
+        RenderingChoice::Facts facts;
+        facts.platformName = QStringLiteral("offscreen");
+        facts.quickBackend = "software";
+        QVERIFY(RenderingChoice::drawsWithSoftware(facts));
+        facts.quickBackend = "rhi";
+        QVERIFY(!RenderingChoice::drawsWithSoftware(facts));
+        facts = {QStringLiteral("xcb"), {}, {}, {}, {}, false}; // no GPU: our choice
+        QVERIFY(RenderingChoice::drawsWithSoftware(facts));
+
+        const QByteArray before = qgetenv("QT_QPA_UPDATE_IDLE_TIME");
+        const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+        qputenv("QT_QUICK_BACKEND", "software");
+        qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+        RenderingChoice::apply();
+        QCOMPARE(qgetenv("QT_QPA_UPDATE_IDLE_TIME"),
+                 QByteArray::number(RenderingChoice::frameIntervalMs(
+                     QGuiApplication::primaryScreen()->refreshRate())));
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "3");
+        RenderingChoice::apply();
+        QCOMPARE(qgetenv("QT_QPA_UPDATE_IDLE_TIME"), QByteArray("3"));
+        qputenv("QT_QUICK_BACKEND", "rhi");
+        qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+        RenderingChoice::apply();
+        QVERIFY(!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"));
+        qputenv("QT_QUICK_BACKEND", backend);
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", before);
     }
 };
 

@@ -87,6 +87,9 @@ TestEnvironment::TestEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // Tests wait for the frames they need, not for a screen: drawn at Qt's own quick pace.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "5");
     // What a test reaches by the built-in addresses must not depend on what else runs here:
     // a stand-in left on the built-in port by `make run` changed what the tests saw. A test
     // with a stand-in of its own sets its addresses over these.
