@@ -85,7 +85,7 @@ void MarkdownParser::reset()
     m_tailTableOffset = -1;
     m_grownPiece = -1;
     m_cutFrom = m_cutBlock = -1;
-    m_tailListLoose = false;
+    m_seams.clear();
     m_tailLeadItems = 0;
     m_reused = 0;
     m_blocks.clear();
@@ -183,6 +183,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         blocks.resize(prefixBlocks);
     else
         blocks.clear();
+    m_seams.resize(std::min(m_seams.size(), blocks.size()));
 
     MarkdownBlockWriter writer(m_style);
     qsizetype newTailOffset = start;
@@ -231,36 +232,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     int newTailNumber = 0;
     qsizetype newCutFrom = -1;
     qsizetype newCutBlock = -1;
-    bool newTailListLoose = false;
     qsizetype changedFrom = prefixBlocks; // settled blocks made again from here on
-    // A list cut in pieces is loose when any piece is, or a blank line stands before a cut:
-    // all its pieces are made loose, those settled before too when the tail goes on with it.
-    const auto loosenList = [&](cmark_node *node, bool first, qsizetype from, bool blankAtCut,
-                                bool &tailLoose, qsizetype &changed) {
-        const bool goesOn = first && reuse && from > 0 &&
-                            blocks.at(from - 1).kind == Block::Kind::List &&
-                            blocks.at(from - 1).goesOnInNextPiece;
-        const bool settledLoose = goesOn && m_tailListLoose;
-        const bool loose =
-            !cmark_node_get_list_tight(node) || blankAtCut || settledLoose ||
-            (goesOn && MarkdownPieceCuts::followsBlankLine(utf8.constData(), 0, start));
-        if (node == tail)
-            tailLoose = loose;
-        if (!loose)
-            return;
-        for (qsizetype i = from; i < blocks.size(); ++i) {
-            if (blocks.at(i).kind == Block::Kind::List)
-                MarkdownPieceCuts::loosen(blocks[i]);
-        }
-        if (!goesOn || settledLoose)
-            return;
-        for (qsizetype k = from - 1;
-             k >= 0 && blocks.at(k).kind == Block::Kind::List && blocks.at(k).goesOnInNextPiece;
-             --k) {
-            MarkdownPieceCuts::loosen(blocks[k]);
-            changed = std::min(changed, k);
-        }
-    };
     bool pastTail = false;
     for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
         const bool first = node == cmark_node_first_child(doc.get());
@@ -310,11 +282,9 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                                                                 firstLine + int(lead.count('\n')),
                                                                 false, lead, leadItems}
                                        : MarkdownPieceCuts::Cut{from, firstLine},
-                                to, first ? firstNumber : 0, blocks, m_fedBytes, m_grownPiece);
+                                to, first ? firstNumber : 0, blocks, m_seams, m_fedBytes,
+                                m_grownPiece);
                 if (piece) {
-                    if (type == CMARK_NODE_LIST)
-                        loosenList(node, first, blocksBefore, piece->blankAtCut, newTailListLoose,
-                                   changedFrom);
                     // A table after the tail's start (its header the last line of a paragraph)
                     // may move it on too.
                     if (node == tail || (table && pastTail)) {
@@ -333,12 +303,9 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                 }
             }
         }
-        const qsizetype blocksBefore = blocks.size();
         writer.block(node, blocks, 0);
         if (first && firstNumber > 0 && type == CMARK_NODE_LIST && !blocks.isEmpty())
             MarkdownPieceCuts::numberFrom(blocks.last(), firstNumber);
-        if (type == CMARK_NODE_LIST)
-            loosenList(node, first, blocksBefore, false, newTailListLoose, changedFrom);
         if (goesOn && leadTable < 0 && !blocks.isEmpty()) {
             MarkdownPieceCuts::markLeadItems(blocks.last(), leadItems);
         } else if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
@@ -348,6 +315,9 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         }
     }
     cmark_node *last = cmark_node_last_child(doc.get());
+    changedFrom =
+        std::min(changedFrom, MarkdownPieceCuts::spreadLooseness(blocks, m_seams, prefixBlocks));
+    m_seams.resize(blocks.size());
 
     if (!reuse)
         m_prefixHasDefinitions = definitions;
@@ -359,7 +329,6 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     m_tailTableOffset = newLeadTable;
     m_cutFrom = newCutFrom;
     m_cutBlock = newCutBlock;
-    m_tailListLoose = newTailListLoose;
     m_tailLeadItems = newLeadItems;
 
     // A fenced code block at the end whose fence starts its line, after a whole opening line.

@@ -2,6 +2,7 @@
 
 #include "markdown/MarkdownBlock.h"
 #include "markdown/MarkdownInlineStyle.h"
+#include "markdown/MarkdownPieceCuts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,8 +48,9 @@
 // - quote pieces: the quote is `goesOnInNextPiece`, and its innermost last paragraph too when
 //   the cut is inside it; the column keeps the quote's paragraph spacing otherwise (gapAfter in
 //   MarkdownColumn).
-// - list pieces: `goesOnInNextPiece`; an ordered list numbers on from the piece before; a list
-//   is loose in every piece when it is in any; the column keeps the item spacing at the cut.
+// - list pieces: `goesOnInNextPiece`; an ordered list numbers on from the piece before; a list,
+//   at any depth, is loose in every piece when it is in any or in the whole at a cut (a seam
+//   says which lists go on across it); the column keeps the item spacing at the cut.
 //   Items a piece's lead opened are `goesOnFromPieceBefore`, without their markers.
 // - table pieces: `goesOnFromPieceBefore`, without the header row, and `goesOnInNextPiece` but
 //   the last; the pieces share column widths and sideways scroll (MarkdownTableColumns).
@@ -152,8 +154,9 @@ private:
     // (bytes) and its first piece's block; else -1.
     qsizetype m_cutFrom = -1;
     qsizetype m_cutBlock = -1;
-    // Whether the list the tail goes on with is loose in its pieces before the tail.
-    bool m_tailListLoose = false;
+    // The seam after each block of m_blocks: how a list cut in pieces goes on from one into the
+    // next (see MarkdownPieceCuts::spreadLooseness).
+    QList<MarkdownPieceCuts::Seam> m_seams;
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;
     CodeTail m_codeTail;

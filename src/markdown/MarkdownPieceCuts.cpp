@@ -376,7 +376,8 @@ public:
     // The root's child that holds the line at `at`, when a piece may begin there; whether it
     // begins inside a paragraph.
     cmark_node *accepts(const char *data, qsizetype from, qsizetype at, qsizetype size, int line,
-                        bool atItem, bool &insideParagraph, QByteArray &lead, int &leadItems) const
+                        bool atItem, bool &insideParagraph, QByteArray &lead, int &leadItems,
+                        MarkdownPieceCuts::Seam &seam) const
     {
         if (!judgeable(data, at, size))
             return nullptr;
@@ -416,6 +417,15 @@ public:
             return nullptr;
         cmark_node *leaf = chain.last();
         insideParagraph = cmark_node_get_start_line(leaf) < line;
+        seam = {};
+        while (seam.shared < chain.size() &&
+               cmark_node_get_start_line(chain.at(seam.shared)) < line) {
+            cmark_node *node = chain.at(seam.shared);
+            if (seam.shared < 64 && cmark_node_get_type(node) == CMARK_NODE_LIST &&
+                !cmark_node_get_list_tight(node))
+                seam.looseLists |= quint64(1) << seam.shared;
+            ++seam.shared;
+        }
         if (chain.size() < 2 || (!deep && cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH) ||
             (insideParagraph &&
              (followsHardBreak(data, from, at) || mayChangeLinesBefore(data, at, size))))
@@ -523,25 +533,26 @@ private:
             bool insideParagraph = false;
             QByteArray lead;
             int leadItems = 0;
+            MarkdownPieceCuts::Seam seam;
             const int line = from.line + ends--;
-            cmark_node *next =
-                accepts(data, from.at, i, size, line, atItem, insideParagraph, lead, leadItems);
+            cmark_node *next = accepts(data, from.at, i, size, line, atItem, insideParagraph, lead,
+                                       leadItems, seam);
             if (!next)
                 continue;
             // A piece that needs no lead is preferred.
             if (!lead.isEmpty()) {
                 if (!leadFallback) {
-                    leadFallback = Cut{i, line, insideParagraph, lead, leadItems};
+                    leadFallback = Cut{i, line, insideParagraph, lead, leadItems, seam};
                     leadFallbackNext = next;
                 }
                 continue;
             }
             if (!insideParagraph || leavesNothingOpen(data, from.at, i, marksOf(data, i, size))) {
                 m_next = next;
-                return Cut{i, line, insideParagraph};
+                return Cut{i, line, insideParagraph, {}, 0, seam};
             }
             if (visible && !fallback) {
-                fallback = Cut{i, line, insideParagraph, lead, leadItems};
+                fallback = Cut{i, line, insideParagraph, lead, leadItems, seam};
                 fallbackNext = next;
             }
         }
@@ -681,25 +692,54 @@ void MarkdownPieceCuts::numberFrom(Block &list, int first)
     }
 }
 
-bool MarkdownPieceCuts::followsBlankLine(const char *data, qsizetype from, qsizetype at)
-{
-    qsizetype i = at;
-    if (i > from && data[i - 1] == '\n')
-        --i;
-    if (i > from && data[i - 1] == '\r')
-        --i;
-    if (i == at)
-        return false;
-    while (i > from && (data[i - 1] == ' ' || data[i - 1] == '\t'))
-        --i;
-    return i == from || isLineEnd(data[i - 1]);
-}
-
 void MarkdownPieceCuts::loosen(Block &list)
 {
     list.tight = false;
     for (Block &item : list.children)
         item.tight = false;
+}
+
+qsizetype MarkdownPieceCuts::spreadLooseness(QList<Block> &blocks, const QList<Seam> &seams,
+                                             qsizetype from)
+{
+    // The lists the seam after block k joins, down the last children of the one and the first of
+    // the other, made loose on both sides when either is or the whole was; whether block k was.
+    const auto join = [&](qsizetype k) {
+        const Seam seam = k < seams.size() ? seams.at(k) : Seam{};
+        bool changed = false;
+        Block *before = &blocks[k];
+        Block *after = &blocks[k + 1];
+        for (int level = 0; level < seam.shared && before->kind == after->kind; ++level) {
+            if (before->kind == Block::Kind::List &&
+                (!before->tight || !after->tight ||
+                 (level < 64 && (seam.looseLists >> level) & 1))) {
+                changed = changed || before->tight;
+                if (before->tight)
+                    loosen(*before);
+                if (after->tight)
+                    loosen(*after);
+            }
+            if (before->children.isEmpty() || after->children.isEmpty())
+                break;
+            before = &before->children.last();
+            after = &after->children.first();
+        }
+        return changed;
+    };
+    // Looseness carried on through the new pieces, then back, into the settled ones only as far
+    // as it changes them.
+    bool settledChanged = false; // the block before the new ones
+    for (qsizetype k = std::max<qsizetype>(from - 1, 0); k + 1 < blocks.size(); ++k)
+        settledChanged = (join(k) && k < from) || settledChanged;
+    qsizetype first = settledChanged ? from - 1 : from;
+    bool carried = true;
+    for (qsizetype k = blocks.size() - 2; k >= 0 && (carried || k >= from - 1); --k) {
+        const bool changed = join(k);
+        carried = changed || (k == from - 1 && settledChanged);
+        if (changed && k < from)
+            first = std::min(first, k);
+    }
+    return first;
 }
 
 void MarkdownPieceCuts::markLeadItems(Block &list, int items)
@@ -715,10 +755,9 @@ void MarkdownPieceCuts::markLeadItems(Block &list, int items)
     }
 }
 
-std::optional<MarkdownPieceCuts::LastPiece>
-MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &text,
-                               cmark_node *node, Cut from, qsizetype to, int firstNumber,
-                               QList<Block> &out, qsizetype &fed, qsizetype &grown)
+std::optional<MarkdownPieceCuts::LastPiece> MarkdownPieceCuts::writePieces(
+    MarkdownBlockWriter &writer, const QByteArray &text, cmark_node *node, Cut from, qsizetype to,
+    int firstNumber, QList<Block> &out, QList<Seam> &seams, qsizetype &fed, qsizetype &grown)
 {
     const char *d = text.constData();
     const bool paragraph = cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH;
@@ -760,14 +799,10 @@ MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &te
                          cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
     int number = firstNumber > 0 ? firstNumber : cmark_node_get_list_start(node);
     LastPiece lastPiece;
-    bool blankAtCut = false;
-    for (qsizetype i = 1; i + 1 < cuts.size(); ++i)
-        blankAtCut = blankAtCut || followsBlankLine(d, cuts.at(i - 1), cuts.at(i));
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const qsizetype before = out.size();
         const Cut &lead = leads.at(i);
-        lastPiece = {cuts.at(i),     before,    ordered ? number : 0, lead.lead, -1,
-                     lead.leadItems, blankAtCut};
+        lastPiece = {cuts.at(i), before, ordered ? number : 0, lead.lead, -1, lead.leadItems};
         const QByteArray behind =
             lead.lead.isEmpty()
                 ? QByteArray()
@@ -786,6 +821,10 @@ MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &te
                 numberFrom(out.last(), number);
                 number += int(out.last().children.size());
             }
+        }
+        if (out.size() > before && i + 2 < cuts.size() && !paragraph) {
+            seams.resize(out.size());
+            seams.last() = leads.at(i + 1).seam;
         }
         // A piece that ends in an image goes on in a block of its own, as the whole does.
         if (out.size() > before && i + 2 < cuts.size() &&
