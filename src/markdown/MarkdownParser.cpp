@@ -142,10 +142,12 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             auto tailDoc = MarkdownPieceCuts::parseDocument(work.constData(), work.size());
             m_fedBytes += work.size();
             cmark_node *table = cmark_node_first_child(tailDoc.get());
-            // Behind a list's lead the items go on.
-            const bool reads = m_tailTableOffset >= 0
-                                   ? table && MarkdownPieceCuts::isTable(table)
-                                   : table && cmark_node_get_type(table) == CMARK_NODE_LIST;
+            // Behind a list's lead the items go on; behind quote marks, the quote's paragraph.
+            const bool reads =
+                m_tailTableOffset >= 0
+                    ? table && MarkdownPieceCuts::isTable(table)
+                    : table && cmark_node_get_type(table) ==
+                                   (m_tailLeadItems > 0 ? CMARK_NODE_LIST : CMARK_NODE_BLOCK_QUOTE);
             if (reads && cmark_node_get_start_line(table) == 1)
                 return tailDoc;
             // The rows did not read as rows: the whole text then.
@@ -315,9 +317,40 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         }
     }
     cmark_node *last = cmark_node_last_child(doc.get());
-    changedFrom =
-        std::min(changedFrom, MarkdownPieceCuts::spreadLooseness(blocks, m_seams, prefixBlocks));
     m_seams.resize(blocks.size());
+    // A list's last piece that ends in an unfinished line loosens the pieces before it only as
+    // its whole lines read: a line still being written ("  5" before ". item") may look like a
+    // block of an item it is not in.
+    const MarkdownBlock tight;
+    const MarkdownBlock *lastWhole = nullptr;
+    QList<MarkdownBlock> lastWholeBlocks;
+    const auto looseFirst = [](const MarkdownBlock *b) {
+        for (; b; b = b->children.isEmpty() ? nullptr : &b->children.first()) {
+            if (b->kind == Block::Kind::List && !b->tight)
+                return true;
+        }
+        return false;
+    };
+    if (blocks.size() >= 2 && blocks.size() - 1 == newPrefixBlocks &&
+        m_seams.at(blocks.size() - 2).shared > 0 && !utf8.isEmpty() && utf8.back() != '\n' &&
+        utf8.back() != '\r' && looseFirst(&blocks.last())) {
+        qsizetype lastLine = utf8.size();
+        while (lastLine > newTailOffset && utf8.at(lastLine - 1) != '\n' &&
+               utf8.at(lastLine - 1) != '\r')
+            --lastLine;
+        lastWhole = &tight;
+        if (lastLine > newTailOffset) {
+            const QByteArray lines = newLead + utf8.sliced(newTailOffset, lastLine - newTailOffset);
+            const auto linesDoc = MarkdownPieceCuts::parseDocument(lines.constData(), lines.size());
+            m_fedBytes += lines.size();
+            if (cmark_node *first = cmark_node_first_child(linesDoc.get()))
+                writer.block(first, lastWholeBlocks, 0);
+            if (!lastWholeBlocks.isEmpty())
+                lastWhole = &lastWholeBlocks.first();
+        }
+    }
+    changedFrom = std::min(
+        changedFrom, MarkdownPieceCuts::spreadLooseness(blocks, m_seams, prefixBlocks, lastWhole));
 
     if (!reuse)
         m_prefixHasDefinitions = definitions;

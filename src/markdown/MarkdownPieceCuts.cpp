@@ -69,6 +69,21 @@ std::unique_ptr<cmark_node, NodeDeleter> probeLine(const char *data, qsizetype a
     return MarkdownPieceCuts::parseDocument(data + at, end - at);
 }
 
+// Whether the line before `at` holds nothing but quote marks and blanks.
+bool followsBlankLine(const char *data, qsizetype from, qsizetype at)
+{
+    qsizetype i = at;
+    if (i > from && data[i - 1] == '\n')
+        --i;
+    if (i > from && data[i - 1] == '\r')
+        --i;
+    if (i == at)
+        return false;
+    while (i > from && (data[i - 1] == ' ' || data[i - 1] == '\t' || data[i - 1] == '>'))
+        --i;
+    return i == from || isLineEnd(data[i - 1]);
+}
+
 // Whether the line before `at` ends in a hard line break (two spaces or a backslash), which a
 // piece that ends there would lose.
 bool followsHardBreak(const char *data, qsizetype from, qsizetype at)
@@ -158,11 +173,18 @@ bool sameInlines(cmark_node *a, cmark_node *b)
 // emphasis, strong or strikethrough mark, a backtick or a bracket that the whole text may
 // match past the cut. Matches are made from left to right, so the piece shows all it holds as
 // the whole does exactly when a line of every kind of closer after it changes nothing in it.
-// `prefix` is written before that line (the marks of the quotes the piece's paragraph is in).
-bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at, QByteArrayView prefix = {})
+// `prefix` is written before that line (the marks of the quotes the piece's paragraph is in),
+// `lead` before the piece (the marks of a piece that begins inside a quoted line).
+bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at, QByteArrayView prefix = {},
+                       QByteArrayView lead = {})
 {
     static constexpr std::string_view openers = "*_~`[";
-    const std::string_view piece(data + from, size_t(at - from));
+    QByteArray led;
+    if (!lead.isEmpty())
+        led = lead.toByteArray().append(data + from, at - from);
+    const std::string_view piece = lead.isEmpty()
+                                       ? std::string_view(data + from, size_t(at - from))
+                                       : std::string_view(led.constData(), size_t(led.size()));
     if (piece.find_first_of(openers) == std::string_view::npos)
         return true;
     // A closing run for each length of backtick run the piece holds.
@@ -419,12 +441,18 @@ public:
         insideParagraph = cmark_node_get_start_line(leaf) < line;
         seam = {};
         while (seam.shared < chain.size() &&
-               cmark_node_get_start_line(chain.at(seam.shared)) < line) {
-            cmark_node *node = chain.at(seam.shared);
-            if (seam.shared < 64 && cmark_node_get_type(node) == CMARK_NODE_LIST &&
-                !cmark_node_get_list_tight(node))
-                seam.looseLists |= quint64(1) << seam.shared;
+               cmark_node_get_start_line(chain.at(seam.shared)) < line)
             ++seam.shared;
+        // A blank line before the cut parts two items of the list whose item begins at it, or two
+        // blocks of the item the first block begun at it is in: that list is loose. Judged on
+        // the lines at the cut alone, never on the unfinished last line of the text.
+        const int parted = seam.shared;
+        if (parted < chain.size() && followsBlankLine(data, from, at)) {
+            const bool item = cmark_node_get_type(chain.at(parted)) == CMARK_NODE_ITEM;
+            const int list = item ? parted - 1 : parted - 2;
+            if (list >= 0 && list < 64 &&
+                (item || cmark_node_get_type(chain.at(parted - 1)) == CMARK_NODE_ITEM))
+                seam.looseLists |= quint64(1) << list;
         }
         if (chain.size() < 2 || (!deep && cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH) ||
             (insideParagraph &&
@@ -547,13 +575,27 @@ private:
                 }
                 continue;
             }
-            if (!insideParagraph || leavesNothingOpen(data, from.at, i, marksOf(data, i, size))) {
+            if (!insideParagraph ||
+                leavesNothingOpen(data, from.at, i, marksOf(data, i, size), from.lead)) {
                 m_next = next;
                 return Cut{i, line, insideParagraph, {}, 0, seam};
             }
             if (visible && !fallback) {
                 fallback = Cut{i, line, insideParagraph, lead, leadItems, seam};
                 fallbackNext = next;
+            }
+        }
+        // Inside a long line of a quote's paragraph, after a space, as a paragraph is cut.
+        tries = 0;
+        for (qsizetype i = high; i > low && !atItem && tries < spaceTries; --i) {
+            if (data[i - 1] != ' ' || data[i] == ' ' || isLineEnd(data[i]))
+                continue;
+            ++tries;
+            if (auto cut = inQuotedLine(data, from, i, size, true))
+                return cut;
+            if (visible && !fallback && !leadFallback) {
+                if (auto cut = inQuotedLine(data, from, i, size, false))
+                    return cut;
             }
         }
         if (!fallback && leadFallback) {
@@ -563,6 +605,49 @@ private:
         if (fallback)
             m_next = fallbackNext;
         return fallback;
+    }
+
+    // A place after a space inside a line of a paragraph in quotes alone (no list between), the
+    // piece after it parsed behind a quote mark per quote; where the text after the space begins
+    // a paragraph and, when `seamless`, the piece before leaves nothing open.
+    std::optional<Cut> inQuotedLine(const char *data, Cut from, qsizetype at, qsizetype size,
+                                    bool seamless)
+    {
+        if (!startsParagraph(data, at, size))
+            return std::nullopt;
+        qsizetype lineStart = at;
+        int line = from.line;
+        while (lineStart > from.at && !isLineEnd(data[lineStart - 1]))
+            --lineStart;
+        for (qsizetype i = from.at; i < lineStart; ++i)
+            line += endsLine(data, i, size) ? 1 : 0;
+        // Text of the line before the place, not only its marks (a piece that begins inside the
+        // line has none).
+        const bool begunInside =
+            lineStart == from.at && from.lead.size() > 0 && !from.lead.endsWith('\n');
+        if (!begunInside && at <= lineStart + marksOf(data, lineStart, size).size())
+            return std::nullopt;
+        QVarLengthArray<cmark_node *, 8> chain{m_root};
+        for (cmark_node *node = m_root; cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE;) {
+            if (chain.size() > MarkdownParser::maxNestingDepth)
+                return std::nullopt;
+            cmark_node *child = node == m_root ? m_next : cmark_node_first_child(node);
+            while (child && cmark_node_get_end_line(child) < line)
+                child = cmark_node_next(child);
+            if (!child || cmark_node_get_start_line(child) > line)
+                return std::nullopt;
+            chain.append(child);
+            node = child;
+        }
+        if (chain.size() < 2 || cmark_node_get_type(chain.last()) != CMARK_NODE_PARAGRAPH)
+            return std::nullopt;
+        QByteArray lead;
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            lead += "> ";
+        if (seamless && !leavesNothingOpen(data, from.at, at, lead, from.lead))
+            return std::nullopt;
+        m_next = chain.at(1);
+        return Cut{at, line, true, lead, 0, {int(chain.size()), 0}};
     }
 
     // The quote marks and blanks that begin the line at `at`.
@@ -700,29 +785,34 @@ void MarkdownPieceCuts::loosen(Block &list)
 }
 
 qsizetype MarkdownPieceCuts::spreadLooseness(QList<Block> &blocks, const QList<Seam> &seams,
-                                             qsizetype from)
+                                             qsizetype from, const Block *lastWhole)
 {
     // The lists the seam after block k joins, down the last children of the one and the first of
-    // the other, made loose on both sides when either is or the whole was; whether block k was.
+    // the other, made loose on both sides when either is or the seam is; whether block k was.
+    // The last block gives back only what its whole lines hold.
     const auto join = [&](qsizetype k) {
         const Seam seam = k < seams.size() ? seams.at(k) : Seam{};
         bool changed = false;
         Block *before = &blocks[k];
         Block *after = &blocks[k + 1];
+        const Block *back = k + 2 == blocks.size() && lastWhole ? lastWhole : after;
         for (int level = 0; level < seam.shared && before->kind == after->kind; ++level) {
-            if (before->kind == Block::Kind::List &&
-                (!before->tight || !after->tight ||
-                 (level < 64 && (seam.looseLists >> level) & 1))) {
-                changed = changed || before->tight;
-                if (before->tight)
+            const bool parted = level < 64 && (seam.looseLists >> level) & 1;
+            if (before->kind == Block::Kind::List) {
+                const bool backLoose =
+                    parted || (back && back->kind == Block::Kind::List && !back->tight);
+                if (backLoose && before->tight) {
                     loosen(*before);
-                if (after->tight)
+                    changed = true;
+                }
+                if ((parted || !before->tight) && after->tight)
                     loosen(*after);
             }
             if (before->children.isEmpty() || after->children.isEmpty())
                 break;
             before = &before->children.last();
             after = &after->children.first();
+            back = back && !back->children.isEmpty() ? &back->children.first() : nullptr;
         }
         return changed;
     };

@@ -76,9 +76,11 @@ public:
     // A list cut in pieces, at any depth, is loose in every piece when it is in any or in the
     // parse of the whole at a seam. `seams` holds the seam after each block (`shared` 0 where
     // the next block does not go on with it); blocks from `from` on are new, those before agree
-    // already. Returns the first block made loose before `from`, else `from`.
+    // already. `lastWhole`, when not null, is the last block as its whole lines read (the
+    // unfinished last line of a text may look like a block it is not): what loosens the blocks
+    // before it. Returns the first block made loose before `from`, else `from`.
     static qsizetype spreadLooseness(QList<MarkdownBlock> &blocks, const QList<Seam> &seams,
-                                     qsizetype from);
+                                     qsizetype from, const MarkdownBlock *lastWhole = nullptr);
     // The items a piece's lead opened, the first of each list down from `list`, go on from the
     // piece before: no marker of their own. Those past the depth bound are text already.
     static void markLeadItems(MarkdownBlock &list, int items);

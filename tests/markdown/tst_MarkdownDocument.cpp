@@ -601,6 +601,8 @@ private slots:
         QTest::newRow("one long line") << oneLine << true;
         QTest::newRow("prose paragraphs") << prose << false;
         QTest::newRow("quoted lines") << lines({}, "> " + words + '\n') << true;
+        QTest::newRow("one long quoted line") << "> " + oneLine << true;
+        QTest::newRow("one long line quoted twice") << "> > " + oneLine << true;
         QTest::newRow("bulleted items") << lines({}, "- " + words + '\n') << true;
         QTest::newRow("numbered items") << lines({}, "1. " + words + '\n') << true;
         QTest::newRow("nested quotes") << lines({}, "> > " + words + '\n') << true;
@@ -624,6 +626,8 @@ private slots:
             ladder += QString("  ").repeated(level) + "- " + words.arg(level) + '\n';
         QTest::newRow("list items indented 50 levels")
             << lines(ladder, QString("  ").repeated(49) + "- " + words + '\n') << true;
+        QTest::newRow("list items in quotes 50 deep")
+            << lines({}, QString("> ").repeated(50) + "- " + words + '\n') << true;
         QTest::newRow("4 KiB table rows")
             << lines("| Line | Count |\n|:---|---:|\n",
                      "| " + QString(words + ' ').repeated(110) + " | 1 |\n")

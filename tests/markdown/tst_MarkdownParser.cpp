@@ -254,8 +254,9 @@ QString markdownSoup(quint32 seed)
 
 // Long texts of mixed shapes, for streaming against the Markdown library's parse of the whole
 // text: paragraphs, quotes, nested quotes, lists, lists in quotes and in lists (loose through
-// one blank line or many), tables, inline markup running over lines, stray marks, lines that
-// would begin a list or HTML alone, and setext underlines.
+// one blank line or many), quoted lines longer than a piece, tables, inline markup running over
+// lines and spaces, stray marks, lines that would begin a list or HTML alone, and setext
+// underlines.
 class MixedText {
 public:
     explicit MixedText(quint32 seed) : m_random(seed) {}
@@ -264,7 +265,7 @@ public:
     {
         QString text;
         for (int blocks = 2 + m_random.bounded(3); blocks > 0; --blocks) {
-            switch (m_random.bounded(8)) {
+            switch (m_random.bounded(9)) {
             case 0:
             case 1:
                 text += paragraph({}, 20 + m_random.bounded(400));
@@ -285,6 +286,9 @@ public:
                 break;
             case 6:
                 text += nestedList();
+                break;
+            case 7:
+                text += longQuotedLines();
                 break;
             default:
                 text += paragraph({}, 5 + m_random.bounded(20));
@@ -323,7 +327,10 @@ private:
                 parts << pair.first + word();
                 open << pair.second;
             } else if (pick == 2) {
-                parts << stray.at(m_random.bounded(int(stray.size())));
+                const QString mark = stray.at(m_random.bounded(int(stray.size())));
+                // A lone backtick or bracket stays open to the paragraph's end: one in a line
+                // longer than pieces leaves no place to cut without a seam.
+                parts << (m_lonelyOpeners || (mark != "`" && mark != "[") ? mark : word());
             } else {
                 parts << word();
             }
@@ -409,6 +416,26 @@ private:
         return items(prefix, {}, 40 + m_random.bounded(200));
     }
 
+    // A quote of a few lines each longer than a piece, markup open across many of its spaces.
+    QString longQuotedLines()
+    {
+        const QString prefix =
+            m_random.bounded(3) == 0 ? QStringLiteral("> > ") : QStringLiteral("> ");
+        QString text;
+        m_lonelyOpeners = false;
+        for (int lines = 1 + m_random.bounded(3); lines > 0; --lines) {
+            QStringList open;
+            QStringList parts;
+            for (int i = 150 + m_random.bounded(600); i > 0; --i)
+                parts << line(open);
+            if (!open.isEmpty())
+                parts << word() + open.join(QString());
+            text += prefix + parts.join(QLatin1Char(' ')) + QLatin1Char('\n');
+        }
+        m_lonelyOpeners = true;
+        return text;
+    }
+
     // A long list in the items of a list, itself tight or loose.
     QString nestedList()
     {
@@ -437,6 +464,7 @@ private:
     }
 
     QRandomGenerator m_random;
+    bool m_lonelyOpeners = true;
 };
 
 // The leaves of a block tree in order, each with the containers around it (list markers and
