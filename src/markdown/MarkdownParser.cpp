@@ -57,6 +57,35 @@ bool closesFence(const char *line, qsizetype size, char fenceChar, qsizetype len
     return i == size;
 }
 
+// Whether the unfinished line at `at` is far enough along to say which item it is in: past
+// its quote marks and indent it begins with what no list marker does, or with a whole marker
+// and a space before the item's text.
+bool lastLineBegun(const char *data, qsizetype at, qsizetype size)
+{
+    qsizetype i = at;
+    while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '>'))
+        ++i;
+    if (i == size)
+        return false;
+    qsizetype j = i;
+    while (j < size && j - i < 10 && data[j] >= '0' && data[j] <= '9')
+        ++j;
+    if (j > i) {
+        if (j == size || (data[j] != '.' && data[j] != ')'))
+            return j < size;
+        ++j;
+    } else if (data[i] == '-' || data[i] == '*' || data[i] == '+') {
+        ++j;
+    } else {
+        return true;
+    }
+    if (j == size || (data[j] != ' ' && data[j] != '\t'))
+        return false;
+    while (j < size && (data[j] == ' ' || data[j] == '\t'))
+        ++j;
+    return j < size && std::strchr("-*+0123456789", data[j]) == nullptr;
+}
+
 // How long a paragraph cut in pieces may be to become one heading when a setext underline
 // follows it.
 constexpr qsizetype headingLength = 256 * 1024;
@@ -338,6 +367,8 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         while (lastLine > newTailOffset && utf8.at(lastLine - 1) != '\n' &&
                utf8.at(lastLine - 1) != '\r')
             --lastLine;
+        if (lastLineBegun(utf8.constData(), lastLine, utf8.size()))
+            lastLine = utf8.size();
         lastWhole = &tight;
         if (lastLine > newTailOffset) {
             const QByteArray lines = newLead + utf8.sliced(newTailOffset, lastLine - newTailOffset);

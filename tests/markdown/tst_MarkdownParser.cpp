@@ -320,7 +320,8 @@ private:
             parts << (m_random.bounded(2) ? QStringLiteral("2015. It") : QStringLiteral("<d"));
         for (int i = 3 + m_random.bounded(8); i > 0; --i) {
             const int pick = m_random.bounded(40);
-            if (pick == 0 && !open.isEmpty()) {
+            // In lines longer than pieces markup closes soon, as a place to cut must be near.
+            if ((pick == 0 || (!m_lonelyOpeners && pick < 8)) && !open.isEmpty()) {
                 parts << word() + open.takeLast();
             } else if (pick == 1 && open.size() < 2) {
                 const auto &pair = pairs.at(m_random.bounded(int(pairs.size())));
