@@ -214,6 +214,11 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         blocks.resize(prefixBlocks);
     else
         blocks.clear();
+    // Numbered lists the tail goes on with, past the top, count on from the pieces before.
+    if (reuse && prefixBlocks > 0 && prefixBlocks <= m_seams.size() &&
+        blocks.at(prefixBlocks - 1).goesOnInNextPiece)
+        MarkdownPieceCuts::renumber(cmark_node_first_child(doc.get()),
+                                    m_seams.at(prefixBlocks - 1));
     m_seams.resize(std::min(m_seams.size(), blocks.size()));
 
     MarkdownBlockWriter writer(m_style);
@@ -335,11 +340,11 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             }
         }
         writer.block(node, blocks, 0);
+        if (goesOn && leadTable < 0 && !blocks.isEmpty())
+            MarkdownPieceCuts::markLeadItems(blocks.last(), leadItems);
         if (first && firstNumber > 0 && type == CMARK_NODE_LIST && !blocks.isEmpty())
             MarkdownPieceCuts::numberFrom(blocks.last(), firstNumber);
-        if (goesOn && leadTable < 0 && !blocks.isEmpty()) {
-            MarkdownPieceCuts::markLeadItems(blocks.last(), leadItems);
-        } else if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
+        if (goesOn && leadTable >= 0 && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
             blocks.last().children.removeFirst();
             blocks.last().goesOnFromPieceBefore = true;
             blocks.last().tableOffset = leadTable;

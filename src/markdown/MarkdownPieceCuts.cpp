@@ -366,7 +366,7 @@ public:
             cmark_node *text = cmark_node_first_child(item);
             const int line = cmark_node_get_start_line(item);
             const int column = cmark_node_get_start_column(item);
-            if (cmark_node_get_list_type(list) != CMARK_BULLET_LIST || !text || line < m_start.line)
+            if (!text || line < m_start.line)
                 return {};
             auto known = m_lineOffsets.constFind(line);
             if (known == m_lineOffsets.cend())
@@ -374,19 +374,26 @@ public:
                     line,
                     MarkdownPieceCuts::offsetOfLine(m_text, m_start.at, line - m_start.line + 1));
             const qsizetype at = *known;
-            if (at + column > m_text.size() ||
-                std::memchr(m_text.constData() + at, '\t', size_t(column)))
+            // A number's marker is its digits and delimiter (the number the parse of the piece
+            // gives it is set right after: see Seam::numbers).
+            qsizetype end = at + column;
+            if (cmark_node_get_list_type(list) == CMARK_ORDERED_LIST) {
+                while (end <= m_text.size() && end - at - column < 10 &&
+                       m_text.at(end - 1) >= '0' && m_text.at(end - 1) <= '9')
+                    ++end;
+            }
+            if (end > m_text.size() || std::memchr(m_text.constData() + at, '\t', size_t(end - at)))
                 return {};
             // Its text one blank after the marker, or the item begun blank (a lead's own line).
-            const bool blank = at + column < m_text.size() && isLineEnd(m_text.at(at + column)) &&
+            const bool blank = end < m_text.size() && isLineEnd(m_text.at(end)) &&
                                cmark_node_get_start_line(text) > line;
             if (!blank && (cmark_node_get_start_line(text) != line ||
-                           cmark_node_get_start_column(text) != column + 2))
+                           cmark_node_get_start_column(text) != end - at + 2))
                 return {};
             // Items begun on one line ("- - text") open on one line.
             if (line == lastLine)
                 lead.chop(lead.size() - lead.lastIndexOf('\n', lead.size() - 2) - 1);
-            lead.append(m_text.constData() + at, column);
+            lead.append(m_text.constData() + at, end - at);
             lead.append('\n');
             lastLine = line;
             if (lead.size() > MarkdownParser::paragraphPieceLength / 4)
@@ -443,6 +450,20 @@ public:
         while (seam.shared < chain.size() &&
                cmark_node_get_start_line(chain.at(seam.shared)) < line)
             ++seam.shared;
+        // A numbered list that goes on is numbered in the next piece from its first item's number
+        // in the whole, whatever number the item's own marker has.
+        for (int level = 1; level + 1 < seam.shared + 1 && level + 1 < chain.size(); ++level) {
+            cmark_node *list = chain.at(level);
+            if (cmark_node_get_type(list) != CMARK_NODE_LIST ||
+                cmark_node_get_list_type(list) != CMARK_ORDERED_LIST)
+                continue;
+            int number = cmark_node_get_list_start(list);
+            for (cmark_node *item = cmark_node_first_child(list);
+                 item && item != chain.at(level + 1); item = cmark_node_next(item))
+                ++number;
+            seam.numbers.resize(level + 1);
+            seam.numbers[level] = number;
+        }
         // A blank line before the cut parts two items of the list whose item begins at it, or two
         // blocks of the item the first block begun at it is in: that list is loose. Judged on
         // the lines at the cut alone, never on the unfinished last line of the text.
@@ -498,18 +519,6 @@ public:
                 (cmark_node_get_list_type(alone) != cmark_node_get_list_type(whole) ||
                  cmark_node_get_list_delim(alone) != cmark_node_get_list_delim(whole)))
                 return false;
-            // A list in a quote is numbered in the next piece from its first item's own number
-            // (a list the piece begins with is numbered on by the parse): it must be the one
-            // the item has in the whole list.
-            if (whole != m_root && cmark_node_get_type(whole) == CMARK_NODE_LIST &&
-                cmark_node_get_list_type(whole) == CMARK_ORDERED_LIST) {
-                int number = cmark_node_get_list_start(whole);
-                for (cmark_node *item = cmark_node_first_child(whole);
-                     item && item != chain.at(i + 1); item = cmark_node_next(item))
-                    ++number;
-                if (number != cmark_node_get_list_start(alone))
-                    return false;
-            }
             alone = cmark_node_first_child(alone);
         }
         return true;
@@ -769,11 +778,27 @@ qsizetype MarkdownPieceCuts::pieceLengthOf(cmark_node *node)
     }
 }
 
-void MarkdownPieceCuts::numberFrom(Block &list, int first)
+int MarkdownPieceCuts::numberFrom(Block &list, int first)
 {
+    int numbered = 0;
     for (Block &item : list.children) {
+        if (item.goesOnFromPieceBefore)
+            continue; // numbered in the piece before
         const QChar delimiter = item.marker.isEmpty() ? QLatin1Char('.') : item.marker.back();
-        item.marker = QString::number(first++) + delimiter;
+        item.marker = QString::number(first + numbered++) + delimiter;
+    }
+    return numbered;
+}
+
+void MarkdownPieceCuts::renumber(cmark_node *first, const Seam &seam)
+{
+    cmark_node *node = first;
+    for (int level = 0; node && level < seam.shared; ++level) {
+        if (level > 0 && level < seam.numbers.size() && seam.numbers.at(level) > 0 &&
+            cmark_node_get_type(node) == CMARK_NODE_LIST &&
+            cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
+            cmark_node_set_list_start(node, seam.numbers.at(level));
+        node = cmark_node_first_child(node);
     }
 }
 
@@ -901,16 +926,27 @@ std::optional<MarkdownPieceCuts::LastPiece> MarkdownPieceCuts::writePieces(
                                ? parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i))
                                : parseDocument(behind.constData(), behind.size());
         fed += cuts.at(i + 1) - cuts.at(i) + lead.lead.size();
+        if (i > 0) {
+            renumber(cmark_node_first_child(piece.get()), lead.seam);
+        } else {
+            // The first piece's lists begin as the whole's do, numbered as those are.
+            cmark_node *whole = cmark_node_first_child(node);
+            cmark_node *alone = cmark_node_first_child(cmark_node_first_child(piece.get()));
+            for (; whole && alone && cmark_node_get_type(whole) == cmark_node_get_type(alone);
+                 whole = cmark_node_first_child(whole), alone = cmark_node_first_child(alone)) {
+                if (cmark_node_get_type(whole) == CMARK_NODE_LIST &&
+                    cmark_node_get_list_type(whole) == CMARK_ORDERED_LIST)
+                    cmark_node_set_list_start(alone, cmark_node_get_list_start(whole));
+            }
+        }
         for (cmark_node *child = cmark_node_first_child(piece.get()); child;
              child = cmark_node_next(child)) {
             writer.block(child, out, 0);
             if (lead.leadItems > 0 && child == cmark_node_first_child(piece.get()) &&
                 out.size() > before)
                 markLeadItems(out.last(), lead.leadItems);
-            if (ordered && out.size() > before && out.last().kind == Block::Kind::List) {
-                numberFrom(out.last(), number);
-                number += int(out.last().children.size());
-            }
+            if (ordered && out.size() > before && out.last().kind == Block::Kind::List)
+                number += numberFrom(out.last(), number);
         }
         if (out.size() > before && i + 2 < cuts.size() && !paragraph) {
             seams.resize(out.size());

@@ -32,6 +32,9 @@ public:
     struct Seam {
         int shared = 0;
         quint64 looseLists = 0;
+        // The number of the first item of each numbered list that goes on, by level (0 where
+        // none; the block itself is numbered by its pieces' count).
+        QList<int> numbers = {};
     };
 
     // A place to cut a long block: where in the text, and the line that begins there (counted as
@@ -69,8 +72,12 @@ public:
     // view per item or cell, so its pieces are short.
     static qsizetype pieceLengthOf(cmark_node *node);
 
-    // An ordered list's items numbered from `first` on.
-    static void numberFrom(MarkdownBlock &list, int first);
+    // An ordered list's items numbered from `first` on, but those a lead opened (numbered in the
+    // piece before); how many were numbered.
+    static int numberFrom(MarkdownBlock &list, int first);
+    // The numbered lists that go on across `seam`, down the first children from `first` (the
+    // piece's block), numbered from their numbers in the whole.
+    static void renumber(cmark_node *first, const Seam &seam);
     // Makes a list and its items loose.
     static void loosen(MarkdownBlock &list);
     // A list cut in pieces, at any depth, is loose in every piece when it is in any or in the
