@@ -389,14 +389,17 @@ private:
     QString items(const QString &prefix, const QString &indent, int count)
     {
         const bool ordered = m_random.bounded(2);
+        // Numbered by the parse alone: every marker "1.".
+        const bool ones = ordered && m_random.bounded(3) == 0;
         const int blankAfter = m_random.bounded(count);
         const bool everywhere = m_random.bounded(4) == 0;
         const QString blank = QString(prefix + indent).trimmed() + QLatin1Char('\n');
         QString text;
         for (int item = 0; item < count; ++item) {
             QStringList open;
-            const QString marker =
-                ordered ? QString::number(item + 1) + QStringLiteral(". ") : QStringLiteral("- ");
+            const QString marker = ordered
+                                       ? QString::number(ones ? 1 : item + 1) + QStringLiteral(". ")
+                                       : QStringLiteral("- ");
             const QString inside = indent + QString(marker.size(), QLatin1Char(' '));
             text += prefix + indent + marker + line(open) + QLatin1Char('\n');
             if (m_random.bounded(5) == 0)
@@ -437,17 +440,19 @@ private:
         return text;
     }
 
-    // A long list in the items of a list, itself tight or loose.
+    // A long list in the items of a list, itself tight or loose, bulleted or numbered.
     QString nestedList()
     {
         const bool looseOuter = m_random.bounded(3) == 0;
+        const QString marker = m_random.bounded(2) ? QStringLiteral("1. ") : QStringLiteral("- ");
+        const QString indent(marker.size(), QLatin1Char(' '));
         QString text;
         for (int item = 0, count = 1 + m_random.bounded(3); item < count; ++item) {
             QStringList open;
-            text += QStringLiteral("- ") + line(open) + QLatin1Char('\n');
+            text += marker + line(open) + QLatin1Char('\n');
             if (!open.isEmpty())
-                text += QStringLiteral("  ") + word() + open.join(QString()) + QLatin1Char('\n');
-            text += items({}, QStringLiteral("  "), 30 + m_random.bounded(150));
+                text += indent + word() + open.join(QString()) + QLatin1Char('\n');
+            text += items({}, indent, 30 + m_random.bounded(150));
             if (looseOuter && item + 1 < count)
                 text += QLatin1Char('\n');
         }
