@@ -23,7 +23,8 @@
 // space, else inside a word) into pieces parsed alone, each but the last marked
 // `goesOnInNextPiece`, so that what a growing text costs to parse does not grow with its longest
 // paragraph. A long quote or list is cut the same way at lines that begin the same blocks alone
-// as in the whole (a quoted line, a list item), into quotes and lists that go on in the next; a
+// as in the whole (a quoted line, a list item), into quotes and lists that go on in the next (a
+// quoted line longer than a piece after a space, the next piece parsed behind quote marks); a
 // long table between its rows, each piece parsed behind the table's header and delimiter rows
 // and shown without them. A list's piece that begins inside items begun before it (items nested
 // deeper than the views go, say) is parsed behind their markers, those items shown without them.
@@ -39,8 +40,9 @@
 //   blocks alone as in the whole (startsParagraph, ContainerCuts), and turns no line before it
 //   into something else (a setext underline, a table's delimiter row: mayChangeLinesBefore);
 //   the piece before leaves no mark open (emphasis, code, a bracket) that a closer after the
-//   cut could take (leavesNothingOpen). A list in a quote is cut only where its item's own
-//   number is its number. A piece with no such place near its length grows, up to growthLimit
+//   cut could take (leavesNothingOpen). A numbered list that goes on across a cut is numbered
+//   in the next piece from its item's number in the whole (Seam::numbers), whatever the item's
+//   own marker says. A piece with no such place near its length grows, up to growthLimit
 //   lengths, before it is cut where it may show (only floods and hostile texts offer no place
 //   so long).
 // - paragraph pieces: `goesOnInNextPiece` (and `cutInWord`); MarkdownColumn::joinToPieceBefore

@@ -44,7 +44,8 @@ public:
         int line = 0;
         bool inParagraph = false; // a quote's paragraph goes on after it
         // Lines put in front of the piece that opens it: the list items it goes on in, each as its
-        // marker alone (see ContainerCuts::leadOf), and how many items they open.
+        // marker alone (see ContainerCuts::leadOf), and how many items they open; or, for a piece
+        // that begins inside a quoted line, a quote mark per quote, no items.
         QByteArray lead = {};
         int leadItems = 0;
         Seam seam = {}; // the containers that go on across it
