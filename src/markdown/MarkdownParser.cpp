@@ -57,6 +57,35 @@ bool closesFence(const char *line, qsizetype size, char fenceChar, qsizetype len
     return i == size;
 }
 
+// Whether the unfinished line at `at` is far enough along to say which item it is in: past
+// its quote marks and indent it begins with what no list marker does, or with a whole marker
+// and a space before the item's text.
+bool lastLineBegun(const char *data, qsizetype at, qsizetype size)
+{
+    qsizetype i = at;
+    while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '>'))
+        ++i;
+    if (i == size)
+        return false;
+    qsizetype j = i;
+    while (j < size && j - i < 10 && data[j] >= '0' && data[j] <= '9')
+        ++j;
+    if (j > i) {
+        if (j == size || (data[j] != '.' && data[j] != ')'))
+            return j < size;
+        ++j;
+    } else if (data[i] == '-' || data[i] == '*' || data[i] == '+') {
+        ++j;
+    } else {
+        return true;
+    }
+    if (j == size || (data[j] != ' ' && data[j] != '\t'))
+        return false;
+    while (j < size && (data[j] == ' ' || data[j] == '\t'))
+        ++j;
+    return j < size && std::strchr("-*+0123456789", data[j]) == nullptr;
+}
+
 // How long a paragraph cut in pieces may be to become one heading when a setext underline
 // follows it.
 constexpr qsizetype headingLength = 256 * 1024;
@@ -85,7 +114,7 @@ void MarkdownParser::reset()
     m_tailTableOffset = -1;
     m_grownPiece = -1;
     m_cutFrom = m_cutBlock = -1;
-    m_tailListLoose = false;
+    m_seams.clear();
     m_tailLeadItems = 0;
     m_reused = 0;
     m_blocks.clear();
@@ -142,10 +171,12 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
             auto tailDoc = MarkdownPieceCuts::parseDocument(work.constData(), work.size());
             m_fedBytes += work.size();
             cmark_node *table = cmark_node_first_child(tailDoc.get());
-            // Behind a list's lead the items go on.
-            const bool reads = m_tailTableOffset >= 0
-                                   ? table && MarkdownPieceCuts::isTable(table)
-                                   : table && cmark_node_get_type(table) == CMARK_NODE_LIST;
+            // Behind a list's lead the items go on; behind quote marks, the quote's paragraph.
+            const bool reads =
+                m_tailTableOffset >= 0
+                    ? table && MarkdownPieceCuts::isTable(table)
+                    : table && cmark_node_get_type(table) ==
+                                   (m_tailLeadItems > 0 ? CMARK_NODE_LIST : CMARK_NODE_BLOCK_QUOTE);
             if (reads && cmark_node_get_start_line(table) == 1)
                 return tailDoc;
             // The rows did not read as rows: the whole text then.
@@ -183,6 +214,12 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
         blocks.resize(prefixBlocks);
     else
         blocks.clear();
+    // Numbered lists the tail goes on with, past the top, count on from the pieces before.
+    if (reuse && prefixBlocks > 0 && prefixBlocks <= m_seams.size() &&
+        blocks.at(prefixBlocks - 1).goesOnInNextPiece)
+        MarkdownPieceCuts::renumber(cmark_node_first_child(doc.get()),
+                                    m_seams.at(prefixBlocks - 1));
+    m_seams.resize(std::min(m_seams.size(), blocks.size()));
 
     MarkdownBlockWriter writer(m_style);
     qsizetype newTailOffset = start;
@@ -231,36 +268,7 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     int newTailNumber = 0;
     qsizetype newCutFrom = -1;
     qsizetype newCutBlock = -1;
-    bool newTailListLoose = false;
     qsizetype changedFrom = prefixBlocks; // settled blocks made again from here on
-    // A list cut in pieces is loose when any piece is, or a blank line stands before a cut:
-    // all its pieces are made loose, those settled before too when the tail goes on with it.
-    const auto loosenList = [&](cmark_node *node, bool first, qsizetype from, bool blankAtCut,
-                                bool &tailLoose, qsizetype &changed) {
-        const bool goesOn = first && reuse && from > 0 &&
-                            blocks.at(from - 1).kind == Block::Kind::List &&
-                            blocks.at(from - 1).goesOnInNextPiece;
-        const bool settledLoose = goesOn && m_tailListLoose;
-        const bool loose =
-            !cmark_node_get_list_tight(node) || blankAtCut || settledLoose ||
-            (goesOn && MarkdownPieceCuts::followsBlankLine(utf8.constData(), 0, start));
-        if (node == tail)
-            tailLoose = loose;
-        if (!loose)
-            return;
-        for (qsizetype i = from; i < blocks.size(); ++i) {
-            if (blocks.at(i).kind == Block::Kind::List)
-                MarkdownPieceCuts::loosen(blocks[i]);
-        }
-        if (!goesOn || settledLoose)
-            return;
-        for (qsizetype k = from - 1;
-             k >= 0 && blocks.at(k).kind == Block::Kind::List && blocks.at(k).goesOnInNextPiece;
-             --k) {
-            MarkdownPieceCuts::loosen(blocks[k]);
-            changed = std::min(changed, k);
-        }
-    };
     bool pastTail = false;
     for (cmark_node *node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
         const bool first = node == cmark_node_first_child(doc.get());
@@ -310,11 +318,9 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                                                                 firstLine + int(lead.count('\n')),
                                                                 false, lead, leadItems}
                                        : MarkdownPieceCuts::Cut{from, firstLine},
-                                to, first ? firstNumber : 0, blocks, m_fedBytes, m_grownPiece);
+                                to, first ? firstNumber : 0, blocks, m_seams, m_fedBytes,
+                                m_grownPiece);
                 if (piece) {
-                    if (type == CMARK_NODE_LIST)
-                        loosenList(node, first, blocksBefore, piece->blankAtCut, newTailListLoose,
-                                   changedFrom);
                     // A table after the tail's start (its header the last line of a paragraph)
                     // may move it on too.
                     if (node == tail || (table && pastTail)) {
@@ -333,21 +339,54 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
                 }
             }
         }
-        const qsizetype blocksBefore = blocks.size();
         writer.block(node, blocks, 0);
+        if (goesOn && leadTable < 0 && !blocks.isEmpty())
+            MarkdownPieceCuts::markLeadItems(blocks.last(), leadItems);
         if (first && firstNumber > 0 && type == CMARK_NODE_LIST && !blocks.isEmpty())
             MarkdownPieceCuts::numberFrom(blocks.last(), firstNumber);
-        if (type == CMARK_NODE_LIST)
-            loosenList(node, first, blocksBefore, false, newTailListLoose, changedFrom);
-        if (goesOn && leadTable < 0 && !blocks.isEmpty()) {
-            MarkdownPieceCuts::markLeadItems(blocks.last(), leadItems);
-        } else if (goesOn && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
+        if (goesOn && leadTable >= 0 && !blocks.isEmpty() && !blocks.last().children.isEmpty()) {
             blocks.last().children.removeFirst();
             blocks.last().goesOnFromPieceBefore = true;
             blocks.last().tableOffset = leadTable;
         }
     }
     cmark_node *last = cmark_node_last_child(doc.get());
+    m_seams.resize(blocks.size());
+    // A list's last piece that ends in an unfinished line loosens the pieces before it only as
+    // its whole lines read: a line still being written ("  5" before ". item") may look like a
+    // block of an item it is not in.
+    const MarkdownBlock tight;
+    const MarkdownBlock *lastWhole = nullptr;
+    QList<MarkdownBlock> lastWholeBlocks;
+    const auto looseFirst = [](const MarkdownBlock *b) {
+        for (; b; b = b->children.isEmpty() ? nullptr : &b->children.first()) {
+            if (b->kind == Block::Kind::List && !b->tight)
+                return true;
+        }
+        return false;
+    };
+    if (blocks.size() >= 2 && blocks.size() - 1 == newPrefixBlocks &&
+        m_seams.at(blocks.size() - 2).shared > 0 && !utf8.isEmpty() && utf8.back() != '\n' &&
+        utf8.back() != '\r' && looseFirst(&blocks.last())) {
+        qsizetype lastLine = utf8.size();
+        while (lastLine > newTailOffset && utf8.at(lastLine - 1) != '\n' &&
+               utf8.at(lastLine - 1) != '\r')
+            --lastLine;
+        if (lastLineBegun(utf8.constData(), lastLine, utf8.size()))
+            lastLine = utf8.size();
+        lastWhole = &tight;
+        if (lastLine > newTailOffset) {
+            const QByteArray lines = newLead + utf8.sliced(newTailOffset, lastLine - newTailOffset);
+            const auto linesDoc = MarkdownPieceCuts::parseDocument(lines.constData(), lines.size());
+            m_fedBytes += lines.size();
+            if (cmark_node *first = cmark_node_first_child(linesDoc.get()))
+                writer.block(first, lastWholeBlocks, 0);
+            if (!lastWholeBlocks.isEmpty())
+                lastWhole = &lastWholeBlocks.first();
+        }
+    }
+    changedFrom = std::min(
+        changedFrom, MarkdownPieceCuts::spreadLooseness(blocks, m_seams, prefixBlocks, lastWhole));
 
     if (!reuse)
         m_prefixHasDefinitions = definitions;
@@ -359,7 +398,6 @@ const QList<MarkdownBlock> &MarkdownParser::parse(QStringView text, qsizetype gr
     m_tailTableOffset = newLeadTable;
     m_cutFrom = newCutFrom;
     m_cutBlock = newCutBlock;
-    m_tailListLoose = newTailListLoose;
     m_tailLeadItems = newLeadItems;
 
     // A fenced code block at the end whose fence starts its line, after a whole opening line.

@@ -2,6 +2,7 @@
 
 #include "markdown/MarkdownBlock.h"
 #include "markdown/MarkdownInlineStyle.h"
+#include "markdown/MarkdownPieceCuts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,7 +23,8 @@
 // space, else inside a word) into pieces parsed alone, each but the last marked
 // `goesOnInNextPiece`, so that what a growing text costs to parse does not grow with its longest
 // paragraph. A long quote or list is cut the same way at lines that begin the same blocks alone
-// as in the whole (a quoted line, a list item), into quotes and lists that go on in the next; a
+// as in the whole (a quoted line, a list item), into quotes and lists that go on in the next (a
+// quoted line longer than a piece after a space, the next piece parsed behind quote marks); a
 // long table between its rows, each piece parsed behind the table's header and delimiter rows
 // and shown without them. A list's piece that begins inside items begun before it (items nested
 // deeper than the views go, say) is parsed behind their markers, those items shown without them.
@@ -38,8 +40,9 @@
 //   blocks alone as in the whole (startsParagraph, ContainerCuts), and turns no line before it
 //   into something else (a setext underline, a table's delimiter row: mayChangeLinesBefore);
 //   the piece before leaves no mark open (emphasis, code, a bracket) that a closer after the
-//   cut could take (leavesNothingOpen). A list in a quote is cut only where its item's own
-//   number is its number. A piece with no such place near its length grows, up to growthLimit
+//   cut could take (leavesNothingOpen). A numbered list that goes on across a cut is numbered
+//   in the next piece from its item's number in the whole (Seam::numbers), whatever the item's
+//   own marker says. A piece with no such place near its length grows, up to growthLimit
 //   lengths, before it is cut where it may show (only floods and hostile texts offer no place
 //   so long).
 // - paragraph pieces: `goesOnInNextPiece` (and `cutInWord`); MarkdownColumn::joinToPieceBefore
@@ -47,8 +50,9 @@
 // - quote pieces: the quote is `goesOnInNextPiece`, and its innermost last paragraph too when
 //   the cut is inside it; the column keeps the quote's paragraph spacing otherwise (gapAfter in
 //   MarkdownColumn).
-// - list pieces: `goesOnInNextPiece`; an ordered list numbers on from the piece before; a list
-//   is loose in every piece when it is in any; the column keeps the item spacing at the cut.
+// - list pieces: `goesOnInNextPiece`; an ordered list numbers on from the piece before; a list,
+//   at any depth, is loose in every piece when it is in any or in the whole at a cut (a seam
+//   says which lists go on across it); the column keeps the item spacing at the cut.
 //   Items a piece's lead opened are `goesOnFromPieceBefore`, without their markers.
 // - table pieces: `goesOnFromPieceBefore`, without the header row, and `goesOnInNextPiece` but
 //   the last; the pieces share column widths and sideways scroll (MarkdownTableColumns).
@@ -152,8 +156,9 @@ private:
     // (bytes) and its first piece's block; else -1.
     qsizetype m_cutFrom = -1;
     qsizetype m_cutBlock = -1;
-    // Whether the list the tail goes on with is loose in its pieces before the tail.
-    bool m_tailListLoose = false;
+    // The seam after each block of m_blocks: how a list cut in pieces goes on from one into the
+    // next (see MarkdownPieceCuts::spreadLooseness).
+    QList<MarkdownPieceCuts::Seam> m_seams;
     qsizetype m_reused = 0;
     QList<MarkdownBlock> m_blocks;
     CodeTail m_codeTail;

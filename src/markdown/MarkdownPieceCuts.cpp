@@ -69,6 +69,21 @@ std::unique_ptr<cmark_node, NodeDeleter> probeLine(const char *data, qsizetype a
     return MarkdownPieceCuts::parseDocument(data + at, end - at);
 }
 
+// Whether the line before `at` holds nothing but quote marks and blanks.
+bool followsBlankLine(const char *data, qsizetype from, qsizetype at)
+{
+    qsizetype i = at;
+    if (i > from && data[i - 1] == '\n')
+        --i;
+    if (i > from && data[i - 1] == '\r')
+        --i;
+    if (i == at)
+        return false;
+    while (i > from && (data[i - 1] == ' ' || data[i - 1] == '\t' || data[i - 1] == '>'))
+        --i;
+    return i == from || isLineEnd(data[i - 1]);
+}
+
 // Whether the line before `at` ends in a hard line break (two spaces or a backslash), which a
 // piece that ends there would lose.
 bool followsHardBreak(const char *data, qsizetype from, qsizetype at)
@@ -158,11 +173,18 @@ bool sameInlines(cmark_node *a, cmark_node *b)
 // emphasis, strong or strikethrough mark, a backtick or a bracket that the whole text may
 // match past the cut. Matches are made from left to right, so the piece shows all it holds as
 // the whole does exactly when a line of every kind of closer after it changes nothing in it.
-// `prefix` is written before that line (the marks of the quotes the piece's paragraph is in).
-bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at, QByteArrayView prefix = {})
+// `prefix` is written before that line (the marks of the quotes the piece's paragraph is in),
+// `lead` before the piece (the marks of a piece that begins inside a quoted line).
+bool leavesNothingOpen(const char *data, qsizetype from, qsizetype at, QByteArrayView prefix = {},
+                       QByteArrayView lead = {})
 {
     static constexpr std::string_view openers = "*_~`[";
-    const std::string_view piece(data + from, size_t(at - from));
+    QByteArray led;
+    if (!lead.isEmpty())
+        led = lead.toByteArray().append(data + from, at - from);
+    const std::string_view piece = lead.isEmpty()
+                                       ? std::string_view(data + from, size_t(at - from))
+                                       : std::string_view(led.constData(), size_t(led.size()));
     if (piece.find_first_of(openers) == std::string_view::npos)
         return true;
     // A closing run for each length of backtick run the piece holds.
@@ -344,7 +366,7 @@ public:
             cmark_node *text = cmark_node_first_child(item);
             const int line = cmark_node_get_start_line(item);
             const int column = cmark_node_get_start_column(item);
-            if (cmark_node_get_list_type(list) != CMARK_BULLET_LIST || !text || line < m_start.line)
+            if (!text || line < m_start.line)
                 return {};
             auto known = m_lineOffsets.constFind(line);
             if (known == m_lineOffsets.cend())
@@ -352,19 +374,26 @@ public:
                     line,
                     MarkdownPieceCuts::offsetOfLine(m_text, m_start.at, line - m_start.line + 1));
             const qsizetype at = *known;
-            if (at + column > m_text.size() ||
-                std::memchr(m_text.constData() + at, '\t', size_t(column)))
+            // A number's marker is its digits and delimiter (the number the parse of the piece
+            // gives it is set right after: see Seam::numbers).
+            qsizetype end = at + column;
+            if (cmark_node_get_list_type(list) == CMARK_ORDERED_LIST) {
+                while (end <= m_text.size() && end - at - column < 10 &&
+                       m_text.at(end - 1) >= '0' && m_text.at(end - 1) <= '9')
+                    ++end;
+            }
+            if (end > m_text.size() || std::memchr(m_text.constData() + at, '\t', size_t(end - at)))
                 return {};
             // Its text one blank after the marker, or the item begun blank (a lead's own line).
-            const bool blank = at + column < m_text.size() && isLineEnd(m_text.at(at + column)) &&
+            const bool blank = end < m_text.size() && isLineEnd(m_text.at(end)) &&
                                cmark_node_get_start_line(text) > line;
             if (!blank && (cmark_node_get_start_line(text) != line ||
-                           cmark_node_get_start_column(text) != column + 2))
+                           cmark_node_get_start_column(text) != end - at + 2))
                 return {};
             // Items begun on one line ("- - text") open on one line.
             if (line == lastLine)
                 lead.chop(lead.size() - lead.lastIndexOf('\n', lead.size() - 2) - 1);
-            lead.append(m_text.constData() + at, column);
+            lead.append(m_text.constData() + at, end - at);
             lead.append('\n');
             lastLine = line;
             if (lead.size() > MarkdownParser::paragraphPieceLength / 4)
@@ -376,7 +405,8 @@ public:
     // The root's child that holds the line at `at`, when a piece may begin there; whether it
     // begins inside a paragraph.
     cmark_node *accepts(const char *data, qsizetype from, qsizetype at, qsizetype size, int line,
-                        bool atItem, bool &insideParagraph, QByteArray &lead, int &leadItems) const
+                        bool atItem, bool &insideParagraph, QByteArray &lead, int &leadItems,
+                        MarkdownPieceCuts::Seam &seam) const
     {
         if (!judgeable(data, at, size))
             return nullptr;
@@ -416,6 +446,35 @@ public:
             return nullptr;
         cmark_node *leaf = chain.last();
         insideParagraph = cmark_node_get_start_line(leaf) < line;
+        seam = {};
+        while (seam.shared < chain.size() &&
+               cmark_node_get_start_line(chain.at(seam.shared)) < line)
+            ++seam.shared;
+        // A numbered list that goes on is numbered in the next piece from its first item's number
+        // in the whole, whatever number the item's own marker has.
+        for (int level = 1; level + 1 < seam.shared + 1 && level + 1 < chain.size(); ++level) {
+            cmark_node *list = chain.at(level);
+            if (cmark_node_get_type(list) != CMARK_NODE_LIST ||
+                cmark_node_get_list_type(list) != CMARK_ORDERED_LIST)
+                continue;
+            int number = cmark_node_get_list_start(list);
+            for (cmark_node *item = cmark_node_first_child(list);
+                 item && item != chain.at(level + 1); item = cmark_node_next(item))
+                ++number;
+            seam.numbers.resize(level + 1);
+            seam.numbers[level] = number;
+        }
+        // A blank line before the cut parts two items of the list whose item begins at it, or two
+        // blocks of the item the first block begun at it is in: that list is loose. Judged on
+        // the lines at the cut alone, never on the unfinished last line of the text.
+        const int parted = seam.shared;
+        if (parted < chain.size() && followsBlankLine(data, from, at)) {
+            const bool item = cmark_node_get_type(chain.at(parted)) == CMARK_NODE_ITEM;
+            const int list = item ? parted - 1 : parted - 2;
+            if (list >= 0 && list < 64 &&
+                (item || cmark_node_get_type(chain.at(parted - 1)) == CMARK_NODE_ITEM))
+                seam.looseLists |= quint64(1) << list;
+        }
         if (chain.size() < 2 || (!deep && cmark_node_get_type(leaf) != CMARK_NODE_PARAGRAPH) ||
             (insideParagraph &&
              (followsHardBreak(data, from, at) || mayChangeLinesBefore(data, at, size))))
@@ -460,18 +519,6 @@ public:
                 (cmark_node_get_list_type(alone) != cmark_node_get_list_type(whole) ||
                  cmark_node_get_list_delim(alone) != cmark_node_get_list_delim(whole)))
                 return false;
-            // A list in a quote is numbered in the next piece from its first item's own number
-            // (a list the piece begins with is numbered on by the parse): it must be the one
-            // the item has in the whole list.
-            if (whole != m_root && cmark_node_get_type(whole) == CMARK_NODE_LIST &&
-                cmark_node_get_list_type(whole) == CMARK_ORDERED_LIST) {
-                int number = cmark_node_get_list_start(whole);
-                for (cmark_node *item = cmark_node_first_child(whole);
-                     item && item != chain.at(i + 1); item = cmark_node_next(item))
-                    ++number;
-                if (number != cmark_node_get_list_start(alone))
-                    return false;
-            }
             alone = cmark_node_first_child(alone);
         }
         return true;
@@ -523,26 +570,41 @@ private:
             bool insideParagraph = false;
             QByteArray lead;
             int leadItems = 0;
+            MarkdownPieceCuts::Seam seam;
             const int line = from.line + ends--;
-            cmark_node *next =
-                accepts(data, from.at, i, size, line, atItem, insideParagraph, lead, leadItems);
+            cmark_node *next = accepts(data, from.at, i, size, line, atItem, insideParagraph, lead,
+                                       leadItems, seam);
             if (!next)
                 continue;
             // A piece that needs no lead is preferred.
             if (!lead.isEmpty()) {
                 if (!leadFallback) {
-                    leadFallback = Cut{i, line, insideParagraph, lead, leadItems};
+                    leadFallback = Cut{i, line, insideParagraph, lead, leadItems, seam};
                     leadFallbackNext = next;
                 }
                 continue;
             }
-            if (!insideParagraph || leavesNothingOpen(data, from.at, i, marksOf(data, i, size))) {
+            if (!insideParagraph ||
+                leavesNothingOpen(data, from.at, i, marksOf(data, i, size), from.lead)) {
                 m_next = next;
-                return Cut{i, line, insideParagraph};
+                return Cut{i, line, insideParagraph, {}, 0, seam};
             }
             if (visible && !fallback) {
-                fallback = Cut{i, line, insideParagraph, lead, leadItems};
+                fallback = Cut{i, line, insideParagraph, lead, leadItems, seam};
                 fallbackNext = next;
+            }
+        }
+        // Inside a long line of a quote's paragraph, after a space, as a paragraph is cut.
+        tries = 0;
+        for (qsizetype i = high; i > low && !atItem && tries < spaceTries; --i) {
+            if (data[i - 1] != ' ' || data[i] == ' ' || isLineEnd(data[i]))
+                continue;
+            ++tries;
+            if (auto cut = inQuotedLine(data, from, i, size, true))
+                return cut;
+            if (visible && !fallback && !leadFallback) {
+                if (auto cut = inQuotedLine(data, from, i, size, false))
+                    return cut;
             }
         }
         if (!fallback && leadFallback) {
@@ -552,6 +614,49 @@ private:
         if (fallback)
             m_next = fallbackNext;
         return fallback;
+    }
+
+    // A place after a space inside a line of a paragraph in quotes alone (no list between), the
+    // piece after it parsed behind a quote mark per quote; where the text after the space begins
+    // a paragraph and, when `seamless`, the piece before leaves nothing open.
+    std::optional<Cut> inQuotedLine(const char *data, Cut from, qsizetype at, qsizetype size,
+                                    bool seamless)
+    {
+        if (!startsParagraph(data, at, size))
+            return std::nullopt;
+        qsizetype lineStart = at;
+        int line = from.line;
+        while (lineStart > from.at && !isLineEnd(data[lineStart - 1]))
+            --lineStart;
+        for (qsizetype i = from.at; i < lineStart; ++i)
+            line += endsLine(data, i, size) ? 1 : 0;
+        // Text of the line before the place, not only its marks (a piece that begins inside the
+        // line has none).
+        const bool begunInside =
+            lineStart == from.at && from.lead.size() > 0 && !from.lead.endsWith('\n');
+        if (!begunInside && at <= lineStart + marksOf(data, lineStart, size).size())
+            return std::nullopt;
+        QVarLengthArray<cmark_node *, 8> chain{m_root};
+        for (cmark_node *node = m_root; cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE;) {
+            if (chain.size() > MarkdownParser::maxNestingDepth)
+                return std::nullopt;
+            cmark_node *child = node == m_root ? m_next : cmark_node_first_child(node);
+            while (child && cmark_node_get_end_line(child) < line)
+                child = cmark_node_next(child);
+            if (!child || cmark_node_get_start_line(child) > line)
+                return std::nullopt;
+            chain.append(child);
+            node = child;
+        }
+        if (chain.size() < 2 || cmark_node_get_type(chain.last()) != CMARK_NODE_PARAGRAPH)
+            return std::nullopt;
+        QByteArray lead;
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            lead += "> ";
+        if (seamless && !leavesNothingOpen(data, from.at, at, lead, from.lead))
+            return std::nullopt;
+        m_next = chain.at(1);
+        return Cut{at, line, true, lead, 0, {int(chain.size()), 0}};
     }
 
     // The quote marks and blanks that begin the line at `at`.
@@ -673,26 +778,28 @@ qsizetype MarkdownPieceCuts::pieceLengthOf(cmark_node *node)
     }
 }
 
-void MarkdownPieceCuts::numberFrom(Block &list, int first)
+int MarkdownPieceCuts::numberFrom(Block &list, int first)
 {
+    int numbered = 0;
     for (Block &item : list.children) {
+        if (item.goesOnFromPieceBefore)
+            continue; // numbered in the piece before
         const QChar delimiter = item.marker.isEmpty() ? QLatin1Char('.') : item.marker.back();
-        item.marker = QString::number(first++) + delimiter;
+        item.marker = QString::number(first + numbered++) + delimiter;
     }
+    return numbered;
 }
 
-bool MarkdownPieceCuts::followsBlankLine(const char *data, qsizetype from, qsizetype at)
+void MarkdownPieceCuts::renumber(cmark_node *first, const Seam &seam)
 {
-    qsizetype i = at;
-    if (i > from && data[i - 1] == '\n')
-        --i;
-    if (i > from && data[i - 1] == '\r')
-        --i;
-    if (i == at)
-        return false;
-    while (i > from && (data[i - 1] == ' ' || data[i - 1] == '\t'))
-        --i;
-    return i == from || isLineEnd(data[i - 1]);
+    cmark_node *node = first;
+    for (int level = 0; node && level < seam.shared; ++level) {
+        if (level > 0 && level < seam.numbers.size() && seam.numbers.at(level) > 0 &&
+            cmark_node_get_type(node) == CMARK_NODE_LIST &&
+            cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
+            cmark_node_set_list_start(node, seam.numbers.at(level));
+        node = cmark_node_first_child(node);
+    }
 }
 
 void MarkdownPieceCuts::loosen(Block &list)
@@ -700,6 +807,54 @@ void MarkdownPieceCuts::loosen(Block &list)
     list.tight = false;
     for (Block &item : list.children)
         item.tight = false;
+}
+
+qsizetype MarkdownPieceCuts::spreadLooseness(QList<Block> &blocks, const QList<Seam> &seams,
+                                             qsizetype from, const Block *lastWhole)
+{
+    // The lists the seam after block k joins, down the last children of the one and the first of
+    // the other, made loose on both sides when either is or the seam is; whether block k was.
+    // The last block gives back only what its whole lines hold.
+    const auto join = [&](qsizetype k) {
+        const Seam seam = k < seams.size() ? seams.at(k) : Seam{};
+        bool changed = false;
+        Block *before = &blocks[k];
+        Block *after = &blocks[k + 1];
+        const Block *back = k + 2 == blocks.size() && lastWhole ? lastWhole : after;
+        for (int level = 0; level < seam.shared && before->kind == after->kind; ++level) {
+            const bool parted = level < 64 && (seam.looseLists >> level) & 1;
+            if (before->kind == Block::Kind::List) {
+                const bool backLoose =
+                    parted || (back && back->kind == Block::Kind::List && !back->tight);
+                if (backLoose && before->tight) {
+                    loosen(*before);
+                    changed = true;
+                }
+                if ((parted || !before->tight) && after->tight)
+                    loosen(*after);
+            }
+            if (before->children.isEmpty() || after->children.isEmpty())
+                break;
+            before = &before->children.last();
+            after = &after->children.first();
+            back = back && !back->children.isEmpty() ? &back->children.first() : nullptr;
+        }
+        return changed;
+    };
+    // Looseness carried on through the new pieces, then back, into the settled ones only as far
+    // as it changes them.
+    bool settledChanged = false; // the block before the new ones
+    for (qsizetype k = std::max<qsizetype>(from - 1, 0); k + 1 < blocks.size(); ++k)
+        settledChanged = (join(k) && k < from) || settledChanged;
+    qsizetype first = settledChanged ? from - 1 : from;
+    bool carried = true;
+    for (qsizetype k = blocks.size() - 2; k >= 0 && (carried || k >= from - 1); --k) {
+        const bool changed = join(k);
+        carried = changed || (k == from - 1 && settledChanged);
+        if (changed && k < from)
+            first = std::min(first, k);
+    }
+    return first;
 }
 
 void MarkdownPieceCuts::markLeadItems(Block &list, int items)
@@ -715,10 +870,9 @@ void MarkdownPieceCuts::markLeadItems(Block &list, int items)
     }
 }
 
-std::optional<MarkdownPieceCuts::LastPiece>
-MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &text,
-                               cmark_node *node, Cut from, qsizetype to, int firstNumber,
-                               QList<Block> &out, qsizetype &fed, qsizetype &grown)
+std::optional<MarkdownPieceCuts::LastPiece> MarkdownPieceCuts::writePieces(
+    MarkdownBlockWriter &writer, const QByteArray &text, cmark_node *node, Cut from, qsizetype to,
+    int firstNumber, QList<Block> &out, QList<Seam> &seams, qsizetype &fed, qsizetype &grown)
 {
     const char *d = text.constData();
     const bool paragraph = cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH;
@@ -760,14 +914,10 @@ MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &te
                          cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
     int number = firstNumber > 0 ? firstNumber : cmark_node_get_list_start(node);
     LastPiece lastPiece;
-    bool blankAtCut = false;
-    for (qsizetype i = 1; i + 1 < cuts.size(); ++i)
-        blankAtCut = blankAtCut || followsBlankLine(d, cuts.at(i - 1), cuts.at(i));
     for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
         const qsizetype before = out.size();
         const Cut &lead = leads.at(i);
-        lastPiece = {cuts.at(i),     before,    ordered ? number : 0, lead.lead, -1,
-                     lead.leadItems, blankAtCut};
+        lastPiece = {cuts.at(i), before, ordered ? number : 0, lead.lead, -1, lead.leadItems};
         const QByteArray behind =
             lead.lead.isEmpty()
                 ? QByteArray()
@@ -776,16 +926,31 @@ MarkdownPieceCuts::writePieces(MarkdownBlockWriter &writer, const QByteArray &te
                                ? parseDocument(d + cuts.at(i), cuts.at(i + 1) - cuts.at(i))
                                : parseDocument(behind.constData(), behind.size());
         fed += cuts.at(i + 1) - cuts.at(i) + lead.lead.size();
+        if (i > 0) {
+            renumber(cmark_node_first_child(piece.get()), lead.seam);
+        } else {
+            // The first piece's lists begin as the whole's do, numbered as those are.
+            cmark_node *whole = cmark_node_first_child(node);
+            cmark_node *alone = cmark_node_first_child(cmark_node_first_child(piece.get()));
+            for (; whole && alone && cmark_node_get_type(whole) == cmark_node_get_type(alone);
+                 whole = cmark_node_first_child(whole), alone = cmark_node_first_child(alone)) {
+                if (cmark_node_get_type(whole) == CMARK_NODE_LIST &&
+                    cmark_node_get_list_type(whole) == CMARK_ORDERED_LIST)
+                    cmark_node_set_list_start(alone, cmark_node_get_list_start(whole));
+            }
+        }
         for (cmark_node *child = cmark_node_first_child(piece.get()); child;
              child = cmark_node_next(child)) {
             writer.block(child, out, 0);
             if (lead.leadItems > 0 && child == cmark_node_first_child(piece.get()) &&
                 out.size() > before)
                 markLeadItems(out.last(), lead.leadItems);
-            if (ordered && out.size() > before && out.last().kind == Block::Kind::List) {
-                numberFrom(out.last(), number);
-                number += int(out.last().children.size());
-            }
+            if (ordered && out.size() > before && out.last().kind == Block::Kind::List)
+                number += numberFrom(out.last(), number);
+        }
+        if (out.size() > before && i + 2 < cuts.size() && !paragraph) {
+            seams.resize(out.size());
+            seams.last() = leads.at(i + 1).seam;
         }
         // A piece that ends in an image goes on in a block of its own, as the whole does.
         if (out.size() > before && i + 2 < cuts.size() &&

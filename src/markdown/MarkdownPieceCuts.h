@@ -25,6 +25,18 @@ public:
         void operator()(cmark_node *n) const;
     };
 
+    // Where two pieces of a block meet: how many of the containers open at the cut (the block
+    // itself the first, each the last of its parent in the piece before and the first in the
+    // piece after) go on from the one into the other, and which of those are lists loose in the
+    // parse of the whole (a bit per level).
+    struct Seam {
+        int shared = 0;
+        quint64 looseLists = 0;
+        // The number of the first item of each numbered list that goes on, by level (0 where
+        // none; the block itself is numbered by its pieces' count).
+        QList<int> numbers = {};
+    };
+
     // A place to cut a long block: where in the text, and the line that begins there (counted as
     // the parse of the whole block counts its lines).
     struct Cut {
@@ -32,9 +44,11 @@ public:
         int line = 0;
         bool inParagraph = false; // a quote's paragraph goes on after it
         // Lines put in front of the piece that opens it: the list items it goes on in, each as its
-        // marker alone (see ContainerCuts::leadOf), and how many items they open.
+        // marker alone (see ContainerCuts::leadOf), and how many items they open; or, for a piece
+        // that begins inside a quoted line, a quote mark per quote, no items.
         QByteArray lead = {};
         int leadItems = 0;
+        Seam seam = {}; // the containers that go on across it
     };
 
     // Where the last piece of a block written in pieces begins: in the text (bytes) and among the
@@ -47,8 +61,7 @@ public:
         int number = 0;
         QByteArray lead;
         qsizetype tableOffset = -1;
-        int leadItems = 0;       // list items the lead opens (see Cut)
-        bool blankAtCut = false; // a blank line before a cut: the whole list is loose
+        int leadItems = 0; // list items the lead opens (see Cut)
     };
 
     // The text parsed by cmark-gfm with the extensions the blocks are written with.
@@ -60,12 +73,22 @@ public:
     // view per item or cell, so its pieces are short.
     static qsizetype pieceLengthOf(cmark_node *node);
 
-    // An ordered list's items numbered from `first` on.
-    static void numberFrom(MarkdownBlock &list, int first);
-    // Whether the line before `at` holds nothing but blanks.
-    static bool followsBlankLine(const char *data, qsizetype from, qsizetype at);
+    // An ordered list's items numbered from `first` on, but those a lead opened (numbered in the
+    // piece before); how many were numbered.
+    static int numberFrom(MarkdownBlock &list, int first);
+    // The numbered lists that go on across `seam`, down the first children from `first` (the
+    // piece's block), numbered from their numbers in the whole.
+    static void renumber(cmark_node *first, const Seam &seam);
     // Makes a list and its items loose.
     static void loosen(MarkdownBlock &list);
+    // A list cut in pieces, at any depth, is loose in every piece when it is in any or in the
+    // parse of the whole at a seam. `seams` holds the seam after each block (`shared` 0 where
+    // the next block does not go on with it); blocks from `from` on are new, those before agree
+    // already. `lastWhole`, when not null, is the last block as its whole lines read (the
+    // unfinished last line of a text may look like a block it is not): what loosens the blocks
+    // before it. Returns the first block made loose before `from`, else `from`.
+    static qsizetype spreadLooseness(QList<MarkdownBlock> &blocks, const QList<Seam> &seams,
+                                     qsizetype from, const MarkdownBlock *lastWhole = nullptr);
     // The items a piece's lead opened, the first of each list down from `list`, go on from the
     // piece before: no marker of their own. Those past the depth bound are text already.
     static void markLeadItems(MarkdownBlock &list, int items);
@@ -74,11 +97,13 @@ public:
     // line and its lead) to `to` (bytes) in pieces, each parsed alone, adding the bytes parsed to
     // `fed`; nothing when it has no place to cut. An ordered list's items are numbered from
     // `firstNumber` on, or from its own start when that is 0. `grown` is where the piece begins
-    // that found no place near its length and grows (see pieceEnd).
+    // that found no place near its length and grows (see pieceEnd). The seam after each piece but
+    // the last goes in `seams`, at the index of the piece's block in `out`.
     static std::optional<LastPiece> writePieces(MarkdownBlockWriter &writer, const QByteArray &text,
                                                 cmark_node *node, Cut from, qsizetype to,
                                                 int firstNumber, QList<MarkdownBlock> &out,
-                                                qsizetype &fed, qsizetype &grown);
+                                                QList<Seam> &seams, qsizetype &fed,
+                                                qsizetype &grown);
     // Writes the table `text` holds from `from` to `to` (bytes) in pieces of its rows, each
     // parsed behind the table's header and delimiter rows, those after the first without the
     // header row and marked `goesOnFromPieceBefore`; nothing when it has no place to cut or a

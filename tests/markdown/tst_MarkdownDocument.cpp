@@ -601,6 +601,8 @@ private slots:
         QTest::newRow("one long line") << oneLine << true;
         QTest::newRow("prose paragraphs") << prose << false;
         QTest::newRow("quoted lines") << lines({}, "> " + words + '\n') << true;
+        QTest::newRow("one long quoted line") << "> " + oneLine << true;
+        QTest::newRow("one long line quoted twice") << "> > " + oneLine << true;
         QTest::newRow("bulleted items") << lines({}, "- " + words + '\n') << true;
         QTest::newRow("numbered items") << lines({}, "1. " + words + '\n') << true;
         QTest::newRow("nested quotes") << lines({}, "> > " + words + '\n') << true;
@@ -624,6 +626,14 @@ private slots:
             ladder += QString("  ").repeated(level) + "- " + words.arg(level) + '\n';
         QTest::newRow("list items indented 50 levels")
             << lines(ladder, QString("  ").repeated(49) + "- " + words + '\n') << true;
+        QString numberedLadder;
+        for (int level = 0; level < 49; ++level)
+            numberedLadder += QString("   ").repeated(level) + "1. " + words.arg(level) + '\n';
+        QTest::newRow("numbered items indented 50 levels")
+            << lines(numberedLadder, QString("   ").repeated(49) + "1. " + words + '\n') << true;
+        QTest::newRow("numbered items in a quote") << lines({}, "> 1. " + words + '\n') << true;
+        QTest::newRow("list items in quotes 50 deep")
+            << lines({}, QString("> ").repeated(50) + "- " + words + '\n') << true;
         QTest::newRow("4 KiB table rows")
             << lines("| Line | Count |\n|:---|---:|\n",
                      "| " + QString(words + ' ').repeated(110) + " | 1 |\n")
@@ -667,11 +677,14 @@ private slots:
         if (!cut)
             return;
         QVERIFY(!shown.last().goesOnInNextPiece);
-        // A list in pieces numbers its items on.
+        // A list in pieces, or a quote's list, numbers its items on; an item a piece's lead
+        // opened goes on from the piece before.
         int number = 1;
-        for (const MarkdownBlock &block : shown) {
+        for (const MarkdownBlock &piece : shown) {
+            const MarkdownBlock &block =
+                piece.kind == MarkdownBlock::Kind::Quote ? piece.children.constFirst() : piece;
             for (const MarkdownBlock &item : block.children) {
-                if (block.ordered)
+                if (block.ordered && !item.goesOnFromPieceBefore)
                     QCOMPARE(item.marker, QString::number(number++) + '.');
             }
         }

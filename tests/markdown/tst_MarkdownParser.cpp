@@ -253,8 +253,10 @@ QString markdownSoup(quint32 seed)
 }
 
 // Long texts of mixed shapes, for streaming against the Markdown library's parse of the whole
-// text: paragraphs, quotes, nested quotes, lists, tables, inline markup running over lines,
-// stray marks, lines that would begin a list or HTML alone, and setext underlines.
+// text: paragraphs, quotes, nested quotes, lists, lists in quotes and in lists (loose through
+// one blank line or many), quoted lines longer than a piece, tables, inline markup running over
+// lines and spaces, stray marks, lines that would begin a list or HTML alone, and setext
+// underlines.
 class MixedText {
 public:
     explicit MixedText(quint32 seed) : m_random(seed) {}
@@ -263,7 +265,7 @@ public:
     {
         QString text;
         for (int blocks = 2 + m_random.bounded(3); blocks > 0; --blocks) {
-            switch (m_random.bounded(6)) {
+            switch (m_random.bounded(9)) {
             case 0:
             case 1:
                 text += paragraph({}, 20 + m_random.bounded(400));
@@ -278,6 +280,15 @@ public:
                 break;
             case 4:
                 text += table();
+                break;
+            case 5:
+                text += quotedList();
+                break;
+            case 6:
+                text += nestedList();
+                break;
+            case 7:
+                text += longQuotedLines();
                 break;
             default:
                 text += paragraph({}, 5 + m_random.bounded(20));
@@ -309,14 +320,18 @@ private:
             parts << (m_random.bounded(2) ? QStringLiteral("2015. It") : QStringLiteral("<d"));
         for (int i = 3 + m_random.bounded(8); i > 0; --i) {
             const int pick = m_random.bounded(40);
-            if (pick == 0 && !open.isEmpty()) {
+            // In lines longer than pieces markup closes soon, as a place to cut must be near.
+            if ((pick == 0 || (!m_lonelyOpeners && pick < 8)) && !open.isEmpty()) {
                 parts << word() + open.takeLast();
             } else if (pick == 1 && open.size() < 2) {
                 const auto &pair = pairs.at(m_random.bounded(int(pairs.size())));
                 parts << pair.first + word();
                 open << pair.second;
             } else if (pick == 2) {
-                parts << stray.at(m_random.bounded(int(stray.size())));
+                const QString mark = stray.at(m_random.bounded(int(stray.size())));
+                // A lone backtick or bracket stays open to the paragraph's end: one in a line
+                // longer than pieces leaves no place to cut without a seam.
+                parts << (m_lonelyOpeners || (mark != "`" && mark != "[") ? mark : word());
             } else {
                 parts << word();
             }
@@ -369,6 +384,81 @@ private:
         return text;
     }
 
+    // Items of a list, each line after `prefix`, their text at `indent`: loose through a blank
+    // line between two items somewhere (or between all), so that most pieces alone read tight.
+    QString items(const QString &prefix, const QString &indent, int count)
+    {
+        const bool ordered = m_random.bounded(2);
+        // Numbered by the parse alone: every marker "1.".
+        const bool ones = ordered && m_random.bounded(3) == 0;
+        const int blankAfter = m_random.bounded(count);
+        const bool everywhere = m_random.bounded(4) == 0;
+        const QString blank = QString(prefix + indent).trimmed() + QLatin1Char('\n');
+        QString text;
+        for (int item = 0; item < count; ++item) {
+            QStringList open;
+            const QString marker = ordered
+                                       ? QString::number(ones ? 1 : item + 1) + QStringLiteral(". ")
+                                       : QStringLiteral("- ");
+            const QString inside = indent + QString(marker.size(), QLatin1Char(' '));
+            text += prefix + indent + marker + line(open) + QLatin1Char('\n');
+            if (m_random.bounded(5) == 0)
+                text += prefix + inside + line(open) + QLatin1Char('\n');
+            if (!open.isEmpty())
+                text += prefix + inside + word() + open.join(QString()) + QLatin1Char('\n');
+            if (item + 1 < count && (everywhere || item == blankAfter))
+                text += blank;
+        }
+        return text;
+    }
+
+    // A long list in a quote, or in a quote in a quote.
+    QString quotedList()
+    {
+        const QString prefix =
+            m_random.bounded(3) == 0 ? QStringLiteral("> > ") : QStringLiteral("> ");
+        return items(prefix, {}, 40 + m_random.bounded(200));
+    }
+
+    // A quote of a few lines each longer than a piece, markup open across many of its spaces.
+    QString longQuotedLines()
+    {
+        const QString prefix =
+            m_random.bounded(3) == 0 ? QStringLiteral("> > ") : QStringLiteral("> ");
+        QString text;
+        m_lonelyOpeners = false;
+        for (int lines = 1 + m_random.bounded(3); lines > 0; --lines) {
+            QStringList open;
+            QStringList parts;
+            for (int i = 150 + m_random.bounded(600); i > 0; --i)
+                parts << line(open);
+            if (!open.isEmpty())
+                parts << word() + open.join(QString());
+            text += prefix + parts.join(QLatin1Char(' ')) + QLatin1Char('\n');
+        }
+        m_lonelyOpeners = true;
+        return text;
+    }
+
+    // A long list in the items of a list, itself tight or loose, bulleted or numbered.
+    QString nestedList()
+    {
+        const bool looseOuter = m_random.bounded(3) == 0;
+        const QString marker = m_random.bounded(2) ? QStringLiteral("1. ") : QStringLiteral("- ");
+        const QString indent(marker.size(), QLatin1Char(' '));
+        QString text;
+        for (int item = 0, count = 1 + m_random.bounded(3); item < count; ++item) {
+            QStringList open;
+            text += marker + line(open) + QLatin1Char('\n');
+            if (!open.isEmpty())
+                text += indent + word() + open.join(QString()) + QLatin1Char('\n');
+            text += items({}, indent, 30 + m_random.bounded(150));
+            if (looseOuter && item + 1 < count)
+                text += QLatin1Char('\n');
+        }
+        return text;
+    }
+
     QString table()
     {
         QString text = QStringLiteral("| one | two | three |\n|:--|:-:|--:|\n");
@@ -380,6 +470,7 @@ private:
     }
 
     QRandomGenerator m_random;
+    bool m_lonelyOpeners = true;
 };
 
 // The leaves of a block tree in order, each with the containers around it (list markers and
@@ -394,6 +485,7 @@ QStringList leavesOf(const QList<MarkdownBlock> &blocks)
         bool cutInWord = false;
     };
     QList<Leaf> leaves;
+    QHash<QString, QString> lastMarker; // of the last item in the list at a path
     std::function<void(const QList<MarkdownBlock> &, const QString &)> walk =
         [&](const QList<MarkdownBlock> &list, const QString &path) {
             for (const MarkdownBlock &b : list) {
@@ -406,9 +498,14 @@ QStringList leavesOf(const QList<MarkdownBlock> &blocks)
                                          (b.ordered ? QStringLiteral("OL") : QStringLiteral("UL")) +
                                          (b.tight ? QStringLiteral("t/") : QStringLiteral("l/")));
                     continue;
-                case Kind::ListItem:
-                    walk(b.children, path + b.marker + QLatin1Char('/'));
+                case Kind::ListItem: {
+                    // An item a piece's lead opened goes on with the item of the piece before.
+                    QString &marker = lastMarker[path];
+                    if (!b.goesOnFromPieceBefore)
+                        marker = b.marker;
+                    walk(b.children, path + marker + QLatin1Char('/'));
                     continue;
+                }
                 case Kind::Table:
                     walk(b.children, path + QStringLiteral("T%1/").arg(b.columns));
                     continue;
