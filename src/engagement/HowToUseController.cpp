@@ -1,5 +1,6 @@
 #include "HowToUseController.h"
 
+#include "HowToUsePreparation.h"
 #include "HowToUseVideoCache.h"
 #include "core/Publish.h"
 #include "ui/SoftShadowItem.h"
@@ -31,6 +32,7 @@ void HowToUseController::prepareAhead()
     shape.size = (QSizeF(cardWidth + 2 * shape.margin, cardHeight + 2 * shape.margin) * shape.scale)
                      .toSize();
     SoftShadowItem::drawAhead(shape);
+    HowToUsePreparation::shared().setViewBuiltAhead(true);
 }
 
 void HowToUseController::setTotalSteps(int total)

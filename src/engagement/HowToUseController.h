@@ -44,8 +44,9 @@ public:
     Q_INVOKABLE void back();
     Q_INVOKABLE void close();
 
-    // Loads the player's media backend and draws the card's shadow on workers, so that the
-    // first showing in a window of the usual size does neither on the main thread.
+    // Loads the player's media backend and draws the card's shadow on workers, and has the
+    // window build the view ahead (HowToUsePreparation), so that the first showing in a window
+    // of the usual size does none of that on the main thread.
     static void prepareAhead();
 
     // The number of walkthrough videos.
