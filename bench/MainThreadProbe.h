@@ -27,8 +27,10 @@ public:
     void start()
     {
         m_worstMs = 0;
+        m_worstCpuMs = 0;
         m_longStretches = 0;
         m_cpuStart = threadCpuMs();
+        m_lastCpu = m_cpuStart;
         m_wall.start();
         m_last.start();
         m_tick.start();
@@ -64,6 +66,9 @@ public:
 
     double mainThreadCpuMs() const { return m_cpuMs; }
     double worstFrameMs() const { return m_worstMs; }
+    // The main thread's CPU time within the worst frame: well under the frame when the thread
+    // waited for a core (preempted) rather than worked.
+    double worstFrameCpuMs() const { return m_worstCpuMs; }
     int longStretches() const { return m_longStretches; }
     double wallMs() const { return m_wallMs; }
 
@@ -78,8 +83,12 @@ private:
     void turn()
     {
         const double gap = double(m_last.nsecsElapsed()) / 1e6;
-        if (gap > m_worstMs)
+        const double cpu = threadCpuMs();
+        if (gap > m_worstMs) {
             m_worstMs = gap;
+            m_worstCpuMs = cpu - m_lastCpu;
+        }
+        m_lastCpu = cpu;
         if (m_longMs > 0 && gap > m_longMs)
             ++m_longStretches;
         m_last.start();
@@ -87,7 +96,8 @@ private:
 
     QTimer m_tick;
     QElapsedTimer m_wall, m_last;
-    double m_worstMs = 0, m_cpuStart = 0, m_cpuMs = 0, m_wallMs = 0, m_longMs = 0;
+    double m_worstMs = 0, m_worstCpuMs = 0, m_lastCpu = 0, m_cpuStart = 0, m_cpuMs = 0,
+           m_wallMs = 0, m_longMs = 0;
     int m_longStretches = 0;
 };
 

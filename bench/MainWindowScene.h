@@ -70,6 +70,9 @@ public:
         main.preferences()->setHasAcknowledgedOnboarding(true);
         main.setShowDataRetentionAlert(false);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // As the program's window does for its engine: what loads asynchronously is built in
+        // the window's spare time (without it, it waits until something forces it).
+        m_engine.setIncubationController(m_window.incubationController());
         m_window.resize(1320, 749);
         m_window.show();
         QQmlComponent component(&m_engine);

@@ -59,7 +59,10 @@ void watch(MainThreadProbe &probe, const std::function<void()> &action, int watc
 }
 
 struct Row {
+    // From the click to the frame that shows what it opened (openings only).
+    BenchFigures::Series clickCpu, clickWall;
     BenchFigures::Series worst;
+    BenchFigures::Series worstCpu;
     BenchFigures::Series long50;
 };
 
@@ -105,9 +108,15 @@ int main(int argc, char **argv)
     std::map<std::string, Row> rows;
     const auto add = [&](const std::string &name) {
         rows[name].worst.add(probe.worstFrameMs());
+        rows[name].worstCpu.add(probe.worstFrameCpuMs());
         rows[name].long50.add(probe.longStretches());
     };
-    const auto open = [&] { scene.click(QStringLiteral("entryHowToUse")); };
+    FrameCost opened;
+    const auto open = [&] { opened = scene.click(QStringLiteral("entryHowToUse")); };
+    const auto addOpening = [&](const std::string &name) {
+        rows[name].clickCpu.add(opened.cpuMs);
+        rows[name].clickWall.add(opened.wallMs);
+    };
     const auto next = [&] { scene.click(QStringLiteral("howToUseNextButton")); };
     const auto back = [&] { scene.click(QStringLiteral("howToUseBackButton")); };
     const auto close = [&] { scene.click(QStringLiteral("howToUseCloseButton")); };
@@ -115,6 +124,7 @@ int main(int argc, char **argv)
     watch(probe, open, 1500);
     const std::string first = ahead ? "first opening, prepared ahead" : "first opening, cold";
     add(first);
+    addOpening(first);
     for (int run = 0; run < runs; ++run) {
         for (int step = 0; step < 9; ++step) {
             watch(probe, next, 600);
@@ -130,12 +140,19 @@ int main(int argc, char **argv)
         add("close, to 800 ms after");
         watch(probe, open, 1500);
         add("opening again, to 1.5 s after");
+        addOpening("opening again, to 1.5 s after");
     }
     watch(probe, close, 800);
 
     std::printf("How to Use over 10,000 chats, %d runs (one first opening):\n", runs);
     for (const auto &[name, row] : rows) {
         std::printf("  %-58s worst frame %s\n", name.c_str(), row.worst.text("ms", 1).c_str());
+        if (row.clickWall.runs() > 0) {
+            std::printf("  %-58s   click to its frame: %s wall, %s main-thread CPU\n", "",
+                        row.clickWall.text("ms", 1).c_str(), row.clickCpu.text("ms", 1).c_str());
+        }
+        std::printf("  %-58s   main-thread CPU within it: %s\n", "",
+                    row.worstCpu.text("ms", 1).c_str());
         std::printf("  %-58s   stretches over 50 ms: %s\n", "", row.long50.text("", 0).c_str());
     }
     return 0;

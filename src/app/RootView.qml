@@ -14,20 +14,28 @@ Item {
     KeyboardShortcutHandler {}
 
     // A window-level layer: built while shown (afresh each time it is raised), fading in or
-    // out when given a duration.
+    // out when given a duration. One kept built is built while down as well, in slices between
+    // frames and hidden, and only hidden when it goes: raising it shows the view it has. A
+    // raise that comes while it is still being built finishes the build at once.
     component OverlayLayer: Loader {
         id: layer
 
         property bool shown: false
+        property bool keptBuilt: false
         property int fadeInDuration: 0
         property int fadeOutDuration: 0
 
         function sync() {
+            const fadingOut = fade.running && fade.to === 0;
             fade.stop();
             if (layer.shown) {
-                if (layer.active)
+                layer.asynchronous = false;
+                if (layer.active && !layer.keptBuilt)
                     layer.active = false;
+                else if (fadingOut)
+                    layer.visible = false; // a kept view starts afresh as well
                 layer.active = true;
+                layer.visible = true;
                 if (layer.fadeInDuration > 0) {
                     layer.opacity = 0;
                     fade.to = 1;
@@ -36,16 +44,30 @@ Item {
                 } else {
                     layer.opacity = 1;
                 }
-            } else if (layer.active) {
+            } else if (layer.active && layer.visible) {
                 if (layer.fadeOutDuration > 0) {
                     fade.to = 0;
                     fade.duration = layer.fadeOutDuration;
                     fade.start();
                 } else {
                     layer.opacity = 0;
-                    layer.active = false;
+                    layer.lower();
                 }
+            } else if (layer.keptBuilt && !layer.active) {
+                layer.visible = false;
+                layer.asynchronous = true;
+                layer.active = true;
+            } else if (!layer.keptBuilt) {
+                layer.active = false;
+                layer.visible = true;
             }
+        }
+        // Gone from sight: a kept layer keeps its view, hidden, for the next raise.
+        function lower() {
+            if (layer.keptBuilt)
+                layer.visible = false;
+            else
+                layer.active = false;
         }
 
         anchors.fill: parent
@@ -54,6 +76,7 @@ Item {
         // A layer on its way out takes no input.
         enabled: layer.shown
         onShownChanged: layer.sync()
+        onKeptBuiltChanged: layer.sync()
         Component.onCompleted: layer.sync()
 
         // Whatever the layer shows counts as an overlay of the window while it is raised, and
@@ -72,7 +95,7 @@ Item {
             easing.type: Easing.OutQuad
             onFinished: {
                 if (!layer.shown)
-                    layer.active = false;
+                    layer.lower();
             }
         }
     }
@@ -213,8 +236,10 @@ Item {
         id: howToUseLayer
         objectName: "howToUseLayer"
         shown: MainViewModel.showHowToUse
+        // Prepared at the start: built then and kept, so the click only shows it.
+        keptBuilt: HowToUsePreparation.viewBuiltAhead
         fadeOutDuration: 200
-        // By address: the video player's module loads when the walkthrough is first shown.
+        // By address: the video player's module loads when the walkthrough is first built.
         source: Qt.resolvedUrl("../engagement/HowToUseView.qml")
     }
     Connections {

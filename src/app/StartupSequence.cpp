@@ -43,7 +43,7 @@ StartupSequence::Steps StartupSequence::Steps::standard(MainViewModel *state)
     steps.requestReview = [] { ReviewRequester::request(); };
     // The walkthrough's player loads its media backend, and its card's shadow is drawn, on
     // workers ahead of the first showing: on the main thread they held the window up to a third
-    // of a second and some 40 to 60 ms.
+    // of a second and some 40 to 60 ms. Its view is built ahead too (HowToUsePreparation).
     steps.preloadVideos = [] {
         later([] {
             HowToUseVideoCache::preloadAll();

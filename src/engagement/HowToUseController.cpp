@@ -1,5 +1,6 @@
 #include "HowToUseController.h"
 
+#include "HowToUsePreparation.h"
 #include "HowToUseVideoCache.h"
 #include "core/Publish.h"
 #include "ui/SoftShadowItem.h"
@@ -31,6 +32,7 @@ void HowToUseController::prepareAhead()
     shape.size = (QSizeF(cardWidth + 2 * shape.margin, cardHeight + 2 * shape.margin) * shape.scale)
                      .toSize();
     SoftShadowItem::drawAhead(shape);
+    HowToUsePreparation::shared().setViewBuiltAhead(true);
 }
 
 void HowToUseController::setTotalSteps(int total)
@@ -63,9 +65,26 @@ void HowToUseController::setVideo(VideoFrameItem *video)
     emit videoChanged();
 }
 
+void HowToUseController::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (!shown && m_video)
+        m_video->play(QUrl());
+    emit shownChanged();
+    // Back to the first step once hidden (the view's animations stand aside then), not as the
+    // next showing comes: the step indicator would move on screen.
+    if (!shown && m_index != 0) {
+        m_index = 0;
+        emit currentIndexChanged();
+    }
+    playStep();
+}
+
 void HowToUseController::playStep()
 {
-    if (m_video)
+    if (m_video && m_shown)
         m_video->play(source());
 }
 

@@ -3,8 +3,9 @@ import QtQuick
 import Lanternfox
 
 // The how-to-use walkthrough: one silent, looping video per step, a step counter, a step
-// indicator, Back and Next, and a close control. The steps live in HowToUseController;
-// every showing builds a new view and so starts at the first step. The backdrop takes
+// indicator, Back and Next, and a close control. The steps live in HowToUseController, which
+// plays while the view is visible and is back at the first step whenever it is hidden, so a
+// view kept hidden between showings starts each at the first step too. The backdrop takes
 // clicks and does nothing.
 ModalLayer {
     id: walkthrough
@@ -23,6 +24,7 @@ ModalLayer {
         id: controller
         totalSteps: walkthrough.totalSteps
         video: frames
+        shown: walkthrough.visible
         onCloseRequested: walkthrough.close()
     }
 
@@ -190,9 +192,16 @@ ModalLayer {
                             radius: 4
                             color: current ? ColorResource.brandBase
                                            : ColorResource.withOpacity(ColorResource.cloudMedium, 0.35)
-                            // Width and colour move together, in one 0.2 s ease-in-out.
-                            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-                            Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                            // Width and colour move together, in one 0.2 s ease-in-out; out of
+                            // sight they change at once.
+                            Behavior on width {
+                                enabled: controller.shown
+                                NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                            }
+                            Behavior on color {
+                                enabled: controller.shown
+                                ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                            }
                         }
                     }
                 }

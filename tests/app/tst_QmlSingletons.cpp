@@ -1,6 +1,7 @@
 #include "QmlTestHost.h"
 #include "TestEnvironment.h"
 
+#include "engagement/HowToUsePreparation.h"
 #include "platform/FileRevealer.h"
 #include "platform/ShareService.h"
 #include "reviews/ReviewPrompt.h"
@@ -38,6 +39,8 @@ private slots:
                                   << static_cast<QObject *>(TooltipController::instance());
         QTest::newRow("colours") << "ColorResource"
                                  << static_cast<QObject *>(ColorResource::instance());
+        QTest::newRow("walkthrough")
+            << "HowToUsePreparation" << static_cast<QObject *>(&HowToUsePreparation::shared());
     }
 
     void qmlSeesTheSharedInstance()

@@ -3,6 +3,9 @@
 #include "Screenshot.h"
 #include "TestEnvironment.h"
 
+#include "engagement/HowToUseController.h"
+#include "engagement/HowToUsePreparation.h"
+#include "engagement/HowToUseVideoCache.h"
 #include "projectlist/ProjectViewModel.h"
 #include "reviews/ReviewPrompt.h"
 #include "ui/ColorResource.h"
@@ -12,6 +15,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using TestSupport::AppStateFixture;
@@ -574,6 +578,47 @@ private slots:
         if (layer == "milestoneLayer")
             QCOMPARE(layerItem(layer)->property("milestoneCount").toInt(), 1000);
         QTRY_VERIFY(!layerItem(layer));
+    }
+
+    // Prepared at the start, the walkthrough's view is built while it is down, out of sight,
+    // and kept: the click only shows that view, at its first step, and closing hides it
+    // again. Hidden, it counts as no overlay. Every showing starts at the first step.
+    void theWalkthroughIsBuiltAheadAndOnlyShownAtTheClick()
+    {
+        QVERIFY(load(0));
+        HowToUseVideoCache::resetForTesting(
+            QList<QUrl>(10, QUrl("http://127.0.0.1:9/dudava/howToUseNew/1.mp4")));
+        const auto reset = qScopeGuard([] {
+            HowToUsePreparation::shared().setViewBuiltAhead(false);
+            HowToUseVideoCache::resetForTesting();
+        });
+        const QString layer = QStringLiteral("howToUseLayer");
+        HowToUseController::prepareAhead();
+        // Built in slices between frames.
+        QTRY_VERIFY(layerItem(layer));
+        QPointer<QQuickItem> view = layerItem(layer);
+        QVERIFY(!view->isVisible());
+        QVERIFY(!main->isAnyOverlayPresented());
+        const auto counter = [&] {
+            settle();
+            return TestSupport::findIn(view, "howToUseCounter")->property("text").toString();
+        };
+
+        for (int opening = 1; opening <= 2; ++opening) {
+            host->click(entry(QStringLiteral("entryHowToUse")));
+            QCOMPARE(layerItem(layer), view.data());
+            QVERIFY(view->isVisible());
+            QCOMPARE(find(layer)->opacity(), 1.0);
+            QVERIFY(main->isAnyOverlayPresented());
+            QCOMPARE(counter(), QStringLiteral("1/10"));
+            host->click(TestSupport::findIn(view, "howToUseNextButton"));
+            QCOMPARE(counter(), QStringLiteral("2/10"));
+
+            host->click(TestSupport::findIn(view, "howToUseCloseButton"));
+            QVERIFY(!main->isAnyOverlayPresented());
+            QTRY_VERIFY(!view->isVisible()); // after its fade
+            QCOMPARE(layerItem(layer), view.data());
+        }
     }
 
     // The chat screen's own composer field, clicked into and typed into as a user does.

@@ -462,6 +462,65 @@ private slots:
         HowToUseVideoCache::resetForTesting();
     }
 
+    // A walkthrough built out of sight (the window builds it ahead and keeps it hidden between
+    // showings) plays nothing there. Shown, it plays the first step's clip; hidden after some
+    // steps, it stops and is back at the first step, the step indicator with it, so the next
+    // showing starts there with that clip from its start.
+    void walkthroughPlaysOnlyWhileShown()
+    {
+        QList<QUrl> urls;
+        for (int i = 1; i <= 10; ++i)
+            urls << QUrl(QString("http://127.0.0.1:9/dudava/howToUseNew/%1.mp4").arg(i));
+        HowToUseVideoCache::resetForTesting(urls);
+        const auto reset = qScopeGuard([] { HowToUseVideoCache::resetForTesting(); });
+        QVERIFY(load("HowToUseView { visible: false }"));
+        QTRY_VERIFY(host->root()->property("player").value<QMediaPlayer *>());
+        auto *player = host->root()->property("player").value<QMediaPlayer *>();
+        // What the player was asked to open, in order, as it is asked (on its own thread).
+        auto asked = std::make_shared<QList<QUrl>>();
+        auto mutex = std::make_shared<QMutex>();
+        connect(
+            player, &QMediaPlayer::sourceChanged, player,
+            [asked, mutex](const QUrl &url) {
+                QMutexLocker lock(mutex.get());
+                asked->append(url);
+            },
+            Qt::DirectConnection);
+        // Everything asked of the player so far has reached it (its thread takes requests in
+        // order).
+        const auto source = [player] {
+            return onThreadOf(player, [player] { return player->source(); });
+        };
+        const auto askedSoFar = [&] {
+            source();
+            QMutexLocker lock(mutex.get());
+            return *asked;
+        };
+        QCOMPARE(source(), QUrl());
+
+        host->root()->setVisible(true);
+        QCOMPARE(source(), urls.at(0));
+        auto *controller = host->root()->findChild<HowToUseController *>();
+        QVERIFY(controller);
+        controller->next();
+        controller->next();
+        QCOMPARE(source(), urls.at(2));
+        QTRY_COMPARE(item("howToUseStep2")->width(), 20.0);
+
+        host->root()->setVisible(false);
+        QCOMPARE(source(), QUrl());
+        QCOMPARE(item("howToUseCounter")->property("text").toString(), QStringLiteral("1/10"));
+        // The indicator is back at once: nothing moves on screen at the next showing.
+        QCOMPARE(item("howToUseStep0")->width(), 20.0);
+        QCOMPARE(item("howToUseStep2")->width(), 8.0);
+        const qsizetype before = askedSoFar().size();
+        host->root()->setVisible(true);
+        QCOMPARE(item("howToUseStep0")->width(), 20.0);
+        // Opened afresh, so it plays from its start.
+        QCOMPARE(source(), urls.at(0));
+        QCOMPARE(askedSoFar().mid(before), QList<QUrl>{urls.at(0)});
+    }
+
     // The step capsules change colour in the same animation as their width: at the step
     // change both still show the last step, and both end on the new one.
     void walkthroughCapsuleColourMovesWithItsWidth()
