@@ -29,6 +29,12 @@ struct ParserDeleter {
 constexpr int lineStartTries = 16;
 constexpr int spaceTries = 8;
 constexpr int anywhereTries = 8;
+// The spaces tried spread out, further back after each: in a text of spaced words the nearest
+// few are often all inside one run of strong text or one link, and the next ones past it.
+constexpr qsizetype spaceTrySpread(int tries)
+{
+    return qsizetype(8) << tries;
+}
 constexpr qsizetype probeLength = 256;
 // How many times its usual length a piece may grow to find a place where the cut shows no seam.
 constexpr qsizetype growthLimit = 4;
@@ -285,6 +291,7 @@ qsizetype placeInParagraph(const char *data, qsizetype from, qsizetype low, qsiz
             ++tries;
             if (take(i))
                 return i;
+            i -= spaceTrySpread(tries);
         }
     }
     tries = 0;
@@ -606,6 +613,7 @@ private:
                 if (auto cut = inQuotedLine(data, from, i, size, false))
                     return cut;
             }
+            i -= spaceTrySpread(tries);
         }
         if (!fallback && leadFallback) {
             fallback = leadFallback;
