@@ -44,6 +44,13 @@ bool isLineEnd(char c)
     return c == '\n' || c == '\r';
 }
 
+// A mark that may open inline markup: strong or emphasis, a code span, a link or an image,
+// struck text, an autolink.
+bool opensMarkup(char c)
+{
+    return c == '*' || c == '_' || c == '`' || c == '[' || c == '!' || c == '~' || c == '<';
+}
+
 // Whether the byte at `at` ends a line as cmark counts lines (a carriage return before a line
 // feed does not).
 bool endsLine(const char *data, qsizetype at, qsizetype size)
@@ -280,6 +287,15 @@ qsizetype placeInParagraph(const char *data, qsizetype from, qsizetype low, qsiz
     int tries = 0;
     for (qsizetype i = high; i > low && tries < lineStartTries; --i) {
         if (isLineEnd(data[i - 1]) && !followsHardBreak(data, from, i)) {
+            ++tries;
+            if (take(i))
+                return i;
+        }
+    }
+    // First before markup that opens after a space, where a run before has most likely ended.
+    tries = 0;
+    for (qsizetype i = high; i > low && tries < spaceTries; --i) {
+        if (data[i - 1] == ' ' && opensMarkup(data[i])) {
             ++tries;
             if (take(i))
                 return i;
@@ -601,7 +617,16 @@ private:
                 fallbackNext = next;
             }
         }
-        // Inside a long line of a quote's paragraph, after a space, as a paragraph is cut.
+        // Inside a long line of a quote's paragraph, after a space, as a paragraph is cut:
+        // first before markup that opens there.
+        tries = 0;
+        for (qsizetype i = high; i > low && !atItem && tries < spaceTries; --i) {
+            if (data[i - 1] != ' ' || !opensMarkup(data[i]))
+                continue;
+            ++tries;
+            if (auto cut = inQuotedLine(data, from, i, size, true))
+                return cut;
+        }
         tries = 0;
         for (qsizetype i = high; i > low && !atItem && tries < spaceTries; --i) {
             if (data[i - 1] != ' ' || data[i] == ' ' || isLineEnd(data[i]))

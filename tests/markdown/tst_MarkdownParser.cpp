@@ -917,28 +917,42 @@ private slots:
     {
         QTest::addColumn<QString>("even");
         QTest::addColumn<QString>("odd");
+        QTest::addColumn<QString>("between"); // what parts even from odd
         QTest::newRow("emphasis over two lines") << "words before *emphasised words that"
-                                                 << "go on* and after them";
+                                                 << "go on* and after them"
+                                                 << "\n";
         QTest::newRow("strong over two lines") << "words before **strong words that"
-                                               << "go on** and after them";
+                                               << "go on** and after them"
+                                               << "\n";
         QTest::newRow("link over two lines") << "see [a link that runs"
-                                             << "over a line](https://example.com/a) here";
+                                             << "over a line](https://example.com/a) here"
+                                             << "\n";
         QTest::newRow("code span over two lines") << "some `code that runs"
-                                                  << "on` and text";
+                                                  << "on` and text"
+                                                  << "\n";
         QTest::newRow("a line like a list item") << "words of a line"
-                                                 << "2. two";
+                                                 << "2. two"
+                                                 << "\n";
         QTest::newRow("an indented line") << "words of a line"
-                                          << "    indented words";
+                                          << "    indented words"
+                                          << "\n";
+        // One long line of strong runs longer than the spaces a look tries near a cut, longer
+        // than a piece may grow.
+        QTest::newRow("long strong runs on one line")
+            << "**" + QString("strong words that go on ").repeated(12) << "and end at last** then"
+            << " ";
         QTest::newRow("a line like a quote in a quote") << "> words of a line"
-                                                        << "> > a";
+                                                        << "> > a"
+                                                        << "\n";
     }
     void aParagraphInPiecesReadsAsTheUncutOne()
     {
         QFETCH(QString, even);
         QFETCH(QString, odd);
+        QFETCH(QString, between);
         QString text;
-        for (int i = 0; text.size() < 3 * MarkdownParser::paragraphPieceLength; ++i)
-            text += QStringLiteral("%1 %2\n%3\n").arg(i).arg(even, odd);
+        for (int i = 0; text.size() < 5 * MarkdownParser::paragraphPieceLength; ++i)
+            text += QStringLiteral("%1 %2%3%4%3").arg(i).arg(even, between, odd);
         const QList<MarkdownBlock> blocks = MarkdownParser::parseAll(text);
         QVERIFY(std::any_of(blocks.cbegin(), blocks.cend(),
                             [](const MarkdownBlock &b) { return b.goesOnInNextPiece; }));
